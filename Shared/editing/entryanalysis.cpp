@@ -8,11 +8,16 @@
 #include "Shared/editing/editgate.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/textgenerator.h"
+#include "quendle/io/exporter.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodechecks.h"
 #include "quendle/model/query.h"
+#include "quendle/text/stream.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -391,4 +396,45 @@ bool zLemmaSignIsRTL(zcDocument* doc, zcLanguage* section)
     zcAttribute* lemma = entry ? entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
     if (lemma && lemma->GetDirection() < 0) return true;
     return section && (section->GetAttributeIByID(ATTRID_SECTION_OPTIONS) & LANG_RTL) != 0;
+}
+
+std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options)
+{
+    zcDocument* doc = entry ? zGetNodeDoc(entry) : nullptr;
+    if (!doc)
+        return {};
+    zcExportFormatted* exporter = zAllocExporter();
+    if (!exporter)
+        return {};
+    zcMemoryOutStream out;
+    zcTextGenerator generator;
+    generator.SetDoc(doc);
+    exporter->SetTitle(L"");
+    std::wstring text;
+    if (exporter->Init(out, options, &generator)) {
+        exporter->SetLanguage(section ? section : zGetNodeSection(entry));
+        exporter->WriteArticle(entry);
+        exporter->Done();
+        // The text generator writes UTF-8.
+        text = zFromUTF8(out.GetString());
+    }
+    zDelExporter(exporter);
+    return text;
+}
+
+std::wstring zEntryToFormattedText(zcLanguage* section, zcEntry* entry, const std::vector<zcAttribute*>* exclude,
+                                   bool notes)
+{
+    SExportOptions options;
+    options.bUseFilter = false;
+    options.bIncludeIncomplete = true;
+    options.bNotes = notes;
+    options.bHyperlink = false;
+    options.bIncompleteMarker = false;
+    options.bFrequency = false;
+    options.bEntities = true;
+    options.bNoTransforms = false;
+    if (exclude)
+        options.apExclude = *exclude;
+    return zRenderEntryAsText(entry, section, options);
 }

@@ -19,6 +19,7 @@ class zcElement;
 class zcAttribute;
 class zcEvent;
 struct zsSearchContext;
+struct SExportOptions;
 
 /// Announced when the attribute by which entry lists are indexed changes (data: the attribute).
 extern zcEvent Evt_ChangeIndexBy;
@@ -83,6 +84,17 @@ std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query,
 /// own name (case-sensitive); an entry
 /// is loaded on demand first. Empty when none matches.
 std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name);
+
+/// The entry as the formatted exporter (the user's current choice, zAllocExporter) writes it with
+/// a text generator under `options`, for `section` (the entry's own when null). Empty for a null
+/// entry or when no exporter is registered.
+std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options);
+/// The entry as formatted text for tools that compare, search or list entries: every entry shown
+/// (no filter, incomplete ones included), no hyperlinks, incomplete markers or frequencies,
+/// entities written out, transforms applied; the attributes of `exclude` (may be null) left out,
+/// and the section's notes fields only with `notes`.
+std::wstring zEntryToFormattedText(zcLanguage* section, zcEntry* entry, const std::vector<zcAttribute*>* exclude,
+                                   bool notes);
 
 /// The homonyms of the groups a changed lemma sign renumbers, the entry left out: `joined`, those
 /// with its new lemma sign; `left`, those of the group at its present place.

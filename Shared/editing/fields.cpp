@@ -1,6 +1,7 @@
 #include "Shared/editing/fields.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
@@ -226,6 +227,15 @@ std::vector<int> zFindFields(const std::vector<zcFieldsList>& lists, moID elemID
     return found;
 }
 
+namespace {
+std::atomic<zFieldNodeAddedListener> g_pFieldNodeAddedListener{nullptr};
+}  // namespace
+
+void zSetFieldNodeAddedListener(zFieldNodeAddedListener listener)
+{
+    g_pFieldNodeAddedListener.store(listener);
+}
+
 zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
                                 bool markModified, bool addLast, int position)
 {
@@ -256,8 +266,10 @@ zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, 
             if (next->HasDescendantsOfClassKind(NODE_REFERENCES) || next->IsClass(NODE_REFERENCES))
                 if (zcLanguage* section = zGetNodeSection(next)) section->m_bRebuildRefCache = true;
             if (markModified) zNodeModified(doc, next, true, true);
-            if (announce)
+            if (announce) {
                 if (zcEntry* entry = zGetNodeEntry(current)) Evt_EntryChanged.Trigger(nullptr, entry);
+                if (zFieldNodeAddedListener listener = g_pFieldNodeAddedListener.load()) listener(current, next);
+            }
         }
         current = next;
     }

@@ -47,10 +47,16 @@ std::vector<int> zFindFields(const std::vector<zcFieldsList>& lists, moID elemID
 
 /// Walks steps 1..count-1 of the path down from `node`, reusing a child where no more may be
 /// added (or one made earlier in this call), else creating it with its required children: at
-/// `position` when not -1, else last when addLast, else in structure order. Returns the deepest
-/// node reached (the node itself for count 1 or less).
+/// `position` when not -1, else last when addLast, else in structure order. With `announce`
+/// each node made is announced: Evt_EntryChanged for its entry, then the field-node listener.
+/// Returns the deepest node reached (the node itself for count 1 or less).
 zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
                                 bool markModified, bool addLast, int position = -1);
+
+/// Who follows the nodes zBuildTreeFromFieldList announces (the window showing the node selects
+/// it): the node it was added under and the new node. Null: nobody.
+using zFieldNodeAddedListener = void (*)(zcNode* parent, zcNode* added);
+void zSetFieldNodeAddedListener(zFieldNodeAddedListener listener);
 
 /// Splits the values of nodes of `elem` in the subtree of `node` at the separators (several
 /// joined by "{|}"). An attribute entry of none stands for the node's text. Values matching the

@@ -1,12 +1,8 @@
 #include "editor/section/entrytext.h"
 
-#include "quendle/export/exportformatted.h"
-#include "quendle/export/textgenerator.h"
-#include "quendle/io/exporter.h"
+#include "Shared/editing/entryanalysis.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
-#include "quendle/text/stream.h"
-#include "quendle/text/utf.h"
 
 std::wstring zGetEntryAsText(zcEntry* entry, const zsFormatSettings& settings, int htmlProviderKind)
 {
@@ -26,21 +22,5 @@ std::wstring zGetEntryAsText(zcEntry* entry, const zsFormatSettings& settings, i
     options.bEntities = true;
     options.bNoTransforms = false;
     options.nHTMLProvider = htmlProviderKind;
-    zcExportFormatted* exporter = zAllocExporter();
-    if (!exporter)
-        return {};
-    zcMemoryOutStream out;
-    zcTextGenerator generator;
-    generator.SetDoc(doc);
-    exporter->SetTitle(L"");
-    std::wstring text;
-    if (exporter->Init(out, options, &generator)) {
-        exporter->SetLanguage(section);
-        exporter->WriteArticle(entry);
-        exporter->Done();
-        // The text generator writes UTF-8.
-        text = zFromUTF8(out.GetString());
-    }
-    zDelExporter(exporter);
-    return text;
+    return zRenderEntryAsText(entry, section, options);
 }

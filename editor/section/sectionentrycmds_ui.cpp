@@ -232,7 +232,7 @@ void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zc
                     zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, section);
         return;
     }
-    entries.OnNodeAdded(made.pNode);
+    // The window took each node the path added as added when it was announced.
     section->RebuildAttributes(true);
     entries.SetNodeSelection(entry, made.pNode, made.pAttribute ? static_cast<unsigned>(made.pAttribute->GetID()) : 0u,
                              true, false);

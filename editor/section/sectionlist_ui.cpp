@@ -6,6 +6,7 @@
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/fields.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/text/windowtext_ui.h"
 #include "Shared/usagelog/usagelog.h"
@@ -21,6 +22,7 @@
 #include "Shared/stresstest/stresstests.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
+#include "quendle/model/document.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
@@ -44,11 +46,27 @@ void FollowLemmaSignChange(zcEntry* entry, const std::vector<zcEntry*>& affected
             return;
         }
 }
+
+// A node a field path added: the window showing its section selects it in its tree and takes it
+// as added (marks the entry, refreshes, focuses the node).
+void FollowFieldNodeAdded(zcNode* parent, zcNode* added)
+{
+    zcNode* section = parent ? static_cast<zcNode*>(zGetNodeSection(parent)) : nullptr;
+    for (unsigned i = 0; section && added && i < zGetNumWindows(); ++i)
+        if (auto* window = dynamic_cast<CSection*>(zGetWindow(i)); window && window->GetSectionNode() == section) {
+            if (CLemmaTree* tree = window->GetTree())
+                if (const wxTreeItemId item = tree->FindItemForNode(added); item.IsOk())
+                    tree->SelectItem(item);
+            window->GetEntries()->OnNodeAdded(added);
+            return;
+        }
+}
 } // namespace
 
 void zFollowLemmaSignChanges()
 {
     zSetLemmaSignChangedListener(&FollowLemmaSignChange);
+    zSetFieldNodeAddedListener(&FollowFieldNodeAdded);
 }
 
 // ---- the view

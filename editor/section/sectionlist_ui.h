@@ -33,5 +33,6 @@ private:
     CSection* m_pSection;
 };
 
-/// Makes the section windows follow lemma-sign changes made through zLemmaSignHasChanged.
+/// Makes the section windows follow lemma-sign changes made through zLemmaSignHasChanged and the
+/// nodes that field paths add (zBuildTreeFromFieldList with announce).
 void zFollowLemmaSignChanges();

@@ -56,6 +56,8 @@ void CFrameWindow::DoFileNew()
 
 bool CFrameWindow::NewDocument()
 {
+    if (zStressTestsRunning())
+        return NewStressTestDocument();
     zsNewDocumentSettings settings = zDefaultNewDocumentSettings(TemplateFolder());
     if (!zNoUserInteraction()) {
         moLog("new:dialog");
@@ -71,10 +73,7 @@ bool CFrameWindow::NewDocument()
     moLog("new:createdoc done");
     moLog(settings.sTemplatePath.empty() ? "new:createdefaultdtd" : "new:dtd");
     std::wstring error;
-    // During a stress run the new document is the tester's own dictionary.
-    const bool built = zStressTestsRunning() ? zStressTestSetupNewDictionary(doc)
-                                             : zBuildNewDocument(doc, settings, g_sAppName, error);
-    if (!built) {
+    if (!zBuildNewDocument(doc, settings, g_sAppName, error)) {
         moLogError(L"New document: %ls", error.c_str());
         zMessageBox(zTranslate("DOC_NEW_DTD_TEMPLATE_FAILED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
         ClosePartialDoc(false, g_pDoc);
@@ -95,5 +94,32 @@ bool CFrameWindow::NewDocument()
     }
     OnDocumentChanged(g_pDoc);
     moLog(L"New document: %ls", settings.sTemplatePath.empty() ? L"default structure" : settings.sTemplatePath.c_str());
+    return true;
+}
+
+bool CFrameWindow::NewStressTestDocument()
+{
+    moLog("new:stresstest");
+    zcDocument* doc = Create_Doc(L"Zedra");
+    if (!doc || !zStressTestSetupNewDictionary(doc)) {
+        moLogError("New document: the stress tester's dictionary could not be made");
+        if (doc)
+            ClosePartialDoc(false, doc);
+        m_bLoadingDatasource = false;
+        return false;
+    }
+    if (zApp()->GetDoc())
+        OnDocumentLoaded();
+    // The tester's dictionary has user management on half of the time: its test account logs on.
+    if (!zDoDocumentAuthentication(doc, wxString(), wxString())) {
+        zcDebugInfo scope("ClosePartialDoc");
+        moLog("New document: the stress tester's account could not log on");
+        ClosePartialDoc(false, doc);
+        UpdateDatasourceName();
+        m_bLoadingDatasource = false;
+        return false;
+    }
+    OnDocumentChanged(g_pDoc);
+    moLog("New document: the stress tester's dictionary");
     return true;
 }

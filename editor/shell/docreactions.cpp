@@ -161,13 +161,17 @@ bool zExpandedViewToRemember(int sectionWindows, int sections)
 
 std::vector<std::wstring> zConsistencyWarnings(zcDocument* doc, bool partial)
 {
-    std::vector<std::wstring> problems;
-    std::vector<std::wstring> warnings;
-    if (!zDoDocumentConsistencyChecks(doc, partial, problems))
+    std::vector<std::wstring> repaired, left, warnings;
+    if (!zDoDocumentConsistencyChecks(doc, partial, repaired, left))
         return warnings;
-    warnings.push_back(L"Inconsistencies automatically repaired. Please note that if you are seeing this with an ODBC "
-                       L"database, these repairs may require locking the database.");
-    for (const std::wstring& problem : problems)
+    if (!repaired.empty())
+        warnings.push_back(L"Inconsistencies automatically repaired. Please note that if you are seeing this with an "
+                           L"ODBC database, these repairs may require locking the database.");
+    for (const std::wstring& problem : repaired)
+        warnings.push_back(L"[" + problem + L"]");
+    if (!left.empty())
+        warnings.push_back(L"Inconsistencies that could not be repaired safely were left as they are:");
+    for (const std::wstring& problem : left)
         warnings.push_back(L"[" + problem + L"]");
     return warnings;
 }

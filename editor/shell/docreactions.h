@@ -32,7 +32,8 @@ void zDeclareDocumentProperties(zcDocument* doc, bool dictionary, bool reader);
 
 /// The consistency checks of a loaded document (zDoDocumentConsistencyChecks; `partial` for a
 /// source that loads entries on demand). Returns the visible warnings: nothing when all was in
-/// order, else the repair notice followed by each problem as "[problem]".
+/// order; else the repair notice followed by each repair as "[repair]", then the notice of what
+/// was left alone followed by each such problem as "[problem]".
 std::vector<std::wstring> zConsistencyWarnings(zcDocument* doc, bool partial);
 
 /// Whether an opened document starts in the expanded view: option 1 always, 2 as remembered.

@@ -71,8 +71,6 @@ std::wstring SafeName(const std::wstring& datasource)
 
 }  // namespace
 
-/// The log-on step of an opened document; the user name that logs on is remembered per data
-/// source.
 bool zDoDocumentAuthentication(zcDocument* doc, const wxString& user, const wxString& password)
 {
     zcDebugInfo scope("zDoDocumentAuthentication");

@@ -241,8 +241,12 @@ public:
 
     /// File > New: closes the current document (unless refused), then NewDocument.
     void DoFileNew();
-    /// Asks for the new document's properties and builds it; true when one was made.
+    /// Asks for the new document's properties and builds it; true when one was made. While the
+    /// stress tests run: NewStressTestDocument, no dialog.
     bool NewDocument();
+    /// The stress tester's new dictionary (zStressTestSetupNewDictionary), logged on as its test
+    /// account; destroyed again when that fails.
+    bool NewStressTestDocument();
 
     /// Writes the document back to its source (or asks for a native file); true when saved
     /// without errors. A save that fails or reports errors leaves the document dirty.
@@ -538,3 +542,9 @@ private:
     std::vector<int> m_aToolPluginIDs;
     bool m_bToolsConcernInit = false;
 };
+
+/// The log-on step of a document just opened or created: true when it may stay open. Without a
+/// user name a stress run logs on as its own test account; otherwise the given account, then the
+/// log-on dialog unless nobody is there to answer it. The name that logs on is remembered per
+/// data source.
+bool zDoDocumentAuthentication(zcDocument* doc, const wxString& user, const wxString& password);

@@ -114,6 +114,7 @@ bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const st
     if (!fromTemplate) {
         doc->CreateDefaultPOSs();
         doc->CreateDefaultLabelSets();
+        doc->SetupDefaultAutonumbering();
         doc->CreateDefaultRefLabels();
     }
     doc->ClearDirty();

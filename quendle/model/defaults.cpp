@@ -1,6 +1,11 @@
 // The structure a new document starts with.
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/numbering.h"
+#include "quendle/model/outputorder.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
 
 namespace {
 zcElement* Elem(zcDTD* dtd, moID id, const wchar_t* name, int cls, unsigned flags = 0) {
@@ -155,6 +160,38 @@ void zcDocument::CreateDefaultLabelSets() {
   zcAttrList* usage = List(m_pDTD.get(), L"Usage", {L"formal", L"informal", L"slang", L"archaic", L"rare"});
   if (zcElement* sense = m_pDTD->GetElementByID(ELEMID_SENSE))
     if (!sense->FindAttributeByName(L"Usage")) Attr(sense, m_pDTD->AssignTypeID(), L"Usage", ATTR_LISTN)->SetList(usage);
+}
+
+void zcDocument::SetupDefaultAutonumbering() {
+  zcElement* sense = m_pDTD->GetElementByID(ELEMID_SENSE);
+  if (!sense || sense->FindAttributeByName(L"Number")) return;
+  moID id = m_pDTD->AssignTypeID();
+  while (sense->FindAttributeByID(id)) id = m_pDTD->AssignTypeID();
+  zcAttribute* number = AddElementAttribute(this, sense, L"Number", ATTR_NDATA, ATTRDEF_AUTONUMBER, nullptr, (int)id, 0);
+  if (!number) return;
+  // The number stands before the rest of the sense.
+  for (unsigned i = 0; i < GetNumStyleSets(); ++i)
+    if (zcOrder* order = GetOrderByIndex(i))
+      if (zcElementOrderItems* items = order->GetOrderElement(sense)) {
+        int at = items->FindIndexAttributePtr(number);
+        for (; at > 0; --at) items->SwopItems((unsigned)at, (unsigned)at - 1);
+      }
+  zcStyleAttribute style(sense, number);
+  style.SetBold(1);
+  style.SetAfterI(L".");
+  style.SetAfterO(L" ");
+  zcAutoNumber rule;
+  rule.eStyle = AUTONUMBER_NUMBERS;
+  rule.bAlways = false;
+  rule.bBreadth = true;
+  style.aAutoNumber.push_back(rule);
+  zAddStyleAttribute(this, sense, number, style);
+  if (zcDictionary* dict = GetDictionary()) {
+    std::vector<zcNode*> senses;
+    dict->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    for (zcNode* n : senses) n->AttributeAdded(number);
+    zFixAutoNumbering(dict);
+  }
 }
 
 void zcDocument::CreateNounClassList(zcLanguage* lang) {

@@ -55,13 +55,14 @@ void CheckNodeIDs(zcDocument* doc, std::vector<std::wstring>& messages, std::uno
     }
 }
 
-// The cross-references of one section, through its cache of references nodes.
-void CheckReferences(zcDocument* doc, zcLanguage* section, bool partial, std::vector<std::wstring>& messages,
-                     std::unordered_set<zcEntry*>& changed, bool& found)
+// The cross-references of one section, through its cache of references nodes. A reference to an
+// entry that does not exist (deleted by another user, a damaged file) is listed and kept: the
+// target may come back, and the exporters skip it meanwhile.
+void CheckReferences(zcDocument* doc, zcLanguage* section, bool partial, std::vector<std::wstring>& left, bool& found)
 {
     section->RebuildRefCache();
     for (zcReferences* refs : section->m_apRefCache) {
-        for (int j = refs->GetNumRefEntries() - 1; j >= 0; --j) {
+        for (int j = 0; j < refs->GetNumRefEntries(); ++j) {
             const moID target = refs->GetRefEntryID(j);
             zcNode* t = doc->FindNodeByID(target);
             if (t && t->IsKindOfClass(NODE_ENTRY))
@@ -69,11 +70,9 @@ void CheckReferences(zcDocument* doc, zcLanguage* section, bool partial, std::ve
             if (partial && !t)
                 continue;  // perhaps an entry not loaded yet
             found = true;
-            const std::wstring where = L"Entry \"" + Lemma(EntryOf(refs)) + L"\"";
-            refs->RemoveRefEntryByIndex((unsigned)j);
-            MarkChanged(refs, changed);
-            messages.push_back(zStrFormat(L"%ls: a cross-reference to entry %u, which %ls, was removed", where.c_str(),
-                                          (unsigned)target, t ? L"is not an entry" : L"does not exist"));
+            left.push_back(zStrFormat(L"Entry \"%ls\": a cross-reference to entry %u, which %ls (left as it is)",
+                                      Lemma(EntryOf(refs)).c_str(), (unsigned)target,
+                                      t ? L"is not an entry" : L"does not exist"));
         }
     }
 }
@@ -128,7 +127,8 @@ void CheckSection(zcLanguage* section, int s, std::vector<std::wstring>& message
 
 }  // namespace
 
-bool zDoDocumentConsistencyChecks(zcDocument* doc, bool partial, std::vector<std::wstring>& messages)
+bool zDoDocumentConsistencyChecks(zcDocument* doc, bool partial, std::vector<std::wstring>& messages,
+                                  std::vector<std::wstring>& left)
 {
     if (!doc)
         return false;
@@ -138,7 +138,7 @@ bool zDoDocumentConsistencyChecks(zcDocument* doc, bool partial, std::vector<std
     if (zcDictionary* dict = doc->GetDictionary())
         for (int s = 0; s < dict->GetNumLanguages(); ++s)
             if (zcLanguage* section = dict->GetLanguage(s)) {
-                CheckReferences(doc, section, partial, messages, changed, found);
+                CheckReferences(doc, section, partial, left, found);
                 CheckSection(section, s, messages, changed, found);
             }
     for (zcEntry* e : changed)

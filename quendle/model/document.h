@@ -254,6 +254,12 @@ public:
   void CreatePOSAndLabelLists();
   void CreateDefaultPOSs();
   void CreateDefaultLabelSets();
+  // Numbers the senses: an automatic-number attribute "Number" on the sense element, shown first
+  // in every style set in bold with ". " after it, in digits, only where a sense has a sibling
+  // sense ("1. ... 2. ...", nothing for a single sense). Nothing when the sense element has no
+  // such type or already has an attribute of that name. Senses already in the document are
+  // numbered.
+  void SetupDefaultAutonumbering();
   void CreateNounClassList(zcLanguage* lang);
 
   // ---- multi-user gate: asks the document's check-out controller (g_CheckoutControllers)

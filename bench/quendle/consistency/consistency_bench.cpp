@@ -55,9 +55,10 @@ int main(int argc, char** argv)
         while (io.LoadDictionary(progress, status) > 0) {
         }
         bestOpen = std::min(bestOpen, Seconds(t0));
-        std::vector<std::wstring> messages;
+        std::vector<std::wstring> messages, left;
         t0 = Clock::now();
-        problems |= zDoDocumentConsistencyChecks(&doc, false, messages);
+        problems |= zDoDocumentConsistencyChecks(&doc, false, messages, left);
+        messages.insert(messages.end(), left.begin(), left.end());
         bestChecks = std::min(bestChecks, Seconds(t0));
         for (const std::wstring& m : messages)
             std::fprintf(stderr, "reported: %s\n", zToUTF8(m).c_str());

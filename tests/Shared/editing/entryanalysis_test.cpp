@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "editing_fixture.h"
+#include "quendle/export/exportformatted.h"
 #include "quendle/filter/search.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/references.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
@@ -314,6 +316,58 @@ TEST(EntryAnalysisTermbase, FanoutsCompareTheTermFieldsOfATerminologyDocument) {
   tb.FindSpecial(SPECIAL_TERM_TERM, true)->aDesc = {zcAttributeDesc(term->GetID(), text->GetID())};
   EXPECT_TRUE(FindFanouts(&tb, nullptr, a, out));
   EXPECT_EQ(out, std::vector<zcEntry*>{b});
+}
+
+}  // namespace
+
+namespace {
+
+// The entry as formatted text, with the exclusions and notes of each case.
+class FormattedTextTest : public EditingTest {
+protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    // The program registers its formatted exporters at start-up; here the core's own stands in.
+    registered = g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary",
+                                                                        [] { return new zcExportFormatted; });
+    entry = Entry(en, L"house");
+    entry->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, L"haus");
+    entry->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"from Old English");
+    Text(Child(Child(entry, ELEMID_SENSE), ELEMID_TE), L"huis");
+    en->m_aNotesDesc.push_back(zcAttributeDesc(ELEMID_ENTRY, ATTRID_ENTRY_ETYMOLOGY));
+  }
+  void TearDown() override {
+    if (registered) g_FormattedExporterRegistry.UnregisterAll();
+    EditingTest::TearDown();
+  }
+  bool registered = false;
+  zcEntry* entry = nullptr;
+};
+
+TEST_F(FormattedTextTest, ExclusionsAndNotes) {
+  zcAttribute* pronunciation = Elem(L"Lemma")->FindAttributeByID(ATTRID_ENTRY_PRONUNCIATION);
+  ASSERT_NE(pronunciation, nullptr);
+  const std::vector<zcAttribute*> excluded = {pronunciation};
+  const struct {
+    const char* name;
+    const std::vector<zcAttribute*>* exclude;
+    bool notes;
+    bool pronunciationShown, notesShown;
+  } cases[] = {
+      {"everything but notes", nullptr, false, true, false},
+      {"with notes", nullptr, true, true, true},
+      {"pronunciation excluded", &excluded, false, false, false},
+      {"pronunciation excluded, with notes", &excluded, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring text = zEntryToFormattedText(en, entry, c.exclude, c.notes);
+    EXPECT_NE(text.find(L"house"), std::wstring::npos) << zToUTF8(text);
+    EXPECT_NE(text.find(L"huis"), std::wstring::npos) << zToUTF8(text);
+    EXPECT_EQ(text.find(L"haus") != std::wstring::npos, c.pronunciationShown) << zToUTF8(text);
+    EXPECT_EQ(text.find(L"Old English") != std::wstring::npos, c.notesShown) << zToUTF8(text);
+  }
+  EXPECT_TRUE(zEntryToFormattedText(en, nullptr, nullptr, true).empty());
 }
 
 }  // namespace

@@ -125,10 +125,20 @@ TEST_F(FieldsTest, BuildTreeCreatesThenReusesWhereNoMoreMayBeAdded) {
   };
   zcEntry* e = Entry(en, L"a");
   auto te = field({ELEMID_ENTRY, ELEMID_SENSE, ELEMID_TE});
+  // Announced, each node made reaches the listener with the node it went under.
+  static std::vector<std::pair<zcNode*, zcNode*>> added;
+  added.clear();
+  zSetFieldNodeAddedListener([](zcNode* parent, zcNode* node) { added.emplace_back(parent, node); });
   zcNode* deepest = zBuildTreeFromFieldList(e, te, 3, true, true, false);
   ASSERT_TRUE(deepest);
   EXPECT_EQ(deepest->GetElementTypeID(), (moID)ELEMID_TE);
   EXPECT_EQ(deepest->GetParent()->GetParent(), e);
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0], std::make_pair(static_cast<zcNode*>(e), deepest->GetParent()));
+  EXPECT_EQ(added[1], std::make_pair(deepest->GetParent(), deepest));
+  zBuildTreeFromFieldList(e, te, 3, false, true, false);
+  EXPECT_EQ(added.size(), 2u) << "unannounced nodes are not followed";
+  zSetFieldNodeAddedListener(nullptr);
   auto refs = field({ELEMID_ENTRY, ELEMID_REFERENCES});
   zcNode* r1 = zBuildTreeFromFieldList(e, refs, 2, false, false, false);
   zcNode* r2 = zBuildTreeFromFieldList(e, refs, 2, false, false, false);

@@ -1,6 +1,7 @@
 // The consistency checks of a loaded document, on native files damaged the way other programs
 // and interrupted saves leave them: each damage is repaired or reported, nothing with content is
-// lost, and once the repair is saved the next open reports nothing.
+// lost, and once a repair is saved the next open reports nothing (what is only reported is
+// reported again).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -80,6 +81,7 @@ struct DamageCase
     const wchar_t* loadError;  // what the load reports itself (null: nothing)
     const wchar_t* problem;    // what the checks report (null: nothing)
     std::vector<std::wstring> lemmas;  // section 1 once repaired
+    bool repaired = true;      // false: the problem is left as it is and reported on every open
 };
 
 const std::vector<std::wstring> kSound = {L"apple/0", L"bank/1", L"bank/2", L"bank/3", L"cat/0"};
@@ -122,7 +124,10 @@ TEST_P(DamagedFile, RepairedOrReportedAndSilentOnceSaved)
         EXPECT_TRUE(loadErrors.empty()) << zToUTF8(allLoad);
     if (c.problem) {
         ASSERT_GE(warnings.size(), 2u);
-        EXPECT_EQ(warnings[0].rfind(L"Inconsistencies automatically repaired.", 0), 0u);
+        EXPECT_EQ(warnings[0].rfind(c.repaired ? L"Inconsistencies automatically repaired."
+                                               : L"Inconsistencies that could not be repaired safely",
+                                    0),
+                  0u);
         EXPECT_NE(allWarnings.find(c.problem), std::wstring::npos) << zToUTF8(allWarnings);
     } else {
         EXPECT_TRUE(warnings.empty()) << zToUTF8(allWarnings);
@@ -130,10 +135,13 @@ TEST_P(DamagedFile, RepairedOrReportedAndSilentOnceSaved)
     EXPECT_EQ(Lemmas(doc->GetDictionary()->GetLanguage(0)), c.lemmas);
     EXPECT_GE(Rows(path), rows) << "no entry row left the file";
 
-    // The repaired file opens without a report from the checks.
+    // The repaired file opens without a report from the checks; what was left is reported again.
     std::vector<std::wstring> again, secondLoad;
     ASSERT_TRUE(OpenAndSave(path, secondLoad, [&](zcDocument* d) { again = zConsistencyWarnings(d, false); }));
-    EXPECT_TRUE(again.empty()) << (again.empty() ? "" : zToUTF8(again.back()));
+    if (c.repaired)
+        EXPECT_TRUE(again.empty()) << (again.empty() ? "" : zToUTF8(again.back()));
+    else
+        EXPECT_EQ(again, warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                      refs->AddRefEntry(d.dict->GetLanguage(0)->GetEntry(4), 1);
                      refs->AddRefEntry((moID)777777, 1);
                    },
-                   [](const std::wstring&) {}, nullptr, L"cross-reference to entry 777777, which does not exist",
-                   kSound},
+                   [](const std::wstring&) {}, nullptr,
+                   L"\"apple\": a cross-reference to entry 777777, which does not exist (left as it is)", kSound,
+                   false},
         DamageCase{"HomonymNumbers113",
                    [](zsSampleDoc& d) {
                      std::vector<zcEntry*> banks;
@@ -201,15 +210,16 @@ TEST(ConsistencyChecks, RepairsAreMarkedForTheNextSaveAndASectionOutOfOrderIsSor
     sample.doc->ClearDirty();
     section->SwopChildren(0, 2);
     section->GetEntry(1)->SetHomNum(4);
-    std::vector<std::wstring> messages;
-    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages));
+    std::vector<std::wstring> messages, left;
+    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages, left));
     EXPECT_EQ(Lemmas(section), (std::vector<std::wstring>{L"apple/0", L"bank/0", L"cat/0"}));
     EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(left.empty());
     EXPECT_TRUE(section->GetEntry(1)->HasChanged());
     EXPECT_FALSE(section->GetEntry(0)->HasChanged());
     EXPECT_TRUE(sample.doc->IsDirty());
     messages.clear();
-    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages));
+    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages, left));
 }
 
 // A node that took the ID another node holds gets one of its own; its entry is kept whole.
@@ -226,31 +236,38 @@ TEST(ConsistencyChecks, ANodeWithTheIDOfAnotherGetsANewOne)
     sample.doc->FindDuplicateIDs(duplicates);
     ASSERT_EQ(duplicates.size(), 1u);
     second->ClearEditedFlags();
-    std::vector<std::wstring> messages;
-    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages));
+    std::vector<std::wstring> messages, left;
+    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages, left));
     EXPECT_NE(sense->GetID(), first->GetID());
     EXPECT_EQ(sample.doc->FindNodeByID(sense->GetID()), sense);
     EXPECT_EQ(sample.doc->FindNodeByID(first->GetID()), first);
     EXPECT_EQ(second->GetNumChildren(), children);
     EXPECT_TRUE(second->HasChanged());
     messages.clear();
-    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages));
+    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages, left));
 }
 
-// A source that loads entries on demand may hold references to entries not loaded yet: they are
-// left alone.
-TEST(ConsistencyChecks, APartialDocumentKeepsReferencesToEntriesNotLoaded)
+// A reference to an entry that does not exist is kept (it is only listed, its entry is not marked
+// changed); a source that loads entries on demand does not even list one whose target is not in
+// memory.
+TEST(ConsistencyChecks, ReferencesToMissingEntriesAreKept)
 {
     zsSampleDoc sample(2);
     zcEntry* first = sample.dict->GetLanguage(0)->GetEntry(0);
     auto* refs = static_cast<zcReferences*>(sample.doc->AllocateElementByID(ELEMID_REFERENCES));
     first->AddChildOrdered(refs);
     refs->AddRefEntry((moID)555555, 1);
-    std::vector<std::wstring> messages;
-    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), true, messages));
+    first->ClearEditedFlags();
+    sample.doc->ClearDirty();
+    std::vector<std::wstring> messages, left;
+    EXPECT_FALSE(zDoDocumentConsistencyChecks(sample.doc.get(), true, messages, left));
+    EXPECT_TRUE(left.empty());
+    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages, left));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(left.size(), 1u);
     EXPECT_EQ(refs->GetNumRefEntries(), 1);
-    EXPECT_TRUE(zDoDocumentConsistencyChecks(sample.doc.get(), false, messages));
-    EXPECT_EQ(refs->GetNumRefEntries(), 0);
+    EXPECT_FALSE(first->HasChanged());
+    EXPECT_FALSE(sample.doc->IsDirty());
 }
 
 }  // namespace

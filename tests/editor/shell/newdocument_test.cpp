@@ -2,12 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "editor/shell/newdocument.h"
 #include "editor/structure/docproperties.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/modeldefs.h"
+#include "quendle/model/numbering.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/textgenerator.h"
+#include "quendle/io/exportoptions.h"
+#include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -110,3 +117,75 @@ TEST(NewDocument, AMissingTemplateFailsWithAReason)
 }
 
 }  // namespace
+
+namespace {
+
+// The entry as the formatted text exporter writes it (what the preview's text copy shows).
+std::wstring EntryText(zcDocument* doc, zcEntry* entry)
+{
+    SExportOptions options;
+    options.bUseFilter = false;
+    options.bIncludeIncomplete = true;
+    options.bHyperlink = false;
+    auto exporter = std::make_unique<zcExportFormatted>();
+    zcMemoryOutStream out;
+    zcTextGenerator generator;
+    generator.SetDoc(doc);
+    exporter->SetTitle(L"");
+    std::wstring text;
+    if (exporter->Init(out, options, &generator)) {
+        exporter->SetLanguage(zGetNodeSection(entry));
+        exporter->WriteArticle(entry);
+        exporter->Done();
+        text = zFromUTF8(out.GetString());
+    }
+    return text;
+}
+
+// An entry "run" with one sense per translation.
+zcEntry* AddEntry(zcDocument* doc, const std::vector<std::wstring>& translations)
+{
+    auto* entry = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+    entry->SetLemmaSign(L"run");
+    for (const std::wstring& t : translations) {
+        zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+        zcNode* te = doc->AllocateElementByID(ELEMID_TE);
+        te->AddChildLast(doc->AllocateTextNodeWithValue(t));
+        sense->AddChildLast(te);
+        entry->AddChildLast(sense);
+    }
+    doc->GetDictionary()->GetLanguage(0)->InsertEntry(entry);
+    zFixAutoNumbering(entry);
+    return entry;
+}
+
+}  // namespace
+
+// A dictionary made from the default structure numbers its senses as the bilingual template
+// does: "1." and "2." before two senses, no number before a single one.
+TEST(NewDocument, TheDefaultStructureNumbersSensesAsTheTemplateDoes)
+{
+    std::wstring texts[2][2];
+    for (const bool fromTemplate : {false, true}) {
+        zsNewDocumentSettings s = zDefaultNewDocumentSettings(Templates());
+        if (!fromTemplate)
+            s.sTemplatePath.clear();
+        zcDocument doc;
+        doc.CreateDoc(L"Zedra");
+        std::wstring error;
+        ASSERT_TRUE(zBuildNewDocument(&doc, s, L"Zedra", error));
+        texts[fromTemplate][0] = EntryText(&doc, AddEntry(&doc, {L"hardloop", L"bestuur"}));
+        texts[fromTemplate][1] = EntryText(&doc, AddEntry(&doc, {L"draf"}));
+    }
+    // The other styles of the two structures differ (the spaces between fields); the numbers do not.
+    for (const bool fromTemplate : {false, true}) {
+        SCOPED_TRACE(fromTemplate ? "template" : "default structure");
+        const std::wstring& two = texts[fromTemplate][0];
+        const std::wstring& one = texts[fromTemplate][1];
+        EXPECT_NE(two.find(L"1. hardloop"), std::wstring::npos) << zToUTF8(two);
+        EXPECT_NE(two.find(L"2. bestuur"), std::wstring::npos) << zToUTF8(two);
+        EXPECT_EQ(two.find(L"3."), std::wstring::npos) << zToUTF8(two);
+        EXPECT_EQ(one.find(L"1."), std::wstring::npos) << zToUTF8(one);
+        EXPECT_NE(one.find(L"draf"), std::wstring::npos) << zToUTF8(one);
+    }
+}

@@ -33,6 +33,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -376,6 +377,36 @@ void Saved()
     Check(Order(entry) == order, "its children come back in the order saved: " + Order(entry));
 }
 
+// The section window's new-translation command on an entry: the path Sense + TE is made two
+// levels down, the tree selects the new translation and the F1 panel shows it.
+void NewField()
+{
+    CSection* section = Section(0);
+    auto* language = static_cast<zcLanguage*>(section->GetSectionNode());
+    zcEntry* entry = EntryWithSenses(language);
+    if (!Check(entry != nullptr, "the first section has an entry with senses"))
+        return;
+    section->SetSelectedEntry(entry, true);
+    Settle();
+    const size_t senses = Senses(entry).size();
+    // The sample names no translation field for its sections: the translation element is it.
+    if (language->m_aTEDesc.empty())
+        language->m_aTEDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
+    section->NewTE();
+    Settle(10);
+    const auto after = Senses(entry);
+    zcNode* sense = after.size() == senses + 1 ? after.back() : nullptr;
+    zcNode* te = sense && sense->GetNumChildren() > 0 ? sense->GetChild(sense->GetNumChildren() - 1) : nullptr;
+    if (!Check(te && te->GetElementTypeID() == ELEMID_TE, "a new sense with a new translation was made"))
+        return;
+    CLemmaTree* tree = section->GetTree();
+    Check(tree && tree->GetSelection().IsOk() && tree->GetItemNode(tree->GetSelection()) == te,
+          "the tree selects the new translation");
+    Check(section->GetSelectedNode() == te, "the F1 panel shows the new translation");
+    ShotOfWindow(section, wxString::FromUTF8(Env("ZD_TREE_SHOTS")), "newfield-tree.png");
+    Check(true, "the new field is selected");
+}
+
 class CTreeScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -390,6 +421,8 @@ class CTreeScenarioApp : public CScenarioApp
             Edit(frame);
         else if (scenario == "saved")
             Saved();
+        else if (scenario == "newfield")
+            NewField();
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);
