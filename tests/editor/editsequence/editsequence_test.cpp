@@ -284,6 +284,23 @@ TEST(EditSequenceFixed, TaggedEntriesPastedAsSubentriesRenumberTheGroupsTheyLeav
   }
 }
 
+// Find and Replace over the entries a native XML import brought, whose fixed "Status" value they
+// hold: the value changed in memory ("draft" to "drfat", "draaft") and the file kept "draft".
+TEST(EditSequenceFixed, FindAndReplaceLeavesFixedValuesAsTheFileKeepsThem) {
+  for (const char* line : {"import:0:-1:0:;findreplace:1458:-1:1:;save:0:-1:0:",
+                           "import:0:-1:0:;findreplace:1458:-1:2:;save:0:-1:0:"}) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "") << line;
+  }
+}
+
+// The random runs that reached it.
+TEST(EditSequenceFixed, SeedsThatReachedTheFixedValueReplace) {
+  for (unsigned seed : {1087u, 1164u}) EXPECT_EQ(RunSeed(zeEditFixture::Generated, seed, 60, true), "");
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {
