@@ -301,6 +301,17 @@ TEST(EditSequenceFixed, SeedsThatReachedTheFixedValueReplace) {
   for (unsigned seed : {1087u, 1164u}) EXPECT_EQ(RunSeed(zeEditFixture::Generated, seed, 60, true), "");
 }
 
+// Parser-match actions that merge a sense into the one before it, in entries whose senses are
+// numbered automatically (a native XML import brings the numbering): the senses after it kept
+// their numbers in memory, and the file numbered them afresh.
+TEST(EditSequenceFixed, ParserActionsNumberTheSensesAsTheFileDoes) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("import:0:-1:0:;parser:834:-1:1:;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "");
+  EXPECT_EQ(RunSeed(zeEditFixture::Generated, 5200, 60, true), "") << "the random run that reached it";
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {
