@@ -312,6 +312,16 @@ TEST(EditSequenceFixed, ParserActionsNumberTheSensesAsTheFileDoes) {
   EXPECT_EQ(RunSeed(zeEditFixture::Generated, 5200, 60, true), "") << "the random run that reached it";
 }
 
+// "write" demoted to a sub-entry of itself, then its sense (named by "speak" through "write")
+// deleted: the reference in "speak" was left naming a sense that is gone.
+TEST(EditSequenceFixed, DeletingASenseOfADemotedEntryCleansTheReferencesToIt) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("demote:384:-1:0:;delete:384:-1:0:;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "");
+  EXPECT_EQ(RunSeed(zeEditFixture::Sample, 12183, 60, true), "") << "the random run that reached it";
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {
