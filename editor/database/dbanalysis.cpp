@@ -100,7 +100,8 @@ void FindInvalidRefs(zcDocument* doc, zsDbAnalysis& a) {
       }
       for (int k = 0; k < r->GetNumRefSenses(entryID); ++k) {
         zcNode* sense = doc->FindNodeByID(r->GetRefSenseID(entryID, k));
-        if (!sense || zGetNodeEntry(sense) != target) a.invalidSenseRefs.push_back(r);
+        // A sub-entry's sense may be named by the main entry: it lies within the named entry.
+        if (!sense || !sense->IsDescendantOf(target)) a.invalidSenseRefs.push_back(r);
       }
     }
   moLog("FindInvalidRefs done");
@@ -335,7 +336,7 @@ zeDbRepair zRepairDatabase(zcDocument* doc, zcIO* io, zsDbAnalysis& a, bool anal
         }
         for (int k = 0; k < r->GetNumRefSenses(entryID);) {
           zcNode* sense = doc->FindNodeByID(r->GetRefSenseID(entryID, k));
-          if (sense && zGetNodeEntry(sense) == target) {
+          if (sense && sense->IsDescendantOf(target)) {
             ++k;
             continue;
           }

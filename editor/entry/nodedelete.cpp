@@ -97,9 +97,9 @@ bool ConfirmLinkRemoval(const SenseLinks& links)
 void RemoveLinks(const SenseLinks& links, zsNodeEditOutcome& out)
 {
     for (const auto& [refs, sense] : links) {
-        zcEntry* target = zGetNodeEntry(sense);
-        const moID entryID = target ? target->GetID() : 0;
-        if (!refs->HasRefSense(entryID, sense->GetID()))
+        // The entry the reference names: a sub-entry's sense may be named by its main entry.
+        const moID entryID = refs->GetRefEntryIDFromSenseID(sense->GetID());
+        if (!entryID)
             continue;
         refs->RemoveRefSense(sense->GetID());
         if (refs->GetNumRefSenses(entryID) == 0)

@@ -13,6 +13,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
@@ -430,8 +431,10 @@ void SetTextOf(zcNode* n, const std::wstring& s) { static_cast<zcText*>(n)->SetT
 
 }  // namespace
 
-bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& actionName,
-                        const std::vector<std::wstring>& params, std::wstring* error) {
+namespace {
+
+bool ApplyAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& actionName,
+                 const std::vector<std::wstring>& params, std::wstring* error) {
   zcNode* n = match.node;
   if (!doc || !n || actionName.empty()) return false;
   const std::wstring name = zStrToLower(actionName);
@@ -725,6 +728,17 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
     return mark();
   }
   return false;
+}
+
+}  // namespace
+
+bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& actionName,
+                        const std::vector<std::wstring>& params, std::wstring* error) {
+  if (!ApplyAction(doc, entry, match, actionName, params, error)) return false;
+  // Nodes added, moved or gone: the automatic numbers kept in the entry's nodes follow, as a
+  // reopened file numbers them.
+  if (zcEntry* top = entry ? zGetNodeEntry(entry, true) : nullptr) CalculateAutoNumbering(top);
+  return true;
 }
 
 int zcParser::ApplyActions(zcDocument* doc, const zsParseMatchInfo& info, std::vector<std::wstring>* errors) {

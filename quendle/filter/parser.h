@@ -124,9 +124,10 @@ class zcEntry;
 //   Discard, Delete           N goes (on a text match only the matched part)
 //   Lua script                the script's main runs with gCurrentEntry and gCurrentNode set (and
 //                             N as argument), only for a document the user trusts, restricted
-// A changing action marks the entry changed and the document dirty. The entry node itself is
-// never deleted, detached or moved, nor given siblings, and a sense named by a cross-reference
-// elsewhere is not deleted, replaced, merged or unwrapped. An element name the structure does not
+// A changing action marks the entry changed and the document dirty, and numbers the automatic
+// numbers of the (top-level) entry afresh. The entry node itself is never deleted, detached or
+// moved, nor given siblings, and a sense named by a cross-reference elsewhere is not deleted,
+// replaced, merged or unwrapped. An element name the structure does not
 // know changes nothing. True when something changed; `error` gets a Lua error or an unknown
 // attribute.
 bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& name,

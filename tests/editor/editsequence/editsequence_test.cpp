@@ -284,6 +284,44 @@ TEST(EditSequenceFixed, TaggedEntriesPastedAsSubentriesRenumberTheGroupsTheyLeav
   }
 }
 
+// Find and Replace over the entries a native XML import brought, whose fixed "Status" value they
+// hold: the value changed in memory ("draft" to "drfat", "draaft") and the file kept "draft".
+TEST(EditSequenceFixed, FindAndReplaceLeavesFixedValuesAsTheFileKeepsThem) {
+  for (const char* line : {"import:0:-1:0:;findreplace:1458:-1:1:;save:0:-1:0:",
+                           "import:0:-1:0:;findreplace:1458:-1:2:;save:0:-1:0:"}) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "") << line;
+  }
+}
+
+// The random runs that reached it.
+TEST(EditSequenceFixed, SeedsThatReachedTheFixedValueReplace) {
+  for (unsigned seed : {1087u, 1164u}) EXPECT_EQ(RunSeed(zeEditFixture::Generated, seed, 60, true), "");
+}
+
+// Parser-match actions that merge a sense into the one before it, in entries whose senses are
+// numbered automatically (a native XML import brings the numbering): the senses after it kept
+// their numbers in memory, and the file numbered them afresh.
+TEST(EditSequenceFixed, ParserActionsNumberTheSensesAsTheFileDoes) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("import:0:-1:0:;parser:834:-1:1:;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "");
+  EXPECT_EQ(RunSeed(zeEditFixture::Generated, 5200, 60, true), "") << "the random run that reached it";
+}
+
+// "write" demoted to a sub-entry of itself, then its sense (named by "speak" through "write")
+// deleted: the reference in "speak" was left naming a sense that is gone.
+TEST(EditSequenceFixed, DeletingASenseOfADemotedEntryCleansTheReferencesToIt) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("demote:384:-1:0:;delete:384:-1:0:;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "");
+  EXPECT_EQ(RunSeed(zeEditFixture::Sample, 12183, 60, true), "") << "the random run that reached it";
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {

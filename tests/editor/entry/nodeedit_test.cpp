@@ -493,6 +493,40 @@ TEST_F(NodeEditTest, DeleteThisOnlyCleansReferencesToTheSenseAfterItsQuestion)
   EXPECT_TRUE(out.bRefCacheStale);
 }
 
+TEST_F(NodeEditTest, DeletingASenseOfASubEntryCleansTheReferencesToIt)
+{
+  // A reference names a sub-entry's sense by the sub-entry or by its main entry (a demoted
+  // entry's senses keep the main entry's name): either way it must go with the sense.
+  askBox.answer = wxYES;
+  const struct {
+    const char* what;
+    zsNodeEditOutcome (*edit)(zcNode*, zcNodeEditViews*);
+    bool byMainEntry;
+  } cases[] = {{"delete, named by the main entry", zNodeDelete, true},
+               {"delete, named by the sub-entry", zNodeDelete, false},
+               {"delete this only, named by the main entry", zNodeDeleteThisOnly, true},
+               {"delete this only, named by the sub-entry", zNodeDeleteThisOnly, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zcEntry* host = Sample(L"host");
+    auto* sub = static_cast<zcEntry*>(Child(Sense(host, 0), ELEMID_SUBENTRY));
+    zcNode* sense = Child(sub, ELEMID_SENSE);
+    Text(Child(sense, ELEMID_TE), L"inside");
+    zcEntry* referrer = Sample(L"referrer");
+    auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+    referrer->AddChildOrdered(refs);
+    const moID named = c.byMainEntry ? host->GetID() : sub->GetID();
+    const moID senseID = sense->GetID();
+    refs->AddRefSense(named, senseID, 0);
+    referrer->SetChanged(false, false);
+    const zsNodeEditOutcome out = c.edit(sense, nullptr);
+    ASSERT_TRUE(out.bChanged);
+    EXPECT_FALSE(refs->HasRefSense(named, senseID));
+    EXPECT_FALSE(refs->HasRefEntry(named)) << "the reference to the only referred sense goes with it";
+    EXPECT_TRUE(referrer->HasChanged());
+  }
+}
+
 TEST_F(NodeEditTest, AChangeInsideASubEntryMarksItsTopLevelEntryToo)
 {
   // Save writes the top-level entries marked changed: marking the sub-entry alone loses the edit.

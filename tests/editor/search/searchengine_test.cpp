@@ -20,6 +20,7 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/filter/operandcompare.h"
 #include "quendle/sort/sortmethod.h"
@@ -548,6 +549,53 @@ TEST_F(SearchEngine, FindsAWordOnlyTheOtherSectionHolds)
         ASSERT_TRUE(pos.pEntry);
         EXPECT_EQ(zGetNodeSection(pos.pEntry), doc.GetDictionary()->GetLanguage(1));
         EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), static_cast<size_t>(pos.nLen)), word);
+    }
+}
+
+// Find stops on a value the program writes (a fixed value, an automatic sense number), but
+// Replace leaves it as it is and says why: a file keeps no such value, so a replaced one would
+// show in memory and come back from the file as it was.
+TEST_F(SearchEngine, ReplaceLeavesFixedValuesAndAutomaticNumbersAsTheyAre)
+{
+    zcElement* lemma = doc.GetDTD()->FindElementByName(L"Lemma");
+    zcAttribute* status = zCreateAttribute(&doc, lemma, L"Status", ATTRDEF_FIXED, ATTR_CDATA, L"draft");
+    ASSERT_TRUE(status);
+    zcEntry* apple = Entry(L"apple");
+    apple->SetAttributeS(status, L"draft");  // held by the node, as an imported entry holds it
+    const struct
+    {
+        const wchar_t* attribute;
+        const wchar_t* find;
+        bool regex;
+        const wchar_t* replacement;
+    } rows[] = {
+        {L"Status", L"draft", false, L"final"},
+        {L"Status", L"a", false, L"aa"},
+        {L"Status", L"([aeiou])([a-z])", true, L"$2$1"},
+        {L"Number", L"^2$", true, L"7"},
+    };
+    for (const auto& row : rows) {
+        const std::string name = zToUTF8(row.attribute) + " " + zToUTF8(row.find);
+        std::vector<zcEntry*> list{apple};
+        zsSearchContext ctx;
+        ctx.bRegEx = row.regex;
+        zsFindPosition pos;
+        // The first match on that attribute.
+        for (int k = 0; k < 50 && !(pos.pAttr && std::wstring(pos.pAttr->GetName()) == row.attribute); ++k)
+            ASSERT_EQ(zFindNext(list, row.find, ctx, pos).eResult, zeFindResult::Found) << name;
+        ASSERT_TRUE(pos.pAttr && std::wstring(pos.pAttr->GetName()) == row.attribute) << name;
+        zcNode* node = pos.pNode;
+        zcAttribute* attr = pos.pAttr;
+        const std::wstring value = node->GetAttributeDisplayAsString(attr);
+        const std::wstring xml = apple->GenerateXML(true, true);
+        apple->SetChanged(false, false);
+        std::wstring error;
+        EXPECT_EQ(ReplaceOne(&doc, list, row.find, row.replacement, ctx, pos, error), zeReplaceResult::Failed)
+            << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_EQ(node->GetAttributeDisplayAsString(attr), value) << name;
+        EXPECT_EQ(apple->GenerateXML(true, true), xml) << name;
+        EXPECT_FALSE(apple->HasChanged()) << name;
     }
 }
 

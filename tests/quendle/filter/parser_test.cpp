@@ -198,6 +198,40 @@ TEST_F(ParserRules, ActionsRestructureWhatMatched) {
   EXPECT_EQ(e->GetNumChildren(), senses - 2);
 }
 
+// Actions that add, move, merge or remove senses leave the senses numbered 1, 2, ... in their new
+// order, as a reopened file numbers them (the numbers are kept in the nodes and saved with them).
+TEST_F(ParserRules, ActionsThatMoveSensesNumberThemAfresh) {
+  zcEntry* e = entries[2];  // "and": three senses
+  zcAttribute* number = Attr(L"Sense", L"Number");
+  ASSERT_TRUE(number);
+  auto numbers = [&] {
+    std::vector<int> out;
+    for (zcNode* c : e->GetChildren())
+      if (c->GetElementTypeID() == ELEMID_SENSE) out.push_back(c->GetAttributeI(number));
+    return out;
+  };
+  ASSERT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
+  const struct {
+    const wchar_t* action;
+    std::vector<std::wstring> params;
+    int sense;  // the sense it runs on, by index among the entry's children
+    std::vector<int> after;
+  } rows[] = {
+      {L"InsertBefore", {L"Sense"}, 0, {1, 2, 3, 4}},
+      {L"MoveDown", {}, 0, {1, 2, 3, 4}},
+      {L"InsertAfter", {L"Sense"}, 2, {1, 2, 3, 4, 5}},
+      {L"Discard", {}, 1, {1, 2, 3, 4}},
+      {L"MergePrev", {}, 2, {1, 2, 3}},
+      {L"ReplaceWith", {L"Subentry"}, 1, {1, 2}},
+  };
+  for (const auto& row : rows) {
+    zsMatch m;
+    m.node = e->GetChild(row.sense);
+    ASSERT_TRUE(zApplyParserAction(&doc, e, m, row.action, row.params)) << zToUTF8(row.action);
+    EXPECT_EQ(numbers(), row.after) << zToUTF8(row.action);
+  }
+}
+
 // One action on one hand-made match: (keyword as written, parameters, the match's offset and
 // length on a text) and what the entry's first sense then holds.
 TEST_F(ParserRules, ActionEdgeCases) {

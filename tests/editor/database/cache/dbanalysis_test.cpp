@@ -133,6 +133,40 @@ TEST(DbAnalysis, DamageKindsAreCounted) {
   }
 }
 
+// A reference may name a sub-entry's sense by the main entry (a demoted entry's senses keep that
+// name): no damage to find, and the repair must not remove the reference.
+TEST(DbAnalysis, ASenseInASubEntryOfTheNamedEntryIsNoDamage) {
+  auto doc = Sample();
+  ASSERT_TRUE(doc);
+  zcNode* entry = Node(doc.get(), 591);
+  zcNode* sense = Node(doc.get(), 592);
+  ASSERT_TRUE(entry && sense && sense->GetParent() == entry);
+  zcNode* sub = doc->AllocateElementByID(ELEMID_SUBENTRY);
+  entry->AddChildLast(sub);
+  sense->RemoveNode();
+  sub->AddChildLast(sense);
+  ASSERT_NE(zGetNodeEntry(sense), zGetNodeEntry(sense, true));
+  auto* refs = static_cast<zcReferences*>(Node(doc.get(), 1329));
+  ASSERT_TRUE(refs && refs->IsKindOfClass(NODE_REFERENCES));
+  zcReferences* named = nullptr;  // the references node that names the sense (entry 595's)
+  std::vector<zcNode*> all;
+  static_cast<zcEntry*>(Node(doc.get(), 595))->FindDescendantsOfClassKind(NODE_REFERENCES, all);
+  for (zcNode* n : all)
+    if (static_cast<zcReferences*>(n)->HasRefSense(591, 592)) named = static_cast<zcReferences*>(n);
+  ASSERT_TRUE(named);
+
+  zsDbAnalysis a;
+  zAnalyseDatabase(doc.get(), a);
+  EXPECT_EQ(a.ErrorCount(), 0) << zDbAnalysisReport(doc.get(), a);
+  std::string page;
+  EXPECT_EQ(zRepairDatabase(doc.get(), nullptr, a, true, {}, page), zeDbRepair::NothingToDo);
+  // A repair of other damage walks every reference too.
+  static_cast<zcEntry*>(Node(doc.get(), 220))->SetHomNum(1);
+  zAnalyseDatabase(doc.get(), a);
+  EXPECT_EQ(zRepairDatabase(doc.get(), nullptr, a, true, {}, page), zeDbRepair::Repaired);
+  EXPECT_TRUE(named->HasRefSense(591, 592)) << page;
+}
+
 TEST(DbAnalysis, TheOriginalNodeKeepsItsIDSoReferencesSurvive) {
   auto doc = Sample();
   ASSERT_TRUE(doc);
