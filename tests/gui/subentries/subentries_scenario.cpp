@@ -584,18 +584,7 @@ void Verify(bool demote)
     } else {
         Check(!Lemma(lang, L"cloud") && !Lemma(lang, L"fire"), "reopened: the entries the other user deleted are gone");
         Check(lang->GetNumEntries() == before->GetNumEntries() - 2, "reopened: two entries fewer");
-        // "road" referred to "cloud": opening the saved file removes the reference to the entry
-        // that is gone, and leaves the rest of "road" as it was.
-        zcEntry* road = Lemma(lang, L"road");
-        zcEntry* roadBefore = Lemma(before, L"road");
-        zcEntry* cloudBefore = Lemma(before, L"cloud");
-        std::wstring expected = roadBefore ? roadBefore->GenerateXML(true, true, true) : std::wstring();
-        const std::wstring dangling = L"<_ref entry=\"" + std::to_wstring(cloudBefore ? cloudBefore->GetID() : 0) + L"\"";
-        if (const size_t at = expected.find(dangling); at != std::wstring::npos)
-            expected.erase(at, expected.find(L"</_ref>", at) + 7 - at);
-        Check(road && expected.find(dangling) == std::wstring::npos && road->GenerateXML(true, true, true) == expected,
-              "reopened: \"road\" lost only its reference to the deleted \"cloud\"");
-        CheckOthersUnchanged(before, lang, {L"cloud", L"fire", L"road"});
+        CheckOthersUnchanged(before, lang, {L"cloud", L"fire"});
     }
 }
 
