@@ -1322,7 +1322,7 @@ bool zcSectionEntries::DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zc
     return false;
 }
 
-void zcSectionEntries::OnNodeAdded(zcNode* node)
+void zcSectionEntries::OnNodeAdded(zcNode* node, const zcEntryMarks* before)
 {
     if (!node)
         return;
@@ -1342,7 +1342,7 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
             m_pView->FocusNode(node, 0, false, false);
     } else if (m_pView) {
         // A new cross-reference container opens the cross-reference editor.
-        m_pView->EditReferences(node);
+        m_pView->EditReferences(node, before);
     }
     if (m_pSortBy && entry && node->GetElement() == m_pSortBy->GetOwnerElement()) {
         // The entry's rows may have been made again above (the selected entry changed): the node

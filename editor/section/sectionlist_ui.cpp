@@ -167,12 +167,12 @@ void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)
     m_pSection->CreateSnapshotOfEntry(entry);
 }
 
-void CSectionEntriesView::EditReferences(zcNode* refs)
+void CSectionEntriesView::EditReferences(zcNode* refs, const zcEntryMarks* before)
 {
     // The stress tester adds containers without anyone to answer the editor.
     if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
         return;
-    m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs));
+    m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs), before);
 }
 
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
