@@ -235,7 +235,11 @@ void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zc
                     zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, section);
         return;
     }
+    watch.AddNode(made.pNode);
     entries.OnNodeAdded(made.pNode, &before);
+    // A references field closed without a reference has gone again.
+    if (watch.NodeNotInSet(made.pNode) || watch.NodeNotInSet(entry))
+        return;
     section->RebuildAttributes(true);
     entries.SetNodeSelection(entry, made.pNode, made.pAttribute ? static_cast<unsigned>(made.pAttribute->GetID()) : 0u,
                              true, false);
