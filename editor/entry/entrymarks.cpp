@@ -4,6 +4,17 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 
+namespace
+{
+size_t CountNodes(const zcNode* node)
+{
+    size_t n = 1;
+    for (const zcNode* child : node->GetChildren())
+        n += CountNodes(child);
+    return n;
+}
+} // namespace
+
 zcEntryMarks::zcEntryMarks(zcNode* node)
 {
     zcEntry* own = node ? zGetNodeEntry(node) : nullptr;
@@ -11,6 +22,7 @@ zcEntryMarks::zcEntryMarks(zcNode* node)
         return;
     m_pDoc = zGetNodeDoc(own);
     m_bDirty = m_pDoc && m_pDoc->IsDirty();
+    m_nNodes = CountNodes(zGetNodeEntry(node, true));
     for (zcEntry* entry : {own, zGetNodeEntry(node, true)}) {
         if (!entry || (!m_aEntries.empty() && m_aEntries.front().pEntry == entry))
             continue;
@@ -30,10 +42,10 @@ zcEntryMarks::zcEntryMarks(zcNode* node)
     }
 }
 
-void zcEntryMarks::Restore() const
+bool zcEntryMarks::Restore() const
 {
-    if (!m_pDoc)
-        return;
+    if (!m_pDoc || m_aEntries.empty() || CountNodes(m_aEntries.back().pEntry) != m_nNodes)
+        return false;
     {
         zcDocumentWriteLock lock(m_pDoc);
         for (const Marks& marks : m_aEntries) {
@@ -46,4 +58,5 @@ void zcEntryMarks::Restore() const
     }
     if (!m_bDirty)
         m_pDoc->ClearDirty();
+    return true;
 }

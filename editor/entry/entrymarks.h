@@ -19,8 +19,11 @@ public:
     /// The marks of the entries holding `node`; nothing for a node outside an entry.
     explicit zcEntryMarks(zcNode* node);
     /// Puts the marks back under the document's write lock; a document clean then is clean again.
-    /// Only for entries still in the document, the same nodes as when the marks were taken.
-    void Restore() const;
+    /// Only for entries still in the document, the same nodes as when the marks were taken. Does
+    /// nothing (false) when the top-level entry holds another number of nodes than then: a change
+    /// besides the node taken away again remains (an add that made a parent for it), and the
+    /// entry stays marked.
+    bool Restore() const;
 
 private:
     struct Marks
@@ -31,6 +34,7 @@ private:
         std::vector<std::pair<const zcAttribute*, int>> aUsers;
     };
     std::vector<Marks> m_aEntries;
+    size_t m_nNodes = 0;  // in the top-level entry's subtree
     zcDocument* m_pDoc = nullptr;
     bool m_bDirty = false;
 };

@@ -107,8 +107,8 @@ private:
 /// node left without a reference leaves its entry through the one node delete, when the editor
 /// emptied it or when it was added for this editor (`before`: the entry's marks from before that
 /// add); an empty node the entry held already and the editor left alone stays. A node added for
-/// the editor and left unused gives the entry its marks back: the add and the close together
-/// change nothing. The outcome is the delete's (bChanged false when the node stays; refs is freed
+/// the editor and left unused gives the entry its marks back when the add made nothing else (no
+/// parent made for it): the add and the close together change nothing. The outcome is the delete's (bChanged false when the node stays; refs is freed
 /// when true).
 zsNodeEditOutcome zRefEditorClosed(zcReferences* refs, bool changed, const zcEntryMarks* before,
                                    zcNodeEditViews* views);

@@ -135,7 +135,7 @@ TEST_F(RefEdit, ClosingTheEditorTakesAwayAReferencesNodeLeftWithoutAReference)
 {
   zcAttribute* changedOn = zAddAttribute(doc.get(), Elem(L"Lemma"), L"ChangedOn", ATTR_CDATA, ATTRDEF_DATECHANGED, L"");
   ASSERT_TRUE(changedOn);
-  enum Start { Added, Held, HeldEmpty };
+  enum Start { Added, AddedWithASense, Held, HeldEmpty };
   enum Edit { None, AddAndRemove, AddOne, RemoveAll };
   const struct {
     const char* what;
@@ -146,6 +146,8 @@ TEST_F(RefEdit, ClosingTheEditorTakesAwayAReferencesNodeLeftWithoutAReference)
     bool changed;
   } cases[] = {
       {"added, closed unused (Escape)", L"always", Added, None, false, false},
+      // The add made a sense to hold the node: the sense stays, and so does the entry's mark.
+      {"added with a new sense, closed unused", L"bread", AddedWithASense, None, false, true},
       {"added, a reference added and removed again", L"alone", Added, AddAndRemove, false, true},
       {"added, a reference added", L"and", Added, AddOne, true, true},
       {"held, its references removed in the editor", L"apple", Held, RemoveAll, false, true},
@@ -168,11 +170,15 @@ TEST_F(RefEdit, ClosingTheEditorTakesAwayAReferencesNodeLeftWithoutAReference)
     doc->ClearDirty();
     zcEntryMarks before(entry);
     zcReferences* refs = nullptr;
-    if (c.start == Added) {
+    const int senses = entry->GetNumChildrenOfElementType(ELEMID_SENSE);
+    if (c.start == Added || c.start == AddedWithASense) {
       int index = -1;
       const auto fields = zNodeAddFieldsList(doc.get(), entry);
+      const size_t steps = c.start == Added ? 2 : 3;
       for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].aFields.size() == 2 && fields[i].aFields[1].pElement->GetID() == ELEMID_REFERENCES) index = (int)i;
+        if (fields[i].aFields.size() == steps && fields[i].aFields.back().pElement->GetID() == ELEMID_REFERENCES &&
+            fields[i].aFields[1].pElement->GetID() == (steps == 2 ? ELEMID_REFERENCES : ELEMID_SENSE))
+          index = (int)i;
       ASSERT_GE(index, 0);
       const zsNodeEditOutcome added = zNodeAddElement(entry, index);
       ASSERT_TRUE(added.bChanged && added.pSelect && added.pSelect->IsKindOfClass(NODE_REFERENCES));
@@ -186,9 +192,13 @@ TEST_F(RefEdit, ClosingTheEditorTakesAwayAReferencesNodeLeftWithoutAReference)
     if (c.edit == AddAndRemove || c.edit == AddOne) ASSERT_TRUE(model.AddEntry(target));
     if (c.edit == AddAndRemove || c.edit == RemoveAll)
       while (!model.GetRows().empty()) ASSERT_TRUE(model.Remove(0));
-    const zsNodeEditOutcome closed = zRefEditorClosed(refs, model.ChangesMade(), c.start == Added ? &before : nullptr, nullptr);
+    const bool added = c.start == Added || c.start == AddedWithASense;
+    const zsNodeEditOutcome closed = zRefEditorClosed(refs, model.ChangesMade(), added ? &before : nullptr, nullptr);
     EXPECT_EQ(closed.bChanged, !c.stays);
-    EXPECT_EQ(entry->GetNthChildOfClassType(NODE_REFERENCES, 0) != nullptr, c.stays);
+    std::vector<zcNode*> left;
+    entry->FindDescendantsOfClassType(NODE_REFERENCES, left);
+    EXPECT_EQ(!left.empty(), c.stays);
+    EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), senses + (c.start == AddedWithASense ? 1 : 0));
     EXPECT_EQ(entry->HasChanged(), c.changed);
     EXPECT_EQ(doc->IsDirty(), c.changed);
     if (!c.changed) EXPECT_EQ(std::wstring(entry->GetAttributeS(changedOn)), L"2020-01-02 03:04:05");
