@@ -447,10 +447,9 @@ struct zcEditSequence::Impl {
   // Save-and-reopen comparison checks what they hold.
   std::set<moID> restored;
   std::set<std::string> danglingAtStart;
-  // The references nodes holding a reference before the step, and the step's kind: a step that
-  // takes a node's last reference takes the node too.
+  // The references nodes holding a reference before the step: a step that takes a node's last
+  // reference takes the node too.
   std::set<moID> refsHeld;
-  std::string stepKind;
   // The conversion script folders of the multi-pass step (see WriteConversionFolders).
   std::vector<std::wstring> conversions;
 
@@ -585,14 +584,11 @@ struct zcEditSequence::Impl {
     for (const std::string& d : Dangling())
       if (!danglingAtStart.count(d)) f << d << "\n";
     // A references node that lost its last reference in this step went with it (a bare arrow
-    // otherwise). Entry deletions are left out while knownopen.h lists them.
-    const bool deletesEntries = stepKind == "delentry" || stepKind == "deltagged" || stepKind == "mergenext" ||
-                                stepKind == "mergeprev" || stepKind == "restore";
-    if (!(deletesEntries && zIsKnownOpen("entry-deletion-empties-references")))
-      for (const zcNode* n : reachable)
-        if (n->IsClass(NODE_REFERENCES) && static_cast<const zcReferences*>(n)->GetNumRefEntries() == 0 &&
-            refsHeld.count(n->GetID()))
-          f << "references node " << n->GetID() << " lost its last reference and stayed in its entry\n";
+    // otherwise).
+    for (const zcNode* n : reachable)
+      if (n->IsClass(NODE_REFERENCES) && static_cast<const zcReferences*>(n)->GetNumRefEntries() == 0 &&
+          refsHeld.count(n->GetID()))
+        f << "references node " << n->GetID() << " lost its last reference and stayed in its entry\n";
     // Sections in order, homonyms numbered 1..n in order, a single one 0.
     for (int l = 0; l < NumSections(); ++l) {
       zcLanguage* s = Section(l);
@@ -1111,7 +1107,6 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
   const std::string name = zFormatSteps({step});
   m->CollectReachable();
   m->SnapshotEntries();
-  m->stepKind = step.sKind;
   m->RecordHeldReferences();
   zcDocument* doc = m->doc.get();
   if (step.sKind == "save") {

@@ -18,11 +18,7 @@ struct zsKnownOpen {
 };
 
 // A fault found goes in as {"shape-name", "what goes wrong"}.
-inline constexpr std::array<zsKnownOpen, 1> kKnownOpenFaults{{
-    {"entry-deletion-empties-references",
-     "deleting (or merging away) the only entry a references node names leaves that node empty in its entry; "
-     "restoring a deleted entry fills the same node again, so it cannot simply go"},
-}};
+inline constexpr std::array<zsKnownOpen, 0> kKnownOpenFaults{};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {
