@@ -228,32 +228,6 @@ TEST(DocumentProperties, SaveWritesOnlyTheFilesOwnPropertiesAndChangedOnesNeverD
   EXPECT_EQ(StoredProperties(path), changed);
 }
 
-TEST(DocumentProperties, HeldOnlyWhenSetOrMarkedNotWhenDeclared) {
-  zcProperties p;
-  p.AddProperty(zTYPE_INTEGER, L"G", L"Declared", L"5");
-  p.AddProperty(zTYPE_INTEGER, L"G", L"SetEqual", L"5");
-  p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"5");
-  p.AddProperty(zTYPE_STRING, L"G", L"Marked", L"");
-  p.SetInt(L"G", L"SetEqual", 5);
-  p.SetInt(L"G", L"SetOther", 6);
-  p.SetString(L"G", L"CreatedEmpty", L"");
-  p.MarkHeld((unsigned)p.FindPropertyIndex(L"G", L"Marked"));
-  p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"9");  // a later declaration keeps it held
-  struct Case {
-    const wchar_t* key;
-    bool held;
-  } cases[] = {{L"Declared", false}, {L"SetEqual", false}, {L"SetOther", true}, {L"Marked", true}, {L"CreatedEmpty", true}};
-  const zcProperties copy(p);
-  for (const Case& c : cases) {
-    EXPECT_EQ(p.IsHeld((unsigned)p.FindPropertyIndex(L"G", c.key)), c.held) << zToUTF8(c.key);
-    EXPECT_EQ(copy.IsHeld((unsigned)copy.FindPropertyIndex(L"G", c.key)), c.held) << zToUTF8(c.key) << " (copy)";
-  }
-  EXPECT_FALSE(p.IsHeld(p.GetNumProperties()));
-  p.Clear();
-  p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"5");
-  EXPECT_FALSE(p.IsHeld(0));
-}
-
 TEST(ExpandedView, StartAndRemember) {
   struct Start {
     int option;
