@@ -122,8 +122,11 @@ void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sen
             containers.push_back(r);
         for (zcNode* node : containers) {
             auto* refs = static_cast<zcReferences*>(node);
-            if (refs->HasRefEntry(id))
-                refs->RemoveRefEntry(id);
+            if (!refs->HasRefEntry(id))
+                continue;
+            refs->RemoveRefEntry(id);
+            // A references node goes with its last reference.
+            zDropEmptiedReferences(refs);
         }
         r->SetChanged(true, false);
         if (changed)

@@ -46,7 +46,7 @@ enum class zeEntryDeletionCheckout
 zeEntryDeletionCheckout zCheckOutForEntryDeletion(const zsEntryDeletion& plan);
 
 /// Carries a checked-out plan out under the document's write lock: removes the references to the
-/// entry, renumbers the homonyms, marks those entries changed (telling `changed` of each), then
+/// entry (a references node left without any goes with them), renumbers the homonyms, marks those entries changed (telling `changed` of each), then
 /// announces the deletion (Evt_EntryPreDelete from `sender`, then `preDelete`) and takes the
 /// entry out of the document (kept for the next save). The document is marked dirty.
 void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sender,

@@ -28,6 +28,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
@@ -318,18 +319,32 @@ bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
     }
     if (beforeChange)
         beforeChange(reach);
-    zcDocumentWriteLock lock(doc);
-    const zcVariant result = action.Apply(doc, node);
-    const bool changed = result.IsBool() && result.GetBool();
-    // The kept node outlives the action; the deleted one (and a sub-entry it was) is gone.
-    if (changed && reach.pKept)
-        for (zcEntry* entry : {zGetNodeEntry(reach.pKept), zGetNodeEntry(reach.pKept, true)})
-            if (entry)
-                entry->SetChanged(true, true);
-    if (changed)
-        for (zcEntry* referring : reach.aReferring)
-            for (zcEntry* entry : {referring, zGetNodeEntry(referring, true)})
-                entry->SetChanged(true, true);
+    std::vector<zcEntry*> touched;
+    bool changed = false;
+    {
+        zcDocumentWriteLock lock(doc);
+        const zcVariant result = action.Apply(doc, node);
+        changed = result.IsBool() && result.GetBool();
+        // The kept node outlives the action; the deleted one (and a sub-entry it was) is gone.
+        if (changed && reach.pKept)
+            for (zcEntry* entry : {zGetNodeEntry(reach.pKept), zGetNodeEntry(reach.pKept, true)})
+                if (entry)
+                    touched.push_back(entry);
+        if (changed)
+            for (zcEntry* referring : reach.aReferring)
+                for (zcEntry* entry : {referring, zGetNodeEntry(referring, true)})
+                    touched.push_back(entry);
+        for (zcEntry* entry : touched)
+            entry->SetChanged(true, true);
+    }
+    // The windows showing a changed entry follow it (its attribute panel is built again: a
+    // merged-away node must not stay on show).
+    std::vector<zcEntry*> announced;
+    for (zcEntry* entry : touched)
+        if (std::find(announced.begin(), announced.end(), entry) == announced.end()) {
+            announced.push_back(entry);
+            Evt_EntryChanged.Trigger(nullptr, entry);
+        }
     return changed;
 }
 

@@ -132,7 +132,9 @@ bool zcNodeActionReplaceWith::DoApply(zcDocument* doc, zcNode* node)
             if (refs->GetNumRefSenses(entryID) == 0)
                 refs->RemoveRefEntry(entryID);
         }
-        zNodeModified(doc, refs, true, true);
+        // A holder left without any reference goes with its last one.
+        zcNode* left = zDropEmptiedReferences(refs);
+        zNodeModified(doc, left ? left : static_cast<zcNode*>(refs), true, true);
     }
     if (!referrers.empty())
         doc->MarkReferencesStale();

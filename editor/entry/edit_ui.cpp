@@ -9,6 +9,7 @@
 #include "Shared/menus/menus_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
+#include "editor/entry/entrymarks.h"
 #include "editor/entry/nodeedit.h"
 #include "editor/entry/nodemenu.h"
 #include "quendle/base/globals.h"
@@ -66,21 +67,6 @@ void FillMenu(wxMenu* menu, const std::vector<zsNodeMenuItem>& items, zcMenuHelp
         }
     }
 }
-
-/// The tree's part of a command: let go of items whose nodes leave the document.
-class CTreeViews : public zcNodeEditViews
-{
-public:
-    explicit CTreeViews(CLemmaTree* tree) : m_pTree(tree) {}
-    void NodeLeaving(zcNode* node, zcNode* next) override
-    {
-        if (m_pTree)
-            m_pTree->LetGoOfNode(node, next);
-    }
-
-private:
-    CLemmaTree* m_pTree;
-};
 
 } // namespace
 
@@ -157,8 +143,11 @@ void CEdit::HandleCmd(CLemmaTree* tree, int id, zcDocument* doc)
             tree->EditReferences(node);
         return;
     }
-    CTreeViews views(tree);
+    CLemmaTreeViews views(tree);
     zcNode* oldClip = m_pDoc ? m_pDoc->GetClipboard() : nullptr;
+    const bool added = id >= Node_AddElement && id <= Node_AddElementLast;
+    // An added references node opens its editor; closed unused, it goes and the entry is as now.
+    const zcEntryMarks before(added ? node : nullptr);
     bool handled = false;
     const zsNodeEditOutcome out = zRunNodeCommand(node, id, &views, handled);
     if (!handled) {
@@ -169,7 +158,6 @@ void CEdit::HandleCmd(CLemmaTree* tree, int id, zcDocument* doc)
         return;
     tree->ApplyEditOutcome(out, oldClip);
     // A cross-reference container is added to be filled: its editor opens on it.
-    const bool added = id >= Node_AddElement && id <= Node_AddElementLast;
     if (added && out.bChanged && out.pSelect && out.pSelect->IsKindOfClass(NODE_REFERENCES))
-        tree->EditReferences(out.pSelect);
+        tree->EditReferences(out.pSelect, &before);
 }

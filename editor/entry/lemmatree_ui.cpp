@@ -524,10 +524,10 @@ void CLemmaTree::LetGoOfNode(zcNode* node, zcNode* next)
     trDN(node);
 }
 
-void CLemmaTree::EditReferences(zcNode* refs)
+void CLemmaTree::EditReferences(zcNode* refs, const zcEntryMarks* before)
 {
     if (m_pHost && refs)
-        m_pHost->TreeHostEditReferences(refs);
+        m_pHost->TreeHostEditReferences(refs, before);
 }
 
 void CLemmaTree::OnTreeMenu(wxCommandEvent& event)

@@ -22,6 +22,7 @@
 class wxMenu;
 class zcDocument;
 class zcEntry;
+class zcEntryMarks;
 class zcEvent;
 class zcMenuHelper;
 class zcNode;
@@ -43,8 +44,9 @@ public:
     virtual void TreeHostSelectedEntryHasChanged() = 0;
     /// The entry could not be checked out: the host shows it as the data source now has it.
     virtual void TreeHostEntryRefused(zeChangedStatus status) = 0;
-    /// The cross-reference node's editor was asked for.
-    virtual void TreeHostEditReferences(zcNode* refs) { (void)refs; }
+    /// The cross-reference node's editor was asked for; `before`: the entry's marks from before
+    /// the node was added for this editor (null for a node the entry held).
+    virtual void TreeHostEditReferences(zcNode* refs, const zcEntryMarks* before = nullptr) { (void)refs, (void)before; }
     /// The shown entry changed places with a homonym: the host's entry list follows.
     virtual void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) { (void)moved, (void)other; }
     /// An entry other than the shown one was changed from the tree: the host marks it changed
@@ -123,8 +125,8 @@ public:
     /// `node` is about to leave the document: when the tree shows it, `next` becomes the selected
     /// node (of the tree and the host) and the node's items go.
     void LetGoOfNode(zcNode* node, zcNode* next);
-    /// Opens the cross-reference editor of the node through the host.
-    void EditReferences(zcNode* refs);
+    /// Opens the cross-reference editor of the node through the host (`before` as the host's).
+    void EditReferences(zcNode* refs, const zcEntryMarks* before = nullptr);
     /// The two menu entries of the tree itself: collapse and expand all children.
     void GenerateTreeMenuItems(std::vector<zsCommandNode>& nodes);
     /// The named commands (expand, collapse, tag, move tagged); true for every name.
@@ -195,3 +197,18 @@ private:
 
 /// The information box of a drop while tree drag and drop is off.
 extern const wchar_t* const kDragDropDisabledMessage;
+
+/// The tree's part of a node command: it lets go of the items of nodes that leave the document.
+class CLemmaTreeViews : public zcNodeEditViews
+{
+public:
+    explicit CLemmaTreeViews(CLemmaTree* tree) : m_pTree(tree) {}
+    void NodeLeaving(zcNode* node, zcNode* next) override
+    {
+        if (m_pTree)
+            m_pTree->LetGoOfNode(node, next);
+    }
+
+private:
+    CLemmaTree* m_pTree;
+};

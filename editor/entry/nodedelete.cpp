@@ -1,5 +1,6 @@
 #include "editor/entry/nodedelete.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Shared/editing/editgate.h"
@@ -94,8 +95,10 @@ bool ConfirmLinkRemoval(const SenseLinks& links)
 }
 
 /// Removes the links from their holders (marked changed). Under the document's write lock.
-void RemoveLinks(const SenseLinks& links, zsNodeEditOutcome& out)
+/// Returns the holders left without any reference, each once (DropEmptied takes them away).
+std::vector<zcReferences*> RemoveLinks(const SenseLinks& links, zsNodeEditOutcome& out)
 {
+    std::vector<zcReferences*> emptied;
     for (const auto& [refs, sense] : links) {
         // The entry the reference names: a sub-entry's sense may be named by its main entry.
         const moID entryID = refs->GetRefEntryIDFromSenseID(sense->GetID());
@@ -105,9 +108,27 @@ void RemoveLinks(const SenseLinks& links, zsNodeEditOutcome& out)
         if (refs->GetNumRefSenses(entryID) == 0)
             refs->RemoveRefEntry(entryID);
         Touch(refs, out);
+        if (refs->GetNumRefEntries() == 0 && std::find(emptied.begin(), emptied.end(), refs) == emptied.end())
+            emptied.push_back(refs);
     }
     if (!links.empty())
         out.bRefCacheStale = true;
+    return emptied;
+}
+
+/// The holders a removal left without any reference go with their last one: the views let go of
+/// each first, then it leaves under the write lock and its parent is marked changed. After the
+/// write lock of the removal was released.
+void DropEmptied(zcDocument* doc, const std::vector<zcReferences*>& emptied, zcNodeEditViews* views,
+                 zsNodeEditOutcome& out)
+{
+    for (zcReferences* refs : emptied) {
+        if (views)
+            views->NodeLeaving(refs, refs->GetParent());
+        zcDocumentWriteLock lock(doc);
+        if (zcNode* parent = zDropEmptiedReferences(refs))
+            Touch(parent, out);
+    }
 }
 
 } // namespace
@@ -158,9 +179,10 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
     const moID elemID = node->GetElementTypeID();
     if (views)
         views->NodeLeaving(node, parent);
+    std::vector<zcReferences*> emptied;
     {
         zcDocumentWriteLock lock(doc);
-        RemoveLinks(links, out);
+        emptied = RemoveLinks(links, out);
         if (node->IsKindOfClass(NODE_REFERENCES) || node->HasDescendantsOfClassKind(NODE_REFERENCES)) {
             if (zcLanguage* s = zGetNodeSection(parent))
                 s->m_bRebuildRefCache = true;
@@ -174,6 +196,7 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
         // The text on either side of the deleted node is one text again.
         JoinAdjacentText(parent, nullptr);
     }
+    DropEmptied(doc, emptied, views, out);
     moLog("}");
     out.pSelect = parent;
     Announce(out);
@@ -197,9 +220,10 @@ zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views)
     if (views)
         views->NodeLeaving(node, first ? first : parent);
     zcDocument* doc = DocOf(node);
+    std::vector<zcReferences*> emptied;
     {
         zcDocumentWriteLock lock(doc);
-        RemoveLinks(links, out);
+        emptied = RemoveLinks(links, out);
         int at = parent->FindIndex(node) + 1;
         while (node->GetNumChildren() > 0) {
             zcNode* child = node->GetChild(0);
@@ -210,6 +234,7 @@ zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views)
         doc->DeleteTreeFromMem(node);
         Touch(parent, out);
     }
+    DropEmptied(doc, emptied, views, out);
     out.pSelect = first ? first : parent;
     Announce(out);
     return out;

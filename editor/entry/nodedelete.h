@@ -15,7 +15,8 @@ bool zMayNotDelete(const zcNode* node);
 /// Deletes `node` with its subtree: the reusable delete of every place that removes a node on the
 /// user's request. Refuses entries, nodes zMayNotDelete names, a user without the edit right and
 /// a refused check-out. References into the subtree's senses are shown in a question and removed
-/// (their entries checked out and marked changed) when the user agrees; otherwise a node that is
+/// (their entries checked out and marked changed; a references node left without any goes with its
+/// last one) when the user agrees; otherwise a node that is
 /// not empty is deleted only after the remembered question ("/UserInterface/TreeView"
 /// "DontShowNodeDeleteWarning") is answered Yes. The clipboard forgets the node; the parent's
 /// automatic numbering is recomputed; the parent is re-read when an error node stood beside the

@@ -2,6 +2,8 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
+#include "editor/entry/entrymarks.h"
+#include "editor/entry/nodedelete.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -401,6 +403,17 @@ bool zcRefEditModel::SetRowType(int row, moID type)
     }
     RebuildRefs();
     return true;
+}
+
+zsNodeEditOutcome zRefEditorClosed(zcReferences* refs, bool changed, const zcEntryMarks* before,
+                                   zcNodeEditViews* views)
+{
+    if (!refs || !refs->GetParent() || refs->GetNumRefEntries() > 0 || (!changed && !before))
+        return zsNodeEditOutcome();
+    zsNodeEditOutcome out = zNodeDelete(refs, views);
+    if (out.bChanged && !changed && before)
+        before->Restore();
+    return out;
 }
 
 std::wstring HelperNodeDataString(zcNode* node)

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/entry/nodeedit.h"
 #include "quendle/model/modeldefs.h"
 
 class zcEntry;
+class zcEntryMarks;
 class zcLanguage;
 class zcNode;
 class zcReferences;
@@ -100,6 +102,16 @@ private:
     std::vector<moID> m_aTypeIDs;
     std::vector<RefRow> m_aRows;
 };
+
+/// After the editor on `refs` closed (`changed`: whether it changed anything there). A references
+/// node left without a reference leaves its entry through the one node delete, when the editor
+/// emptied it or when it was added for this editor (`before`: the entry's marks from before that
+/// add); an empty node the entry held already and the editor left alone stays. A node added for
+/// the editor and left unused gives the entry its marks back when the add made nothing else (no
+/// parent made for it): the add and the close together change nothing. The outcome is the delete's (bChanged false when the node stays; refs is freed
+/// when true).
+zsNodeEditOutcome zRefEditorClosed(zcReferences* refs, bool changed, const zcEntryMarks* before,
+                                   zcNodeEditViews* views);
 
 /// "%d " position among siblings, element name, non-empty attributes as name="value", the text
 /// of a first text child, then "    [children n]" and "[ID n]".

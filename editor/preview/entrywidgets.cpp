@@ -78,8 +78,13 @@ void zcWidgetEntryEditStatus::RedrawWidget()
 }
 
 zcWidgetEntryHTML::zcWidgetEntryHTML(IPreviewRowHost* host, const CHTMLWidgetManager* view, std::string id,
-                                     zcLanguage* language, moID entryID, const zcStyles* styles)
-    : zcWidgetHTML(view, std::move(id)), m_pHost(host), m_pLanguage(language), m_nEntryID(entryID), m_pStyles(styles)
+                                     zcLanguage* language, moID entryID, const zcStyles* styles, bool editable)
+    : zcWidgetHTML(view, std::move(id)),
+      m_pHost(host),
+      m_pLanguage(language),
+      m_nEntryID(entryID),
+      m_pStyles(styles),
+      m_bEditable(editable)
 {
 }
 

@@ -66,16 +66,20 @@ private:
 class zcWidgetEntryHTML : public zcWidgetHTML
 {
 public:
+    /// `editable`: the rendering edited in place on an edit page (its redraw would drop the page's
+    /// edit IDs and the caret; the others are read-only renderings of the same entry).
     zcWidgetEntryHTML(IPreviewRowHost* host, const CHTMLWidgetManager* view, std::string id, zcLanguage* language,
-                      moID entryID, const zcStyles* styles);
+                      moID entryID, const zcStyles* styles, bool editable = false);
     void RedrawWidget() override;
     std::wstring GetTypeName() const override { return L"zcWidgetEntryHTML"; }
+    bool IsEditableRendering() const { return m_bEditable; }
 
 private:
     IPreviewRowHost* m_pHost;
     zcLanguage* m_pLanguage;
     moID m_nEntryID;
     const zcStyles* m_pStyles;
+    bool m_bEditable;
 };
 
 class zcWidgetEntryStatus : public zcWidgetHTML

@@ -1,6 +1,7 @@
 #include "editor/preview/previewareactrl_ui.h"
 
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/preview/entrywidgets.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/model/node.h"
@@ -108,14 +109,20 @@ void CPreviewAreaController::ParseAlphabetQuicklinks()
     m_QuickLinks = zParseAlphabetQuicklinks(text ? std::wstring(text) : std::wstring());
 }
 
-bool CPreviewAreaController::MarkEntryForRedraw(unsigned entryID)
+bool CPreviewAreaController::MarkEntryForRedraw(unsigned entryID, bool keepEditable)
 {
     auto it = m_mapEntryWidgets.find(entryID);
     if (it == m_mapEntryWidgets.end() || it->second.empty())
         return false;
-    for (zcWidget* w : it->second)
+    bool marked = false;
+    for (zcWidget* w : it->second) {
+        auto* html = dynamic_cast<zcWidgetEntryHTML*>(w);
+        if (keepEditable && html && html->IsEditableRendering())
+            continue;
         w->MarkForRedraw();
-    return true;
+        marked = true;
+    }
+    return marked;
 }
 
 size_t CPreviewAreaController::RedrawWidgets()

@@ -76,7 +76,8 @@ public:
     }
 
     /// Marks every widget showing the entry for the next redraw; false when the page shows none.
-    bool MarkEntryForRedraw(unsigned entryID);
+    /// `keepEditable`: not the rendering edited in place (text typed in the page shows there).
+    bool MarkEntryForRedraw(unsigned entryID, bool keepEditable = false);
     /// Redraws the marked widgets by script; returns how many were redrawn.
     size_t RedrawWidgets();
     /// The text search of the preview toolbar: finds in the page.

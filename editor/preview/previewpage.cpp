@@ -239,8 +239,12 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     zcLanguage* language = zGetNodeSection(entry);
     const zcStyles* styles = rowStyles ? rowStyles : state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
     const moID id = entry->GetID();
+    // Only the selected entry's own row, in the document's current style set, is edited in place.
+    const bool editable = !nested && !rowStyles && entry == state.pSelectedEntry;
     if (tools.pWidgets) {
-        Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, entryID, language, id, styles),
+        Register(tools,
+                 std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, entryID, language, id, styles,
+                                                     editable && state.format.bEditMode),
                  entryID, id);
         Register(tools, std::make_unique<zcWidgetEntryEditStatus>(tools.pWidgets, editID, language, id), editID, id);
         Register(tools, std::make_unique<zcWidgetEntryStatus>(tools.pHost, tools.pWidgets, statusID, language, id),
@@ -262,8 +266,6 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</td>";
     };
     const bool showMasked = state.options.bShowMaskedEntries;
-    // Only the selected entry's own row, in the document's current style set, is edited in place.
-    const bool editable = !nested && !rowStyles && entry == state.pSelectedEntry;
     out += "<tr>";
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";

@@ -2,6 +2,8 @@
 
 #include <wx/defs.h>
 
+#include <map>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -55,10 +57,32 @@ bool DropDanglingRefs(zcEntry* entry, zcLanguage* language)
                     dropped = true;
                 }
         }
+        // A node left without a reference goes with its last one.
+        zDropEmptiedReferences(refs);
     }
     if (!containers.empty() && language)
         language->RebuildRefCache(true);
     return dropped;
+}
+/// The references node the old entry's deletion took with its last reference, made again where it
+/// stood (once for each node it was); null when its place is gone or lies in the restored entry,
+/// which brings its own.
+zcReferences* MadeAgain(zcDocument* doc, const zsIncomingRef& r, zcEntry* restored,
+                        std::map<const zcReferences*, zcReferences*>& made)
+{
+    if (auto it = made.find(r.pContainer); it != made.end())
+        return it->second;
+    zcNode* parent = r.nContainerParent ? doc->FindNodeByID(r.nContainerParent) : nullptr;
+    if (!parent || parent == restored || parent->IsDescendantOf(restored) || !zGetNodeEntry(parent))
+        return nullptr;
+    zcNode* node = doc->AllocateElementByID(r.nContainerElement);
+    if (!node || !node->IsKindOfClass(NODE_REFERENCES)) {
+        if (node)
+            doc->DeleteTreeFromMem(node);
+        return nullptr;
+    }
+    parent->AddChildOrdered(node);
+    return made[r.pContainer] = static_cast<zcReferences*>(node);
 }
 } // namespace
 
@@ -73,10 +97,12 @@ std::vector<zsIncomingRef> zRecordIncomingRefs(zcEntry* entry)
     for (zcReferences* refs : containers) {
         if (!refs->HasRefEntry(id))
             continue;
-        out.push_back({refs, id, refs->GetRefTypeByEntry(id), false});
+        const uint32_t parent = refs->GetParent() ? static_cast<uint32_t>(refs->GetParent()->GetID()) : 0;
+        const uint32_t element = static_cast<uint32_t>(refs->GetElementTypeID());
+        out.push_back({refs, id, refs->GetRefTypeByEntry(id), false, parent, element});
         for (int j = 0; j < refs->GetNumRefSenses(id); ++j) {
             const moID sense = refs->GetRefSenseID(id, j);
-            out.push_back({refs, sense, refs->GetRefTypeBySense(sense), true});
+            out.push_back({refs, sense, refs->GetRefTypeBySense(sense), true, parent, element});
         }
     }
     return out;
@@ -189,10 +215,14 @@ bool zRestoreEntry(zcSectionEntries& entries, zcEntry* entry, zcIO* io)
         }
         const moID id = restored->GetID();
         std::vector<zcEntry*> touched;
+        std::map<const zcReferences*, zcReferences*> made;
         for (const zsIncomingRef& r : records) {
-            if (containers.NodeNotInSet(r.pContainer))
+            zcReferences* refs = containers.NodeInSet(r.pContainer) ? r.pContainer : nullptr;
+            const bool brings = r.bSense ? restored->FindDescendantByID(r.nID) != nullptr : r.nID == id;
+            if (!refs && brings)
+                refs = MadeAgain(doc, r, restored, made);
+            if (!refs)
                 continue;
-            zcReferences* refs = r.pContainer;
             bool changed = false;
             if (!r.bSense) {
                 if (r.nID == id && !refs->HasRefEntry(id)) {

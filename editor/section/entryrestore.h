@@ -16,13 +16,17 @@ class zcReferences;
 class zcSectionEntries;
 
 /// One cross-reference that points into an entry: the referring container, the referenced ID
-/// (the entry's ID, or a sense ID), its type, and whether it refers to a sense.
+/// (the entry's ID, or a sense ID), its type, and whether it refers to a sense; and where the
+/// container stands (its parent's ID, its element), to make it again when the old entry's
+/// deletion took it with its last reference.
 struct zsIncomingRef
 {
     zcReferences* pContainer = nullptr;
     uint32_t nID = 0;
     uint32_t nType = 0;
     bool bSense = false;
+    uint32_t nContainerParent = 0;
+    uint32_t nContainerElement = 0;
 };
 
 /// The references of other entries (and of the entry itself) into `entry`.

@@ -529,12 +529,27 @@ void SendStylingKey(int controlCode)
 }
 } // namespace
 
-void CSection::EditCrossReferences(zcReferences* refs)
+void CSection::EditCrossReferences(zcReferences* refs, const zcEntryMarks* before)
 {
     if (!refs)
         return;
     zcLanguage* listed = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : zGetNodeSection(refs);
-    if (!zEditCrossReferences(this, listed, refs))
+    const bool changed = zEditCrossReferences(this, listed, refs);
+    zcEntry* holder = zGetNodeEntry(refs);
+    zcLanguage* holderSection = zGetNodeSection(refs);
+    // Left without a reference, the node goes again (a bare arrow otherwise): the tree lets go of
+    // its item during the delete; the entry's row and the preview follow without marking the
+    // entry again (an unused new node leaves it as it was).
+    CLemmaTreeViews views(m_pTree);
+    if (zRefEditorClosed(refs, changed, before, &views).bChanged) {
+        if (holderSection)
+            holderSection->RebuildRefCache(false);
+        if (holder)
+            m_pEntries->UpdateLemmaListOnEntryChange(holder);
+        RefreshControls(true, true, true, true);
+        return;
+    }
+    if (!changed)
         return;
     // The editor marked the entry changed and announced each change; the section's reference
     // cache, the entry's rows, its tree label and the preview follow the edited references now.

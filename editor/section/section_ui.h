@@ -30,6 +30,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "platform/progressdialog_ui.h"
 
+class zcEntryMarks;
 class zcDocument;
 class zcEntry;
 class zcEvent;
@@ -110,8 +111,10 @@ public:
     /// the preview follow.
     void OnAttributeEdited(zcNode* node, moID attrID);
     /// Opens the cross-reference editor on `refs` (the tree's edit command, a new references
-    /// node); when it changed anything the views follow.
-    void EditCrossReferences(zcReferences* refs);
+    /// node); when it changed anything the views follow. A node left without a reference goes
+    /// when the editor emptied it or when it was added for it (`before`: the entry's marks from
+    /// before that add, which it then gets back when the editor changed nothing).
+    void EditCrossReferences(zcReferences* refs, const zcEntryMarks* before = nullptr);
     void DoBold() override;
     void DoItalics() override;
     void DoUnderline() override;
@@ -475,7 +478,7 @@ public:
     /// row and preview refreshes.
     void TreeHostSelectedEntryHasChanged() override;
     void TreeHostEntryRefused(zeChangedStatus status) override;
-    void TreeHostEditReferences(zcNode* refs) override;
+    void TreeHostEditReferences(zcNode* refs, const zcEntryMarks* before = nullptr) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
     void TreeHostEntryChanged(zcEntry* entry) override;
 

@@ -1326,7 +1326,7 @@ bool zcSectionEntries::DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zc
     return false;
 }
 
-void zcSectionEntries::OnNodeAdded(zcNode* node)
+void zcSectionEntries::OnNodeAdded(zcNode* node, const zcEntryMarks* before)
 {
     if (!node)
         return;
@@ -1345,8 +1345,13 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
         if (m_pView)
             m_pView->FocusNode(node, 0, false, false);
     } else if (m_pView) {
-        // A new cross-reference container opens the cross-reference editor.
-        m_pView->EditReferences(node);
+        // A new cross-reference container opens the cross-reference editor, which takes it away
+        // again when it is closed without a reference.
+        zcNodeSet kept;
+        kept.AddNode(node);
+        m_pView->EditReferences(node, before);
+        if (kept.NodeNotInSet(node))
+            return;
     }
     if (m_pSortBy && entry && node->GetElement() == m_pSortBy->GetOwnerElement()) {
         // The entry's rows may have been made again above (the selected entry changed): the node

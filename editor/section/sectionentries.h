@@ -17,6 +17,7 @@
 
 #include "editor/section/entrylistmodel.h"
 
+class zcEntryMarks;
 class zcAttribute;
 class zcAutoSortManager;
 class zcDocument;
@@ -72,8 +73,9 @@ public:
     /// `entry` is checked out for the first time since the document was loaded or last saved:
     /// its "before" picture is taken.
     virtual void EntryAboutToBeModified(zcEntry* entry) { (void)entry; }
-    /// A cross-reference container was added to an entry: its editor opens (modal).
-    virtual void EditReferences(zcNode* refs) { (void)refs; }
+    /// A cross-reference container was added to an entry: its editor opens (modal). `before`:
+    /// the entry's marks from before the add (see CSection::EditCrossReferences).
+    virtual void EditReferences(zcNode* refs, const zcEntryMarks* before) { (void)refs, (void)before; }
     /// A modal message (none in an unattended run): an error box when `error`, else information.
     virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
     {
@@ -224,7 +226,8 @@ public:
     bool DoEdit_SetAttributeI(zcEntry* entry, zcNode* node, zcAttribute* attribute, int value);
     bool DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item, bool set);
     bool DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item);
-    void OnNodeAdded(zcNode* node);
+    /// A node was added to an entry (`before`: the entry's marks from before the add).
+    void OnNodeAdded(zcNode* node, const zcEntryMarks* before = nullptr);
     /// After a refused check-out: an entry changed elsewhere (status 2) is selected again as the
     /// selected node when it is the selected entry, and its rows are updated.
     void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);

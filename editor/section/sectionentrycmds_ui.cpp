@@ -17,6 +17,7 @@
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/entrymarks.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entryfields.h"
@@ -220,6 +221,8 @@ void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zc
     }
     zcNodeSet watch;
     watch.AddNode(entry);
+    // A references field opens its editor; closed unused, it goes and the entry is as now.
+    const zcEntryMarks before(entry);
     zsNewField made;
     {
         zcDocumentWriteLock lock(zGetNodeDoc(entry));
@@ -232,7 +235,12 @@ void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zc
                     zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, section);
         return;
     }
-    // The window took each node the path added as added when it was announced.
+    // Taken as added here, after the write lock: a references field opens its editor, and one
+    // closed without a reference has gone again.
+    watch.AddNode(made.pNode);
+    entries.OnNodeAdded(made.pNode, &before);
+    if (watch.NodeNotInSet(made.pNode) || watch.NodeNotInSet(entry))
+        return;
     section->RebuildAttributes(true);
     entries.SetNodeSelection(entry, made.pNode, made.pAttribute ? static_cast<unsigned>(made.pAttribute->GetID()) : 0u,
                              true, false);

@@ -47,8 +47,8 @@ void FollowLemmaSignChange(zcEntry* entry, const std::vector<zcEntry*>& affected
         }
 }
 
-// A node a field path added: the window showing its section selects it in its tree and takes it
-// as added (marks the entry, refreshes, focuses the node).
+// A node a field path added: the window showing its section selects it in its tree (the command
+// that added it takes it as added once the document is unlocked).
 void FollowFieldNodeAdded(zcNode* parent, zcNode* added)
 {
     zcNode* section = parent ? static_cast<zcNode*>(zGetNodeSection(parent)) : nullptr;
@@ -57,7 +57,6 @@ void FollowFieldNodeAdded(zcNode* parent, zcNode* added)
             if (CLemmaTree* tree = window->GetTree())
                 if (const wxTreeItemId item = tree->FindItemForNode(added); item.IsOk())
                     tree->SelectItem(item);
-            window->GetEntries()->OnNodeAdded(added);
             return;
         }
 }
@@ -192,12 +191,12 @@ void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)
     m_pSection->CreateSnapshotOfEntry(entry);
 }
 
-void CSectionEntriesView::EditReferences(zcNode* refs)
+void CSectionEntriesView::EditReferences(zcNode* refs, const zcEntryMarks* before)
 {
     // The stress tester adds containers without anyone to answer the editor.
     if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
         return;
-    m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs));
+    m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs), before);
 }
 
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)

@@ -27,7 +27,7 @@ public:
     void FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly) override;
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error) override;
     void EntryAboutToBeModified(zcEntry* entry) override;
-    void EditReferences(zcNode* refs) override;
+    void EditReferences(zcNode* refs, const zcEntryMarks* before) override;
 
 private:
     CSection* m_pSection;

@@ -134,6 +134,10 @@ void CSection::PreviewEditValueEdited(zcEntry* entry, zcNode* node, zcAttribute*
         return;
     m_bRefreshPreview = refresh;
     m_bRedrawPreviewWidgets = redraw;
+    // The entry's other renderings (other style sets, its markers) show the new text at once.
+    if (zcEntry* top = entry ? zGetNodeEntry(entry, true) : nullptr)
+        if (m_pPreviewArea->MarkEntryForRedraw(static_cast<unsigned>(top->GetID()), true))
+            m_bRedrawPreviewWidgets = true;
 }
 
 void CSection::PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID)

@@ -162,7 +162,7 @@ void CSection::TreeHostEntryRefused(zeChangedStatus)
     RefreshControls(true, true, true, true);
 }
 
-void CSection::TreeHostEditReferences(zcNode* refs)
+void CSection::TreeHostEditReferences(zcNode* refs, const zcEntryMarks* before)
 {
     if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
         return;
@@ -177,7 +177,7 @@ void CSection::TreeHostEditReferences(zcNode* refs)
         return;
     }
 #endif
-    EditCrossReferences(static_cast<zcReferences*>(refs));
+    EditCrossReferences(static_cast<zcReferences*>(refs), before);
 }
 
 void CSection::TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other)

@@ -94,8 +94,13 @@ std::wstring zSettleDocumentType(zcDocument* doc)
         return type;
     if (doc->GetDocumentType().empty())
         doc->SetDocumentType(type);
-    if (doc->GetProperties() && doc->GetProperties()->GetString(L"Document", L"Type", L"") != type)
-        doc->GetProperties()->SetString(L"Document", L"Type", type);
+    zcProperties* props = doc->GetProperties();
+    // Absent, the property only mirrors the document's own type: declared, so that it is not
+    // written into a file that did not hold it. A different stored text is corrected.
+    if (props && !props->PropertyExists(L"Document", L"Type"))
+        props->AddProperty(zTYPE_STRING, L"Document", L"Type", type);
+    else if (props && props->GetString(L"Document", L"Type", L"") != type)
+        props->SetString(L"Document", L"Type", type);
     return type;
 }
 

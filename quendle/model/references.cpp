@@ -5,6 +5,7 @@
 #include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/coreevents.h"
 
 int zcReferences::FindItem(moID entryID) const {
   for (size_t i = 0; i < m_aItems.size(); ++i)
@@ -304,4 +305,16 @@ void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out) {
       if (zcEntry* e = r->GetRefEntry(i))
         if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
   }
+}
+
+zcNode* zDropEmptiedReferences(zcReferences* refs) {
+  zcNode* parent = refs ? refs->GetParent() : nullptr;
+  zcDocument* doc = refs ? refs->FindDocument() : nullptr;
+  if (!parent || !doc || refs->GetNumRefEntries() > 0) return nullptr;
+  if (zcLanguage* section = zGetNodeSection(refs)) section->m_bRebuildRefCache = true;
+  doc->MarkReferencesStale();
+  doc->DeleteTreeFromDoc(refs);
+  Evt_NodeRemoved.Trigger(parent, refs);
+  doc->DeleteTreeFromMem(refs);
+  return parent;
 }

@@ -97,5 +97,11 @@ void SubtreeFindReferrers(zcNode* node, std::vector<zcReferences*>& out);
 // node is in now (MoveRefSense). Returns the references nodes that changed, each once; their
 // sections rebuild their reference caches.
 std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node);
+// A references node left without any reference goes from its entry, as it would stand there as a
+// bare arrow: taken out of the document, Evt_NodeRemoved (parent, node) so that windows let go,
+// then freed; its section rebuilds its reference cache. Call under the document's write lock
+// after removing a reference; the caller marks the parent changed. Returns the parent it left,
+// or null when it stays (it holds a reference, or has no parent or document).
+zcNode* zDropEmptiedReferences(zcReferences* refs);
 // The entries the entry refers to (targets present in the document), in reference order.
 void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out);

@@ -92,6 +92,7 @@ struct zcProperties::Impl
 {
     mutable std::mutex mutex;
     std::vector<zcProperty> props;
+    std::vector<bool> held;  // per property, as props
     std::map<Key, unsigned> index;
 
     int FindLocked(const std::wstring& normPath, const std::wstring& key) const
@@ -117,6 +118,7 @@ zcProperties::zcProperties(const zcProperties& other) : m_pImpl(std::make_unique
 {
     std::lock_guard<std::mutex> lock(other.m_pImpl->mutex);
     m_pImpl->props = other.m_pImpl->props;
+    m_pImpl->held = other.m_pImpl->held;
     m_pImpl->index = other.m_pImpl->index;
 }
 
@@ -126,6 +128,7 @@ zcProperties& zcProperties::operator=(const zcProperties& other)
     {
         std::scoped_lock lock(m_pImpl->mutex, other.m_pImpl->mutex);
         m_pImpl->props = other.m_pImpl->props;
+        m_pImpl->held = other.m_pImpl->held;
         m_pImpl->index = other.m_pImpl->index;
     }
     return *this;
@@ -147,6 +150,7 @@ void zcProperties::Clear()
 {
     std::lock_guard<std::mutex> lock(m_pImpl->mutex);
     m_pImpl->props.clear();
+    m_pImpl->held.clear();
     m_pImpl->index.clear();
 }
 
@@ -183,6 +187,7 @@ bool zcProperties::AddProperty(int type, const std::wstring& path, const std::ws
         }
         zcVar var(static_cast<zeVarType>(type), norm, key, def, help, static_cast<zeMetatype>(metatype));
         m_pImpl->props.emplace_back(var, def);
+        m_pImpl->held.push_back(false);
         added = static_cast<unsigned>(m_pImpl->props.size() - 1);
         m_pImpl->index.emplace(Key(norm, key), added);
     }
@@ -209,6 +214,7 @@ bool zcProperties::SetProperty(int type, const std::wstring& path, const std::ws
             if (m_pImpl->props[i].GetValue() == value)
                 return true;
             m_pImpl->props[i].SetValue(value);
+            m_pImpl->held[i] = true;
             changed = i;
         }
         else
@@ -217,6 +223,7 @@ bool zcProperties::SetProperty(int type, const std::wstring& path, const std::ws
             // stored values on addition sees it before this value is set (and then written back).
             zcVar var(effective, norm, key, L"", L"", zMETATYPE_UNSPECIFIED);
             m_pImpl->props.emplace_back(var, L"");
+            m_pImpl->held.push_back(true);
             added = static_cast<int>(m_pImpl->props.size() - 1);
             m_pImpl->index.emplace(Key(norm, key), static_cast<unsigned>(added));
         }
@@ -329,9 +336,23 @@ bool zcProperties::SetPropertyValue(unsigned index, const std::wstring& value)
         if (m_pImpl->props[index].GetValue() == value)
             return true;
         m_pImpl->props[index].SetValue(value);
+        m_pImpl->held[index] = true;
     }
     OnPropertyValueChanged(index);
     return true;
+}
+
+bool zcProperties::IsHeld(unsigned index) const
+{
+    std::lock_guard<std::mutex> lock(m_pImpl->mutex);
+    return index < m_pImpl->held.size() && m_pImpl->held[index];
+}
+
+void zcProperties::MarkHeld(unsigned index)
+{
+    std::lock_guard<std::mutex> lock(m_pImpl->mutex);
+    if (index < m_pImpl->held.size())
+        m_pImpl->held[index] = true;
 }
 
 int zcProperties::FindPropertyIndex(const std::wstring& path, const std::wstring& key) const

@@ -16,6 +16,10 @@
 //   and returns false; a new property starts at its default and OnPropertyAdded is called.
 // - OnPropertyValueChanged(i) is called after a value really changed (never for an equal text).
 //   Both hooks run on the changing thread with no internal lock held, so overrides may call back.
+// - A property is held when the set has a value of its own for it: a setter created it or changed
+//   its value, or MarkHeld said so. A property only declared by AddProperty reads its default and
+//   is not held, so a set kept in a file writes only held properties (IsHeld) and a default read
+//   on open never lands in the file as if it had been chosen.
 // - Indexes run from 0 to GetNumProperties()-1 in order of addition; an index out of range reads
 //   as empty and writes nothing. All members are thread-safe.
 #include <memory>
@@ -130,6 +134,10 @@ public:
     /// Stores the text as given (no type check: the caller converts), then raises
     /// OnPropertyValueChanged when it differs. False for an index out of range.
     bool SetPropertyValue(unsigned index, const std::wstring& value);
+    /// Whether property `index` is held (see the rules above); false out of range.
+    bool IsHeld(unsigned index) const;
+    /// Makes property `index` held whatever its value (a loader restoring a stored property).
+    void MarkHeld(unsigned index);
     /// Index of (path, key), or -1.
     int FindPropertyIndex(const std::wstring& path, const std::wstring& key) const;
     /// True when a property lies at the path or below it.

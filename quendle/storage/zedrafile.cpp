@@ -138,6 +138,8 @@ std::string PropertiesToXML(zcProperties* props) {
   std::wstring out = L"<properties>\n";
   if (props) {
     for (unsigned i = 0; i < props->GetNumProperties(); ++i) {
+      // A property only declared (its default read, never set) is not the document's own.
+      if (!props->IsHeld(i)) continue;
       zcProperty p = props->GetProperty(i);
       out += L"<property type=\"" + std::to_wstring((int)p.GetType()) + L"\" metatype=\"" +
              std::to_wstring((int)p.GetMetatype()) + L"\" path=\"" + EscAttr(p.GetPath()) + L"\" key=\"" +
@@ -187,6 +189,9 @@ void PropertiesFromXML(zcProperties* props, const std::string& utf8, std::vector
     props->AddProperty(type, a[L"path"], a[L"key"], a[L"default"], a[L"help"], meta);
     if (!props->SetProperty(type, a[L"path"], a[L"key"], a[L"value"]))
       errors.push_back(L"Document property " + a[L"key"] + L" has a value that does not fit its type");
+    // Stored in the file, so written again whatever its value.
+    const int index = props->FindPropertyIndex(a[L"path"], a[L"key"]);
+    if (index >= 0) props->MarkHeld((unsigned)index);
   }
 }
 

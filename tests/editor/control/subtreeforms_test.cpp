@@ -14,6 +14,7 @@
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -271,9 +272,14 @@ TEST_F(SubtreeForms, MergePrevMovesTheChildrenBackOnlyWhenThereAreAny)
     EXPECT_FALSE(doc->IsDirty());
 }
 
+// Only a change marks the entry, and it is announced once (the windows showing it follow: an
+// attribute panel still showing a merged-away node would edit a freed one).
 TEST_F(SubtreeForms, ThroughTheGateOnlyAChangeMarksTheEntry)
 {
     UseDriver(true);
+    std::vector<zcEntry*> announced;
+    int token = 0;
+    Evt_EntryChanged.AddHandler(&token, [&](zcEvent*, void*, void* b) { announced.push_back(static_cast<zcEntry*>(b)); });
     zcNodeActionMergePrev merge;
     zcNode* empty = Child(mixed->GetChild(0), ELEMID_EXAMPLE);
     mixed->SetChanged(false, false);
@@ -284,8 +290,11 @@ TEST_F(SubtreeForms, ThroughTheGateOnlyAChangeMarksTheEntry)
     EXPECT_EQ(three->GetChild(0)->GetNumChildren(), 3);
     gate.refused.clear();
     three->SetChanged(false, false);
+    EXPECT_TRUE(announced.empty()) << "nothing changed, nothing announced";
     EXPECT_TRUE(zApplyNodeActionChecked(merge, three->GetChild(0)->GetChild(1)));
     EXPECT_TRUE(three->HasChanged());
+    Evt_EntryChanged.RemoveHandler(&token);
+    EXPECT_EQ(announced, std::vector<zcEntry*>{three});
 }
 
 TEST_F(SubtreeForms, ReplaceWithPutsANodeOfTheTargetElementInItsPlace)
@@ -318,8 +327,8 @@ TEST_F(SubtreeForms, ReplacingAReferencedSenseRewritesTheReferencesToIt)
         bool follows;
     } cases[] = {
         {"a sense takes the references over", otherSense, false, true},
-        {"a sub-entry cannot be referred to: the references go", doc->GetDTD()->GetElementByID(ELEMID_SUBENTRY), false,
-         false},
+        {"a sub-entry cannot be referred to: the references go, their node with them",
+         doc->GetDTD()->GetElementByID(ELEMID_SUBENTRY), false, false},
         {"the referring entry is held elsewhere", otherSense, true, false},
     };
     for (const auto& c : cases) {
@@ -346,9 +355,13 @@ TEST_F(SubtreeForms, ReplacingAReferencedSenseRewritesTheReferencesToIt)
         } else {
             zcNode* made = replace.GetNewNode();
             ASSERT_NE(made, nullptr);
-            EXPECT_FALSE(refs->HasRefSense(held->GetID(), oldID));
-            EXPECT_EQ(refs->HasRefSense(held->GetID(), made->GetID()), c.follows);
-            EXPECT_EQ(refs->HasRefEntry(held->GetID()), c.follows) << "no entry without senses is left";
+            // The only reference gone, its references node goes too (no bare arrow is left).
+            auto* left = static_cast<zcReferences*>(referring->GetNthChildOfClassType(NODE_REFERENCES, 0));
+            EXPECT_EQ(left, c.follows ? refs : nullptr);
+            if (left) {
+                EXPECT_FALSE(left->HasRefSense(held->GetID(), oldID));
+                EXPECT_TRUE(left->HasRefSense(held->GetID(), made->GetID()));
+            }
             EXPECT_TRUE(referring->HasChanged());
         }
         gate.refused.clear();

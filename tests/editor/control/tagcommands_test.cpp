@@ -396,9 +396,9 @@ TEST_F(TaggedDeletion, ABatchDeletionRemovesReferencesToTheEntryAndRenumbersItsH
     EXPECT_EQ(en->GetNumEntries(), 3);
 
     gate.refused.clear();
-    const moID id = bank1->GetID();
     EXPECT_TRUE(zDeleteEntryInBatch(doc.get(), bank1, nullptr));
-    EXPECT_FALSE(refs->HasRefEntry(id));
+    EXPECT_EQ(river->GetNthChildOfClassType(NODE_REFERENCES, 0), nullptr)
+        << "the reference to the deleted entry goes, and its node with it";
     EXPECT_TRUE(river->HasChanged());
     EXPECT_EQ(bank2->GetHomNum(), 0);  // the one left loses its number
     EXPECT_TRUE(bank2->HasChanged());

@@ -34,6 +34,7 @@
 #include "editor/control/tagcommands.h"
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/entry/xrefedit.h"
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/entryactions.h"
 #include "editor/filtering/nodeactions.h"
@@ -117,7 +118,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import", "pastesub"};
+                              "parsenow", "import", "pastesub", "xrefremove"};
 
 }  // namespace
 
@@ -454,6 +455,9 @@ struct zcEditSequence::Impl {
   // Save-and-reopen comparison checks what they hold.
   std::set<moID> restored;
   std::set<std::string> danglingAtStart;
+  // The references nodes holding a reference before the step: a step that takes a node's last
+  // reference takes the node too.
+  std::set<moID> refsHeld;
   // The conversion script folders of the multi-pass step (see WriteConversionFolders).
   std::vector<std::wstring> conversions;
 
@@ -487,6 +491,12 @@ struct zcEditSequence::Impl {
   void CollectReachable() {
     reachable.clear();
     if (zcNode* root = doc->GetDocumentRoot()) Walk(root);
+  }
+  void RecordHeldReferences() {
+    refsHeld.clear();
+    for (const zcNode* n : reachable)
+      if (n->IsClass(NODE_REFERENCES) && static_cast<const zcReferences*>(n)->GetNumRefEntries() > 0)
+        refsHeld.insert(n->GetID());
   }
   bool Reachable(const void* p) const { return reachable.count(static_cast<const zcNode*>(p)) > 0; }
 
@@ -581,6 +591,12 @@ struct zcEditSequence::Impl {
     // References resolve (those already broken in the starting file aside).
     for (const std::string& d : Dangling())
       if (!danglingAtStart.count(d)) f << d << "\n";
+    // A references node that lost its last reference in this step went with it (a bare arrow
+    // otherwise).
+    for (const zcNode* n : reachable)
+      if (n->IsClass(NODE_REFERENCES) && static_cast<const zcReferences*>(n)->GetNumRefEntries() == 0 &&
+          refsHeld.count(n->GetID()))
+        f << "references node " << n->GetID() << " lost its last reference and stayed in its entry\n";
     // Sections in order, homonyms numbered 1..n in order, a single one 0.
     for (int l = 0; l < NumSections(); ++l) {
       zcLanguage* s = Section(l);
@@ -1009,6 +1025,12 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       return s;
     }
     if (roll < 80) {
+      // The cross-reference editor on a references node: one of its rows removed, then closed.
+      if (node->IsClass(NODE_REFERENCES) && static_cast<zcReferences*>(node)->GetNumRefEntries() > 0) {
+        zsEditStep s = m->Address("xrefremove", node);
+        s.nArg = roll;
+        return s;
+      }
       zcNode* target = textNode ? node->GetParent() : node;
       if (!target || !target->GetElement() || !target->GetElement()->AllowsPCDATA()) continue;
       zsEditStep s = m->Address("type", target);
@@ -1094,6 +1116,7 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
   const std::string name = zFormatSteps({step});
   m->CollectReachable();
   m->SnapshotEntries();
+  m->RecordHeldReferences();
   zcDocument* doc = m->doc.get();
   if (step.sKind == "save") {
     if (!m->SaveAndCompare(failure)) {
@@ -1264,6 +1287,18 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       }
       for (auto it = section->tags.tagged.begin(); it != section->tags.tagged.end();)
         it = doc->FindNodeByID(*it) ? std::next(it) : section->tags.tagged.erase(it);
+    }
+  } else if (step.sKind == "xrefremove") {
+    // The editor's Remove on one of its rows (a reference or a sense of one), then its close.
+    if (node->IsClass(NODE_REFERENCES) && section) {
+      auto* refs = static_cast<zcReferences*>(node);
+      zcRefEditModel model(refs, zGetNodeSection(refs));
+      if (!model.GetRows().empty()) model.Remove(step.nArg % static_cast<int>(model.GetRows().size()));
+      const zsNodeEditOutcome closed = zRefEditorClosed(refs, model.ChangesMade(), nullptr, &views);
+      if (!m->FollowOutcome(closed, failure)) {
+        failure = "after " + name + ":\n" + failure;
+        return false;
+      }
     }
   } else if (step.sKind == "delentry") {
     if (section && entry) zDeleteEntry(*section->entries, entry, false);

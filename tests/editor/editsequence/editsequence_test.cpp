@@ -123,6 +123,8 @@ struct SFaultCase {
 };
 
 const SFaultCase kFaultCases[] = {
+    // "apple" refers to entry 13 alone: deleting that entry empties apple's references node.
+    {"entry-deletion-empties-references", zeEditFixture::Sample, "delentry:13:-1:0:"},
     // "bank" 1: a second text under the first translation, cut, pasted onto the translation "edorva".
     {"paste-cut-text", zeEditFixture::Sample, "addtext:758:-1:0:;cut:758:1:0:;paste:764:-1:0:"},
     {"replace-with", zeEditFixture::Sample, "replace:758:-1:7:"},
@@ -320,6 +322,25 @@ TEST(EditSequenceFixed, DeletingASenseOfADemotedEntryCleansTheReferencesToIt) {
   ASSERT_TRUE(zParseSteps("demote:384:-1:0:;delete:384:-1:0:;save:0:-1:0:", steps, error)) << error;
   EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "");
   EXPECT_EQ(RunSeed(zeEditFixture::Sample, 12183, 60, true), "") << "the random run that reached it";
+}
+
+// "apple"'s references node 1298 names only sense 14 of entry 13: each way of taking that
+// reference takes the node too (the check after each step says so), and the file saved after it
+// reads back equal. Removing the sense row alone leaves the entry's own reference, and the node.
+TEST(EditSequenceFixed, AReferencesNodeGoesWithItsLastReference) {
+  const char* const cases[] = {
+      "delete:14:-1:0:;save:0:-1:0:",
+      "deletethis:14:-1:0:;save:0:-1:0:",
+      "replace:14:-1:7:;save:0:-1:0:",
+      "xrefremove:1298:-1:0:;save:0:-1:0:",
+      "xrefremove:1298:-1:1:;save:0:-1:0:",
+  };
+  for (const char* line : cases) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "") << line;
+  }
 }
 
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};

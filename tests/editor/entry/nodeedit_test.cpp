@@ -220,10 +220,44 @@ TEST_F(NodeEditTest, DeleteForgetsTheClipboardAndCleansReferencesToTheSense)
   const zsNodeEditOutcome out = zNodeDelete(sense);
   EXPECT_TRUE(out.bChanged);
   EXPECT_EQ(doc->GetClipboard(), nullptr) << "the clipboard forgets a deleted node";
-  EXPECT_FALSE(refs->HasRefEntry(a->GetID())) << "the reference to the only referred sense goes with it";
+  EXPECT_EQ(b->GetNthChildOfClassType(NODE_REFERENCES, 0), nullptr)
+      << "the references node goes with the reference to the only referred sense";
   EXPECT_TRUE(b->HasChanged()) << "the referring entry is marked changed";
   ASSERT_EQ(askBox.messages.size(), before + 1) << "one question: the references one";
   EXPECT_NE(askBox.messages.back().find(L"beta"), std::wstring::npos);
+}
+
+// A references node goes with its last reference (it would stand in the entry as a bare arrow);
+// one that still holds another reference stays with it. For the delete of a subtree and of a node
+// alone alike.
+TEST_F(NodeEditTest, AReferencesNodeGoesWithItsLastReferenceOnly)
+{
+  askBox.answer = wxYES;
+  int n = 0;
+  for (bool alone : {false, true})
+    for (bool another : {false, true}) {
+      SCOPED_TRACE(std::string(alone ? "delete this only" : "delete") + (another ? ", another reference" : ", the only one"));
+      const std::wstring tag = std::to_wstring(++n);
+      zcEntry* a = Sample((L"target" + tag).c_str());
+      zcEntry* other = Sample((L"other" + tag).c_str());
+      zcEntry* b = Sample((L"referring" + tag).c_str());
+      zcNode* sense = Sense(a, 1);
+      auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+      b->AddChildOrdered(refs);
+      refs->AddRefSense(a->GetID(), sense->GetID(), 0);
+      if (another)
+        refs->AddRefEntry(other->GetID(), 0);
+      b->SetChanged(false, false);
+      EXPECT_TRUE((alone ? zNodeDeleteThisOnly(sense) : zNodeDelete(sense)).bChanged);
+      zcNode* left = b->GetNthChildOfClassType(NODE_REFERENCES, 0);
+      EXPECT_EQ(left, another ? refs : nullptr);
+      if (left) {
+        EXPECT_EQ(refs->GetNumRefEntries(), 1);
+        EXPECT_TRUE(refs->HasRefEntry(other->GetID()));
+      }
+      EXPECT_TRUE(b->HasChanged());
+      EXPECT_TRUE(doc->IsDirty());
+    }
 }
 
 TEST_F(NodeEditTest, RefusedCheckOutChangesNothing)
@@ -369,7 +403,8 @@ TEST_F(NodeEditTest, ReferencesFollowASenseMovedToAnotherEntry)
     EXPECT_TRUE(one->HasChanged() && both->HasChanged()) << "the referring entries are marked changed";
 
     EXPECT_TRUE(zNodeDelete(moved).bChanged);
-    EXPECT_EQ(onlyMoved->GetNumRefEntries(), 0) << "no reference to the deleted sense is left";
+    EXPECT_EQ(one->GetNthChildOfClassType(NODE_REFERENCES, 0), nullptr)
+        << "no reference to the deleted sense is left, nor the references node it was the last of";
     EXPECT_FALSE(withStaying->HasRefEntry(to->GetID()));
     EXPECT_TRUE(withStaying->HasRefSense(from->GetID(), stays->GetID()));
   }
@@ -487,8 +522,8 @@ TEST_F(NodeEditTest, DeleteThisOnlyCleansReferencesToTheSenseAfterItsQuestion)
   const moID senseID = sense->GetID();
   const zsNodeEditOutcome out = zNodeDeleteThisOnly(sense);
   EXPECT_TRUE(out.bChanged);
-  EXPECT_FALSE(refs->HasRefSense(a->GetID(), senseID));
-  EXPECT_FALSE(refs->HasRefEntry(a->GetID())) << "the reference to the only referred sense goes with it";
+  EXPECT_EQ(b->GetNthChildOfClassType(NODE_REFERENCES, 0), nullptr)
+      << "the references node goes with the reference to the only referred sense";
   EXPECT_TRUE(b->HasChanged()) << "the referring entry is marked changed";
   EXPECT_TRUE(out.bRefCacheStale);
 }

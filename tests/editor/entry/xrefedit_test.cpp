@@ -3,7 +3,11 @@
 #include "editor/entry/xrefedit.h"
 
 #include "entry_fixture.h"
+#include "Shared/editing/fields.h"
+#include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
+#include "editor/entry/entrymarks.h"
+#include "editor/entry/nodeedit.h"
 #include "quendle/model/references.h"
 
 namespace {
@@ -121,6 +125,84 @@ TEST_F(RefEdit, AReferenceAddedInsideASubentryMarksTheTopLevelEntry)
   ASSERT_TRUE(model.AddEntry(Lemma(0, L"always")));
   EXPECT_TRUE(static_cast<zcEntry*>(sub)->HasChanged());
   EXPECT_TRUE(apple->HasChanged());
+}
+
+// Closing the editor: a references node added for it and left unused goes again and the entry is
+// as it was (not marked changed, its change date as before, the document clean); one the editor
+// emptied goes, the entry changed; an empty node the entry held already and the editor left alone
+// stays, and so does one that holds a reference.
+TEST_F(RefEdit, ClosingTheEditorTakesAwayAReferencesNodeLeftWithoutAReference)
+{
+  zcAttribute* changedOn = zAddAttribute(doc.get(), Elem(L"Lemma"), L"ChangedOn", ATTR_CDATA, ATTRDEF_DATECHANGED, L"");
+  ASSERT_TRUE(changedOn);
+  enum Start { Added, AddedWithASense, Held, HeldEmpty };
+  enum Edit { None, AddAndRemove, AddOne, RemoveAll };
+  const struct {
+    const char* what;
+    const wchar_t* lemma;
+    Start start;
+    Edit edit;
+    bool stays;
+    bool changed;
+  } cases[] = {
+      {"added, closed unused (Escape)", L"always", Added, None, false, false},
+      // The add made a sense to hold the node: the sense stays, and so does the entry's mark.
+      {"added with a new sense, closed unused", L"bread", AddedWithASense, None, false, true},
+      {"added, a reference added and removed again", L"alone", Added, AddAndRemove, false, true},
+      {"added, a reference added", L"and", Added, AddOne, true, true},
+      {"held, its references removed in the editor", L"apple", Held, RemoveAll, false, true},
+      {"held empty, looked at only", L"book", HeldEmpty, None, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zcEntry* entry = Lemma(0, c.lemma);
+    ASSERT_TRUE(entry) << zToUTF8(c.lemma);
+    zcEntry* target = Lemma(0, L"bird");
+    if (c.start == HeldEmpty) {
+      zcDocumentWriteLock lock(doc.get());
+      entry->AddChildOrdered(doc->AllocateElementByID(ELEMID_REFERENCES));
+    }
+    {
+      zcDocumentWriteLock lock(doc.get());
+      entry->SetAttributeS(changedOn, L"2020-01-02 03:04:05");
+      entry->SetChanged(false, false);
+    }
+    doc->ClearDirty();
+    zcEntryMarks before(entry);
+    zcReferences* refs = nullptr;
+    const int senses = entry->GetNumChildrenOfElementType(ELEMID_SENSE);
+    if (c.start == Added || c.start == AddedWithASense) {
+      int index = -1;
+      const auto fields = zNodeAddFieldsList(doc.get(), entry);
+      const size_t steps = c.start == Added ? 2 : 3;
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].aFields.size() == steps && fields[i].aFields.back().pElement->GetID() == ELEMID_REFERENCES &&
+            fields[i].aFields[1].pElement->GetID() == (steps == 2 ? ELEMID_REFERENCES : ELEMID_SENSE))
+          index = (int)i;
+      ASSERT_GE(index, 0);
+      const zsNodeEditOutcome added = zNodeAddElement(entry, index);
+      ASSERT_TRUE(added.bChanged && added.pSelect && added.pSelect->IsKindOfClass(NODE_REFERENCES));
+      refs = static_cast<zcReferences*>(added.pSelect);
+      ASSERT_TRUE(entry->HasChanged() && doc->IsDirty()) << "the add itself is a change";
+    } else {
+      refs = static_cast<zcReferences*>(entry->GetNthChildOfClassType(NODE_REFERENCES, 0));
+      ASSERT_TRUE(refs);
+    }
+    zcRefEditModel model(refs, Section(0));
+    if (c.edit == AddAndRemove || c.edit == AddOne) ASSERT_TRUE(model.AddEntry(target));
+    if (c.edit == AddAndRemove || c.edit == RemoveAll)
+      while (!model.GetRows().empty()) ASSERT_TRUE(model.Remove(0));
+    const bool added = c.start == Added || c.start == AddedWithASense;
+    const zsNodeEditOutcome closed = zRefEditorClosed(refs, model.ChangesMade(), added ? &before : nullptr, nullptr);
+    EXPECT_EQ(closed.bChanged, !c.stays);
+    std::vector<zcNode*> left;
+    entry->FindDescendantsOfClassType(NODE_REFERENCES, left);
+    EXPECT_EQ(!left.empty(), c.stays);
+    EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), senses + (c.start == AddedWithASense ? 1 : 0));
+    EXPECT_EQ(entry->HasChanged(), c.changed);
+    EXPECT_EQ(doc->IsDirty(), c.changed);
+    if (!c.changed) EXPECT_EQ(std::wstring(entry->GetAttributeS(changedOn)), L"2020-01-02 03:04:05");
+  }
 }
 
 TEST_F(RefEdit, RefusedCheckoutChangesNothing)

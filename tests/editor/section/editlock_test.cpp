@@ -24,7 +24,7 @@ struct QuietView : zcSectionEntriesView
     long GetSelectedRow() const override { return selected; }
     void SelectRow(long row) override { selected = row; }
     void EntryAboutToBeModified(zcEntry* entry) override { originals.push_back(entry); }
-    void EditReferences(zcNode* refs) override { referenceEditors.push_back(refs); }
+    void EditReferences(zcNode* refs, const zcEntryMarks*) override { referenceEditors.push_back(refs); }
 };
 
 int g_owner;

@@ -274,9 +274,12 @@ TEST_F(EntryCommands, DeletingAReferencedEntryAsksAndANoKeepsEveryReference)
     // Both answered Yes: the references go with the entry and the referrers are marked changed.
     answers.answers = {wxYES, wxYES};
     logic->SetSelectedEntry(door->GetID(), true);
-    const moID id = door->GetID();
     EXPECT_TRUE(zDeleteEntry(*logic, door, false));
-    EXPECT_FALSE(fromApple->HasRefEntry(id) || fromFire->HasRefEntry(id));
+    for (const wchar_t* lemma : {L"apple", L"fire"}) {
+        std::vector<zcNode*> left;
+        E(lemma)->FindDescendantsOfClassType(NODE_REFERENCES, left);
+        EXPECT_TRUE(left.empty()) << zToUTF8(lemma) << ": its references node goes with its only reference";
+    }
     EXPECT_TRUE(E(L"apple")->HasChanged() && E(L"fire")->HasChanged());
     EXPECT_TRUE(en->FindEntries(L"door").empty());
     EXPECT_EQ(logic->GetSelectedEntry(), E(L"fire")) << "the entry that moved into its row is selected";
@@ -536,12 +539,10 @@ TEST_F(RestoreFromFile, AnEditedEntryComesBackWithItsReferences)
 // it stays marked changed so that the next save writes it without the reference.
 TEST_F(RestoreFromFile, AReferenceToAnEntryDeletedMeanwhileIsDroppedAndTheEntryStaysChanged)
 {
-    const moID cloudID = E(L"cloud")->GetID();
     ASSERT_TRUE(zDeleteEntry(*logic, E(L"cloud"), true));
     std::vector<zcNode*> own;
     door->FindDescendantsOfClassType(NODE_REFERENCES, own);
-    ASSERT_EQ(own.size(), 1u);
-    EXPECT_FALSE(static_cast<zcReferences*>(own[0])->HasRefEntry(cloudID));
+    EXPECT_TRUE(own.empty()) << "door's references node goes with its only reference";
     ASSERT_TRUE(door->HasChanged()) << "the delete changed the referrer";
     doc->ClearDirty();
 
@@ -549,8 +550,7 @@ TEST_F(RestoreFromFile, AReferenceToAnEntryDeletedMeanwhileIsDroppedAndTheEntryS
     ASSERT_TRUE(zRestoreEntry(*logic, door, &file));
     own.clear();
     door->FindDescendantsOfClassType(NODE_REFERENCES, own);
-    for (zcNode* refs : own)
-        EXPECT_FALSE(static_cast<zcReferences*>(refs)->HasRefEntry(cloudID)) << "no reference to the deleted entry";
+    EXPECT_TRUE(own.empty()) << "no reference to the deleted entry, and no references node left without one";
     EXPECT_TRUE(door->HasChanged()) << "the stored row still refers to the deleted entry: door is written again";
     EXPECT_TRUE(doc->IsDirty());
 }
@@ -805,9 +805,14 @@ TEST_F(EntryCommands, AnEntryRestoredAsANewNodeReplacesTheOldOneAndGetsItsRefere
     zcEntry* back = doors[0];
     EXPECT_EQ(back->GetID(), doorID);
     EXPECT_TRUE(doc->FindNodeByID(senseID) && back->FindDescendant(doc->FindNodeByID(senseID)));
-    EXPECT_TRUE(fromApple->HasRefEntry(doorID) && fromApple->HasRefSense(doorID, senseID))
-        << "the references into it are back";
-    EXPECT_EQ(fromApple->GetRefTypeBySense(senseID), 2u);
+    // The old entry's deletion took apple's references node with its only reference; the node is
+    // made again where it stood.
+    auto* again = static_cast<zcReferences*>(E(L"apple")->GetNthChildOfClassType(NODE_REFERENCES, 0));
+    ASSERT_TRUE(again) << "apple holds a references node again";
+    EXPECT_TRUE(again->HasRefEntry(doorID) && again->HasRefSense(doorID, senseID)) << "the references into it are back";
+    EXPECT_EQ(again->GetRefTypeByEntry(doorID), 1u);
+    EXPECT_EQ(again->GetRefTypeBySense(senseID), 2u);
+    EXPECT_TRUE(E(L"apple")->HasChanged());
     EXPECT_EQ(logic->GetSelectedEntry(), back);
     EXPECT_EQ(Rows().size(), 7u);
 }

@@ -1,6 +1,10 @@
 // The document type, termbase repair and document properties settled after a load, and the
 // expanded-view memory.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <tuple>
 
 #include "editor/shell/docreactions.h"
 #include "quendle/runtime/properties.h"
@@ -117,6 +121,111 @@ TEST(DocumentProperties, ReaderAndNonDictionaryDocumentsGetFewer) {
   EXPECT_EQ(term.doc->GetProperties()->GetNumProperties(), 19u);
   EXPECT_EQ(reader.doc->GetProperties()->GetString(L"WatchFolders", L"ImportFileTypes", L"absent"), L"absent");
   EXPECT_EQ(term.doc->GetProperties()->GetString(L"Lua", L"OnReverse", L"absent"), L"absent");
+}
+
+// The properties row of a native file as (path, key, value) records; the text as stored in `raw`.
+using zsPropertySet = std::set<std::tuple<std::wstring, std::wstring, std::wstring>>;
+zsPropertySet StoredProperties(const std::wstring& path, std::string* raw = nullptr) {
+  zsPropertySet set;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(zToUTF8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT xml FROM structure WHERE part = 'properties'", -1, &q, nullptr);
+  std::string xml = q && sqlite3_step(q) == SQLITE_ROW ? (const char*)sqlite3_column_text(q, 0) : "";
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  if (raw) *raw = xml;
+  auto doc = std::make_unique<zcDocument>();
+  // Read back through a fresh document so that only what the row holds is seen.
+  zcZedraFile io;
+  io.AttachDoc(doc.get());
+  if (io.OpenDatasource(path) >= 1) {
+    int progress = 0;
+    std::wstring status;
+    io.LoadDictionary(progress, status);
+  }
+  zcProperties* props = doc->GetProperties();
+  for (unsigned i = 0; i < props->GetNumProperties(); ++i) {
+    const zcProperty p = props->GetProperty(i);
+    set.emplace(p.GetPath(), p.GetName(), p.GetValue());
+  }
+  return set;
+}
+
+void ReplacePropertiesRow(const std::wstring& path, const std::string& xml) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(zToUTF8(path).c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE structure SET xml = ? WHERE part = 'properties'", -1, &q, nullptr), SQLITE_OK);
+  sqlite3_bind_text(q, 1, xml.c_str(), (int)xml.size(), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(q), SQLITE_DONE) << sqlite3_errmsg(db);
+  sqlite3_finalize(q);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+}
+
+// Opens the file as the editor does (load, settle the type, declare the properties it relies on)
+// and saves it through the same driver; `change` runs between the two.
+template <class F>
+void OpenDeclareAndSave(const std::wstring& path, F change) {
+  auto doc = std::make_unique<zcDocument>();
+  zcZedraFile io;
+  io.AttachDoc(doc.get());
+  ASSERT_GE(io.OpenDatasource(path), 1);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_GE(io.LoadDictionary(progress, status), 0);
+  zSettleDocumentType(doc.get());
+  zDeclareDocumentProperties(doc.get(), true, false);
+  change(doc->GetProperties());
+  std::vector<zcEntry*> none;
+  ASSERT_GE(io.Save(none), 0);
+  io.Close();
+}
+
+TEST(DocumentProperties, SaveWritesOnlyTheFilesOwnPropertiesAndChangedOnesNeverDeclaredDefaults) {
+  zsTempFolder tmp("docprops");
+  const std::wstring path = tmp / L"foreign.zddict";
+  {
+    zsSampleDoc s;
+    zcZedraFile io;
+    io.SetDoc(s.doc.get());
+    ASSERT_GE(io.SaveAs(path), 0);
+  }
+  // Written by another program: two properties, one of them at its declared default, in a shape
+  // of its own (no default, help or metatype given).
+  ReplacePropertiesRow(path,
+                       "<properties>\n"
+                       "<property type=\"2\" path=\"Format\" key=\"SenseReferencePrefix\" value=\"::\"/>\n"
+                       "<property type=\"0\" path=\"TreeView\" key=\"AlwaysAddLast\" value=\"false\"/>\n"
+                       "<property type=\"2\" path=\"Custom/Tool\" key=\"Note\" value=\"kept &amp; as is\"/>\n"
+                       "</properties>\n");
+  const zsPropertySet own = {{L"Format", L"SenseReferencePrefix", L"::"},
+                             {L"TreeView", L"AlwaysAddLast", L"false"},
+                             {L"Custom/Tool", L"Note", L"kept & as is"}};
+  ASSERT_EQ(StoredProperties(path), own);
+
+  OpenDeclareAndSave(path, [](zcProperties*) {});
+  EXPECT_EQ(StoredProperties(path), own) << "an unchanged open and save keeps the file's own properties";
+  std::string first;
+  StoredProperties(path, &first);
+  OpenDeclareAndSave(path, [](zcProperties*) {});
+  std::string second;
+  StoredProperties(path, &second);
+  EXPECT_EQ(second, first) << "a second unchanged round trip leaves the row byte-equal";
+
+  // A declared property set to its own default stays out; one set to another value goes in, and
+  // a held one set to its default stays in.
+  OpenDeclareAndSave(path, [](zcProperties* p) {
+    p->SetBool(L"WatchFolders", L"AutoSave", true);
+    p->SetInt(L"WatchFolders", L"CheckIntervalMilliseconds", 750);
+    p->SetString(L"Format", L"SenseReferencePrefix", L":");
+  });
+  zsPropertySet changed = {{L"Format", L"SenseReferencePrefix", L":"},
+                           {L"TreeView", L"AlwaysAddLast", L"false"},
+                           {L"Custom/Tool", L"Note", L"kept & as is"},
+                           {L"WatchFolders", L"CheckIntervalMilliseconds", L"750"}};
+  EXPECT_EQ(StoredProperties(path), changed);
 }
 
 TEST(ExpandedView, StartAndRemember) {

@@ -928,6 +928,8 @@ std::vector<zsRow> Table()
     const wxString restart = "restart";
     return {
         // ---- the tree's node menus, for every kind of node
+        // A new References node opens its editor; dismissed unused, the node goes again.
+        Asks("tree node", "*Add: References", "Edit cross-references"),
         Job("tree node", "*Add: *", DocumentChanges()),
         Job("tree node", "[beta] Add new child (rug-style insert under existing children)* > *", DocumentChanges()),
         Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *", PreviewChanges()),

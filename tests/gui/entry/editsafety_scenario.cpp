@@ -3,8 +3,8 @@
 // - "edit": the headword "cloud" renamed to "bank" in its F1 text row with real key presses (it
 //   becomes the third "bank", numbered 3, in its sorted place, and quick search finds the
 //   entries); the entry "and" deleted with Entry > Delete, then "between", which referred to it,
-//   restored with Edit > Restore (its stored reference to the deleted entry goes and it stays
-//   changed); text that is not valid markup typed into the XML row of a translation of "always";
+//   restored with Edit > Restore (its stored reference to the deleted entry goes, with the
+//   references node it was the only one of, and it stays changed); text that is not valid markup typed into the XML row of a translation of "always";
 //   then File > Save through its menu command;
 // - "verify": the reopened document shows the three outcomes; and the file named by
 //   ZD_EDITSAFETY_ORIGINAL, read fresh, with the same edits made in the data model, gives the
@@ -399,8 +399,14 @@ void Verify(bool overlay)
         zcEntry* gone = Lemma(lang, L"and");
         std::vector<zcNode*> containers;
         Lemma(lang, L"between")->FindDescendantsOfClassType(NODE_REFERENCES, containers);
-        for (zcNode* refs : containers)
+        for (zcNode* refs : containers) {
             static_cast<zcReferences*>(refs)->RemoveRefEntry(gone->GetID());
+            // A references node left without a reference goes with its last one.
+            if (static_cast<zcReferences*>(refs)->GetNumRefEntries() == 0) {
+                doc->DeleteTreeFromDoc(refs);
+                doc->DeleteTreeFromMem(refs);
+            }
+        }
         doc->DeleteTreeFromDoc(gone);
         doc->DeleteTreeFromMem(gone);
         zcNode* te = FirstTE(doc, Lemma(lang, L"always"));

@@ -6,7 +6,14 @@
 //   answering the real question No and then Yes. After each step the tree's items, its selection
 //   and the node the fields show are live nodes of the entry. Saves and writes the entry's native
 //   XML to the file ZD_NODEACTION_XML, and prints "ENTRY <id>";
-// - "saved": the entry of that ID, read back from the saved file, has the same native XML.
+//   After the merge the attribute panel shows the merged sense as it now is (no row of a node
+//   that left the entry, a row for the translation that came over);
+// - "saved": the entry of that ID, read back from the saved file, has the same native XML;
+// - "refescape": on "bird", tree menu "Add: References" opens the cross-reference editor and
+//   Escape closes it: the new node goes again and the entry is not marked changed. Once more with
+//   a reference added and removed in the editor, then Escape: the node goes, the entry is changed,
+//   and Save writes it; prints "ENTRY <id>";
+// - "refsaved": the saved file holds no References element without a reference, none in "bird".
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -18,10 +25,13 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/options.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/edit_ui.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/xrefeditor_ui.h"
 #include "editor/entry/nodeedit.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -31,9 +41,11 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -103,9 +115,10 @@ void KeyOnNode(CLemmaTree* tree, zcNode* node, int key, int modifiers)
     Settle(10);
 }
 
-/// Chooses the item whose label starts with `label` in the submenu titled `submenu` of the node's
-/// context menu, as the menu does when the item is clicked: the menu's command handler sits on the
-/// tree while the item's event goes through it.
+/// Chooses the item whose label starts with `label` in the submenu titled `submenu` (no submenu:
+/// an item anywhere whose label ends with `label`) of the node's context menu, as the menu does
+/// when the item is clicked: the menu's command handler sits on the tree while the item's event
+/// goes through it.
 bool ChooseMenuItem(CLemmaTree* tree, zcNode* node, const wxString& submenu, const wxString& label)
 {
     const wxTreeItemId item = tree->FindItemForNode(node);
@@ -128,7 +141,19 @@ bool ChooseMenuItem(CLemmaTree* tree, zcNode* node, const wxString& submenu, con
                 id = i->GetId();
         }
     };
-    walk(&menu, false);
+    if (submenu.empty()) {
+        std::function<void(wxMenu*)> any = [&](wxMenu* m) {
+            for (wxMenuItem* i : m->GetMenuItems()) {
+                if (i->GetSubMenu())
+                    any(i->GetSubMenu());
+                else if (id == wxID_NONE && i->GetItemLabelText().EndsWith(label))
+                    id = i->GetId();
+            }
+        };
+        any(&menu);
+    } else {
+        walk(&menu, false);
+    }
     if (id != wxID_NONE) {
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(tree);
@@ -229,7 +254,10 @@ void Edit(CFrameWindow* frame)
     }
     Check(kinds, "no list value of the sense went into an attribute of another kind");
 
-    // Merge the first sense with the next: the real question, No and then Yes.
+    // Merge the first sense with the next: the real question, No and then Yes. The attribute
+    // panel is on show meanwhile.
+    section->SetSelectedTab(section->GetTabPage(0), false);
+    Settle();
     zApp()->SetNoUserInteraction(false);
     zcOptions* options = zGetOptions();
     options->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
@@ -252,6 +280,15 @@ void Edit(CFrameWindow* frame)
     Check(!bank->FindDescendantByID(sense2ID) && Live(bank, edorva) && edorva->GetParent() == sense1,
           "answered Yes, the next sense's translation is in the first sense and the next sense is gone");
     CheckViews(section, bank, sense1, "merge with next");
+    Settle(10);
+    auto* f1 = dynamic_cast<CAttributes1*>(section->GetTabPage(0));
+    bool rowsLive = f1 != nullptr;
+    for (size_t i = 0; f1 && i < f1->GetNumRows(); ++i)
+        if (zcNode* shown = f1->GetRowPlan(i).m_pNode; shown && !Live(bank, shown))
+            rowsLive = false;
+    Check(rowsLive, "merge with next: every row of the attribute panel edits a node of the entry");
+    Check(f1 && f1->FindRow(edorva, zeF1RowKind::Xml) >= 0,
+          "merge with next: the attribute panel shows the translation that came over, in the first sense");
     zApp()->SetNoUserInteraction(true);
     Check(bank->HasChanged() && g_pDoc->IsDirty(), "the entry is marked changed and the document dirty");
 
@@ -280,6 +317,115 @@ void Saved()
           "the entry read back has the native XML it had when saved\n  saved: " + before.str() + "\n  read:  " + after);
 }
 
+zcEntry* Bird()
+{
+    auto* language = static_cast<zcLanguage*>(Section(0)->GetSectionNode());
+    for (int i = 0; i < language->GetNumEntries(); ++i)
+        if (std::wstring(language->GetEntry(i)->GetLemmaSign()) == L"bird")
+            return language->GetEntry(i);
+    return nullptr;
+}
+
+void FocusCentre(wxWindow* window)
+{
+    FocusByClick(window, wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
+}
+
+/// Tree menu "Add: References" on the entry; `drive` runs in the cross-reference editor, which
+/// Escape then closes. False when the item or the editor was missing.
+bool AddReferencesThenEscape(CLemmaTree* tree, zcEntry* entry, const std::function<void(CDlgRefEdit*)>& drive)
+{
+    bool opened = false;
+    DialogDriver driver([&](wxDialog* d) {
+        auto* editor = dynamic_cast<CDlgRefEdit*>(d);
+        if (!editor)
+            return;
+        opened = true;
+        if (drive)
+            drive(editor);
+        FocusCentre(editor->GetSearchBox());
+        Key(WXK_ESCAPE);
+    });
+    const bool item = ChooseMenuItem(tree, entry, "", "Add: References");
+    WaitForAnswer(driver);
+    return item && opened;
+}
+
+bool HoldsReferences(zcNode* node)
+{
+    return node->GetNthChildOfClassType(NODE_REFERENCES, 0) != nullptr;
+}
+
+void RefEscape(CFrameWindow* frame)
+{
+    CSection* section = Section(0);
+    zcEntry* bird = Bird();
+    if (!Check(bird && !HoldsReferences(bird), "the sample has \"bird\" without cross-references"))
+        return;
+    section->SetSelectedEntry(bird, true);
+    Settle();
+    CLemmaTree* tree = section->GetTree();
+    if (!Check(tree && tree->GetItemNode(tree->GetRootItem()) == bird, "the tree shows \"bird\""))
+        return;
+    {
+        zcDocumentWriteLock lock(g_pDoc);
+        bird->SetChanged(false, false);
+    }
+    g_pDoc->ClearDirty();
+
+    Check(AddReferencesThenEscape(tree, bird, nullptr), "Add: References opens the cross-reference editor");
+    Check(!HoldsReferences(bird), "Escape takes the new References node away again");
+    Check(!bird->HasChanged() && !g_pDoc->IsDirty(), "bird is not marked changed, the document not dirty");
+    CheckViews(section, bird, bird, "add references, Escape");
+
+    // A reference added and removed in the editor is a change of the user's: the emptied node goes
+    // all the same, and the entry is changed.
+    zcEntry* always = nullptr;
+    bool added = false, removed = false;
+    Check(AddReferencesThenEscape(tree, bird,
+                                  [&](CDlgRefEdit* editor) {
+                                      if (added)
+                                          return;
+                                      FocusCentre(editor->GetSearchBox());
+                                      wxUIActionSimulator().Text("always");
+                                      Settle();
+                                      always = editor->GetModel().GetListedEntry(editor->GetSelectedLemma());
+                                      ClickCentre(editor->FindWindow(CDlgRefEdit::ID_ADD));
+                                      added = editor->GetRefList()->GetItemCount() == 1;
+                                      ClickCentre(editor->FindWindow(CDlgRefEdit::ID_REMOVE));
+                                      removed = editor->GetRefList()->GetItemCount() == 0;
+                                  }),
+          "Add: References opens the editor again");
+    Check(always && added && removed, "in the editor a reference is added and removed again");
+    Check(!HoldsReferences(bird), "Escape takes the emptied References node away");
+    Check(bird->HasChanged() && g_pDoc->IsDirty(), "bird is marked changed, the document dirty");
+    CheckViews(section, bird, bird, "add and remove a reference, Escape");
+
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    frame->ProcessWindowEvent(save);
+    Settle();
+    Check(!g_pDoc->IsDirty(), "Save wrote the document");
+    std::fprintf(stderr, "ENTRY %u\n", (unsigned)bird->GetID());
+}
+
+void RefSaved()
+{
+    zcEntry* bird = Bird();
+    if (!Check(bird != nullptr, "the saved document has \"bird\""))
+        return;
+    Check(!HoldsReferences(bird), "\"bird\" has no References element in the saved file");
+    int empty = 0;
+    for (int s = 0; s < g_pDoc->GetNumSections(); ++s) {
+        std::vector<zcNode*> all;
+        if (zcLanguage* language = g_pDoc->GetSection(static_cast<unsigned>(s)))
+            language->FindDescendantsOfClassType(NODE_REFERENCES, all);
+        for (zcNode* refs : all)
+            if (static_cast<zcReferences*>(refs)->GetNumRefEntries() == 0)
+                ++empty;
+    }
+    Check(empty == 0, "the saved file holds no References element without a reference (" + std::to_string(empty) + ")");
+}
+
 class CNodeActionScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -294,6 +440,10 @@ class CNodeActionScenarioApp : public CScenarioApp
             Edit(frame);
         else if (scenario == "saved")
             Saved();
+        else if (scenario == "refescape")
+            RefEscape(frame);
+        else if (scenario == "refsaved")
+            RefSaved();
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);

@@ -136,13 +136,22 @@ void Edit(CFrameWindow* frame)
     wxUIActionSimulator sim;
     sim.Char(WXK_END);
     Settle(3);
+    const int typedBuilds = s->GetPreviewBuildCount();
     sim.Text("qz");
     Check(WaitFor([&] { return TextOf(te) == L"lavenqz"; }), "the typed keys reach the translation node");
+    // The entry's read-only rendering in the other style set follows the edit at once, without the
+    // page being built again (the caret stays where it was).
+    const wxString count = "String(document.body.innerText.split('lavenqz').length-1)";
+    Check(doc->GetNumStyleSets() > 1 && WaitFor([&] { return Script(view, count) == "2"; }, 400) &&
+              s->GetPreviewBuildCount() == typedBuilds,
+          "the other style set's rendering of apple shows the typed text too, the page not built again (" +
+              Script(view, count).ToStdString() + " renderings show it)");
     Check(ClickAt(s, "(function(){return '4,'+(window.innerHeight-4);})()"), "the field is left by a click beside it");
     Settle(20);
     Check(TextOf(te) == L"lavenqz", "the node holds the new text");
     Check(apple->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document unsaved");
     Check(Script(view, "document.getElementById('t4-6_0').textContent") == "lavenqz", "the page shows the typed text");
+
     CLemmaTree* tree = s->GetTree();
     const wxTreeItemId item = tree ? tree->FindItemForNode(te) : wxTreeItemId();
     Check(item.IsOk() && tree->GetItemText(item).Contains("lavenqz"), "the tree shows the new text");

@@ -6,7 +6,9 @@
 //   ZD_SAVING_OTHER; exactly one recovery copy must appear;
 // - "menu-saveas": attended, File > Save As of the native file is sent through its menu command
 //   and the save dialog is answered from outside; the file named by ZD_SAVING_TARGET must hold
-//   the document afterwards.
+//   the document afterwards;
+// - "save-unchanged": unattended, File > Save of the document as opened, through its menu
+//   command (the script compares the file's document properties before and after).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held (for
 // "dirty", the program's own status).
 #include <wx/app.h>
@@ -111,6 +113,17 @@ bool MenuSaveAs(CFrameWindow* frame)
     return ok;
 }
 
+/// File > Save of the document as it was opened, sent through its menu command.
+bool SaveUnchanged(CFrameWindow* frame)
+{
+    bool ok = Check(g_pDoc && !g_pDoc->IsDirty(), "the document opened without a change");
+    wxCommandEvent event(wxEVT_MENU, ID_FILE_SAVE);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    ok &= Check(g_pDoc && !g_pDoc->IsDirty(), "File > Save ran on the unchanged document");
+    return ok;
+}
+
 /// The editor's application object with the chosen scenario after start-up.
 class CSavingScenarioApp : public CScenarioApp
 {
@@ -127,6 +140,12 @@ class CSavingScenarioApp : public CScenarioApp
             Check(MakeDirty(), "the document has an unsaved change");
         } else if (scenario == "reopen") {
             m_nStatus = Reopen(frame) ? 0 : 1;
+        } else if (scenario == "save-unchanged") {
+            CallAfter([this] {
+                CFrameWindow* f = GetFrame();
+                m_nStatus = f && SaveUnchanged(f) ? 0 : 1;
+                CloseFrame();
+            });
         } else if (scenario == "menu-saveas") {
             CallAfter([this] {
                 CFrameWindow* f = GetFrame();

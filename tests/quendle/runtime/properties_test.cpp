@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -285,6 +286,35 @@ TEST(RuntimeProperties, TypeAndMetatypeNames)
         EXPECT_FALSE(zGetTypeName(t).empty());
     for (int m = zMETATYPE_FILENAME; m <= zMETATYPE_PASSWORD; ++m)
         EXPECT_FALSE(zGetMetatypeName(m).empty());
+}
+
+// Held: the set's own value (a setter made or changed it, or a loader marked it); a declared
+// default is not held, so a set kept in a file never writes a default it only read.
+TEST(RuntimeProperties, HeldOnlyWhenSetOrMarkedNotWhenDeclared)
+{
+    zcProperties p;
+    p.AddProperty(zTYPE_INTEGER, L"G", L"Declared", L"5");
+    p.AddProperty(zTYPE_INTEGER, L"G", L"SetEqual", L"5");
+    p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"5");
+    p.AddProperty(zTYPE_STRING, L"G", L"Marked", L"");
+    p.SetInt(L"G", L"SetEqual", 5);
+    p.SetInt(L"G", L"SetOther", 6);
+    p.SetString(L"G", L"CreatedEmpty", L"");
+    p.MarkHeld((unsigned)p.FindPropertyIndex(L"G", L"Marked"));
+    p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"9");  // a later declaration keeps it held
+    struct Case {
+        const wchar_t* key;
+        bool held;
+    } cases[] = {{L"Declared", false}, {L"SetEqual", false}, {L"SetOther", true}, {L"Marked", true}, {L"CreatedEmpty", true}};
+    const zcProperties copy(p);
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.IsHeld((unsigned)p.FindPropertyIndex(L"G", c.key)), c.held) << std::string(c.key, c.key + wcslen(c.key));
+        EXPECT_EQ(copy.IsHeld((unsigned)copy.FindPropertyIndex(L"G", c.key)), c.held) << std::string(c.key, c.key + wcslen(c.key)) << " (copy)";
+    }
+    EXPECT_FALSE(p.IsHeld(p.GetNumProperties()));
+    p.Clear();
+    p.AddProperty(zTYPE_INTEGER, L"G", L"SetOther", L"5");
+    EXPECT_FALSE(p.IsHeld(0));
 }
 
 }  // namespace
