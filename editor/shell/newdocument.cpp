@@ -1,5 +1,7 @@
 #include "editor/shell/newdocument.h"
 
+#include "editor/shell/docstorage.h"
+
 #include "editor/structure/docproperties.h"
 
 #include <algorithm>
@@ -111,6 +113,8 @@ bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const st
             doc->CreateNounClassList(lang);
         zSetSectionLanguageCode(lang, ls.sCode);
     }
+    // A template of the user's own may come from before sections carried scripts.
+    zAddFixedDocumentAdditions(doc);
     if (!fromTemplate) {
         doc->CreateDefaultPOSs();
         doc->CreateDefaultLabelSets();

@@ -44,6 +44,7 @@ zsNewDocumentSettings zNewDocumentSettingsFrom(const zsDocumentProperties& value
 /// the reason in `error`, when the template cannot be read (the caller destroys the document).
 /// Made from a template, the document keeps the template's lists, labels and numbering; made
 /// from the default structure it gets the default parts of speech, label sets, sense numbering,
-/// reference labels and the noun-class lists its languages ask for.
+/// reference labels and the noun-class lists its languages ask for. Either way it gets the fixed
+/// additions of an opened document (zAddFixedDocumentAdditions).
 bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& settings, const std::wstring& appName,
                        std::wstring& error);

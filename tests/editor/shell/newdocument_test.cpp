@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <string>
+#include <unistd.h>
 
 #include "editor/shell/newdocument.h"
 #include "editor/structure/docproperties.h"
@@ -188,4 +191,47 @@ TEST(NewDocument, TheDefaultStructureNumbersSensesAsTheTemplateDoes)
         EXPECT_EQ(one.find(L"1."), std::wstring::npos) << zToUTF8(one);
         EXPECT_NE(one.find(L"draf"), std::wstring::npos) << zToUTF8(one);
     }
+}
+
+// A structure template of the user's own from before sections carried scripts: the new
+// dictionary's sections still get their search and click script attributes, and keep a script.
+TEST(NewDocument, ATemplateWithoutSectionScriptsGivesTheSectionsThem)
+{
+    std::ifstream in(fs::path(Templates()) / "Bilingual.zddtd", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file: a 14-byte header whose last four bytes are the length of the text that follows
+    // (little-endian), then the text.
+    ASSERT_GT(file.size(), 14u);
+    const std::string header = file.substr(0, 14);
+    std::string text = file.substr(14);
+    const std::string names = "(SearchScript|ClickScript)";
+    for (const std::string& pattern :
+         {"<!-- ATTDATA [^>]*-->\\r?\\n<!ATTLIST Section " + names + "[^>]*>\\r?\\n",
+          "<attributetype name=\"" + names + "\"[^>]*/>", "<order_item type=\"attribute\" name=\"" + names + "\"[^>]*/>",
+          "<style type=\"attribute\" elementname=\"Section\" attributename=\"" + names + "\"[^\\n]*\\r?\\n"})
+        text = std::regex_replace(text, std::regex(pattern), "");
+    ASSERT_EQ(text.find("SearchScript"), std::string::npos);
+    ASSERT_EQ(text.find("ClickScript"), std::string::npos);
+    const fs::path dir = fs::temp_directory_path() / ("zd-oldtemplate-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path path = dir / "Old.zddtd";
+    std::string newHeader = header;
+    for (int b = 0; b < 4; ++b)
+        newHeader[10 + b] = static_cast<char>((text.size() >> (8 * b)) & 0xFF);
+    std::ofstream(path, std::ios::binary) << newHeader << text;
+
+    zsNewDocumentSettings s = zDefaultNewDocumentSettings(Templates());
+    s.sTemplatePath = path.wstring();
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::wstring error;
+    ASSERT_TRUE(zBuildNewDocument(&doc, s, L"Zedra", error)) << zToUTF8(error);
+    zcElement* section = doc.GetDTD()->GetElementByID(ELEMID_SECTION);
+    EXPECT_NE(section->FindAttributeByName(L"SearchScript"), nullptr);
+    EXPECT_NE(section->FindAttributeByName(L"ClickScript"), nullptr);
+    zcLanguage* first = doc.GetDictionary()->GetLanguage(0);
+    first->SetSearchScript(L"function main() end");
+    EXPECT_EQ(first->GetSearchScript(), L"function main() end");
+    EXPECT_FALSE(doc.IsDirty());
+    fs::remove_all(dir);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The dictionary dialogs in the real editor (dictdialogs_scenario.cpp): the file choosers (File >
 # New's template, a sort method saved and loaded as ".zdsort") are answered here by typing the path
-# the scenario asks for, as a user would; the new document's native XML must carry the chosen language code
-# (xmllint), the section's order must be the one ICU's Swedish collator gives the same headwords
+# the scenario asks for, as a user would; the new document's native XML must be well-formed and
+# carry the chosen language code, the saved file's structure must give the section element its
+# search and click scripts (xmllint, sqlite3), the section's order must be the one ICU's Swedish collator gives the same headwords
 # (python3-icu), and a second, unattended start must find everything in the saved file.
 # usage: dialogs.sh <zd_dictdialogs_scenario> <data folder> <folder for the screenshot>
 check=dictdialogs
@@ -12,6 +13,7 @@ prog=$1
 data=$2
 shots=$3
 command -v xmllint >/dev/null || fail "xmllint is not installed (scripts/install-deps)"
+command -v sqlite3 >/dev/null || fail "sqlite3 is not installed (scripts/install-deps)"
 /usr/bin/python3 -c 'import icu' 2>/dev/null || fail "python3-icu is not installed (scripts/install-deps)"
 preseed_attended fonts
 work=$tmp/work
@@ -63,6 +65,15 @@ mkdir -p "$shots" && cp "$work/properties.png" "$shots/document-properties.png"
 # The codes in the native XML of the new document.
 code=$(xmllint --xpath 'string(//Section[1]/@*[local-name()="lang"])' "$work/new.xml") || fail "xmllint could not read the export"
 [ "$code" = sv ] || fail "the first section's xml:lang is '$code', expected sv"
+xmllint --noout "$work/new.xml" || fail "the new document's native XML is not well-formed"
+# The saved structure gives the sections their search and click scripts.
+sqlite3 -batch -noheader "$work/new.zddict" "SELECT xml FROM structure WHERE part = 'structure'" \
+  >"$work/structure.xml" || fail "the saved file's structure could not be read"
+xmllint --noout "$work/structure.xml" || fail "the saved structure is not well-formed"
+for script in SearchScript ClickScript; do
+  n=$(xmllint --xpath "count(//elementtype[@id='2']/attributetype[@name='$script'])" "$work/structure.xml")
+  [ "$n" = 1 ] || fail "the saved section element has $n attributes named $script, expected 1"
+done
 
 # ICU's Swedish order of the same headwords.
 /usr/bin/python3 - "$work/words.txt" "$work/sorted.txt" <<'PY' || fail "the section's order differs from ICU's Swedish collation"
