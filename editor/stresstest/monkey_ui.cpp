@@ -248,7 +248,7 @@ const int kAvailable[] = {
 
 bool IsAvailable(int id)
 {
-    for (const std::vector<int>* family : {&zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
+    for (const std::vector<int>* family : {&zMonkeyEntryActionIDs(), &zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
         if (std::find(family->begin(), family->end(), id) != family->end())
             return true;
     return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
@@ -933,7 +933,7 @@ void zcMonkey::Dispatch(int id)
     case SA_FAKE_IDLE:
         return ActionFakeIdle();
     default:
-        if (zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
+        if (zMonkeyEntryAction(*this, id) || zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
             return;
         moLog(L"MONKEY: %ls is not available in this version", zStressTests().Actions.NameOf(id).c_str());
         return;
