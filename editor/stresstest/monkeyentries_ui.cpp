@@ -1,5 +1,6 @@
-// The stress tester's actions on entries, nodes and their fields that go beyond a single menu
-// command: loading everything, the recent-entries and linked-view lists, deleting several
+// The stress tester's actions on entries, nodes and their fields: selecting, creating and
+// deleting entries, the quick search, the tree's nodes and context menus, typing into the F1
+// panel, loading everything, the recent-entries and linked-view lists, deleting several
 // entries, cross-references with and without senses, deleting a referenced sense, random field
 // values, F2 list ticks, shortening long headwords, typing into the F1 panel's XML rows, text
 // added to a node and a style colour. Every change goes through the same guarded writes a user's
@@ -7,10 +8,13 @@
 // dirty, the node announced) and the window then follows as it does after a panel's edit.
 #include <wx/checklst.h>
 #include <wx/listctrl.h>
+#include <wx/textentry.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
 #include "Shared/stresstest/actions.h"
@@ -24,12 +28,16 @@
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/entry/listpanel_ui.h"
+#include "editor/entry/nodemenu.h"
 #include "editor/entry/nodeedit.h"
 #include "editor/entry/xrefedit.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/registration.h"
 #include "editor/stresstest/monkeyrun_ui.h"
 #include "editor/structure/styleedit.h"
 #include "quendle/base/assert.h"
@@ -374,11 +382,233 @@ void StyleColour()
     moLog("Call zStyleChanged: Done");
 }
 
+zcEntry* RandomEntry(CSection* window)
+{
+    zcNode* node = window ? window->GetSectionNode() : nullptr;
+    if (!node || !node->IsKindOfClass(NODE_SECTION))
+        return nullptr;
+    auto* section = static_cast<zcLanguage*>(node);
+    if (section->GetNumEntries() == 0)
+        return nullptr;
+    return section->GetEntry(zStressTests().Random.Below(section->GetNumEntries()));
+}
+
+std::wstring RandomLemma(zcMonkeyRun& run)
+{
+    zsStressTestState& s = zStressTests();
+    // One new headword in four repeats an existing one, to make homonyms.
+    if (CSection* w = run.Window(); w && s.Random.Below(4) == 0)
+        if (zcEntry* e = RandomEntry(w))
+            return e->GetLemmaSignL();
+    std::wstring lemma;
+    const int letters = 1 + s.Random.Below(10);
+    for (int i = 0; i < letters; ++i)
+        lemma += static_cast<wchar_t>(L'a' + s.Random.Below(26));
+    if (s.Random.Below(5) == 0) {
+        std::wstring extra;
+        zStressTestRandomText(s.Random, extra, 12);
+        lemma += L" " + extra;
+    }
+    return lemma;
+}
+
+void SelectEntry(CSection* window, zcEntry* entry)
+{
+    if (!window || !entry)
+        return;
+    moLog(L"MONKEY:SELECT entry %u [%ls]", static_cast<unsigned>(entry->GetID()), entry->GetLemmaSignL().c_str());
+    window->SetSelectedEntry(entry, true);
+}
+
+void ActionSelectEntry(zcMonkeyRun& run)
+{
+    CSection* w = run.Window();
+    SelectEntry(w, RandomEntry(w));
+}
+
+// A click on a random row of the entry list.
+void ActionListSelect(zcMonkeyRun& run)
+{
+    CSection* w = run.Window();
+    CZDListCtrl* list = w ? w->GetEntryList() : nullptr;
+    if (!list || list->GetItemCount() == 0)
+        return;
+    const long row = zStressTests().Random.Below(static_cast<int>(list->GetItemCount()));
+    moLog("MONKEY:LIST row %ld", row);
+    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list->EnsureVisible(row);
+}
+
+// Up to five random characters typed into the quick-search box.
+void ActionQuickSearch(zcMonkeyRun& run)
+{
+    CSection* w = run.Window();
+    wxTextEntry* box = w ? dynamic_cast<wxTextEntry*>(w->GetQuickSearch()) : nullptr;
+    if (!box)
+        return;
+    zsStressTestState& s = zStressTests();
+    std::wstring text;
+    const int n = s.Random.Below(6);
+    for (int i = 0; i < n; ++i)
+        text += kStressTestChars[s.Random.Below(63)];
+    moLog(L"MONKEY:QUICKSEARCH [%ls]", text.c_str());
+    box->SetValue(text);
+}
+
+void ActionSelectFirstLast(zcMonkeyRun& run, bool last)
+{
+    for (CSection* w : run.Windows()) {
+        zcNode* node = w->GetSectionNode();
+        if (!node || !node->IsKindOfClass(NODE_SECTION)) {
+            last ? w->EntryLast() : w->EntryFirst();
+            continue;
+        }
+        auto* section = static_cast<zcLanguage*>(node);
+        if (section->GetNumEntries() > 0)
+            SelectEntry(w, section->GetEntry(last ? section->GetNumEntries() - 1 : 0));
+    }
+}
+
+// Entry > New as the user would fill its box: one headword, or (complex) several lines at once.
+void ActionNewEntry(zcMonkeyRun& run, bool complex)
+{
+    CSection* w = run.Window();
+    if (!w)
+        return;
+    zcNode* node = w->GetSectionNode();
+    if (node && node->IsKindOfClass(NODE_SECTION) &&
+        static_cast<zcLanguage*>(node)->GetNumEntries() >= zStressTests().nMaxEntries) {
+        moLog("MONKEY:NEWENTRY skipped: the section holds MaxEntries (%d) entries", zStressTests().nMaxEntries);
+        return;
+    }
+    std::wstring text = RandomLemma(run);
+    if (complex) {
+        const int more = 1 + zStressTests().Random.Below(3);
+        for (int i = 0; i < more; ++i)
+            text += L"\n" + RandomLemma(run);
+    }
+    moLog(L"MONKEY:NEWENTRY [%ls]", text.c_str());
+    w->EntryNew(text);
+}
+
+void ActionDeleteEntry(zcMonkeyRun& run, bool referencedOnly)
+{
+    CSection* w = run.Window();
+    zcEntry* entry = nullptr;
+    if (!referencedOnly) {
+        entry = RandomEntry(w);
+    } else if (zcNode* node = w ? w->GetSectionNode() : nullptr; node && node->IsKindOfClass(NODE_SECTION)) {
+        auto* section = static_cast<zcLanguage*>(node);
+        std::vector<zcEntry*> referenced;
+        for (int i = 0; i < section->GetNumEntries(); ++i) {
+            std::vector<zcReferences*> referrers;
+            LemmaFindReferrers(section->GetEntry(i), referrers);
+            if (!referrers.empty())
+                referenced.push_back(section->GetEntry(i));
+        }
+        if (!referenced.empty())
+            entry = referenced[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(referenced.size())))];
+    }
+    if (!entry)
+        return;
+    SelectEntry(w, entry);
+    zPostMenuCommand(ID_ENTRY_DELETE);
+}
+
+// A click on a random node of the selected entry's tree; then, with `thenDelete`, the Delete key.
+void ActionSelectSubElement(zcMonkeyRun& run, bool thenDelete)
+{
+    CSection* w = run.Window();
+    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
+    CLemmaTree* tree = w ? w->GetTree() : nullptr;
+    if (!entry || !tree)
+        return;
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    if (thenDelete)
+        nodes.erase(nodes.begin());  // not the entry itself
+    if (nodes.size() < (thenDelete ? 1u : 2u))
+        return;
+    zcNode* node = nodes[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(nodes.size())))];
+    moLog("MONKEY:TREESELECT node %u", static_cast<unsigned>(node->GetID()));
+    if (!tree->SelectNodeItem(node) || !thenDelete)
+        return;
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(key);
+}
+
+// Typing random text into a random text row of the F1 panel.
+void ActionF1Attr(zcMonkeyRun& run)
+{
+    CSection* w = run.Window();
+    auto* panel = w ? dynamic_cast<CAttributes1*>(w->GetTabPage(0)) : nullptr;
+    if (!panel || panel->GetNumRows() == 0)
+        return;
+    zsStressTestState& s = zStressTests();
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < panel->GetNumRows(); ++i) {
+        auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(i));
+        if (text && text->IsEditable())
+            rows.push_back(i);
+    }
+    if (rows.empty())
+        return;
+    const size_t row = rows[static_cast<size_t>(s.Random.Below(static_cast<int>(rows.size())))];
+    auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(row));
+    std::wstring value = s.Random.Below(3) == 0 ? std::wstring() : text->GetValue().ToStdWstring();
+    zStressTestRandomText(s.Random, value, s.nMaxAttrLen);
+    moLog(L"MONKEY:F1 row %d [%ls]", static_cast<int>(row), value.c_str());
+    text->SetValue(value);
+}
+
+// A random command of the context menu of the tree's selected node (or of a random node of the
+// selected entry), as choosing it in the menu does.
+void ActionNodeMenu(zcMonkeyRun& run, bool randomNode)
+{
+    CSection* w = run.Window();
+    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
+    CLemmaTree* tree = w ? w->GetTree() : nullptr;
+    if (!entry || !tree || !w->GetDocument())
+        return;
+    zsStressTestState& s = zStressTests();
+    zcNode* node = w->GetSelectedNode();
+    if (randomNode || !node) {
+        std::vector<zcNode*> nodes;
+        entry->GetAllDescendants(nodes);
+        node = nodes[static_cast<size_t>(s.Random.Below(static_cast<int>(nodes.size())))];
+        if (!tree->SelectNodeItem(node))
+            return;
+    }
+    zsNodeMenuSettings settings;
+    std::vector<int> ids;
+    std::function<void(const std::vector<zsNodeMenuItem>&)> collect = [&](const std::vector<zsNodeMenuItem>& items) {
+        for (const zsNodeMenuItem& item : items) {
+            if (item.eKind == zsNodeMenuItem::ITEM && item.bEnabled && item.nID)
+                ids.push_back(item.nID);
+            collect(item.aChildren);
+        }
+    };
+    collect(zBuildNodeContextMenu(w->GetDocument(), node, settings));
+    if (ids.empty())
+        return;
+    const int id = ids[static_cast<size_t>(s.Random.Below(static_cast<int>(ids.size())))];
+    moLog("MONKEY:NODEMENU node %u command %d", static_cast<unsigned>(node->GetID()), id);
+    tree->DoTreeCommand(node, id);
+}
+
 }  // namespace
 
 const std::vector<int>& zMonkeyEntryActionIDs()
 {
     static const std::vector<int> ids = {
+        SA_SELECTENTRY, SA_SECTION_SELECTENTRY, SA_SECTION_QUICKSEARCH, SA_SELECT_FIRST_ENTRY, SA_SELECT_LAST_ENTRY,
+        SA_NEWENTRY, SA_NEWENTRY_COMPLEX, SA_DELETEENTRY, SA_DELETE_REFERENCED_ENTRY, SA_TOGGLEINCOMPLETE, SA_NEWTE,
+        SA_NEWDEF, SA_F1ATTR, SA_SELECTSUBELEMENT, SA_DELETESUBELEMENT, SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
         SA_LOADALL,  SA_SECTION_MRU,           SA_SECTION_BILINGUALREFS, SA_SECTION_DELETE_MULTI,
         SA_CREATEXREF, SA_ADDREFSENSE,         SA_DELETE_REFERENCED_NODE, SA_SETATTR,
         SA_F2ATTR,   SA_TRIM_LONG_LEMMASIGNS,  SA_STYLES,                SA_F1_XML,
@@ -391,6 +621,61 @@ bool zMonkeyEntryAction(zcMonkeyRun& run, int id)
 {
     CSection* w = nullptr;
     switch (id) {
+    case SA_SELECTENTRY:
+        ActionSelectEntry(run);
+        return true;
+    case SA_SECTION_SELECTENTRY:
+        ActionListSelect(run);
+        return true;
+    case SA_SECTION_QUICKSEARCH:
+        ActionQuickSearch(run);
+        return true;
+    case SA_SELECT_FIRST_ENTRY:
+        ActionSelectFirstLast(run, false);
+        return true;
+    case SA_SELECT_LAST_ENTRY:
+        ActionSelectFirstLast(run, true);
+        return true;
+    case SA_NEWENTRY:
+        ActionNewEntry(run, false);
+        return true;
+    case SA_NEWENTRY_COMPLEX:
+        ActionNewEntry(run, true);
+        return true;
+    case SA_DELETEENTRY:
+        ActionDeleteEntry(run, false);
+        return true;
+    case SA_DELETE_REFERENCED_ENTRY:
+        ActionDeleteEntry(run, true);
+        return true;
+    case SA_TOGGLEINCOMPLETE:
+        zPostMenuCommand(ID_ENTRY_TOGGLE_INCOMPLETE);
+        return true;
+    case SA_NEWTE:
+    case SA_NEWDEF:
+        w = run.Window();
+        if (w && w->GetSelectedEntry())
+            moLog(L"[DO:%ls:Section=%d,EntryID=%u[%ls],NodeID=%u]", id == SA_NEWTE ? L"NEWTE" : L"NEWDEF",
+                  w->GetSectionIndex(), static_cast<unsigned>(w->GetSelectedEntry()->GetID()),
+                  w->GetSelectedEntry()->GetLemmaSignL().c_str(),
+                  w->GetSelectedNode() ? static_cast<unsigned>(w->GetSelectedNode()->GetID()) : 0u);
+        zPostMenuCommand(id == SA_NEWTE ? ID_ENTRY_NEW_TE : ID_ENTRY_NEW_DEFINITION);
+        return true;
+    case SA_F1ATTR:
+        ActionF1Attr(run);
+        return true;
+    case SA_SELECTSUBELEMENT:
+        ActionSelectSubElement(run, false);
+        return true;
+    case SA_DELETESUBELEMENT:
+        ActionSelectSubElement(run, true);
+        return true;
+    case SA_TREEVIEW_RIGHTCLICK:
+        ActionNodeMenu(run, false);
+        return true;
+    case SA_NODE_EDITMENU:
+        ActionNodeMenu(run, true);
+        return true;
     case SA_LOADALL:
         moLog("MONKEY:LOADALL %d", zRequestLoadAll(nullptr, true, nullptr, nullptr));
         return true;
