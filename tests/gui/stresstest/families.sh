@@ -11,12 +11,13 @@ family_ids() {
   *) return 1 ;;
   esac
 }
-# "actionweight=<ID>,0" for every action outside the family.
+# "actionweight=<ID>,0" for every action outside the family (row 0 by its name: an ID is read
+# only from a number that does not begin with 0).
 family_keep_only() {
   local keep id
   keep=" $(family_ids "$1") " || return 1
   for id in $(seq 0 79); do
-    case "$keep" in *" $id "*) ;; *) echo "actionweight=$id,0" ;; esac
+    case "$keep" in *" $id "*) ;; *) [ "$id" = 0 ] && echo "actionweight=LOADALL,0" || echo "actionweight=$id,0" ;; esac
   done
   # The entries' edits are written and read back often enough to be compared several times.
   [ "$1" = entries ] && echo "actionweight=79,40"
