@@ -195,19 +195,7 @@ private:
     CSection* Window() override;
     std::vector<CSection*> Windows() override;
     const std::wstring& Folder() const override { return m_sFolder; }
-    zcEntry* RandomEntry(CSection* window);
-    std::wstring RandomLemma();
     void SendCommand(int id);
-    void SelectEntry(CSection* window, zcEntry* entry);
-    void ActionSelectEntry();
-    void ActionListSelect();
-    void ActionQuickSearch();
-    void ActionSelectFirstLast(bool last);
-    void ActionNewEntry(bool complex);
-    void ActionDeleteEntry(bool referencedOnly);
-    void ActionSelectSubElement(bool thenDelete);
-    void ActionF1Attr();
-    void ActionNodeMenu(bool randomNode);
     void ActionMenuCommand();
     void ActionSectionCommand();
     void ActionFrame(int id);
@@ -233,22 +221,18 @@ private:
 zcMonkey g_Monkey;
 std::vector<zGUID> g_aStressToolGUIDs;
 
-// The actions this version of the editor carries out; every other row of the catalogue runs
-// only when a later version gives it its target.
+// The actions of the run itself (its document, windows, frame and menus) this version carries
+// out; the families carry out theirs (monkeyrun_ui.h). Every other row of the catalogue runs only
+// when a later version gives it its target.
 const int kAvailable[] = {
-    SA_NEXTWINDOW,        SA_TOGGLE_TABBEDVIEW, SA_SELECTENTRY,       SA_SECTION_SELECTENTRY,
-    SA_SECTION_QUICKSEARCH, SA_SELECT_FIRST_ENTRY, SA_SELECT_LAST_ENTRY, SA_NEWENTRY,
-    SA_NEWENTRY_COMPLEX,  SA_DELETEENTRY,       SA_TOGGLEINCOMPLETE,  SA_DELETE_REFERENCED_ENTRY,
-    SA_NEWTE,             SA_NEWDEF,            SA_F1ATTR,            SA_SELECTSUBELEMENT,
-    SA_DELETESUBELEMENT,  SA_SAVE,              SA_CLOSE,             SA_MENUCOMMAND,
-    SA_CLOSEOPENDIALOGS,  SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE,  SA_FRAME_MINIMIZE,
-    SA_FRAME_UNMINIMIZE,  SA_TREEVIEW_TOGGLE,   SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
-    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,     SA_SECTIONCMD,        SA_SAVEAS_REOPEN,
+    SA_NEXTWINDOW,       SA_TOGGLE_TABBEDVIEW, SA_SAVE,            SA_CLOSE,          SA_MENUCOMMAND,
+    SA_CLOSEOPENDIALOGS, SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE, SA_FRAME_MINIMIZE, SA_FRAME_UNMINIMIZE,
+    SA_TREEVIEW_TOGGLE,  SA_FAKE_IDLE,         SA_SORT_FUZZTEST,   SA_SECTIONCMD,     SA_SAVEAS_REOPEN,
 };
 
 bool IsAvailable(int id)
 {
-    for (const std::vector<int>* family : {&zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
+    for (const std::vector<int>* family : {&zMonkeyEntryActionIDs(), &zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
         if (std::find(family->begin(), family->end(), id) != family->end())
             return true;
     return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
@@ -509,6 +493,7 @@ void zcMonkey::RunTick()
     moLog("[DO:%s]", s.sLastAction.c_str());
     s.Record.AddAction(s.sLastAction);
     m_bBusy = true;
+    zcStopWatch actionWatch;
     TouchSelectedEntries();
     {
         zcLogIndentHelper indent;
@@ -519,7 +504,7 @@ void zcMonkey::RunTick()
     }
     TouchSelectedEntries();
     m_bBusy = false;
-    moLog("[DONE:%s]", s.sLastAction.c_str());
+    moLog("[DONE:%s] %d ms", s.sLastAction.c_str(), static_cast<int>(actionWatch.GetTime()));
     if (!s.bRunning)
         return;  // the action ended the run (an error handler stopped it)
     CheckAfterAction(false);
@@ -540,6 +525,11 @@ std::vector<CSection*> zcMonkey::Windows()
     return out;
 }
 
+void zcMonkey::SendCommand(int id)
+{
+    zPostMenuCommand(id);
+}
+
 CSection* zcMonkey::Window()
 {
     CFrameWindow* frame = zGetFrame();
@@ -549,230 +539,6 @@ CSection* zcMonkey::Window()
         return selected;
     const std::vector<CSection*> all = Windows();
     return all.empty() ? nullptr : all[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(all.size())))];
-}
-
-zcEntry* zcMonkey::RandomEntry(CSection* window)
-{
-    zcNode* node = window ? window->GetSectionNode() : nullptr;
-    if (!node || !node->IsKindOfClass(NODE_SECTION))
-        return nullptr;
-    auto* section = static_cast<zcLanguage*>(node);
-    if (section->GetNumEntries() == 0)
-        return nullptr;
-    return section->GetEntry(zStressTests().Random.Below(section->GetNumEntries()));
-}
-
-std::wstring zcMonkey::RandomLemma()
-{
-    zsStressTestState& s = zStressTests();
-    // One new headword in four repeats an existing one, to make homonyms.
-    if (CSection* w = Window(); w && s.Random.Below(4) == 0)
-        if (zcEntry* e = RandomEntry(w))
-            return e->GetLemmaSignL();
-    std::wstring lemma;
-    const int letters = 1 + s.Random.Below(10);
-    for (int i = 0; i < letters; ++i)
-        lemma += static_cast<wchar_t>(L'a' + s.Random.Below(26));
-    if (s.Random.Below(5) == 0) {
-        std::wstring extra;
-        zStressTestRandomText(s.Random, extra, 12);
-        lemma += L" " + extra;
-    }
-    return lemma;
-}
-
-void zcMonkey::SendCommand(int id)
-{
-    zPostMenuCommand(id);
-}
-
-void zcMonkey::SelectEntry(CSection* window, zcEntry* entry)
-{
-    if (!window || !entry)
-        return;
-    moLog(L"MONKEY:SELECT entry %u [%ls]", static_cast<unsigned>(entry->GetID()), entry->GetLemmaSignL().c_str());
-    window->SetSelectedEntry(entry, true);
-}
-
-void zcMonkey::ActionSelectEntry()
-{
-    CSection* w = Window();
-    SelectEntry(w, RandomEntry(w));
-}
-
-// A click on a random row of the entry list.
-void zcMonkey::ActionListSelect()
-{
-    CSection* w = Window();
-    CZDListCtrl* list = w ? w->GetEntryList() : nullptr;
-    if (!list || list->GetItemCount() == 0)
-        return;
-    const long row = zStressTests().Random.Below(static_cast<int>(list->GetItemCount()));
-    moLog("MONKEY:LIST row %ld", row);
-    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
-         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    list->EnsureVisible(row);
-}
-
-// Up to five random characters typed into the quick-search box.
-void zcMonkey::ActionQuickSearch()
-{
-    CSection* w = Window();
-    wxTextEntry* box = w ? dynamic_cast<wxTextEntry*>(w->GetQuickSearch()) : nullptr;
-    if (!box)
-        return;
-    zsStressTestState& s = zStressTests();
-    std::wstring text;
-    const int n = s.Random.Below(6);
-    for (int i = 0; i < n; ++i)
-        text += kStressTestChars[s.Random.Below(63)];
-    moLog(L"MONKEY:QUICKSEARCH [%ls]", text.c_str());
-    box->SetValue(text);
-}
-
-void zcMonkey::ActionSelectFirstLast(bool last)
-{
-    for (CSection* w : Windows()) {
-        zcNode* node = w->GetSectionNode();
-        if (!node || !node->IsKindOfClass(NODE_SECTION)) {
-            last ? w->EntryLast() : w->EntryFirst();
-            continue;
-        }
-        auto* section = static_cast<zcLanguage*>(node);
-        if (section->GetNumEntries() > 0)
-            SelectEntry(w, section->GetEntry(last ? section->GetNumEntries() - 1 : 0));
-    }
-}
-
-// Entry > New as the user would fill its box: one headword, or (complex) several lines at once.
-void zcMonkey::ActionNewEntry(bool complex)
-{
-    CSection* w = Window();
-    if (!w)
-        return;
-    zcNode* node = w->GetSectionNode();
-    if (node && node->IsKindOfClass(NODE_SECTION) &&
-        static_cast<zcLanguage*>(node)->GetNumEntries() >= zStressTests().nMaxEntries) {
-        moLog("MONKEY:NEWENTRY skipped: the section holds MaxEntries (%d) entries", zStressTests().nMaxEntries);
-        return;
-    }
-    std::wstring text = RandomLemma();
-    if (complex) {
-        const int more = 1 + zStressTests().Random.Below(3);
-        for (int i = 0; i < more; ++i)
-            text += L"\n" + RandomLemma();
-    }
-    moLog(L"MONKEY:NEWENTRY [%ls]", text.c_str());
-    w->EntryNew(text);
-}
-
-void zcMonkey::ActionDeleteEntry(bool referencedOnly)
-{
-    CSection* w = Window();
-    zcEntry* entry = nullptr;
-    if (!referencedOnly) {
-        entry = RandomEntry(w);
-    } else if (zcNode* node = w ? w->GetSectionNode() : nullptr; node && node->IsKindOfClass(NODE_SECTION)) {
-        auto* section = static_cast<zcLanguage*>(node);
-        std::vector<zcEntry*> referenced;
-        for (int i = 0; i < section->GetNumEntries(); ++i) {
-            std::vector<zcReferences*> referrers;
-            LemmaFindReferrers(section->GetEntry(i), referrers);
-            if (!referrers.empty())
-                referenced.push_back(section->GetEntry(i));
-        }
-        if (!referenced.empty())
-            entry = referenced[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(referenced.size())))];
-    }
-    if (!entry)
-        return;
-    SelectEntry(w, entry);
-    SendCommand(ID_ENTRY_DELETE);
-}
-
-// A click on a random node of the selected entry's tree; then, with `thenDelete`, the Delete key.
-void zcMonkey::ActionSelectSubElement(bool thenDelete)
-{
-    CSection* w = Window();
-    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
-    CLemmaTree* tree = w ? w->GetTree() : nullptr;
-    if (!entry || !tree)
-        return;
-    std::vector<zcNode*> nodes;
-    entry->GetAllDescendants(nodes);
-    if (thenDelete)
-        nodes.erase(nodes.begin());  // not the entry itself
-    if (nodes.size() < (thenDelete ? 1u : 2u))
-        return;
-    zcNode* node = nodes[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(nodes.size())))];
-    moLog("MONKEY:TREESELECT node %u", static_cast<unsigned>(node->GetID()));
-    if (!tree->SelectNodeItem(node) || !thenDelete)
-        return;
-    wxKeyEvent key(wxEVT_CHAR);
-    key.m_keyCode = WXK_DELETE;
-    key.SetEventObject(tree);
-    tree->GetEventHandler()->ProcessEvent(key);
-}
-
-// Typing random text into a random text row of the F1 panel.
-void zcMonkey::ActionF1Attr()
-{
-    CSection* w = Window();
-    auto* panel = w ? dynamic_cast<CAttributes1*>(w->GetTabPage(0)) : nullptr;
-    if (!panel || panel->GetNumRows() == 0)
-        return;
-    zsStressTestState& s = zStressTests();
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < panel->GetNumRows(); ++i) {
-        auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(i));
-        if (text && text->IsEditable())
-            rows.push_back(i);
-    }
-    if (rows.empty())
-        return;
-    const size_t row = rows[static_cast<size_t>(s.Random.Below(static_cast<int>(rows.size())))];
-    auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(row));
-    std::wstring value = s.Random.Below(3) == 0 ? std::wstring() : text->GetValue().ToStdWstring();
-    zStressTestRandomText(s.Random, value, s.nMaxAttrLen);
-    moLog(L"MONKEY:F1 row %d [%ls]", static_cast<int>(row), value.c_str());
-    text->SetValue(value);
-}
-
-// A random command of the context menu of the tree's selected node (or of a random node of the
-// selected entry), as choosing it in the menu does.
-void zcMonkey::ActionNodeMenu(bool randomNode)
-{
-    CSection* w = Window();
-    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
-    CLemmaTree* tree = w ? w->GetTree() : nullptr;
-    if (!entry || !tree || !w->GetDocument())
-        return;
-    zsStressTestState& s = zStressTests();
-    zcNode* node = w->GetSelectedNode();
-    if (randomNode || !node) {
-        std::vector<zcNode*> nodes;
-        entry->GetAllDescendants(nodes);
-        node = nodes[static_cast<size_t>(s.Random.Below(static_cast<int>(nodes.size())))];
-        if (!tree->SelectNodeItem(node))
-            return;
-    }
-    zsNodeMenuSettings settings;
-    std::vector<int> ids;
-    std::function<void(const std::vector<zsNodeMenuItem>&)> collect = [&](const std::vector<zsNodeMenuItem>& items) {
-        for (const zsNodeMenuItem& item : items) {
-            if (item.eKind == zsNodeMenuItem::ITEM && item.bEnabled && item.nID)
-                ids.push_back(item.nID);
-            collect(item.aChildren);
-        }
-    };
-    collect(zBuildNodeContextMenu(w->GetDocument(), node, settings));
-    if (ids.empty())
-        return;
-    const int id = ids[static_cast<size_t>(s.Random.Below(static_cast<int>(ids.size())))];
-    moLog("MONKEY:NODEMENU node %u command %d", static_cast<unsigned>(node->GetID()), id);
-    tree->DoTreeCommand(node, id);
 }
 
 void zcMonkey::ActionMenuCommand()
@@ -858,47 +624,11 @@ void zcMonkey::ActionSaveAsReopen()
 void zcMonkey::Dispatch(int id)
 {
     CFrameWindow* frame = zGetFrame();
-    CSection* w = nullptr;
     switch (id) {
     case SA_NEXTWINDOW:
         return SendCommand(ID_WINDOW_NEXT);
     case SA_TOGGLE_TABBEDVIEW:
         return SendCommand(ID_WINDOW_TABBED);
-    case SA_SELECTENTRY:
-        return ActionSelectEntry();
-    case SA_SECTION_SELECTENTRY:
-        return ActionListSelect();
-    case SA_SECTION_QUICKSEARCH:
-        return ActionQuickSearch();
-    case SA_SELECT_FIRST_ENTRY:
-        return ActionSelectFirstLast(false);
-    case SA_SELECT_LAST_ENTRY:
-        return ActionSelectFirstLast(true);
-    case SA_NEWENTRY:
-        return ActionNewEntry(false);
-    case SA_NEWENTRY_COMPLEX:
-        return ActionNewEntry(true);
-    case SA_DELETEENTRY:
-        return ActionDeleteEntry(false);
-    case SA_DELETE_REFERENCED_ENTRY:
-        return ActionDeleteEntry(true);
-    case SA_TOGGLEINCOMPLETE:
-        return SendCommand(ID_ENTRY_TOGGLE_INCOMPLETE);
-    case SA_NEWTE:
-    case SA_NEWDEF:
-        w = Window();
-        if (w && w->GetSelectedEntry())
-            moLog(L"[DO:%ls:Section=%d,EntryID=%u[%ls],NodeID=%u]", id == SA_NEWTE ? L"NEWTE" : L"NEWDEF",
-                  w->GetSectionIndex(), static_cast<unsigned>(w->GetSelectedEntry()->GetID()),
-                  w->GetSelectedEntry()->GetLemmaSignL().c_str(),
-                  w->GetSelectedNode() ? static_cast<unsigned>(w->GetSelectedNode()->GetID()) : 0u);
-        return SendCommand(id == SA_NEWTE ? ID_ENTRY_NEW_TE : ID_ENTRY_NEW_DEFINITION);
-    case SA_F1ATTR:
-        return ActionF1Attr();
-    case SA_SELECTSUBELEMENT:
-        return ActionSelectSubElement(false);
-    case SA_DELETESUBELEMENT:
-        return ActionSelectSubElement(true);
     case SA_SAVE:
         return SendCommand(ID_FILE_SAVE);
     case SA_CLOSE:
@@ -924,16 +654,12 @@ void zcMonkey::Dispatch(int id)
         return ActionFrame(id);
     case SA_TREEVIEW_TOGGLE:
         return SendCommand(ID_VIEW_TOGGLETREEVIEW);
-    case SA_TREEVIEW_RIGHTCLICK:
-        return ActionNodeMenu(false);
-    case SA_NODE_EDITMENU:
-        return ActionNodeMenu(true);
     case SA_SORT_FUZZTEST:
         return ActionSortFuzz();
     case SA_FAKE_IDLE:
         return ActionFakeIdle();
     default:
-        if (zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
+        if (zMonkeyEntryAction(*this, id) || zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
             return;
         moLog(L"MONKEY: %ls is not available in this version", zStressTests().Actions.NameOf(id).c_str());
         return;

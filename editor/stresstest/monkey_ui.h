@@ -1,8 +1,10 @@
 #pragma once
 // The editor's random stress tester: from the frame's timer it runs one random action per tick
 // against the live editor, through the commands and windows a user reaches (menu commands, the
-// tree's context-menu commands, key presses in the tree, typing in the F1 panel, the entry list
-// and the quick search), then checks the document (consistency.h). A failed check or a hard
+// tree's context-menu commands, key presses in the tree, typing in the F1 panel, the F2 lists,
+// the entry list and the quick search, the filter panel, the search, sort-by and index-by
+// choices, the Find dialog, the exports; monkeyrun_ui.h has the families of actions), then checks
+// the document (consistency.h). A failed check or a hard
 // assertion stops the run, writes the run's report (seed, last actions, the document) to the
 // run's folder and ends the program with a non-zero status. A run works on a copy of the
 // configured data source, or on the stress tester's own new dictionary, in a folder of its own

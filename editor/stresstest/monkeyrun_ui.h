@@ -23,9 +23,11 @@ public:
 };
 
 /// Each family runs action `id` when it is one of its own and answers whether it was.
+bool zMonkeyEntryAction(zcMonkeyRun& run, int id);
 bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
 /// The action IDs each family gives a body.
+const std::vector<int>& zMonkeyEntryActionIDs();
 const std::vector<int>& zMonkeyFilterActionIDs();
 const std::vector<int>& zMonkeyDialogActionIDs();
 

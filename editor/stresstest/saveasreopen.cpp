@@ -69,8 +69,11 @@ std::vector<std::string> zReopenAndCompare(zcDocument* doc, zeReopenFormat forma
     if (result > 0) {
         zAddFixedDocumentAdditions(&reopened);
         zcDocumentReadLock lock(doc);
+        // Native XML writes text that did not parse as the text typed; it reads back as text.
+        zsDocumentCompareOptions options;
+        options.bErrorNodesAsText = format == zeReopenFormat::NativeXML;
         const std::string text =
-            zFormatDocumentDifferences(zCompareDocuments(doc, &reopened), "memory", "reopened");
+            zFormatDocumentDifferences(zCompareDocuments(doc, &reopened, options), "memory", "reopened");
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             out.push_back("after Save As and reopen of " + name + ": " + line);

@@ -24,5 +24,6 @@ bool zExportNativeXMLCopy(zcDocument* doc, const std::wstring& path, std::string
 /// Reads the file written in `format` into a new document and compares it with `doc` (node IDs
 /// and type IDs included: both formats keep them). Empty when they are the same; otherwise one
 /// line per problem: the file could not be read, its load errors, or each difference with its
-/// node path and both values.
+/// node path and both values. Native XML holds text that did not parse as text, so there an error
+/// node compares as the text it holds.
 std::vector<std::string> zReopenAndCompare(zcDocument* doc, zeReopenFormat format, const std::wstring& path);

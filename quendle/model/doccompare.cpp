@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "quendle/model/dictionary.h"
@@ -220,7 +221,14 @@ private:
     return Place(doc->FindNodeByID(id));
   }
 
+  // The class a node compares as: an error node is text when the format writes it as text.
+  int Kind(const zcNode* n) const {
+    return m_O.bErrorNodesAsText && n->GetClassType() == NODE_ERROR ? NODE_TEXTNODE : n->GetClassType();
+  }
+
   std::wstring Text(zcNode* n) {
+    if (auto run = m_Runs.find(n); run != m_Runs.end()) return run->second;
+    if (n->GetClassType() == NODE_ERROR && m_O.bErrorNodesAsText) return static_cast<zcErrorNode*>(n)->GetErrorText();
     if (n->GetClassType() == NODE_ERROR) {
       auto* e = static_cast<zcErrorNode*>(n);
       return std::to_wstring(e->GetErrorType()) + L":" + e->GetErrorText() + L":" + e->GetErrorSuggestion();
@@ -274,9 +282,10 @@ private:
 
   void Tree(zcNode* x, zcNode* y, const std::string& at) {
     if (Full()) return;
-    if (!Same(at + "/node kind", Number(x->GetClassType()), Number(y->GetClassType()))) return;
-    if (m_O.bNodeIDs) Same(at + "/id", Number(x->GetID()), Number(y->GetID()));
-    if (x->GetClassType() == NODE_TEXTNODE || x->GetClassType() == NODE_CDATA || x->GetClassType() == NODE_ERROR) {
+    if (!Same(at + "/node kind", Number(Kind(x)), Number(Kind(y)))) return;
+    if (m_O.bNodeIDs && !(Kind(x) == NODE_TEXTNODE && (x->IsClass(NODE_ERROR) || y->IsClass(NODE_ERROR))))
+      Same(at + "/id", Number(x->GetID()), Number(y->GetID()));
+    if (Kind(x) == NODE_TEXTNODE || Kind(x) == NODE_CDATA || Kind(x) == NODE_ERROR) {
       Same(at, Shown(Text(x)), Shown(Text(y)));
       return;
     }
@@ -306,14 +315,23 @@ private:
     }
   }
 
-  // A node's children without its empty text nodes: a field whose text was cleared keeps one,
-  // and no file format has a place for it (an empty element reads back without one).
-  static std::vector<zcNode*> Children(zcNode* x) {
+  // A node's children as a file holds them: without empty text nodes (a field whose text was
+  // cleared keeps one, and no file format has a place for it), and each run of adjacent texts as
+  // its first text node, compared with the run's texts joined (no file keeps two texts apart);
+  // with bErrorNodesAsText an error node is one of these texts.
+  std::vector<zcNode*> Children(zcNode* x) {
     std::vector<zcNode*> v;
     v.reserve(x->GetNumChildren());
     for (int i = 0; i < x->GetNumChildren(); ++i) {
       zcNode* c = x->GetChild(i);
-      if (c->GetClassType() == NODE_TEXTNODE && static_cast<zcText*>(c)->GetText().empty()) continue;
+      const bool text = Kind(c) == NODE_TEXTNODE;
+      if (text && Text(c).empty()) continue;
+      if (text && !v.empty() && Kind(v.back()) == NODE_TEXTNODE) {
+        const std::wstring more = Text(c);
+        auto run = m_Runs.try_emplace(v.back(), Text(v.back())).first;
+        run->second += more;
+        continue;
+      }
       v.push_back(c);
     }
     return v;
@@ -341,7 +359,8 @@ private:
   zcDocument* m_R;
   zsDocumentCompareOptions m_O;
   std::vector<zsDocumentDifference> m_Out;
-  std::set<std::pair<std::wstring, std::wstring>> m_LeftPairs;  // (parent, child) element names in the left tree
+  std::set<std::pair<std::wstring, std::wstring>> m_LeftPairs;
+  std::map<const zcNode*, std::wstring> m_Runs;  // joined texts of runs of adjacent texts, by first node  // (parent, child) element names in the left tree
 };
 
 }  // namespace

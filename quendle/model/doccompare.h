@@ -12,7 +12,8 @@
 //   as numbers: an unset one is 0, as files store it), texts of
 //   text and CDATA nodes, what error nodes hold, and each references node's targets, types and
 //   senses (the targets by node ID with `bNodeIDs`, otherwise by their place in the tree), and
-//   each section's special fields. An empty text node is no node (no file has a place for one).
+//   each section's special fields. An empty text node is no node (no file has a place for one),
+//   and a run of adjacent text nodes is one text, their texts joined (no file keeps them apart).
 // - Element and attribute types are paired by ID with `bTypeIDs`, otherwise by name (their IDs
 //   and places in the structure are then not compared).
 // - A permitted child type only the right side's element has counts as the same structure when
@@ -33,6 +34,9 @@ struct zsDocumentCompareOptions {
   bool bStructure = true;
   bool bTypeIDs = true;
   bool bNodeIDs = true;
+  // On for a format that writes text that did not parse as text (native XML): an error node then
+  // compares as a text node holding its error text.
+  bool bErrorNodesAsText = false;
   // The comparison stops after this many differences.
   size_t nMaxDifferences = 10;
 };

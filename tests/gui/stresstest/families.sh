@@ -6,44 +6,22 @@ family_ids() {
   indexby) echo 54 ;;
   replace) echo 44 45 46 ;;
   exports) echo 61 62 63 64 65 66 ;;
-  replace)
-    # The dialog's own tester ran its actions, and the dialog was closed by it.
-    grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
-    grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
-    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
-    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
-    ;;
-  exports)
-    # The last file of each export, read by other programs.
-    local dir=$2/export
-    [ -s "$dir/MonkeyDelmeTestExport.xml" ] || { echo "no XML export" >&2; return 1; }
-    xmllint --noout "$dir/MonkeyDelmeTestExport.xml" || { echo "the XML export is not well-formed" >&2; return 1; }
-    [ -s "$dir/MonkeyDelmeTestExport.html" ] || { echo "no HTML export" >&2; return 1; }
-    /usr/bin/python3 - "$dir/MonkeyDelmeTestExport.html" <<'PY' || { echo "the HTML export does not parse into a page with text" >&2; return 1; }
-import sys, html5lib
-with open(sys.argv[1], "rb") as f:
-    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
-body = doc.find("body")
-sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
-PY
-    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
-    local f
-    for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
-      [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }
-      iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
-    done
-    echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
-    ;;
+  # With the selection of entries (3) and Save As into another format read back and compared (79).
+  entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
   *) return 1 ;;
   esac
 }
-# "actionweight=<ID>,0" for every action outside the family.
+# "actionweight=<ID>,0" for every action outside the family (row 0 by its name: an ID is read
+# only from a number that does not begin with 0).
 family_keep_only() {
   local keep id
   keep=" $(family_ids "$1") " || return 1
   for id in $(seq 0 79); do
-    case "$keep" in *" $id "*) ;; *) echo "actionweight=$id,0" ;; esac
+    case "$keep" in *" $id "*) ;; *) [ "$id" = 0 ] && echo "actionweight=LOADALL,0" || echo "actionweight=$id,0" ;; esac
   done
+  # The entries' edits are written and read back often enough to be compared several times.
+  [ "$1" = entries ] && echo "actionweight=79,40"
+  return 0
 }
 # A changed row count after an applied filter, a changed order after a sort, searches run.
 # usage: family_checks <family> <run folder>
@@ -91,6 +69,14 @@ PY
       iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
     done
     echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
+    ;;
+  entries)
+    local what
+    for what in 'MONKEY:ADD_XREF_FROM_ENTRY' 'AddRefSense/Node_Done' 'Set:Done' 'zcMonkey::TrimLongLemmaSigns' \
+      'F1XML:' 'ADD_TEXT_NODE' 'Call zStyleChanged: Done' 'DeleteMulti:Calling EntryDelete:Done' 'MONKEY:SAVEAS'; do
+      grep -q "$what" "$log" || { echo "no \"$what\" in the log" >&2; return 1; }
+    done
+    echo "entries: $(grep -c 'MONKEY:ADD_XREF_FROM_ENTRY' "$log") references nodes, $(grep -c 'AddRefSense/Node_Done' "$log") senses referenced, $(grep -c "Set:Done" "$log") fields set, $(grep -c "MONKEY:F2 column" "$log") F2 ticks, $(grep -c 'TRIM_LEMMA_SIGN' "$log") headwords cut, $(grep -c 'DelEntry:DeleteNode:Done' "$log") referenced senses deleted, $(grep -c 'MONKEY:SAVEAS' "$log") saved and read back" >&2
     ;;
   *) return 1 ;;
   esac

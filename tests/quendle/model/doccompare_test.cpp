@@ -144,6 +144,73 @@ TEST(DocumentCompareValues, AnEmptyTextNodeIsNoNode) {
   EXPECT_EQ(d[0].sRight, "\"x\"");
 }
 
+// Two texts side by side in memory (text typed into a field's box after the text it held) are
+// one text in any file: compared joined, so "a" + "b" is "ab"; a run that joins to another text
+// is a difference at the run's first text, and an element between texts keeps them apart.
+TEST(DocumentCompareValues, AdjacentTextsCompareAsOneText) {
+  struct Case {
+    std::vector<std::wstring> left, right;
+    bool same;
+  };
+  const Case cases[] = {
+      {{L"ab"}, {L"a", L"b"}, true},
+      {{L"a", L"b", L"c"}, {L"abc"}, true},
+      {{L"a", L"", L"b"}, {L"ab"}, true},
+      {{L"ab"}, {L"a", L"c"}, false},
+      {{L"ab"}, {L"a"}, false},
+  };
+  for (const Case& c : cases) {
+    Pair p;
+    for (auto [doc, texts] : {std::pair{&p.left, &c.left}, std::pair{&p.right, &c.right}}) {
+      zcNode* te = doc->en->GetEntry(0)->GetChild(1)->GetChild(0);
+      for (const std::wstring& t : *texts) te->AddChildLast(doc->doc->AllocateTextNodeWithValue(t.c_str()));
+    }
+    const std::vector<zsDocumentDifference> d = zCompareDocuments(p.left.doc.get(), p.right.doc.get());
+    if (c.same) {
+      EXPECT_TRUE(d.empty()) << zFormatDocumentDifferences(d, "left", "right");
+      continue;
+    }
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].sPath, "Database/Section[0]/Lemma[0] \"bank\" #1/Sense[1]/TE[0]/#text[0]")
+        << zFormatDocumentDifferences(d, "left", "right");
+  }
+  // An element between two texts keeps them apart: "a", <Sense/>, "b" is not "a", "b", <Sense/>.
+  Pair p;
+  zcNode* l = p.left.en->GetEntry(0)->GetChild(1)->GetChild(0);
+  zcNode* r = p.right.en->GetEntry(0)->GetChild(1)->GetChild(0);
+  l->AddChildLast(p.left.doc->AllocateTextNodeWithValue(L"a"));
+  l->AddChildLast(p.left.doc->AllocateElementByID(ELEMID_SENSE));
+  l->AddChildLast(p.left.doc->AllocateTextNodeWithValue(L"b"));
+  r->AddChildLast(p.right.doc->AllocateTextNodeWithValue(L"a"));
+  r->AddChildLast(p.right.doc->AllocateTextNodeWithValue(L"b"));
+  r->AddChildLast(p.right.doc->AllocateElementByID(ELEMID_SENSE));
+  EXPECT_FALSE(zCompareDocuments(p.left.doc.get(), p.right.doc.get()).empty());
+}
+
+// A format that writes text that did not parse as text (native XML) reads it back as text: with
+// bErrorNodesAsText an error node compares as the text it holds, joined with the texts beside it;
+// without it, it stays an error node unlike any text.
+TEST(DocumentCompareValues, ErrorNodesCompareAsTheirTextWhenTheFormatWritesThemAsText) {
+  Pair p;
+  zcNode* l = p.left.en->GetEntry(0)->GetChild(1)->GetChild(0);
+  zcNode* r = p.right.en->GetEntry(0)->GetChild(1)->GetChild(0);
+  zcErrorNode* broken = p.left.doc->AllocateErrorNode();
+  broken->SetErrorText(L"<b");
+  l->AddChildLast(broken);
+  l->AddChildLast(p.left.doc->AllocateTextNodeWithValue(L"c"));
+  r->AddChildLast(p.right.doc->AllocateTextNodeWithValue(L"<bc"));
+  EXPECT_FALSE(zCompareDocuments(p.left.doc.get(), p.right.doc.get()).empty());
+  zsDocumentCompareOptions asText;
+  asText.bErrorNodesAsText = true;
+  std::vector<zsDocumentDifference> d = zCompareDocuments(p.left.doc.get(), p.right.doc.get(), asText);
+  EXPECT_TRUE(d.empty()) << zFormatDocumentDifferences(d, "left", "right");
+  broken->SetErrorText(L"<x");
+  d = zCompareDocuments(p.left.doc.get(), p.right.doc.get(), asText);
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0].sPath, "Database/Section[0]/Lemma[0] \"bank\" #1/Sense[1]/TE[0]/#text[0]")
+      << zFormatDocumentDifferences(d, "left", "right");
+}
+
 TEST(DocumentCompareLimits, StopsAfterTheLimitAndFormatsOneLineEach) {
   Pair p;
   for (int i = 0; i < 3; ++i) p.Right(i)->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"x");
