@@ -206,6 +206,15 @@ bool zIsFixedOrAutoNumber(const zcAttribute* attr)
     return attr && (attr->GetDefaultType() == ATTRDEF_FIXED || attr->GetDefaultType() == ATTRDEF_AUTONUMBER);
 }
 
+bool zIsReplaceableAttribute(const zcAttribute* attr)
+{
+    if (!attr || zIsFixedOrAutoNumber(attr))
+        return false;
+    const zeType type = attr->GetType();
+    return type == ATTR_CDATA || type == ATTR_NDATA || type == ATTR_LIST || type == ATTR_LISTN ||
+           type == ATTR_LISTNS;
+}
+
 void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zsSearchContext& ctx, bool regexOverXML,
                                 zMatchCounts& counts)
 {

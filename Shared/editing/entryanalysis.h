@@ -61,6 +61,9 @@ using zMatchCounts = std::map<std::wstring, int>;
 /// Fixed values and automatic numbers: the program writes them, searches that change or count
 /// what the user wrote leave them out.
 bool zIsFixedOrAutoNumber(const zcAttribute* attr);
+/// Whether Replace and Replace all may rewrite the attribute's values: text, numbers and lists,
+/// not fixed values, automatic numbers or Lua scripts.
+bool zIsReplaceableAttribute(const zcAttribute* attr);
 /// Counts the matches of `query` in one entry under the search context (expression, case, whole
 /// word, diacritics, excluded attributes, element restriction) over its texts and attribute
 /// values, fixed values and automatic numbers left out; with regexOverXML instead as a regular

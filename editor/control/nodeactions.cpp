@@ -1,5 +1,7 @@
 #include "editor/control/nodeactions.h"
 
+#include <algorithm>
+
 #include "Shared/editing/nodesetup.h"
 #include "editor/control/entrydelete.h"
 #include "quendle/model/dictionary.h"
@@ -29,6 +31,58 @@ std::vector<zcReferences*> ReferencesTo(zcNode* node)
     return refs;
 }
 
+/// References that named `oldID` as a sense name `to` instead when it is a sense (not twice under
+/// one entry), otherwise they go, and so does an entry item left without senses. The changed
+/// references nodes are announced.
+void RetargetSenseReferences(zcDocument* doc, moID oldID, const std::vector<zcReferences*>& referrers, zcNode* to)
+{
+    const bool sense = to && to->GetID() && to->GetElement() && to->GetElement()->GetClass() == NODE_SENSE;
+    for (zcReferences* refs : referrers) {
+        const moID entryID = refs->GetRefEntryIDFromSenseID(oldID);
+        if (!entryID)
+            continue;
+        if (sense && !refs->HasRefSense(entryID, to->GetID())) {
+            for (int i = 0; i < refs->GetNumRefSenses(entryID); ++i)
+                if (refs->GetRefSenseID(entryID, i) == oldID)
+                    refs->SetRefSenseID(entryID, i, to->GetID());
+        } else {
+            refs->RemoveRefSense(oldID);
+            if (refs->GetNumRefSenses(entryID) == 0)
+                refs->RemoveRefEntry(entryID);
+        }
+        // A holder left without any reference goes with its last one.
+        zcNode* left = zDropEmptiedReferences(refs);
+        zNodeModified(doc, left ? left : static_cast<zcNode*>(refs), true, true);
+    }
+    if (doc && !referrers.empty())
+        doc->MarkReferencesStale();
+}
+
+/// The entries outside `node` holding references to it or into its subtree.
+std::vector<zcEntry*> EntriesReferringInto(zcNode* node)
+{
+    std::vector<zcReferences*> refs;
+    SubtreeFindReferrers(node, refs);
+    std::vector<zcEntry*> entries;
+    for (zcReferences* r : refs)
+        if (zcEntry* entry = zGetNodeEntry(r); entry && entry != node && !entry->IsDescendantOf(node) &&
+                                               std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    return entries;
+}
+
+/// The merge's references: `gone` gave its children to `kept` and is about to be deleted. The
+/// senses that moved are named by the entry they are in now; references to `gone` itself as a
+/// sense follow to `kept`.
+void KeepReferencesOfMerge(zcDocument* doc, zcNode* gone, zcNode* kept)
+{
+    if (!doc)
+        return;
+    if (!zReferencesFollowMovedNode(kept).empty())
+        doc->MarkReferencesStale();
+    RetargetSenseReferences(doc, gone->GetID(), ReferencesTo(gone), kept);
+}
+
 void DeleteNode(zcDocument* doc, zcNode* node)
 {
     if (doc && node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)) {
@@ -54,9 +108,12 @@ zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node)
         return reach;
     if (dynamic_cast<zcNodeActionMergeNext*>(&action)) {
         reach.pDeleted = node->GetNext();
+        if (reach.pDeleted)
+            reach.aReferring = EntriesReferringInto(reach.pDeleted);
     } else if (dynamic_cast<zcNodeActionMergePrev*>(&action)) {
         reach.pKept = node->GetPrevious();
         reach.pDeleted = node;
+        reach.aReferring = EntriesReferringInto(node);
     } else if (dynamic_cast<zcNodeActionReplaceWith*>(&action)) {
         reach.pKept = node->GetParent();
         reach.pDeleted = node;
@@ -77,6 +134,7 @@ bool zcNodeActionMergeNext::DoApply(zcDocument* doc, zcNode* node)
 {
     zcNode* next = node->GetNext();
     MoveChildren(next, node);
+    KeepReferencesOfMerge(doc, next, node);
     DeleteNode(doc, next);
     zNodeModified(doc, node, true, true);
     if (doc)
@@ -96,6 +154,7 @@ bool zcNodeActionMergePrev::DoApply(zcDocument* doc, zcNode* node)
         return false;
     zcNode* previous = node->GetPrevious();
     MoveChildren(node, previous);
+    KeepReferencesOfMerge(doc, node, previous);
     DeleteNode(doc, node);
     zNodeModified(doc, previous, true, true);
     if (doc)
@@ -118,26 +177,7 @@ bool zcNodeActionReplaceWith::DoApply(zcDocument* doc, zcNode* node)
     if (!m_pNewNode)
         return false;
     zNodeModified(doc, m_pNewNode, true, true);
-    const bool sense = m_pNewNode->GetElement() && m_pNewNode->GetElement()->GetClass() == NODE_SENSE;
-    for (zcReferences* refs : referrers) {
-        const moID entryID = refs->GetRefEntryIDFromSenseID(oldID);
-        if (!entryID)
-            continue;
-        if (sense) {
-            for (int i = 0; i < refs->GetNumRefSenses(entryID); ++i)
-                if (refs->GetRefSenseID(entryID, i) == oldID)
-                    refs->SetRefSenseID(entryID, i, m_pNewNode->GetID());
-        } else {
-            refs->RemoveRefSense(oldID);
-            if (refs->GetNumRefSenses(entryID) == 0)
-                refs->RemoveRefEntry(entryID);
-        }
-        // A holder left without any reference goes with its last one.
-        zcNode* left = zDropEmptiedReferences(refs);
-        zNodeModified(doc, left ? left : static_cast<zcNode*>(refs), true, true);
-    }
-    if (!referrers.empty())
-        doc->MarkReferencesStale();
+    RetargetSenseReferences(doc, oldID, referrers, m_pNewNode);
     doc->SetDirty();
     return true;
 }

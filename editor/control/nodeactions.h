@@ -19,13 +19,16 @@ struct zsNodeActionReach
 {
     zcNode* pKept = nullptr;
     zcNode* pDeleted = nullptr;
-    /// The entries holding references to the deleted node, which the action rewrites.
+    /// The entries holding references to the deleted node (for a merge, also into its subtree),
+    /// which the action rewrites.
     std::vector<zcEntry*> aReferring;
 };
 zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node);
 
 /// Moves the children of the next sibling to the end of the node and deletes that sibling. Both
-/// must be elements, so a text sibling is never deleted.
+/// must be elements, so a text sibling is never deleted. References to the deleted sibling as a
+/// sense follow to the node when it is a sense (otherwise they go); references to the senses that
+/// moved name the entry they are in now.
 class zcNodeActionMergeNext : public zcNodeAction
 {
 public:
@@ -36,7 +39,8 @@ protected:
 };
 
 /// Moves the node's children to the end of its previous sibling and deletes the node. Both must
-/// be elements and the node must have children (without, it does not apply).
+/// be elements and the node must have children (without, it does not apply). References follow
+/// as for zcNodeActionMergeNext.
 class zcNodeActionMergePrev : public zcNodeAction
 {
 public:

@@ -25,7 +25,8 @@
 
 namespace
 {
-/// Every match in the entry outside fixed attributes; false with `error` when the search failed.
+/// Every match in the entry that may be replaced (texts, and attributes zIsReplaceableAttribute
+/// lets through); false with `error` when the search failed.
 bool FindAll(zcEntry* entry, const std::wstring& text, zsSearchContext& ctx, std::vector<zsSearchResult>& out,
              std::wstring& error)
 {
@@ -42,7 +43,7 @@ bool FindAll(zcEntry* entry, const std::wstring& text, zsSearchContext& ctx, std
         return false;
     }
     for (zsSearchResult& r : found)
-        if (!zIsFixedOrAutoNumber(r.attr))
+        if (!r.attr || zIsReplaceableAttribute(r.attr))
             out.push_back(std::move(r));
     return true;
 }

@@ -321,12 +321,14 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
     if (!pos.HasMatch() || pos.nEntry >= static_cast<int>(entries.size()))
         return zeReplaceResult::NoMatch;
     zcEntry* entry = entries[static_cast<size_t>(pos.nEntry)];
-    // The program writes these values (a file keeps no fixed value, and numbers senses afresh):
-    // one replaced would show in memory and come back from the file as it was.
-    if (pos.pAttr && zIsFixedOrAutoNumber(pos.pAttr)) {
-        error = L"\"" + std::wstring(pos.pAttr->GetName()) + L"\" holds a value the program writes (" +
-                (pos.pAttr->GetDefaultType() == ATTRDEF_FIXED ? L"a fixed value" : L"an automatic number") +
-                L"); it is not replaced.";
+    // The program writes fixed values and automatic numbers (a file keeps no fixed value, and
+    // numbers senses afresh: one replaced would show in memory and come back from the file as it
+    // was); a script is code, not dictionary text.
+    if (pos.pAttr && !zIsReplaceableAttribute(pos.pAttr)) {
+        const wchar_t* what = pos.pAttr->GetDefaultType() == ATTRDEF_FIXED        ? L"a fixed value"
+                              : pos.pAttr->GetDefaultType() == ATTRDEF_AUTONUMBER ? L"an automatic number"
+                                                                                  : L"a script";
+        error = L"\"" + std::wstring(pos.pAttr->GetName()) + L"\" holds " + what + L", which is not replaced.";
         return zeReplaceResult::Failed;
     }
     std::wstring changed;

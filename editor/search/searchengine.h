@@ -179,7 +179,8 @@ enum class zeReplaceResult
 /// and announces it (a changed lemma sign re-sorts the entry), stamping what `stamps` asks; then,
 /// with the lock released, Evt_EntryChanged once for the entry, so that its windows rebuild.
 /// Replaced: the position covers the replacement, so the next Find continues after it.
-/// A match on a fixed value or an automatic number is left as it is: Failed, `error` says why.
+/// A match on a value zIsReplaceableAttribute refuses (a fixed value, an automatic number, a
+/// script) is left as it is: Failed, `error` says why.
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
                            std::wstring& error, const zsReplaceStamps& stamps = {});

@@ -368,6 +368,72 @@ TEST_F(SubtreeForms, ReplacingAReferencedSenseRewritesTheReferencesToIt)
     }
 }
 
+// A merge deletes a node whose content lives on in the node that stays: references to the deleted
+// sense follow to the sense that stays, and references to the senses of a merged entry name the
+// entry they are in now. Nothing is left naming what is gone; the referring entry is checked out
+// first and marked changed, and a refused check-out changes nothing.
+TEST_F(SubtreeForms, MergingKeepsTheReferencesToWhatItMoves)
+{
+    UseDriver(true);
+    enum class Kind { MergePrevSense, MergeNextSense, MergeNextEntry };
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        bool bothReferred;
+        bool refused;
+    } cases[] = {
+        {"a sense merged into the one before", Kind::MergePrevSense, false, false},
+        {"the next sense merged into this one", Kind::MergeNextSense, false, false},
+        {"both senses referred to: one reference is left", Kind::MergePrevSense, true, false},
+        {"an entry merged with the next one", Kind::MergeNextEntry, false, false},
+        {"the referring entry is held elsewhere", Kind::MergePrevSense, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zcEntry* held = Entry(en, c.kind == Kind::MergeNextEntry ? L"merge a" : L"held");
+        zcNode* first = Sense(held, 1);
+        zcEntry* next = c.kind == Kind::MergeNextEntry ? Entry(en, L"merge b") : held;
+        zcNode* second = Sense(next, 1);
+        ASSERT_TRUE(c.kind != Kind::MergeNextEntry || held->GetNext() == next);
+        zcEntry* referring = Entry(en, L"referring");
+        auto* refs = static_cast<zcReferences*>(Child(referring, ELEMID_REFERENCES));
+        refs->AddRefSense(next->GetID(), second->GetID(), 0);
+        if (c.bothReferred)
+            refs->AddRefSense(held->GetID(), first->GetID(), 0);
+        const moID firstID = first->GetID(), secondID = second->GetID();
+        referring->SetChanged(false, false);
+        gate.asked.clear();
+        gate.refused.clear();
+        if (c.refused)
+            gate.refused.insert(referring);
+        zcNodeActionMergePrev prev;
+        zcNodeActionMergeNext following;
+        const bool applied = c.kind == Kind::MergePrevSense ? zApplyNodeActionChecked(prev, second)
+                             : c.kind == Kind::MergeNextSense ? zApplyNodeActionChecked(following, first)
+                                                              : zApplyNodeActionChecked(following, held);
+        EXPECT_EQ(applied, !c.refused);
+        EXPECT_TRUE(gate.asked.count(referring)) << "the referring entry is checked out";
+        if (c.refused) {
+            EXPECT_EQ(second->GetParent(), next) << "nothing changes";
+            EXPECT_TRUE(refs->HasRefSense(next->GetID(), secondID));
+            EXPECT_FALSE(referring->HasChanged());
+        } else if (c.kind == Kind::MergeNextEntry) {
+            EXPECT_EQ(second->GetParent(), held) << "the sense came along";
+            EXPECT_EQ(refs->GetNumRefEntries(), 1);
+            EXPECT_TRUE(refs->HasRefSense(held->GetID(), secondID)) << "named by the entry it is in now";
+            EXPECT_TRUE(referring->HasChanged());
+        } else {
+            EXPECT_EQ(held->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+            EXPECT_FALSE(refs->HasRefSense(held->GetID(), secondID));
+            EXPECT_TRUE(refs->HasRefSense(held->GetID(), firstID)) << "the reference follows to the sense that stays";
+            EXPECT_EQ(refs->GetNumRefSenses(held->GetID()), 1);
+            EXPECT_TRUE(referring->HasChanged());
+        }
+        gate.refused.clear();
+    }
+}
+
 // Merging an entry with the next one deletes that entry: nothing changes unless the user may
 // delete entries and both entries are checked out; then the entry leaves its section for the
 // next save and the kept entry is marked changed.

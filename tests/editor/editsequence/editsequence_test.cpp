@@ -343,6 +343,20 @@ TEST(EditSequenceFixed, AReferencesNodeGoesWithItsLastReference) {
   }
 }
 
+// The tree's "merge with previous / next" on a sense another entry refers to (in the entries a
+// native XML import brought): the references were left naming the deleted sense.
+TEST(EditSequenceFixed, MergingAReferredSenseKeepsTheReferencesWhole) {
+  for (const char* line : {"import:0:-1:0:;mergeprev:1035:-1:0:;save:0:-1:0:",
+                           "new:600:-1:0:Haus12;import:0:-1:0:;mergenext:1445:-1:0:;save:0:-1:0:"}) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "") << line;
+  }
+  EXPECT_EQ(RunSeed(zeEditFixture::Generated, 40029, 60, true), "");
+  EXPECT_EQ(RunSeed(zeEditFixture::Generated, 50007, 150, true), "");
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {

@@ -19,6 +19,7 @@
 #include "../entry/entry_fixture.h"
 #include "Shared/editing/nodesetup.h"
 #include "Shared/editing/structure.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/xml/nativexml.h"
@@ -387,18 +388,33 @@ TEST_F(ReplaceAll, TextEdgeCases)
     }
 }
 
-TEST_F(ReplaceAll, AutomaticNumbersAreNotMatches)
+// Values Find may show but Replace never rewrites: automatic numbers (the program writes them)
+// and Lua scripts (program code, not dictionary text).
+TEST_F(ReplaceAll, AutomaticNumbersAndScriptsAreNotMatches)
 {
     zcEntry* apple = Lemma(0, L"apple");
-    zsSearchContext ctx;
-    ctx.bAllElements = false;
-    ctx.elements.insert(Elem(L"Sense"));
-    std::vector<zcEntry*> matching, failed;
-    std::wstring error;
-    ASSERT_TRUE(zCollectMatchingEntries({apple}, L"1", ctx, matching, failed, nullptr, error));
-    EXPECT_TRUE(matching.empty()) << "Sense's Number is numbered automatically";
-    std::wstring reason;
-    EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, L"1", L"9", ctx, reason), 0);
+    zcAttribute* script = zCreateAttribute(doc.get(), Elem(L"Lemma"), L"Script", ATTRDEF_IMPLIED, ATTR_LUASCRIPT);
+    ASSERT_TRUE(script);
+    apple->SetAttributeS(script, L"return 1");
+    const struct
+    {
+        const wchar_t* element;
+        const wchar_t* find;
+        const char* why;
+    } rows[] = {{L"Sense", L"1", "Sense's Number is numbered automatically"},
+                {L"Lemma", L"return", "the entry's Lua script"}};
+    for (const auto& row : rows) {
+        zsSearchContext ctx;
+        ctx.bAllElements = false;
+        ctx.elements.insert(Elem(row.element));
+        std::vector<zcEntry*> matching, failed;
+        std::wstring error;
+        ASSERT_TRUE(zCollectMatchingEntries({apple}, row.find, ctx, matching, failed, nullptr, error));
+        EXPECT_TRUE(matching.empty()) << row.why;
+        std::wstring reason;
+        EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, row.find, L"9", ctx, reason), 0) << row.why;
+    }
+    EXPECT_EQ(apple->GetAttributeDisplayAsString(script), L"return 1");
 }
 
 // "Update timestamps" and "Update 'modified by'" decide what Replace and Replace all stamp on the

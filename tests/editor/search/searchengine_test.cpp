@@ -552,16 +552,19 @@ TEST_F(SearchEngine, FindsAWordOnlyTheOtherSectionHolds)
     }
 }
 
-// Find stops on a value the program writes (a fixed value, an automatic sense number), but
-// Replace leaves it as it is and says why: a file keeps no such value, so a replaced one would
-// show in memory and come back from the file as it was.
-TEST_F(SearchEngine, ReplaceLeavesFixedValuesAndAutomaticNumbersAsTheyAre)
+// Find stops on a value the program writes (a fixed value, an automatic sense number) or on a
+// Lua script, but Replace leaves it as it is and says why: a file keeps no fixed value and numbers
+// senses afresh, so a replaced one would show in memory and come back from the file as it was.
+TEST_F(SearchEngine, ReplaceLeavesFixedValuesAutomaticNumbersAndScriptsAsTheyAre)
 {
     zcElement* lemma = doc.GetDTD()->FindElementByName(L"Lemma");
     zcAttribute* status = zCreateAttribute(&doc, lemma, L"Status", ATTRDEF_FIXED, ATTR_CDATA, L"draft");
     ASSERT_TRUE(status);
     zcEntry* apple = Entry(L"apple");
     apple->SetAttributeS(status, L"draft");  // held by the node, as an imported entry holds it
+    zcAttribute* script = zCreateAttribute(&doc, lemma, L"Script", ATTRDEF_IMPLIED, ATTR_LUASCRIPT);
+    ASSERT_TRUE(script);
+    apple->SetAttributeS(script, L"return draft");
     const struct
     {
         const wchar_t* attribute;
@@ -573,6 +576,7 @@ TEST_F(SearchEngine, ReplaceLeavesFixedValuesAndAutomaticNumbersAsTheyAre)
         {L"Status", L"a", false, L"aa"},
         {L"Status", L"([aeiou])([a-z])", true, L"$2$1"},
         {L"Number", L"^2$", true, L"7"},
+        {L"Script", L"return", false, L"print"},
     };
     for (const auto& row : rows) {
         const std::string name = zToUTF8(row.attribute) + " " + zToUTF8(row.find);
