@@ -556,8 +556,8 @@ TEST_F(NodeEditTest, DeletingASenseOfASubEntryCleansTheReferencesToIt)
     referrer->SetChanged(false, false);
     const zsNodeEditOutcome out = c.edit(sense, nullptr);
     ASSERT_TRUE(out.bChanged);
-    EXPECT_FALSE(refs->HasRefSense(named, senseID));
-    EXPECT_FALSE(refs->HasRefEntry(named)) << "the reference to the only referred sense goes with it";
+    // The reference to the only referred sense goes, and the References node with its last one.
+    EXPECT_EQ(referrer->GetNthChildOfElementType(ELEMID_REFERENCES, 0), nullptr);
     EXPECT_TRUE(referrer->HasChanged());
   }
 }
