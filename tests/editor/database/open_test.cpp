@@ -57,6 +57,8 @@ void NeedPgServer()
         g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
 }
 
+std::string Errors(zcIO& io);
+
 /// Writes `doc` into `datasource` with Save As; its first account hashes its password at the least
 /// strength the core accepts (the default strength costs seconds per hash under the sanitizers).
 void WriteInto(zcDocument* doc, const std::wstring& datasource)
@@ -64,7 +66,7 @@ void WriteInto(zcDocument* doc, const std::wstring& datasource)
     zcODBC writer;
     writer.SetDoc(doc);
     doc->GetUserManager()->SetHashIterations(1000);
-    ASSERT_EQ(writer.SaveAs(datasource), 1);
+    ASSERT_EQ(writer.SaveAs(datasource), 1) << Errors(writer);
 }
 
 /// The sample dictionary, with a mask, an entity and a reference label set added so that every

@@ -43,10 +43,12 @@ family_checks() {
     echo "indexby: $(grep -c 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log") of $(grep -c 'Monkey:SetIndexBy .*: Done' "$log") choices changed the rows" >&2
     ;;
   replace)
-    # The dialog's own tester ran its actions, and the dialog was closed by it.
+    # The dialog's own tester ran its actions. Whether it also closes the dialog is its own draw
+    # (4 in 1000 a tick close it, 7 in 1000 end its turn with the dialog open, and 30 s end it
+    # too), so a run of a few actions may end every turn without a close: the closes are counted,
+    # not required (required, the check failed now and then, alone and beside other checks).
     grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
     grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
-    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
     echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
     ;;
   exports)
