@@ -90,10 +90,7 @@ zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
     doc->SetDirty();
     if (node->IsClass(NODE_SENSE) || fresh->HasDescendantsOfClassKind(NODE_REFERENCES))
         if (zcLanguage* section = zGetNodeSection(fresh)) section->m_bRebuildRefCache = true;
-    doc->DeleteTreeFromDoc(node);
-    // Windows that show or select the node let go of it before it is freed.
-    Evt_NodeRemoved.Trigger(parent, node);
-    doc->DeleteTreeFromMem(node);
+    zDeleteNodeAnnounced(doc, node);
     return fresh;
 }
 

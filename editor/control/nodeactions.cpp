@@ -9,7 +9,6 @@
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/model/references.h"
-#include "quendle/runtime/coreevents.h"
 
 namespace
 {
@@ -88,11 +87,7 @@ void DeleteNode(zcDocument* doc, zcNode* node)
     if (doc && node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)) {
         zApplyEntryDeletion(doc, zPlanEntryDeletion(static_cast<zcEntry*>(node)), nullptr);
     } else if (doc) {
-        zcNode* parent = node->GetParent();
-        doc->DeleteTreeFromDoc(node);
-        // Windows that show or select the node let go of it before it is freed.
-        Evt_NodeRemoved.Trigger(parent, node);
-        doc->DeleteTreeFromMem(node);
+        zDeleteNodeAnnounced(doc, node);
     } else {
         node->RemoveNode();
         delete node;

@@ -994,11 +994,7 @@ zcEntry* CDocController::DoPromoteToEntry(zcNode* node, bool copy)
         for (zcEntry* referrer : referringEntries)
             Helper_EntryModified(m_pDoc, referrer);
         moLog("DelOrig");
-        // Windows that show or select the node let go of it before it is freed.
-        zcNode* parent = node->GetParent();
-        m_pDoc->DeleteTreeFromDoc(node);
-        Evt_NodeRemoved.Trigger(parent, node);
-        m_pDoc->DeleteTreeFromMem(node);
+        zDeleteNodeAnnounced(m_pDoc, node);
         Helper_EntryModified(m_pDoc, entry);
     }
     m_pDoc->MarkReferencesStale();

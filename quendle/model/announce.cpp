@@ -58,3 +58,11 @@ void zMasksChanged(zcDocument* doc, zcStyles* styles, bool bNotify)
   doc->SetDirty();
   if (bNotify) Evt_MasksChanged.Trigger(nullptr, styles);
 }
+
+void zDeleteNodeAnnounced(zcDocument* doc, zcNode* node)
+{
+    zcNode* parent = node->GetParent();
+    doc->DeleteTreeFromDoc(node);
+    Evt_NodeRemoved.Trigger(parent, node);
+    doc->DeleteTreeFromMem(node);
+}

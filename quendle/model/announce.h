@@ -20,6 +20,11 @@ class zcStyles;
 // outside any entry is announced without stamps.
 void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy);
 
+// A node leaves the document for good: taken out of the document (and its indexes), then
+// Evt_NodeRemoved (its parent, the node) so that windows showing or selecting it let go, then
+// freed. The caller announces the change of the parent it left.
+void zDeleteNodeAnnounced(zcDocument* doc, zcNode* node);
+
 // The structure definition changed. Sets m_bDTDChanged, marks the document dirty, marks the
 // sections' reference caches and the document's referrer index for rebuilding and, with
 // bNotify, triggers Evt_DTDStructureHasChanged (null, dtd or the document's definition).

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "quendle/model/announce.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
-#include "quendle/runtime/coreevents.h"
 
 int zcReferences::FindItem(moID entryID) const {
   for (size_t i = 0; i < m_aItems.size(); ++i)
@@ -313,8 +313,6 @@ zcNode* zDropEmptiedReferences(zcReferences* refs) {
   if (!parent || !doc || refs->GetNumRefEntries() > 0) return nullptr;
   if (zcLanguage* section = zGetNodeSection(refs)) section->m_bRebuildRefCache = true;
   doc->MarkReferencesStale();
-  doc->DeleteTreeFromDoc(refs);
-  Evt_NodeRemoved.Trigger(parent, refs);
-  doc->DeleteTreeFromMem(refs);
+  zDeleteNodeAnnounced(doc, refs);
   return parent;
 }
