@@ -30,9 +30,10 @@
 namespace
 {
 const char* const kFileFilter =
-    "zdTerm, Zedra, TBX, TMX, XLIFF files (*.zterm;*.zddict;*.tbx;*.tmx;*.xliff)|*.zterm;*.zddict;*.tbx;*.tmx;*.xliff|"
+    "zdTerm, Zedra, TBX, TMX, XLIFF files (*.zterm;*.zddict;*.tbx;*.tmx;*.xliff;*.xlf)|"
+    "*.zterm;*.zddict;*.tbx;*.tmx;*.xliff;*.xlf|"
     "zdTerm files (*.zterm)|*.zterm|Zedra files (*.zddict)|*.zddict|TBX files (*.tbx)|*.tbx|TMX files "
-    "(*.tmx)|*.tmx|XLIFF files (*.xliff)|*.xliff|All files (*.*)|*.*";
+    "(*.tmx)|*.tmx|XLIFF files (*.xliff;*.xlf)|*.xliff;*.xlf|All files (*.*)|*.*";
 
 const char* const kInformation =
     "This tool allows you to automatically search multiple files at once, in various formats, including TBX, TMX, "

@@ -21,7 +21,7 @@ std::unique_ptr<zcIO> DriverFor(const std::wstring& type, const std::wstring& ex
         return std::make_unique<CTMXImporter>();
     if (ext == L"tbx")
         return std::make_unique<CTBXImporter>();
-    if (ext == L"xliff")
+    if (ext == L"xliff" || ext == L"xlf")
         return std::make_unique<CXLIFFImporter>();
     if (type == L"Terminology" || type == L"Zedra")
         return std::make_unique<zcZedraFile>();
@@ -101,7 +101,8 @@ std::wstring zMultiDocTypeForPath(const std::wstring& path)
         return L"TMX";
     if (ext == L"tbx" || ext == L"zterm")
         return L"Terminology";
-    if (ext == L"xliff")
+    // ".xlf" is the name translation tools commonly give the same format.
+    if (ext == L"xliff" || ext == L"xlf")
         return L"XLIFF";
     if (ext == L"zddict")
         return L"Zedra";
@@ -183,7 +184,7 @@ std::vector<std::wstring> CMultiDocumentController::FilesInFolder(const std::wst
     std::vector<std::wstring> files;
     if (folder.empty())
         return files;
-    for (const wchar_t* mask : {L"*.tmx", L"*.tbx", L"*.xliff", L"*.zterm", L"*.zddict"}) {
+    for (const wchar_t* mask : {L"*.tmx", L"*.tbx", L"*.xliff", L"*.xlf", L"*.zterm", L"*.zddict"}) {
         std::vector<std::wstring> found;
         zFindAllFilesW(folder, mask, found, true);
         files.insert(files.end(), found.begin(), found.end());

@@ -4,7 +4,7 @@
 // written. The list only grows; an index names the same document for the whole run.
 //
 // Loading (CMultiDocumentController): the driver is chosen by the lower-cased extension
-// ("tmx" TMX, "tbx" and "zterm" Terminology, "xliff" XLIFF, "zddict" Zedra). A path already in
+// ("tmx" TMX, "tbx" and "zterm" Terminology, "xliff" and "xlf" XLIFF, "zddict" Zedra). A path already in
 // the list is not read again (compared exactly: another spelling of a path loads the file again).
 // A file the driver cannot open or load adds nothing and is reported with a visible warning; so
 // is an unknown extension. No driver stays attached: a side document holds no open file. GUI

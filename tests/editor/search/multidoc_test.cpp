@@ -93,7 +93,7 @@ const char* const kPo = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; ch
 // The files of the tests, written once per process by the toolkit (and our drivers).
 struct Files
 {
-    std::string tmx, tbx, xliff, zterm, zddict;
+    std::string tmx, tbx, xliff, xlf, zterm, zddict;
 };
 
 const Files& ToolkitFiles()
@@ -105,8 +105,10 @@ const Files& ToolkitFiles()
         Shell("po2tmx -l de '" + po + "' '" + out.tmx + "'");
         const std::string xlf = Dir() + "memory.xlf";
         Shell("po2xliff '" + po + "' '" + xlf + "'");
+        // The toolkit names it ".xlf"; the same file also under the longer name.
+        out.xlf = xlf;
         out.xliff = Dir() + "memory.xliff";
-        std::rename(xlf.c_str(), out.xliff.c_str());
+        fs::copy_file(xlf, out.xliff, fs::copy_options::overwrite_existing);
         const std::string csv = Write("terms.csv", "\"source\",\"target\"\n\"house\",\"Haus\"\n\"dog\",\"Hund\"\n"
                                                    "\"crème\",\"Sahne\"\n");
         out.tbx = Dir() + "terms.tbx";
@@ -187,7 +189,8 @@ TEST_F(MultiDoc, LoadsEachKindByExtensionAndListsItOnce)
         const wchar_t* type;
     } kinds[] = {
         {files.tmx, L"TMX"},           {upper, L"TMX"},          {files.tbx, L"Terminology"},
-        {files.xliff, L"XLIFF"},       {files.zterm, L"Terminology"}, {files.zddict, L"Zedra"},
+        {files.xliff, L"XLIFF"},       {files.xlf, L"XLIFF"},   {files.zterm, L"Terminology"},
+        {files.zddict, L"Zedra"},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.path);
@@ -197,19 +200,19 @@ TEST_F(MultiDoc, LoadsEachKindByExtensionAndListsItOnce)
         EXPECT_EQ(doc->GetDocumentType(), k.type);
         EXPECT_EQ(manager.GetDocumentPath(doc), W(k.path));
     }
-    ASSERT_EQ(manager.GetCount(), 6u);
-    ASSERT_EQ(added.size(), 6u);
+    ASSERT_EQ(manager.GetCount(), 7u);
+    ASSERT_EQ(added.size(), 7u);
     EXPECT_EQ(added[2], std::make_pair(2, W(files.tbx)));
     EXPECT_TRUE(warnings.empty());
 
     // The same path again: nothing read, nothing added, no signal.
     EXPECT_TRUE(CMultiDocumentController::LoadDocument(W(files.tmx)));
-    EXPECT_EQ(manager.GetCount(), 6u);
-    EXPECT_EQ(added.size(), 6u);
+    EXPECT_EQ(manager.GetCount(), 7u);
+    EXPECT_EQ(added.size(), 7u);
     // Another spelling of the same file is another side document.
     const std::string other = Dir() + "./memory.tmx";
     EXPECT_TRUE(CMultiDocumentController::LoadDocument(W(other)));
-    EXPECT_EQ(manager.GetCount(), 7u);
+    EXPECT_EQ(manager.GetCount(), 8u);
     EXPECT_NE(manager.FindDocumentByPath(W(other)), manager.FindDocumentByPath(W(files.tmx)));
     // The main document is not a side document.
     EXPECT_EQ(manager.GetDocumentPath(&sample), L"");
@@ -268,12 +271,14 @@ TEST_F(MultiDoc, FolderScanInMaskOrderAndNothingForNoFolder)
     fs::copy_file(files.zddict, folder + "a.zddict", fs::copy_options::overwrite_existing);
     fs::copy_file(files.tmx, folder + "sub/b.tmx", fs::copy_options::overwrite_existing);
     fs::copy_file(files.tbx, folder + "c.tbx", fs::copy_options::overwrite_existing);
+    fs::copy_file(files.xlf, folder + "sub/d.xlf", fs::copy_options::overwrite_existing);
     Write("project/readme.txt", "x");
     const std::vector<std::wstring> found = CMultiDocumentController::FilesInFolder(W(folder));
-    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(found.size(), 4u);
     EXPECT_NE(found[0].find(L"b.tmx"), std::wstring::npos);
     EXPECT_NE(found[1].find(L"c.tbx"), std::wstring::npos);
-    EXPECT_NE(found[2].find(L"a.zddict"), std::wstring::npos);
+    EXPECT_NE(found[2].find(L"d.xlf"), std::wstring::npos);
+    EXPECT_NE(found[3].find(L"a.zddict"), std::wstring::npos);
     EXPECT_TRUE(CMultiDocumentController::FilesInFolder(L"").empty());
 }
 
