@@ -385,6 +385,7 @@ CDlgSearchAndReplace::~CDlgSearchAndReplace()
     // The frame destroys the dialog with its document, when the section windows may be gone:
     // the marks go without a preview refresh (closing the dialog refreshed it already).
     m_pWatch.reset();
+    m_pBackgroundLock.reset();
     g_SearchHighlights.clear();
     zOverlayFieldDestroyed(m_pFind);
     zOverlayFieldDestroyed(m_pReplaceText);
@@ -446,6 +447,8 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     if (size.x < least.x || size.y < least.y)
         SetSize(wxSize(std::max(size.x, least.x), std::max(size.y, least.y)));
     Layout();
+    if (!m_pBackgroundLock)
+        m_pBackgroundLock = std::make_unique<zcBackgroundProcessingLocker>();
     Show();
 #ifndef ZD_READER
     // Opened again in XML mode: the XML view closing took away comes back.
@@ -1099,6 +1102,7 @@ void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
         zStressTests().SubTesters.Pop(m_pStressTest);
     m_pStressTest = nullptr;
 #endif
+    m_pBackgroundLock.reset();
     Hide();
 }
 

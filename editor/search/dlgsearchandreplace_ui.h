@@ -31,6 +31,7 @@ class CSectionWindow;
 class zcFindPositionWatch;
 class COverlayableControl;
 class zcStressTest;
+class zcBackgroundProcessingLocker;
 class zcOptions;
 class wxConfigBase;
 
@@ -182,5 +183,8 @@ private:
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
+    /// Held while the dialog is shown: background work (idle loading, queued jobs) waits, so
+    /// that nothing changes the entries under the search position and the marks.
+    std::unique_ptr<zcBackgroundProcessingLocker> m_pBackgroundLock;
     std::unique_ptr<COverlayableControl> m_pFindOverlay, m_pReplaceOverlay;  // the fields for F12
 };

@@ -20,6 +20,7 @@
 #include <wx/progdlg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -49,6 +50,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
+#include "quendle/runtime/work.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
@@ -85,6 +87,21 @@ wxButton* ButtonLabelled(wxWindow* parent, const wxString& label)
             return b;
     return nullptr;
 }
+
+/// A background job that only notes that it ran.
+class CNoteWork : public zcWork
+{
+public:
+    explicit CNoteWork(std::atomic<bool>& ran) : m_Ran(ran) {}
+    bool DoWork() override
+    {
+        m_Ran.store(true);
+        return true;
+    }
+
+private:
+    std::atomic<bool>& m_Ran;
+};
 
 /// Replaces what the field holds by typing, as a person does: click, select all, type.
 bool TypeInto(wxComboBox* field, const std::string& text)
@@ -953,6 +970,13 @@ void RunSectionsChecks(CFrameWindow* frame)
     if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the Find dialog"))
         return;
     auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    // While the dialog is open background work waits: a job queued now runs only after Close.
+    std::atomic<bool> jobRan{false};
+    zcWorkQueue background;
+    background.Start(1);
+    background.EnqueueWork(new CNoteWork(jobRan));
+    Check(!zApp()->CanBackgroundProcess() && !SettleUntil([&] { return jobRan.load(); }, 100),
+          "with the dialog open a queued background job waits");
     const std::wstring word = L"kind of warm";
     Check(CountIn(englishSection, word).first == 0 && CountIn(lorvanSection, word).second == 2,
           "the words stand in two Lorvan entries and nowhere in the English section");
@@ -1016,7 +1040,10 @@ void RunSectionsChecks(CFrameWindow* frame)
     MenuCommand(frame, ID_FILE_SAVE);
     Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }), "File > Save writes the file");
     WriteSavedAsXML(".sections");
-    CloseByClick(frame, dialog);
+    Check(!jobRan.load(), "the queued job still waits while the dialog is open after its runs");
+    Check(CloseByClick(frame, dialog), "Close closes the dialog");
+    Check(SettleUntil([&] { return jobRan.load(); }) && zApp()->CanBackgroundProcess(),
+          "after Close the queued background job runs");
     Check(true, "the checks ran to their end");
 }
 
