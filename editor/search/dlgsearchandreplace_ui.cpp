@@ -479,6 +479,15 @@ std::vector<zcEntry*> CDlgSearchAndReplace::GetEntries(CSectionWindow* window) c
     return zSearchedEntries(window->GetDocument(), window->GetSectionNode());
 }
 
+bool CDlgSearchAndReplace::LoadEntries(CSectionWindow* window)
+{
+    const int loaded = zLoadEntriesForSearch(window ? window->GetDocument() : nullptr);
+    if (loaded < 0)
+        zMessageBox(wxT("The entries not read yet from the data source could not be read, so the search did not run."),
+                    GetTitle(), wxOK | wxICON_ERROR, this);
+    return loaded == 1;  // 0: the user cancelled the reading
+}
+
 void CDlgSearchAndReplace::ReadSwitches()
 {
     m_Context.bCaseSensitive = m_pCase->GetValue();
@@ -755,6 +764,8 @@ void CDlgSearchAndReplace::DoFind()
         return;
     if (!text.empty())
         RememberSearch(text);
+    if (!LoadEntries(window))
+        return;
     ReadSwitches();
     PrepareScope(window);
     // Every section's entries in order: the walk goes on into the next section and wraps.
@@ -847,6 +858,8 @@ bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wst
                                           const zsReplaceAllWork& work, std::wstring* gaveUp)
 {
     RememberSearch(text);
+    if (!LoadEntries(window))
+        return false;
     ReadSwitches();
     ClearHighlights(window);
     m_Position.Reset();
@@ -1005,6 +1018,8 @@ void CDlgSearchAndReplace::OnListMatches()
     if (!window || text.empty())
         return;
     RememberSearch(text);
+    if (!LoadEntries(window))
+        return;
     ReadSwitches();
     // The stress tester presses the button too: it gets the file, never a desktop viewer.
     const bool open = !zStressTestsRunning();

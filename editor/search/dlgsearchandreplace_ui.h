@@ -93,6 +93,9 @@ private:
     bool RefusedForBulk();
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
+    /// Reads the entries the storage driver has not read yet, so that the search sees them all;
+    /// false (after saying so when it failed) when the search must not run.
+    bool LoadEntries(CSectionWindow* window);
     void ReadSwitches();
     /// The mode and restrictions of the next search in `window`.
     void PrepareScope(CSectionWindow* window);

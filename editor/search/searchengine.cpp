@@ -5,6 +5,8 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/filter/operandcompare.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/highlight.h"
@@ -64,6 +66,14 @@ std::vector<zcEntry*> zSearchedEntries(zcDocument* doc, zcNode* noSections)
     if (sections == 0 && noSections)
         take(noSections);
     return entries;
+}
+
+int zLoadEntriesForSearch(zcDocument* doc)
+{
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    if (!doc || !io || io->GetDoc() != doc)
+        return 1;
+    return zRequestLoadAll(nullptr, true, nullptr, nullptr);
 }
 
 std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section)

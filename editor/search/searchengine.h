@@ -37,6 +37,13 @@ enum zeSearchMode
 /// children of `noSections` (the window's root) that are entries.
 std::vector<zcEntry*> zSearchedEntries(zcDocument* doc, zcNode* noSections);
 
+/// Reads every entry of `doc` that its storage driver has not read yet (a database driver reads
+/// entries as they are opened; unread ones hold only their headword), so that a search over the
+/// document sees each entry's content. 1 read (or nothing to read, or `doc` is not the current
+/// driver's document), 0 the user cancelled the reading, -1 it failed. The caller holds no lock
+/// and lists the entries afterwards (zSearchedEntries).
+int zLoadEntriesForSearch(zcDocument* doc);
+
 /// Texts compared in the section's collation (its sort method's comparison), as Compare mode
 /// orders them; empty (code-point order) for a section without one or for none.
 std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section);

@@ -1,0 +1,163 @@
+// Find next and Replace all on a database document opened with the cached driver, which reads an
+// entry's content only when it is opened (the others hold their headwords): the search reads the
+// unread entries first, so it finds and replaces what they hold, as in the same dictionary read
+// whole from its file. On SQLite through ODBC and on the run's PostgreSQL test server.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Shared/options/options.h"
+#include "editor/database/cached.h"
+#include "editor/search/replaceall.h"
+#include "editor/search/searchengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/node.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/database/dbtestenv.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/// Occurrences of `word` in the XML of every entry, and the entries holding it.
+std::pair<int, int> CountIn(zcDocument& doc, const std::wstring& word)
+{
+    int occurrences = 0, entries = 0;
+    for (zcEntry* entry : zSearchedEntries(&doc, nullptr)) {
+        const std::wstring xml = entry->GenerateXMLChildren(false, true) + entry->GetLemmaSignL();
+        int n = 0;
+        for (size_t at = xml.find(word); at != std::wstring::npos; at = xml.find(word, at + word.size()))
+            ++n;
+        occurrences += n;
+        entries += n > 0;
+    }
+    return {occurrences, entries};
+}
+
+class SearchDatabase : public testing::TestWithParam<bool>  // true: PostgreSQL
+{
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CACHE_HOME", (m_Dir.path / "cache").c_str(), 1);
+        zGetOptions()->SetString(L"/ODBC", L"CachePath", L"");
+        if (GetParam()) {
+            std::string whyNot;
+            std::map<std::string, std::string> env;
+            if (!zdtest::PgServer(env, whyNot))
+                GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+            m_sDatasource = L"zdpg|s" + std::to_wstring(getpid()) + L"_";
+        } else {
+            m_sDatasource = zFromUTF8((m_Dir.path / "dict.sqlite").string()) + L"|zd_";
+        }
+        // The sample read whole from its file: what the search must find.
+        const fs::path copy = m_Dir.path / "sample.zddict";
+        fs::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
+        zcZedraFile io;
+        io.AttachDoc(&m_Whole);
+        ASSERT_GE(io.OpenDatasource(zFromUTF8(copy.string())), 0);
+        int progress = 0;
+        std::wstring status;
+        while (io.LoadDictionary(progress, status) > 0) {
+        }
+        io.DetachDoc();
+        zcODBC writer;
+        writer.SetDoc(&m_Whole);
+        m_Whole.GetUserManager()->SetHashIterations(1000);
+        ASSERT_EQ(writer.SaveAs(m_sDatasource), 1);
+        // The editor's document: opened with the cached driver, no entry opened yet.
+        m_Driver.AttachDoc(&m_Doc);
+        m_Driver.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(m_Driver.OpenDatasource(m_sDatasource), 1);
+        int rc = 0;
+        while ((rc = m_Driver.LoadDictionary(progress, status)) > 0) {
+        }
+        ASSERT_EQ(rc, 0);
+        zApp()->AppSetDoc(&m_Doc);
+        zApp()->AppSetIO(&m_Driver);
+        ASSERT_EQ(Loaded(), 0) << "the open reads no entry";
+    }
+    void TearDown() override
+    {
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+        m_Driver.DetachDoc();
+    }
+
+    int Loaded()
+    {
+        int n = 0;
+        for (zcEntry* entry : zSearchedEntries(&m_Doc, nullptr))
+            n += m_Driver.IsNodeLoaded(entry->GetID());
+        return n;
+    }
+
+    zdtest::TempDir m_Dir;
+    std::wstring m_sDatasource;
+    zcDocument m_Whole;
+    zcDocument m_Doc;
+    zcCached m_Driver;
+};
+
+// Find next walks both sections from the top: the two Lorvan entries holding the words, found
+// in their content though neither was opened, then round to the first again.
+TEST_P(SearchDatabase, FindNextFindsTheMatchesOfEntriesNotReadYet)
+{
+    const std::wstring word = L"kind of warm";
+    const auto [inWhole, entriesInWhole] = CountIn(m_Whole, word);
+    ASSERT_EQ(entriesInWhole, 2) << "the sample holds the words in two entries";
+
+    ASSERT_EQ(zLoadEntriesForSearch(&m_Doc), 1);
+    const std::vector<zcEntry*> entries = zSearchedEntries(&m_Doc, nullptr);
+    zsSearchContext ctx;
+    zsFindPosition pos;
+    std::vector<std::wstring> found;
+    for (int i = 0; i < 3; ++i) {
+        const zsFindOutcome outcome = zFindNext(entries, word, ctx, pos);
+        ASSERT_EQ(outcome.eResult, zeFindResult::Found) << "find " << i + 1;
+        EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), static_cast<size_t>(pos.nLen)), word);
+        found.push_back(pos.pEntry->GetLemmaSignL());
+        EXPECT_EQ(outcome.bWrapped, i == 2);
+    }
+    EXPECT_NE(found[0], found[1]);
+    EXPECT_EQ(found[2], found[0]);
+}
+
+// Replace all collects and changes every entry holding the word, in both sections, as many as the
+// dictionary read whole holds, with as many replacements; the word is gone afterwards.
+TEST_P(SearchDatabase, ReplaceAllChangesTheEntriesNotReadYet)
+{
+    const auto [inWhole, entriesInWhole] = CountIn(m_Whole, L"bark");
+    ASSERT_GT(entriesInWhole, 5);
+
+    ASSERT_EQ(zLoadEntriesForSearch(&m_Doc), 1);
+    const std::vector<zcEntry*> entries = zSearchedEntries(&m_Doc, nullptr);
+    zsSearchContext ctx;
+    ctx.bCaseSensitive = true;
+    std::vector<zcEntry*> matching, failed;
+    std::wstring error;
+    ASSERT_TRUE(zCollectMatchingEntries(entries, L"bark", ctx, matching, failed, nullptr, error)) << zToUTF8(error);
+    EXPECT_EQ(static_cast<int>(matching.size()), entriesInWhole);
+    EXPECT_TRUE(failed.empty());
+    const zsReplaceAllCounts counts = zReplaceAll(&m_Doc, matching, L"bark", L"growl", ctx, nullptr);
+    EXPECT_EQ(counts.nChanged, entriesInWhole) << zToUTF8(zDescribeReplaceAll(counts));
+    EXPECT_EQ(counts.nReplacements, inWhole);
+    EXPECT_EQ(counts.nSkipped, 0);
+    EXPECT_EQ(CountIn(m_Doc, L"bark").first, 0);
+    EXPECT_EQ(CountIn(m_Doc, L"growl").first, CountIn(m_Whole, L"growl").first + inWhole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SearchDatabase, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PostgreSQL" : "SQLite";
+                         });
+} // namespace
