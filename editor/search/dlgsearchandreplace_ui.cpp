@@ -640,7 +640,7 @@ void CDlgSearchAndReplace::OnSearchModeChanged()
         m_pBulkReplace->Enable(mode == SEARCHMODE_FIELDS);
     // A match of the old mode means nothing in the new one.
     if (!g_SearchHighlights.empty() || m_Position.HasEntryMatch()) {
-        ClearHighlights(m_pPositionWindow ? m_pPositionWindow : GetSectionWindow());
+        ClearHighlights(m_pPositionWindow ? m_pPositionWindow.get() : GetSectionWindow());
         m_Position.Reset();
     }
     ShowXMLView(mode == SEARCHMODE_XML);

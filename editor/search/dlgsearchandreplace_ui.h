@@ -9,12 +9,14 @@
 // the settings; a dialog made while stress tests run starts from the defaults and keeps its
 // changes to itself, so that every run with one seed starts the dialog alike.
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/search/replaceall.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "quendle/filter/operandcompare.h"
 
 class wxBookCtrlEvent;
@@ -27,7 +29,6 @@ class wxStaticText;
 class wxSizer;
 class CFieldList;
 class COperandCompareConfig;
-class CSectionWindow;
 class zcFindPositionWatch;
 class COverlayableControl;
 class zcStressTest;
@@ -56,6 +57,8 @@ public:
     void OnFilter(bool reveal);
     void OnListMatches();
     const zsFindPosition& GetPosition() const { return m_Position; }
+    /// The section window the position was found from (null before a Find, or once it is gone).
+    CSectionWindow* GetPositionWindow() const { return m_pPositionWindow; }
     /// The tester pushed while stress tests run lets go of the dialog (it ends itself).
     void ForgetStressTest() { m_pStressTest = nullptr; }
     /// The recent searches, the latest first (at most kMaxRecent).
@@ -182,7 +185,10 @@ private:
     zsSearchContext m_Context;
     zsFindScope m_Scope;
     zsFindPosition m_Position;
-    CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
+    /// The window whose entries the position counts; null again once that window is destroyed
+    /// (the section windows are built anew when the sections change), so that a new window at
+    /// the same address is never taken for it.
+    wxWeakRef<CSectionWindow> m_pPositionWindow;
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown

@@ -1040,6 +1040,24 @@ void RunSectionsChecks(CFrameWindow* frame)
     MenuCommand(frame, ID_FILE_SAVE);
     Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }), "File > Save writes the file");
     WriteSavedAsXML(".sections");
+
+    // The section windows built anew (as when the sections change): the dialog forgets the
+    // window of its position, and the next Find starts from the new window's selected entry.
+    Check(TypeInto(findWhat, "growl"), "the new word is typed");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    Check(SettleUntil([&] { return dialog->GetPosition().HasMatch(); }) && dialog->GetPositionWindow() != nullptr,
+          "a Find before the rebuild remembers the window it was found from");
+    MenuCommand(frame, ID_SECTIONS_CHANGED);
+    Check(SettleUntil([&] { return Section(0) && Section(0) != english && Section(1); }),
+          "the section windows are built anew");
+    Check(dialog->GetPositionWindow() == nullptr, "the dialog holds no window from before the rebuild");
+    Section(0)->OnZDSetFocus();
+    frame->SetSelectedTabBySectionWindow(Section(0));
+    Settle(10);
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    Check(SettleUntil([&] { return dialog->GetPosition().HasMatch(); }) &&
+              zFindWindowIndex(dialog->GetPositionWindow()) >= 0,
+          "Find next after the rebuild finds from one of the new windows");
     Check(!jobRan.load(), "the queued job still waits while the dialog is open after its runs");
     Check(CloseByClick(frame, dialog), "Close closes the dialog");
     Check(SettleUntil([&] { return jobRan.load(); }) && zApp()->CanBackgroundProcess(),

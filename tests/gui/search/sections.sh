@@ -2,7 +2,8 @@
 # Find and Replace all over both sections from the English tab: Find next of a word only the
 # Lorvan section holds finds it there (its tab and entry selected); Replace all of a word both
 # sections hold offers, counts and changes the entries of both; the saved file read back here.
-# A background job queued while the dialog is open runs only after its Close.
+# The section windows built anew leave the dialog no old window; a background job queued while
+# the dialog is open runs only after its Close.
 # usage: sections.sh <zd_search_scenario> <sample.zddict>
 check=search-sections
 log_lines=${log_lines:-200}
