@@ -42,7 +42,9 @@ bool zReadAIQuery(const std::vector<std::wstring>& args, zsAIQuery& out)
 
 void zApplyOllamaModel(zsAIQuery& query, const std::wstring& model)
 {
-    if (query.sModel == L"ollama" && query.sServer.find(L":11434") != std::wstring::npos && !model.empty())
+    // An ollama server is known by its kind (the server list gives "API=ollama" its generate
+    // address), not by its port: it may listen on any.
+    if (query.sModel == L"ollama" && zIsAIGenerateAddress(zToUTF8(query.sURL)) && !model.empty())
         query.sModel = model;
 }
 

@@ -15,7 +15,8 @@ struct zsAIQuery
 };
 /// Reads the arguments; false when there are fewer than eight.
 bool zReadAIQuery(const std::vector<std::wstring>& args, zsAIQuery& out);
-/// The model asked of an ollama server (one speaking the generate form) when the command names
+/// The model asked of an ollama server (one whose address is ollama's generate endpoint, which
+/// the server list gives a server of the kind "API=ollama", on any port) when the command names
 /// only "ollama": the configured model, when one is set. Other servers' models stay.
 void zApplyOllamaModel(zsAIQuery& query, const std::wstring& model);
 

@@ -172,29 +172,49 @@ TEST_F(AIQuery, TheDefaultServersAreAskedOnThePathsTheyServe)
     }
 }
 
-// The menu names ollama servers' model "ollama"; the configured model replaces that name only.
+// The menu names ollama servers' model "ollama"; the configured model replaces that name only. An
+// ollama server is known by its kind ("API=ollama", or the default port's line alone), on any port.
 TEST(AIPrompt, OllamaServersAreAskedForTheConfiguredModel)
 {
     struct Case
     {
-        const wchar_t* server;
-        const wchar_t* model;
+        std::vector<std::string> lines;  // the server list: the first server is asked
         const wchar_t* configured;
         const wchar_t* sent;
     };
     const Case cases[] = {
-        {L"127.0.0.1:11434", L"ollama", L"llama3.2", L"llama3.2"},
-        {L"localhost:11434", L"ollama", L"qwen2.5:0.5b", L"qwen2.5:0.5b"},
-        {L"127.0.0.1:11434", L"ollama", L"", L"ollama"},       // nothing configured
-        {L"127.0.0.1:11434", L"mistral", L"llama3.2", L"mistral"},  // a model named on the server's line
-        {L"127.0.0.1:1234", L"LMStudio", L"llama3.2", L"LMStudio"},
-        {L"OpenAI", L"GPT4", L"llama3.2", L"GPT4"},
+        {{"127.0.0.1:11434", "API=ollama"}, L"llama3.2", L"llama3.2"},
+        {{"localhost:11434"}, L"qwen2.5:0.5b", L"qwen2.5:0.5b"},
+        {{"192.168.1.20:8080", "API=ollama"}, L"llama3.2", L"llama3.2"},  // another port
+        {{"127.0.0.1:11434", "API=ollama"}, L"", L"ollama"},              // nothing configured
+        {{"127.0.0.1:1234", "API=LMStudio"}, L"llama3.2", L"LMStudio"},
+        {{"127.0.0.1:8000", "API=LiteLLM"}, L"llama3.2", L"LiteLLM"},
+        {{"127.0.0.1:11434", "API=LiteLLM"}, L"llama3.2", L"ollama"},     // the port alone is no kind
     };
     for (const Case& c : cases) {
-        zsAIQuery query{L"t", L"$term$", L"n", L"", c.server, L"http://x/", L"http://x/", c.model};
+        const std::vector<zsAIServer> servers = zReadAIServers(c.lines);
+        ASSERT_EQ(servers.size(), 2u);  // the public service first
+        const zsAIServer& server = servers[1];
+        ASSERT_EQ(server.asModels.size(), 1u);
+        zsAIQuery query{L"t",
+                        L"$term$",
+                        L"n",
+                        L"",
+                        zFromUTF8(server.sName),
+                        zFromUTF8(server.sURL),
+                        zFromUTF8(server.sBaseURL),
+                        zFromUTF8(server.asModels.front())};
         zApplyOllamaModel(query, c.configured);
-        EXPECT_EQ(query.sModel, c.sent) << zToUTF8(std::wstring(c.server) + L" " + c.model);
+        EXPECT_EQ(query.sModel, c.sent) << c.lines.front() << " " << (c.lines.size() > 1 ? c.lines[1] : "");
     }
+    // A model named in the command stays; so do the public service's.
+    zsAIQuery named{L"t", L"$term$", L"n", L"", L"127.0.0.1:11434", L"http://127.0.0.1:11434/api/generate",
+                    L"http://127.0.0.1:11434/", L"mistral"};
+    zApplyOllamaModel(named, L"llama3.2");
+    EXPECT_EQ(named.sModel, L"mistral");
+    zsAIQuery public_{L"t", L"$term$", L"n", L"", L"OpenAI", L"https://x/v1/engines/", L"https://x/", L"GPT4"};
+    zApplyOllamaModel(public_, L"llama3.2");
+    EXPECT_EQ(public_.sModel, L"GPT4");
 }
 
 TEST_F(AIQuery, TheKeyGoesOnlyOverHTTPSAndThePublicServiceNeedsOne)
