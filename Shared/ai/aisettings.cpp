@@ -101,7 +101,7 @@ void zAddAIListProperties(zcProperties* props)
         return;
     props->AddProperty(zTYPE_STRING, L"/AI", L"Servers", zDefaultAIServers(), L"");
     props->AddProperty(zTYPE_STRING, L"/AI", L"OllamaModel", kDefaultOllamaModel,
-                       L"The model that ollama servers (port 11434) are asked for, as \"ollama list\" names it");
+                       L"The model that ollama servers (API=ollama) are asked for, as \"ollama list\" names it");
     props->AddProperty(zTYPE_STRING, L"/OpenAI", L"CustomPrompts", zDefaultOpenAICustomPrompts(), L"");
 }
 
