@@ -31,6 +31,7 @@
 #include "Shared/stresstest/stresstests.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/search/positionwatch.h"
+#include "editor/search/searchhighlights.h"
 #include "editor/search/replaceall.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -71,7 +72,6 @@ private:
     wxComboBox* m_pField;
 };
 const wxString kTitleReplace = wxT("Find and replace");
-const wchar_t kMatchColour[] = L"FFE040";
 const wchar_t kFindGroup[] = L"/Find";
 
 /// The window showing the entry's section, or null.
@@ -727,16 +727,14 @@ void CDlgSearchAndReplace::ClearHighlights(CSectionWindow* window)
         window->RefreshPreview();
 }
 
-CSectionWindow* CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries)
+CSectionWindow* CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries,
+                                                const std::vector<zsSearchResult>& matches)
 {
     g_SearchHighlights.clear();
-    // A whole entry matched (XML, formatted text): it is selected, nothing is marked.
-    if (m_Position.HasMatch()) {
-        zsHighlight mark(m_Position.pNode, m_Position.pAttr, m_Position.nPos, m_Position.nLen);
-        mark.style.SetColourB(kMatchColour);
-        mark.SetBorder(1, L"B08000", BORDER_SOLID);
-        g_SearchHighlights.assign(1, mark);
-    }
+    // The match and the entry's further matches are marked; a whole entry matched (XML,
+    // formatted text) is selected with nothing marked.
+    if (m_Position.HasMatch())
+        g_SearchHighlights = zFindHighlights(matches);
     zcEntry* entry = entries[static_cast<size_t>(m_Position.nEntry)];
     // The match may lie in another section: its window comes forward (its tab selected).
     if (CSectionWindow* own = WindowOf(entry); own && own != window) {
@@ -760,6 +758,7 @@ void CDlgSearchAndReplace::DoFind()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     CSectionWindow* window = GetSectionWindow();
     const bool compare = m_nSearchMode == SEARCHMODE_COMPARE;
+    m_bMatchReplaced = false;
     if (!window || (text.empty() && !compare) || RefusedForBulk())
         return;
     if (!text.empty())
@@ -791,7 +790,7 @@ void CDlgSearchAndReplace::DoFind()
         outcome = zFindNext(entries, text, m_Context, m_Scope, m_Position);
     }
     if (outcome.eResult == zeFindResult::Found) {
-        m_pPositionWindow = ShowFound(window, entries);
+        m_pPositionWindow = ShowFound(window, entries, outcome.aMatches);
         if (outcome.bWrapped)
             moLog(L"Find: continued from the first entry");
         return;
@@ -817,7 +816,9 @@ void CDlgSearchAndReplace::OnReplace()
     if (RefusedForBulk())
         return;
     const std::vector<zcEntry*> entries = GetEntries(window);
-    if (window != m_pPositionWindow || !m_Position.HasMatch()) {
+    // Replace alternates with finding: after a replacement the next press finds the next match,
+    // which shows before it is replaced.
+    if (window != m_pPositionWindow || !m_Position.HasMatch() || m_bMatchReplaced) {
         DoFind();
         return;
     }
@@ -829,14 +830,21 @@ void CDlgSearchAndReplace::OnReplace()
     }
     ReadSwitches();
     std::wstring error;
+    const int matchedLength = m_Position.nLen;
     const zeReplaceResult result = ReplaceOne(window->GetDocument(), entries, text,
                                               m_pReplaceText->GetValue().ToStdWstring(), m_Context, m_Position, error,
                                               m_Stamps);
     switch (result) {
     case zeReplaceResult::Replaced:
-        // The entry's windows rebuilt on its change event; the preview shows the new text.
-        window->RefreshPreview();
-        DoFind();
+        // The replacement shows marked as replaced (and the next match of the field, when there
+        // is one, as next); the position covers it, so the next Find continues after it. The
+        // entry's windows rebuilt on its change event.
+        if (!g_SearchHighlights.empty() && g_SearchHighlights[0].IsOn(m_Position.pNode, m_Position.pAttr))
+            zMarkReplacement(g_SearchHighlights, m_Position.nLen - matchedLength);
+        m_bMatchReplaced = true;
+        if (m_pPositionWindow)
+            m_pPositionWindow->RefreshPreview();
+        Raise();
         return;
     case zeReplaceResult::NoMatch:
         DoFind();

@@ -126,7 +126,8 @@ private:
                         std::wstring* gaveUp = nullptr);
     /// Selects and marks the match; returns the window showing it (another section's window
     /// when the match lies there, its tab then selected).
-    CSectionWindow* ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
+    CSectionWindow* ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries,
+                              const std::vector<zsSearchResult>& matches);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
     void ReadRecent();
@@ -185,6 +186,8 @@ private:
     zsSearchContext m_Context;
     zsFindScope m_Scope;
     zsFindPosition m_Position;
+    /// The match at the position has just been replaced (and shows so): the next Replace finds.
+    bool m_bMatchReplaced = false;
     /// The window whose entries the position counts; null again once that window is destroyed
     /// (the section windows are built anew when the sections change), so that a new window at
     /// the same address is never taken for it.

@@ -192,7 +192,7 @@ zeFindResult zMatchEntry(const zsFindScope& scope, zcEntry* entry, const std::ws
     }
     case SEARCHMODE_FIELDS:
     default: {
-        ctx.bAllMatches = zIsNodeRestricted(scope);  // every match, to keep those in allowed nodes
+        ctx.bAllMatches = true;  // the further matches are marked too
         const bool hit = zSearch(text, entry, results, ctx);
         ctx.bAllMatches = false;
         if (failed(ctx))
@@ -266,6 +266,8 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
             } else {
                 pos.bWholeEntry = true;
             }
+            if (pos.pNode)
+                outcome.aMatches = std::move(results);
             outcome.eResult = r;
             // Past the last entry: round to the first.
             outcome.bWrapped = afterEntry ? afterIndex + step >= count : (step > 0 && index <= first);

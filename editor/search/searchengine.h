@@ -129,6 +129,8 @@ struct zsFindOutcome
     zeFindResult eResult = zeFindResult::NotFound;
     bool bWrapped = false;  // found only after going past the last entry to the first
     std::wstring sError;
+    /// Found with places: the entry's matches from the current one (the position) on, in order.
+    std::vector<zsSearchResult> aMatches;
 };
 
 /// The next match of `text` after the position (after an empty match, one character further),
@@ -145,7 +147,7 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
                         const zsFindScope& scope, zsFindPosition& pos);
 
 /// Matches one entry in the scope's mode from the context's start point (field and compare
-/// modes give places in `results`; XML and formatted modes none). In a node-restricted search
+/// modes give every place from there on in `results`; XML and formatted modes none). In a node-restricted search
 /// pass the set zDoFilterOrMaskCheck filled. Error (with `error`) when the expression does not
 /// compile or the engine gave up.
 zeFindResult zMatchEntry(const zsFindScope& scope, zcEntry* entry, const std::wstring& text, zsSearchContext& ctx,

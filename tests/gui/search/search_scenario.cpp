@@ -2,8 +2,8 @@
 // Find and Replace dialog, driven as a person does: Edit > Find, a word typed into the dialog
 // and Enter (the match selected and marked in the preview), a click on Find next (the next
 // match), a Lorvan word found in the Lorvan section, an invalid regular expression's box answered
-// by a click, then Edit > Replace with two clicks on Replace (the first finds, the second
-// replaces that occurrence and moves on), Save, and the file read back fresh: that occurrence
+// by a click, then Edit > Replace with three clicks on Replace (the first finds, the second
+// replaces that occurrence and marks it replaced, the third finds the next), Save, and the file read back fresh: that occurrence
 // changed, the other in the same entry not. Then Replace all by clicks, its question answered No
 // (nothing changes) and Yes (the summary's counts), Tag all and Untag all, Save and the file read
 // back: the old word gone, the new one as often as the old one was there.
@@ -1223,8 +1223,9 @@ void RunChecks(CFrameWindow* frame)
     zcEntry* found = first.HasMatch() ? section->GetEntry(first.nEntry) : nullptr;
     Check(found && english->GetSelectedEntry() == found, "the entry holding it is selected");
     Check(g_SearchHighlights.size() == 1 && g_SearchHighlights[0].node == first.pNode &&
-              g_SearchHighlights[0].start == first.nPos && g_SearchHighlights[0].len == 6,
-          "the match is marked for the preview");
+              g_SearchHighlights[0].start == first.nPos && g_SearchHighlights[0].len == 6 &&
+              g_SearchHighlights[0].style.sColourB == L"FF9473" && g_SearchHighlights[0].style.sColourF == L"3C331C",
+          "the match is marked for the preview in the current match's colours");
     Settle(50);
     ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "find-talked.png");
 
@@ -1303,11 +1304,22 @@ void RunChecks(CFrameWindow* frame)
     SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
     Check(english->GetSelectedEntry() == apple && MatchedText(dialog) == L"laven" && !apple->HasChanged(),
           "the first click on Replace finds the first occurrence and changes nothing");
+    Check(g_SearchHighlights.size() == 2 && g_SearchHighlights[0].style.sColourB == L"FF9473" &&
+              g_SearchHighlights[1].attr != nullptr && g_SearchHighlights[1].style.sColourB.empty() &&
+              g_SearchHighlights[1].style.BorderT.colour == L"70B020",
+          "it is marked as the current match and the entry's other occurrence, in the translation, as a further one");
     ClickCentre(replace);
     SettleUntil([&] { return apple->HasChanged(); });
-    Check(apple->HasChanged() && MatchedText(dialog) == L"laven" &&
-              dialog->GetPosition().pAttr != nullptr,
-          "the second click replaces it and moves to the next occurrence, in the translation");
+    Check(apple->HasChanged() && MatchedText(dialog) == L"lavex" && !g_SearchHighlights.empty() &&
+              g_SearchHighlights[0].style.sColourB == L"73D69B" && g_SearchHighlights[0].len == 5,
+          "the second click replaces it and marks the replacement as replaced");
+    Check(g_SearchHighlights.size() == 2 && g_SearchHighlights[1].style.sColourB.empty(),
+          "the further occurrence, in another field, keeps its mark");
+    ClickCentre(replace);
+    SettleUntil([&] { return MatchedText(dialog) == L"laven"; });
+    Check(MatchedText(dialog) == L"laven" && dialog->GetPosition().pAttr != nullptr &&
+              g_SearchHighlights.size() == 1 && g_SearchHighlights[0].style.sColourB == L"FF9473",
+          "the third click finds the next occurrence, in the translation, without replacing it");
     // The entry edited in its section window (Entry > Toggle incomplete): the match and its mark
     // are forgotten; the dialog's own replacement above kept them.
     Check(!g_SearchHighlights.empty(), "the next occurrence is marked");
