@@ -463,7 +463,7 @@ bool ApplyPlan(zcDocument* doc, zcEntry* entry, std::vector<zsPlannedChange>& pl
                 for (size_t j = 0; j < i; ++j)
                     if (plan[j].pAttr)
                         plan[j].pNode->SetAttributeDisplayByString(plan[j].pAttr, plan[j].sOld.c_str(), false);
-                reason = L"the value \"" + c.sNew + L"\" is not one the field takes";
+                reason = zRefusedValueReason(c.pAttr, c.sNew);
                 return false;
             }
             lemmaSign = lemmaSign || zIsHeadword(c.pNode, c.pAttr);

@@ -325,6 +325,16 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
     return true;
 }
 
+std::wstring zRefusedValueReason(const zcAttribute* attr, const std::wstring& value)
+{
+    const std::wstring name = attr ? L"\"" + std::wstring(attr->GetName()) + L"\"" : L"the field";
+    if (attr && attr->GetType() == ATTR_NDATA)
+        return name + L" takes whole numbers, not \"" + value + L"\"";
+    if (attr && attr->IsListType())
+        return name + L" has no list item \"" + value + L"\"";
+    return name + L" does not take \"" + value + L"\"";
+}
+
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
                            std::wstring& error, const zsReplaceStamps& stamps)
@@ -363,7 +373,8 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
             if (lemmaSign) {
                 static_cast<zcEntry*>(pos.pNode)->SetLemmaSign(changed.c_str());
             } else if (!pos.pNode->SetAttributeDisplayByString(pos.pAttr, changed.c_str(), false)) {
-                error = L"The value \"" + changed + L"\" is not one the field takes.";
+                error = zRefusedValueReason(pos.pAttr, changed) + L", so \"" + entry->GetLemmaSignL() +
+                        L"\" was left as it was.";
                 return zeReplaceResult::Failed;
             }
         } else {

@@ -165,6 +165,10 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
                    const std::wstring& replaceText, zsSearchContext& ctx, std::wstring& out, int& replLen,
                    std::wstring& error);
 
+/// Why a field refused a replaced value: a number field takes whole numbers, a list field the
+/// texts of its items; names the field and the value.
+std::wstring zRefusedValueReason(const zcAttribute* attr, const std::wstring& value);
+
 /// What a replacement stamps on the entry besides marking it changed: its change date and its
 /// "modified by" user (the dialog's "Update timestamps" and "Update 'modified by'"), and the
 /// sender its Evt_EntryChanged names (the dialog, whose own position watch lets it pass).
@@ -189,7 +193,8 @@ enum class zeReplaceResult
 /// with the lock released, Evt_EntryChanged once for the entry, so that its windows rebuild.
 /// Replaced: the position covers the replacement, so the next Find continues after it.
 /// A match on a value zIsReplaceableAttribute refuses (a fixed value, an automatic number, a
-/// script) is left as it is: Failed, `error` says why.
+/// script) is left as it is: Failed, `error` says why; so is a replacement the field refuses
+/// (no whole number for a number field), `error` naming the entry and the field.
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
                            std::wstring& error, const zsReplaceStamps& stamps = {});

@@ -3,6 +3,7 @@
 // replace of one match that leaves the rest of the entry as it was.
 #include "editor/search/searchengine.h"
 #include "editor/search/positionwatch.h"
+#include "editor/search/replaceall.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
@@ -600,6 +602,76 @@ TEST_F(SearchEngine, ReplaceLeavesFixedValuesAutomaticNumbersAndScriptsAsTheyAre
         EXPECT_EQ(node->GetAttributeDisplayAsString(attr), value) << name;
         EXPECT_EQ(apple->GenerateXML(true, true), xml) << name;
         EXPECT_FALSE(apple->HasChanged()) << name;
+    }
+}
+
+// Numbers the user writes (an integer field that is no automatic number) are found and replaced
+// as their digits read: Replace and Replace all store the new number; a replacement that is no
+// whole number is refused, naming the field (and for Replace the entry), and the number stays.
+TEST_F(SearchEngine, IntegerValuesAreFoundAndReplacedAndANonNumberIsRefused)
+{
+    zcElement* senseElement = doc.GetDTD()->FindElementByName(L"Sense");
+    zcAttribute* frequency = zCreateAttribute(&doc, senseElement, L"Frequency", ATTRDEF_IMPLIED, ATTR_NDATA);
+    ASSERT_TRUE(frequency);
+    zcEntry* apple = Entry(L"apple");
+    zcEntry* bread = Entry(L"bread");
+    zcNode* appleSense = FirstTE(apple)->GetParent()->GetParent();
+    zcNode* breadSense = FirstTE(bread)->GetParent()->GetParent();
+    const struct
+    {
+        const wchar_t* find;
+        bool regex;
+        const wchar_t* replacement;
+        bool replaced;
+        int stored;
+    } rows[] = {
+        {L"7", false, L"8", true, 180},       {L"17", false, L"2", true, 20},
+        {L"^1(7)0$", true, L"$1", true, 7},   {L"170", false, L"-3", true, -3},
+        {L"7", false, L"x", false, 170},      {L"170", false, L"99999999999", false, 170},
+    };
+    for (const auto& row : rows) {
+        const std::string name = zToUTF8(row.find) + " -> " + zToUTF8(row.replacement);
+        appleSense->SetAttributeI(frequency, 170);
+        apple->SetChanged(false, false);
+        std::vector<zcEntry*> list{apple};
+        zsSearchContext ctx;
+        ctx.bRegEx = row.regex;
+        zsFindPosition pos;
+        for (int k = 0; k < 50 && pos.pAttr != frequency; ++k)
+            ASSERT_EQ(zFindNext(list, row.find, ctx, pos).eResult, zeFindResult::Found) << name;
+        ASSERT_EQ(pos.pAttr, frequency) << name << ": the number is found";
+        ASSERT_EQ(pos.pNode, appleSense) << name;
+        std::wstring error;
+        EXPECT_EQ(ReplaceOne(&doc, list, row.find, row.replacement, ctx, pos, error),
+                  row.replaced ? zeReplaceResult::Replaced : zeReplaceResult::Failed)
+            << name << ": " << zToUTF8(error);
+        EXPECT_EQ(appleSense->GetAttributeI(frequency), row.stored) << name;
+        EXPECT_EQ(apple->HasChanged(), row.replaced) << name;
+        if (!row.replaced) {
+            EXPECT_NE(error.find(L"Frequency"), std::wstring::npos) << zToUTF8(error);
+            EXPECT_NE(error.find(L"apple"), std::wstring::npos) << zToUTF8(error);
+        }
+    }
+
+    // Replace all over two entries: both numbers replaced; then a non-number: both skipped, named.
+    appleSense->SetAttributeI(frequency, 170);
+    breadSense->SetAttributeI(frequency, 70);
+    const std::vector<zcEntry*> both{apple, bread};
+    for (const auto& [find, replacement, changed] :
+         {std::tuple<const wchar_t*, const wchar_t*, bool>{L"7", L"9", true}, {L"9", L"x", false}}) {
+        zsSearchContext ctx;
+        ctx.excludedAttributes.insert(doc.GetDTD()->FindElementByName(L"Example")->FindAttributeByName(L"Sentence"));
+        std::vector<zcEntry*> matching, failed;
+        std::wstring error;
+        ASSERT_TRUE(zCollectMatchingEntries(both, find, ctx, matching, failed, nullptr, error)) << zToUTF8(error);
+        ASSERT_EQ(matching, both) << zToUTF8(find);
+        const zsReplaceAllCounts counts = zReplaceAll(&doc, matching, find, replacement, ctx, nullptr);
+        EXPECT_EQ(counts.nChanged, changed ? 2 : 0) << zToUTF8(zDescribeReplaceAll(counts));
+        EXPECT_EQ(counts.nSkipped, changed ? 0 : 2);
+        for (const std::wstring& skipped : counts.aSkipped)
+            EXPECT_NE(skipped.find(L"Frequency"), std::wstring::npos) << zToUTF8(skipped);
+        EXPECT_EQ(appleSense->GetAttributeI(frequency), 190);
+        EXPECT_EQ(breadSense->GetAttributeI(frequency), 90);
     }
 }
 
