@@ -21,12 +21,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../messages/dialogdriver.h"
 #include "Shared/controls/overlay_ui.h"
@@ -111,6 +113,20 @@ bool TypeInto(wxComboBox* field, const std::string& text)
     if (!XdoType(text, 12, 20))
         return false;
     return SettleUntil([&] { return field->GetValue().ToStdString(wxConvUTF8) == text; }, 300);
+}
+
+/// Whether the entry as the section's preview renders it holds every one of `colours` (lower-case
+/// hex digits, as a style writes them in any case).
+bool PreviewHolds(CSection* section, zcEntry* entry, const std::vector<std::string>& colours)
+{
+    std::string html = section->GenerateNodeHTML(entry);
+    std::transform(html.begin(), html.end(), html.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& colour : colours)
+        if (html.find(colour) == std::string::npos) {
+            std::fprintf(stderr, "NOTE: the preview of the entry holds no %s\n", colour.c_str());
+            return false;
+        }
+    return true;
 }
 
 /// The text the current match covers.
@@ -1308,6 +1324,8 @@ void RunChecks(CFrameWindow* frame)
               g_SearchHighlights[1].attr != nullptr && g_SearchHighlights[1].style.sColourB.empty() &&
               g_SearchHighlights[1].style.BorderT.colour == L"70B020",
           "it is marked as the current match and the entry's other occurrence, in the translation, as a further one");
+    Check(PreviewHolds(english, apple, {"ff9473", "3c331c", "70b020"}),
+          "the preview draws both marks in their colours");
     ClickCentre(replace);
     SettleUntil([&] { return apple->HasChanged(); });
     Check(apple->HasChanged() && MatchedText(dialog) == L"lavex" && !g_SearchHighlights.empty() &&
@@ -1315,6 +1333,7 @@ void RunChecks(CFrameWindow* frame)
           "the second click replaces it and marks the replacement as replaced");
     Check(g_SearchHighlights.size() == 2 && g_SearchHighlights[1].style.sColourB.empty(),
           "the further occurrence, in another field, keeps its mark");
+    Check(PreviewHolds(english, apple, {"73d69b", "70b020"}), "the preview draws the replacement in its colour");
     ClickCentre(replace);
     SettleUntil([&] { return MatchedText(dialog) == L"laven"; });
     Check(MatchedText(dialog) == L"laven" && dialog->GetPosition().pAttr != nullptr &&
