@@ -8,14 +8,17 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Shared/options/options.h"
 #include "editor/database/cached.h"
+#include "editor/database/odbc.h"
 #include "editor/search/replaceall.h"
 #include "editor/search/searchengine.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/model/user.h"
@@ -84,10 +87,15 @@ protected:
         ASSERT_EQ(rc, 0);
         zApp()->AppSetDoc(&m_Doc);
         zApp()->AppSetIO(&m_Driver);
+        // Entries are checked out through the driver as the editor's controller does it.
+        m_pCheckout = std::make_unique<zcCheckoutControllerIO>(&m_Doc, &m_Driver);
+        m_pCheckout->SetAutoCheckout(true);
+        g_CheckoutControllers.Set(&m_Doc, m_pCheckout.get());
         ASSERT_EQ(Loaded(), 0) << "the open reads no entry";
     }
     void TearDown() override
     {
+        g_CheckoutControllers.Remove(&m_Doc);
         zApp()->AppSetIO(nullptr);
         zApp()->AppSetDoc(nullptr);
         m_Driver.DetachDoc();
@@ -106,6 +114,7 @@ protected:
     zcDocument m_Whole;
     zcDocument m_Doc;
     zcCached m_Driver;
+    std::unique_ptr<zcCheckoutControllerIO> m_pCheckout;
 };
 
 // Find next walks both sections from the top: the two Lorvan entries holding the words, found
@@ -148,12 +157,36 @@ TEST_P(SearchDatabase, ReplaceAllChangesTheEntriesNotReadYet)
     ASSERT_TRUE(zCollectMatchingEntries(entries, L"bark", ctx, matching, failed, nullptr, error)) << zToUTF8(error);
     EXPECT_EQ(static_cast<int>(matching.size()), entriesInWhole);
     EXPECT_TRUE(failed.empty());
-    const zsReplaceAllCounts counts = zReplaceAll(&m_Doc, matching, L"bark", L"growl", ctx, nullptr);
+    // With the driver, as the dialog runs it: it saves as the run goes (its entries in memory are few).
+    ASSERT_GT(zReplaceAllSaveInterval(&m_Driver), 0);
+    const zsReplaceAllCounts counts = zReplaceAll(&m_Doc, matching, L"bark", L"growl", ctx, nullptr, {}, &m_Driver);
     EXPECT_EQ(counts.nChanged, entriesInWhole) << zToUTF8(zDescribeReplaceAll(counts));
     EXPECT_EQ(counts.nReplacements, inWhole);
     EXPECT_EQ(counts.nSkipped, 0);
+    EXPECT_GE(counts.nSaves, 1);
+    EXPECT_FALSE(counts.bSaveFailed) << zToUTF8(counts.sSaveError);
+    const int growlBefore = CountIn(m_Whole, L"growl").first;
     EXPECT_EQ(CountIn(m_Doc, L"bark").first, 0);
-    EXPECT_EQ(CountIn(m_Doc, L"growl").first, CountIn(m_Whole, L"growl").first + inWhole);
+    EXPECT_EQ(CountIn(m_Doc, L"growl").first, growlBefore + inWhole);
+
+    // Saved, and read back by another program's open of the database: every replacement is there.
+    std::vector<zcEntry*> none;
+    ASSERT_EQ(m_Driver.Save(none), 0);
+    zcDocument fresh;
+    zcODBC plain;
+    plain.AttachDoc(&fresh);
+    plain.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(plain.OpenDatasource(m_sDatasource), 1);
+    int progress = 0, rc = 0;
+    std::wstring status;
+    while ((rc = plain.LoadDictionary(progress, status)) > 0) {
+    }
+    ASSERT_EQ(rc, 0);
+    bool cancelled = false, invalidated = false;
+    ASSERT_TRUE(plain.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    EXPECT_EQ(CountIn(fresh, L"bark").first, 0);
+    EXPECT_EQ(CountIn(fresh, L"growl").first, growlBefore + inWhole);
+    plain.DetachDoc();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SearchDatabase, testing::Values(false, true),
