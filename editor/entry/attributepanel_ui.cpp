@@ -94,7 +94,7 @@ bool IsRTL(const zcAttribute* attr)
     return attr && attr->TestFlag(ATTRFLAG_RTL);
 }
 
-/// What a combo item shows for a right-to-left attribute, and back.
+/// What a right-to-left combo item shows after its direction mark, before the item.
 const wchar_t* const kComboRTLLead = L"[";
 } // namespace
 
