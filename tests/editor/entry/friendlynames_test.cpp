@@ -215,3 +215,35 @@ TEST_F(FriendlyNames, AnIntegerFieldWithANumberingStyleIsShownInItWhenLettersAre
 }
 
 } // namespace
+
+namespace {
+
+class TermCaption : public SampleDocTest
+{
+};
+
+TEST_F(TermCaption, ATermbasesListColumnCaptionEndsWithTheTermsOfItsNode)
+{
+    zcEntry* always = Lemma(0, L"always");
+    zcNode* sense = always->GetChild(0);
+    zcF1Config config;
+    zLoadF1Settings(config, doc.get());
+    auto caption = [&] { return zPlanAttributeRows(sense, always, config, true).m_aColumns.at(0).m_sCaption; };
+    // A dictionary: the caption alone, also with term fields named.
+    doc->FindSpecial(SPECIAL_TERM_TERM, true)->Select(Attr(L"Sense", L"POS"));
+    EXPECT_EQ(caption(), L"Sense[1]:Usage");
+    // A termbase: each term field of the node's element with a value, spaces made no-break.
+    doc->SetDocumentType(L"Terminology");
+    const std::wstring pos = sense->GetAttributeDisplayAsString(Attr(L"Sense", L"POS"));
+    ASSERT_FALSE(pos.empty());
+    EXPECT_EQ(caption(), L"Sense[1]:Usage\u00A0\u200D[\u200D" + pos + L"\u200D]");
+    zcNode* example = sense->GetNthChildOfElementType(Elem(L"Example")->GetID(), 0);
+    doc->FindSpecial(SPECIAL_TERM_TERM, true)->Select(Attr(L"Example", L"Sentence"));
+    EXPECT_EQ(zTermCaptionSuffix(example),
+              L"\u00A0\u200D[\u200DWe\u00A0talked\u00A0about\u00A0the\u00A0always\u00A0for\u00A0a\u00A0long\u00A0time.\u200D]");
+    // A term field without a value adds nothing.
+    example->SetAttributeS(Attr(L"Example", L"Sentence"), L"");
+    EXPECT_EQ(zTermCaptionSuffix(example), L"");
+}
+
+} // namespace

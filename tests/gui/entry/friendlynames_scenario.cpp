@@ -126,6 +126,21 @@ void Dictionary(CFrameWindow* frame)
               "Sentence and Translation stand side by side on one line");
     }
     ShotOfDisplay(f1, wxString(Env("ZD_FN_SHOTS")), "f1-friendly-names-and-line.png");
+    // Keyboard order follows the rows (the fields of a line in their order).
+    {
+        const wxWindowList& children = f1->GetChildren();
+        int last = -1;
+        bool ordered = true;
+        for (size_t i = 0; i < f1->GetNumRows(); ++i) {
+            wxWindow* control = f1->GetRowControl(i);
+            if (!control || f1->GetRowPlan(i).m_eKind == zeF1RowKind::Heading)
+                continue;
+            const int at = children.IndexOf(control);
+            ordered = ordered && at > last;
+            last = at;
+        }
+        Check(ordered, "the rows' controls take the keyboard focus in row order");
+    }
 
     // "c" typed into the sense's Order row (letters) stores 3.
     zcAttribute* order = sense->GetElement()->FindAttributeByName(L"Order");
