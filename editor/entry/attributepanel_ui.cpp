@@ -614,7 +614,7 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
         text = zStripRTLOverride(text, kComboRTLLead);
     const zcEditSenderScope sender(m_pEditSender);
     bool done = false;
-    if (plan.m_nNumberingStyle && plan.m_eKind == zeF1RowKind::Text) {
+    if (plan.m_nNumberingStyle && (plan.m_eKind == zeF1RowKind::Text || plan.m_eKind == zeF1RowKind::Combo)) {
         int number = 0;
         if (zEditTextToNumber(text, plan.m_nNumberingStyle, number))
             done = zEditAttributeText(plan.m_pNode, plan.m_nAttrID, std::to_wstring(number));
