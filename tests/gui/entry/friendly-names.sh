@@ -18,27 +18,32 @@ def sub(old, new):
     if old not in xml:
         sys.exit("the sample has no " + old)
     xml = xml.replace(old, new)
-# An integer "Order" of senses numbered with letters, and an Arabic list field of examples,
-# right to left, with three items.
+# Integer fields of senses numbered with letters ("Order", and "Rank" with a list of suggestions),
+# and an Arabic list field of examples, right to left, with three items.
 sub('<!ATTLIST Sense Number CDATA #IMPLIED>\n',
-    '<!ATTLIST Sense Number CDATA #IMPLIED>\n<!-- ATTDATA NDATA,NONE,#NORMAL,ltr -->\n<!ATTLIST Sense Order CDATA "0">\n')
+    '<!ATTLIST Sense Number CDATA #IMPLIED>\n<!-- ATTDATA NDATA,NONE,#NORMAL,ltr -->\n<!ATTLIST Sense Order CDATA "0">\n'
+    '<!-- ATTDATA NDATA,Ranks,#NORMAL,ltr -->\n<!ATTLIST Sense Rank CDATA "0">\n')
 sub('<!ATTLIST Example Source CDATA #IMPLIED>\n',
     '<!ATTLIST Example Source CDATA #IMPLIED>\n<!-- ATTDATA CDATA,Arabic words,#IMPLIED,rtl -->\n'
     '<!ATTLIST Example Arabic CDATA #IMPLIED>\n')
 sub('<attributetype name="Number" id="103" flags="4"/>',
-    '<attributetype name="Number" id="103" flags="4"/><attributetype name="Order" id="104" flags="0"/>')
+    '<attributetype name="Number" id="103" flags="4"/><attributetype name="Order" id="104" flags="0"/>'
+    '<attributetype name="Rank" id="105" flags="0"/>')
 sub('<attributetype name="Source" id="3" flags="0"/>',
     '<attributetype name="Source" id="3" flags="0"/><attributetype name="Arabic" id="4" flags="256"/>')
 sub('</dtdlist>\n<xreftypes>',
     '</dtdlist>\n<dtdlist id="16" name="Arabic words"><dtdlistitem id="17" name="كتاب"/>'
-    '<dtdlistitem id="18" name="قلم"/><dtdlistitem id="19" name="بيت"/></dtdlist>\n<xreftypes>')
+    '<dtdlistitem id="18" name="قلم"/><dtdlistitem id="19" name="بيت"/></dtdlist>\n'
+    '<dtdlist id="20" name="Ranks"><dtdlistitem id="21" name="1"/><dtdlistitem id="22" name="2"/></dtdlist>\n<xreftypes>')
 xml, n = re.subn(r'(<style type="attribute" elementname="Sense" attributename="Number" style="([^"]*)">.*?</style>)',
-                 lambda m: m.group(1) + '\n<style type="attribute" elementname="Sense" attributename="Order" style="'
-                 + m.group(2) + '"><style_autonumber type="2" always="1" breadth="0" depth="0"/></style>', xml)
+                 lambda m: m.group(1) + ''.join('\n<style type="attribute" elementname="Sense" attributename="' + a
+                 + '" style="' + m.group(2) + '"><style_autonumber type="2" always="1" breadth="0" depth="0"/></style>'
+                 for a in ("Order", "Rank")), xml)
 if n == 0:
     sys.exit("the sample's sense number has no style")
 xml = xml.replace('<order_item type="attribute" name="Usage" visible="1"/>',
-                  '<order_item type="attribute" name="Usage" visible="1"/><order_item type="attribute" name="Order" visible="1"/>')
+                  '<order_item type="attribute" name="Usage" visible="1"/><order_item type="attribute" name="Order" visible="1"/>'
+                  '<order_item type="attribute" name="Rank" visible="1"/>')
 xml = xml.replace('<order_item type="attribute" name="Source" visible="1"/>',
                   '<order_item type="attribute" name="Source" visible="1"/><order_item type="attribute" name="Arabic" visible="1"/>')
 open(sys.argv[2], "w", encoding="utf-8").write(xml)
@@ -50,9 +55,11 @@ checks_ran "$tmp/dict.out" $? "the document's native XML is written" "dictionary
 first_sense='//Lemma[@LemmaSign="always"]/Sense[1]'
 order=$(xmllint --xpath "string($first_sense/@Order)" "$tmp/export.xml" 2>/dev/null)
 [ "$order" = 3 ] || fail "the first sense of \"always\" has Order \"$order\" in the native XML, not 3"
+rank=$(xmllint --xpath "string($first_sense/@Rank)" "$tmp/export.xml" 2>/dev/null)
+[ "$rank" = 2 ] || fail "the first sense of \"always\" has Rank \"$rank\" in the native XML, not 2"
 arabic=$(xmllint --xpath "string($first_sense/Example[1]/@Arabic)" "$tmp/export.xml" 2>/dev/null)
 [ "$arabic" = "قلم" ] || fail "the example's Arabic value is \"$arabic\" in the native XML, not the item without marks"
-echo "PASS: xmllint reads Order 3 and the Arabic item without direction marks" >&2
+echo "PASS: xmllint reads Order 3, Rank 2 and the Arabic item without direction marks" >&2
 
 cat >"$tmp/terms.tbx" <<'TBX'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -1,11 +1,12 @@
 // The attribute panels with the document's information, in the real editor under the virtual
-// display, on a dictionary the check's script made from the sample's native XML (an integer
-// "Order" of senses numbered with letters, and an Arabic list field "Arabic" of examples marked
-// right to left). Chosen by ZD_FN_SCENARIO:
+// display, on a dictionary the check's script made from the sample's native XML (integer fields
+// "Order" and "Rank", with suggestions, of senses numbered with letters, and an Arabic list field
+// "Arabic" of examples marked right to left). Chosen by ZD_FN_SCENARIO:
 // - "dictionary": friendly names for the sense and the example's Sentence are given as the
 //   document properties dialog gives them (native XML keeps no properties); the entry "always"
 //   in F1 shows the friendly names and the example's fields on
-//   one line (screenshot); "c" typed into the sense's letters row stores 3; an item chosen in the
+//   one line (screenshot); "c" typed into the sense's letters row stores 3, "b" into its letters
+//   combo 2; an item chosen in the
 //   Arabic combo reads right to left there (its items carry the direction marks, screenshot) and
 //   is stored without them; View > Tree view from the frame's menu shows and focuses the tree;
 //   the document's native XML is written to ZD_FN_EXPORT.
@@ -158,6 +159,17 @@ void Dictionary(CFrameWindow* frame)
         WaitUntil([&] { return field->GetValue() == "a"; }, "the row to show the last number it took");
         Check(TypeOver(field, "c"), "\"c\" typed again");
         WaitUntil([&] { return sense->GetAttributeI(order) == 3 && field->GetValue() == "c"; }, "c to be shown again");
+    }
+
+    // "b" typed into the letters combo of Rank (an integer with suggestions) stores 2.
+    zcAttribute* rank = sense->GetElement()->FindAttributeByName(L"Rank");
+    const int rankRow = rank ? f1->FindRow(sense, zeF1RowKind::Combo, rank->GetID()) : -1;
+    if (Check(rankRow >= 0 && f1->GetRowPlan(static_cast<size_t>(rankRow)).m_nNumberingStyle != 0,
+              "the sense's Rank has a letters combo row")) {
+        auto* combo = dynamic_cast<wxComboBox*>(f1->GetRowControl(static_cast<size_t>(rankRow)));
+        Check(combo && TypeOver(combo, "b"), "\"b\" was typed over the Rank combo");
+        WaitUntil([&] { return sense->GetAttributeI(rank) == 2; }, "the sense's Rank to become 2");
+        Check(sense->GetAttributeI(rank) == 2, "the Rank combo stores 2 for \"b\"");
     }
 
     // The Arabic combo: items wrapped in direction marks, the choice stored without them.
