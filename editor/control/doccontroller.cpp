@@ -113,11 +113,17 @@ void CDocController::Init(zcControllerFrame* frame, zcDocument* doc)
         return;
     m_pFrame = frame;
     m_pDoc = doc;
-    // The duplicate finder's results depend on the structure: a change of it closes the finder.
-    Evt_DTDStructureHasChanged.AddHandler(this, [this](zcEvent*, void*, void* dtd) {
-        if (m_pDoc && dtd == m_pDoc->GetDTD())
-            CloseDupFinder();
-    });
+    Evt_DTDStructureHasChanged.AddHandler(this, [this](zcEvent*, void*, void* dtd) { OnEvent_DTDChanged(dtd); });
+}
+
+void CDocController::OnEvent_DTDChanged(void* dtd)
+{
+    // A change announced with no definition is the document's own (zDTDStructureHasChanged).
+    if (!m_pDoc || (dtd && dtd != m_pDoc->GetDTD()))
+        return;
+    m_DocInfo.InitDocInfo(m_pDoc);
+    // The duplicate finder's results depend on the structure.
+    CloseDupFinder();
 }
 
 void CDocController::Cleanup()
@@ -136,6 +142,7 @@ void CDocController::OnDocumentLoaded()
 #ifndef ZD_READER
     UpgradeXMLLang();
 #endif
+    m_DocInfo.InitDocInfo(m_pDoc);
     RegisterDocumentProperties();
     if (g_bUseSearchIndex) {
         moLog("InitSearchIndexes for doc");
@@ -223,8 +230,11 @@ void CDocController::OnSignal(int kind, zcNode* node)
             ZQueryPrompt(node);
         return;
     case DOCSIGNAL_VIEW_TREEVIEW:
-        if (node && m_pFrame->FindSectionWindowForNode(node))
-            moLog("CDocController::OnSignal(26072): not available yet");
+        // The window that holds the node shows and focuses its tree.
+        if (CSectionWindow* window = node ? m_pFrame->FindSectionWindowForNode(node) : nullptr)
+            if (zcSectionLinkReceiver* receiver = zGetSectionLinkReceiver();
+                receiver && receiver->GetWindowDocument(window) == m_pDoc)
+                receiver->RunSectionCommand(window, DOCSIGNAL_VIEW_TREEVIEW);
         return;
     case DOCSIGNAL_FORMAT_STYLES:
         zLogUsage("cmd,Format_Styles");

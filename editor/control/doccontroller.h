@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quendle/model/docinfo.h"
 #include "quendle/runtime/variant.h"
 
 class CDupFinderController;
@@ -87,6 +88,14 @@ public:
     CDupFinderController* GetDupFinder() const { return m_pDupFinder; }
     /// Closes and deletes the duplicate finder.
     void CloseDupFinder();
+    /// The document's information (friendly names of its structure): built by OnDocumentLoaded,
+    /// rebuilt after every change of the document's structure definition.
+    const zcDocInfo& GetDocInfo() const { return m_DocInfo; }
+    /// Rebuilds the document information (after its friendly names were edited).
+    void RebuildDocInfo() { m_DocInfo.InitDocInfo(m_pDoc); }
+    /// A change of structure definition `dtd` (null: the document's own): the document
+    /// information is rebuilt and the duplicate finder closed. Another document's does nothing.
+    void OnEvent_DTDChanged(void* dtd);
 
     // ---- promote, demote and paste as sub-entries (subentries.h). Each asks its questions
     // unless no-user-interaction mode is on, reports refusals as visible warnings, and changes
@@ -134,6 +143,7 @@ private:
     zcControllerFrame* m_pFrame = nullptr;
     zcDocument* m_pDoc = nullptr;
     CDupFinderController* m_pDupFinder = nullptr;
+    zcDocInfo m_DocInfo;
     /// The announcements of the conversion run in progress (subentries.cpp); null between runs.
     zcHeldEntryAnnouncements* m_pHeld = nullptr;
 };

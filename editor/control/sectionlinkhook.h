@@ -19,6 +19,9 @@ public:
     virtual zcDocument* GetWindowDocument(CSectionWindow* window) const = 0;
     /// Runs `link` in the window's link dispatcher as written by the program; true when handled.
     virtual bool RunProgramLink(CSectionWindow* window, const std::wstring& link) = 0;
+    /// Runs the window's own command `id` (as its menu would); false when it is not one of this
+    /// receiver's windows.
+    virtual bool RunSectionCommand(CSectionWindow* window, unsigned id) = 0;
 };
 
 /// Registers the receiver (null removes it); the caller keeps it alive while registered.

@@ -22,12 +22,16 @@
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/attributemedia.h"
 #include "editor/entry/listpanel_ui.h"
+#include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/node.h"
+#include "quendle/model/numbering.h"
+#include "quendle/text/bidi.h"
+#include "Shared/text/windowtext_ui.h"
 #include "platform/filedialogs_ui.h"
 
 namespace
@@ -36,6 +40,7 @@ constexpr int kFirstControlID = 8206;
 constexpr int kBrowseIDOffset = 1200;
 constexpr int kIncompleteID = 7001;
 constexpr int kBrowseWidth = 69;
+constexpr int kGroupedGap = 7;
 
 zcAttribute* AttributeOf(const zsF1RowPlan& plan)
 {
@@ -56,6 +61,8 @@ wxString ValueText(const zsF1RowPlan& plan)
         return static_cast<zcText*>(plan.m_pNode)->GetText();
     if (!attr)
         return wxString();
+    if (attr->GetType() == ATTR_NDATA && plan.m_nNumberingStyle)
+        return wxString(zNumberToEditText(plan.m_pNode->GetAttributeI(attr), plan.m_nNumberingStyle));
     if (attr->GetType() == ATTR_NDATA)
         return wxString::Format("%d", plan.m_pNode->GetAttributeI(attr));
     const wchar_t* s = plan.m_pNode->GetAttributeS(attr);
@@ -81,6 +88,14 @@ wxString DoubleAmpersands(const std::wstring& text)
     s.Replace("&", "&&");
     return s;
 }
+
+bool IsRTL(const zcAttribute* attr)
+{
+    return attr && attr->TestFlag(ATTRFLAG_RTL);
+}
+
+/// What a right-to-left combo item shows after its direction mark, before the item.
+const wchar_t* const kComboRTLLead = L"[";
 } // namespace
 
 void zApplyStyleColoursToLabel(zcDocument* doc, wxStaticText* label, moID elemID, moID attrID)
@@ -107,6 +122,7 @@ struct CAttributes1::Row
     zsF1RowPlan m_Plan;
     int m_nID = 0;
     wxStaticText* m_pLabel = nullptr;
+    wxStaticText* m_pLineLabel = nullptr;  ///< on a line's first row: the line's label
     wxWindow* m_pControl = nullptr;  ///< edit control, or the heading text
     wxButton* m_pBrowse = nullptr;   ///< for sound, image and video attributes
     zeF1RowKind m_eControlKind = zeF1RowKind::Heading;
@@ -131,6 +147,8 @@ struct CAttributes1::Row
         DestroyBrowse();
         if (m_pLabel)
             m_pLabel->Destroy();
+        if (m_pLineLabel)
+            m_pLineLabel->Destroy();
     }
 };
 
@@ -201,7 +219,10 @@ bool CAttributes1::ShowNodeRow(const zcNode* node, bool focus, moID attrID)
     if (index < 0)
         return false;
     // Scrolled only when the row is not wholly visible, so that showing it moves nothing else.
-    const int top = index * m_nRowHeight;
+    std::vector<zsF1RowPlan> plans;
+    for (const auto& row : m_aRows)
+        plans.push_back(row->m_Plan);
+    const int top = static_cast<int>(zF1RowLines(plans)[static_cast<size_t>(index)]) * m_nRowHeight;
     int unitX = 0, unitY = 0;
     GetScrollPixelsPerUnit(&unitX, &unitY);
     const wxPoint shown = CalcUnscrolledPosition(wxPoint(0, 0));
@@ -305,6 +326,22 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
     const int id = kFirstControlID + static_cast<int>(index);
     row.m_nID = id;
     const bool heading = plan.m_eKind == zeF1RowKind::Heading;
+    if (plan.m_sLineLabel.empty()) {
+        if (row.m_pLineLabel)
+            row.m_pLineLabel->Destroy();
+        row.m_pLineLabel = nullptr;
+    } else {
+        const wxString label = DoubleAmpersands(plan.m_sLineLabel);
+        if (!row.m_pLineLabel)
+            row.m_pLineLabel = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
+                                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        else if (row.m_pLineLabel->GetLabel() != label)
+            row.m_pLineLabel->SetLabel(label);
+        wxFont font = row.m_pLineLabel->GetFont();
+        font.SetWeight(m_Config.m_bBoldLabels ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+        row.m_pLineLabel->SetFont(font);
+        zApplyStyleColoursToLabel(m_pDoc, row.m_pLineLabel, 0, 0);
+    }
     // The label, re-set only when its text changed.
     if (heading) {
         if (row.m_pLabel) {
@@ -373,15 +410,25 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
             const wxString value = plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(plan);
             if (text->GetValue() != value)
                 text->ChangeValue(value);
+            // Right-to-left fields read and align right to left.
+            const bool rtl = IsRTL(attr);
+            const long style = text->GetWindowStyleFlag();
+            const long wanted = rtl ? (style & ~(wxTE_LEFT | wxTE_CENTRE)) | wxTE_RIGHT : style & ~wxTE_RIGHT;
+            if (wanted != style)
+                text->SetWindowStyleFlag(wanted);
+            zSetWindowRTLReading(text, rtl);
         }
         break;
     case zeF1RowKind::Combo: {
         wxArrayString items;
+        const bool rtl = IsRTL(attr);
         if (zcAttrList* list = attr ? attr->GetList() : nullptr)
             for (unsigned i = 0; i < list->GetNumItems(); ++i)
-                items.Add(list->GetItemText(i));
+                items.Add(rtl ? wxString(zRTLOverride(list->GetItemText(i), kComboRTLLead))
+                              : wxString(list->GetItemText(i)));
         auto* combo = new wxComboBox(this, id, ValueText(plan), wxDefaultPosition, wxDefaultSize, items,
-                                     plan.m_bReadOnly ? wxCB_READONLY : 0);
+                                     (plan.m_bReadOnly ? wxCB_READONLY : 0) | (rtl ? wxTE_RIGHT : 0));
+        zSetWindowRTLReading(combo, rtl);
         combo->Enable(!plan.m_bReadOnly);
         combo->Bind(wxEVT_TEXT, &CAttributes1::OnTextChanged, this);
         combo->Bind(wxEVT_COMBOBOX, &CAttributes1::OnTextChanged, this);
@@ -396,13 +443,14 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         if (zcAttrList* list = attr ? attr->GetList() : nullptr) {
             // A choice's items have no mnemonics: "&" is shown as it is.
             for (unsigned i = 0; i < list->GetNumItems(); ++i)
-                items.Add(wxString(list->GetItemText(i)));
+                items.Add(IsRTL(attr) ? wxString(zRTLOverride(list->GetItemText(i))) : wxString(list->GetItemText(i)));
             if (plan.m_eKind == zeF1RowKind::Choice) {
                 const int index = list->GetIndexFromID(static_cast<int>(plan.m_pNode->GetAttributeListID(attr)));
                 selection = index >= 0 ? index + 1 : 0;
             }
         }
         auto* choice = new wxChoice(this, id, wxDefaultPosition, wxDefaultSize, items);
+        zSetLayoutRTL(choice, IsRTL(attr));
         // A new box shows no choice until the user makes one.
         choice->SetSelection(plan.m_eKind == zeF1RowKind::NewChoice ? wxNOT_FOUND : selection);
         choice->Enable(!plan.m_bReadOnly);
@@ -439,26 +487,73 @@ void CAttributes1::LayoutRows()
     const int w = GetClientSize().GetWidth();
     const int h = m_nRowHeight;
     const int labelWidth = std::min(m_Config.m_nTextLabelWidth, std::max(w / 2, 30));
-    SetVirtualSize(w, static_cast<int>(m_aRows.size()) * h);
+    std::vector<zsF1RowPlan> plans;
+    plans.reserve(m_aRows.size());
+    for (const auto& row : m_aRows)
+        plans.push_back(row->m_Plan);
+    const std::vector<size_t> lines = zF1RowLines(plans);
+    const int numLines = lines.empty() ? 0 : static_cast<int>(lines.back()) + 1;
+    SetVirtualSize(w, numLines * h);
     if (m_pIncomplete)
         m_pIncomplete->SetSize(CalcScrolledPosition(wxPoint(w / 2, 0)).x, CalcScrolledPosition(wxPoint(0, 0)).y,
                                std::max(w / 2, 10), h);
-    for (size_t i = 0; i < m_aRows.size(); ++i) {
+    for (size_t i = 0; i < m_aRows.size();) {
+        size_t end = i + 1;
+        while (end < m_aRows.size() && m_aRows[end]->m_Plan.m_bJoined)
+            ++end;
         Row& row = *m_aRows[i];
-        const wxPoint top = CalcScrolledPosition(wxPoint(0, static_cast<int>(i) * h));
-        if (row.m_Plan.m_eKind == zeF1RowKind::Heading) {
+        const wxPoint top = CalcScrolledPosition(wxPoint(0, static_cast<int>(lines[i]) * h));
+        if (row.m_Plan.m_eKind == zeF1RowKind::Heading && end == i + 1) {
             // Half the width: the incomplete check box shares the first line.
             if (row.m_pControl)
                 row.m_pControl->SetSize(0, top.y + 5, std::max(w / 2, 10), h - 5);
+            i = end;
             continue;
         }
-        if (row.m_pLabel)
-            row.m_pLabel->SetSize(0, top.y, labelWidth, h);
-        const int browse = row.m_pBrowse ? kBrowseWidth : 0;
-        if (row.m_pControl)
-            row.m_pControl->SetSize(labelWidth, top.y, std::max(w - labelWidth - browse, 10), h);
-        if (row.m_pBrowse)
-            row.m_pBrowse->SetSize(w - kBrowseWidth, top.y, kBrowseWidth, h);
+        if (end == i + 1) {
+            if (row.m_pLabel)
+                row.m_pLabel->SetSize(0, top.y, labelWidth, h);
+            const int browse = row.m_pBrowse ? kBrowseWidth : 0;
+            if (row.m_pControl)
+                row.m_pControl->SetSize(labelWidth, top.y, std::max(w - labelWidth - browse, 10), h);
+            if (row.m_pBrowse)
+                row.m_pBrowse->SetSize(w - kBrowseWidth, top.y, kBrowseWidth, h);
+            i = end;
+            continue;
+        }
+        // A line of several fields: its label, then the fields side by side, 7 pixels apart,
+        // each with its own label, control and browse button.
+        const int lineLabel = row.m_pLineLabel ? labelWidth : 0;
+        if (row.m_pLineLabel)
+            row.m_pLineLabel->SetSize(0, top.y, labelWidth, h);
+        const int n = static_cast<int>(end - i);
+        const int gaps = kGroupedGap * (n - 1) < w - lineLabel ? kGroupedGap * (n - 1) : 0;
+        const int field = std::max((w - lineLabel - gaps) / n, 10);
+        for (int k = 0; k < n; ++k) {
+            Row& f = *m_aRows[i + static_cast<size_t>(k)];
+            const int x = lineLabel + k * (field + (gaps ? kGroupedGap : 0));
+            const int fieldLabel = std::min(m_Config.m_nTextLabelWidth, f.m_pBrowse ? field / 3 : field / 2);
+            const int browse = f.m_pBrowse ? std::min((field - fieldLabel) / 2, kBrowseWidth) : 0;
+            if (f.m_pLabel)
+                f.m_pLabel->SetSize(x, top.y, fieldLabel, h);
+            if (f.m_pControl)
+                f.m_pControl->SetSize(x + fieldLabel, top.y, std::max(field - fieldLabel - browse, 10), h);
+            if (f.m_pBrowse)
+                f.m_pBrowse->SetSize(x + field - browse, top.y, std::max(browse, 1), h);
+        }
+        i = end;
+    }
+    // Keyboard order follows the rows: windows of no row first, then each row's control and
+    // browse button in row order (the fields of a line in their order).
+    wxWindow* previous = m_pIncomplete;
+    for (const auto& row : m_aRows) {
+        for (wxWindow* window : {row->m_pControl, static_cast<wxWindow*>(row->m_pBrowse)}) {
+            if (!window || row->m_Plan.m_eKind == zeF1RowKind::Heading)
+                continue;
+            if (previous)
+                window->MoveAfterInTabOrder(previous);
+            previous = window;
+        }
     }
 }
 
@@ -513,10 +608,23 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
     if (!row || !row->m_Plan.m_pNode || row->m_Plan.m_bReadOnly)
         return;
     zsF1RowPlan& plan = row->m_Plan;
-    const std::wstring text = event.GetString().ToStdWstring();
+    std::wstring text = event.GetString().ToStdWstring();
+    // A right-to-left combo's items carry direction marks: only the item itself is stored.
+    if (plan.m_eKind == zeF1RowKind::Combo && IsRTL(AttributeOf(plan)))
+        text = zStripRTLOverride(text, kComboRTLLead);
     const zcEditSenderScope sender(m_pEditSender);
     bool done = false;
-    if (plan.m_eKind == zeF1RowKind::CData) {
+    if (plan.m_nNumberingStyle && (plan.m_eKind == zeF1RowKind::Text || plan.m_eKind == zeF1RowKind::Combo)) {
+        int number = 0;
+        if (zEditTextToNumber(text, plan.m_nNumberingStyle, number))
+            done = zEditAttributeText(plan.m_pNode, plan.m_nAttrID, std::to_wstring(number));
+        else if (zcAttribute* attr = AttributeOf(plan))
+            moLogVisibleWarningStr(L"\"" + text + L"\" is not a number of this field's numbering (such as " +
+                                   zNumberToEditText(1, plan.m_nNumberingStyle) + L", " +
+                                   zNumberToEditText(2, plan.m_nNumberingStyle) + L", " +
+                                   zNumberToEditText(3, plan.m_nNumberingStyle) + L"); " + attr->GetName() +
+                                   L" stays " + zNumberToEditText(plan.m_pNode->GetAttributeI(attr), plan.m_nNumberingStyle));
+    } else if (plan.m_eKind == zeF1RowKind::CData) {
         done = zEditCData(plan.m_pNode, text);
     } else if (plan.m_eKind == zeF1RowKind::NewText && !row->m_bCreated) {
         // The first keystroke creates the node; the box then edits its attribute.

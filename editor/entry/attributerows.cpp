@@ -1,16 +1,21 @@
 #include "editor/entry/attributerows.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/docinfo.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/numbering.h"
 #include "quendle/model/node.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -91,10 +96,16 @@ public:
                               !zUserHasAttrPrivileges(elem->GetID(), attr->GetID(), 1);
         zsF1RowPlan row;
         row.m_sLabel = attr->GetName();
+        if (const zcDocDTDInfo* info = m_Config.GetDTDInfo(); info && info->HaveFriendlyNameAttr(elem, attr))
+            row.m_sLabel += L" (" + info->GetFriendlyNameAttr(elem, attr) + L")";
         row.m_pNode = node;
         row.m_nElemID = elem->GetID();
         row.m_nAttrID = attr->GetID();
         row.m_bReadOnly = readOnly;
+        if (attr->GetType() == ATTR_NDATA && m_Config.m_bEditNumberingAsLetters) {
+            zcDocument* doc = zGetNodeDoc(node);
+            row.m_nNumberingStyle = zEditNumberingStyle(node, attr, doc ? doc->GetCurrentStyles() : nullptr);
+        }
         switch (attr->GetType()) {
         case ATTR_LIST:
             if (!attr->GetList())
@@ -122,7 +133,114 @@ public:
         default:
             return;
         }
+        const size_t before = m_Plan.m_aRows.size();
         AddRow(row);
+        if (m_Plan.m_aRows.size() > before && before >= 1 && JoinsPrevious(node, elem->GetID(), attr->GetID()))
+            JoinLastRow(m_sJoinLabel);
+        m_nLastElem = elem->GetID();
+        m_nLastAttr = attr->GetID();
+    }
+
+    /// Does a row group of the element hold both the last attribute row and this attribute
+    /// (which then joins that row's line)? Groups that name an attribute the element lacks are
+    /// skipped and logged once per plan.
+    bool JoinsPrevious(zcNode* node, moID elemID, moID attrID)
+    {
+        if (m_Config.m_RowGroups.empty() || m_nLastElem != elemID || !m_nLastAttr)
+            return false;
+        const zsF1RowPlan& prev = m_Plan.m_aRows[m_Plan.m_aRows.size() - 2];
+        if (prev.m_pNode != node || prev.m_nAttrID != m_nLastAttr || prev.m_eKind == zeF1RowKind::Heading)
+            return false;
+        zcElement* elem = node->GetElement();
+        for (size_t g = 0; g < m_Config.m_RowGroups.size(); ++g) {
+            const zsF1RowGroup& group = m_Config.m_RowGroups[g];
+            if (group.m_nElemID != elemID)
+                continue;
+            bool last = false, self = false, sound = true;
+            for (const auto& [e, a] : group.m_aFields) {
+                sound = sound && e == group.m_nElemID && elem->FindAttributeByID(a);
+                last = last || a == m_nLastAttr;
+                self = self || a == attrID;
+            }
+            if (!sound) {
+                if (m_LoggedGroups.insert(g).second)
+                    moLog(L"F1 row group \"%ls\" names a field its element does not have; skipped", group.m_sName.c_str());
+                continue;
+            }
+            if (last && self) {
+                m_sJoinLabel = group.m_sName;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Joins the last row into the line of the row before it; a non-empty label names the line.
+    void JoinLastRow(const std::wstring& label)
+    {
+        auto& rows = m_Plan.m_aRows;
+        rows.back().m_bJoined = true;
+        if (label.empty())
+            return;
+        size_t head = rows.size() - 1;
+        while (head > 0 && rows[head].m_bJoined)
+            --head;
+        rows[head].m_sLineLabel = label;
+    }
+
+    /// The element a row stands for: its node's, or for a new box the one it creates (its
+    /// parent's when it creates text); 0 for headings.
+    static moID RowElement(const zsF1RowPlan& row)
+    {
+        if (row.m_eKind == zeF1RowKind::Heading)
+            return 0;
+        if ((row.m_eKind == zeF1RowKind::NewText || row.m_eKind == zeF1RowKind::NewChoice) && row.m_nElemID)
+            return row.m_nElemID;
+        return row.m_pNode ? row.m_pNode->GetElementTypeID() : 0;
+    }
+
+    /// The built-in grouping over the rows from `from` on; lines formed before stay as they are.
+    void ApplyBuiltInRowGroups(size_t from)
+    {
+        if (!ResolveBuiltIn())
+            return;
+        auto& rows = m_Plan.m_aRows;
+        size_t i = from;
+        while (i < rows.size()) {
+            size_t end = i + 1;
+            while (end < rows.size() && rows[end].m_bJoined)
+                ++end;
+            const auto lead = rows[i].m_bJoined ? m_BuiltIn.end() : m_BuiltIn.find(RowElement(rows[i]));
+            if (lead != m_BuiltIn.end() && end == i + 1) {
+                while (end < rows.size() && !rows[end].m_bJoined && lead->second.second.count(RowElement(rows[end])) &&
+                       (end + 1 >= rows.size() || !rows[end + 1].m_bJoined))
+                    rows[end++].m_bJoined = true;
+                if (end > i + 1)
+                    rows[i].m_sLineLabel = lead->second.first;
+            }
+            i = end;
+        }
+    }
+
+    /// The built-in table against this document's structure (names it lacks are dropped).
+    bool ResolveBuiltIn()
+    {
+        if (m_bBuiltInResolved)
+            return !m_BuiltIn.empty();
+        m_bBuiltInResolved = true;
+        zcDTD* dtd = m_pEntryNode && m_pEntryNode->GetElement() ? m_pEntryNode->GetElement()->GetDTD() : nullptr;
+        for (const zsBuiltInRowGroup& g : zBuiltInRowGroups()) {
+            zcElement* lead = dtd ? dtd->FindElementByName(g.sLead) : nullptr;
+            if (!lead)
+                continue;
+            std::set<moID> followers;
+            for (const wchar_t* f : g.asFollowers)
+                if (zcElement* e = dtd->FindElementByName(f))
+                    followers.insert(e->GetID());
+            if (!followers.empty())
+                m_BuiltIn[lead->GetID()] = {g.sLabel, followers};
+        }
+        return !m_BuiltIn.empty();
     }
 
     void AddXml(zcNode* node, int firstChild)
@@ -224,6 +342,7 @@ public:
         const bool newBoxes = m_Config.m_bShowNewBoxes && m_bCanEdit &&
                               m_Config.m_NewBoxes.count(elem->GetID()) != 0;
         size_t cursor = 0;
+        const size_t groupFrom = m_Plan.m_aRows.size();
         for (zcNode* child : node->GetChildren()) {
             if (LimitReached())
                 return false;
@@ -243,6 +362,8 @@ public:
             row.m_pNode = node;
             AddRow(row);
         }
+        if (m_Config.m_bGroupFields)
+            ApplyBuiltInRowGroups(groupFrom);
         return true;
     }
 
@@ -312,26 +433,94 @@ public:
                 text = p->GetElementName() + L"/" + text;
         }
         zcDocument* doc = zGetNodeDoc(node);
-        return text + L": " + zGetAutoNumbersString(node, doc ? doc->GetCurrentStyles() : nullptr);
+        text += L": " + zGetAutoNumbersString(node, doc ? doc->GetCurrentStyles() : nullptr);
+        const auto items = m_Config.m_HeadingItems.find(node->GetElement());
+        if (items != m_Config.m_HeadingItems.end()) {
+            std::wstring shown;
+            for (const zcElemDisplayItem* item : items->second) {
+                std::wstring part;
+                item->GetDisplayText(node, part);
+                if (part.empty())
+                    continue;
+                shown += (shown.empty() ? L"" : L" ") + part;
+            }
+            text += shown;
+        }
+        if (const zcDocDTDInfo* info = m_Config.GetDTDInfo(); info && info->HaveFriendlyNameElem(node->GetElement()))
+            text += L" (" + info->GetFriendlyNameElem(node->GetElement()) + L")";
+        return text;
     }
 
     static std::wstring Caption(zcNode* node, const zcAttribute* attr)
     {
         zcElement* elem = node->GetElement();
+        std::wstring caption = node->GetElementName() + L":" + attr->GetName();
         for (unsigned i = 0; elem && i < elem->GetNumAttributes(); ++i) {
             zcAttribute* a = elem->GetAttribute(i);
-            if (a->GetDefaultType() == ATTRDEF_AUTONUMBER)
-                return node->GetElementName() + L"[" + std::to_wstring(node->GetAttributeI(a)) + L"]:" + attr->GetName();
+            if (a->GetDefaultType() == ATTRDEF_AUTONUMBER) {
+                caption = node->GetElementName() + L"[" + std::to_wstring(node->GetAttributeI(a)) + L"]:" + attr->GetName();
+                break;
+            }
         }
-        return node->GetElementName() + L":" + attr->GetName();
+        return caption + zTermCaptionSuffix(node);
     }
 
     const zcF1Config& m_Config;
     bool m_bCanEdit;
     const zsF1Limits& m_Limits;
     zcNode* m_pEntryNode = nullptr;
+    moID m_nLastElem = 0;
+    moID m_nLastAttr = 0;
+    std::wstring m_sJoinLabel;
+    std::set<size_t> m_LoggedGroups;
+    bool m_bBuiltInResolved = false;
+    /// Lead element to its line label and followers.
+    std::map<moID, std::pair<std::wstring, std::set<moID>>> m_BuiltIn;
 };
 } // namespace
+
+const std::vector<zsBuiltInRowGroup>& zBuiltInRowGroups()
+{
+    // An example's sentence, translation and source side by side; translation equivalents and
+    // grammar codes in a row.
+    static const std::vector<zsBuiltInRowGroup> table = {
+        {L"Example", L"", {L"Example"}},
+        {L"TE", L"TE", {L"TE"}},
+        {L"Gram", L"", {L"Gram", L"Usage"}},
+    };
+    return table;
+}
+
+std::vector<size_t> zF1RowLines(const std::vector<zsF1RowPlan>& rows)
+{
+    std::vector<size_t> lines;
+    size_t line = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && !rows[i].m_bJoined)
+            ++line;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::wstring zTermCaptionSuffix(zcNode* node)
+{
+    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+    zcElement* elem = node ? node->GetElement() : nullptr;
+    if (!elem || !zIsTermDocument(doc))
+        return std::wstring();
+    const zcSpecialType* terms = doc->FindSpecial(SPECIAL_TERM_TERM, false);
+    std::wstring out;
+    for (const zcAttributeDesc& d : terms ? terms->aDesc : std::vector<zcAttributeDesc>()) {
+        zcAttribute* attr = d.elemID == elem->GetID() ? elem->FindAttributeByID(d.attrID) : nullptr;
+        std::wstring value = attr ? node->GetAttributeDisplayAsString(attr, L",") : std::wstring();
+        if (value.empty())
+            continue;
+        zStrReplaceW(value, L" ", L"\u00A0");
+        out += L"\u00A0\u200D[\u200D" + value + L"\u200D]";
+    }
+    return out;
+}
 
 int zCountAttributeControls(const zcElement* elem, const zcF1Config& config)
 {

@@ -36,6 +36,13 @@ struct zsF1RowPlan
     moID m_nAttrID = 0;
     int m_nFirstChild = 0;
     bool m_bReadOnly = false;
+    /// Shown on the line of the row before it (a row group or the built-in grouping).
+    bool m_bJoined = false;
+    /// On the first row of a line with joined rows: the line's label (none when empty).
+    std::wstring m_sLineLabel;
+    /// An integer row shown and typed in this numbering style (EditNumberingAsLetters); 0: as
+    /// a number.
+    int m_nNumberingStyle = 0;
 };
 
 struct zsF2ColumnPlan
@@ -73,6 +80,24 @@ constexpr int kMaxF1PanelHeight = 16000;
 /// limit ends with a heading that says which.
 zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit,
                             const zsF1Limits& limits = {});
+
+/// The built-in grouping (GroupFields on), keyed on element names: a row of a lead element is
+/// followed on its line by the rows of its followers that come directly after it.
+struct zsBuiltInRowGroup
+{
+    const wchar_t* sLead;
+    const wchar_t* sLabel;
+    std::vector<const wchar_t*> asFollowers;
+};
+const std::vector<zsBuiltInRowGroup>& zBuiltInRowGroups();
+
+/// The line of each row (rows joined to the row before them share its line), from 0.
+std::vector<size_t> zF1RowLines(const std::vector<zsF1RowPlan>& rows);
+
+/// In a termbase: what follows an F2 caption of the node, one part per term field of its element
+/// with a value (a no-break space, then the value in brackets with its spaces made no-break);
+/// empty elsewhere.
+std::wstring zTermCaptionSuffix(zcNode* node);
 
 /// How many attribute rows the panel gives a node of the element.
 int zCountAttributeControls(const zcElement* elem, const zcF1Config& config);

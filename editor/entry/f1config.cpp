@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Shared/options/options.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
+#include "quendle/model/docinfo.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/properties.h"
@@ -15,8 +18,28 @@ void zcF1Config::InitF1Config(zcDocument* doc)
     m_OneBoxElements.clear();
     m_NewBoxes.clear();
     m_EmptyTextElements.clear();
-    if (doc)
-        GetAttrWindowOptions(zGetOptions());
+    ClearHeadingItems();
+    m_RowGroups.clear();
+    m_pDocInfo = nullptr;
+    if (!doc)
+        return;
+    GetAttrWindowOptions(zGetOptions());
+    CController* controller = zGetController();
+    if (CDocController* dc = controller ? controller->GetDocController(doc) : nullptr)
+        m_pDocInfo = &dc->GetDocInfo();
+}
+
+void zcF1Config::ClearHeadingItems()
+{
+    for (auto& [elem, items] : m_HeadingItems)
+        for (zcElemDisplayItem* item : items)
+            delete item;
+    m_HeadingItems.clear();
+}
+
+const zcDocDTDInfo* zcF1Config::GetDTDInfo() const
+{
+    return m_pDocInfo ? m_pDocInfo->GetDocDTDInfo() : nullptr;
 }
 
 void zcF1Config::GetAttrWindowOptions(const zcProperties* props)
@@ -101,6 +124,7 @@ void zLoadF1Settings(zcF1Config& config, zcDocument* doc)
     config.InitF1Config(doc);
     if (!doc || !doc->GetProperties())
         return;
+    zAddBuiltInAttributeDisplayItems(doc, config.m_HeadingItems);
     std::wstring text = doc->GetProperties()->GetString(L"UserInterface", L"AutoNewEditControls", L"");
     std::wstring line;
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -46,6 +46,15 @@ int CAttributes2::ColumnWidthFor(int panelWidth, bool wideTools)
     return std::max(80, std::min(panelWidth / (wideTools ? 7 : 3), 160));
 }
 
+void CAttributes2::SetWideToolsLayout(bool wide)
+{
+    if (wide == m_bWideTools)
+        return;
+    m_bWideTools = wide;
+    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), m_bWideTools);
+    LayoutColumns();
+}
+
 void CAttributes2::DestroyColumns()
 {
     for (Column& c : m_aColumns) {
@@ -94,7 +103,7 @@ void CAttributes2::SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>
         m_aColumns.push_back(c);
     }
     Scroll(0, 0);
-    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), false);
+    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), m_bWideTools);
     LayoutColumns();
     Thaw();
 }
@@ -141,7 +150,7 @@ void CAttributes2::LayoutColumns()
 void CAttributes2::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), false);
+    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), m_bWideTools);
     LayoutColumns();
 }
 

@@ -43,6 +43,9 @@ public:
     /// The column width for a panel width: a third of it (a seventh in the wide tools
     /// arrangement), at most 160 and at least 80.
     static int ColumnWidthFor(int panelWidth, bool wideTools);
+    /// Whether the section window has its tools in the wide arrangement (the columns then take
+    /// a seventh of the width); the columns are laid out again when it changes.
+    void SetWideToolsLayout(bool wide);
 
 private:
     struct Column
@@ -61,6 +64,7 @@ private:
     zcDocument* m_pDoc = nullptr;
     std::vector<Column> m_aColumns;
     int m_nColumnWidth = 120;
+    bool m_bWideTools = false;
     std::function<void(zcNode*, moID)> m_fnEdited;
     void* m_pEditSender = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/bidi.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ std::wstring zGetTreeAttributeValue(zcDocument* doc, zcNode* node, const zcAttri
         }
     }
     if (!value.empty() && attr->TestFlag(ATTRFLAG_RTL))
-        value = L"\u202E" + value + L"\u202C";
+        value = zRTLOverride(value);
     return value;
 }
 

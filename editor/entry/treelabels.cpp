@@ -15,6 +15,7 @@
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/bidi.h"
 
 namespace
 {
@@ -132,7 +133,7 @@ std::wstring ElementLabel(const zsTreeLabelContext& ctx, zcNode* node, std::wstr
         if (value.empty())
             continue;
         if (attr->TestFlag(ATTRFLAG_RTL))
-            value = L"\u202E" + value + L"\u202C";
+            value = zRTLOverride(value);
         kept.emplace_back(attr->GetName(), value);
     }
     if (!kept.empty())

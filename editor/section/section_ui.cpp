@@ -754,6 +754,9 @@ void CSection::UpdateLayout()
     m_bLayoutDone = true;
 
     const zsSectionLayout out = zLayoutSection(in);
+    // The list panel's columns are narrower when the tools span the window's width.
+    if (m_pAttributes2)
+        m_pAttributes2->SetWideToolsLayout(in.bPreviewBeside && in.bWideToolsWindow && m_pSashEditPanels);
     m_nSidePanelWidth = out.nSidePanelWidth;
     m_dPreviewWidth = out.dPreviewWidth;
     m_dEditPanelsHeight = out.dEditPanelsHeight;

@@ -185,7 +185,6 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
         {"XSLTConfigure", "The XSLT configuration"},
         {"ExportSettings", "The export settings of instant snapshots"},
         {"ShowHiddenAttributes", "Showing hidden attributes in F1"},
-        {"GroupFields", "Grouping related fields on one line in F1"},
     };
     if (const auto it = later.find(m); it != later.end()) {
         NotInThisVersion(it->second);

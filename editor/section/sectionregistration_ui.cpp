@@ -83,6 +83,14 @@ public:
         auto* section = dynamic_cast<CSection*>(window);
         return section && section->RunProgramLink(link);
     }
+    bool RunSectionCommand(CSectionWindow* window, unsigned id) override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        if (!section)
+            return false;
+        section->DoCommand2(id);
+        return true;
+    }
 };
 
 bool RegisterSectionWindows()

@@ -309,13 +309,15 @@ void AddAttributesMenuItems(zsCommandNode& menu, CSection* section)
     menu.m_aChildren.emplace_back(L"Tree View settings ...", [] { zTreeViewSettingsDialog(ControllerFrame()); },
                                   ImagePath(L"Images", L"TreeConfig.png"));
     toggle(L" Show Attributes F1 'New' boxes", L"/AttrWindow", L"ShowNewBoxes");
-    // This version has no related-field groups to join, so the grouping option has nothing to
-    // show: the item says so instead of flipping a flag that changes nothing.
-    if (section) {
-        menu.m_aChildren.emplace_back(section->GetTreeCommands(), "GroupFields", L" Attributes F1 Group fields");
+    {
+        // On unless set off (its registered default).
+        zsCommandNode& item = menu.m_aChildren.emplace_back(controller, "ToggleUserSetting", L" Attributes F1 Group fields");
+        item.m_asArgs = {L"/AttrWindow", L"GroupFields"};
+        item.SetChecked(o && o->GetBool(L"/AttrWindow", L"GroupFields", true));
+    }
+    if (section)
         menu.m_aChildren.emplace_back(section->GetTreeCommands(), "ShowHiddenAttributes",
                                       L"Attributes F1 Show hidden attributes");
-    }
     toggle(L"Attributes F1 Show heading hierarchy", L"/AttrWindow", L"ShowHeadingHierarchy");
     menu.AddChild(L"Use F7 XML edit control", [] { zToggleXMLEditControl(); });
     zsCommandNode& editController = menu.m_aChildren.emplace_back(controller, "ToggleNewEditController",

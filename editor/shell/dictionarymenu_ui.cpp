@@ -14,6 +14,8 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/control/structureopener.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -89,6 +91,10 @@ void CFrameWindow::OnDictionaryProperties(wxCommandEvent&)
     }
     if (sectionAdded)
         OnSectionsChanged();
+    // The friendly names are among the properties.
+    if (CController* controller = zGetController())
+        if (CDocController* dc = controller->GetDocController(doc))
+            dc->RebuildDocInfo();
     UpdateTabTitles();
     for (CSectionWindow* window : GetSectionWindowList())
         window->OnPropertiesEdited();

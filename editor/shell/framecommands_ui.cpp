@@ -346,6 +346,21 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
             controller->DocSignal(g_pDoc, id, nullptr);
         return;
     }
+    case ID_VIEW_TREEVIEW:
+    {
+        // The document's controller finds the window that holds the current section's node,
+        // which shows and focuses its tree.
+        CSectionWindow* window = GetSelectedSectionWindow();
+        if (!window)
+            return;
+        CController* controller = zGetController();
+        zcNode* node = window->GetSelectedNode() ? window->GetSelectedNode() : window->GetSectionNode();
+        if (controller && node && controller->GetDocController(window->GetDocument()))
+            controller->DocSignal(window->GetDocument(), id, node);
+        else
+            window->DoCommand2(static_cast<unsigned>(id));
+        return;
+    }
     case ID_TOOLS_WORDCOUNT_TAGGED:
         DoWordCountToolTagged();
         return;
@@ -382,7 +397,6 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_EDIT_COPY_ENTRY_LIST:
     case ID_EDIT_COPY_ENTRY_XML:
     case ID_EDIT_PASTE_CORPUS_EXAMPLES:
-    case ID_VIEW_TREEVIEW:
     case ID_VIEW_FOCUS_PREVIEW:
     case ID_EDIT_TAG:
     case ID_EDIT_VIEW_TAGGED:

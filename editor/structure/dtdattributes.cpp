@@ -6,6 +6,7 @@
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/docinfo.h"
 #include "quendle/model/attrtypechange.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -303,7 +304,9 @@ bool zDTDRenameAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr, co
     if (other && other != attr)
         return false;
     zcDocumentWriteLock lock(doc);
+    const std::wstring old = attr->GetName();
     attr->RenameAttribute(name.c_str());
+    zRenameDocFriendlyNames(doc, elem->GetName(), elem->GetName(), old, name);
     zDTDStructureHasChanged(doc, true, nullptr);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/docinfo.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -210,7 +211,10 @@ bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& nam
         return false;
     {
         zcDocumentWriteLock lock(doc);
+        const std::wstring old = elem->GetName();
         elem->SetName(name.c_str());
+        // The element's friendly names follow it.
+        zRenameDocFriendlyNames(doc, old, name);
         zDTDStructureHasChanged(doc, true, nullptr);
     }
     Evt_ElementRenamed.Trigger(sender, elem);

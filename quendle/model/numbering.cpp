@@ -1,5 +1,8 @@
 #include "quendle/model/numbering.h"
 
+#include <algorithm>
+#include <cwctype>
+
 namespace {
 
 std::wstring Decimal(int n)
@@ -132,4 +135,52 @@ std::wstring zGetAutoNumberSchemeName(int style)
     if (style < 0 || style >= AUTONUMBER_MAX)
         return L"?";
     return kNames[style];
+}
+
+std::wstring zNumberToEditText(int number, int style)
+{
+    if (number == 0)
+        return std::wstring();
+    if (number < 1 || number > kMaxEditNumbering)
+        return Decimal(number);
+    const std::wstring text = AutoNumberHelper_GetString(number, style);
+    return text.empty() ? Decimal(number) : text;
+}
+
+bool zEditTextToNumber(const std::wstring& typed, int style, int& number)
+{
+    size_t b = 0, e = typed.size();
+    while (b < e && iswspace(typed[b]))
+        ++b;
+    while (e > b && iswspace(typed[e - 1]))
+        --e;
+    const std::wstring text = typed.substr(b, e - b);
+    if (text.empty()) {
+        number = 0;
+        return true;
+    }
+    if (text.size() <= 9 && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+        number = std::stoi(text);
+        return true;
+    }
+    auto lower = [](std::wstring s) {
+        for (wchar_t& c : s)
+            c = static_cast<wchar_t>(towlower(c));
+        return s;
+    };
+    const std::wstring folded = lower(text);
+    int caseless = 0;
+    for (int n = 1; n <= kMaxEditNumbering; ++n) {
+        const std::wstring shown = AutoNumberHelper_GetString(n, style);
+        if (shown == text) {
+            number = n;
+            return true;
+        }
+        if (!caseless && lower(shown) == folded)
+            caseless = n;
+    }
+    if (!caseless)
+        return false;
+    number = caseless;
+    return true;
 }

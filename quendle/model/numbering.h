@@ -46,6 +46,17 @@ struct zcAutoNumber {
 // Numbers below 1 give decimal digits. An unknown style gives decimal digits.
 std::wstring AutoNumberHelper_GetString(int number, int style);
 
+// Numbers typed and shown in a numbering style (an integer field edited as letters and the like).
+// Only 1 to kMaxEditNumbering are written in the style; larger numbers show as decimal digits.
+constexpr int kMaxEditNumbering = 702;  // "zz"
+// 0 gives ""; 1 to kMaxEditNumbering the style's text (decimal digits when it has none); others
+// decimal digits.
+std::wstring zNumberToEditText(int number, int style);
+// The number a typed text stands for: blank is 0, decimal digits are that number, otherwise the
+// number from 1 to kMaxEditNumbering whose text in the style it is (exactly, else ignoring case).
+// False for any other text.
+bool zEditTextToNumber(const std::wstring& text, int style, int& number);
+
 // Short name of a scheme as the numbering dialog lists it ("1,2,3 ..."); "?" when unknown.
 std::wstring zGetAutoNumberSchemeName(int style);
 
@@ -76,5 +87,9 @@ std::wstring zGetAutoNumberStringOverrideNumber(zcNode* node, const zcAttribute*
 // `styles` (when given).
 std::wstring zGetAutoNumberString(zcNode* node, const zcAttribute* attr, const zcStyleAttribute* styleAttr,
                                   bool force = false, const zcStyles* styles = nullptr);
+// The numbering style an integer attribute of the node is edited in: the current style set's
+// rule for the attribute at the node's depth (the consecutive ancestors of its own element up to
+// its entry; the last rule when deeper); 0 without a style, rules or a non-hiding rule.
+int zEditNumberingStyle(zcNode* node, const zcAttribute* attr, const zcStyles* styles);
 // The numbering text of all the node's numbering attributes, in attribute order, concatenated.
 std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles);

@@ -117,6 +117,21 @@ std::wstring zGetAutoNumberString(zcNode* node, const zcAttribute* attr, const z
     return zGetAutoNumberStringOverrideNumber(node, attr, styleAttr, node->GetAttributeI(attr), force);
 }
 
+int zEditNumberingStyle(zcNode* node, const zcAttribute* attr, const zcStyles* styles)
+{
+    if (!node || !attr || !styles || attr->GetType() != ATTR_NDATA || !node->GetElement())
+        return 0;
+    const zcStyleAttribute* style = styles->FindAttributeStyle(node->GetElement(), attr);
+    if (!style || style->aAutoNumber.empty())
+        return 0;
+    size_t depth = 0;
+    for (zcNode* p = node->GetParent(); p && !p->IsKindOfClass(NODE_ENTRY) && p->GetElementTypeID() == node->GetElementTypeID();
+         p = p->GetParent())
+        ++depth;
+    const zcAutoNumber& rule = style->aAutoNumber[std::min(depth, style->aAutoNumber.size() - 1)];
+    return rule.eStyle;
+}
+
 std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles)
 {
     std::wstring out;

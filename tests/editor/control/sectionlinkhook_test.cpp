@@ -69,6 +69,12 @@ struct SRecordingReceiver : zcSectionLinkReceiver {
         sent.push_back({window, link});
         return true;
     }
+    std::vector<std::pair<CSectionWindow*, unsigned>> commands;
+    bool RunSectionCommand(CSectionWindow* window, unsigned id) override
+    {
+        commands.push_back({window, id});
+        return true;
+    }
 };
 
 class DocControllerLinks : public ::testing::Test
@@ -214,3 +220,18 @@ TEST_F(DocControllerLinks, ChildParentFilterReachesTheChosenSections)
 }
 
 }  // namespace
+
+TEST_F(DocControllerLinks, TreeViewSignalRunsTheTreeCommandInTheWindowHoldingTheNode)
+{
+    controller.OnSignal(DOCSIGNAL_VIEW_TREEVIEW, sense);
+    controller.OnSignal(DOCSIGNAL_VIEW_TREEVIEW, doc.GetSection(1));
+    // No window holds it, no node, or the window shows another document: nothing runs.
+    controller.OnSignal(DOCSIGNAL_VIEW_TREEVIEW, loose);
+    controller.OnSignal(DOCSIGNAL_VIEW_TREEVIEW, nullptr);
+    receiver.shows[frame.Window(0)] = &other;
+    controller.OnSignal(DOCSIGNAL_VIEW_TREEVIEW, sense);
+    const std::vector<std::pair<CSectionWindow*, unsigned>> expected = {{frame.Window(0), 26072u},
+                                                                         {frame.Window(1), 26072u}};
+    EXPECT_EQ(receiver.commands, expected);
+    EXPECT_TRUE(receiver.sent.empty());
+}

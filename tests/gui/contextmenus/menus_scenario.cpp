@@ -515,6 +515,13 @@ zPrepare FlipsHeadingHierarchy()
                       nullptr);
 }
 
+/// Related fields (the example's) on one line exactly while GroupFields is on.
+zPrepare FlipsGroupFields()
+{
+    return FlipsShown(L"/AttrWindow", L"GroupFields", nullptr,
+                      [] { return F1Rows([](const zsF1RowPlan& r) { return r.m_bJoined; }) > 0; }, nullptr);
+}
+
 /// The selected entry's first node whose element is `collapsing` and that has children: its tree
 /// item is expanded.
 bool TreeShowsExpanded(const std::wstring& collapsing)
@@ -1029,7 +1036,7 @@ std::vector<zsRow> Table()
         Asks("", "*Attribute Editing Window (F1/F2) settings ...", "Attribute"),
         Asks("", "*Tree View settings ...", "Tree"),
         Job("", "*Show Attributes F1 'New' boxes", FlipsNewBoxes()),
-        NotAvail("", "*Attributes F1 Group fields"),
+        Job("", "*Attributes F1 Group fields", FlipsGroupFields()),
         NotAvail("", "*Attributes F1 Show hidden attributes"),
         Job("", "*Attributes F1 Show heading hierarchy", FlipsHeadingHierarchy()),
         Job("", "*Use F7 XML edit control", Always([] { return Win() && Win()->GetNotebook()->GetPageCount() == 7; })),
