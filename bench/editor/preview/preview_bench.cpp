@@ -109,9 +109,25 @@ void BM_PreviewPageExtras(benchmark::State& state)
     zsPreviewPageState off;
     off.pDoc = doc.get();
     off.pLanguage = language;
-    off.pSelectedEntry = language->GetEntry(0);
+    // The selected entry shares its first translation equivalent with three entries further on
+    // (the fixture's texts are all different): those are its fan-outs.
+    const int first = 0;
+    if (language->m_aTEDesc.empty())
+        language->m_aTEDesc.emplace_back(ELEMID_TE, 0);
+    auto firstTE = [](zcEntry* entry) -> zcText* {
+        zcNode* te = entry->GetNthDescendantOfElementType(ELEMID_TE, 0);
+        for (int i = 0; te && i < te->GetNumChildren(); ++i)
+            if (te->GetChild(i)->IsKindOfClass(NODE_TEXTNODE))
+                return static_cast<zcText*>(te->GetChild(i));
+        return nullptr;
+    };
+    const std::wstring shared = firstTE(language->GetEntry(first)) ? firstTE(language->GetEntry(first))->GetText() : L"";
+    for (int i : {200, 250, 300})
+        if (zcText* text = firstTE(language->GetEntry(i)))
+            text->SetText(shared.c_str());
+    off.pSelectedEntry = language->GetEntry(first);
     off.pSelectedNode = off.pSelectedEntry;
-    for (int i = 1; i <= 150 && i < language->GetNumEntries(); ++i)
+    for (int i = first + 1; i <= first + 150 && i < language->GetNumEntries(); ++i)
         off.aFollowing.push_back(language->GetEntry(i));
     off.nScreenHeight = 2160;  // 120 rows, capped at 100 by MaxPreviewEntries
     off.options.nMaxRefreshTime = 120000;
@@ -157,6 +173,7 @@ void BM_PreviewPageExtras(benchmark::State& state)
     state.counters["on_ms"] = runs ? onTime * 1000 / runs : 0;
     state.counters["on_off_ratio"] = offTime > 0 ? onTime / offTime : 0;
     state.counters["fanouts"] = (double)fanouts;
+    state.counters["following"] = (double)off.aFollowing.size();
 }
 BENCHMARK(BM_PreviewPageExtras)->Unit(benchmark::kMillisecond);
 
