@@ -3,11 +3,15 @@
 // Highlight selected on, a click on a sense in the tree marks that sense in the page; bank 1
 // refers to a sense of bank 2: bank 1's references-to block frames that sense in dotted green,
 // bank 2's referenced-from block frames bank 1's references node in dotted red (the styles read
-// from the page's computed style); two tagged entries show the tagged border in their status
+// from the page's computed style), and the cross-reference editor on bank 1's references frames
+// the sense in green in its own preview; two tagged entries show the tagged border in their status
 // cells; Edit > Find "sea" gives the entry holding the mark the find border; the superuser switch
 // that keeps timestamps shows its notice without anything else asking for a new page.
 // Screenshots are kept in ZD_PREVIEW_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/combobox.h>
+#include <wx/timer.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/options/appoptions.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/xrefeditor_ui.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
 #include "editor/section/section_ui.h"
@@ -25,6 +30,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/interface.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
@@ -132,6 +138,42 @@ void RunChecks(CFrameWindow* frame)
                    FramedText("dotted", "rgb(160, 0, 0)", "bank", "norlin")),
           "bank 2's referenced-from block frames bank 1's referring node in dotted red");
     Shot(frame, "preview-marks-referenced-from.png");
+
+    // The cross-reference editor opened on bank 1's references frames the sense in green in its
+    // preview (the editor is modal: a timer finds it, reads its page and closes it).
+    auto* refs = static_cast<zcReferences*>(bank1->GetNthChildOfClassType(NODE_REFERENCES, 0));
+    bool drove = false;
+    int waits = 0;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgRefEdit* dialog = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<CDlgRefEdit*>(w))
+                dialog = d;
+        if ((!dialog || !dialog->IsModal()) && ++waits < 600)
+            return;
+        look.Stop();
+        if (!Check(dialog && dialog->IsModal(), "the cross-reference editor is open"))
+            return;
+        drove = true;
+        CHtmlProvider* preview = dialog->GetPreview();
+        if (preview && preview->SupportsScripts()) {
+            Check(WaitFor([&] {
+                      return Script(preview, FramedText("dotted", "rgb(0, 160, 0)", "unqua", "saldaesel")) == "true";
+                  }),
+                  "the cross-reference editor's preview frames the referenced sense in dotted green");
+            Shot(dialog, "preview-marks-xref-editor.png");
+        } else {
+            std::fprintf(stderr, "NOTE: the editor's preview runs no scripts here; its page is not read\n");
+        }
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
+        if (dialog->IsModal())
+            dialog->EndModal(CDlgRefEdit::ID_CLOSE);
+    });
+    look.Start(50);
+    if (Check(refs != nullptr, "bank 1 has its references node"))
+        s->EditCrossReferences(refs);
+    Check(drove, "the section window opened the cross-reference editor");
 
     // Two tagged entries: bank 2 (a row in each style set) and the entry shown after it; the
     // other entries' cells have no border.
