@@ -133,12 +133,21 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     selectedRow.pRow = state.pIndexBy ? state.pCurrentRow : nullptr;
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, nullptr, selectedRow);
     tools.pRenderErrors = nullptr;
+    const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
     if (state.options.bRealTimeErrorChecks && state.pSelectedEntry && tools.pLinks) {
         std::vector<zcError> errors;
-        RunCheck("error", errors, [&] { GetEntryErrors(state.pSelectedEntry, errors); });
+        // A check starts only while the page's time budget lasts.
+        auto run = [&](const char* name, const std::function<void()>& check) {
+            if (watch.GetTime() > budget)
+                errors.push_back({0, zFromUTF8(std::string("Real-time ") + name +
+                                               " check stopped: the preview's time budget (MaxRefreshTime) is spent")});
+            else
+                RunCheck(name, errors, check);
+        };
+        run("error", [&] { GetEntryErrors(state.pSelectedEntry, errors); });
         errors.insert(errors.end(), renderErrors.begin(), renderErrors.end());
         if (state.fnAddRealtimeCheckErrors)
-            RunCheck("filter", errors, [&] { state.fnAddRealtimeCheckErrors(state.pSelectedEntry, errors); });
+            run("filter", [&] { state.fnAddRealtimeCheckErrors(state.pSelectedEntry, errors); });
         zAppendErrorBoxRow(out, state, *tools.pLinks, errors);
     }
     int renderings = 0;
@@ -182,7 +191,6 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     rule.bNetworkSource = state.bNetworkSource;
     rule.bChangedNetworkEntry = changedNetworkEntry;
     const int count = zPreviewFollowingCount(rule);
-    const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
     if (count > 0 && watch.GetTime() <= budget) {
         std::vector<zsPreviewRow> rows = state.aFollowingRows;
         if (!state.pIndexBy) {

@@ -25,7 +25,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -1053,6 +1055,25 @@ TEST_F(PreviewPageTest, ACheckThatThrowsSaysItStoppedAndThePageIsDrawn)
     const std::string page = Build(false);
     EXPECT_NE(page.find("Real-time filter check stopped"), std::string::npos);
     EXPECT_EQ(Count(page, "class=\"Entry\""), 3u) << "the following entries are still written";
+    EXPECT_NE(page.find("</body></html>"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, ChecksAreNotStartedOnceTheTimeBudgetIsSpent)
+{
+    Select(L"always", 2);
+    state.options.bShowReferences = false;
+    state.options.bRealTimeErrorChecks = true;
+    state.options.nMaxRefreshTime = 1;
+    // Writing the selected entry takes longer than the budget.
+    state.fnAddHighlights = [](zcEntry*, std::vector<zsHighlight>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    bool asked = false;
+    state.fnAddRealtimeCheckErrors = [&](zcEntry*, std::vector<zcError>&) { asked = true; };
+    const std::string page = Build(false);
+    EXPECT_FALSE(asked);
+    EXPECT_NE(page.find("Real-time filter check stopped: the preview&#39;s time budget"), std::string::npos)
+        << page.substr(page.find("Hide real-time") == std::string::npos ? 0 : page.find("Hide real-time"), 600);
     EXPECT_NE(page.find("</body></html>"), std::string::npos);
 }
 
