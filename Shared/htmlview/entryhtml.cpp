@@ -64,7 +64,7 @@ namespace {
 void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                     std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
                     zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors,
-                    zcNodeCondition* hidden)
+                    zcNodeCondition* hidden, zcSortedEntry* sortedRow = nullptr)
 {
     if (ZSOFTASSERT(entry != nullptr, "pEntry!=NULL"))
         return;
@@ -122,7 +122,17 @@ void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& se
         walk->SetLanguage(zGetNodeSection(entry));
         walk->SetHighlights(highlights);
         walk->SetCollapse(std::set<moID>(settings.setCollapsed.begin(), settings.setCollapsed.end()));
-        walk->WriteArticle(entry);
+        if (sortedRow) {
+            walk->WriteEntrySorted(entry, sortedRow);
+            // A term's further synonyms (shown as cross-references) get the whole article too.
+            zcNode* node = sortedRow->pValNode;
+            zcElement* type = node ? node->GetElement() : nullptr;
+            if (g_bTermSynonymsAsXRefs && type && node != entry &&
+                entry->GetNthDescendantOfElementType(type->GetID(), 0) != node)
+                walk->WriteArticle(entry);
+        } else {
+            walk->WriteArticle(entry);
+        }
         walk->SetCollapse({});
         walk->Done();
         out += stream.GetString();
@@ -139,10 +149,11 @@ void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& se
 
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors)
+                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors,
+                zcSortedEntry* sortedRow)
 {
     WriteEntryHTML(out, entry, settings, highlights, clickToSelect, showAll, markChanged, exporter, styles, errors,
-                   nullptr);
+                   nullptr, sortedRow);
 }
 
 void Entry2HTMLHiding(std::string& out, zcEntry* entry, const zsFormatSettings& settings,

@@ -13,6 +13,7 @@
 class zcDocument;
 class zcEntry;
 class zcExportFormatted;
+class zcSortedEntry;
 class zcStyles;
 struct zcError;
 struct zsHighlight;
@@ -67,6 +68,10 @@ void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc));
 ///   user's selected one. styles: the style set to render with; null for the document's current one.
 /// - errors: receives what the walk reports while writing the entry (a failing style script ...),
 ///   or null.
+/// - sortedRow: a row of a list indexed by an attribute: the entry is written in its sorted form
+///   for that row (the row's value first); with term synonyms shown as cross-references, a row of
+///   a synonym other than the entry's first gets the whole article after it. Null: the article.
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles = nullptr, std::vector<zcError>* errors = nullptr);
+                zcExportFormatted* exporter, const zcStyles* styles = nullptr, std::vector<zcError>* errors = nullptr,
+                zcSortedEntry* sortedRow = nullptr);

@@ -5,9 +5,32 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 const wchar_t kPasswordMask[] = L"**********";
+
+std::wstring Trimmed(std::wstring path)
+{
+    while (!path.empty() && path.front() == L'/')
+        path.erase(path.begin());
+    while (!path.empty() && path.back() == L'/')
+        path.pop_back();
+    return path;
+}
+
+std::map<std::pair<std::wstring, std::wstring>, std::pair<int, int>>& Ranges()
+{
+    static std::map<std::pair<std::wstring, std::wstring>, std::pair<int, int>> ranges;
+    return ranges;
+}
+}
+
+void zSetPropertyIntRange(const std::wstring& path, const std::wstring& key, int min, int max)
+{
+    Ranges()[{Trimmed(path), key}] = {min, max};
 }
 
 std::wstring zPropertyDisplayPath(const zcVar& var)
@@ -151,10 +174,15 @@ bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value,
         value.erase(std::remove_if(value.begin(), value.end(),
                                    [](wchar_t c) { return c == L',' || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }),
                     value.end());
-        if (!IsIntText(value)) {
+        const zcVar& var = props.GetPropertyVar(index);
+        const auto range = Ranges().find({Trimmed(var.GetPath()), var.GetName()});
+        const int min = range == Ranges().end() ? INT_MIN : range->second.first;
+        const int max = range == Ranges().end() ? INT_MAX : range->second.second;
+        const bool number = IsIntText(value);
+        if (!number || std::stoll(value) < min || std::stoll(value) > max) {
             if (error)
                 *error = zStrFormat(L"\"%ls\" is not a whole number from %d to %d: %ls keeps its value.", typed.c_str(),
-                                    INT_MIN, INT_MAX, props.GetPropertyVar(index).GetName().c_str());
+                                    min, max, var.GetName().c_str());
             return false;
         }
     }

@@ -52,8 +52,12 @@ std::wstring zPropertyToggleMessage(const zcVar& var);
 /// The text the editor starts with: the value, or empty for a password.
 std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& value);
 
+/// The whole numbers an integer property accepts when edited (`path` with or without its slashes);
+/// without a range set, every int. Process-wide; set at start-up beside the property's definition.
+void zSetPropertyIntRange(const std::wstring& path, const std::wstring& key, int min, int max);
+
 /// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
 /// removed first, and what is left must be a whole number (an optional sign and digits) in the
-/// range of the integer row (-2147483648 to 2147483647). Other text is refused: nothing is
+/// range of the integer row (-2147483648 to 2147483647, or the property's range when one is set). Other text is refused: nothing is
 /// stored, the old value stays, false is returned and `error` (when given) says why.
 bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value, std::wstring* error = nullptr);

@@ -229,6 +229,8 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zsSuperuserSettings::PushSuspendEditEvents();
             moLog("controller/SuspendEditEvents: edit events suspended");
         }
+        // The previews show the switch's notice at once.
+        Evt_PreviewOptionChanged.Trigger(nullptr, nullptr);
         return true;
     }
     if (name == "ToggleNoUpdateTimestamps") {
@@ -236,6 +238,7 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             return false;
         g_bAdminNoUpdateTimestamps = !g_bAdminNoUpdateTimestamps;
         moLog("controller/ToggleNoUpdateTimestamps: %d", g_bAdminNoUpdateTimestamps ? 1 : 0);
+        Evt_PreviewOptionChanged.Trigger(nullptr, nullptr);
         return true;
     }
     if (name == "ToggleRepairDupIDsOnSave") {

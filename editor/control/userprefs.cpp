@@ -1,5 +1,7 @@
 #include "editor/control/userprefs.h"
 
+#include "Shared/properties/propertyrows.h"
+
 #include "Shared/ai/aisettings.h"
 #include "Shared/options/appoptions.h"
 #include "editor/compare/comparesettings.h"
@@ -188,6 +190,9 @@ const std::vector<zsUserPreference> kViews = {
     {I, L"/Preview", L"MaxRefreshTime", L"1000",
      L"If Preview Area is taking longer than this amount of time to redraw, then it stops displaying 'extras'. 0 "
      L"disables. [Milliseconds]", NONE, E},
+    {I, L"/Preview", L"MaxPreviewEntries", L"100",
+     L"At most this many entries are shown after the selected entry in the Preview Area (fewer when the screen "
+     L"is lower). 0 to 10,000. [Default is 100]", NONE, E},
     {B, L"/AttrWindow", L"ShowNewBoxes", L"ON", L"Show special 'new' boxes under Attributes (F1)", NONE, E},
     {B, L"/AttrWindow", L"GroupFields", L"ON",
      L"Group configured related text fields on single rows under Attributes (F1)", NONE, E},
@@ -319,6 +324,8 @@ void zInitUserPreferenceProperties(zcProperties* options, bool reader)
     if (!options)
         return;
     moLog("CController::InitUserPreferenceProperties");
+    // The most the preview takes (zMAX_PREVIEW_ENTRIES).
+    zSetPropertyIntRange(L"/Preview", L"MaxPreviewEntries", 0, 10000);
     zAddOpenAISettingsProperties(options);
     zAddAIListProperties(options);
     for (const zsUserPreference& row : kGeneral) {

@@ -442,3 +442,14 @@ std::wstring HelperNodeDataString(zcNode* node)
         text += L"[children " + std::to_wstring(node->GetNumChildren()) + L"]";
     return text + L"[ID " + std::to_wstring(node->GetID()) + L"]";
 }
+
+std::vector<zsHighlight> zRefEditorSenseFrames(zcReferences* refs, zcEntry* target)
+{
+    std::vector<zsHighlight> frames;
+    if (!refs || !target)
+        return frames;
+    for (int k = 0; k < refs->GetNumRefSenses(target->GetID()); ++k)
+        if (zcNode* sense = refs->GetRefSense(target->GetID(), k); sense && sense != target)
+            frames.push_back(zMakeNodeFrame(sense, L"00A000", BORDER_DOTTED));
+    return frames;
+}

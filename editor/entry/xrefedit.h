@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/entry/nodeedit.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/modeldefs.h"
 
 class zcEntry;
@@ -112,6 +113,11 @@ private:
 /// when true).
 zsNodeEditOutcome zRefEditorClosed(zcReferences* refs, bool changed, const zcEntryMarks* before,
                                    zcNodeEditViews* views);
+
+/// The editor preview's frames around the senses of `target` that `refs` names and that exist: a
+/// green ("00A000") dotted one-pixel frame each. Empty for no senses (a reference to the whole
+/// entry).
+std::vector<zsHighlight> zRefEditorSenseFrames(zcReferences* refs, zcEntry* target);
 
 /// "%d " position among siblings, element name, non-empty attributes as name="value", the text
 /// of a first text child, then "    [children n]" and "[ID n]".

@@ -137,8 +137,11 @@ void CDlgRefEdit::UpdatePreview()
         page += "<p>&nbsp;</p><p><b>" + escaped("PREVIEW_REFERENCES_TO") + " &gt;&gt;</b><br>";
         moLog("Generating previews for lemmas that are referenced");
         for (int i = 0; i < refs->GetNumRefEntries(); ++i) {
-            if (zcEntry* target = refs->GetRefEntry(i))
-                Entry2HTML(page, target, format, nullptr, false, false, true, nullptr);
+            if (zcEntry* target = refs->GetRefEntry(i)) {
+                // The referenced senses are framed in their entry.
+                std::vector<zsHighlight> frames = zRefEditorSenseFrames(refs, target);
+                Entry2HTML(page, target, format, frames.empty() ? nullptr : &frames, false, false, true, nullptr);
+            }
             page += "<br>";
         }
         page += "<p><b>&gt;&gt; " + escaped("PREVIEW_REFERENCED_FROM") + "</b><br>";

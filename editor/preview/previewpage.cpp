@@ -20,7 +20,11 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/escape.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
+#include "Shared/editing/entryanalysis.h"
+#include "quendle/base/log.h"
+#include "quendle/model/border.h"
 
 namespace
 {
@@ -78,41 +82,75 @@ zcLanguage* LanguageOf(const zsPreviewPageState& state)
     return state.bLanguageSection ? static_cast<zcLanguage*>(state.pLanguage) : nullptr;
 }
 
+/// Runs one real-time check: a check that throws leaves its findings so far and a line saying it
+/// stopped; the page is drawn all the same.
+template <class Check> void RunCheck(const char* name, std::vector<zcError>& errors, Check&& check)
+{
+    try {
+        check();
+    } catch (const std::exception& e) {
+        moLog("Preview: the %s stopped: %s", name, e.what());
+        errors.push_back({0, zFromUTF8(std::string("Real-time ") + name + " check stopped")});
+    } catch (...) {
+        moLog("Preview: the %s stopped", name);
+        errors.push_back({0, zFromUTF8(std::string("Real-time ") + name + " check stopped")});
+    }
+}
+
 void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
                       const zcStopWatch& watch)
 {
     const std::wstring lemma = state.pSelectedEntry->GetLemmaSignL();
+    zcDocument* doc = state.pDoc;
+    const zcStyles* current = doc ? doc->GetCurrentStyles() : nullptr;
     if (state.options.bShowHeadwordPreview) {
         std::string title = Esc(lemma);
         const int hom = state.pSelectedEntry->GetHomNum();
         if (hom > 0)
             title += "<sup><font size=\"-1\">[" + std::to_string(hom) + "]</font></sup>";
-        out += "<b><font size=\"+2\">" + title + "</font></b>\r\n";
+        // In the face of the headword field's style.
+        std::wstring face;
+        if (zcElement* element = current ? state.pSelectedEntry->GetElement() : nullptr)
+            if (const zcStyleAttribute* style = current->FindAttributeStyle(element, element->FindAttributeByID(1)))
+                face = style->GetFont();
+        out += face.empty() ? std::string("<b><font size=\"+2\">")
+                            : "<b><font face=\"" + Esc(face) + "\" size=\"+2\">";
+        out += title + "</font></b>\r\n";
     }
     out += "<p>";
     out += "<table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
     // With several style sets the selected entry is shown in each, one after another (unless the
     // column view shows them side by side); each rendering names its set.
-    zcDocument* doc = state.pDoc;
     const unsigned numSets = doc ? doc->GetNumStyleSets() : 0;
     const bool allSets = state.options.bPreviewAllStyleSets && numSets > 1;
-    const zcStyles* current = doc ? doc->GetCurrentStyles() : nullptr;
     if (allSets)
         out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 1em; border-top: 1px solid #303030\"><b>" +
                Esc(current ? current->GetName() : nullptr) + ":</b></td></tr>";
     // What the walk reports while writing the entry joins the entry's own errors in the box.
     std::vector<zcError> renderErrors;
     tools.pRenderErrors = &renderErrors;
-    zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    zsPreviewRowExtras selectedRow;
+    selectedRow.pRow = state.pIndexBy ? state.pCurrentRow : nullptr;
+    zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, nullptr, selectedRow);
     tools.pRenderErrors = nullptr;
+    const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
     if (state.options.bRealTimeErrorChecks && state.pSelectedEntry && tools.pLinks) {
         std::vector<zcError> errors;
-        GetEntryErrors(state.pSelectedEntry, errors);
+        // A check starts only while the page's time budget lasts.
+        auto run = [&](const char* name, const std::function<void()>& check) {
+            if (watch.GetTime() > budget)
+                errors.push_back({0, zFromUTF8(std::string("Real-time ") + name +
+                                               " check stopped: the preview's time budget (MaxRefreshTime) is spent")});
+            else
+                RunCheck(name, errors, check);
+        };
+        run("error", [&] { GetEntryErrors(state.pSelectedEntry, errors); });
         errors.insert(errors.end(), renderErrors.begin(), renderErrors.end());
         if (state.fnAddRealtimeCheckErrors)
-            state.fnAddRealtimeCheckErrors(state.pSelectedEntry, errors);
+            run("filter", [&] { state.fnAddRealtimeCheckErrors(state.pSelectedEntry, errors); });
         zAppendErrorBoxRow(out, state, *tools.pLinks, errors);
     }
+    int renderings = 0;
     if (allSets && !state.options.bMultipleStyleSetsColumnView) {
         const int index = doc->GetStyleSetIndex(current);
         for (unsigned k = 1; k < numSets; ++k) {
@@ -121,24 +159,63 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
                 continue;
             out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 0.8em; border-top: 1px solid #303030;\"><b>" +
                    Esc(set->GetName()) + ":</b></td></tr>";
-            zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, set);
+            zsPreviewRowExtras extra;
+            extra.bCheckout = false;
+            zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, set, extra);
+            ++renderings;
         }
     }
-    zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    // A changed entry of a network source: nothing else is loaded around it.
+    const bool changedNetworkEntry = state.bNetworkSource && state.pSelectedEntry->HasChanged();
+    if (!changedNetworkEntry)
+        zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     if (state.options.bXMLTreeView)
         zAppendXMLTreeViewRow(out, state, tools);
     if (state.options.bXMLView)
         zAppendXMLViewRow(out, state, tools);
-    if (!state.options.bPreviewSelectedOnly) {
-        const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
-        int shown = 0;
-        for (zcEntry* entry : state.aFollowing) {
-            if (shown >= state.options.nMaxPreviewEntries || watch.GetTime() > budget)
+    if (state.options.bShowFanouts && state.fnFanouts) {
+        std::vector<zcEntry*> fanouts;
+        if (state.fnFanouts(state.pSelectedEntry, fanouts))
+            zAppendFanoutRows(out, state, fanouts);
+    }
+    if (state.options.bShowTagged)
+        zAppendTaggedRows(out, state);
+    zsFollowingCountRule rule;
+    rule.nScreenHeight = state.nScreenHeight;
+    rule.bStandAlone = state.options.bStandAlone;
+    rule.bWideToolsWindow = state.options.bWideToolsWindow;
+    rule.nExtraRenderings = renderings;
+    rule.bSelectedOnly = state.options.bPreviewSelectedOnly;
+    rule.nMaxPreviewEntries = state.options.nMaxPreviewEntries;
+    rule.bIndexedByAttribute = state.pIndexBy != nullptr;
+    rule.bNetworkSource = state.bNetworkSource;
+    rule.bChangedNetworkEntry = changedNetworkEntry;
+    const int count = zPreviewFollowingCount(rule);
+    if (count > 0 && watch.GetTime() <= budget) {
+        std::vector<zsPreviewRow> rows = state.aFollowingRows;
+        if (!state.pIndexBy) {
+            rows.clear();
+            for (zcEntry* entry : state.aFollowing)
+                rows.push_back({entry, nullptr});
+        }
+        // An entry with several rows in an indexed list is written once.
+        std::set<const zcEntry*> drawn{state.pSelectedEntry};
+        int counted = 0;
+        for (const zsPreviewRow& row : rows) {
+            if (counted >= count)
                 break;
-            if (!entry || entry == state.pSelectedEntry)
+            if (!row.pEntry) {
+                ++counted;
                 continue;
-            zOutputEntryRow(out, state, tools, entry, false);
-            ++shown;
+            }
+            if (!drawn.insert(row.pEntry).second)
+                continue;
+            ++counted;
+            zsPreviewRowExtras extras;
+            extras.pRow = state.pIndexBy ? row.pRow : nullptr;
+            zOutputEntryRow(out, state, tools, row.pEntry, false, nullptr, extras);
+            if (watch.GetTime() > budget)
+                break;
         }
     }
     out += "</table>";
@@ -148,6 +225,20 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
 int zPreviewTimeBudget(int stored)
 {
     return stored <= 0 || stored > 120000 ? 120000 : stored;
+}
+
+int zPreviewFollowingCount(const zsFollowingCountRule& rule)
+{
+    if (rule.bSelectedOnly || rule.bChangedNetworkEntry)
+        return 0;
+    int count = rule.bStandAlone ? std::max(rule.nScreenHeight, 0) / 18 : 16;
+    if (rule.bWideToolsWindow && rule.bStandAlone)
+        count /= 2;
+    count -= rule.nExtraRenderings;
+    count = std::min(count, std::clamp(rule.nMaxPreviewEntries, 0, zMAX_PREVIEW_ENTRIES));
+    if (rule.bIndexedByAttribute)
+        count = std::min(count, rule.bNetworkSource ? 7 : 10);
+    return std::max(count, 0);
 }
 
 zsFormatSettings zFormatForMarks(zsFormatSettings format, bool marking)
@@ -161,11 +252,16 @@ zsFormatSettings zFormatForMarks(zsFormatSettings format, bool marking)
 
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll, std::vector<zsHighlight>* highlights,
-                                      std::vector<zcError>* errors)
+                                      std::vector<zcError>* errors, zcSortedEntry* sortedRow)
 {
     std::string out;
     if (!entry)
         return out;
+    // A row of a list indexed by an attribute shows its sorted form, never the masked notice.
+    if (sortedRow) {
+        Entry2HTML(out, entry, format, highlights, false, showAll, false, nullptr, styles, errors, sortedRow);
+        return out;
+    }
     const bool masked = styles && zIsMasked(entry, styles);
     if (masked) {
         out += "<div style=\"border:1px dotted #808080;\"><a style=\"color:#808080;font-size:0.9em;text-decoration:"
@@ -188,17 +284,19 @@ namespace {
 /// `editable`: the one rendering of the selected entry whose values may be edited in the page
 /// (on an edit page); every other rendering is written as on the normal page, without page IDs.
 std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked,
-                         bool editable, std::vector<zcError>* errors = nullptr)
+                         bool editable, std::vector<zcError>* errors = nullptr, const zsPreviewRowExtras& extras = {})
 {
     std::vector<zsHighlight> highlights;
     if (state.fnAddHighlights && entry)
         state.fnAddHighlights(entry, highlights);
+    if (extras.pHighlights)
+        highlights.insert(highlights.end(), extras.pHighlights->begin(), extras.pHighlights->end());
     zsFormatSettings format = state.format;
     format.bEditMode = state.format.bEditMode && editable;
     if (state.options.bPreviewSelectedSubtree && entry && entry == state.pSelectedEntry)
         format.setCollapsed = zCollectSubtreeCollapseNodes(entry, state.pSelectedNode);
     return zGenerateEntryContentHTML(entry, format, styles, showMasked, state.options.bShowAll,
-                                     highlights.empty() ? nullptr : &highlights, errors);
+                                     highlights.empty() ? nullptr : &highlights, errors, extras.pRow);
 }
 }  // namespace
 
@@ -214,22 +312,66 @@ std::set<unsigned> zCollectSubtreeCollapseNodes(const zcEntry* entry, const zcNo
     return out;
 }
 
-std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder)
+namespace
+{
+/// An image of the data folder, or the text when the file is missing (never a broken image).
+std::string StatusImage(const std::wstring& dataFolder, const wchar_t* image, const char* size, const char* text,
+                        const char* title)
+{
+    const std::wstring path = dataFolder + L"/" + image;
+    if (!zFileExists(path))
+        return std::string("<span title=\"") + title + "\" style=\"font-size:0.8em\">" + text + "</span>";
+    return "<img src=\"" + zToUTF8(zPathToFileURL(path)) + "\" title=\"" + title + "\" border=0 " + size + ">";
+}
+} // namespace
+
+std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder,
+                                     zePreviewCheckout checkout, bool findHit)
 {
     std::string out;
     const auto* entry = node && node->IsKindOfClass(NODE_ENTRY) ? static_cast<const zcEntry*>(node) : nullptr;
     if (entry && entry->IsIncomplete())
         out += "<a style=\"text-decoration:none\" href=\"#\" title=\"Entry incomplete marker\">?</a>";
+    const char* checkoutSize = "width=15 height=14";
+    switch (checkout) {
+    case zPREVIEW_CHECKOUT_NONE:
+        break;
+    case zPREVIEW_CHECKOUT_SELF:
+        out += StatusImage(dataFolder, L"Images/CheckedOutSelf.gif", checkoutSize, "[out]", "Checked out by you");
+        break;
+    case zPREVIEW_CHECKOUT_OTHER:
+        out += StatusImage(dataFolder, L"Images/CheckedOutOther.gif", checkoutSize, "[locked]",
+                           "Checked out by another user");
+        break;
+    case zPREVIEW_CHECKOUT_IN:
+        out += StatusImage(dataFolder, L"Images/CheckedIn.gif", checkoutSize, "[in]", "Checked in");
+        break;
+    }
     if (tagged) {
         if (!out.empty())
             out += "<br>";
-        out += "<img src=\"" + ImageURL(dataFolder, L"Images/Menu/Tag.png") + "\" border=0 width=16 height=16>";
+        out += StatusImage(dataFolder, L"Images/Menu/Tag.png", "width=16 height=16", "[tag]", "Tagged");
+    }
+    if (findHit) {
+        if (!out.empty())
+            out += "<br>";
+        out += StatusImage(dataFolder, L"Images/Search.png", "width=16 height=16", "[find]", "Holds the find mark");
     }
     return out.empty() ? "&nbsp;" : out;
 }
 
+std::string zEntryStatusCellStyle(bool tagged, bool findHit, int width)
+{
+    std::string style;
+    if (tagged)
+        style += "border-left:2px solid red;border-top:1px solid red;padding-left:1px;";
+    if (findHit)
+        style += "border-right:1px solid blue;border-bottom:1px solid blue;padding-right:1px;";
+    return style + "font-size:0.8em;min-width:" + std::to_string(width) + "px;";
+}
+
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
-                     bool nested, const zcStyles* rowStyles)
+                     bool nested, const zcStyles* rowStyles, const zsPreviewRowExtras& extras)
 {
     if (!entry)
         return;
@@ -250,11 +392,18 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         Register(tools, std::make_unique<zcWidgetEntryStatus>(tools.pHost, tools.pWidgets, statusID, language, id),
                  statusID, id);
     }
+    // The status cell: 23 pixels with the check-out column of a network source, else 8.
+    const bool checkout = extras.bCheckout && state.bNetworkSource;
+    const bool tagged = state.fnIsTagged && state.fnIsTagged(entry);
+    const bool findHit = state.pFindHit && (state.pFindHit == entry || state.pFindHit->IsDescendantOf(entry));
+    const int statusWidth = checkout ? 23 : 8;
     auto statusCell = [&](const char* attrs) {
-        out += std::string("<td width=8") + attrs + " class=\"EntryStatus\" align=middle style=\"font-size:0.8em;min-width:8px;\">";
+        out += "<td width=" + std::to_string(statusWidth) + attrs + " class=\"EntryStatus\" align=middle style=\"" +
+               zEntryStatusCellStyle(tagged, findHit, statusWidth) + "\">";
         OpenWrapper(out, tools, statusID);
-        out += tools.pHost ? tools.pHost->GetEntryStatusIconsHTML(entry, true)
-                           : zGetEntryStatusIconsHTML(entry, false, state.sDataFolder);
+        out += zGetEntryStatusIconsHTML(entry, tagged, state.sDataFolder,
+                                        checkout && state.fnCheckout ? state.fnCheckout(entry) : zPREVIEW_CHECKOUT_NONE,
+                                        findHit);
         CloseWrapper(out, tools);
         out += "</td>";
     };
@@ -270,7 +419,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr);
+        out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr, extras);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -301,7 +450,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr);
+    out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr, extras);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";
@@ -316,7 +465,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
             Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
                      columnID, id);
             OpenWrapper(out, tools, columnID);
-            out += EntryContent(state, entry, set, showMasked, false);
+            out += EntryContent(state, entry, set, showMasked, false, nullptr, extras);
             CloseWrapper(out, tools);
             out += "</td>";
         }
@@ -324,6 +473,9 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     }
     if (nested)
         out += "</div>";
+    // The parser analyzer's view under the selected entry's own row.
+    if (!nested && !rowStyles && entry == state.pSelectedEntry && state.fnParserAnalyzerView)
+        out += state.fnParserAnalyzerView(entry);
     if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots &&
         state.pSnapshots->HaveSnapshot(id)) {
         out += "<div class=\"waypoint-main\">";
@@ -335,6 +487,39 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     out += "</td></tr>\r\n";
 }
 
+zsHighlight zMakeReferenceFrame(zcNode* node, bool referencesTo)
+{
+    return zMakeNodeFrame(node, referencesTo ? L"00A000" : L"A00000", BORDER_DOTTED);
+}
+
+zsHighlight zMakeSelectedNodeHighlight(zcNode* node, const zcStyles* styles, bool simpleView)
+{
+    zsHighlight h = zMakeNodeFrame(node, zFromUTF8(zGetColourF(styles)), simpleView ? BORDER_NONE : BORDER_DOTTED);
+    h.style.sColourB = L"f0dddd";
+    if (simpleView) {
+        h.SetBorder(0, L"", BORDER_NONE);
+        h.style.sBeforeI = L"[";
+        h.style.sAfterI = L"]";
+    }
+    return h;
+}
+
+namespace
+{
+/// A nested row of the references block with the frames of the given nodes lying in its entry.
+void FramedRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
+               const std::set<zcNode*>& nodes, bool referencesTo)
+{
+    std::vector<zsHighlight> frames;
+    for (zcNode* node : nodes)
+        if (node && (node == entry || node->IsDescendantOf(entry)))
+            frames.push_back(zMakeReferenceFrame(node, referencesTo));
+    zsPreviewRowExtras extras;
+    extras.pHighlights = frames.empty() ? nullptr : &frames;
+    zOutputEntryRow(out, state, tools, entry, true, nullptr, extras);
+}
+} // namespace
+
 void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
                           bool simpleView)
 {
@@ -342,18 +527,10 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
     if (!selected || !state.options.bShowReferences)
         return;
     std::vector<zcEntry*> to, from;
-    auto addOnce = [selected](std::vector<zcEntry*>& list, zcEntry* e) {
-        if (e && e != selected && std::find(list.begin(), list.end(), e) == list.end())
-            list.push_back(e);
-    };
-    std::vector<zcEntry*> referred;
-    zEntryFindReferred(selected, referred);
-    for (zcEntry* e : referred)
-        addOnce(to, e);
-    std::vector<zcReferences*> referrers;
-    LemmaFindReferrers(selected, referrers);
-    for (zcReferences* r : referrers)
-        addOnce(from, zGetNodeEntry(r, true));
+    std::set<zcNode*> senses, referrers;
+    zGetRelatedReferences(selected, to, from, &senses, &referrers);
+    to.erase(std::remove(to.begin(), to.end(), selected), to.end());
+    from.erase(std::remove(from.begin(), from.end(), selected), from.end());
     if (to.empty() && from.empty())
         return;
     const std::string toText = Esc(zTranslate("PREVIEW_REFERENCES_TO"));
@@ -365,7 +542,7 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
                    "white; background-color: #261\"><b>" +
                    toText + " &gt;&gt;</b></div>";
             for (zcEntry* e : to)
-                zOutputEntryRow(out, state, tools, e, true);
+                FramedRow(out, state, tools, e, senses, true);
         }
         if (!from.empty()) {
             out += "<tr><td colspan=3 style=\"margin: 0px; font-size: 1em\"><div style=\"font-size:1em; "
@@ -373,7 +550,7 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
                    "white; color: white; background-color: #621\"><b>&gt;&gt; " +
                    fromText + "</b></div>";
             for (zcEntry* e : from)
-                zOutputEntryRow(out, state, tools, e, true);
+                FramedRow(out, state, tools, e, referrers, false);
         }
         out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>";
         return;
@@ -397,6 +574,38 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
     if (state.options.bStandAlone)
         out += rule;
     out += "</td></tr>";
+}
+
+namespace
+{
+/// A read-only block of whole entries in a frame of one colour, in the entry column.
+void AppendEntryBlock(std::string& out, const zsPreviewPageState& state, const std::vector<zcEntry*>& entries,
+                      const char* colour)
+{
+    out += std::string("<tr><td>&nbsp;</td><td>&nbsp;</td><td><table cellpadding=0 cellspacing=0 border=0 "
+                       "style=\"border: 1px solid ") +
+           colour + "; padding: 4px; margin: 0px\"><tr><td>";
+    zsFormatSettings format = state.format;
+    format.bEditMode = false;
+    const zcStyles* styles = state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
+    for (zcEntry* entry : entries)
+        if (entry)
+            out += zGenerateEntryContentHTML(entry, format, styles, state.options.bShowMaskedEntries,
+                                             state.options.bShowAll);
+    out += "</td></tr></table></td></tr>";
+}
+} // namespace
+
+void zAppendFanoutRows(std::string& out, const zsPreviewPageState& state, const std::vector<zcEntry*>& fanouts)
+{
+    if (!fanouts.empty())
+        AppendEntryBlock(out, state, fanouts, "blue");
+}
+
+void zAppendTaggedRows(std::string& out, const zsPreviewPageState& state)
+{
+    if (!state.aTaggedEntries.empty())
+        AppendEntryBlock(out, state, state.bLanguageSection ? state.aTaggedEntries : std::vector<zcEntry*>(), "red");
 }
 
 void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools)
@@ -619,6 +828,14 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
                         "style=\"font-family:Arial;margin:0.1em;padding:0.1em;font-size:1em\"", nullptr, nullptr,
                         nullptr, &head);
     zAppendPreviewHeader(page, state, *tools.pLinks);
+    const char* alarm = "<p align=center style=\"font-size:1.2em;font-weight:bold;box-shadow:0.2em 0.2em 0.4em #808080;"
+                        "background-color:#ad8d6b;color:white;padding:3px;";
+    if (state.pDoc && state.bNetworkSource && state.bDatabaseLockSet)
+        page += std::string(alarm) + "border:3px solid red\">[Database lock is set]</p>";
+    if (state.bNoUpdateTimestamps)
+        page += std::string(alarm) + "border:1px solid red\">[SUPERUSER NO-UPDATE-TIMESTAMPS IS ON!]</p>";
+    if (state.bEditEventsSuspended)
+        page += std::string(alarm) + "border:1px solid red\">[SUPERUSER Edit Events Suspended]</p>";
     if (state.pDoc) {
         if (!state.options.sBackupFolder.empty() && !state.sDataSourceName.empty() &&
             Backslashed(state.sDataSourceName).rfind(Backslashed(state.options.sBackupFolder), 0) == 0)

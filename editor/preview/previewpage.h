@@ -21,8 +21,10 @@
 #include "editor/preview/previewids.h"
 #include "editor/preview/quicklinks.h"
 
+class zcAttribute;
 class zcDocument;
 class zcEntry;
+class zcSortedEntry;
 struct zcError;
 class zcNode;
 class zcStyles;
@@ -33,7 +35,10 @@ class zcWidget;
 struct zsPreviewOptions
 {
     int nMaxRefreshTime = 1000;          ///< "/Preview" "MaxRefreshTime" in ms
-    int nMaxPreviewEntries = 20;         ///< "/Preview" "MaxPreviewEntries": rows after the selected one
+    int nMaxPreviewEntries = 100;        ///< "MaxPreviewEntries": at most this many entries after the selected one
+    bool bWideToolsWindow = false;       ///< "/UserInterface" "WideToolsWindow": half as many following entries
+    bool bShowFanouts = false;           ///< View > Fan-outs: the selected entry's fan-out entries below it
+    bool bShowTagged = false;            ///< Edit > Show tagged: the tagged entries below the selected one
     bool bMultipleStyleSetsColumnView = false;
     bool bRealTimeErrorChecks = true;    ///< "/Preview" "RealTimeErrorChecks": the selected entry's error box
     bool bShowOriginalSnapshot = true;
@@ -55,6 +60,47 @@ struct zsPreviewOptions
 /// The budget a stored "MaxRefreshTime" gives: 0, negative or above 120000 become 120000.
 int zPreviewTimeBudget(int stored);
 
+/// The largest "MaxPreviewEntries" the preview takes (the settings dialog refuses more).
+constexpr int zMAX_PREVIEW_ENTRIES = 10000;
+
+/// What decides how many entries follow the selected one.
+struct zsFollowingCountRule
+{
+    int nScreenHeight = 0;           ///< in pixels
+    bool bStandAlone = true;         ///< not one of two section windows side by side
+    bool bWideToolsWindow = false;
+    int nExtraRenderings = 0;        ///< renderings of the selected entry in the other style sets
+    bool bSelectedOnly = false;
+    int nMaxPreviewEntries = 100;    ///< clamped to 0 .. zMAX_PREVIEW_ENTRIES
+    bool bIndexedByAttribute = false;
+    bool bNetworkSource = false;
+    bool bChangedNetworkEntry = false;
+};
+
+/// The number of entries after the selected one: the screen height by 18 pixels a row (16 rows
+/// beside a second section window), halved with the wide tools window, less the extra renderings;
+/// then at most "MaxPreviewEntries"; a list indexed by an attribute at most 10 (7 from a network
+/// source, where each row may load an entry); none when only the selected entry is asked for or
+/// it is a changed entry of a network source. Never negative.
+int zPreviewFollowingCount(const zsFollowingCountRule& rule);
+
+/// How an entry's check-out status shows in its status cell.
+enum zePreviewCheckout : int
+{
+    zPREVIEW_CHECKOUT_NONE,       ///< not a network source, or the column is not asked for
+    zPREVIEW_CHECKOUT_IN,         ///< checked in
+    zPREVIEW_CHECKOUT_SELF,       ///< checked out by this user (or new and unsaved)
+    zPREVIEW_CHECKOUT_OTHER,      ///< checked out by another user
+};
+
+/// One row after the selected one: an entry, and in a list indexed by an attribute the list row
+/// (its node and value), whose sorted form is written.
+struct zsPreviewRow
+{
+    zcEntry* pEntry = nullptr;
+    zcSortedEntry* pRow = nullptr;
+};
+
 /// The section-window state a page is built from.
 struct zsPreviewPageState
 {
@@ -66,6 +112,35 @@ struct zsPreviewPageState
     zcNode* pSelectedNode = nullptr;
     /// The entries after the selected one in the window's entry list, in list order.
     std::vector<zcEntry*> aFollowing;
+    /// The entry list indexed by an attribute: its rows after the selected entry's row, in list
+    /// order, taken instead of aFollowing (an entry with several rows is written once), and the
+    /// selected entry's own row. Null attribute: one row per entry.
+    zcAttribute* pIndexBy = nullptr;
+    std::vector<zsPreviewRow> aFollowingRows;
+    zcSortedEntry* pCurrentRow = nullptr;
+    /// The screen height the following-entries count is made from (pixels).
+    int nScreenHeight = 1080;
+    /// The document comes from a network source (lazy loading, per-entry check-out).
+    bool bNetworkSource = false;
+    /// Notices: the document's maintenance lock is set; the superuser switches that keep
+    /// timestamps and suspend edit events are on.
+    bool bDatabaseLockSet = false;
+    bool bNoUpdateTimestamps = false;
+    bool bEditEventsSuspended = false;
+    /// The face of the headword title (the entry element's attribute 1 style); empty for none.
+    std::wstring sTitleFontFace;
+    /// The status cell's borders: whether an entry is tagged; the node of Find's first mark.
+    std::function<bool(const zcEntry*)> fnIsTagged;
+    const zcNode* pFindHit = nullptr;
+    /// The entry's check-out status; may be empty (no check-out column).
+    std::function<zePreviewCheckout(zcEntry*)> fnCheckout;
+    /// The selected entry's fan-out entries; false when loading them invalidated the selected
+    /// entry (nothing is written then). May be empty.
+    std::function<bool(zcEntry*, std::vector<zcEntry*>&)> fnFanouts;
+    /// The tagged entries shown below the selected one, by ascending ID, already loaded.
+    std::vector<zcEntry*> aTaggedEntries;
+    /// The parser analyzer's view of the selected entry (HTML); may be empty (no view).
+    std::function<std::string(zcEntry*)> fnParserAnalyzerView;
     zsFormatSettings format;
     zsPreviewOptions options;
     std::wstring sDataFolder;
@@ -107,10 +182,11 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
 /// fields when `showAll`).
 /// `highlights`: ranges to mark in the entry (misspelt words ...), or null.
 /// `errors`: receives what the walk reports while writing the entry, or null.
+/// `sortedRow`: a row of a list indexed by an attribute: its sorted form, with no masked notice.
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll = false,
                                       std::vector<zsHighlight>* highlights = nullptr,
-                                      std::vector<zcError>* errors = nullptr);
+                                      std::vector<zcError>* errors = nullptr, zcSortedEntry* sortedRow = nullptr);
 
 /// The format an entry is drawn with while marks lie over its texts (the Find dialog's marks or
 /// a highlight mode): without transforms and with tildes as written, so that each mark covers
@@ -122,17 +198,37 @@ zsFormatSettings zFormatForMarks(zsFormatSettings format, bool marking);
 /// `entry` (or is the entry).
 std::set<unsigned> zCollectSubtreeCollapseNodes(const zcEntry* entry, const zcNode* node);
 
+/// What one entry row carries besides the entry.
+struct zsPreviewRowExtras
+{
+    /// The entry-list row of a list indexed by an attribute: the sorted form is written.
+    zcSortedEntry* pRow = nullptr;
+    /// Highlights drawn in this row only (the reference frames), after the entry's own.
+    const std::vector<zsHighlight>* pHighlights = nullptr;
+    /// The check-out column: on for the selected and following entries, off for extra renderings.
+    bool bCheckout = true;
+};
+
 /// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain),
 /// rendered with `styles` (null: the document's current style set).
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
-                     bool nested, const zcStyles* styles = nullptr);
+                     bool nested, const zcStyles* styles = nullptr, const zsPreviewRowExtras& extras = {});
 
-/// The status icons of an entry: incomplete marker, tag icon (when `tagged`); "&nbsp;" for none.
-std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std::wstring& dataFolder);
+/// The status icons of an entry, each after a "<br>" when one came before: incomplete marker; the
+/// check-out image (no "<br>"); the tag icon (when `tagged`); the search icon (when `findHit`).
+/// "&nbsp;" for none. An image missing from the data folder shows as a short text instead.
+std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std::wstring& dataFolder,
+                                     zePreviewCheckout checkout = zPREVIEW_CHECKOUT_NONE, bool findHit = false);
+
+/// The status cell's style: a red left and top border when tagged, a blue right and bottom border
+/// when the entry holds Find's first mark, then the font size and the minimum width.
+std::string zEntryStatusCellStyle(bool tagged, bool findHit, int width);
 
 /// Appends the rows of the entries the selected entry refers to and of those that refer to it
 /// (the entry itself left out), each under its heading; nothing when there are none or the
-/// references are switched off. `simpleView`: plain paragraphs for the toolkit's HTML window.
+/// references are switched off. The senses referred to are framed green in the first block, the
+/// referring nodes red in the second (dotted, one pixel). `simpleView`: plain paragraphs for the
+/// toolkit's HTML window, without frames.
 void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
                           bool simpleView);
 
@@ -152,6 +248,20 @@ void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int settin
 /// when it has one; messages are escaped.
 void zAppendErrorBoxRow(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links,
                         const std::vector<zcError>& errors);
+
+/// The frame around a referenced sense ("00A000") or a referring node ("A00000"): one dotted
+/// pixel on all four sides, around the whole node.
+zsHighlight zMakeReferenceFrame(zcNode* node, bool referencesTo);
+
+/// The mark of the selected node in the selected entry: background "f0dddd" with a dotted
+/// one-pixel frame in the style set's text colour around the whole node; in the toolkit's HTML
+/// window (`simpleView`), which draws no borders, the node between "[" and "]" instead.
+zsHighlight zMakeSelectedNodeHighlight(zcNode* node, const zcStyles* styles, bool simpleView);
+
+/// Appends the fan-out block (the entries given, read-only, in a blue frame); nothing for none.
+void zAppendFanoutRows(std::string& out, const zsPreviewPageState& state, const std::vector<zcEntry*>& fanouts);
+/// Appends the tagged-entries block (read-only, in a red frame); nothing without tagged entries.
+void zAppendTaggedRows(std::string& out, const zsPreviewPageState& state);
 
 /// Appends the header: snapshot toolbar, generic toolbar, header table, dashboard.
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);

@@ -906,7 +906,7 @@ void CSection::OnDTDChanged()
 void CSection::OnPropertiesEdited()
 {
     if (m_pPreviewArea)
-        m_pPreviewArea->ParseAlphabetQuicklinks();
+        m_pPreviewArea->OnDocumentPropertiesChanged();
     RefreshControls(true, true, false, true);
     ShowDefaultPreviewPage();
 }

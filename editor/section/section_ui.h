@@ -26,6 +26,7 @@
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/modeldefs.h"
+enum zePreviewCheckout : int;
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "platform/progressdialog_ui.h"
@@ -441,6 +442,8 @@ public:
     void CreateSnapshotOfEntry(zcNode* node);
     /// The window's snapshots by entry ID; null without a preview area.
     const zcSnapshots* GetSnapshots() const;
+    /// The check-out status the preview's status cell shows for an entry (none off a network source).
+    zePreviewCheckout PreviewCheckoutStatus(zcEntry* entry) const;
     /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
     /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
     /// the id is not one of them.

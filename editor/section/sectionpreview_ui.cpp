@@ -19,7 +19,14 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/preview/analyzerview.h"
 #include "editor/preview/dupidcheck.h"
+#include "editor/control/parsersearch.h"
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/htmlview/browserkind.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/checkout.h"
+#include <wx/display.h>
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/preview/previewinterface.h"
 #include "editor/preview/previewpage.h"
@@ -128,6 +135,12 @@ public:
                 highlights.push_back(h);
         if (!entry || entry != m_pSection->GetSelectedEntry())
             return;
+        // The selected node, unless the page is an edit page (which marks it itself).
+        zcNode* selected = m_pSection->GetSelectedNode();
+        if (HighlightsSelectedNode() && selected && selected != entry && selected->IsDescendantOf(entry) &&
+            !m_pSection->WantsPreviewEditPage())
+            highlights.push_back(zMakeSelectedNodeHighlight(selected, m_pSection->GetDocument()->GetCurrentStyles(),
+                                                            zSelectedBrowserComponent == zHTMLVIEW_SIMPLE));
         // Adjacent text nodes of the selected entry: dashed lines above and below.
         std::unique_ptr<zcFilter> adjacent(zNewFilterAdjacentTextNodes());
         std::vector<zsHighlight> found;
@@ -141,6 +154,12 @@ public:
             h.style.BorderT = h.style.BorderB;
             highlights.push_back(h);
         }
+    }
+    /// Format > Highlight selected is on and the preview's highlights are not switched off.
+    static bool HighlightsSelectedNode()
+    {
+        const zcOptions* options = zGetOptions();
+        return g_Options.m_bHighlightSelected && !(options && options->GetBool(L"/Preview", L"NoPreviewHighlights", false));
     }
     /// Adds the highlight, and as the preview draws marks on text, a highlight on a whole element
     /// is repeated with the same style on its attribute values and on the texts below it.
@@ -166,9 +185,13 @@ public:
     }
     /// The border colour of the current filter's matches that the filter leaves unstyled.
     static constexpr const wchar_t* kFilterMatchColour = L"2F6FD0";
-    std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
+    std::string GetEntryStatusIconsHTML(zcNode* entry, bool checkout) override
     {
-        return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
+        const zcNode* hit = g_SearchHighlights.empty() ? nullptr : g_SearchHighlights.front().node;
+        zcEntry* e = entry && entry->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(entry) : nullptr;
+        return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath,
+                                        checkout && e ? m_pSection->PreviewCheckoutStatus(e) : zPREVIEW_CHECKOUT_NONE,
+                                        hit && entry && (hit == entry || hit->IsDescendantOf(entry)));
     }
     /// The toggle buttons show the current settings.
     void UpdateToolbarStatus()
@@ -318,7 +341,11 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     zcOptions* options = zGetOptions();
     zsPreviewOptions& o = state.options;
     o.nMaxRefreshTime = options->GetInt(kPreview, L"MaxRefreshTime", 1000);
-    o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
+    o.nMaxPreviewEntries =
+        std::clamp(options->GetInt(kPreview, L"MaxPreviewEntries", 100), 0, zMAX_PREVIEW_ENTRIES);
+    o.bWideToolsWindow = options->GetBool(L"/UserInterface", L"WideToolsWindow", false);
+    o.bShowFanouts = g_Options.m_bShowFanouts;
+    o.bShowTagged = g_Options.m_bShowTagged;
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
     o.bRealTimeErrorChecks = options->GetBool(kPreview, L"RealTimeErrorChecks", true);
@@ -331,21 +358,84 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
     o.bShowReferences = m_bShowReferences;
     o.bShowMaskedEntries = SExportOptions::bShowMaskedEntries;
-    // The entries after the selected one as the entry list shows them (its filter and sort).
-    if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly)
-        state.aFollowing = m_pEntries->GetFollowingEntries(static_cast<size_t>(std::max(o.nMaxPreviewEntries, 0)));
+    CFrameWindow* frame = zGetFrame();
+    state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
+    o.bStandAlone = !state.bTwoSectionView;
+    zcIO* io = m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr;
+    state.bNetworkSource = io && g_pIORegistry && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK);
+    state.bDatabaseLockSet = io && io->CheckDocLock();
+    state.bNoUpdateTimestamps = g_bAdminNoUpdateTimestamps;
+    state.bEditEventsSuspended = zsSuperuserSettings::EditEventsSuspended();
+    if (m_pPreview) {
+        const int display = wxDisplay::GetFromWindow(m_pPreview->GetWindow());
+        state.nScreenHeight = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry().GetHeight();
+    }
+    // The entries after the selected one as the entry list shows them (its filter and sort): as
+    // many as the screen can show, and in a list indexed by an attribute its rows.
+    zsFollowingCountRule rule;
+    rule.nScreenHeight = state.nScreenHeight;
+    rule.bStandAlone = o.bStandAlone;
+    rule.bWideToolsWindow = o.bWideToolsWindow;
+    rule.nMaxPreviewEntries = o.nMaxPreviewEntries;
+    const size_t wanted = static_cast<size_t>(zPreviewFollowingCount(rule));
+    if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly) {
+        state.pIndexBy = m_bLanguageSection ? m_pEntries->GetSortByAttr() : nullptr;
+        if (state.pIndexBy) {
+            const zcEntryListModel& model = m_pEntries->GetModel();
+            const int current = m_pEntries->GetCurrentEntryListIndex();
+            state.pCurrentRow = current >= 0 ? model.GetRow(current) : nullptr;
+            // At most 10 entries follow in an indexed list; an entry's further rows do not count.
+            std::set<zcEntry*> entries;
+            for (long row = current + 1;
+                 current >= 0 && row < static_cast<long>(model.GetCount()) && entries.size() < 10; ++row)
+                if (zcSortedEntry* r = model.GetRow(row)) {
+                    state.aFollowingRows.push_back({r->GetEntry(), r});
+                    entries.insert(r->GetEntry());
+                }
+        } else {
+            state.aFollowing = m_pEntries->GetFollowingEntries(wanted);
+        }
+    }
+    state.fnIsTagged = [this](const zcEntry* entry) { return IsTagged(entry); };
+    if (!g_SearchHighlights.empty())
+        state.pFindHit = g_SearchHighlights.front().node;
+    if (state.bNetworkSource)
+        state.fnCheckout = [this](zcEntry* entry) { return PreviewCheckoutStatus(entry); };
+    if (o.bShowFanouts && m_bLanguageSection)
+        state.fnFanouts = [this, io, network = state.bNetworkSource](zcEntry* entry, std::vector<zcEntry*>& out) {
+            if (FindFanouts(m_pDoc, network ? io : nullptr, entry, out) || !network)
+                return true;
+            // Loading the section for the fan-outs made the selected entry stale: the selection
+            // goes (after this page) and nothing is written.
+            moLog("NodeInvalidatedInFanoutsUpdate");
+            CallAfter([this] { SetSelectedEntry(nullptr, true); });
+            return false;
+        };
+    if (o.bShowTagged && m_bLanguageSection) {
+        std::vector<zcEntry*> tagged;
+        GetTaggedEntries(tagged);
+        std::sort(tagged.begin(), tagged.end(), [](zcEntry* a, zcEntry* b) { return a->GetID() < b->GetID(); });
+        for (zcEntry* entry : tagged) {
+            bool invalidated = false;
+            if (state.bNetworkSource && io && (!io->LoadEntry(entry, invalidated) || invalidated))
+                continue;
+            state.aTaggedEntries.push_back(entry);
+        }
+    }
+#ifndef ZD_READER
+    // The parser analyzer's view, while the controller holds an analyzer (not in the reader).
+    if (zcFilterParser* analyzer = zGetParserAnalyzer())
+        state.fnParserAnalyzerView = [analyzer](zcEntry* entry) { return zParserAnalyzerViewHTML(analyzer, entry); };
+#endif
     state.format = zFormatForMarks(m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings(),
                                    CSectionPreviewHost::Marking());
     state.format.bEditMode = !statistics && WantsPreviewEditPage();
     if (m_pPreviewArea)
         m_pPreviewArea->SetEditPage(state.format.bEditMode);
     state.sDataFolder = g_sDataPath;
-    if (zcIO* io = m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr)
+    if (io)
         state.sDataSourceName = io->GetDatasource();
     state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
-    CFrameWindow* frame = zGetFrame();
-    state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
-    o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewHost) {
         o.bXMLView = g_bPreviewXML;
         o.bXMLTreeView = s_bPreviewXMLTree;
@@ -560,6 +650,21 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
             frame->SayNotAvailable(wxString::FromUTF8(call.sInterface + "." + call.sMethod));
     }
     return true;
+}
+
+zePreviewCheckout CSection::PreviewCheckoutStatus(zcEntry* entry) const
+{
+    zcIO* io = entry && m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr;
+    if (!io || !g_pIORegistry || !(g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK))
+        return zPREVIEW_CHECKOUT_NONE;
+    if (entry->IsNew())
+        return zPREVIEW_CHECKOUT_SELF;
+    zcCheckout checkout;
+    checkout.state = CHECKOUT_CHECKEDOUTSELF;
+    io->GetCheckoutStatus(entry, &checkout);
+    return checkout.state == CHECKOUT_CHECKEDOUTSELF ? zPREVIEW_CHECKOUT_SELF
+           : checkout.state == CHECKOUT_CHECKEDOUT   ? zPREVIEW_CHECKOUT_OTHER
+                                                     : zPREVIEW_CHECKOUT_IN;
 }
 
 const zcSnapshots* CSection::GetSnapshots() const

@@ -274,6 +274,8 @@ void StyleText(zcExportFormatted& ex, const zcStyle* style, const std::wstring& 
 
 void zcExportFormatted::BeginElement(zcNode* node, const zcStyle* style)
 {
+    for (const zsHighlight* h : NodeFrames(node))
+        m_pGen->BeginHighlight(*h, true);
     m_pGen->BeginElement(node, style);
     if (!style) {
         StyleBegin(nullptr, false);
@@ -293,16 +295,30 @@ void zcExportFormatted::EndElement(zcNode* node, const zcStyle* style)
     if (!style) {
         StyleEnd(nullptr, false);
         m_pGen->EndElement(node, style);
-        return;
+    } else {
+        StyleText(*this, style, style->sAfterI, [&](auto s) { m_pGen->BeginStyleAfterI(s); },
+                  [&](auto s) { m_pGen->EndStyleAfterI(s); });
+        StyleEnd(style, false);
+        StyleText(*this, style, style->sAfterO, [&](auto s) { m_pGen->BeginStyleAfterO(s); },
+                  [&](auto s) { m_pGen->EndStyleAfterO(s); });
+        if (style->bParagraph)
+            m_pGen->ParagraphEnd(style);
+        m_pGen->EndElement(node, style);
     }
-    StyleText(*this, style, style->sAfterI, [&](auto s) { m_pGen->BeginStyleAfterI(s); },
-              [&](auto s) { m_pGen->EndStyleAfterI(s); });
-    StyleEnd(style, false);
-    StyleText(*this, style, style->sAfterO, [&](auto s) { m_pGen->BeginStyleAfterO(s); },
-              [&](auto s) { m_pGen->EndStyleAfterO(s); });
-    if (style->bParagraph)
-        m_pGen->ParagraphEnd(style);
-    m_pGen->EndElement(node, style);
+    // Closed in the opposite order of their opening.
+    const std::vector<const zsHighlight*> frames = NodeFrames(node);
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        m_pGen->EndHighlight(**it, true);
+}
+
+std::vector<const zsHighlight*> zcExportFormatted::NodeFrames(const zcNode* node) const
+{
+    std::vector<const zsHighlight*> out;
+    if (m_pHighlights && node)
+        for (const zsHighlight& h : *m_pHighlights)
+            if (h.bFrameNode && h.node == node && !h.attr && h.HasStyle())
+                out.push_back(&h);
+    return out;
 }
 
 void zcExportFormatted::BeginAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr,

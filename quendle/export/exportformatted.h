@@ -188,6 +188,8 @@ protected:
     zcEntry* m_pEntry = nullptr;       ///< top entry being written
     zcEntry* m_pRefTarget = nullptr;
     std::vector<zsHighlight>* m_pHighlights = nullptr;
+    /// The node-frame highlights of `node` (bFrameNode), in list order.
+    std::vector<const zsHighlight*> NodeFrames(const zcNode* node) const;
     std::set<moID> m_setCollapsed;
     std::vector<zcError>* m_pErrors = nullptr;
     zcProgress* m_pProgress = nullptr;

@@ -1,6 +1,7 @@
 #include "quendle/model/highlight.h"
 
 #include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
 
 bool zsHighlight::HasStyle() const
 {
@@ -31,3 +32,11 @@ void zsHighlight::SetBorder(float width, const std::wstring& colour, int borderS
 
 std::vector<zsHighlight> g_SearchHighlights;
 bool g_bShowAllFieldsDuringFind = true;
+
+zsHighlight zMakeNodeFrame(zcNode* node, const std::wstring& colour, int borderStyle)
+{
+    zsHighlight h(node, nullptr);
+    h.SetBorder(1, colour, borderStyle);
+    h.bFrameNode = node && !node->IsKindOfClass(NODE_TEXTNODE) && !node->IsKindOfClass(NODE_CDATA);
+    return h;
+}

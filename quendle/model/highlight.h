@@ -34,6 +34,9 @@ struct zsHighlight {
   zcStyleElement style;
   int kind = 0;
   std::wstring sMarkerColour;  // "RRGGBB" or empty
+  // On an element with no attribute: the walk draws the style once around everything the element
+  // writes (a frame around a sense) instead of on texts.
+  bool bFrameNode = false;
 
   // Gives all four sides one border (width in points, colour "RRGGBB", BORDER_ style).
   void SetBorder(float width, const std::wstring& colour, int borderStyle);
@@ -42,6 +45,10 @@ struct zsHighlight {
   // True when the highlight lies on this node's text (attribute null) or on this attribute.
   bool IsOn(const zcNode* n, const zcAttribute* a) const;
 };
+
+// A frame of one pixel width in `colour` ("RRGGBB") with the BORDER_ style on all four sides
+// around the whole node: around everything an element writes, or around a text node's text.
+zsHighlight zMakeNodeFrame(zcNode* node, const std::wstring& colour, int borderStyle);
 
 // The places Find has marked in the open document; the preview draws those lying in the entry it
 // writes. Emptied when the Find dialog goes. GUI thread only.

@@ -17,6 +17,8 @@
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/xml/nativexml.h"
+#include "Shared/editing/entryanalysis.h"
+#include "quendle/model/highlight.h"
 
 namespace {
 
@@ -94,5 +96,85 @@ void BM_PreviewPage(benchmark::State& state)
         state.counters["xml_writer_ratio"] = total / writer;
 }
 BENCHMARK(BM_PreviewPage)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The page of an entry with 100 following entries with the fan-outs, the tagged block, the
+// real-time checks, the status marks and the notices on, beside the same page with them off,
+// alternating in one run (counters "off_ms", "on_ms" and "on_off_ratio").
+void BM_PreviewPageExtras(benchmark::State& state)
+{
+    if (!g_FormattedExporterRegistry.IsValidExporterID(0))
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
+    auto doc = MakeDocument(400);
+    zcLanguage* language = doc->GetDictionary()->GetLanguage(0);
+    zsPreviewPageState off;
+    off.pDoc = doc.get();
+    off.pLanguage = language;
+    // The selected entry shares its first translation equivalent with three entries further on
+    // (the fixture's texts are all different): those are its fan-outs.
+    const int first = 0;
+    if (language->m_aTEDesc.empty())
+        language->m_aTEDesc.emplace_back(ELEMID_TE, 0);
+    auto firstTE = [](zcEntry* entry) -> zcText* {
+        zcNode* te = entry->GetNthDescendantOfElementType(ELEMID_TE, 0);
+        for (int i = 0; te && i < te->GetNumChildren(); ++i)
+            if (te->GetChild(i)->IsKindOfClass(NODE_TEXTNODE))
+                return static_cast<zcText*>(te->GetChild(i));
+        return nullptr;
+    };
+    const std::wstring shared = firstTE(language->GetEntry(first)) ? firstTE(language->GetEntry(first))->GetText() : L"";
+    for (int i : {200, 250, 300})
+        if (zcText* text = firstTE(language->GetEntry(i)))
+            text->SetText(shared.c_str());
+    off.pSelectedEntry = language->GetEntry(first);
+    off.pSelectedNode = off.pSelectedEntry;
+    for (int i = first + 1; i <= first + 150 && i < language->GetNumEntries(); ++i)
+        off.aFollowing.push_back(language->GetEntry(i));
+    off.nScreenHeight = 2160;  // 120 rows, capped at 100 by MaxPreviewEntries
+    off.options.nMaxRefreshTime = 120000;
+    off.options.bRealTimeErrorChecks = false;
+    off.sDataFolder = L"/data";
+    zsPreviewPageState on = off;
+    on.options.bRealTimeErrorChecks = true;
+    on.options.bShowFanouts = true;
+    on.options.bShowTagged = true;
+    on.bNoUpdateTimestamps = true;
+    on.fnFanouts = [&](zcEntry* entry, std::vector<zcEntry*>& out) {
+        return FindFanouts(doc.get(), nullptr, entry, out);
+    };
+    for (int i = 10; i < 15; ++i)
+        on.aTaggedEntries.push_back(language->GetEntry(i));
+    on.fnIsTagged = [](const zcEntry* e) { return e->GetID() % 7 == 0; };
+    on.fnAddRealtimeCheckErrors = [](zcEntry* entry, std::vector<zcError>& errors) {
+        zcError e;
+        e.SetError(L"Filter auto-check condition match");
+        e.SetNode(entry);
+        errors.push_back(e);
+    };
+    zcPreviewElementIDs ids;
+    zcPageCallLinks links;
+    RowHost host;
+    double offTime = 0, onTime = 0;
+    int runs = 0;
+    size_t fanouts = 0;
+    for (auto _ : state) {
+        for (zsPreviewPageState* page : {&off, &on}) {
+            zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string html = zCreatePreviewHtml(*page, tools, false);
+            (page == &on ? onTime : offTime) += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(html.data());
+        }
+        ++runs;
+    }
+    std::vector<zcEntry*> found;
+    FindFanouts(doc.get(), nullptr, on.pSelectedEntry, found);
+    fanouts = found.size();
+    state.counters["off_ms"] = runs ? offTime * 1000 / runs : 0;
+    state.counters["on_ms"] = runs ? onTime * 1000 / runs : 0;
+    state.counters["on_off_ratio"] = offTime > 0 ? onTime / offTime : 0;
+    state.counters["fanouts"] = (double)fanouts;
+    state.counters["following"] = (double)off.aFollowing.size();
+}
+BENCHMARK(BM_PreviewPageExtras)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -136,6 +136,30 @@ TEST(PropertyRows, IntegerRowsRefuseWhatIsNotAnIntegerInRange)
     }
 }
 
+TEST(PropertyRows, AnIntegerRowWithARangeRefusesValuesOutsideIt)
+{
+    zcProperties p;
+    p.AddProperty(zTYPE_INTEGER, L"/Preview", L"MaxPreviewEntries", L"100", L"");
+    zSetPropertyIntRange(L"/Preview", L"MaxPreviewEntries", 0, 10000);
+    const struct
+    {
+        const wchar_t* typed;
+        bool stored;
+    } cases[] = {{L"0", true}, {L"10,000", true}, {L"250", true}, {L"-1", false}, {L"10001", false}, {L"2147483647", false}};
+    for (const auto& c : cases) {
+        p.SetInt(L"/Preview", L"MaxPreviewEntries", 100);
+        std::wstring error;
+        EXPECT_EQ(zApplyPropertyEdit(p, 0, c.typed, &error), c.stored) << zToUTF8(c.typed);
+        if (!c.stored) {
+            EXPECT_EQ(p.GetInt(L"/Preview", L"MaxPreviewEntries", 0), 100) << "the old value stays";
+            EXPECT_NE(error.find(L"from 0 to 10000"), std::wstring::npos) << zToUTF8(error);
+        }
+    }
+    // Another key of the group keeps the whole int range.
+    p.AddProperty(zTYPE_INTEGER, L"Preview", L"MaxRefreshTime", L"1000", L"");
+    EXPECT_TRUE(zApplyPropertyEdit(p, 1, L"500000"));
+}
+
 TEST(PropertyRows, ValueColumnFitsAQuarterOfTheWidthButNotBelowFifty)
 {
     struct Case { int column, client, expected; };

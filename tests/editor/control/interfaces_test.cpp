@@ -16,6 +16,7 @@
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
+#include "editor/control/programevents.h"
 #include "interfaces_fixture.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
@@ -343,6 +344,27 @@ TEST(NamedInterfaces, BrowserWindowsOpenOnlyWebAddresses)
 }
 
 namespace {
+
+// The previews show the superuser switches' notices: each toggle tells them at once.
+TEST(NamedInterfaces, TheTimestampAndEditEventSwitchesTellThePreviews)
+{
+    SInterfaces s;
+    zcInterface* c = s.Find("controller");
+    int told = 0;
+    int owner = 0;
+    Evt_PreviewOptionChanged.AddHandler(&owner, [&](zcEvent*, void*, void*) { ++told; });
+    zSetAdvancedAdministration(true);
+    for (const char* m : {"ToggleNoUpdateTimestamps", "SuspendEditEvents"}) {
+        const int before = told;
+        EXPECT_TRUE(c->ICallMethod(m, {})) << m;
+        EXPECT_EQ(told, before + 1) << m << " on";
+        EXPECT_TRUE(c->ICallMethod(m, {})) << m;
+        EXPECT_EQ(told, before + 2) << m << " off";
+    }
+    zSetAdvancedAdministration(false);
+    Evt_PreviewOptionChanged.RemoveHandler(&owner);
+    EXPECT_FALSE(zsSuperuserSettings::EditEventsSuspended());
+}
 
 TEST(NamedInterfaces, AdministrationSwitchesNeedTheAdvancedSwitchAndAreLogged)
 {

@@ -245,3 +245,29 @@ TEST_F(RefEdit, SensesOfAnEntry)
 }
 
 } // namespace
+
+namespace {
+TEST_F(RefEdit, ThePreviewFramesEachExistingReferencedSenseGreen)
+{
+  zcReferences* refs = AppleRefs();
+  zcEntry* target = ByID(13);
+  ASSERT_TRUE(refs && target);
+  std::vector<zsHighlight> frames = zRefEditorSenseFrames(refs, target);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].node->GetID(), 14u);
+  EXPECT_TRUE(frames[0].bFrameNode);
+  for (const zcBorder* side : {&frames[0].style.BorderT, &frames[0].style.BorderR, &frames[0].style.BorderB,
+                               &frames[0].style.BorderL}) {
+    EXPECT_EQ(side->style, BORDER_DOTTED);
+    EXPECT_EQ(side->width, 1.0f);
+    EXPECT_EQ(side->GetColour(), L"00A000");
+  }
+  // A reference to the whole entry gives no frame; a sense that no longer exists neither.
+  EXPECT_TRUE(zRefEditorSenseFrames(refs, Lemma(0, L"always")).empty());
+  zcNode* sense = target->FindDescendantByID(14);
+  ASSERT_TRUE(sense);
+  sense->GetParent()->RemoveChild(sense);
+  EXPECT_TRUE(zRefEditorSenseFrames(refs, target).empty());
+  delete sense;
+}
+}  // namespace

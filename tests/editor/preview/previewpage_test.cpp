@@ -1,7 +1,9 @@
 // The section preview page built from the sample dictionary: rows, inert entry text, the
 // document information page, widgets and ids, column views, snapshot toolbars, and the
 // duplicate-ID check.
+#include "editor/preview/analyzerview.h"
 #include "editor/preview/dupidcheck.h"
+#include "quendle/filter/parserfilter.h"
 #include "editor/preview/pageids.h"
 #include "editor/preview/previewpage.h"
 #include "editor/preview/toolbarsanitiser.h"
@@ -19,8 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <regex>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -693,5 +700,470 @@ TEST_F(PreviewPageTest, TheDuplicateIDRepairWaitsForAReader)
     EXPECT_TRUE(probe.waitedForReader);
     EXPECT_EQ(probe.seenByReader, before);
     EXPECT_NE(probe.after, before);
+}
+
+/// The entry of the sample with this headword and homonym number.
+zcEntry* Homonym(zcDocument* doc, const wchar_t* lemma, int hom)
+{
+    zcDictionary* dict = doc->GetDictionary();
+    for (int s = 0; s < dict->GetNumLanguages(); ++s)
+        for (zcEntry* e : dict->GetLanguage(s)->FindEntries(lemma))
+            if (e->GetHomNum() == hom)
+                return e;
+    return nullptr;
+}
+
+/// The element of `page` that carries `marker` in its style: from its "<span" to the next "</span>".
+std::string SpanWith(const std::string& page, const std::string& marker, size_t from = 0)
+{
+    const size_t at = page.find(marker, from);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t open = page.rfind("<span", at);
+    return page.substr(open, page.find("</span>", at) - open);
+}
+
+TEST_F(PreviewPageTest, NoticesShowExactlyWhenTheirFlagsAreSet)
+{
+    Select(L"always");
+    const char* lock = "[Database lock is set]";
+    const char* stamps = "[SUPERUSER NO-UPDATE-TIMESTAMPS IS ON!]";
+    const char* events = "[SUPERUSER Edit Events Suspended]";
+    struct Case
+    {
+        bool network, locked, noStamps, suspended;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {false, false, false, false, {}},
+        {true, true, false, false, {lock}},
+        {false, true, false, false, {}},  // a file's lock is no database lock
+        {true, false, false, false, {}},
+        {false, false, true, false, {stamps}},
+        {false, false, false, true, {events}},
+        {true, true, true, true, {lock, stamps, events}},
+    };
+    for (const Case& c : cases) {
+        state.bNetworkSource = c.network;
+        state.bDatabaseLockSet = c.locked;
+        state.bNoUpdateTimestamps = c.noStamps;
+        state.bEditEventsSuspended = c.suspended;
+        const std::string page = Build();
+        size_t last = 0;
+        for (const char* notice : {lock, stamps, events}) {
+            const bool want = std::find(c.shown.begin(), c.shown.end(), notice) != c.shown.end();
+            const size_t at = page.find(notice);
+            EXPECT_EQ(at != std::string::npos, want) << notice << " network=" << c.network << " lock=" << c.locked;
+            if (at != std::string::npos) {
+                EXPECT_GT(at, last) << "in the order lock, timestamps, events";
+                EXPECT_LT(at, page.find("class=\"EntryTable\"")) << "above the entries";
+                last = at;
+            }
+        }
+    }
+}
+
+TEST(PreviewFollowingCount, ScreenHeightMaxPreviewEntriesAndTheListsKind)
+{
+    struct Case
+    {
+        int height;
+        bool standAlone, wide;
+        int renderings, max;
+        bool selectedOnly, indexed, network, changedNetwork;
+        int expected;
+    };
+    const Case cases[] = {
+        {600, true, false, 0, 100, false, false, false, false, 33},
+        {1080, true, false, 0, 100, false, false, false, false, 60},
+        {2160, true, false, 0, 100, false, false, false, false, 100},  // capped by MaxPreviewEntries
+        {2160, true, false, 0, 500, false, false, false, false, 120},
+        {1080, true, false, 0, 20, false, false, false, false, 20},
+        {1080, true, true, 0, 100, false, false, false, false, 30},    // wide tools window halves
+        {1080, false, true, 0, 100, false, false, false, false, 16},   // beside a second section window
+        {1080, true, false, 2, 100, false, false, false, false, 58},   // two extra style-set renderings
+        {1080, true, false, 0, 100, true, false, false, false, 0},
+        {1080, true, false, 0, 100, false, true, false, false, 10},
+        {1080, true, false, 0, 100, false, true, true, false, 7},
+        {1080, true, false, 0, 5, false, true, true, false, 5},
+        {1080, true, false, 0, 100, false, false, true, true, 0},      // a changed network entry
+        {1080, true, false, 0, -3, false, false, false, false, 0},
+        {400000, true, false, 0, 50000, false, false, false, false, zMAX_PREVIEW_ENTRIES},
+        {20, true, false, 3, 100, false, false, false, false, 0},      // never negative
+    };
+    for (const Case& c : cases) {
+        zsFollowingCountRule rule;
+        rule.nScreenHeight = c.height;
+        rule.bStandAlone = c.standAlone;
+        rule.bWideToolsWindow = c.wide;
+        rule.nExtraRenderings = c.renderings;
+        rule.nMaxPreviewEntries = c.max;
+        rule.bSelectedOnly = c.selectedOnly;
+        rule.bIndexedByAttribute = c.indexed;
+        rule.bNetworkSource = c.network;
+        rule.bChangedNetworkEntry = c.changedNetwork;
+        EXPECT_EQ(zPreviewFollowingCount(rule), c.expected) << "height " << c.height << " max " << c.max;
+    }
+}
+
+TEST_F(PreviewPageTest, TheScreenHeightDecidesHowManyEntriesFollow)
+{
+    Select(L"always", 150);
+    state.options.bShowReferences = false;
+    for (const auto& [height, rows] : std::vector<std::pair<int, size_t>>{{600, 33}, {1080, 60}, {2160, 100}}) {
+        state.nScreenHeight = height;
+        EXPECT_EQ(Count(Build(false), "class=\"Entry\""), rows + 1) << height;
+    }
+    // A changed entry of a network source stands alone.
+    state.bNetworkSource = true;
+    state.pSelectedEntry->SetChanged(true, false);
+    EXPECT_EQ(Count(Build(false), "class=\"Entry\""), 1u);
+}
+
+TEST_F(PreviewPageTest, FanoutsAreAReadOnlyBlockUnderTheSelectedEntry)
+{
+    Select(L"always");
+    zcEntry* a = FindEntry(L"bank");
+    zcEntry* b = FindEntry(L"river");
+    ASSERT_TRUE(a && b);
+    state.options.bShowFanouts = true;
+    state.format.bEditMode = true;
+    std::vector<zcEntry*> asked;
+    state.fnFanouts = [&](zcEntry* entry, std::vector<zcEntry*>& out) {
+        asked.push_back(entry);
+        out = {a, b};
+        return true;
+    };
+    std::string page = Build();
+    EXPECT_EQ(asked, std::vector<zcEntry*>{state.pSelectedEntry});
+    const size_t block = page.find("border: 1px solid blue");
+    ASSERT_NE(block, std::string::npos);
+    const std::string inside = page.substr(block, page.find("</table>", block) - block);
+    EXPECT_NE(inside.find(">bank<"), std::string::npos) << inside.substr(0, 400);
+    EXPECT_NE(inside.find(">river<"), std::string::npos);
+    EXPECT_EQ(inside.find("id=\""), std::string::npos) << "fan-outs carry no editable values";
+    EXPECT_EQ(inside.find("contenteditable"), std::string::npos);
+    // Loading them made the selected entry stale: no block.
+    state.fnFanouts = [&](zcEntry*, std::vector<zcEntry*>& out) {
+        out = {a};
+        return false;
+    };
+    EXPECT_EQ(Build().find("border: 1px solid blue"), std::string::npos);
+    state.options.bShowFanouts = false;
+    state.fnFanouts = [&](zcEntry*, std::vector<zcEntry*>& out) {
+        ADD_FAILURE() << "asked while switched off";
+        return true;
+    };
+    EXPECT_EQ(Build().find("border: 1px solid blue"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TaggedEntriesAreARedBlockWhileShown)
+{
+    Select(L"always");
+    state.aTaggedEntries = {FindEntry(L"bank"), FindEntry(L"river")};
+    state.options.bShowTagged = true;
+    std::string page = Build();
+    const size_t block = page.find("border: 1px solid red; padding: 4px");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_NE(page.find(">river<", block), std::string::npos);
+    state.options.bShowTagged = false;
+    EXPECT_EQ(Build().find("border: 1px solid red; padding: 4px"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, AListIndexedByAnAttributeShowsItsRowsSortedFormsOncePerEntry)
+{
+    Select(L"always");
+    state.options.bShowReferences = false;
+    zcEntry* bank = FindEntry(L"bank");
+    zcEntry* river = FindEntry(L"river");
+    ASSERT_TRUE(bank && river);
+    // Indexed by the headword attribute; each row's value is its own text.
+    zcAttribute* te = bank->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    ASSERT_NE(te, nullptr);
+    state.pIndexBy = te;
+    // Three rows in list order: two of bank (once written), one of river.
+    zcSortedEntry bankRow(bank, L"aaa-value"), bankAgain(bank, L"bbb-value"), riverRow(river, L"ccc-value");
+    for (zcSortedEntry* r : {&bankRow, &bankAgain, &riverRow})
+        r->SetValAttr(nullptr, te);
+    state.aFollowingRows = {{bank, &bankRow}, {bank, &bankAgain}, {river, &riverRow}};
+    const std::string page = Build(false);
+    const size_t a = page.find("aaa-value: ");
+    const size_t c = page.find("ccc-value: ");
+    ASSERT_NE(a, std::string::npos) << "the row's value before the entry";
+    ASSERT_NE(c, std::string::npos);
+    EXPECT_LT(a, c) << "in list order";
+    EXPECT_EQ(page.find("bbb-value"), std::string::npos) << "an entry's further rows are not written again";
+    EXPECT_EQ(Count(page, "class=\"Entry\""), 3u);
+    // At most 10 entries follow in an indexed list.
+    std::vector<std::unique_ptr<zcSortedEntry>> rows;
+    state.aFollowingRows.clear();
+    zcLanguage* language = zGetNodeSection(state.pSelectedEntry);
+    for (int i = 0; i < 30; ++i) {
+        rows.push_back(std::make_unique<zcSortedEntry>(language->GetEntry(i), L"v"));
+        rows.back()->SetValAttr(nullptr, te);
+        if (language->GetEntry(i) != state.pSelectedEntry)
+            state.aFollowingRows.push_back({language->GetEntry(i), rows.back().get()});
+    }
+    EXPECT_EQ(Count(Build(false), "class=\"Entry\""), 11u);
+}
+
+TEST_F(PreviewPageTest, ReferencedSensesAreFramedGreenAndReferringNodesRed)
+{
+    zcEntry* bank1 = Homonym(doc.get(), L"bank", 1);
+    zcEntry* bank2 = Homonym(doc.get(), L"bank", 2);
+    ASSERT_TRUE(bank1 && bank2);
+    zcNode* sense = bank2->FindDescendantByID(768);
+    zcReferences* refs = ReferencesOf(bank1);
+    ASSERT_TRUE(sense && refs && refs->HasRefSense(bank2->GetID(), 768)) << "bank 1 refers to a sense of bank 2";
+    const std::string green = "border-top:1px dotted #00A000";
+    const std::string red = "border-top:1px dotted #A00000";
+
+    state.pSelectedEntry = bank1;
+    state.pLanguage = zGetNodeSection(bank1);
+    std::string page = Build(false);
+    const size_t toBlock = page.find("background-color: #261");
+    ASSERT_NE(toBlock, std::string::npos);
+    const size_t frame = page.find(green, toBlock);
+    ASSERT_NE(frame, std::string::npos) << "the referenced sense is framed";
+    EXPECT_EQ(Count(page, green), 1u) << "one sense, one frame";
+    // The frame holds the sense (its translation equivalent), not the whole entry.
+    const std::string framed = page.substr(frame, page.find("</td>", frame) - frame);
+    EXPECT_NE(framed.find("unqua"), std::string::npos);
+    EXPECT_EQ(page.substr(frame, page.find("unqua", frame) - frame).find("saldaesel"), std::string::npos);
+    EXPECT_EQ(page.find(red), std::string::npos);
+
+    state.pSelectedEntry = bank2;
+    state.pLanguage = zGetNodeSection(bank2);
+    page = Build(false);
+    const size_t fromBlock = page.find("background-color: #621");
+    ASSERT_NE(fromBlock, std::string::npos);
+    EXPECT_NE(page.find(red, fromBlock), std::string::npos) << "the referring node is framed";
+    EXPECT_EQ(page.find(green), std::string::npos) << "bank 2 refers to nobody";
+
+    // The toolkit's HTML window draws no frames.
+    std::string simple;
+    zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
+    zAppendReferenceRows(simple, state, tools, true);
+    EXPECT_EQ(simple.find("dotted #A00000"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheSelectedNodeMarkFramesTheNodeInTheSelectedEntry)
+{
+    zcEntry* bank2 = Homonym(doc.get(), L"bank", 2);
+    ASSERT_NE(bank2, nullptr);
+    state.pSelectedEntry = bank2;
+    state.pLanguage = zGetNodeSection(bank2);
+    zcNode* sense = bank2->FindDescendantByID(774);
+    ASSERT_NE(sense, nullptr);
+    state.fnAddHighlights = [&](zcEntry* entry, std::vector<zsHighlight>& out) {
+        if (entry == bank2)
+            out.push_back(zMakeSelectedNodeHighlight(sense, doc->GetCurrentStyles(), false));
+    };
+    const std::string page = Build(false);
+    const std::string mark = SpanWith(page, "background-color:#f0dddd");
+    ASSERT_FALSE(mark.empty());
+    EXPECT_NE(mark.find("dotted"), std::string::npos);
+    const size_t at = page.find("background-color:#f0dddd");
+    const size_t saldaesel = page.find("saldaesel", at);
+    const size_t tortor = page.find("tortor", at);
+    ASSERT_NE(saldaesel, std::string::npos);
+    // The frame is closed after the sense's texts and before the next sense's.
+    const size_t close = page.find("</span>", saldaesel);
+    EXPECT_LT(page.find("unqua"), at) << "the first sense is outside the frame";
+    EXPECT_LT(close, tortor);
+    const zsHighlight plain = zMakeSelectedNodeHighlight(sense, doc->GetCurrentStyles(), true);
+    EXPECT_EQ(plain.style.sBeforeI, L"[");
+    EXPECT_EQ(plain.style.sAfterI, L"]");
+    EXPECT_EQ(plain.style.BorderT.width, 0) << "no frame in the toolkit's HTML window";
+}
+
+TEST_F(PreviewPageTest, TheStatusCellShowsTaggedFindAndCheckOutMarks)
+{
+    Select(L"always", 2);
+    state.options.bShowReferences = false;
+    zcEntry* tagged = state.aFollowing[0];
+    zcEntry* found = state.aFollowing[1];
+    state.fnIsTagged = [&](const zcEntry* e) { return e == tagged; };
+    std::vector<zcNode*> below;
+    found->GetAllDescendants(below);
+    ASSERT_FALSE(below.empty());
+    state.pFindHit = below.back();
+    const std::string page = Build(false);
+    auto cellOf = [&](zcEntry* e) {
+        const size_t entry =
+            page.find(zToUTF8(zEscapeHTMLChars(e->GetLemmaSignL())) + "<", page.find("class=\"EntryTable\""));
+        const size_t cell = page.rfind("class=\"EntryStatus\" align=middle", entry);
+        return page.substr(page.rfind("<td", cell), page.find("</td>", cell) - page.rfind("<td", cell));
+    };
+    EXPECT_NE(cellOf(tagged).find("border-left:2px solid red;border-top:1px solid red"), std::string::npos);
+    EXPECT_EQ(cellOf(tagged).find("solid blue"), std::string::npos);
+    EXPECT_NE(cellOf(found).find("border-right:1px solid blue;border-bottom:1px solid blue"), std::string::npos);
+    EXPECT_NE(cellOf(found).find("[find]"), std::string::npos) << "no search image in /data: its text";
+    EXPECT_EQ(cellOf(state.pSelectedEntry).find("solid"), std::string::npos);
+    EXPECT_NE(cellOf(state.pSelectedEntry).find("width=8"), std::string::npos);
+    // A network source with the check-out column: 23 pixels and the status; extra renderings 8.
+    state.bNetworkSource = true;
+    state.fnCheckout = [&](zcEntry* e) { return e == tagged ? zPREVIEW_CHECKOUT_OTHER : zPREVIEW_CHECKOUT_IN; };
+    for (zcEntry* e : {state.pSelectedEntry, tagged, found})
+        e->SetChanged(false, false);
+    const std::string network = Build(false);
+    EXPECT_EQ(Count(network, "<td width=23 class=\"EntryStatus\""), 3u);
+    EXPECT_NE(network.find("[locked]"), std::string::npos);
+    EXPECT_EQ(Count(network, "[in]"), 2u);
+}
+
+TEST(PreviewStatusIcons, ShippedImagesAreUsedAndAMissingOneShowsItsText)
+{
+    const std::wstring shipped = zFromUTF8(zTestSrc("data"));
+    const struct
+    {
+        zePreviewCheckout checkout;
+        const char* image;
+    } cases[] = {{zPREVIEW_CHECKOUT_SELF, "Images/CheckedOutSelf.gif"},
+                 {zPREVIEW_CHECKOUT_OTHER, "Images/CheckedOutOther.gif"},
+                 {zPREVIEW_CHECKOUT_IN, "Images/CheckedIn.gif"}};
+    for (const auto& c : cases) {
+        const std::string html = zGetEntryStatusIconsHTML(nullptr, true, shipped, c.checkout, true);
+        EXPECT_NE(html.find(c.image), std::string::npos) << html;
+        EXPECT_NE(html.find("width=15 height=14"), std::string::npos);
+        EXPECT_NE(html.find("<br><img src=\"file://"), std::string::npos) << "tag after a line break";
+        EXPECT_NE(html.find("Images/Search.png"), std::string::npos);
+        EXPECT_EQ(html.rfind("<img", html.find(c.image)), 0u) << "no line break before the check-out image";
+        const std::string missing = zGetEntryStatusIconsHTML(nullptr, false, L"/nonexistent", c.checkout);
+        EXPECT_EQ(missing.find("<img"), std::string::npos) << missing;
+    }
+    EXPECT_EQ(zGetEntryStatusIconsHTML(nullptr, false, shipped), "&nbsp;");
+}
+
+TEST_F(PreviewPageTest, TheHeadwordTitleTakesTheHeadwordFieldsFont)
+{
+    Select(L"always");
+    zcElement* entry = state.pSelectedEntry->GetElement();
+    zcStyle* headword = doc->GetCurrentStyles()->FindAttributeStyle(entry, entry->FindAttributeByID(1));
+    ASSERT_NE(headword, nullptr);
+    headword->SetFont(L"Gentium \"Book\"");
+    EXPECT_NE(Build(false).find("<b><font face=\"Gentium &quot;Book&quot;\" size=\"+2\">always</font></b>"),
+              std::string::npos);
+}
+
+TEST_F(PreviewPageTest, ACheckThatThrowsSaysItStoppedAndThePageIsDrawn)
+{
+    Select(L"always", 2);
+    state.options.bShowReferences = false;
+    state.options.bRealTimeErrorChecks = true;
+    state.fnAddRealtimeCheckErrors = [](zcEntry*, std::vector<zcError>&) { throw std::runtime_error("boom"); };
+    const std::string page = Build(false);
+    EXPECT_NE(page.find("Real-time filter check stopped"), std::string::npos);
+    EXPECT_EQ(Count(page, "class=\"Entry\""), 3u) << "the following entries are still written";
+    EXPECT_NE(page.find("</body></html>"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, ChecksAreNotStartedOnceTheTimeBudgetIsSpent)
+{
+    Select(L"always", 2);
+    state.options.bShowReferences = false;
+    state.options.bRealTimeErrorChecks = true;
+    state.options.nMaxRefreshTime = 1;
+    // Writing the selected entry takes longer than the budget.
+    state.fnAddHighlights = [](zcEntry*, std::vector<zsHighlight>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    bool asked = false;
+    state.fnAddRealtimeCheckErrors = [&](zcEntry*, std::vector<zcError>&) { asked = true; };
+    const std::string page = Build(false);
+    EXPECT_FALSE(asked);
+    EXPECT_NE(page.find("Real-time filter check stopped: the preview&#39;s time budget"), std::string::npos)
+        << page.substr(page.find("Hide real-time") == std::string::npos ? 0 : page.find("Hide real-time"), 600);
+    EXPECT_NE(page.find("</body></html>"), std::string::npos);
+}
+
+/// Writes the page into the test's folder and runs the page checker over the files.
+class PreviewPageParseTest : public PreviewPageTest
+{
+};
+
+TEST_F(PreviewPageParseTest, EveryPageParsesAsHTMLWithUniqueIDs)
+{
+    std::vector<std::string> pages;
+    zcEntry* bank1 = Homonym(doc.get(), L"bank", 1);
+    zcEntry* bank2 = Homonym(doc.get(), L"bank", 2);
+    ASSERT_TRUE(bank1 && bank2);
+    auto select = [&](zcEntry* e, int following) {
+        state.pSelectedEntry = e;
+        state.pSelectedNode = e;
+        state.pLanguage = zGetNodeSection(e);
+        state.aFollowing.clear();
+        zcLanguage* language = zGetNodeSection(e);
+        const int index = language->FindLemmaIndex(e);
+        for (int i = index + 1; i <= index + following && i < language->GetNumEntries(); ++i)
+            state.aFollowing.push_back(language->GetEntry(i));
+    };
+    select(bank1, 30);
+    pages.push_back(Build());
+    state.bNetworkSource = state.bDatabaseLockSet = state.bNoUpdateTimestamps = state.bEditEventsSuspended = true;
+    state.options.bShowFanouts = state.options.bShowTagged = true;
+    state.fnFanouts = [&](zcEntry*, std::vector<zcEntry*>& out) {
+        out = {bank2, FindEntry(L"river")};
+        return true;
+    };
+    state.aTaggedEntries = {FindEntry(L"always")};
+    state.fnIsTagged = [&](const zcEntry* e) { return e == bank2; };
+    state.fnCheckout = [](zcEntry*) { return zPREVIEW_CHECKOUT_SELF; };
+    state.options.bRealTimeErrorChecks = true;
+    state.fnAddRealtimeCheckErrors = [](zcEntry* e, std::vector<zcError>& errors) {
+        zcError err;
+        err.SetError(L"<b>check</b> & \"quote\"");
+        err.SetNode(e);
+        errors.push_back(err);
+    };
+    pages.push_back(Build());
+    select(bank2, 30);
+    state.format.bEditMode = true;
+    pages.push_back(Build());
+    state.options.bXMLView = true;
+    state.options.bPreviewAllStyleSets = true;
+    pages.push_back(Build());
+    const std::string script = zTestSrc("tests/editor/preview/check_preview_page.py");
+    std::vector<std::string> files;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        files.push_back(zToUTF8(Path(("page" + std::to_string(i) + ".html").c_str())));
+        std::ofstream(files.back(), std::ios::binary) << pages[i];
+    }
+    std::string command = "/usr/bin/python3 '" + script + "'";
+    for (const std::string& f : files)
+        command += " '" + f + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(PreviewPageTest, TheParserAnalyzerViewListsTheMatchesAndMarksTheActionsTheyName)
+{
+    zcEntry* bank2 = Homonym(doc.get(), L"bank", 2);
+    ASSERT_NE(bank2, nullptr);
+    zcElement* senseType = bank2->FindDescendantByID(768)->GetElement();
+    zcFilterParserNode analyzer(senseType);
+    analyzer.m_pDoc = doc.get();
+    zcParserRulesLoader loader(&analyzer);
+    ASSERT_TRUE(loader.LoadRulesFromMultiLineString(L"root=TE\naction:TE=setattribute,\"<b>x</b>\"\naction:Example=splittext", doc.get()));
+    std::vector<std::wstring> errors;
+    ASSERT_TRUE(analyzer.PrepParseGraph(&errors)) << (errors.empty() ? "" : zToUTF8(errors[0]));
+    analyzer.IMPORTANTOnRulesLoaded();
+    const std::string view = zParserAnalyzerViewHTML(&analyzer, bank2);
+    EXPECT_EQ(Count(view, "match:(rule=<b><span style=\"color:navy\">TE</span></b>)(node)(TE)"), 3u)
+        << "one match per sense of bank 2: " << view;
+    const size_t te = view.find("<b>ACTION[TE]:");
+    const size_t example = view.find("<b>ACTION[Example]:");
+    ASSERT_NE(te, std::string::npos);
+    ASSERT_NE(example, std::string::npos);
+    const std::string mark = "<span style=\"background-color:#FFDDDD\">";
+    EXPECT_EQ(view.compare(te - mark.size(), mark.size(), mark), 0) << "the action the matches name is marked";
+    EXPECT_NE(view.compare(example - mark.size(), mark.size(), mark), 0) << "no match names Example";
+    EXPECT_EQ(view.find("<b>x</b>"), std::string::npos) << "parameters are escaped";
+    EXPECT_NE(view.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+    EXPECT_TRUE(zParserAnalyzerViewHTML(nullptr, bank2).empty());
+    // Under the selected entry's own row only.
+    state.pSelectedEntry = bank2;
+    state.pLanguage = zGetNodeSection(bank2);
+    state.fnParserAnalyzerView = [&](zcEntry* e) { return zParserAnalyzerViewHTML(&analyzer, e); };
+    EXPECT_EQ(Count(Build(false), "class=\"ParserAnalyzer\""), 1u);
 }
 } // namespace

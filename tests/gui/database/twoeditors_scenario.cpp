@@ -9,7 +9,8 @@
 // - "admin": opened as Admin; the entry Bob holds is refused with a message naming Bob
 //   (screenshot). Dictionary > Lock shows the window of users still logged on listing Bob
 //   (screenshot); Force logoff is clicked and its question answered Yes; the lock is taken
-//   ("admin: locked"). Once the file "unlock" is there, Dictionary > Lock again gives it back.
+//   ("admin: locked"), and the preview shows the lock notice. Once the file "unlock" is there,
+//   Dictionary > Lock again gives it back and the notice goes.
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/timer.h>
@@ -20,7 +21,9 @@
 #include <string>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/database/odbc.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -35,6 +38,8 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +215,12 @@ void Admin(CFrameWindow* frame)
         Check(answer.Said("genuinely stale logons"), "Force logoff asks first, answered Yes");
     }
     Check(odbc->CheckDocLock(), "the lock is taken once Bob is logged off");
+    // The preview says so while the lock is set.
+    CSection* section = Section(0);
+    CHtmlProvider* view = section ? section->GetPreviewView() : nullptr;
+    const wxString notice = "String(document.body.innerText.indexOf('[Database lock is set]')>=0)";
+    Check(view && view->SupportsScripts() && WaitFor([&] { return Script(view, notice) == "true"; }),
+          "the preview shows the database lock notice");
     Settle(20);
     Check(ShotOfDisplay(frame, kShots, "twoeditors-locked.png"), "the screenshot of the locked document was taken");
     Say("admin: locked");
@@ -217,6 +228,7 @@ void Admin(CFrameWindow* frame)
         return;
     MenuCommand(frame, ID_DICT_LOCK);
     Check(!odbc->CheckDocLock(), "Dictionary > Lock again gives the lock back");
+    Check(view && WaitFor([&] { return Script(view, notice) == "false"; }), "and the lock notice goes");
 }
 
 class CTwoEditorsApp : public CScenarioApp
