@@ -2,7 +2,14 @@
 // Report lists wide enough for what they show.
 class wxListCtrl;
 
-/// Widens each column of the report list `list` to its widest text (its heading and every row
-/// as filled now), never narrowing one, and makes the list's minimum width the sum of its columns
-/// and a vertical scroll bar, so a sizer never gives it less. Returns that width.
-int zFitListColumns(wxListCtrl* list);
+/// How much of the last column a list's minimum width holds.
+enum class zeLastColumn
+{
+    Whole,   ///< all of it: the list never scrolls sideways
+    Heading  ///< its heading: its longest texts may need the list's sideways scroll bar
+};
+
+/// Sizes each column of the report list `list` to its widest text (its heading and every row as
+/// filled now) and makes the list's minimum width the sum of its columns (of the last as `last`
+/// says) and a vertical scroll bar, so a sizer never gives it less. Returns that width.
+int zFitListColumns(wxListCtrl* list, zeLastColumn last = zeLastColumn::Whole);

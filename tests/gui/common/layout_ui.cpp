@@ -3,13 +3,16 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/display.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -53,17 +56,19 @@ void ListFaults(wxListCtrl* list, std::vector<std::string>& faults)
 {
     if (!list->InReportView())
         return;
-    int columns = 0;
-    for (int c = 0; c < list->GetColumnCount(); ++c) {
+    // Every column as wide as its texts; all but the last inside the list, and the last at least
+    // showing its heading (its longer texts may be reached with the sideways scroll bar).
+    int before = 0, lastHeading = 0;
+    const int count = list->GetColumnCount();
+    for (int c = 0; c < count; ++c) {
         const int width = list->GetColumnWidth(c);
-        columns += width;
-        int widest = 0;
+        int widest = 0, heading = 0;
         wxString widestText;
         if (!list->HasFlag(wxLC_NO_HEADER)) {
             wxListItem head;
             head.SetMask(wxLIST_MASK_TEXT);
             list->GetColumn(c, head);
-            widest = list->GetTextExtent(head.GetText()).x;
+            widest = heading = list->GetTextExtent(head.GetText()).x;
             widestText = head.GetText();
         }
         for (long row = 0; row < list->GetItemCount(); ++row) {
@@ -78,11 +83,17 @@ void ListFaults(wxListCtrl* list, std::vector<std::string>& faults)
             faults.push_back(Describe(list) + wxString::Format(": column %d is %d wide, \"%s\" needs %d", c, width,
                                                                widestText.Left(40), widest + kCellMargin)
                                                   .utf8_string());
+        if (c < count - 1)
+            before += width;
+        else
+            lastHeading = heading + kCellMargin;
     }
     const int room = list->GetClientSize().x;
-    if (columns > room)
-        faults.push_back(Describe(list) +
-                         wxString::Format(": its columns take %d, the list shows %d", columns, room).utf8_string());
+    if (before + lastHeading > room)
+        faults.push_back(Describe(list) + wxString::Format(": its columns but the last take %d and the last's heading "
+                                                           "%d, the list shows %d",
+                                                           before, lastHeading, room)
+                                              .utf8_string());
 }
 
 // A check list's items beside their tick boxes, a tree's shown rows at their indentation.
@@ -116,8 +127,13 @@ void ItemFaults(wxWindow* view, std::vector<std::string>& faults)
 void ControlFaults(wxWindow* w, std::vector<std::string>& faults)
 {
     const wxSize has = w->GetSize();
-    if (wxDynamicCast(w, wxButton) || wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) ||
-        wxDynamicCast(w, wxRadioButton) || wxDynamicCast(w, wxChoice) || wxDynamicCast(w, wxRadioBox)) {
+    if (auto* c = wxDynamicCast(w, wxChoice); c && !wxDynamicCast(w, wxComboBox)) {
+        // A closed choice shows its selection; its open list shows every item whole.
+        const wxSize need = c->GetSizeFromText(c->GetStringSelection());
+        if (has.x < need.x || has.y < c->GetBestSize().y)
+            faults.push_back(Describe(w) + wxString::Format(": its selection needs %dx%d", need.x, need.y).utf8_string());
+    } else if (wxDynamicCast(w, wxButton) || wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) ||
+               wxDynamicCast(w, wxRadioButton) || wxDynamicCast(w, wxRadioBox)) {
         const wxSize need = w->GetBestSize();
         if (has.x < need.x || has.y < need.y)
             faults.push_back(Describe(w) + wxString::Format(": needs %dx%d", need.x, need.y).utf8_string());
@@ -136,6 +152,14 @@ void Walk(wxWindow* parent, std::vector<std::string>& faults)
 {
     const wxSize room = parent->GetClientSize();
     const bool scrolls = wxDynamicCast(parent, wxScrolledWindow) != nullptr;
+    // A scrolled window given less than its sizer needs hides part of it until scrolled.
+    if (scrolls && parent->GetSizer()) {
+        const wxSize need = parent->GetSizer()->GetMinSize();
+        if (need.x > room.x || need.y > room.y)
+            faults.push_back(Describe(parent) + wxString::Format(": shows %dx%d of the %dx%d it holds", room.x,
+                                                                 room.y, need.x, need.y)
+                                                    .utf8_string());
+    }
     std::vector<wxWindow*> shown;
     for (wxWindow* w : parent->GetChildren()) {
         if (w->IsTopLevel() || !Shown(w))
@@ -165,8 +189,16 @@ void Walk(wxWindow* parent, std::vector<std::string>& faults)
 std::vector<std::string> LayoutFaults(wxWindow* top)
 {
     std::vector<std::string> faults;
-    if (top && Shown(top))
-        Walk(top, faults);
+    if (!top || !Shown(top))
+        return faults;
+    if (top->IsTopLevel()) {
+        const wxRect screen = wxDisplay(top).GetClientArea();
+        if (!screen.Contains(top->GetScreenRect()))
+            faults.push_back(Describe(top) + wxString::Format(": not inside the screen's %d,%d %dx%d", screen.x,
+                                                              screen.y, screen.width, screen.height)
+                                                 .utf8_string());
+    }
+    Walk(top, faults);
     return faults;
 }
 

@@ -13,8 +13,10 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -154,19 +156,32 @@ void Structure(CFrameWindow* frame)
     Check(steps.m_bDone, "Dictionary > Customise DTD opened the structure dialog after its warning");
 }
 
-/// Share of the pixels in the middle third of the PNG that are not close to `colour`.
-double ShareUnlike(const wxString& png, const wxColour& colour)
+/// Relative luminance of an sRGB colour (0 black, 1 white).
+double Luminance(int r, int g, int b)
+{
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+/// Share of the pixels in the middle of the PNG that stand out from `colour` as readable text
+/// does: a contrast ratio of 3 or more.
+double ShareReadableOn(const wxString& png, const wxColour& colour)
 {
     wxImage image;
     if (!image.LoadFile(png, wxBITMAP_TYPE_PNG))
         return -1;
-    int unlike = 0, all = 0;
-    for (int y = image.GetHeight() / 3; y < image.GetHeight() * 2 / 3; ++y)
-        for (int x = image.GetWidth() / 6; x < image.GetWidth() * 5 / 6; ++x, ++all)
-            if (std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) +
-                    std::abs(image.GetBlue(x, y) - colour.Blue()) > 120)
-                ++unlike;
-    return all ? static_cast<double>(unlike) / all : -1;
+    const double back = Luminance(colour.Red(), colour.Green(), colour.Blue());
+    int readable = 0, all = 0;
+    for (int y = image.GetHeight() / 4; y < image.GetHeight() * 3 / 4; ++y)
+        for (int x = image.GetWidth() / 6; x < image.GetWidth() * 5 / 6; ++x, ++all) {
+            const double l = Luminance(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            if ((std::max(l, back) + 0.05) / (std::min(l, back) + 0.05) >= 3)
+                ++readable;
+        }
+    return all ? static_cast<double>(readable) / all : -1;
 }
 
 void Styles(CFrameWindow* frame)
@@ -194,9 +209,11 @@ void Styles(CFrameWindow* frame)
         Check(ReportLayout(dlg, "styles page"), "styles page: every control whole at the opening size");
         // The swatch's own text must stand out from the colour it shows.
         ShotOfDisplay(swatchF, kShots, "swatch.png");
-        const double text = ShareUnlike(kShots + "/swatch.png", *wxRED);
-        std::fprintf(stderr, "INFO: swatch pixels unlike red: %.3f\n", text);
-        Check(text > 0.02, "styles page: the red swatch's text is readable on it");
+        const double text = ShareReadableOn(kShots + "/swatch.png", *wxRED);
+        std::fprintf(stderr, "INFO: swatch pixels readable on red: %.3f\n", text);
+        // Readable glyphs cover about a tenth of the swatch's middle; text drawn in a shade of
+        // the swatch's own colour leaves under a twentieth standing out.
+        Check(text > 0.07, "styles page: the red swatch's text is readable on it");
         colourF->SetValue(wxString());
 
         wxNotebook* book = page->GetNotebook();
@@ -219,6 +236,11 @@ protected:
     {
         if (!Check(frame && g_pDoc, "the sample is open"))
             return;
+        // A first start opens the frame maximised; with no window manager on the virtual display
+        // nothing does that, so it is given the screen's work area as a window manager would.
+        frame->SetSize(wxGetClientDisplayRect());
+        WaitFor([&] { return frame->GetSize() == wxGetClientDisplayRect().GetSize(); }, 200);
+        Settle(30);
         Info("frame", frame);
         zApp()->SetNoUserInteraction(false);
         const std::string scenario = Env("ZD_LAYOUT_SCENARIO");
