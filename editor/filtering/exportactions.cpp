@@ -51,9 +51,16 @@ std::string zcEntryListActionExport::FormatRecord(zcEntry* entry)
         for (int i = 0; i < 3; ++i)
             zStrReplaceW(text, L"  ", L" ");
     } else if (m_nMode == zEXPORT_XML) {
-        text = entry->GenerateXML(true, false, true);
-        zStrReplaceW(text, L"\r", L"&#13;");
-        zStrReplaceW(text, L"\n", L"&#10;");
+        // Converted once, its line breaks written as references on the way (most entries have none).
+        const std::string xml = zToUTF8(entry->GenerateXML(true, false, true));
+        std::string record = m_bOutputEntryID ? std::to_string(entry->GetID()) + "\t" : std::string();
+        record.reserve(record.size() + xml.size());
+        size_t from = 0;
+        for (size_t at = xml.find_first_of("\r\n"); at != std::string::npos; at = xml.find_first_of("\r\n", from)) {
+            record.append(xml, from, at - from).append(xml[at] == '\r' ? "&#13;" : "&#10;");
+            from = at + 1;
+        }
+        return record.append(xml, from, std::string::npos);
     } else {
         // A line break in text stays one ("&#10;"); inside a tag it is a blank.
         const std::wstring html = zFromUTF8(m_pHost->GenerateNodeHTML(entry));

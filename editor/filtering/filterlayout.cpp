@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-zsFilterPanelLayout zLayoutFilterPanel(int width, int height, int bw, int bh, int rh)
+zsFilterPanelLayout zLayoutFilterPanel(int width, int height, int bw, int bh, int rh, int viewWidth)
 {
     zsFilterPanelLayout l;
     const int x = width - bw;
@@ -17,6 +17,14 @@ zsFilterPanelLayout zLayoutFilterPanel(int width, int height, int bw, int bh, in
     l.tagMatches = button(height - 2 * bh);
     l.untagMatches = button(height - bh);
     const int half = std::min(x, width) / 2;
+    if (half > 0 && viewWidth > half) {
+        const int top = height / 2;
+        l.modeI = {0, 0, x, rh};
+        l.viewI = {0, rh, x, top - rh};
+        l.modeE = {0, top, x, rh};
+        l.viewE = {0, top + rh, x, height - top - rh};
+        return l;
+    }
     l.modeI = {0, 0, half, rh};
     l.modeE = {half, 0, x - half, rh};
     l.viewI = {0, rh, half, height - rh};

@@ -6,9 +6,11 @@
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/radiobox.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "Shared/localisation/translate.h"
 #include "editor/filtering/filtercatalogue.h"
@@ -64,6 +66,31 @@ zcFilter* FilterOf(wxTreeCtrl* tree, const wxTreeItemId& row)
 zcTreeItemData::zcTreeItemData(zcTreeItem* item) : m_pItem(item)
 {
     wxASSERT_MSG(m_pItem != nullptr, "m_pItem!=NULL");
+}
+
+// The width the tree's rows under expanded parents take at their indentation, with room for its
+// scroll bar; 0 for an empty tree.
+static int ShownRowsWidth(wxTreeCtrl* tree)
+{
+    int width = 0;
+    if (!tree || tree->IsEmpty())
+        return width;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie)) {
+            wxRect r;
+            if (tree->GetBoundingRect(item, r, true)) {
+                int right = r.GetRight() + 1, y = 0;
+                tree->CalcUnscrolledPosition(right, 0, &right, &y);
+                width = std::max(width, right);
+            }
+            if (tree->IsExpanded(item))
+                walk(item);
+        }
+    };
+    walk(tree->GetRootItem());
+    return width ? width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree) + 8 : 0;
 }
 
 wxBEGIN_EVENT_TABLE(CFilter, wxPanel)
@@ -185,6 +212,12 @@ void CFilter::Init()
         {L"autocheck", L"If ticked, the currently selected filter conditions will be applied as a 'real-time error check' in the Preview Area for the selected entry"}};
 
     if (m_pFilterTreeI) {
+        for (wxTreeCtrl* tree : {m_pFilterTreeI, m_pFilterTreeE})
+            for (const auto& type : {wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSED})
+                tree->Bind(type, [this](wxTreeEvent& event) {
+                    event.Skip();
+                    CallAfter([this] { SendSizeEvent(); });
+                });
         for (wxTreeCtrl* tree : {m_pFilterTreeI, m_pFilterTreeE}) {
             tree->AddRoot("Root");
             auto* states = new wxImageList(13, 13);
@@ -212,7 +245,16 @@ void CFilter::OnSize(wxSizeEvent& event)
     }
     const int rh = std::max(m_pModeRadioI->GetBestSize().y, m_pModeRadioE->GetBestSize().y);
     const wxSize size = GetClientSize();
-    const zsFilterPanelLayout l = zLayoutFilterPanel(size.x, size.y, bw, bh, rh);
+    // The widest condition either view shows (its rows under expanded parents).
+    int viewWidth = 0;
+    for (wxCheckListBox* list : {m_pFilterFieldsI, m_pFilterFieldsE})
+        if (list) {
+            list->InvalidateBestSize();
+            viewWidth = std::max(viewWidth, list->GetBestSize().x);
+        }
+    for (wxTreeCtrl* tree : {m_pFilterTreeI, m_pFilterTreeE})
+        viewWidth = std::max(viewWidth, ShownRowsWidth(tree));
+    const zsFilterPanelLayout l = zLayoutFilterPanel(size.x, size.y, bw, bh, rh, viewWidth);
     auto place = [](wxWindow* w, const zsWindowRect& r) {
         if (w)
             w->SetSize(r.x, r.y, r.width, r.height);
@@ -321,6 +363,8 @@ void CFilter::RebuildFilterConditionsListUI()
             ExpandFilterTreeItems(tree, tree->GetRootItem());
             tree->Thaw();
         }
+    // Wider conditions may take the views one above the other.
+    CallAfter([this] { SendSizeEvent(); });
 }
 
 void CFilter::BuildFilterSelectionTreeView(zcTreeItem* item)

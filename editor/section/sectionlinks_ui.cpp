@@ -564,8 +564,14 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             "of order (now %d).",
             wxString(parent->GetName()), wxString(after->GetName()), wxString(move->GetName()), count.nAfter, count.nNow);
         moLog(L"Order fix asked: %d out of order now, %d after the DTD change", count.nNow, count.nAfter);
+        // Unattended, the question takes its default answer (Cancel, or No): the change would
+        // put other nodes out of order, so it is never made without someone saying so.
+        if (zApp()->GetNoUserInteraction()) {
+            moLog("Order fix not made: no one to ask, and the question's default changes nothing");
+            return true;
+        }
         bool inData = false;
-        if (!zApp()->GetNoUserInteraction()) {
+        {
             if (at) {
                 const int answer = zMessageBox(
                     change + wxString::Format("\n\nYes: move this %s after the %s that follows it in the entry "

@@ -8,12 +8,15 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "Shared/controls/listwidth_ui.h"
 #include "Shared/controls/windowposition_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/fonts/uiconfig.h"
@@ -213,6 +216,7 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
         if (preselect && m_pDTD->GetElement(i) == preselect)
             preselectRow = static_cast<int>(i);
     }
+    zFitListColumns(m_pList, zeLastColumn::Heading);
     if (preselectRow >= 0)
         SelectRow(preselectRow);
 
@@ -255,13 +259,30 @@ void CDlgDTD::FitToPages()
         for (size_t i = 0; i < m_pNotebook->GetPageCount(); ++i)
             if (wxWindow* page = m_pNotebook->GetPage(i); page->GetSizer())
                 lack.IncTo(page->GetSizer()->GetMinSize() - page->GetClientSize());
+        // The same for a scrolled part inside a page (the styles page's general tab).
+        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+            for (wxWindow* child : w->GetChildren()) {
+                if (child->IsTopLevel() || !child->IsShown())
+                    continue;
+                if (wxDynamicCast(child, wxScrolledWindow) && child->GetSizer())
+                    lack.IncTo(child->GetSizer()->GetMinSize() - child->GetClientSize());
+                walk(child);
+            }
+        };
+        walk(m_pNotebook);
         need.IncTo(GetSize() + lack);
     }
-    need.DecToIfSpecified(wxDisplay(this).GetClientArea().GetSize());
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    need.DecToIfSpecified(screen.GetSize());
     SetMinSize(need);
-    wxSize now = GetSize();
-    if (now.x < need.x || now.y < need.y) {
-        now.IncTo(need);
+    wxRect now = GetRect();
+    if (now.width < need.x || now.height < need.y) {
+        wxSize grown = now.GetSize();
+        grown.IncTo(need);
+        now.SetSize(grown);
+        // Grown, it stays wholly on the screen.
+        now.x = std::max(screen.x, std::min(now.x, screen.GetRight() + 1 - now.width));
+        now.y = std::max(screen.y, std::min(now.y, screen.GetBottom() + 1 - now.height));
         SetSize(now);
     }
     Layout();

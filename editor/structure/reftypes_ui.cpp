@@ -11,6 +11,9 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
+#include "Shared/controls/listwidth_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
@@ -101,25 +104,23 @@ CDlgRefTypes::CDlgRefTypes(zcDocument* doc, wxWindow* parent, const wxSize& size
         setButtons->Add(new wxButton(sb, id, T(key)), 0, wxEXPAND | wxALL, 2);
     top->Add(setButtons, 0, wxALL, 3);
     setsBox->Add(top, 0, wxEXPAND);
-    auto* grid = new wxFlexGridSizer(3, 2, 3, 3);
-    grid->AddGrowableCol(0);
-    grid->AddGrowableCol(1);
-    grid->AddGrowableRow(1);
-    grid->Add(new wxStaticText(sb, wxID_ANY, T("REFERENCETYPES_LABEL_SINGLE")));
-    grid->Add(new wxStaticText(sb, wxID_ANY, T("REFERENCETYPES_LABEL_PLURAL")));
-    m_pLSSList = new wxListCtrl(sb, ID_LIST_SINGLE, wxDefaultPosition, wxDefaultSize,
-                                wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
-    m_pLSSList->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
-    m_pLSPList = new wxListCtrl(sb, ID_LIST_PLURAL, wxDefaultPosition, wxDefaultSize,
-                                wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
-    m_pLSPList->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
-    grid->Add(m_pLSSList, 1, wxEXPAND);
-    grid->Add(m_pLSPList, 1, wxEXPAND);
-    m_pLabelSText = new CTextCtrl(sb, ID_TEXT_SINGLE, false);
-    m_pLabelPText = new CTextCtrl(sb, ID_TEXT_PLURAL, false);
-    grid->Add(m_pLabelSText, 1, wxEXPAND);
-    grid->Add(m_pLabelPText, 1, wxEXPAND);
-    setsBox->Add(grid, 1, wxEXPAND | wxALL, 3);
+    // The single and plural labels in two columns of one width, each growing alike.
+    auto* labels = new wxBoxSizer(wxHORIZONTAL);
+    auto column = [&](const char* heading, int listId, int textId, wxListCtrl*& list, CTextCtrl*& text) {
+        auto* c = new wxBoxSizer(wxVERTICAL);
+        c->Add(new wxStaticText(sb, wxID_ANY, T(heading)), 0, wxBOTTOM, 3);
+        list = new wxListCtrl(sb, listId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
+        list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
+        c->Add(list, 1, wxEXPAND | wxBOTTOM, 3);
+        text = new CTextCtrl(sb, textId, false);
+        c->Add(text, 0, wxEXPAND);
+        return c;
+    };
+    wxSizer* singles = column("REFERENCETYPES_LABEL_SINGLE", ID_LIST_SINGLE, ID_TEXT_SINGLE, m_pLSSList, m_pLabelSText);
+    wxSizer* plurals = column("REFERENCETYPES_LABEL_PLURAL", ID_LIST_PLURAL, ID_TEXT_PLURAL, m_pLSPList, m_pLabelPText);
+    labels->Add(singles, 1, wxEXPAND | wxRIGHT, 3);
+    labels->Add(plurals, 1, wxEXPAND | wxLEFT, 3);
+    setsBox->Add(labels, 1, wxEXPAND | wxALL, 3);
     columns->Add(setsBox, 1, wxEXPAND | wxALL, 5);
     panel->SetSizer(columns);
 
@@ -146,8 +147,31 @@ CDlgRefTypes::CDlgRefTypes(zcDocument* doc, wxWindow* parent, const wxSize& size
     m_pLSSList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDlgRefTypes::OnListItemActivated, this);
     m_pLSPList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDlgRefTypes::OnListItemActivated, this);
     Evt_RefTypePreDelete.AddHandler(this, &CDlgRefTypes::OnEvent);
-    Layout();
+    // Every list as wide as its columns, the two label columns alike, and the dialog never
+    // smaller than its controls need, whatever size its opener asked for.
+    zFitListColumns(m_pRList);
+    const int labelWidth = std::max({zFitListColumns(m_pLSSList), zFitListColumns(m_pLSPList),
+                                     singles->CalcMin().x, plurals->CalcMin().x});
+    singles->SetMinSize(wxSize(labelWidth, -1));
+    plurals->SetMinSize(wxSize(labelWidth, -1));
+    KeepControlsWhole();
+    // Shown, the toolkit knows its controls' final sizes (labels grow a little).
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            KeepControlsWhole();
+    });
     Centre();
+}
+
+void CDlgRefTypes::KeepControlsWhole()
+{
+    const wxSize need = GetBestSize();
+    SetMinSize(need);
+    const wxSize has = GetSize();
+    if (has.x < need.x || has.y < need.y)
+        SetSize(std::max(has.x, need.x), std::max(has.y, need.y));
+    Layout();
 }
 
 CDlgRefTypes::~CDlgRefTypes()

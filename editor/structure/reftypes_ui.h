@@ -47,6 +47,8 @@ public:
 
 private:
     void FillTypeList();
+    /// The dialog's minimum size is what its controls need, and it grows to that size when smaller.
+    void KeepControlsWhole();
     void RebuildLabelSetList();
     void RefreshLabelSetR();
     void OnRefSelectionChanged();

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "Shared/controls/listwidth_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/structure.h"
 #include "Shared/folders/appfolders.h"
@@ -95,6 +96,7 @@ void CStructure::RebuildAttributeList()
     m_bUpdating = false;
     for (unsigned i = 0; m_pElement && i < m_pElement->GetNumAttributes(); ++i)
         InsertAttributeRow(static_cast<int>(i), m_pElement->GetAttribute(i));
+    zFitListColumns(m_pAttributes);
     UpdateAttributeControls();
 }
 

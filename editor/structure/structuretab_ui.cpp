@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 #include <wx/wrapsizer.h>
 
+#include "Shared/controls/listwidth_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/structure.h"
@@ -216,6 +217,7 @@ void CStructure::Init(zcDocument* doc)
     m_pDefaultValue = new CTextCtrl(attrStatic, ID_ATTR_DEFAULT, false);
     m_pAttributes->SetFont(zStructureListFont());
     m_pAttributes->SetMinSize(wxSize(200, 100));
+    zFitListColumns(m_pAttributes);
     auto* typeRow = new wxWrapSizer(wxHORIZONTAL);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DATATYPE")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -708,6 +710,7 @@ void CStructure::RebuildElementLists(zcElement* select)
         if (select && m_pDTD->GetElement(i) == select)
             row = static_cast<int>(i);
     }
+    zFitListColumns(m_pDlg->GetElementList(), zeLastColumn::Heading);
     if (row >= 0)
         m_pDlg->SelectRow(row);
     else

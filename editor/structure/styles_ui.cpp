@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 
+#include "Shared/controls/listwidth_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/localisation/translate.h"
@@ -55,11 +56,15 @@ zcEvent* const kGlobalEvents[] = {
 
 wxChoice* MakeChoice(wxWindow* parent, int id, const std::vector<std::wstring>& items)
 {
-    auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxSize(50, -1));
+    // At its best size: the widest item (a long font name) is never cut.
+    auto* choice = new wxChoice(parent, id);
     for (const std::wstring& item : items)
         choice->Append(wxString(item));
     return choice;
 }
+
+// The widest text a colour field holds.
+const wxString kWidestColour = "#DDDDDD";
 
 wxColour ColourOf(const std::wstring& text)
 {
@@ -207,6 +212,9 @@ void CStyles::Init(zcDocument* doc)
     }
     fonts.insert(fonts.end(), g_FontFaces.begin(), g_FontFaces.end());
     m_pFont = MakeChoice(general, ID_FONT, fonts);
+    // Font names can be long: the closed choice is as wide as its cell gives, never narrower than
+    // "<Inherit>"; the open list shows every name whole.
+    m_pFont->SetMinSize(m_pFont->GetSizeFromText(wxString(kStyleInherit)));
     m_pFontSize = MakeChoice(general, ID_FONTSIZE, zFontSizeItems());
     m_pBold = MakeChoice(general, ID_BOLD, zStyleChoiceItems(zeStyleChoice::Invertible));
     m_pItalics = MakeChoice(general, ID_ITALICS, zStyleChoiceItems(zeStyleChoice::Invertible));
@@ -243,8 +251,12 @@ void CStyles::Init(zcDocument* doc)
     colours->AddGrowableCol(1, 1);
     auto colourRow = [&](const char* key, int textId, int pickId, int clearId, wxTextCtrl*& text, wxButton*& pick,
                          wxButton*& clear) {
-        text = new wxTextCtrl(general, textId, wxString(), wxDefaultPosition, wxSize(64, -1));
-        pick = new wxButton(general, pickId, wxString(), wxDefaultPosition, wxSize(64, -1), wxBORDER_SIMPLE);
+        // Both wide enough for the longest colour text, "#" and six digits.
+        text = new wxTextCtrl(general, textId);
+        text->SetMinSize(text->GetSizeFromText(kWidestColour));
+        pick = new wxButton(general, pickId, kWidestColour, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+        pick->SetMinSize(pick->GetBestSize());
+        pick->SetLabel(wxString());
         clear = new wxButton(general, clearId, T("STYLE_CLEARCOLOUR"));
         colours->Add(plainLabel(key), 0, wxALIGN_CENTER_VERTICAL);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -364,6 +376,7 @@ void CStyles::AddAllStyles()
         if (!m_aRows[i].pAttribute)
             m_pListStyles->SetItemBackgroundColour(row, shaded);
     }
+    zFitListColumns(m_pListStyles);
 }
 
 zcStyle* CStyles::GetStyle(int row)
@@ -637,7 +650,10 @@ void CStyles::UpdateColourButtons()
     auto swatch = [&](wxButton* button, wxTextCtrl* field) {
         const std::wstring text = hasStyle ? field->GetValue().ToStdWstring() : std::wstring();
         const std::wstring labelText = zColourSwatchLabel(text);
-        button->SetBackgroundColour(labelText == L"..." ? m_colDefault : ColourOf(text));
+        const bool colour = labelText != L"...";
+        button->SetBackgroundColour(colour ? ColourOf(text) : m_colDefault);
+        // Its text in black or white, whichever stands out from the colour it shows.
+        button->SetForegroundColour(!colour ? wxNullColour : zIsColourDarkish(zToUTF8(text)) ? *wxWHITE : *wxBLACK);
         button->SetLabel(wxString(labelText));
         button->Refresh();
     };

@@ -16,12 +16,14 @@
 #include <sstream>
 #include <thread>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/stresstest/stresstests.h"
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "editor/section/dtdfix.h"
 #include "platform/odbc/dbpool.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
@@ -31,6 +33,7 @@
 #include "quendle/model/mask.h"
 #include "quendle/model/node.h"
 #include "quendle/model/outputorder.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -284,6 +287,57 @@ TEST_P(OpenTest, WhatSaveAsWroteOpensWithTheSameStructureSectionsAndEntryList)
     bool invalidated = true;
     EXPECT_TRUE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
     EXPECT_TRUE(odbc.IsNodeLoaded(list[0].id));
+    odbc.DetachDoc();
+}
+
+/// The registered database driver (as the editor's start-up registers it), the open document
+/// and its driver current for the test's scope, as the shell makes them after an open.
+class CurrentDatabase
+{
+public:
+    CurrentDatabase(zcDocument* doc, zcIO* io)
+    {
+        zIORegistriesInit();
+        m_bRegistered = g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, L"odbc", L"Database",
+                                                  [] { return static_cast<zcIO*>(new zcODBC); });
+        zApp()->AppSetDoc(doc);
+        zApp()->AppSetIO(io);
+    }
+    ~CurrentDatabase()
+    {
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+        if (m_bRegistered)
+            g_pIORegistry->Unregister(zStringToGUID(ODBC_GUID_TEXT));
+    }
+
+private:
+    bool m_bRegistered = false;
+};
+
+TEST_P(OpenTest, ADatabaseDocumentGetsNoStructureFixLinksAndAFollowedOneIsRefused)
+{
+    // The error pages write their "[FIX IN DTD]" links, and the link dispatcher follows one, only
+    // when this gate lets them: never for a database document (a shared data source, whose
+    // structure changes need the document lock besides).
+    SaveOriginal();
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.SetDatasourceType(zStringToGUID(ODBC_GUID_TEXT));  // as the registry's allocation sets it
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    ASSERT_TRUE(zUserHasPrivilege(100, &opened)) << "the account may change the structure otherwise";
+    {
+        CurrentDatabase current(&opened, &odbc);
+        EXPECT_TRUE(zIsNetworkIO(&odbc));
+        EXPECT_FALSE(zMayFixStructureFromLinks(&opened));
+    }
+    // The same document with no shared source behind it gets them.
+    {
+        CurrentDatabase current(&opened, nullptr);
+        EXPECT_TRUE(zMayFixStructureFromLinks(&opened));
+    }
     odbc.DetachDoc();
 }
 

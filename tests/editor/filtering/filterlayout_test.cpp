@@ -36,3 +36,33 @@ TEST(FilterLayout, ButtonsRightChoicesAndViewsShareTheRest)
         EXPECT_EQ(l.viewE, r.viewE) << r.w;
     }
 }
+
+TEST(FilterLayout, ConditionsTooWideForHalfTheRoomStackIncludeAboveExclude)
+{
+    struct Row
+    {
+        int w, viewWidth;
+        bool stacked;
+    };
+    const Row rows[] = {
+        {511, 314, true},   // the panel of a maximised frame on a 1280 screen: 187 a side
+        {511, 187, false},  // the conditions fit half the room
+        {800, 314, false},  // a wide panel: side by side
+        {400, 314, true},   // even the whole room is narrower: it still shows more of them
+        {511, 0, false},
+    };
+    for (const Row& r : rows) {
+        const zsFilterPanelLayout l = zLayoutFilterPanel(r.w, 500, 137, 34, 107, r.viewWidth);
+        const int room = r.w - 137;
+        if (r.stacked) {
+            EXPECT_EQ(l.modeI, (zsWindowRect{0, 0, room, 107})) << r.w;
+            EXPECT_EQ(l.viewI, (zsWindowRect{0, 107, room, 250 - 107})) << r.w;
+            EXPECT_EQ(l.modeE, (zsWindowRect{0, 250, room, 107})) << r.w;
+            EXPECT_EQ(l.viewE, (zsWindowRect{0, 357, room, 143})) << r.w;
+        } else {
+            EXPECT_EQ(l.modeI.width, room / 2) << r.w;
+            EXPECT_EQ(l.viewE.x, room / 2) << r.w;
+        }
+        EXPECT_EQ(l.apply, (zsWindowRect{room, 0, 137, 34})) << r.w;
+    }
+}

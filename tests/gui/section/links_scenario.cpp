@@ -216,7 +216,9 @@ void Run(CFrameWindow* frame)
         Check(!s->GetCurrentFilter() && Rows(s).size() == everyRow, "a child filter link without its parent element builds nothing");
     }
 
-    // The DTD order fix moves the child and marks the document changed.
+    // Unattended, the DTD order fix asks no one, so it takes its question's default: nothing
+    // changes (the new order would put other nodes out of order). Answered, it is checked in
+    // gui.section.errorcheck.
     zcElement* parent = nullptr;
     for (unsigned e = 0; e < dtd->GetNumElements() && !parent; ++e)
         if (zcElement* el = dtd->GetElement(e); el && el->GetNumChildren() >= 2 && el->GetChildElement(0) && el->GetChildElement(1))
@@ -228,9 +230,9 @@ void Run(CFrameWindow* frame)
         s->OnLinkClicked(wxString::Format("zedra://FIX_ELEMENTORDERINDTD:%u-%u,%u/", static_cast<unsigned>(parent->GetID()),
                                           static_cast<unsigned>(second->GetID()), static_cast<unsigned>(first->GetID()))
                              .ToStdWstring());
-        Check(parent->GetChildElement(0) == second && parent->GetChildElement(1) == first,
-              "the order fix moves the child after the other");
-        Check(g_pDoc->IsDirty(), "and marks the document changed");
+        Check(parent->GetChildElement(0) == first && parent->GetChildElement(1) == second,
+              "unattended, the order fix leaves the DTD's order as it is");
+        Check(!g_pDoc->IsDirty(), "and the document unchanged");
     }
 
     // Tagging from the results page, then filtering on the tagged entries. Only bridge's tag icon
