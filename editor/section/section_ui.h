@@ -337,6 +337,7 @@ public:
     // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
     /// The display settings the preview renders with (a copy of PreviewFormat).
     zsFormatSettings GetFormatSettings() const override;
+    zcAttribute* GetSortByAttribute() const override;
     bool SelectNextTagged() override;
     void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
     /// The document information page in the preview, after every entry was loaded.

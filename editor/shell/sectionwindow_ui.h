@@ -12,6 +12,7 @@
 #include "editor/control/settingsdialogs.h"
 #include "editor/shell/zdwindow_ui.h"
 
+class zcAttribute;
 class zcDocument;
 class zcEntry;
 class zcNode;
@@ -95,6 +96,8 @@ public:
     virtual bool IsLanguageSection() const { return false; }
     /// The display settings the window's preview renders with.
     virtual zsFormatSettings GetFormatSettings() const { return zsFormatSettings(); }
+    /// The attribute the window's entry list is sorted by; null when sorted by headword.
+    virtual zcAttribute* GetSortByAttribute() const { return nullptr; }
     /// The entry as plain formatted text, the words the preview shows; empty for null. The
     /// caller holds the document's read lock.
     virtual std::wstring GetEntryAsText(zcEntry* entry) const
