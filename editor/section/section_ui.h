@@ -221,6 +221,7 @@ public:
     void ApplySettingsChange_AttributesWindow() override;
     void ApplySettingsChange_Preview() override;
     void ApplySettingsChange_TreeView() override;
+    void RefreshWholeWindow() override { RefreshControls(true, true, true, true); }
     void OnFontsChanged();
     void OnInterfaceLanguageChanged();
     /// A property of the options store changed; only the layout keys of "/UserInterface/Section"

@@ -124,8 +124,9 @@ public:
     virtual void NewEntryFromText(const std::wstring& text) { (void)text; }
     /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).
     virtual void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
-    /// A command of the preview's view: "print", "copy" (its selection) or "source" (the page's
-    /// source); false when the window's view cannot do it.
+    /// A command of the preview's view: "print", "copy" (its selection), "source" (the page's
+    /// source) or "devtools" (the engine's inspector: told why not for a document the user has not
+    /// trusted, nothing in an unattended run); false when the window's view cannot do it.
     virtual bool PreviewViewCommand(const std::string& command)
     {
         (void)command;
