@@ -204,3 +204,13 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
     }
     return nodes;
 }
+
+bool zHamburgerItemForStressRuns(const std::wstring& label)
+{
+    static const wchar_t* const kNot[] = {L"[AI] Open integrated ChatGPT browser window", L"Start server",
+                                          L"Quick-Start server", L"Preview Area print", L"Preview Area dev tools"};
+    for (const wchar_t* n : kNot)
+        if (label == n)
+            return false;
+    return true;
+}
