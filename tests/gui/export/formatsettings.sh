@@ -29,6 +29,10 @@ file_chooser() {
   return 1
 }
 
+window_gone() {
+  ! timeout -k 10 10 xdotool search --onlyvisible --pid "$pid" '' 2>/dev/null | grep -qx "$1"
+}
+
 ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
@@ -37,12 +41,17 @@ while kill -0 "$pid" 2>/dev/null; do
     path=$(cat "$work/answer")
     rm -f "$work/answer"
     # The save dialog's name field has the focus: replace its text with the path and confirm.
-    {
-      focus_window "$win"
-      timeout -k 10 20 xdotool key --window "$win" ctrl+a
-      timeout -k 10 20 xdotool type --window "$win" --delay 10 "$path"
-      timeout -k 10 20 xdotool key --window "$win" Return
-    } 2>/dev/null
+    # On a loaded machine keys may be lost while the chooser settles: typed again, at most three
+    # times, until the chooser has closed.
+    for _ in 1 2 3; do
+      {
+        focus_window "$win"
+        timeout -k 10 20 xdotool key ctrl+a
+        timeout -k 10 20 xdotool type --delay 10 "$path"
+        timeout -k 10 20 xdotool key Return
+      } 2>/dev/null
+      wait_until 150 "the file chooser to close" window_gone "$win" 2>/dev/null && break
+    done
     answered=$((answered + 1))
   fi
   # sound sleep: the pause of a poll bounded by the program's own timeout
