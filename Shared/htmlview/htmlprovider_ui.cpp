@@ -76,6 +76,11 @@ bool CHtmlProvider::ShowPageSource()
     return false;
 }
 
+bool CHtmlProvider::ShowDevTools()
+{
+    return false;
+}
+
 bool CHtmlProvider::FindInPage(const wxString&, bool, bool, bool, bool)
 {
     return false;

@@ -58,6 +58,9 @@ public:
     virtual bool CopySelection();
     /// Shows the page's source in the source dialog; false when the kind cannot.
     virtual bool ShowPageSource();
+    /// Opens the engine's inspector on this view's page, enabling it for this view only and only
+    /// now; false when the kind has none. The caller decides whether the page may be inspected.
+    virtual bool ShowDevTools();
     /// No kind searches its page yet: false.
     virtual bool FindInPage(const wxString& text, bool forward, bool matchCase, bool wholeWord, bool highlight);
     /// Registers the receiver of the page's calls of wxWebKitHost.<name>(...); false when the kind

@@ -140,11 +140,11 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
     nodes.push_back(zsCommandNode());
     nodes.push_back(Item(L"Refresh all Preview Area windows", refreshPreviews));
     if (hasSection) {
-        // The selected section window's preview view; the developer tools stay off in this version.
+        // The selected section window's preview view.
         const std::pair<const wchar_t*, const char*> viewCommands[] = {{L"Preview Area print", "print"},
                                                                        {L"Preview Area copy", "copy"},
                                                                        {L"Preview Area view source HTML", "source"},
-                                                                       {L"Preview Area dev tools", ""}};
+                                                                       {L"Preview Area dev tools", "devtools"}};
         for (const auto& [label, command] : viewCommands) {
             const std::wstring text = label;
             const std::string what = command;
@@ -203,4 +203,14 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
         frame->AddSectionSettingsSubmenus(nodes);
     }
     return nodes;
+}
+
+bool zHamburgerItemForStressRuns(const std::wstring& label)
+{
+    static const wchar_t* const kNot[] = {L"[AI] Open integrated ChatGPT browser window", L"Start server",
+                                          L"Quick-Start server", L"Preview Area print", L"Preview Area dev tools"};
+    for (const wchar_t* n : kNot)
+        if (label == n)
+            return false;
+    return true;
 }

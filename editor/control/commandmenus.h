@@ -17,3 +17,8 @@ void zGenerateCommandsNode(zcNode* node, std::vector<zsCommandNode>& out);
 /// mode, the AI page, the server, XML parse settings and the all-sections mode. Items that need the
 /// selected section window are left out while there is none.
 std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller);
+
+/// Whether a stress run may pick the quick-settings item of this label: not those that open
+/// something outside the program's windows or wait for a person (the AI page, starting the
+/// server, printing, the developer tools).
+bool zHamburgerItemForStressRuns(const std::wstring& label);

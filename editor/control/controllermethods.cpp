@@ -239,6 +239,7 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         g_bAdminNoUpdateTimestamps = !g_bAdminNoUpdateTimestamps;
         moLog("controller/ToggleNoUpdateTimestamps: %d", g_bAdminNoUpdateTimestamps ? 1 : 0);
         Evt_PreviewOptionChanged.Trigger(nullptr, nullptr);
+        zRefreshSectionsFully(frame);
         return true;
     }
     if (name == "ToggleRepairDupIDsOnSave") {
@@ -275,12 +276,14 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             return false;
         g_bShowDebugInfo = !g_bShowDebugInfo;
         moLog("controller/ToggleDebugInfo: %d", g_bShowDebugInfo ? 1 : 0);
+        zRefreshSectionsFully(frame);
         return true;
     }
     if (name == "ToggleNewEditController") {
         g_bUseNewEditController = !g_bUseNewEditController;
         if (zcProperties* options = zGetOptions())
             options->SetBool(L"/App", L"UseNewerEditController", g_bUseNewEditController);
+        zRefreshSectionsFully(frame);
         return true;
     }
     if (name == "ToggleUserSetting" || name == "ChangeUserSettingInt") {

@@ -55,3 +55,16 @@ int zApplySettingsToSections(zcSectionWindowSource* frame, zeSettingsGroup group
     }
     return applied;
 }
+
+int zRefreshSectionsFully(zcSectionWindowSource* frame)
+{
+    if (!frame)
+        return 0;
+    int refreshed = 0;
+    for (zcSectionSettingsTarget* section : frame->GetSectionSettingsTargets())
+        if (section) {
+            section->RefreshWholeWindow();
+            ++refreshed;
+        }
+    return refreshed;
+}

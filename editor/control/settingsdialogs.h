@@ -22,6 +22,9 @@ public:
     virtual void ApplySettingsChange_AttributesWindow() = 0;
     virtual void ApplySettingsChange_Preview() = 0;
     virtual void ApplySettingsChange_TreeView() = 0;
+    /// Rebuilds the whole window: tree, linked view, attributes window and preview (after a
+    /// switch that changes what all of them show).
+    virtual void RefreshWholeWindow() = 0;
     /// The index of the section the window shows among the document's sections; -1 for none.
     virtual int GetSectionIndex() const = 0;
 };
@@ -59,3 +62,5 @@ std::wstring zSettingsDialogIconPath(zeSettingsGroup group, const std::wstring& 
 /// Calls the group's apply operation once on every section window the frame names, in order;
 /// returns how many were called. A null frame applies to none.
 int zApplySettingsToSections(zcSectionWindowSource* frame, zeSettingsGroup group);
+/// RefreshWholeWindow once on every section window the frame names, in order; returns how many.
+int zRefreshSectionsFully(zcSectionWindowSource* frame);

@@ -124,6 +124,13 @@ void CDlgExportOptions::SaveOptions()
     zSaveExportDialogSettings(m_ExportOptions, *zGetOptions());
 }
 
+void CDlgExportOptions::SetNotes(bool on)
+{
+    m_ExportOptions.bNotes = on;
+    if (m_apFormatChecks[4])
+        m_apFormatChecks[4]->SetValue(on);
+}
+
 void CDlgExportOptions::OnUseFiltersChanged(wxCommandEvent& event)
 {
     m_ExportOptions.bUseFilter = event.GetInt() != 0;

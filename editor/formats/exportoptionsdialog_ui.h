@@ -38,6 +38,8 @@ public:
     void AddPage(wxWindow* panel, const std::wstring& title);
     /// Stores the seven choices and takes "OutputEntryID" into m_ExportOptions.
     void SaveOptions();
+    /// Sets the notes choice and its box (the caller's choice over the stored one).
+    void SetNotes(bool on);
 
     SExportOptions m_ExportOptions;
     wxNotebook* m_pNotebook = nullptr;

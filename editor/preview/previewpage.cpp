@@ -11,8 +11,10 @@
 #include "Shared/localisation/translate.h"
 #include "editor/filtering/entryerrors.h"
 #include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/filter/snapshots.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/mask.h"
@@ -797,6 +799,19 @@ void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPa
     out += Esc(zTranslate("PREVIEW_DATASOURCE")) + ": \"" +
            (state.sDataSourceName.empty() ? std::string("-") : Esc(state.sDataSourceName)) + "\"<br>";
     out += "DocType=" + Esc(doc ? doc->GetDocumentType() : std::wstring()) + " ";
+    if (g_bShowDebugInfo) {
+        zcNode* root = doc ? doc->GetDocumentRoot() : nullptr;
+        out += "(rootnode id=" + std::to_string(root ? root->GetID() : 0);
+        if (language && state.bLanguageSection)
+            for (int i = 0; i < doc->GetNumSections(); ++i)
+                if (zcLanguage* section = doc->GetSection(static_cast<unsigned>(i)))
+                    out += ",section id=" + std::to_string(section->GetID());
+        out += ")<br>";
+        out += std::string("RepairDupIDsOnSave:") + (g_bRepairDupIDsOnSave ? "ON" : "OFF") + "<br>";
+        out += std::string("AllowAddChildWithNoChildRelation:") +
+               (zsSuperuserSettings::bAllowAddChildWithNoChildRelation ? "ON" : "OFF") + "<br>";
+        out += "LuaStackSize:" + std::to_string(zcLua::GetStackSize()) + "<br />";
+    }
     if (doc && doc->GetProperties()) {
         const zcProperties* props = doc->GetProperties();
         out += std::string("<br>AllowRefsToAllNodeTypes:") +

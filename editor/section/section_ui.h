@@ -222,6 +222,7 @@ public:
     void ApplySettingsChange_AttributesWindow() override;
     void ApplySettingsChange_Preview() override;
     void ApplySettingsChange_TreeView() override;
+    void RefreshWholeWindow() override { RefreshControls(true, true, true, true); }
     void OnFontsChanged();
     void OnInterfaceLanguageChanged();
     /// A property of the options store changed; only the layout keys of "/UserInterface/Section"
@@ -338,6 +339,7 @@ public:
     // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
     /// The display settings the preview renders with (a copy of PreviewFormat).
     zsFormatSettings GetFormatSettings() const override;
+    zcAttribute* GetSortByAttribute() const override;
     bool SelectNextTagged() override;
     void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
     /// The document information page in the preview, after every entry was loaded.

@@ -16,6 +16,11 @@ zsFormatSettings CSection::GetFormatSettings() const
     return PreviewFormat();
 }
 
+zcAttribute* CSection::GetSortByAttribute() const
+{
+    return m_pEntries ? m_pEntries->GetSortByAttr() : nullptr;
+}
+
 bool CSection::SelectNextTagged()
 {
     zcDebugInfo scope("CSection::SelectNextTagged");

@@ -44,6 +44,7 @@
 #include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
+#include "editor/shell/doctrust.h"
 #include "editor/shell/frameinterface.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
@@ -546,6 +547,20 @@ bool CSection::PreviewViewCommand(const std::string& command)
     }
     if (command == "source")
         return m_pPreview->ShowPageSource();
+    if (command == "devtools") {
+        // The inspector reaches everything the page can; only a trusted document's page gets it,
+        // and never in an unattended run.
+        if (zNoUserInteraction()) {
+            moLog("Preview Area dev tools: not opened in an unattended run");
+            return true;
+        }
+        if (!zIsDocumentTrustedByUser(m_pDoc)) {
+            moLogVisibleWarning("Preview Area dev tools: the developer tools open only for the pages of a document "
+                                "whose scripts you have trusted, and this document is not trusted.");
+            return true;
+        }
+        return m_pPreview->ShowDevTools();
+    }
     return false;
 }
 

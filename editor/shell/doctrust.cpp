@@ -217,9 +217,9 @@ bool TrustCallback(zcDocument* doc)
     return ok;
 }
 
-// Remote media load only for a document the user has said yes to (or that the unattended option
-// trusts); nothing is asked here, and a document without scripts was never asked about.
-bool RemoteMediaAllowed(zcDocument* doc)
+}  // namespace
+
+bool zIsDocumentTrustedByUser(zcDocument* doc)
 {
     if (!doc || zDocumentScripts(doc).empty())
         return false;
@@ -231,13 +231,12 @@ bool RemoteMediaAllowed(zcDocument* doc)
     return zGetDocumentTrust().IsTrusted(source, zDocumentScriptsHash(doc));
 }
 
-}  // namespace
-
 void zInstallDocumentTrust()
 {
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/Lua", L"TrustDocumentScriptsUnattended", L"0",
                                L"Run the scripts carried by documents in unattended runs (no-user-interaction mode)");
     zGetDocumentTrust().Load(g_pConfig);
     zSetDocumentTrustCallback(TrustCallback);
-    zSetRemoteMediaAllowed(RemoteMediaAllowed);
+    // Remote media load only for a document the user has trusted.
+    zSetRemoteMediaAllowed(zIsDocumentTrustedByUser);
 }

@@ -68,6 +68,12 @@ bool zDecideDocumentTrust(zcDocumentTrust& trust, zcDocument* doc, const std::ws
 /// The process's records.
 zcDocumentTrust& zGetDocumentTrust();
 
+/// Whether the user has said yes to the document's scripts (the current document is known by its
+/// data source); nothing is asked. False for a document without scripts (it was never asked
+/// about); in no-user-interaction mode the option "/Lua" "TrustDocumentScriptsUnattended" decides.
+/// What only a trusted document's pages get (remote media, the developer tools) asks this.
+bool zIsDocumentTrustedByUser(zcDocument* doc);
+
 /// Installs the program's trust callback into the Lua layer: the current document's data source
 /// and scripts hash are looked up, the user is asked with a message box when they are unknown,
 /// and the records live in the configuration store. Adds the option "/Lua"

@@ -1,6 +1,7 @@
 #include "editor/shell/exportcommands.h"
 
 #include "editor/shell/backups.h"
+#include "quendle/export/exportrecords.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
@@ -25,6 +26,51 @@ void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAl
     if (doc && doc->GetDTD())
         if (zcElement* entry = doc->GetDTD()->GetElementByID(ELEMID_ENTRY))
             options.pAttrSortOverride = entry->FindAttributeByName(L"_SortKeyOverride");
+}
+
+void zApplySectionWindowSettings(SExportOptions& options, const std::vector<zsSectionWindowExportSettings>& windows)
+{
+    bool anyNotes = false;
+    for (const zsSectionWindowExportSettings& w : windows) {
+        if (w.nSection < 0)
+            continue;
+        zsSectionExportOptions& section = options.mapSections[w.nSection];
+        section.nRefLabelSet = w.nRefLabelSet;
+        section.mapListLabelSets = w.mapListLabelSets;
+        section.nNotes = w.bNotes ? 1 : 0;
+        anyNotes = anyNotes || w.bNotes;
+    }
+    if (!windows.empty())
+        options.bNotes = anyNotes;
+}
+
+void zApplyExportDialogNotes(SExportOptions& options, bool openedWith)
+{
+    if (options.bNotes == openedWith)
+        return;
+    for (auto& [index, section] : options.mapSections)
+        section.nNotes = -1;
+}
+
+zsIndexExportOptions zIndexExportRecord(int numSections, const std::vector<zsSectionWindowExportSettings>& windows)
+{
+    zsIndexExportOptions record;
+    for (int s = 0; s < numSections; ++s)
+        record.mapSortBy[s] = nullptr;
+    for (const zsSectionWindowExportSettings& w : windows)
+        if (w.nSection >= 0 && w.nSection < numSections)
+            record.mapSortBy[w.nSection] = w.pSortBy;
+    return record;
+}
+
+void zDropClosedSectionWindows(SExportOptions& options, zsIndexExportOptions* index, const std::set<int>& stillOpen)
+{
+    for (auto it = options.mapSections.begin(); it != options.mapSections.end();)
+        it = stillOpen.count(it->first) ? std::next(it) : options.mapSections.erase(it);
+    if (index)
+        for (auto& [section, sortBy] : index->mapSortBy)
+            if (!stillOpen.count(section))
+                sortBy = nullptr;
 }
 
 void zApplyStoredExportOptions(SExportOptions& options, const zcProperties& settings)

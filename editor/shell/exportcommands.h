@@ -6,21 +6,52 @@
 //
 // Contract: window-free and exception-free. An export leaves the document, its dirty flag and
 // its own driver as they were; the output is written aside and renamed into place.
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "quendle/text/guid.h"
 
+class zcAttribute;
 class zcDocument;
 class zcIO;
 class zcIORegistry;
 class zcProperties;
 struct SExportOptions;
+struct zsIndexExportOptions;
 
 /// The fixed fields of an export's options record: no filter, no incomplete entries, no
 /// hyperlinks, incomplete marker, no frequency, entities, transforms; `showAll` and the HTML
 /// view provider as given; the sort-key override attribute of the entry element when it has one.
 void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAll, int htmlProvider);
+
+/// What an export takes from one section window, read before the options dialog opens: the
+/// format panel's notes switch and label sets, and the entry list's sort-by.
+struct zsSectionWindowExportSettings
+{
+    int nSection = -1;                         ///< the section's index in the document
+    bool bNotes = false;
+    int nRefLabelSet = -1;                     ///< -1 the section's current one
+    std::map<unsigned, int> mapListLabelSets;  ///< list id to label set index
+    zcAttribute* pSortBy = nullptr;            ///< null: sorted by headword
+};
+
+/// Copies the windows' settings into the record: each section's entry (reference label set,
+/// list label sets, notes on or off) and `bNotes` on when any window shows notes, so that the
+/// dialog's notes box opens checked when some section exports notes. Windows without a section
+/// (index < 0) give nothing.
+void zApplySectionWindowSettings(SExportOptions& options, const std::vector<zsSectionWindowExportSettings>& windows);
+/// After the options dialog: when its notes box was changed from `openedWith`, the new choice
+/// holds for every section (their own notes choices are dropped); otherwise each section keeps
+/// its window's.
+void zApplyExportDialogNotes(SExportOptions& options, bool openedWith);
+/// The index exporter's record: for every section in order, its window's sort-by (null for a
+/// section without a window, or sorted by headword).
+zsIndexExportOptions zIndexExportRecord(int numSections, const std::vector<zsSectionWindowExportSettings>& windows);
+/// Drops what the windows of sections not in `stillOpen` gave (a window closed while the dialog
+/// was open): their sections export with the stored defaults. `index` may be null.
+void zDropClosedSectionWindows(SExportOptions& options, zsIndexExportOptions* index, const std::set<int>& stillOpen);
 
 /// The export options the user stored: "/Exporters/DataOptions" "UseFilters" and
 /// "IncludeIncomplete" (false when unset), "/Exporters/FormatOptions" "IncompleteMarker",

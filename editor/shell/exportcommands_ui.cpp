@@ -5,6 +5,7 @@
 #include <wx/notebook.h>
 
 #include <memory>
+#include <set>
 
 #include "Shared/controls/windowposition_ui.h"
 #include "Shared/editing/editgate.h"
@@ -25,6 +26,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/registration.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -61,6 +63,36 @@ bool ConfirmReplacingParts(wxWindow* parent, const std::vector<std::wstring>& pa
                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE, parent) == wxYES;
 }
 
+/// What the open section windows give an export, read now (before any dialog).
+std::vector<zsSectionWindowExportSettings> SectionWindowExportSettings(const CFrameWindow& frame, zcDocument* doc)
+{
+    std::vector<zsSectionWindowExportSettings> out;
+    for (int s = 0; doc && s < doc->GetNumSections(); ++s) {
+        CSectionWindow* window = frame.FindSectionWindowForNode(doc->GetSection(s));
+        if (!window || !window->IsLanguageSection())
+            continue;
+        const zsFormatSettings format = window->GetFormatSettings();
+        zsSectionWindowExportSettings w;
+        w.nSection = s;
+        w.bNotes = format.exportOptions.bNotes;
+        w.nRefLabelSet = format.nReferenceLabelSet;
+        w.mapListLabelSets = format.mapLabelSets;
+        w.pSortBy = window->GetSortByAttribute();
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+/// The sections whose window is still open.
+std::set<int> SectionsWithWindows(const CFrameWindow& frame, zcDocument* doc)
+{
+    std::set<int> open;
+    for (int s = 0; doc && s < doc->GetNumSections(); ++s)
+        if (CSectionWindow* window = frame.FindSectionWindowForNode(doc->GetSection(s)); window && window->IsLanguageSection())
+            open.insert(s);
+    return open;
+}
+
 }  // namespace
 
 bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
@@ -88,6 +120,8 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     const bool singleEntry = (flags & IOFLAG_EXPORTENTRY) != 0;
 
     SExportOptions options;
+    const std::vector<zsSectionWindowExportSettings> windows = SectionWindowExportSettings(*this, g_pDoc);
+    zApplySectionWindowSettings(options, windows);
     zPrepareExportOptions(options, g_pDoc, g_Options.m_bShowAll,
                           g_pnUseHtmlProviderTempWorkaround ? *g_pnUseHtmlProviderTempWorkaround : 2);
     // The exporter's own record, edited by its page of the options dialog.
@@ -95,6 +129,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     std::unique_ptr<zsRTFOptions> rtf;
     std::unique_ptr<zsXMLExportOptions> xml;
     std::unique_ptr<zsTextExportOptions> text;
+    std::unique_ptr<zsIndexExportOptions> index;
     void* record = nullptr;
     if (singleEntry) {
         zApplyStoredExportOptions(options, *zGetOptions());
@@ -103,6 +138,10 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
         CDlgExportOptions dialog(&options, g_pDoc, guid, this, wxSize(zDefaultWindowWidth(0.76, 450, 1.4333333333333333), height),
                                  name, zExportNote(tag));
         zEnsureWindowPositionPositive(&dialog);
+        // The notes box opens as the section windows show notes.
+        if (!windows.empty())
+            dialog.SetNotes(options.bNotes);
+        const bool notesOpenedWith = dialog.m_ExportOptions.bNotes;
         std::vector<CExportPanel*> pages;
         if (guid == zStringToGUID(HTMLEXPORTER_GUID_TEXT)) {
             html = std::make_unique<zsHTMLExportOptions>(zHTMLExportRecord(*zGetOptions()));
@@ -132,8 +171,15 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
             text->bAllStyleSets = zGetOptions()->GetBool(L"/Exporters/Options", L"ExportAllStyleSets", false);
             record = text.get();
         }
+        if (guid == zStringToGUID(INDEXEXPORTER_GUID_TEXT)) {
+            index = std::make_unique<zsIndexExportOptions>(zIndexExportRecord(g_pDoc->GetNumSections(), windows));
+            record = index.get();
+        }
         options = dialog.m_ExportOptions;
+        zApplyExportDialogNotes(options, notesOpenedWith);
         zExcludesFromFieldRows(dialog.m_pFieldList->m_Items, options);
+        // A window closed while the dialog was open gives nothing.
+        zDropClosedSectionWindows(options, index.get(), SectionsWithWindows(*this, g_pDoc));
     }
     moLog("EXPORT: USE FILTER: %s", options.bUseFilter ? "ON" : "OFF");
     if (!singleEntry && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)

@@ -12,6 +12,7 @@
 #include "editor/control/settingsdialogs.h"
 #include "editor/shell/zdwindow_ui.h"
 
+class zcAttribute;
 class zcDocument;
 class zcEntry;
 class zcNode;
@@ -95,6 +96,8 @@ public:
     virtual bool IsLanguageSection() const { return false; }
     /// The display settings the window's preview renders with.
     virtual zsFormatSettings GetFormatSettings() const { return zsFormatSettings(); }
+    /// The attribute the window's entry list is sorted by; null when sorted by headword.
+    virtual zcAttribute* GetSortByAttribute() const { return nullptr; }
     /// The entry as plain formatted text, the words the preview shows; empty for null. The
     /// caller holds the document's read lock.
     virtual std::wstring GetEntryAsText(zcEntry* entry) const
@@ -121,8 +124,9 @@ public:
     virtual void NewEntryFromText(const std::wstring& text) { (void)text; }
     /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).
     virtual void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
-    /// A command of the preview's view: "print", "copy" (its selection) or "source" (the page's
-    /// source); false when the window's view cannot do it.
+    /// A command of the preview's view: "print", "copy" (its selection), "source" (the page's
+    /// source) or "devtools" (the engine's inspector: told why not for a document the user has not
+    /// trusted, nothing in an unattended run); false when the window's view cannot do it.
     virtual bool PreviewViewCommand(const std::string& command)
     {
         (void)command;

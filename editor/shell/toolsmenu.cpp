@@ -31,6 +31,20 @@ std::string E(const std::wstring& text) { return zToUTF8(zEscapeHTMLChars(text))
 
 }  // namespace
 
+std::map<TOOLPLUGIN_PROC, std::wstring> g_mapToolIcons;
+
+void zSetToolIcon(TOOLPLUGIN_PROC proc, const std::wstring& path)
+{
+    if (proc)
+        g_mapToolIcons[proc] = path;
+}
+
+std::wstring zToolIconPath(TOOLPLUGIN_PROC proc)
+{
+    const auto it = proc ? g_mapToolIcons.find(proc) : g_mapToolIcons.end();
+    return it == g_mapToolIcons.end() ? std::wstring() : it->second;
+}
+
 std::vector<zsToolPluginItem> zBuildToolPluginItems(const zcPluginRegistry* registry)
 {
     std::vector<zsToolPluginItem> items;
@@ -44,6 +58,7 @@ std::vector<zsToolPluginItem> zBuildToolPluginItems(const zcPluginRegistry* regi
             item.sLabel = L"&0. ";
         item.sLabel += item.sHelp;
         item.guid = p.guid;
+        item.sIconPath = zToolIconPath(p.pfnProc);
         items.push_back(std::move(item));
         return true;
     });

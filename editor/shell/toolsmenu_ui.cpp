@@ -1,10 +1,14 @@
 // The frame's Tools menu: replace-as-you-type switch and help page, the tool plug-in items, and
 // the commands whose windows the program does not have yet.
+#include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 
 #include <algorithm>
 
 #include "Shared/fonts/fontcheck.h"
+#include "Shared/menus/menuimage.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
@@ -26,7 +30,38 @@
 #include "quendle/base/log.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
+
+namespace {
+
+/// A tool item's icon: a shipped image name through the image table as every menu image, any
+/// other file when it decodes as PNG with a positive width. Invalid, with one log line, when the
+/// file is missing, unreadable or not a PNG.
+wxBitmap ToolIcon(const std::wstring& path)
+{
+    zcDebugInfo scope("ToolIcon");
+    if (path.empty())
+        return wxBitmap();
+    wxBitmap bitmap;
+    if (zFindImageSource(path)) {
+        bitmap = zLoadNamedImage(path, 16);
+    } else if (zFileExists(path)) {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        wxLogNull quiet;
+        wxImage image;
+        if (image.LoadFile(wxString(path), wxBITMAP_TYPE_PNG) && image.IsOk() && image.GetWidth() > 0)
+            bitmap = wxBitmap(image);
+    }
+    if (!bitmap.IsOk() || bitmap.GetWidth() <= 0) {
+        moLog(L"Tools menu: no icon from %ls (missing, unreadable or not a PNG image)", path.c_str());
+        return wxBitmap();
+    }
+    return bitmap;
+}
+
+}  // namespace
 
 void CFrameWindow::OnToolsAdministration(wxCommandEvent&)
 {
@@ -160,7 +195,10 @@ void CFrameWindow::UpdateToolsPluginsMenu()
     size_t pos = kFirst;
     for (const zsToolPluginItem& item : zBuildToolPluginItems(g_pPluginRegistry))
     {
-        m_pToolsMenu->Insert(pos++, item.nID, item.sLabel, item.sHelp);
+        auto* menuItem = new wxMenuItem(m_pToolsMenu, item.nID, item.sLabel, item.sHelp);
+        if (const wxBitmap icon = ToolIcon(item.sIconPath); icon.IsOk())
+            menuItem->SetBitmap(icon);
+        m_pToolsMenu->Insert(pos++, menuItem);
         m_aToolPluginIDs.push_back(item.nID);
     }
     if (!m_aToolPluginIDs.empty())

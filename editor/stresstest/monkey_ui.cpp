@@ -120,6 +120,7 @@ const zsMenuCommand kMenuCommands[] = {
     {ID_TOOLS_RAYT, "Tools_ToggleRAYT"},
     {ID_WINDOW_NEXT, "Window_Next"},
     {ID_WINDOW_TABBED, "Window_TabbedView"},
+    {ID_QUICK_SETTINGS_MENU, "QuickSettingsMenu"},
 };
 
 // ---- the run's state on the window side -------------------------------------------------------
@@ -205,6 +206,8 @@ private:
 
     bool m_bActive = false;
     bool m_bBusy = false;
+    /// The argument of the programmed action being run ("" for a drawn one).
+    std::wstring m_sProgrammedArgument;
     std::wstring m_sFolder;
     std::wstring m_sDocument;
     zcStressChecker m_Checker;
@@ -493,6 +496,7 @@ void zcMonkey::RunTick()
     moLog("[DO:%s]", s.sLastAction.c_str());
     s.Record.AddAction(s.sLastAction);
     m_bBusy = true;
+    m_sProgrammedArgument = programmed.sArgument;
     zcStopWatch actionWatch;
     TouchSelectedEntries();
     {
@@ -543,8 +547,13 @@ CSection* zcMonkey::Window()
 
 void zcMonkey::ActionMenuCommand()
 {
+    // A programmed action may name its command; otherwise one is drawn.
+    const zsMenuCommand* named = nullptr;
+    for (const zsMenuCommand& c : kMenuCommands)
+        if (!m_sProgrammedArgument.empty() && U8(m_sProgrammedArgument) == c.sName)
+            named = &c;
     const zsMenuCommand& c =
-        kMenuCommands[zStressTests().Random.Below(static_cast<int>(std::size(kMenuCommands)))];
+        named ? *named : kMenuCommands[zStressTests().Random.Below(static_cast<int>(std::size(kMenuCommands)))];
     moLog("MONKEY:MENUCOMMAND %s (%d)", c.sName, c.nID);
     SendCommand(c.nID);
 }

@@ -577,7 +577,7 @@ bool zcExportFormatted::IsAttributeExcluded(zcNode* node, const zcAttribute* att
     }
     const moID elemID = node->GetElementTypeID();
     if (zcLanguage* section = m_pSection) {
-        if (!m_Options.bNotes && zHasDesc(section->m_aNotesDesc, elemID, attr->GetID()))
+        if (!NotesShown() && zHasDesc(section->m_aNotesDesc, elemID, attr->GetID()))
             return true;
         if (!m_Options.bFrequency && section->m_FreqDesc.elemID == elemID &&
             section->m_FreqDesc.attrID == attr->GetID())
@@ -723,6 +723,14 @@ void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* att
         m_pGen->EndRTL();
     else if (dir > 0)
         m_pGen->EndLTR();
+}
+
+bool zcExportFormatted::NotesShown() const
+{
+    auto it = m_Options.mapSections.find(m_nSectionIndex);
+    if (it != m_Options.mapSections.end() && it->second.nNotes >= 0)
+        return it->second.nNotes != 0;
+    return m_Options.bNotes;
 }
 
 // ---- cross-references -------------------------------------------------------------------------

@@ -178,6 +178,9 @@ protected:
     bool IsShownVerbatim(zcNode* node, const zcAttribute* attr, const zcStyle* style,
                          const std::wstring& value) const;
     void WriteReferences(zcReferences* refs);
+    /// Whether notes are written in the current section: its own choice when the options hold
+    /// one, else bNotes.
+    bool NotesShown() const;
 
     SExportOptions m_Options;
     zcOutputGenerator* m_pGen = nullptr;

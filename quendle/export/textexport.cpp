@@ -197,5 +197,6 @@ int Export_Index(zcDocument* doc, const SExportOptions& options, void* extra)
     const std::wstring* path = zExportTargetPath(extra);
     if (!path)
         return -1;
-    return zExportIndexFile(doc, *path, options) ? 0 : -1;
+    const zsIndexExportOptions* index = zExportRecord<zsIndexExportOptions>(extra);
+    return zExportIndexFile(doc, *path, options, index ? *index : zsIndexExportOptions{}) ? 0 : -1;
 }

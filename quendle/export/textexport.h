@@ -4,9 +4,9 @@
 // file, atomically: a failed export leaves an existing file as it was. Entries are chosen as
 // the formatted walk chooses them (filter, incomplete entries, masks).
 //
-// The IO_EXPORTPROC forms take `extra` as a pointer to a std::wstring holding the target
-// path; they return 0 on success, -1 on failure (no document, no dictionary, no path, the
-// file not written or the export cancelled).
+// The IO_EXPORTPROC forms take `extra` as the export request holding the target path (and for
+// Export_Index its zsIndexExportOptions record, when given); they return 0 on success, -1 on
+// failure (no document, no dictionary, no path, the file not written or the export cancelled).
 #include <string>
 
 #include "quendle/export/exportrecords.h"

@@ -6,15 +6,17 @@
 
 class zcAttribute;
 class zcElement;
-class zcLSMap;
 class zcNodeCondition;
 class zcProgress;
 
-/// Per-section choices of an export: which reference label set and which list label sets to use.
+/// Per-section choices of an export, taken from the section's window when it has one.
 struct zsSectionExportOptions
 {
     int nRefLabelSet = -1;              ///< -1 = the section's current one
-    const zcLSMap* pListLabelSets = nullptr;  ///< not owned; null = current ones
+    /// The window's list label sets (list id to label set index); empty = the current ones.
+    std::map<unsigned, int> mapListLabelSets;
+    /// Notes written for this section: -1 as the record's bNotes says, 0 no, 1 yes.
+    int nNotes = -1;
 };
 
 struct SExportOptions

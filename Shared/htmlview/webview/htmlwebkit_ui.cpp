@@ -535,9 +535,35 @@ bool CHtmlWXWebkit::Copy()
     return true;
 }
 
+bool CHtmlWXWebkit::ShowInspector()
+{
+    using fnInspector = void* (*)(void*);
+    using fnShow = void (*)(void*);
+    const auto inspector = reinterpret_cast<fnInspector>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_inspector"));
+    const auto show = reinterpret_cast<fnShow>(dlsym(RTLD_DEFAULT, "webkit_web_inspector_show"));
+    void* native = m_pWebView ? m_pWebView->GetNativeBackend() : nullptr;
+    if (!native || !inspector || !show)
+    {
+        moLog("Browser: the engine's inspector functions were not found");
+        return false;
+    }
+    m_pWebView->EnableAccessToDevTools(true);
+    void* handle = inspector(native);
+    if (!handle)
+        return false;
+    show(handle);
+    moLog("Browser: inspector opened");
+    return true;
+}
+
 bool CHtmlProviderWXWebkit::CopySelection()
 {
     return m_pWindow && m_pWindow->Copy();
+}
+
+bool CHtmlProviderWXWebkit::ShowDevTools()
+{
+    return m_pWindow && m_pWindow->ShowInspector();
 }
 
 bool CHtmlProviderWXWebkit::ShowPageSource()

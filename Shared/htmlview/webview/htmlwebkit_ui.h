@@ -7,7 +7,8 @@
 // program's own pages reach the program through the host object "wxWebKitHost" (scripthost.h),
 // remote pages never. A page's request for a new window is decided here (zDecideNewWindow): no
 // second window is ever made, and nothing a page script asks for opens outside the view. The context
-// menu offers Print, View source and Copy; the engine's own menu and developer tools stay off.
+// menu offers Print, View source and Copy; the engine's own menu stays off, and its developer
+// tools are enabled for one view only when ShowDevTools is asked for that view.
 #include "Shared/htmlview/htmlprovider_ui.h"
 
 #include <functional>
@@ -42,6 +43,9 @@ public:
     void ViewSource();
     /// Copies the selection; false when there is none.
     bool Copy();
+    /// Enables the engine's developer extras on this view and opens its inspector; false when
+    /// the engine's functions are not found.
+    bool ShowInspector();
     /// The address the view's own page has (pages handed over in memory get the private folder's).
     const std::wstring& GetOwnPageURL() const { return m_sOwnPage; }
     /// The provider is going: links from now on are refused, page calls answered empty.
@@ -107,6 +111,7 @@ public:
     bool SupportsScripts() const override { return true; }
     bool CopySelection() override;
     bool ShowPageSource() override;
+    bool ShowDevTools() override;
     bool RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback) override;
     bool RegisterPageCallbackWithResult(const wxString& name, void* context,
                                         zfnPageCallbackWithResult callback) override;

@@ -2,6 +2,7 @@
 // reference and run through the command table; settings items show and store their values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/model/noderef.h"
 #include "quendle/runtime/handles.h"
+#include "quendle/text/utf.h"
 
 TEST(CommandMenus, NodeCommandsNameTheNodeByReferenceAndRunThroughTheTable)
 {
@@ -73,4 +75,42 @@ TEST(CommandMenus, HamburgerItemsShowAndStoreTheirSettings)
     EXPECT_TRUE(s.frame.lowPower);
     // Without a selected section window the preview items are left out.
     EXPECT_EQ(find(L"Preview Area print"), nullptr);
+}
+
+// A stress run never picks the items that open something outside the program's windows or wait
+// for a person; every other item of the menu it may pick.
+TEST(CommandMenus, StressRunsLeaveOutTheItemsThatReachOutside)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        bool picked;
+    };
+    const Case cases[] = {{L"[AI] Open integrated ChatGPT browser window", false},
+                          {L"Start server", false},
+                          {L"Quick-Start server", false},
+                          {L"Preview Area print", false},
+                          {L"Preview Area dev tools", false},
+                          {L"Stop server", true},
+                          {L"Preview Area copy", true},
+                          {L"All section windows mode", true},
+                          {L"Cancel", true}};
+    for (const Case& k : cases)
+        EXPECT_EQ(zHamburgerItemForStressRuns(k.label), k.picked) << zToUTF8(k.label);
+    // Every label left out is one the menu has.
+    SInterfaces s;
+    std::vector<std::wstring> labels;
+    std::vector<const std::vector<zsCommandNode>*> todo;
+    const std::vector<zsCommandNode> nodes = zBuildHamburgerMenuNodes(&s.controller);
+    todo.push_back(&nodes);
+    while (!todo.empty()) {
+        const auto* list = todo.back();
+        todo.pop_back();
+        for (const zsCommandNode& n : *list) {
+            labels.push_back(n.m_sLabel);
+            todo.push_back(&n.m_aChildren);
+        }
+    }
+    for (const wchar_t* out : {L"[AI] Open integrated ChatGPT browser window", L"Start server", L"Quick-Start server"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), out), labels.end()) << zToUTF8(out);
 }

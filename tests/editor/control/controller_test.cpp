@@ -346,6 +346,7 @@ TEST(Controller, TreeViewAndPreviewRefreshesReachEverySectionWindow)
         void ApplySettingsChange_AttributesWindow() override { calls += "A"; }
         void ApplySettingsChange_Preview() override { calls += "P"; }
         void ApplySettingsChange_TreeView() override { calls += "T"; }
+        void RefreshWholeWindow() override { calls += "W"; }
         int GetSectionIndex() const override { return 0; }
     };
     Target first, second;

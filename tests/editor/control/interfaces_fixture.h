@@ -21,7 +21,7 @@ public:
     void GetControllerFrameSize(int& w, int& h) const override { w = 1000, h = 800; }
     void ShowHelp(const std::wstring& topic) override { help.push_back(topic); }
     std::vector<CSectionWindow*> GetSectionWindowList() const override { return {}; }
-    std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override { return {}; }
+    std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override { return targets; }
     unsigned GetWindowListCount() const override { return 0; }
     bool HasTabs() const override { return false; }
     CSectionWindow* GetSelectedSectionWindow() const override { return nullptr; }
@@ -42,6 +42,7 @@ public:
         characterToolSize = {width, height};
     }
 
+    std::vector<zcSectionSettingsTarget*> targets;
     std::vector<std::wstring> help;
     std::vector<int> posted;
     std::vector<bool> toolbarRebuilds;

@@ -392,6 +392,51 @@ TEST(NamedInterfaces, AdministrationSwitchesNeedTheAdvancedSwitchAndAreLogged)
     zSetAdvancedAdministration(false);
 }
 
+// The three switches that change what every window shows rebuild every section window whole,
+// once per call; a refused call rebuilds none.
+TEST(NamedInterfaces, DisplaySwitchesRebuildEverySectionWindow)
+{
+    struct Window : zcSectionSettingsTarget
+    {
+        int whole = 0;
+        void ApplySettingsChange_AttributesWindow() override {}
+        void ApplySettingsChange_Preview() override {}
+        void ApplySettingsChange_TreeView() override {}
+        void RefreshWholeWindow() override { ++whole; }
+        int GetSectionIndex() const override { return 0; }
+    };
+    SInterfaces s;
+    Window left, right;
+    s.frame.targets = {&left, nullptr, &right};
+    zcInterface* c = s.Find("controller");
+    struct Case
+    {
+        const char* method;
+        bool* flag;
+        bool needsSwitch;
+    };
+    const Case cases[] = {{"ToggleNoUpdateTimestamps", &g_bAdminNoUpdateTimestamps, true},
+                          {"ToggleDebugInfo", &g_bShowDebugInfo, true},
+                          {"ToggleNewEditController", &g_bUseNewEditController, false}};
+    for (const Case& k : cases) {
+        const bool before = *k.flag;
+        left.whole = right.whole = 0;
+        if (k.needsSwitch) {
+            EXPECT_FALSE(c->ICallMethod(k.method, {})) << k.method;
+            EXPECT_EQ(left.whole + right.whole, 0) << k.method;
+            zSetAdvancedAdministration(true);
+        }
+        EXPECT_TRUE(c->ICallMethod(k.method, {})) << k.method;
+        EXPECT_NE(*k.flag, before) << k.method;
+        EXPECT_EQ(left.whole, 1) << k.method;
+        EXPECT_EQ(right.whole, 1) << k.method;
+        c->ICallMethod(k.method, {});
+        EXPECT_EQ(*k.flag, before) << k.method;
+        EXPECT_EQ(left.whole, 2) << k.method;
+        zSetAdvancedAdministration(false);
+    }
+}
+
 }  // namespace
 
 namespace {

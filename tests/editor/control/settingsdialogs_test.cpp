@@ -13,6 +13,7 @@ public:
     void ApplySettingsChange_AttributesWindow() override { m_sCalls += "A"; }
     void ApplySettingsChange_Preview() override { m_sCalls += "P"; }
     void ApplySettingsChange_TreeView() override { m_sCalls += "T"; }
+    void RefreshWholeWindow() override { m_sCalls += "W"; }
     int GetSectionIndex() const override { return 0; }
     std::string m_sCalls;
 };
@@ -34,6 +35,10 @@ TEST(SettingsDialogs, EachSectionWindowAppliesOnlyTheGroupOnce)
     EXPECT_EQ(zApplySettingsToSections(&frame, zSETTINGS_PREVIEW), 2);
     EXPECT_EQ(left.m_sCalls, "ATP");
     EXPECT_EQ(right.m_sCalls, "ATP");
+    EXPECT_EQ(zRefreshSectionsFully(&frame), 2);
+    EXPECT_EQ(left.m_sCalls, "ATPW");
+    EXPECT_EQ(right.m_sCalls, "ATPW");
+    EXPECT_EQ(zRefreshSectionsFully(nullptr), 0);
 }
 
 TEST(SettingsDialogs, WithoutSectionWindowsNothingIsApplied)

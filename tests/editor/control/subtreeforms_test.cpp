@@ -57,6 +57,7 @@ struct RecordingWindow : zcSectionSettingsTarget, zcSectionFilterTarget
     void ApplySettingsChange_AttributesWindow() override {}
     void ApplySettingsChange_Preview() override {}
     void ApplySettingsChange_TreeView() override {}
+    void RefreshWholeWindow() override {}
     int GetSectionIndex() const override { return section; }
     void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override { filters.push_back(std::move(filter)); }
     void DisplayHTML(const std::string& p) override { page = p; }

@@ -33,6 +33,7 @@ struct FakeSection : zcSectionSettingsTarget, zcTagCommandTarget
     void ApplySettingsChange_AttributesWindow() override {}
     void ApplySettingsChange_Preview() override {}
     void ApplySettingsChange_TreeView() override {}
+    void RefreshWholeWindow() override {}
     int GetSectionIndex() const override { return section; }
 
     zcDocument* GetTagDocument() const override { return doc; }

@@ -12,6 +12,7 @@
 #include "quendle/text/hex.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
+#include "quendle/base/globals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/model/references.h"
@@ -220,6 +221,28 @@ TEST_F(PreviewPageTest, WithoutASelectedEntryTheDocumentInformationIsShown)
     const std::string stats = Build(true, true);
     EXPECT_NE(stats.find("class=\"DocumentInfo\""), std::string::npos);
     EXPECT_EQ(stats.find("class=\"Entry\""), std::string::npos);
+}
+
+// With debug information on the document information carries the node IDs of the root and of
+// every section and the administration switches; off, none of it.
+TEST_F(PreviewPageTest, DebugInformationShowsInTheDocumentInformation)
+{
+    const bool before = g_bShowDebugInfo;
+    g_bShowDebugInfo = false;
+    const std::string off = Build();
+    g_bShowDebugInfo = true;
+    const std::string on = Build();
+    g_bShowDebugInfo = before;
+    zcDocument* doc = state.pDoc;
+    ASSERT_NE(doc, nullptr);
+    std::string ids = "(rootnode id=" + std::to_string(doc->GetDocumentRoot() ? doc->GetDocumentRoot()->GetID() : 0);
+    for (int i = 0; i < doc->GetNumSections(); ++i)
+        ids += ",section id=" + std::to_string(doc->GetSection(static_cast<unsigned>(i))->GetID());
+    ids += ")<br>";
+    for (const char* line : {ids.c_str(), "RepairDupIDsOnSave:", "AllowAddChildWithNoChildRelation:", "LuaStackSize:"}) {
+        EXPECT_NE(on.find(line), std::string::npos) << line;
+        EXPECT_EQ(off.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(PreviewPageTest, AChangedEntryIsRedrawnInPlaceByItsWidgets)

@@ -14,6 +14,7 @@ namespace
 
 int g_nCalls = 0;
 void CountCall() { ++g_nCalls; }
+void OtherCall() { ++g_nCalls; }
 
 zGUID Guid(int n)
 {
@@ -51,6 +52,25 @@ TEST(ToolPluginItems, NumberedLabelsEscapedNamesAndAtMostEighty)
     EXPECT_FALSE(zFindToolPluginAt(&reg, 80, guid));
     EXPECT_FALSE(zFindToolPluginAt(nullptr, 0, guid));
     EXPECT_TRUE(zBuildToolPluginItems(nullptr).empty());
+}
+
+// Each item carries the icon stored for its tool's function, the latest one stored; a tool
+// without one, and a null function, have none.
+TEST(ToolPluginItems, EachItemCarriesTheIconOfItsFunction)
+{
+    zcPluginRegistry reg;
+    ASSERT_TRUE(reg.RegisterToolPlugin(Guid(1), L"With icon", L"-", CountCall));
+    ASSERT_TRUE(reg.RegisterToolPlugin(Guid(2), L"Without", L"-", OtherCall));
+    zSetToolIcon(CountCall, L"/data/Images/Menu/Old.png");
+    zSetToolIcon(CountCall, L"/data/Images/Menu/Tool.png");
+    zSetToolIcon(nullptr, L"/data/Images/Menu/None.png");
+    const auto items = zBuildToolPluginItems(&reg);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].sIconPath, L"/data/Images/Menu/Tool.png");
+    EXPECT_EQ(items[1].sIconPath, L"");
+    EXPECT_EQ(zToolIconPath(nullptr), L"");
+    EXPECT_EQ(g_mapToolIcons.count(nullptr), 0u);
+    g_mapToolIcons.erase(CountCall);
 }
 
 TEST(RAYTHelpPage, HeadingRowsFollowSectionChanges)

@@ -1137,7 +1137,8 @@ std::vector<zsRow> Table()
                 return [copied, none] { return copied() || none(); };
             }),
         Job("quick settings", "Preview Area view source HTML", Opens()),
-        NotAvail("quick settings", "Preview Area dev tools"),
+        // The sample carries no script the user has trusted: the item says why it opens nothing.
+        Asks("quick settings", "Preview Area dev tools", "developer tools open only"),
         Job("quick settings", "*Use new HTML audio tags*", Flips([] { return g_bNewHTMLAudioTags; })),
         Job("quick settings", "*Low-power mode*", Flips([] { return zGetFrame()->IsLowPowerMode(); })),
         Job("quick settings", "*Enable force-low-power-mode-always*", FlipsStored(L"/App", L"ForceLowPowerMode")),

@@ -48,6 +48,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/export/exportdialogdriver_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -68,67 +69,6 @@ struct zcInitialA : zcFilter
     }
     std::wstring GetFilterString() override { return L"initial a"; }
     bool RequiresLoadedEntries() override { return false; }
-};
-
-/// Runs a step on the export options dialog once it is on screen (a timer of the GUI thread,
-/// which runs inside the dialog's modal loop). Without a step the dialog is answered with OK.
-class CDialogDriver : public wxModalDialogHook, public wxTimer
-{
-public:
-    std::function<void(CDlgExportOptions*)> m_Step;
-    int m_nShown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* m = dynamic_cast<wxMessageDialog*>(dialog))
-            std::fprintf(stderr, "NOTE: message box \"%s\": %s\n", m->GetTitle().utf8_str().data(),
-                         m->GetMessage().utf8_str().data());
-        if (auto* d = dynamic_cast<CDlgExportOptions*>(dialog)) {
-            ++m_nShown;
-            m_pDialog = d;
-            Start(100);
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        if (dialog == m_pDialog) {
-            Stop();
-            m_pDialog = nullptr;
-        }
-    }
-    void Notify() override
-    {
-        // On screen and laid out: the same place and size on two ticks in a row.
-        if (!m_pDialog || !m_pDialog->IsShownOnScreen())
-            return;
-        const wxRect rect = m_pDialog->GetScreenRect();
-        if (rect != m_LastRect) {
-            m_LastRect = rect;
-            return;
-        }
-        Stop();
-        m_LastRect = wxRect();
-        // Without a window manager nothing keeps a modal dialog above the main window, which
-        // the document's opening may raise meanwhile: raised as a manager would keep it.
-        // Raised and given the rounds the display needs to hand it the pointer (as the
-        // screenshot helper does before a shot of the display).
-        m_pDialog->Raise();
-        m_pDialog->Refresh();
-        Settle(100);
-        CDlgExportOptions* d = m_pDialog;
-        auto step = std::move(m_Step);
-        m_Step = nullptr;
-        if (step)
-            step(d);
-        else
-            ClickCentre(d->FindWindow(CDlgExportOptions::ID_OK));
-    }
-
-private:
-    CDlgExportOptions* m_pDialog = nullptr;
-    wxRect m_LastRect;
 };
 
 /// Clicks the notebook's tab of page `page` (found along the tab strip with the notebook's
@@ -183,13 +123,6 @@ std::string Read(const fs::path& p)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-/// Asks the test script to answer the next file dialog with `path`.
-void Answer(const fs::path& work, const fs::path& path)
-{
-    std::ofstream(work / "answer.new") << path.string();
-    fs::rename(work / "answer.new", work / "answer");
 }
 
 bool Ticked(wxWindow* parent, int id)

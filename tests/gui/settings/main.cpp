@@ -47,6 +47,7 @@ public:
     void ApplySettingsChange_AttributesWindow() override { ++m_nAttributes; }
     void ApplySettingsChange_Preview() override { ++m_nPreview; }
     void ApplySettingsChange_TreeView() override { ++m_nTree; }
+    void RefreshWholeWindow() override {}
     int GetSectionIndex() const override { return -1; }
     int m_nAttributes = 0, m_nPreview = 0, m_nTree = 0;
 };

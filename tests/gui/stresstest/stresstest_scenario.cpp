@@ -4,12 +4,18 @@
 //   Stop ends the run and leaves the editor usable; a second start with the same seed runs the
 //   same sequence of actions, although the find settings were changed between the runs (as the
 //   first run's last actions or the user may leave them), and the runs leave those settings be.
+// - "quicksettings": the quick-settings menu opened as a programmed action of a run: the menu is
+//   not shown, five of its items are run ("HamburgerMenu.ProcessEvent" pairs in the log), and a
+//   second start with the same seed runs the same five.
 // - "dropref": a run during which an edit adds a cross-reference list but drops the section's
 //   reference-cache update; the checks after the next action must catch it, which ends the
 //   program with the failed-check status and a report (the script checks both).
 #include <wx/config.h>
 #include <wx/menu.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +26,8 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/stresstest/monkey_ui.h"
 #include "Shared/stresstest/stresstests.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
 #include "platform/configstore.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -31,6 +39,7 @@
 namespace
 {
 using namespace zdgui;
+namespace fs = std::filesystem;
 
 // The id of the Tools-menu item whose label contains `text`; -1 when there is none.
 int ToolsItem(CFrameWindow* frame, const wxString& text)
@@ -162,6 +171,76 @@ void DropRefRun(CFrameWindow* frame)
     Check(false, "the checks caught the dropped reference-cache update within the run");
 }
 
+/// The log file since the last start of a run.
+std::string LogOfThisRun()
+{
+    std::ifstream in(fs::path(g_sLogFilename), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string log = ss.str();
+    const size_t start = log.rfind("StressTests: seed ");
+    return start == std::string::npos ? std::string() : log.substr(start);
+}
+
+/// The items the quick-settings menu ran in this run, and the number of its "ProcessEvent" and
+/// "ProcessEvent done" pairs.
+std::vector<std::string> QuickSettingsPicks(int& pairs)
+{
+    const std::string log = LogOfThisRun();
+    std::vector<std::string> picks;
+    pairs = 0;
+    const std::string item = "HamburgerMenu: item \"";
+    for (size_t p = log.find("HamburgerMenu.ProcessEvent"); p != std::string::npos;
+         p = log.find("HamburgerMenu.ProcessEvent", p + 1)) {
+        if (log.compare(p, 31, "HamburgerMenu.ProcessEvent done") == 0) {
+            ++pairs;
+            continue;
+        }
+        const size_t i = log.find(item, p);
+        const size_t end = i == std::string::npos ? i : log.find('"', i + item.size());
+        if (end == std::string::npos)
+            continue;
+        // The label without the state it shows ("[ON] ", "[9.0] "), which the first run changes.
+        std::string label = log.substr(i + item.size(), end - i - item.size());
+        if (label.rfind('[', 0) == 0 && label.find("] ") != std::string::npos)
+            label = label.substr(label.find("] ") + 2);
+        picks.push_back(label);
+    }
+    return picks;
+}
+
+/// One run whose first action opens the quick-settings menu; the items it ran.
+std::vector<std::string> QuickSettingsRun(CFrameWindow* frame, const char* which)
+{
+    if (!Check(Choose(frame, "Start Million-monkey"), std::string("Tools > Start, ") + which))
+        return {};
+    zStressTests_AddProgrammedAction(0, L"MONKEY_MENUCOMMAND", L"QuickSettingsMenu");
+    int pairs = 0;
+    WaitFor([&] {
+        QuickSettingsPicks(pairs);
+        return pairs >= 5;
+    });
+    Choose(frame, "Stop Million-monkey");
+    const std::vector<std::string> picks = QuickSettingsPicks(pairs);
+    Check(Actions() > 0, std::string("the ") + which + " run ran its actions");
+    Check(LogOfThisRun().find("MONKEY:MENUCOMMAND QuickSettingsMenu") != std::string::npos,
+          std::string("the ") + which + " run opened the quick-settings menu as an action");
+    Check(pairs == 5 && picks.size() == 5,
+          std::string("the ") + which + " run logged five \"HamburgerMenu.ProcessEvent\" pairs (" +
+              std::to_string(pairs) + " pairs, " + std::to_string(picks.size()) + " items)");
+    for (const std::string& p : picks)
+        std::fprintf(stderr, "INFO: %s run picked \"%s\"\n", which, p.c_str());
+    return picks;
+}
+
+void QuickSettingsRuns(CFrameWindow* frame)
+{
+    const std::vector<std::string> first = QuickSettingsRun(frame, "first");
+    const std::vector<std::string> second = QuickSettingsRun(frame, "second");
+    Check(!first.empty() && first == second, "the same seed ran the same five quick-settings items");
+    Check(frame->Save(), "the run's copy of the document saves after the runs");
+}
+
 class CStressScenario : public CScenarioApp
 {
 protected:
@@ -169,6 +248,8 @@ protected:
     {
         if (Env("ZD_STRESS_SCENARIO") == "dropref")
             DropRefRun(frame);
+        else if (Env("ZD_STRESS_SCENARIO") == "quicksettings")
+            QuickSettingsRuns(frame);
         else
             ToolsRun(frame);
     }
