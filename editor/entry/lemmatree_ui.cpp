@@ -177,6 +177,7 @@ zsTreeLabelContext CLemmaTree::LabelContext() const
     ctx.pConfig = &m_Config;
     ctx.pTags = &m_Tags;
     ctx.bGlyphMarkers = m_bGlyphMarkers;
+    ctx.pParseMatches = m_pHost ? m_pHost->TreeHostParseMatches() : nullptr;
     return ctx;
 }
 

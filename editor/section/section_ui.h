@@ -481,6 +481,7 @@ public:
     void TreeHostEditReferences(zcNode* refs, const zcEntryMarks* before = nullptr) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
     void TreeHostEntryChanged(zcEntry* entry) override;
+    const zcParseMatchTable* TreeHostParseMatches() const override;
 
     // ---- link dispatcher and filters from links (sectionlinks_ui.cpp)
     /// Runs a link of one of the window's pages; true when handled (the view must not follow it).
