@@ -164,6 +164,15 @@ void CSection::Preview_TerminologyToggleColumnsMode()
     RefreshAllPreviews();
 }
 
+bool CSection::GenericCommandExperimentDo_Layout(const std::wstring& method)
+{
+    moLog(L"CSection::GenericCommandExperimentDo_Layout(%ls)", method.c_str());
+    if (method != L"toggle_columns_mode")
+        return false;
+    Preview_TerminologyToggleColumnsMode();
+    return true;
+}
+
 void CSection::ReinitializePreviewArea()
 {
     moLog("CSection::ReinitializePreviewArea");

@@ -345,6 +345,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
     CFrameWindow* frame = zGetFrame();
     state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
+    state.bTermbase = m_bTermDocument;
+    state.nFormattedExporter = g_idCurrentFormattedExporter;
     o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewHost) {
         o.bXMLView = g_bPreviewXML;
