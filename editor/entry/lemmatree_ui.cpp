@@ -949,5 +949,7 @@ void CLemmaTree::DoDragDropHelper(zcNode* source, zcNode* target)
             if (e != shown)
                 m_pHost->TreeHostEntryChanged(e);
     }
-    SelectNodeItem(drop.pSelect);
+    // A text that is now its parent's only child has no item of its own: its parent shows it.
+    if (!SelectNodeItem(drop.pSelect) && drop.pSelect && drop.pSelect->GetParent())
+        SelectNodeItem(drop.pSelect->GetParent());
 }
