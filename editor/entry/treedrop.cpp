@@ -72,10 +72,15 @@ zsDropMove zMoveDraggedNode(zcNode* source, zcNode* target)
     if (index >= 0 && oldParent == parent && parent->FindIndex(source) < index)
         --index;  // taking it out shifts the place before the target
     source->RemoveNode();
-    if (index < 0)
-        parent->AddChildLast(source);
-    else
+    // "At the end" is the last place the structure's order of children allows: an element
+    // appended after children the order puts behind it would be read back from a file into a
+    // structure of another shape.
+    if (index >= 0)
         parent->InsertChild(index, source);
+    else if (source->IsElementNode())
+        parent->AddChildOrdered(source);
+    else
+        parent->AddChildLast(source);
     if (source->GetNumDescendantsOfClassKind(NODE_REFERENCES) > 0 || source->IsKindOfClass(NODE_REFERENCES) ||
         parent->GetNumDescendantsOfClassKind(NODE_REFERENCES) > 0)
     {

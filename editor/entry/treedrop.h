@@ -3,6 +3,7 @@
 // allows: under the target when the target may hold it, else beside the target (just before it
 // when both are text, both CDATA or both the same element; else at the end of the target's
 // parent), never into the dragged node's own subtree, beside an entry or into another section.
+// "At the end" of an element's children is the last place the structure's order allows there.
 //
 // zDropDraggedNode is the drop as the tree (and the stress tester) makes it: the user's rights and
 // the check-out of every entry it changes are asked first, outside the lock; then, under the

@@ -56,6 +56,7 @@ TEST_F(TreeDrop, DropsFollowThePlacementRulesAndRenumberBothParents)
     zcNode* s2 = Child(e, ELEMID_SENSE);
     zcNode* s3 = Child(e, ELEMID_SENSE);
     zcNode* ex = Child(s2, ELEMID_EXAMPLE);
+    zcNode* te = Child(s2, ELEMID_TE);
     zcNode* sub = Child(e, ELEMID_SUBENTRY);
     zcNode* subSense = Child(sub, ELEMID_SENSE);
     CalculateAutoNumbering(e);
@@ -75,11 +76,14 @@ TEST_F(TreeDrop, DropsFollowThePlacementRulesAndRenumberBothParents)
         {"a sense onto another sense: just before it, the entry renumbered", s3, s1, true, e, 0, {1, 2, 3}, {1}},
         {"onto its own descendant: nothing", s2, ex, false, e, 2, {1, 2, 3}, {1}},
         {"an example onto a sense that may hold it: its last child", ex, s3, true, s3, 0, {1, 2, 3}, {1}},
+        {"a translation onto that sense: before its example, as the structure orders them", te, s3, true, s3, 0,
+         {1, 2, 3}, {1}},
         {"a sense onto the sub-entry's sense: into the sub-entry, both parents renumbered", s1, subSense, true, sub, 0,
          {1, 2}, {1, 2}},
         {"a sense onto a sub-entry: appended there", s2, sub, true, sub, 2, {1}, {1, 2, 3}},
-        {"the sub-entry's sense back onto the entry: appended", subSense, e, true, e, 2, {1, 2}, {1, 2}},
-        {"a sense onto its own entry: appended", s3, e, true, e, 2, {1, 2}, {1, 2}},
+        {"the sub-entry's sense back onto the entry: after its last sense, before the sub-entry", subSense, e, true,
+         e, 1, {1, 2}, {1, 2}},
+        {"a sense onto its own entry: after the entry's last sense", s3, e, true, e, 1, {1, 2}, {1, 2}},
     };
     for (const Case& c : cases) {
         const zsDropOutcome out = Drop(c.source, c.target);

@@ -188,15 +188,22 @@ void Edit(CFrameWindow* frame)
     Drag(tree, entry, senses[0]);
     Check(Order(entry) == moved && senses[0]->GetParent() == entry, "the root item cannot be dragged");
 
-    // A translation of the second sense dropped on the first sense becomes its last child.
+    // A translation of the second sense dropped on the first sense goes where the structure orders
+    // its children: after the sense's translations, before its examples and references.
     zcNode* te = nullptr;
     for (zcNode* c : senses[1]->GetChildren())
         if (c->GetElementTypeID() == ELEMID_TE)
             te = c;
     if (te) {
         Drag(tree, te, senses[0]);
-        Check(te->GetParent() == senses[0] && senses[0]->GetChild(senses[0]->GetNumChildren() - 1) == te,
-              "a translation dropped on another sense lands as its last child");
+        bool ordered = te->GetParent() == senses[0];
+        for (int i = te->FindOurIndex() + 1; ordered && i < senses[0]->GetNumChildren(); ++i)
+            ordered = senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_TE &&
+                      senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_DEFINITION;
+        for (int i = 0; ordered && i < te->FindOurIndex(); ++i)
+            ordered = senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_EXAMPLE &&
+                      senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_REFERENCES;
+        Check(ordered, "a translation dropped on another sense lands after its translations, before its examples");
     }
     zApp()->SetNoUserInteraction(true);
 
