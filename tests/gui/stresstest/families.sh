@@ -7,7 +7,7 @@ family_ids() {
   replace) echo 44 45 46 ;;
   exports) echo 61 62 63 64 65 66 ;;
   # With the selection of entries (3) and Save As into another format read back and compared (79).
-  entries) echo 0 3 6 7 8 15 16 18 21 23 24 69 72 77 78 79 ;;
+  entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
   # Drags in the tree of the selected entry, with Save As read back and compared.
   treedrag) echo 3 69 79 ;;
   *) return 1 ;;
