@@ -3,6 +3,7 @@
 // reference cache marked while the entry is rewritten.
 #include "editor/entry/treedrop.h"
 
+#include "Shared/editing/editgate.h"
 #include "editor/entry/nodeedit.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
@@ -185,6 +186,14 @@ TEST_F(TreeDrop, ARefusedCheckOutOrMissingRightsMoveNothing)
     EXPECT_EQ(subSense->GetParent(), sub);
     EXPECT_TRUE(refs->HasRefEntry(sub->GetID()));
     gate.refused.clear();
+    // Without the right to edit entries (the reader's closed gate) nothing is asked or moved.
+    zSetEditGateClosed(true);
+    const int asked = gate.requests;
+    out = Drop(s2, s1);
+    zSetEditGateClosed(false);
+    EXPECT_TRUE(out.bRefused);
+    EXPECT_EQ(gate.requests, asked);
+    EXPECT_EQ(e->FindIndex(s2), 1);
     EXPECT_TRUE(Drop(subSense, e).bMoved);
 }
 
