@@ -1,6 +1,7 @@
 #include "Shared/properties/propertyrows.h"
 
 #include "quendle/text/format.h"
+#include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 
 #include <algorithm>
@@ -185,6 +186,12 @@ bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value,
                                     min, max, var.GetName().c_str());
             return false;
         }
+    }
+    const zcVar var = props.GetPropertyVar(index);
+    if (var.GetMetatype() == zMETATYPE_FOLDER && !value.empty() && !zFolderExists(value)) {
+        if (error)
+            *error = zStrFormat(L"There is no folder \"%ls\": %ls keeps its value.", value.c_str(), var.GetName().c_str());
+        return false;
     }
     props.SetPropertyValue(index, value);
     return true;

@@ -58,6 +58,7 @@ void zSetPropertyIntRange(const std::wstring& path, const std::wstring& key, int
 
 /// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
 /// removed first, and what is left must be a whole number (an optional sign and digits) in the
-/// range of the integer row (-2147483648 to 2147483647, or the property's range when one is set). Other text is refused: nothing is
-/// stored, the old value stays, false is returned and `error` (when given) says why.
+/// range of the integer row (-2147483648 to 2147483647, or the property's range when one is set);
+/// a folder setting must name an existing folder (or be emptied). Other text is refused: nothing
+/// is stored, the old value stays, false is returned and `error` (when given) says why.
 bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value, std::wstring* error = nullptr);

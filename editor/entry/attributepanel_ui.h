@@ -58,6 +58,8 @@ public:
     void CheckForRemovedNodeControls(zcEntry* entry);
 
     const zcF1Config& GetConfig() const { return m_Config; }
+    /// Shows or hides the attributes the structure or the panel hides (the caller rebuilds).
+    void SetShowHiddenAttributes(bool show) { m_Config.m_bShowHiddenAttributes = show; }
     bool IsRebuilding() const { return m_bRebuilding; }
     int GetRowHeight() const { return m_nRowHeight; }
     size_t GetNumRows() const { return m_aRows.size(); }

@@ -38,7 +38,8 @@ bool Shown(const zcAttribute* attr, const zcF1Config& config)
     case ATTRDEF_DATECHANGED:
         return false;
     default:
-        return !attr->TestFlag(kFlagHiddenFromF1) && !config.m_HiddenAttributes.count(attr);
+        return config.m_bShowHiddenAttributes ||
+               (!attr->TestFlag(kFlagHiddenFromF1) && !config.m_HiddenAttributes.count(attr));
     }
 }
 

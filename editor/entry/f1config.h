@@ -69,6 +69,9 @@ public:
     bool m_bEditNumberingAsLetters = false;
     bool m_bShowHeadingHierarchy = false;
     int m_nTextLabelWidth = 90;
+    /// The panel's own switch (not an option, kept by InitF1Config): attributes the structure
+    /// or the panel's list hides are shown too.
+    bool m_bShowHiddenAttributes = false;
 };
 
 /// Adds the pair one rule names ("Parent/Child", "Parent/Child:Attribute", or without "/" a

@@ -177,6 +177,7 @@ zsTreeLabelContext CLemmaTree::LabelContext() const
     ctx.pConfig = &m_Config;
     ctx.pTags = &m_Tags;
     ctx.bGlyphMarkers = m_bGlyphMarkers;
+    ctx.pParseMatches = m_pHost ? m_pHost->TreeHostParseMatches() : nullptr;
     return ctx;
 }
 
@@ -914,56 +915,41 @@ void CLemmaTree::trMM(wxMouseEvent& event)
 void CLemmaTree::DoDragDropHelper(zcNode* source, zcNode* target)
 {
     moLogN("1");
-    if (!source || !target || target->IsDescendantOf(source) || !m_pDoc)
-        return;
-    zcEntry* entry = zGetNodeEntry(source);
-    if (!entry)
+    if (!source || !target || target->IsDescendantOf(source) || !m_pDoc || !zGetNodeEntry(source))
         return;
     moLogN("2");
-    zeChangedStatus status = CHANGEDSTATUS_NONE;
-    // The rights and the check-out are asked before the document is locked for the move.
-    if (!MayEdit() || !zRequestModify(source, status, g_Options.m_bAutoCheckout, this))
+    if (!MayEdit())
+    {
+        zcLog::LogStr("Tree::OnTreeEndDrag: zRequestModify failed so aborting drag operation.");
+        return;
+    }
+    // Rights, check-outs, the move, joined texts, numbering and references: one guarded edit.
+    CLemmaTreeViews views(this);
+    const zsDropOutcome drop = zDropDraggedNode(source, target, g_Options.m_bAutoCheckout, this, &views);
+    if (drop.bRefused)
     {
         zcLog::LogStr("Tree::OnTreeEndDrag: zRequestModify failed so aborting drag operation.");
         if (m_pHost)
-            m_pHost->TreeHostEntryRefused(status);
+            m_pHost->TreeHostEntryRefused(drop.eStatus);
         return;
     }
-    zsDropPlace place;
-    if (!zGetDropPlace(source, target, place))
-    {
-        zcLog::LogStr("T");
+    if (!drop.bMoved)
         return;
-    }
-    zcEntry* targetEntry = zGetNodeEntry(place.pParent);
-    if (targetEntry && targetEntry != entry && !zRequestModify(targetEntry, g_Options.m_bAutoCheckout, this))
-    {
-        zcLog::LogStr("Tree::OnTreeEndDrag: zRequestModify failed so aborting drag operation.");
-        return;
-    }
-    zsDropMove move;
-    {
-        zcReadersWriterWriteLock lock(m_pDoc->GetLock());
-        trDN(source);
-        move = zMoveDraggedNode(source, target);
-    }
-    if (!move.bMoved)
-    {
-        // The item went before the move was refused: show the entry as it is.
-        trRT(m_pRoot);
-        return;
-    }
-    if (const wxTreeItemId parentItem = FindItemForNode(move.pNewParent); parentItem.IsOk())
-    {
-        RebuildItemChildren(move.pNewParent, parentItem);
+    // Both parents' items are built again from the entry as it now is.
+    trRT(m_pRoot);
+    if (const wxTreeItemId parentItem = FindItemForNode(drop.pNewParent); parentItem.IsOk())
         EnsureItemVisible(parentItem);
-    }
-    else
-        trRT(m_pRoot);
-    RefreshAutoValueLabels(targetEntry ? static_cast<zcNode*>(targetEntry) : move.pNewParent);
+    zcEntry* shown = m_pHost ? m_pHost->TreeHostSelectedEntry() : nullptr;
+    RefreshAutoValueLabels(zGetNodeEntry(drop.pNewParent) ? static_cast<zcNode*>(zGetNodeEntry(drop.pNewParent))
+                                                          : drop.pNewParent);
     if (m_pHost)
+    {
         m_pHost->TreeHostSelectedEntryHasChanged();
-    if (entry != targetEntry && entry)
-        entry->SetChanged(true, true);
-    SelectNodeItem(source);
+        for (zcEntry* e : drop.aChanged)
+            if (e != shown)
+                m_pHost->TreeHostEntryChanged(e);
+    }
+    // A text that is now its parent's only child has no item of its own: its parent shows it.
+    if (!SelectNodeItem(drop.pSelect) && drop.pSelect && drop.pSelect->GetParent())
+        SelectNodeItem(drop.pSelect->GetParent());
 }

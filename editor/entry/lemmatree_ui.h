@@ -27,6 +27,7 @@ class zcEvent;
 class zcMenuHelper;
 class zcNode;
 class zcNodeSet;
+class zcParseMatchTable;
 struct zsCommandNode;
 
 /// What the tree needs from the window that hosts it.
@@ -52,6 +53,8 @@ public:
     /// An entry other than the shown one was changed from the tree: the host marks it changed
     /// and refreshes its rows and the preview.
     virtual void TreeHostEntryChanged(zcEntry* entry) { (void)entry; }
+    /// The parser analysis of the shown entry (null: none).
+    virtual const zcParseMatchTable* TreeHostParseMatches() const { return nullptr; }
 };
 
 /// The item data of a tree item: the node it shows (the edit objects of edit_ui.h derive from it).

@@ -2,6 +2,7 @@
 
 #include "Shared/editing/stylelookup.h"
 #include "Shared/localisation/translate.h"
+#include "editor/entry/parsematches.h"
 #include "editor/entry/tagset.h"
 #include "editor/entry/treeconfig.h"
 #include "quendle/base/environment.h"
@@ -213,19 +214,18 @@ void zAppendTreeLabel(const zsTreeLabelContext& ctx, zcNode* node, std::wstring&
     }
 
     // Markers, each put in front in turn (so the last one applied comes first).
-    if (ctx.pAnalysisMatches)
+    if (ctx.pParseMatches)
     {
-        const auto it = ctx.pAnalysisMatches->find(node);
-        if (it != ctx.pAnalysisMatches->end())
+        if (const std::vector<zsParseMatchRecord>* records = ctx.pParseMatches->Find(node))
         {
             std::wstring prefix;
-            for (const std::wstring& rule : it->second)
-                prefix += L"[" + rule + L"]";
+            for (const zsParseMatchRecord& r : *records)
+                prefix += L"[" + r.sRule + L"]";
             label = prefix + label;
         }
+        if (ctx.pParseMatches->IsMatched(node))
+            label = L"#" + label;
     }
-    if (ctx.pAnalysisNodes && ctx.pAnalysisNodes->count(node))
-        label = L"#" + label;
     const bool newSymbols = ctx.bGlyphMarkers && zGetOSVersion() >= 16;
     if (ctx.pDoc && ctx.pDoc->GetClipboard() == node)
     {

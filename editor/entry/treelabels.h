@@ -3,13 +3,11 @@
 // numbering, attributes, cross-references and the markers of analysed, cut, copied, tagged and
 // excluded nodes, after the tree's display settings. Window-free; callers hold the document's
 // read lock.
-#include <map>
-#include <set>
 #include <string>
-#include <vector>
 
 class zcDocument;
 class zcNode;
+class zcParseMatchTable;
 class zcTagSet;
 class zcTreeViewConfig;
 
@@ -19,9 +17,9 @@ struct zsTreeLabelContext
     zcDocument* pDoc = nullptr;
     const zcTreeViewConfig* pConfig = nullptr;
     const zcTagSet* pTags = nullptr;
-    /// Names of the parser rules that matched each node, and the nodes the analysis matched.
-    const std::map<const zcNode*, std::vector<std::wstring>>* pAnalysisMatches = nullptr;
-    const std::set<const zcNode*>* pAnalysisNodes = nullptr;
+    /// The parser analysis of the shown entry: the rule of each piece recorded for a node, and
+    /// the nodes the rules matched.
+    const zcParseMatchTable* pParseMatches = nullptr;
     /// False when the interface fonts lack the scissors and label signs: the markers are then
     /// written "[8<] " and "[tag] ".
     bool bGlyphMarkers = true;

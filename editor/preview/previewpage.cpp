@@ -761,6 +761,14 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
         }
         out += "</div></td>";
     }
+    if (state.bTermbase) {
+        out += state.nFormattedExporter == 1 ? "<td style=\"width:16px;padding:0;background-color:yellow\">"
+                                             : "<td style=\"width:16px;padding:0;background-color:#e2e0d3\">";
+        out += "<a title=\"Toggle terminology column layout mode, where each language is displayed in a new column (or "
+               "in a multi-column table when exporting)\" href=\"zedra://COMMAND/layout/toggle_columns_mode?zt=" +
+               links.GetToken() + "\"><img src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
+               "\" border=0 width=16 height=16></a></td>";
+    }
     out += "</tr>";
     if (!state.sCustomToolbarHTML.empty())
         out += std::string("<tr><td style=\"background-color:#e2e0d3;\"></td><td valign=top align=left style=\"") +

@@ -147,6 +147,10 @@ struct zsPreviewPageState
     std::wstring sDataSourceName;
     int nViewWidth = 800;
     bool bTwoSectionView = false;
+    /// A termbase: the header offers the columns-mode switch, lit while the formatted exporter
+    /// in use is the columns one (number 1).
+    bool bTermbase = false;
+    int nFormattedExporter = 0;
     zsQuickLinks quickLinks;
     /// The document's own toolbar row, already sanitised (zSanitiseToolbarHTML); empty for none.
     std::string sCustomToolbarHTML;

@@ -209,6 +209,8 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
     m_pEntries->SetSortByAttr(g_pIndexByAttribute);
     m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
+    // The parser analyzer the entry list's parser tools load analyses every selected entry.
+    m_pEntries->SetParserSource([] { return zGetParserAnalyzer(); });
     CreateTagging();
     zFollowLemmaSignChanges();
     if (index >= 0 && static_cast<size_t>(index) < sections.size())

@@ -486,6 +486,7 @@ public:
     void TreeHostEditReferences(zcNode* refs, const zcEntryMarks* before = nullptr) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
     void TreeHostEntryChanged(zcEntry* entry) override;
+    const zcParseMatchTable* TreeHostParseMatches() const override;
 
     // ---- link dispatcher and filters from links (sectionlinks_ui.cpp)
     /// Runs a link of one of the window's pages; true when handled (the view must not follow it).
@@ -555,6 +556,19 @@ public:
     void LoadSnapshots();
     /// The selected entry beside its snapshot in the difference popup.
     void DiffOriginal();
+    /// The snapshot settings ("/Snapshots") in the settings dialog, then the cached
+    /// punctuation switch of the differences read again; no dialog in an unattended run.
+    void SnapshotSettings();
+    /// Declares the conversion-script folder setting and shows it in the settings dialog; in a
+    /// stress-test or script run only the setting is declared.
+    void XSLTConfigure();
+    /// The export actions' settings ("/Exporters/Options") in the settings dialog; nothing in an
+    /// unattended run.
+    void ExportSettings();
+    /// Shows or hides in F1 the attributes the structure hides, and rebuilds the panel.
+    void ToggleShowHiddenAttributes();
+    /// "COMMAND/layout/<method>": true for a layout command it knows ("toggle_columns_mode").
+    bool GenericCommandExperimentDo_Layout(const std::wstring& method);
     /// The window's snapshot store, for changes; null without a preview area.
     zcSnapshots* GetSnapshotStore();
     /// The entry as the preview renders it (UTF-8 HTML).

@@ -162,6 +162,17 @@ void CSection::Preview_TerminologyToggleColumnsMode()
     moLog("CSection::Preview_TerminologyToggleColumnsMode");
     g_idCurrentFormattedExporter = zToggleColumnsExporterID(g_idCurrentFormattedExporter, m_bTermDocument, &ExporterIDValid);
     RefreshAllPreviews();
+    // The window that asked shows the new mode even when the controller does not list it.
+    RefreshPreview();
+}
+
+bool CSection::GenericCommandExperimentDo_Layout(const std::wstring& method)
+{
+    moLog(L"CSection::GenericCommandExperimentDo_Layout(%ls)", method.c_str());
+    if (method != L"toggle_columns_mode")
+        return false;
+    Preview_TerminologyToggleColumnsMode();
+    return true;
 }
 
 void CSection::ReinitializePreviewArea()

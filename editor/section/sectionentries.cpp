@@ -35,7 +35,7 @@ const wchar_t* const kCheckoutFailed = L"Could not check out or modify all requi
 
 zcEvent* const kEvents[] = {&Evt_NodeInserted, &Evt_NodeRemoved, &Evt_AttributeModified, &Evt_NodeDeleteFromDoc, &Evt_EntryChanged,
                             &Evt_EntryPreDelete, &Evt_LemmaInserted, &Evt_LemmaHomNumChanged, &Evt_SelectEntry,
-                            &Evt_LemmasInserted, &Evt_LemmasResorted, &Evt_IndexBy};
+                            &Evt_LemmasInserted, &Evt_LemmasResorted, &Evt_IndexBy, &Evt_NodeModified};
 
 bool NoUserInteraction()
 {
@@ -137,6 +137,11 @@ bool zcSectionEntries::OnEvent(zcEvent* evt, void* a, void* b)
 {
     // A controller created after this window is followed from the first event on.
     SubscribeCheckoutController();
+    // The analysis describes the entry as it was selected: any change of a document voids it.
+    if (evt != &Evt_SelectEntry && evt != &Evt_IndexBy)
+        m_ParseMatches.Clear();
+    if (evt == &Evt_NodeModified)
+        return false;
     if (evt == &Evt_NodeInserted)
         OnNodeInserted(static_cast<zcNode*>(b));
     else if (evt == &Evt_NodeRemoved)
@@ -819,6 +824,7 @@ void zcSectionEntries::UpdateSelectedEntry(long row, bool force)
     zcNode* unitNode = nullptr;
     if (m_bXMLLike && row >= 0) {
         unitNode = m_Model.GetNode(row);
+        m_ParseMatches.Clear();
         m_pSelectedEntry = nullptr;
         m_pSelectedNode = unitNode;
         WriteRecord();
@@ -850,9 +856,12 @@ void zcSectionEntries::UpdateSelectedEntry(long row, bool force)
         next = nullptr;
         valid = false;
     }
+    m_ParseMatches.Clear();
     if (valid && next) {
         m_bForceRefresh = false;
         m_pSelectedEntry = next;
+        if (m_fnParser)
+            m_ParseMatches.Fill(m_fnParser(), next);
         WriteRecord();
         if ((force || changed) && m_pSelectedNode == m_pSelectedEntry)
             m_pSelectedNode = nullptr;

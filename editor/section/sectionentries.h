@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/entry/parsematches.h"
 #include "editor/section/entrylistmodel.h"
 
 class zcEntryMarks;
@@ -24,6 +25,7 @@ class zcDocument;
 class zcEntry;
 class zcEvent;
 class zcFilter;
+class zcFilterParser;
 class zcLanguage;
 class zcNode;
 
@@ -191,6 +193,13 @@ public:
     std::wstring GetSelectedEntryTerm() const;
     bool IsSelectionSuppressed() const { return m_nSuppressSelection > 0; }
 
+    // ---- parse matches of the selected entry
+    /// Where a selection finds the loaded parser rules (none: no analysis).
+    void SetParserSource(std::function<zcFilterParser*()> source) { m_fnParser = std::move(source); }
+    /// The analysis of the selected entry: filled on every selection of an entry, emptied on
+    /// every other selection and on every change of a document.
+    const zcParseMatchTable& GetParseMatches() const { return m_ParseMatches; }
+
     // ---- quick search and recent entries
     /// The quick-search text changed: the language's search script runs instead of the built-in
     /// search for a trusted document; for an untrusted one the built-in search runs and the log
@@ -284,6 +293,8 @@ private:
     int m_nAddedSince = 0;
     zcEntry* m_pSelectedEntry = nullptr;
     zcNode* m_pSelectedNode = nullptr;
+    std::function<zcFilterParser*()> m_fnParser;
+    zcParseMatchTable m_ParseMatches;
     bool m_bForceRefresh = false;
     bool m_bRemovalRun = false;
     long m_nRunSelectedRow = -1;  ///< the row of the selected entry deleted during the run

@@ -14,10 +14,14 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/usagelog/usagelog.h"
 #include "Shared/xslt/xsltpasses.h"
 #include "editor/control/controller.h"
 #include "editor/control/parsersearch.h"
+#include "editor/control/userprefs.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/entryactions.h"
 #include "editor/filtering/exportactions.h"
@@ -179,16 +183,7 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
 {
     zcDebugInfo scope("zcInterfaceSection::ICallMethod");
     moLog("zcInterfaceSection::%s", m.c_str());
-    // Commands this version lacks: the user is told.
-    static const std::map<std::string, const char*> later = {
-        {"SnapshotSettings", "The snapshot settings"},
-        {"XSLTConfigure", "The XSLT configuration"},
-        {"ExportSettings", "The export settings of instant snapshots"},
-        {"ShowHiddenAttributes", "Showing hidden attributes in F1"},
-    };
-    if (const auto it = later.find(m); it != later.end()) {
-        NotInThisVersion(it->second);
-    } else if (ReaderLacks(m)) {
+    if (ReaderLacks(m)) {
         NotInThisVersion(wxString::FromUTF8(m));
     } else if (QuickFilterCommand(m)) {
     } else if (m == "RefreshPreview") {
@@ -219,6 +214,16 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
         LoadTagset();
     } else if (m == "ApplyActionToEntries") {
         return ApplyActionToEntries(args) != kCommandCancelled;
+    } else if (m == "SnapshotSettings") {
+        SnapshotSettings();
+    } else if (m == "XSLTConfigure") {
+        XSLTConfigure();
+    } else if (m == "ExportSettings") {
+        ExportSettings();
+    } else if (m == "ShowHiddenAttributes") {
+        // Reported as a name the table does not know, as its callers expect.
+        ToggleShowHiddenAttributes();
+        return false;
     } else {
         return false;
     }
@@ -403,6 +408,52 @@ void CSection::LoadSnapshots()
                                      r.nLoaded, r.nSkipped));
     RefreshPreview();
     m_bRefreshListRows = true;
+}
+
+void CSection::SnapshotSettings()
+{
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    if (!NoUserInteraction()) {
+        CDlgProperties dialog(this, options, L"Change local user settings for the snapshot system", L"/Snapshots", L"",
+                              L"");
+        dialog.ShowModal();
+    }
+    g_bDiffStripPunctation = options->GetBool(L"/Snapshots", L"DiffStripPunctation", false);
+}
+
+void CSection::XSLTConfigure()
+{
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    options->AddProperty(zTYPE_STRING, L"/Custom/XSLT", L"ScriptFolder", L"",
+                         L"Folder from which to run conversion scripts (XSLT, Lua, RegEx search and replace); to enable "
+                         L"multi-pass, create subfolders in this folder named Pass001, Pass002 etc.",
+                         zMETATYPE_FOLDER);
+    // A stress-test or script run only declares the setting: a modal dialog would stop it.
+    if (zStressTests().bRunning || zLuaScriptRunning())
+        return;
+    CDlgProperties dialog(this, options, L"Settings", L"/Custom/XSLT", L"", L"");
+    dialog.ShowModal();
+}
+
+void CSection::ExportSettings()
+{
+    zcOptions* options = zGetOptions();
+    if (!options || NoUserInteraction())
+        return;
+    CDlgProperties dialog(this, options, L"Settings", L"/Exporters/Options", L"", L"");
+    dialog.ShowModal();
+}
+
+void CSection::ToggleShowHiddenAttributes()
+{
+    if (!m_pAttributes1)
+        return;
+    m_pAttributes1->SetShowHiddenAttributes(!m_pAttributes1->GetConfig().m_bShowHiddenAttributes);
+    RebuildAttributes(true);
 }
 
 void CSection::DiffOriginal()

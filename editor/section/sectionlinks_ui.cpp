@@ -672,8 +672,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             return true;
         }
         if (link.eCommand == SLINK_COMMAND_LAYOUT) {
-            moLog(L"CSection::GenericCommandExperimentDo_Layout: %ls", copy.c_str());
-            NotInThisVersion("The layout command");
+            const std::wstring method = zLinkAfterFirst(zLinkAfterFirst(copy, L'/'), L'/');
+            if (!GenericCommandExperimentDo_Layout(method))
+                NotInThisVersion(L"The layout command \"" + method + L"\"");
             return true;
         }
         OnPreviewLinkClicked(link.sReceived);

@@ -437,6 +437,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     if (io)
         state.sDataSourceName = io->GetDatasource();
     state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
+    state.bTermbase = m_bTermDocument;
+    state.nFormattedExporter = g_idCurrentFormattedExporter;
     if (m_pPreviewHost) {
         o.bXMLView = g_bPreviewXML;
         o.bXMLTreeView = s_bPreviewXMLTree;

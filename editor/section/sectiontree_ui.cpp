@@ -188,6 +188,11 @@ void CSection::TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other)
     m_pEntries->SwapLemmasInList(moved, other);
 }
 
+const zcParseMatchTable* CSection::TreeHostParseMatches() const
+{
+    return m_pEntries ? &m_pEntries->GetParseMatches() : nullptr;
+}
+
 void CSection::TreeHostEntryChanged(zcEntry* entry)
 {
     if (!entry)

@@ -601,6 +601,38 @@ void ActionNodeMenu(zcMonkeyRun& run, bool randomNode)
     tree->DoTreeCommand(node, id);
 }
 
+/// The drag in the tree: a random item dropped on another random item, as a mouse drop does.
+void ActionTreeDragAndDrop(zcMonkeyRun& run)
+{
+    CSection* w = run.Window();
+    CLemmaTree* tree = w ? w->GetTree() : nullptr;
+    if (!tree || !tree->GetRootItem().IsOk())
+        return;
+    std::vector<wxTreeItemId> items;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {
+        items.push_back(item);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(item, cookie); c.IsOk(); c = tree->GetNextChild(item, cookie))
+            walk(c);
+    };
+    walk(tree->GetRootItem());
+    if (items.size() < 2)
+        return;
+    zsStressTestState& s = zStressTests();
+    const int n = static_cast<int>(items.size());
+    const int from = s.Random.Below(n);
+    int to = s.Random.Below(n);
+    while (to == from)
+        to = s.Random.Below(n);
+    zcNode* source = tree->GetItemNode(items[static_cast<size_t>(from)]);
+    zcNode* target = tree->GetItemNode(items[static_cast<size_t>(to)]);
+    if (!source || !target)
+        return;
+    moLog("DoDragDropHelper(%u->%u)", static_cast<unsigned>(source->GetID()), static_cast<unsigned>(target->GetID()));
+    tree->DoDragDropHelper(source, target);
+    moLog("DoDragDropHelper:DONE");
+}
+
 }  // namespace
 
 const std::vector<int>& zMonkeyEntryActionIDs()
@@ -612,7 +644,7 @@ const std::vector<int>& zMonkeyEntryActionIDs()
         SA_LOADALL,  SA_SECTION_MRU,           SA_SECTION_BILINGUALREFS, SA_SECTION_DELETE_MULTI,
         SA_CREATEXREF, SA_ADDREFSENSE,         SA_DELETE_REFERENCED_NODE, SA_SETATTR,
         SA_F2ATTR,   SA_TRIM_LONG_LEMMASIGNS,  SA_STYLES,                SA_F1_XML,
-        SA_ADD_TEXT_NODE,
+        SA_ADD_TEXT_NODE, SA_TREEVIEW_DRAGANDDROP,
     };
     return ids;
 }
@@ -675,6 +707,9 @@ bool zMonkeyEntryAction(zcMonkeyRun& run, int id)
         return true;
     case SA_NODE_EDITMENU:
         ActionNodeMenu(run, true);
+        return true;
+    case SA_TREEVIEW_DRAGANDDROP:
+        ActionTreeDragAndDrop(run);
         return true;
     case SA_LOADALL:
         moLog("MONKEY:LOADALL %d", zRequestLoadAll(nullptr, true, nullptr, nullptr));

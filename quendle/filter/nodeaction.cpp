@@ -32,7 +32,8 @@ bool zcNodeActionCombineAdjacentTextNodes::DoApply(zcDocument* doc, zcNode* node
   return zJoinAdjacentTextNodes(doc, node) > 0;
 }
 
-int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep) {
+int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep,
+                           const std::function<void(zcNode* gone, zcNode* survivor)>& leaving) {
   if (!parent) return 0;
   int joined = 0;
   for (int i = 0; i + 1 < parent->GetNumChildren(); ++i) {
@@ -50,9 +51,9 @@ int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep) {
       if (n != survivor) gone.push_back(n);
     }
     for (zcNode* n : gone) {
+      if (leaving) leaving(n, survivor);
       if (doc) {
-        doc->DeleteTreeFromDoc(n);
-        doc->DeleteTreeFromMem(n);
+        zDeleteNodeAnnounced(doc, n);
       } else {
         parent->RemoveChild(n);
         delete n;

@@ -2,6 +2,8 @@
 // Callers hold the document's write lock.
 #pragma once
 
+#include <functional>
+
 #include "quendle/runtime/variant.h"
 
 class zcDocument;
@@ -22,9 +24,12 @@ protected:
 };
 
 // Joins each run of adjacent text nodes among the parent's children into one node of the run:
-// `keep` when the run holds it, else the run's first. The others are freed through the document
-// (announced, forgotten by the ID index and the clipboard). Returns how many were freed.
-int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep = nullptr);
+// `keep` when the run holds it, else the run's first. The others leave the document through the
+// announced delete path (zDeleteNodeAnnounced: forgotten by the ID index and the clipboard,
+// Evt_NodeRemoved, freed); `leaving`, when given, hears of each (with the node that keeps its
+// text) before. Returns how many were freed.
+int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep = nullptr,
+                           const std::function<void(zcNode* gone, zcNode* survivor)>& leaving = {});
 
 // Unwraps `node`: its children take its place among its parent's children (in order) and the
 // node leaves the document (DeleteTreeFromDoc; the parent is announced as modified). Returns the

@@ -1,5 +1,6 @@
 #include "quendle/lua/luastate.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@ void* LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 // Instruction limit of document scripts, checked every kHookStep instructions.
 constexpr int kHookStep = 1000;
 long long g_nInstructionsLeft = 0;
+std::atomic<int> g_nScriptsRunning{0};
 bool g_bInstructionLimitHit = false;
 
 int g_nSandboxDepth = 0;
@@ -419,6 +421,10 @@ int Run(const std::string& script, std::wstring& result, const char* fn,
 int RunSafe(const std::string& script, std::wstring& result, const char* fn,
             const std::vector<zsLuaArg>& args, const zsRunOptions& opt)
 {
+    struct Depth {
+        Depth() { ++g_nScriptsRunning; }
+        ~Depth() { --g_nScriptsRunning; }
+    } depth;
     try {
         return Run(script, result, fn, args, opt);
     } catch (...) {
@@ -700,4 +706,9 @@ void zcLua::ClearChunkCache()
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
     ClearChunks(g_pLua);
+}
+
+bool zLuaScriptRunning()
+{
+    return g_nScriptsRunning.load() > 0;
 }

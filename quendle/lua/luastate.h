@@ -66,6 +66,10 @@ int zLuaExecuteScriptFromString(const std::wstring& script, std::wstring& result
 int zLuaExecuteScriptFromFile(const std::wstring& path, std::wstring& error,
                               const char* fn = "main", int nArgs = 0, ...);
 
+/// True while a script runs (on any thread): commands it calls know they were not chosen by a
+/// person at the keyboard.
+bool zLuaScriptRunning();
+
 // ---- document scripts ---------------------------------------------------------------------
 /// The program's answer to "does the user trust this document's scripts?". Without a callback
 /// no document is trusted.

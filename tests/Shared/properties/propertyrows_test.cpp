@@ -160,6 +160,32 @@ TEST(PropertyRows, AnIntegerRowWithARangeRefusesValuesOutsideIt)
     EXPECT_TRUE(zApplyPropertyEdit(p, 1, L"500000"));
 }
 
+TEST(PropertyRows, AFolderSettingTakesOnlyAFolderThatExists)
+{
+    zcProperties p;
+    p.AddProperty(zTYPE_STRING, L"/Custom/XSLT", L"ScriptFolder", L"", L"", zMETATYPE_FOLDER);
+    const std::wstring existing = zFromUTF8(::testing::TempDir());
+    ASSERT_TRUE(zApplyPropertyEdit(p, 0, existing));
+    struct Case
+    {
+        std::wstring typed;
+        bool stored;
+        std::wstring value;
+    };
+    const Case cases[] = {
+        {existing + L"no-such-folder-here", false, existing},
+        {L"relative/not/there", false, existing},
+        {existing, true, existing},
+        {L"", true, L""},  // emptied: no script folder
+    };
+    for (const Case& c : cases) {
+        std::wstring error;
+        EXPECT_EQ(zApplyPropertyEdit(p, 0, c.typed, &error), c.stored) << zToUTF8(c.typed);
+        EXPECT_EQ(p.GetPropertyValue(0), c.value) << zToUTF8(c.typed);
+        EXPECT_EQ(error.empty(), c.stored) << zToUTF8(error);
+    }
+}
+
 TEST(PropertyRows, ValueColumnFitsAQuarterOfTheWidthButNotBelowFifty)
 {
     struct Case { int column, client, expected; };

@@ -34,6 +34,7 @@
 #include "editor/control/tagcommands.h"
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/entry/treedrop.h"
 #include "editor/entry/xrefedit.h"
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/entryactions.h"
@@ -118,7 +119,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import", "pastesub", "xrefremove"};
+                              "parsenow", "import", "pastesub", "xrefremove", "drag"};
 
 }  // namespace
 
@@ -960,7 +961,24 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
         for (zcNode* c : node->GetParent()->GetChildren()) error = error || c->IsClass(NODE_ERROR);
         if (error) continue;
       }
-      return m->Address(random() % 2 ? "up" : "down", node);
+      const int move = static_cast<int>(random() % 4);
+      if (move < 3) return m->Address(move % 2 ? "up" : "down", node);
+      // A drag in the tree: onto a node of the same entry, or of another entry of its section.
+      if (node == entry) continue;
+      zcEntry* onto = random() % 3 ? entry : all[pick(all.size())];
+      if (zGetNodeSection(onto) != zGetNodeSection(entry)) continue;
+      std::vector<zcNode*> targets;
+      std::function<void(zcNode*)> list = [&](zcNode* n) {
+        targets.push_back(n);
+        for (zcNode* c : n->GetChildren()) list(c);
+      };
+      list(onto);
+      zcNode* target = targets[pick(targets.size())];
+      zsEditStep s = m->Address("drag", node);
+      const zsEditStep t = m->Address("drag", target);
+      s.nArg = static_cast<int>(t.nID);
+      if (t.nChild >= 0) s.sText = std::to_wstring(t.nChild);
+      return s;
     }
     if (roll < 53) {
       if (textNode) continue;
@@ -1205,6 +1223,17 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     }
   if (step.sKind == "add") {
     outcome = zRunNodeCommand(node, Node_AddElement + step.nArg, &views, handled);
+    ran = true;
+  }
+  if (step.sKind == "drag") {
+    // The target: the node with that ID, or its child of the index the text gives.
+    zsEditStep target;
+    target.nID = static_cast<moID>(step.nArg);
+    if (!step.sText.empty()) target.nChild = std::stoi(zToUTF8(step.sText));
+    zcNode* onto = m->Resolve(target);
+    if (!onto) return true;
+    const zsDropOutcome drop = zDropDraggedNode(node, onto, false, nullptr, &views);
+    if (drop.bMoved) outcome.pSelect = drop.pSelect;
     ran = true;
   }
   if (ran) {

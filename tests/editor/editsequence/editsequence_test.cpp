@@ -208,6 +208,19 @@ TEST(EditSequenceFixed, AnUnnumberedPairInAHeldGroupKeepsItsOrderThroughSaveAndR
   EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "");
 }
 
+// Drags in the tree: a translation's text dropped onto another's (one text afterwards, also in
+// the file read back), a referenced sense dragged into the entry that refers to it (the reference
+// names the sense's new entry), a text dragged out of the translation onto its sense's example.
+TEST(EditSequenceFixed, DragsInTheTreeJoinTextsAndTakeReferencesAlong) {
+  for (const char* line : {"drag:6:0:12:0;save:0:-1:0:", "drag:14:-1:4:;save:0:-1:0:",
+                           "drag:14:-1:5:;drag:6:0:7:;save:0:-1:0:"}) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "") << line;
+  }
+}
+
 // Random runs that reached that order difference.
 TEST(EditSequenceFixed, SeedsThatReachedTheHeldGroupOrder) {
   for (unsigned seed : {5140u, 7058u, 8001u, 7041u})

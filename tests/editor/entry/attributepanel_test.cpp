@@ -103,6 +103,26 @@ TEST_F(RowPlan, EntryRowsOfTheSample)
   EXPECT_EQ(plan.m_aColumns[0].m_pNode, always->GetChild(0));
 }
 
+TEST_F(RowPlan, ThePanelsShowHiddenSwitchShowsWhatTheStructureHidesAndOutlivesASettingsReload)
+{
+  zcEntry* always = Lemma(0, L"always");
+  ASSERT_TRUE(always);
+  zcF1Config config;
+  zLoadF1Settings(config, doc.get());
+  config.m_HiddenAttributes.insert(Attr(L"Lemma", L"Pronunciation"));
+  const std::string hidden = Kinds(zPlanAttributeRows(always, always, config, true));
+  EXPECT_EQ(hidden.find("T(HomNum)"), std::string::npos);
+  EXPECT_EQ(hidden.find("T(Pronunciation)"), std::string::npos);
+  config.m_bShowHiddenAttributes = true;
+  const std::string shown = Kinds(zPlanAttributeRows(always, always, config, true));
+  EXPECT_NE(shown.find("T(HomNum)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("T(Pronunciation)"), std::string::npos) << shown;
+  // Numbers the program keeps have no editable row either way.
+  EXPECT_EQ(shown.find("T(Number)"), std::string::npos) << shown;
+  zLoadF1Settings(config, doc.get());
+  EXPECT_TRUE(config.m_bShowHiddenAttributes);
+}
+
 TEST_F(RowPlan, NodeBelowTheEntryShowsTheEntryHeadingAndLemmaFirst)
 {
   zcEntry* always = Lemma(0, L"always");

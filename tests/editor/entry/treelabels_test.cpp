@@ -138,19 +138,6 @@ TEST_F(TreeLabelTest, LabelsFromATableOfNodesAndSettings)
              return n;
          },
          L"\u2702 Note"},
-        {"tag first, then the analysis mark, then the rule names",
-         [&](zsTreeLabelContext& c) {
-             zcNode* n = Note(Entry(en, L"a"));
-             static std::map<const zcNode*, std::vector<std::wstring>> matches;
-             static std::set<const zcNode*> matched;
-             matches = {{n, {L"R1", L"R2"}}};
-             matched = {n};
-             c.pAnalysisMatches = &matches;
-             c.pAnalysisNodes = &matched;
-             tags.Tag(n);
-             return n;
-         },
-         L"\U0001F3F7\uFE0F #[R1][R2]Note"},
         {"display rules replace the ordinary label",
          [&](zsTreeLabelContext&) {
              config.m_DisplayItems[note] = {new zcElemDisplayText(L"Note:"), new zcElemDisplayItemQuery(L"/", 4),

@@ -443,6 +443,29 @@ TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
     EXPECT_EQ(page.find("UI_CMD:26031"), std::string::npos);
 }
 
+TEST_F(PreviewPageTest, ATermbasesHeaderOffersTheColumnsModeLinkLitWhileColumnsModeIsOn)
+{
+    Select(L"always");
+    const std::string link = "zedra://COMMAND/layout/toggle_columns_mode?zt=";
+    EXPECT_EQ(Build().find(link), std::string::npos) << "a dictionary has no columns mode";
+    state.bTermbase = true;
+    struct Case
+    {
+        int exporter;
+        const char* cell;
+    };
+    for (const Case& c : {Case{0, "background-color:#e2e0d3\"><a"}, Case{1, "background-color:yellow\"><a"}}) {
+        state.nFormattedExporter = c.exporter;
+        const std::string page = Build();
+        const size_t at = page.find(link);
+        ASSERT_NE(at, std::string::npos) << c.exporter;
+        // The link carries this page's token, so the section's dispatcher runs it.
+        EXPECT_EQ(page.substr(at + link.size(), links.GetToken().size()), links.GetToken());
+        EXPECT_NE(page.find(c.cell), std::string::npos) << c.exporter;
+        EXPECT_LT(page.find(c.cell), at);
+    }
+}
+
 TEST_F(PreviewPageTest, SnapshotToolbarSettings)
 {
     std::string full, reduced, none;

@@ -12,6 +12,8 @@
 #include "editor/shell/frameevents.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/filter/autosort.h"
+#include "quendle/filter/parserfilter.h"
+#include "quendle/model/announce.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dtd.h"
@@ -184,6 +186,55 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalRunCase{"TheLastRowsWithTheSelection", L"fire", {L"door", L"fire"},
                                      {L"apple", L"bread", L"cloud"}, L"cloud"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SectionEntries, TheSelectedEntrysParseMatchesAreFilledOnSelectionAndGoOnEveryChangeOrOtherSelection)
+{
+    zcEntry* apple = en->GetEntry(0);
+    zcEntry* bread = en->GetEntry(1);
+    ASSERT_TRUE(apple && bread);
+    zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+    apple->AddChildLast(sense);
+    zcNode* te = doc->AllocateElementByID(ELEMID_TE);
+    sense->AddChildLast(te);
+    zcFilterParser parser;
+    zcParserRulesLoader loader(&parser);
+    ASSERT_TRUE(loader.LoadRulesFromMultiLineString(
+        L"root=" + std::wstring(doc->GetDTD()->GetElementByID(ELEMID_TE)->GetName()), doc.get()));
+    ASSERT_TRUE(parser.PrepParseGraph());
+    logic->SetParserSource([&parser] { return &parser; });
+
+    logic->SetSelectedEntry(apple->GetID(), false);
+    EXPECT_TRUE(logic->GetParseMatches().IsMatched(sense));
+    ASSERT_NE(logic->GetParseMatches().Find(te), nullptr);
+    // Another entry without matches: nothing of apple's analysis stays.
+    logic->SetSelectedEntry(bread->GetID(), false);
+    EXPECT_TRUE(logic->GetParseMatches().Empty());
+    logic->SetSelectedEntry(apple->GetID(), false);
+    EXPECT_FALSE(logic->GetParseMatches().Empty());
+    logic->SetSelectedEntry(0, false);
+    EXPECT_TRUE(logic->GetParseMatches().Empty()) << "deselection empties the table";
+    // A change of the document voids the analysis (the node it names may be gone).
+    logic->SetSelectedEntry(apple->GetID(), true);
+    ASSERT_FALSE(logic->GetParseMatches().Empty());
+    {
+        zcDocumentWriteLock lock(doc.get());
+        zNodeModified(doc.get(), te, true, true);
+    }
+    EXPECT_TRUE(logic->GetParseMatches().Empty());
+    logic->SetSelectedEntry(bread->GetID(), false);
+    logic->SetSelectedEntry(apple->GetID(), false);
+    ASSERT_FALSE(logic->GetParseMatches().Empty());
+    {
+        zcDocumentWriteLock lock(doc.get());
+        zDeleteNodeAnnounced(doc.get(), sense);
+    }
+    EXPECT_TRUE(logic->GetParseMatches().Empty());
+    // Without rules a selection analyses nothing.
+    logic->SetParserSource({});
+    logic->SetSelectedEntry(bread->GetID(), false);
+    logic->SetSelectedEntry(apple->GetID(), false);
+    EXPECT_TRUE(logic->GetParseMatches().Empty());
+}
 
 TEST_F(SectionEntries, QuickSearchSelectsAndWaitsForAnOnDemandSource)
 {

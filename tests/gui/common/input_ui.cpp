@@ -1,5 +1,7 @@
 #include "tests/gui/common/input_ui.h"
 
+#include <vector>
+
 #include <wx/process.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -60,6 +62,41 @@ bool XdoType(const std::string& text, int delayMs, int settleRounds)
         SettleUntil([pid] { return !wxProcess::Exists(static_cast<int>(pid)); }, 1000);
     Settle(settleRounds);
     return pid > 0;
+}
+
+namespace
+{
+// Runs one xdotool command with its arguments (never through a shell) and lets the events it
+// caused be handled.
+bool Xdo(std::vector<std::string> words)
+{
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>("xdotool"));
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    wxProcess* runner = new wxProcess;  // deletes itself when xdotool ends
+    runner->Redirect();
+    const long pid = wxExecute(args.data(), wxEXEC_ASYNC, runner);
+    if (pid > 0)
+        SettleUntil([pid] { return !wxProcess::Exists(static_cast<int>(pid)); }, 1000);
+    Settle(2);
+    return pid > 0;
+}
+} // namespace
+
+bool XdoDrag(const wxPoint& from, const wxPoint& to, int steps)
+{
+    auto at = [](const wxPoint& p) {
+        return std::vector<std::string>{"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
+    };
+    if (!Xdo(at(from)) || !Xdo({"mousedown", "1"}))
+        return false;
+    for (int i = 1; i <= steps; ++i)
+        Xdo(at(wxPoint(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps)));
+    const bool up = Xdo({"mouseup", "1"});
+    Settle(6);
+    return up;
 }
 
 void MenuCommand(wxWindow* window, int id)

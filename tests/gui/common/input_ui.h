@@ -35,6 +35,11 @@ void Key(int key, int modifiers = 0);
 /// could not be started.
 bool XdoType(const std::string& text, int delayMs, int settleRounds);
 
+/// Drags with the real pointer through xdotool, one step at a time beside the event loop: to
+/// `from`, the left button down, `steps` moves along the way to `to`, the button up; each step
+/// is handled before the next. False when xdotool could not be started.
+bool XdoDrag(const wxPoint& from, const wxPoint& to, int steps = 12);
+
 /// Sends a command event with `id` to the window (the frame), as choosing its menu item does.
 void MenuCommand(wxWindow* window, int id);
 

@@ -522,6 +522,20 @@ zPrepare FlipsGroupFields()
                       [] { return F1Rows([](const zsF1RowPlan& r) { return r.m_bJoined; }) > 0; }, nullptr);
 }
 
+/// The F1 panel's switch for the attributes the structure hides flips, and its rows follow: the
+/// homonym number (hidden by its flag) has a row exactly while the switch is on.
+zPrepare FlipsHiddenAttributes()
+{
+    auto shown = [] { return F1() && F1()->GetConfig().m_bShowHiddenAttributes; };
+    return [shown] {
+        const bool before = shown();
+        return [shown, before] {
+            const size_t rows = F1Rows([](const zsF1RowPlan& r) { return r.m_sLabel == L"HomNum"; });
+            return shown() != before && (rows > 0) == shown();
+        };
+    };
+}
+
 /// The selected entry's first node whose element is `collapsing` and that has children: its tree
 /// item is expanded.
 bool TreeShowsExpanded(const std::wstring& collapsing)
@@ -1024,6 +1038,7 @@ std::vector<zsRow> Table()
         Asks("entry list", "*Apply action to * > [advanced] Run Entry Lua script (*", "Enter Lua script content"),
         Asks("entry list", "*Apply action to * > [advanced] Run XML-to-XML multi-pass*", "descriptive label"),
         Asks("entry list", "*Apply action to * > Move to other section", "Move to which section?"),
+        Asks("entry list", "*Apply action to * > Export settings for instant full snapshots", "Settings"),
         NotAvail("entry list", "Apply action to *"),
         NotAvail("entry list", "[All sections] Apply action to all entries > *"),
         Job("entry list", "Load all entries (all sections in document)", Notice("Loaded the document's entries")),
@@ -1037,7 +1052,7 @@ std::vector<zsRow> Table()
         Asks("", "*Tree View settings ...", "Tree"),
         Job("", "*Show Attributes F1 'New' boxes", FlipsNewBoxes()),
         Job("", "*Attributes F1 Group fields", FlipsGroupFields()),
-        NotAvail("", "*Attributes F1 Show hidden attributes"),
+        Job("", "*Attributes F1 Show hidden attributes", FlipsHiddenAttributes()),
         Job("", "*Attributes F1 Show heading hierarchy", FlipsHeadingHierarchy()),
         Job("", "*Use F7 XML edit control", Always([] { return Win() && Win()->GetNotebook()->GetPageCount() == 7; })),
         Job("", "*Use new edit controller", Flips([] { return g_bUseNewEditController; })),

@@ -8,6 +8,8 @@ family_ids() {
   exports) echo 61 62 63 64 65 66 ;;
   # With the selection of entries (3) and Save As into another format read back and compared (79).
   entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
+  # Drags in the tree of the selected entry, with Save As read back and compared.
+  treedrag) echo 3 69 79 ;;
   *) return 1 ;;
   esac
 }
@@ -21,6 +23,7 @@ family_keep_only() {
   done
   # The entries' edits are written and read back often enough to be compared several times.
   [ "$1" = entries ] && echo "actionweight=79,40"
+  [ "$1" = treedrag ] && echo "actionweight=79,20"
   return 0
 }
 # A changed row count after an applied filter, a changed order after a sort, searches run.
@@ -71,6 +74,12 @@ PY
       iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
     done
     echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
+    ;;
+  treedrag)
+    grep -q 'DoDragDropHelper:DONE' "$log" || { echo "no drag was made" >&2; return 1; }
+    grep -q '6\[' "$log" || { echo "no drag moved a node" >&2; return 1; }
+    grep -q 'MONKEY:SAVEAS' "$log" || { echo "nothing was saved and read back" >&2; return 1; }
+    echo "treedrag: $(grep -c 'DoDragDropHelper:DONE' "$log") drags, $(grep -c '6\[' "$log") moves, $(grep -c 'MONKEY:SAVEAS' "$log") saved and read back" >&2
     ;;
   entries)
     local what

@@ -29,8 +29,11 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
 #include "tests/gui/messages/dialogdriver.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -185,15 +188,22 @@ void Edit(CFrameWindow* frame)
     Drag(tree, entry, senses[0]);
     Check(Order(entry) == moved && senses[0]->GetParent() == entry, "the root item cannot be dragged");
 
-    // A translation of the second sense dropped on the first sense becomes its last child.
+    // A translation of the second sense dropped on the first sense goes where the structure orders
+    // its children: after the sense's translations, before its examples and references.
     zcNode* te = nullptr;
     for (zcNode* c : senses[1]->GetChildren())
         if (c->GetElementTypeID() == ELEMID_TE)
             te = c;
     if (te) {
         Drag(tree, te, senses[0]);
-        Check(te->GetParent() == senses[0] && senses[0]->GetChild(senses[0]->GetNumChildren() - 1) == te,
-              "a translation dropped on another sense lands as its last child");
+        bool ordered = te->GetParent() == senses[0];
+        for (int i = te->FindOurIndex() + 1; ordered && i < senses[0]->GetNumChildren(); ++i)
+            ordered = senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_TE &&
+                      senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_DEFINITION;
+        for (int i = 0; ordered && i < te->FindOurIndex(); ++i)
+            ordered = senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_EXAMPLE &&
+                      senses[0]->GetChild(i)->GetElementTypeID() != ELEMID_REFERENCES;
+        Check(ordered, "a translation dropped on another sense lands after its translations, before its examples");
     }
     zApp()->SetNoUserInteraction(true);
 
@@ -377,6 +387,94 @@ void Saved()
     Check(Order(entry) == order, "its children come back in the order saved: " + Order(entry));
 }
 
+/// The first translation of a sense.
+zcNode* TranslationOf(zcNode* sense)
+{
+    for (zcNode* c : sense->GetChildren())
+        if (c->GetElementTypeID() == ELEMID_TE)
+            return c;
+    return nullptr;
+}
+
+std::wstring TextsOf(zcNode* element)
+{
+    std::wstring out;
+    for (zcNode* c : element->GetChildren())
+        out += c->IsClass(NODE_TEXTNODE) ? L"[" + static_cast<zcText*>(c)->GetText() + L"]" : L"<element>";
+    return out;
+}
+
+// A text of one translation dragged with the real pointer (xdotool) onto the text of another,
+// with drag and drop on: the translation holds one text afterwards, the dragged one first, and
+// Save writes it; prints "TEXT <translation id>:<its texts>" for the second start.
+void TextDrag(CFrameWindow* frame)
+{
+    CSection* section = Section(0);
+    auto* language = static_cast<zcLanguage*>(section->GetSectionNode());
+    zcEntry* entry = EntryWithSenses(language);
+    const auto senses = entry ? Senses(entry) : std::vector<zcNode*>();
+    zcNode* te1 = senses.size() >= 2 ? TranslationOf(senses[0]) : nullptr;
+    zcNode* te2 = senses.size() >= 2 ? TranslationOf(senses[1]) : nullptr;
+    if (!Check(te1 && te2 && te1->GetNumChildren() == 1 && te2->GetNumChildren() == 1,
+               "an entry whose first two senses have a translation with one text each"))
+        return;
+    section->SetSelectedEntry(entry, true);
+    Settle();
+    CLemmaTree* tree = section->GetTree();
+    if (!Check(tree != nullptr, "the section shows the entry's tree"))
+        return;
+    // A second, empty text in each translation (the tree's own command), so that each shows its
+    // texts as items of their own.
+    tree->DoTreeCommand(te1, Node_AddText);
+    tree->DoTreeCommand(te2, Node_AddText);
+    tree->ThawNow();
+    Settle();
+    zcNode* t1 = te1->GetChild(0);
+    zcNode* t2 = te2->GetChild(0);
+    if (!Check(te1->GetNumChildren() == 2 && te2->GetNumChildren() == 2 && tree->FindItemForNode(t1).IsOk() &&
+                   tree->FindItemForNode(t2).IsOk(),
+               "each translation shows two texts in the tree"))
+        return;
+    const std::wstring expected = L"[" + static_cast<zcText*>(t2)->GetText() + static_cast<zcText*>(t1)->GetText() + L"]";
+    if (!g_Options.m_bTreeViewDragAndDrop) {
+        wxCommandEvent toggle(wxEVT_MENU, ID_VIEW_TREEVIEWDRAGANDDROP);
+        frame->ProcessWindowEvent(toggle);
+    }
+    Check(g_Options.m_bTreeViewDragAndDrop, "tree drag and drop is on");
+    zApp()->SetNoUserInteraction(false);
+    const wxPoint from = ItemCentre(tree, t2);
+    const wxPoint to = ItemCentre(tree, t1);
+    Check(XdoDrag(from, to), "xdotool drags the second translation's text onto the first's");
+    WaitUntil([&] { return te1->GetNumChildren() == 1; }, "the dropped text joined with its neighbours", 400);
+    zApp()->SetNoUserInteraction(true);
+    Check(TextsOf(te1) == expected,
+          "the first translation holds one text, the dropped one first: " + zToUTF8(TextsOf(te1)) + ", expected " +
+              zToUTF8(expected));
+    Check(TextsOf(te2) == L"[]", "the second translation keeps its empty text: " + zToUTF8(TextsOf(te2)));
+    Check(entry->HasChanged(), "the entry is marked changed");
+    // The translation's only text has no item of its own: the translation's item shows it.
+    Check(tree->GetSelection().IsOk() && tree->GetItemNode(tree->GetSelection()) == te1,
+          "the tree selects the translation that holds the joined text");
+    ShotOfWindow(section, wxString::FromUTF8(Env("ZD_TREE_SHOTS")), "tree-textdrag.png");
+    std::fprintf(stderr, "TEXT %u:%s\n", static_cast<unsigned>(te1->GetID()), zToUTF8(TextsOf(te1)).c_str());
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    frame->ProcessWindowEvent(save);
+    Settle();
+    Check(!g_pDoc->IsDirty(), "Save wrote the document");
+}
+
+// The translation of the text drag as the file gave it back.
+void TextSaved()
+{
+    const std::string text = Env("ZD_TREE_TEXT");
+    const unsigned long id = std::strtoul(text.c_str(), nullptr, 10);
+    zcNode* te = g_pDoc ? g_pDoc->FindNodeByID(static_cast<moID>(id)) : nullptr;
+    if (!Check(te != nullptr, "the saved document has the translation"))
+        return;
+    const std::string got = std::to_string(id) + ":" + zToUTF8(TextsOf(te));
+    Check(got == text, "the file gives back one text: " + got + " (saved " + text + ")");
+}
+
 // The section window's new-translation command on an entry: the path Sense + TE is made two
 // levels down, the tree selects the new translation and the F1 panel shows it.
 void NewField()
@@ -423,6 +521,10 @@ class CTreeScenarioApp : public CScenarioApp
             Saved();
         else if (scenario == "newfield")
             NewField();
+        else if (scenario == "textdrag")
+            TextDrag(frame);
+        else if (scenario == "textsaved")
+            TextSaved();
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);

@@ -195,6 +195,27 @@ TEST_F(LuaTest, AScriptMayRunAnotherOneFromABoundFunction)
               L"leaf:true");
 }
 
+int Probe(lua_State* L)
+{
+    lua_pushboolean(L, zLuaScriptRunning());
+    return 1;
+}
+
+// Commands a script calls can tell that no person chose them, also when the script failed before.
+TEST_F(LuaTest, ABoundFunctionKnowsAScriptIsRunningAndNothingElseDoes)
+{
+    {
+        zcLuaLock lock;
+        lua_register(g_pLua, "probe", Probe);
+    }
+    EXPECT_FALSE(zLuaScriptRunning());
+    EXPECT_EQ(Run(L"function main() return tostring(probe()) end"), L"true");
+    EXPECT_FALSE(zLuaScriptRunning());
+    std::wstring error;
+    EXPECT_NE(zLuaExecuteScriptFromString(L"function main() error('stop') end", error, "main", 0), zLUA_OK);
+    EXPECT_FALSE(zLuaScriptRunning()) << "a failed script still ends its run";
+}
+
 bool ThrowingPusher(lua_State* L, const char*, void*)
 {
     luaL_error(L, "pusher failed");
