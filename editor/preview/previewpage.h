@@ -21,9 +21,11 @@
 #include "editor/preview/previewids.h"
 #include "editor/preview/quicklinks.h"
 
+class zcAttribute;
 class zcDocument;
 class zcEntry;
 struct zcError;
+class zcLanguage;
 class zcNode;
 class zcStyles;
 class zcSnapshots;
@@ -55,6 +57,30 @@ struct zsPreviewOptions
 /// The budget a stored "MaxRefreshTime" gives: 0, negative or above 120000 become 120000.
 int zPreviewTimeBudget(int stored);
 
+/// What the header shows beyond the page's own state: the user's rights, the window's sort order,
+/// tags and filter, and the frame.
+struct zsPreviewHeaderState
+{
+    /// The reader's page: no editing links and no editor commands.
+    bool bReader = false;
+    /// The user may change entries (never in the reader): the apply-actions links are written.
+    bool bCanEdit = false;
+    /// Administration features are on for a user with the administration privilege: the banner.
+    bool bAdministration = false;
+    bool bTermbase = false;
+    /// The termbase's columns mode is on (the columns exporter is the current one).
+    bool bColumnsMode = false;
+    /// The attribute the entry list is sorted by; null when it is sorted by headword.
+    const zcAttribute* pSortBy = nullptr;
+    int nTagged = 0;
+    int nEntries = 0;           ///< what the tagged count is out of
+    bool bFilterActive = false;
+    int nFilterMatches = 0;     ///< matches summed over the listed entries
+    int nListed = 0;            ///< entries the filtered list shows
+    int nOverrides = 0;         ///< entries listed despite the filter
+    bool bFullScreen = false;
+};
+
 /// The section-window state a page is built from.
 struct zsPreviewPageState
 {
@@ -73,6 +99,7 @@ struct zsPreviewPageState
     int nViewWidth = 800;
     bool bTwoSectionView = false;
     zsQuickLinks quickLinks;
+    zsPreviewHeaderState header;
     /// The document's own toolbar row, already sanitised (zSanitiseToolbarHTML); empty for none.
     std::string sCustomToolbarHTML;
     /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
@@ -153,8 +180,19 @@ void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int settin
 void zAppendErrorBoxRow(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links,
                         const std::vector<zcError>& errors);
 
-/// Appends the header: snapshot toolbar, generic toolbar, header table, dashboard.
+/// Appends the header: snapshot toolbar, generic toolbar (with "/UserInterface" "AdvancedSearch"
+/// other than 1: the XML views, the advanced search and, for a user who may edit, the parser
+/// actions on the filtered, tagged or selected entries), the administration banner, the header
+/// table (section name or a termbase's sort order, mode, quick links, style sets, a termbase's
+/// columns mode) and the dashboard (sort order, tags, filter, show all, full screen, columns view).
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);
 
-/// Appends the document information body (statistics page): document, sections, entries.
+/// The newest change date of the section's entries as "YYYY-MM-DD HH:MM:SS", or "-" when none
+/// has a valid one.
+std::wstring zSectionLastModifiedText(const zcLanguage* section);
+
+/// Appends the document information body (statistics page): sections, records, last change,
+/// data source (without a password), xml:lang, search index, sort method, reference switches, the debug
+/// lines while debug information is on, and the command bar (print; the editor's duplicate
+/// finder and error checks). Every value taken from the document is escaped.
 void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);

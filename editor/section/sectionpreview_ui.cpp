@@ -44,6 +44,10 @@
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/filtering/filterconditions.h"
 #include "editor/section/sectionfilters.h"
+#include "editor/section/sectiontagging.h"
+#include "Shared/editing/editgate.h"
+#include "quendle/base/globals.h"
+#include "quendle/model/privilege.h"
 #include "quendle/model/border.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
@@ -169,6 +173,10 @@ public:
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
+    }
+    void CheckEntryDuplicateIDs(zcEntry* entry, const char* context) override
+    {
+        zDoEntryRealTimeDuplicateIDCheck(m_pSection->GetDocument(), entry, context);
     }
     /// The toggle buttons show the current settings.
     void UpdateToolbarStatus()
@@ -360,6 +368,26 @@ std::string CSection::CreatePreviewHtml(bool statistics)
                 m_pFilters->AddRealtimeCheckErrors(entry, errors);
         };
     }
+    zsPreviewHeaderState& h = state.header;
+#ifdef ZD_READER
+    h.bReader = true;
+#else
+    h.bCanEdit = zUserCanEditEntries(m_pDoc);
+#endif
+    h.bAdministration = zIsAdvancedAdministrationOn() && zUserHasPrivilege(PRIVILEGE_ADMIN, m_pDoc);
+    h.bTermbase = m_bTermDocument;
+    h.bColumnsMode = g_idCurrentFormattedExporter == 1;
+    if (m_pEntries) {
+        h.pSortBy = m_pEntries->GetSortByAttr();
+        h.bFilterActive = GetCurrentFilter() != nullptr;
+        h.nFilterMatches = m_pEntries->GetFilterMatches();
+        h.nListed = static_cast<int>(m_pEntries->GetModel().GetCount());
+        h.nOverrides = m_pEntries->GetAddedSinceFilter();
+    }
+    h.nTagged = m_pTagging ? static_cast<int>(m_pTagging->GetNumTagged()) : 0;
+    h.nEntries = m_bLanguageSection && m_pLanguage ? static_cast<zcLanguage*>(m_pLanguage)->GetNumEntries()
+                                                   : (m_pEntries ? static_cast<int>(m_pEntries->GetModel().GetCount()) : 0);
+    h.bFullScreen = frame && frame->IsFullScreen();
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     // The document's own toolbar row: its script runs only for a trusted document, restricted
@@ -543,6 +571,10 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
+        if (call.sInterface == "layout" && call.sMethod == "toggle_columns_mode") {
+            Preview_TerminologyToggleColumnsMode();
+            continue;
+        }
         if (call.sInterface == "section" || call.sInterface == "controller") {
             std::vector<std::wstring> args;
             for (const std::string& a : call.aArgs)

@@ -51,6 +51,14 @@ public:
     {
         return zGetEntryStatusIconsHTML(entry, false, L"/data");
     }
+    void CheckEntryDuplicateIDs(zcEntry* entry, const char* context) override
+    {
+        ++nDuplicateChecks;
+        if (fnCheck)
+            fnCheck(entry, context);
+    }
+    int nDuplicateChecks = 0;
+    std::function<void(zcEntry*, const char*)> fnCheck;
     int nContent = 0;
 };
 
@@ -693,5 +701,38 @@ TEST_F(PreviewPageTest, TheDuplicateIDRepairWaitsForAReader)
     EXPECT_TRUE(probe.waitedForReader);
     EXPECT_EQ(probe.seenByReader, before);
     EXPECT_NE(probe.after, before);
+}
+} // namespace
+
+namespace
+{
+// Typing an ID another node of the entry holds redraws the entry in place: the redraw runs the
+// window's duplicate-ID check before it writes the entry, as the full page build does.
+TEST_F(PreviewPageTest, AnInPlaceRedrawRepairsDuplicateIDsBeforeItWritesTheEntry)
+{
+    Select(L"always");
+    Build();
+    zcEntry* entry = state.pSelectedEntry;
+    ASSERT_GE(entry->GetNumChildren(), 2);
+    zcNode* a = entry->GetChild(0);
+    zcNode* b = entry->GetChild(1);
+    b->SetID(a->GetID());
+    const wchar_t* name = Dict()->GetAttributeSByID(1);
+    ASSERT_NE(name, nullptr);
+    std::string checkedAs;
+    int repaired = 0;
+    host.fnCheck = [&](zcEntry* e, const char* context) {
+        checkedAs = context;
+        repaired += zDoEntryRealTimeDuplicateIDCheck(doc.get(), e, context, {name});
+    };
+    const int contentBefore = host.nContent;
+    for (zcWidget* w : entryWidgets[entry->GetID()])
+        w->MarkForRedraw();
+    widgets.GetRootWidget().TreeRedraw();
+    EXPECT_EQ(host.nDuplicateChecks, 1) << "one check, by the entry's content widget";
+    EXPECT_EQ(checkedAs, "EntryRedraw");
+    EXPECT_EQ(repaired, 2) << "both nodes that shared the ID";
+    EXPECT_NE(a->GetID(), b->GetID());
+    EXPECT_EQ(host.nContent, contentBefore + 1) << "the entry was written after the check";
 }
 } // namespace
