@@ -11,6 +11,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/text/path.h"
 
 #include <wx/button.h>
@@ -24,6 +25,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <atomic>
 
 namespace {
 
@@ -45,6 +48,20 @@ wxString HelpLabel()
 } // namespace
 
 // ---- CDlgTextInput ----
+
+namespace {
+std::atomic<zMakePropertyListRowFunction> g_MakePropertyListRow{nullptr};
+} // namespace
+
+void zSetPropertyListRowMaker(zMakePropertyListRowFunction maker)
+{
+    g_MakePropertyListRow.store(maker);
+}
+
+bool zCanMakePropertyListRows()
+{
+    return g_MakePropertyListRow.load() != nullptr;
+}
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDlgTextInput, wxDialog);
 
@@ -90,7 +107,15 @@ CDlgTextInput::CDlgTextInput(wxWindow* parent, const std::vector<zsTextInputFiel
                 if (!first)
                     first = box;
             } else if (kind == 1) {
-                moLog("CDlgTextInput: a property list row is not available; the row is left out");
+                const auto* desc = static_cast<const zcControlDescPropertiesPanel*>(f.m_pControlDesc);
+                const zMakePropertyListRowFunction make = g_MakePropertyListRow.load();
+                if (make && desc->m_pProperties) {
+                    auto copy = std::make_unique<zcProperties>(*desc->m_pProperties);
+                    if (wxWindow* list = make(this, copy.get(), desc->m_sPrefix)) {
+                        column->Add(list, 1, wxEXPAND | wxALL, 2);
+                        m_PropertyLists.push_back({i, desc, std::move(copy)});
+                    }
+                }
             }
             continue;
         }
@@ -145,7 +170,21 @@ void CDlgTextInput::OnOK(wxCommandEvent&)
     for (const auto& [ctrl, index] : m_TextCtrls)
         if (index < m_Values.size())
             m_Values[index] = ctrl->GetValue().ToStdWstring();
+    for (const PropertyListRow& list : m_PropertyLists) {
+        std::vector<std::wstring> refused;
+        zCommitPropertyEdits(*list.pCopy, *list.pDesc->m_pProperties, &refused);
+        for (const std::wstring& name : refused)
+            moLog(L"CDlgTextInput: the value of %ls was refused by its type check and not stored", name.c_str());
+    }
     EndModal(wxID_OK);
+}
+
+zcProperties* CDlgTextInput::GetPropertyListCopy(size_t row) const
+{
+    for (const PropertyListRow& list : m_PropertyLists)
+        if (list.nRow == row)
+            return list.pCopy.get();
+    return nullptr;
 }
 
 void CDlgTextInput::OnCheckBox(wxCommandEvent& event)
@@ -166,7 +205,7 @@ bool zGetTextInputValuesFromUser(wxWindow* parent, std::vector<zsTextInputField>
                                  const wchar_t* title, const wxString& imagePath, const std::wstring& helpTopic,
                                  const std::wstring& iconPath)
 {
-    const int height = zTextInputContentHeight(fields);
+    const int height = zTextInputContentHeight(fields, zCanMakePropertyListRows());
     CDlgTextInput dialog(parent, fields, message, title, height, imagePath, helpTopic, iconPath);
     if (zApp()->GetNoUserInteraction() || dialog.ShowModal() == wxID_OK) {
         const std::vector<std::wstring>& values = dialog.GetValues();

@@ -2,10 +2,12 @@
 // Dialogs that ask for text: several labelled rows, a single value, and the generic dialog that
 // holds one caller panel above OK and Cancel.
 #include "Shared/dialogs/textinput.h"
+#include "quendle/runtime/properties.h"
 
 #include <wx/dialog.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,16 @@ bool zGetTextInputValuesFromUser(wxWindow* parent, std::vector<zsTextInputField>
                                  const std::wstring& helpTopic = std::wstring(),
                                  const std::wstring& iconPath = std::wstring());
 
-/// The text-input dialog; see zGetTextInputValuesFromUser.
+/// Makes the window of a property-list row: the property list of `props` (the dialog's copy)
+/// shown under `prefix`, without a heading, 90 pixels high.
+using zMakePropertyListRowFunction = wxWindow* (*)(wxWindow* parent, zcProperties* props, const std::wstring& prefix);
+/// Installs the row maker (the properties panel installs its own, zInstallPropertyListRows);
+/// without one, property-list rows are left out and add no height.
+void zSetPropertyListRowMaker(zMakePropertyListRowFunction maker);
+bool zCanMakePropertyListRows();
+
+/// The text-input dialog; see zGetTextInputValuesFromUser. A property-list row edits a copy of
+/// its set; OK stores the copy's changed values back (zCommitPropertyEdits), Cancel drops it.
 class CDlgTextInput : public wxDialog
 {
 public:
@@ -36,6 +47,8 @@ public:
     /// The rows' values in row order: the initial ones until OK copies the fields in; check boxes
     /// as they are clicked.
     const std::vector<std::wstring>& GetValues() const { return m_Values; }
+    /// The copy a property-list row edits (null for other rows and rows not made).
+    zcProperties* GetPropertyListCopy(size_t row) const;
 
 private:
     void OnOK(wxCommandEvent& event);
@@ -46,6 +59,14 @@ private:
     std::map<wxTextCtrl*, size_t> m_TextCtrls;
     std::wstring m_strHelpTopic;
     std::map<wxCheckBox*, size_t> m_CheckBoxes;
+    /// Per property-list row: its descriptor and the copy its list edits.
+    struct PropertyListRow
+    {
+        size_t nRow;
+        const zcControlDescPropertiesPanel* pDesc;
+        std::unique_ptr<zcProperties> pCopy;
+    };
+    std::vector<PropertyListRow> m_PropertyLists;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CDlgTextInput);
     CDlgTextInput() = default;

@@ -203,6 +203,13 @@ void CPropertiesPanel::Apply(long row, unsigned index, const std::wstring& value
     m_pList->SetItem(row, kColValue, wxString(zPropertyDisplayValue(var, m_pProperties->GetPropertyValue(index))));
 }
 
+void zInstallPropertyListRows()
+{
+    zSetPropertyListRowMaker([](wxWindow* parent, zcProperties* props, const std::wstring& prefix) -> wxWindow* {
+        return new CPropertiesPanel(parent, props, prefix, wxSize(-1, 90), std::wstring());
+    });
+}
+
 CDlgProperties::CDlgProperties(wxWindow* parent, zcProperties* props, const std::wstring& title,
                                const std::wstring& prefix, const std::wstring& heading, const std::wstring& iconPath)
     : wxDialog(parent, wxID_ANY, wxString(title), wxDefaultPosition, wxSize(750, 370),
