@@ -387,7 +387,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     h.nTagged = m_pTagging ? static_cast<int>(m_pTagging->GetNumTagged()) : 0;
     h.nEntries = m_bLanguageSection && m_pLanguage ? static_cast<zcLanguage*>(m_pLanguage)->GetNumEntries()
                                                    : (m_pEntries ? static_cast<int>(m_pEntries->GetModel().GetCount()) : 0);
-    h.bFullScreen = frame && frame->IsFullScreen();
+    h.bFullScreen = frame && frame->IsFullScreenOn();
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     // The document's own toolbar row: its script runs only for a trusted document, restricted
