@@ -1,9 +1,5 @@
 #include "Shared/dialogs/textinput.h"
 
-#include "Shared/properties/propertyrows.h"
-#include "quendle/runtime/properties.h"
-
-#include <algorithm>
 
 int zTextInputContentHeight(const std::vector<zsTextInputField>& fields, bool propertyRows)
 {
@@ -36,20 +32,4 @@ std::vector<std::wstring> zTextInputInitialValues(const std::vector<zsTextInputF
             values.push_back(f.m_strValue);
     }
     return values;
-}
-
-int zCommitPropertyEdits(const zcProperties& edited, zcProperties& target, std::vector<std::wstring>* refused)
-{
-    int stored = 0;
-    const unsigned count = std::min(edited.GetNumProperties(), target.GetNumProperties());
-    for (unsigned i = 0; i < count; ++i) {
-        const std::wstring value = edited.GetPropertyValue(i);
-        if (value == target.GetPropertyValue(i))
-            continue;
-        if (zApplyPropertyEdit(target, i, value))
-            ++stored;
-        else if (refused)
-            refused->push_back(target.GetPropertyVar(i).GetName());
-    }
-    return stored;
 }

@@ -28,7 +28,7 @@ public:
 
 /// A property-list row: the properties of a set whose path starts with `prefix` (shown without
 /// it), as the properties panel lists them. The dialog edits a copy of the set; OK stores the
-/// edited values back (zCommitPropertyEdits), Cancel leaves the set as it was. The set is not
+/// edited values back through the panel's type check, Cancel leaves the set as it was. The set is not
 /// owned and must outlive the dialog; a null set makes no row.
 class zcControlDescPropertiesPanel : public zcControlDesc
 {
@@ -41,12 +41,6 @@ public:
     zcProperties* m_pProperties;
     std::wstring m_sPrefix;
 };
-
-/// Stores into `target` every value of `edited` (a copy of `target`, same properties in the same
-/// order) that differs from target's, each through the properties panel's type check
-/// (zApplyPropertyEdit): a value the check refuses is not stored and its property's name is added
-/// to `refused` (when given). Returns the number of values stored.
-int zCommitPropertyEdits(const zcProperties& edited, zcProperties& target, std::vector<std::wstring>* refused = nullptr);
 
 /// One row of the text-input dialog, copied into and out of the caller's list.
 struct zsTextInputField

@@ -11,7 +11,6 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
-#include "quendle/runtime/properties.h"
 #include "quendle/text/path.h"
 
 #include <wx/button.h>
@@ -109,13 +108,11 @@ CDlgTextInput::CDlgTextInput(wxWindow* parent, const std::vector<zsTextInputFiel
             } else if (kind == 1) {
                 const auto* desc = static_cast<const zcControlDescPropertiesPanel*>(f.m_pControlDesc);
                 const zMakePropertyListRowFunction make = g_MakePropertyListRow.load();
-                if (make && desc->m_pProperties) {
-                    auto copy = std::make_unique<zcProperties>(*desc->m_pProperties);
-                    if (wxWindow* list = make(this, copy.get(), desc->m_sPrefix)) {
-                        column->Add(list, 1, wxEXPAND | wxALL, 2);
-                        m_PropertyLists.push_back({i, desc, std::move(copy)});
+                if (make && desc->m_pProperties)
+                    if (std::unique_ptr<zcPropertyListRow> list = make(this, desc->m_pProperties, desc->m_sPrefix)) {
+                        column->Add(list->GetWindow(), 1, wxEXPAND | wxALL, 2);
+                        m_PropertyLists[i] = std::move(list);
                     }
-                }
             }
             continue;
         }
@@ -170,21 +167,15 @@ void CDlgTextInput::OnOK(wxCommandEvent&)
     for (const auto& [ctrl, index] : m_TextCtrls)
         if (index < m_Values.size())
             m_Values[index] = ctrl->GetValue().ToStdWstring();
-    for (const PropertyListRow& list : m_PropertyLists) {
-        std::vector<std::wstring> refused;
-        zCommitPropertyEdits(*list.pCopy, *list.pDesc->m_pProperties, &refused);
-        for (const std::wstring& name : refused)
-            moLog(L"CDlgTextInput: the value of %ls was refused by its type check and not stored", name.c_str());
-    }
+    for (const auto& [row, list] : m_PropertyLists)
+        list->Commit();
     EndModal(wxID_OK);
 }
 
 zcProperties* CDlgTextInput::GetPropertyListCopy(size_t row) const
 {
-    for (const PropertyListRow& list : m_PropertyLists)
-        if (list.nRow == row)
-            return list.pCopy.get();
-    return nullptr;
+    const auto it = m_PropertyLists.find(row);
+    return it == m_PropertyLists.end() ? nullptr : it->second->GetCopy();
 }
 
 void CDlgTextInput::OnCheckBox(wxCommandEvent& event)

@@ -2,7 +2,6 @@
 // Dialogs that ask for text: several labelled rows, a single value, and the generic dialog that
 // holds one caller panel above OK and Cancel.
 #include "Shared/dialogs/textinput.h"
-#include "quendle/runtime/properties.h"
 
 #include <wx/dialog.h>
 
@@ -15,6 +14,7 @@ class CTextCtrl;
 class wxBoxSizer;
 class wxCheckBox;
 class wxTextCtrl;
+class zcProperties;
 
 /// Asks for the values of `fields` in one dialog (textinput.h describes the rows). On OK, or at
 /// once in no-user-interaction mode (where nothing is shown and the results are the initial
@@ -27,16 +27,28 @@ bool zGetTextInputValuesFromUser(wxWindow* parent, std::vector<zsTextInputField>
                                  const std::wstring& helpTopic = std::wstring(),
                                  const std::wstring& iconPath = std::wstring());
 
-/// Makes the window of a property-list row: the property list of `props` (the dialog's copy)
-/// shown under `prefix`, without a heading, 90 pixels high.
-using zMakePropertyListRowFunction = wxWindow* (*)(wxWindow* parent, zcProperties* props, const std::wstring& prefix);
+/// A property-list row of the text-input dialog: its window edits a copy of the set.
+class zcPropertyListRow
+{
+public:
+    virtual ~zcPropertyListRow() = default;
+    virtual wxWindow* GetWindow() const = 0;
+    /// The copy the window edits.
+    virtual zcProperties* GetCopy() const = 0;
+    /// Stores the copy's changed values into the set through their type check (OK).
+    virtual void Commit() = 0;
+};
+
+/// Makes a property-list row over `props` shown under `prefix`, without a heading, 90 pixels high.
+using zMakePropertyListRowFunction = std::unique_ptr<zcPropertyListRow> (*)(wxWindow* parent, zcProperties* props,
+                                                                             const std::wstring& prefix);
 /// Installs the row maker (the properties panel installs its own, zInstallPropertyListRows);
 /// without one, property-list rows are left out and add no height.
 void zSetPropertyListRowMaker(zMakePropertyListRowFunction maker);
 bool zCanMakePropertyListRows();
 
 /// The text-input dialog; see zGetTextInputValuesFromUser. A property-list row edits a copy of
-/// its set; OK stores the copy's changed values back (zCommitPropertyEdits), Cancel drops it.
+/// its set; OK stores the copy's changed values back, Cancel drops it.
 class CDlgTextInput : public wxDialog
 {
 public:
@@ -59,14 +71,8 @@ private:
     std::map<wxTextCtrl*, size_t> m_TextCtrls;
     std::wstring m_strHelpTopic;
     std::map<wxCheckBox*, size_t> m_CheckBoxes;
-    /// Per property-list row: its descriptor and the copy its list edits.
-    struct PropertyListRow
-    {
-        size_t nRow;
-        const zcControlDescPropertiesPanel* pDesc;
-        std::unique_ptr<zcProperties> pCopy;
-    };
-    std::vector<PropertyListRow> m_PropertyLists;
+    /// The property-list rows made, by row index.
+    std::map<size_t, std::unique_ptr<zcPropertyListRow>> m_PropertyLists;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CDlgTextInput);
     CDlgTextInput() = default;

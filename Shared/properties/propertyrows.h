@@ -52,6 +52,11 @@ std::wstring zPropertyToggleMessage(const zcVar& var);
 /// The text the editor starts with: the value, or empty for a password.
 std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& value);
 
+/// Stores into `target` every value of `edited` (a copy of `target`, same properties in the same
+/// order) that differs from target's, each through zApplyPropertyEdit: a value it refuses is not
+/// stored and its property's name is added to `refused` (when given). Returns the number stored.
+int zCommitPropertyEdits(const zcProperties& edited, zcProperties& target, std::vector<std::wstring>* refused = nullptr);
+
 /// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
 /// removed first, and what is left must be a whole number (an optional sign and digits) in the
 /// range of the integer row (-2147483648 to 2147483647). Other text is refused: nothing is

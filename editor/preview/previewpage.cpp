@@ -23,7 +23,6 @@
 #include "quendle/text/utf.h"
 #include "Shared/recent/datasourcetext.h"
 #include "Shared/text/menulabel.h"
-#include "editor/shell/commandids.h"
 #include "quendle/base/globals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dtd.h"
@@ -515,10 +514,14 @@ std::string Icon(const zsPreviewPageState& state, const wchar_t* image, const ch
     return "<img src=\"" + ImageURL(state.sDataFolder, image) + "\" " + attributes + ">";
 }
 
-/// The link of a frame menu command, carrying the page's token.
-std::string MenuCommandLink(zcPageCallLinks& links, int id)
+/// `inner` as the link of a frame menu command (carrying the page's token), or as it is when the
+/// program gave no id for the command.
+std::string MenuLink(zcPageCallLinks& links, int id, const std::string& inner, const std::string& attributes = {})
 {
-    return "zedra://UI_CMD:" + std::to_string(id) + "?zt=" + links.GetToken();
+    if (id <= 0)
+        return inner;
+    return "<a href=\"zedra://UI_CMD:" + std::to_string(id) + "?zt=" + links.GetToken() + "\"" + attributes + ">" +
+           inner + "</a>";
 }
 
 void AppendGenericToolbar(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
@@ -568,18 +571,21 @@ void AppendDashboard(std::string& out, const zsPreviewPageState& state, zcPageCa
         if (h.nOverrides >= 1)
             out += "; " + Esc(zTranslate("PREVIEW_FILTERED_OVERRIDES")) + ": " + std::to_string(h.nOverrides);
         out += " (<a href=\"zedra://FILTER_UNAPPLY/?zt=" + links.GetToken() + "\">" + Esc(zTranslate("FILTER_UNAPPLY")) +
-               "</a>) <a href=\"" + MenuCommandLink(links, ID_EDIT_NEXT_FILTER_MATCH) +
-               "\" title=\"Go to next filter match (Ctrl+G)\">Next " +
-               Icon(state, L"Images/Menu/Next.png", "border=0 width=16 height=16 align=middle alt=\"\"") +
-               "</a>]</b>\r\n</span>";
+               "</a>) " +
+               MenuLink(links, h.menu.nNextFilterMatch,
+                        "Next " + Icon(state, L"Images/Menu/Next.png", "border=0 width=16 height=16 align=middle alt=\"\""),
+                        " title=\"Go to next filter match (Ctrl+G)\"") +
+               "]</b>\r\n</span>";
     }
     if (state.options.bShowAll)
-        out += " [<a href=\"" + MenuCommandLink(links, ID_FORMAT_SHOWALL) + "\">" +
-               DashboardLabel("MENU_FORMAT_SHOWALL") + "</a>] ";
+        out += " [" + MenuLink(links, h.menu.nShowAll, DashboardLabel("MENU_FORMAT_SHOWALL")) + "] ";
     if (h.bFullScreen)
-        out += " [<a href=\"" + MenuCommandLink(links, ID_VIEW_FULLSCREEN) + "\"><img align=middle border=0 alt=\"\" src=\"" +
-               ImageURL(state.sDataFolder, L"Images/Menu/Fullscreen.png") + "\"> " + DashboardLabel("MENU_VIEW_FULLSCREEN") +
-               "</a>] ";
+        out += " [" +
+               MenuLink(links, h.menu.nFullScreen,
+                        "<img align=middle border=0 alt=\"\" src=\"" +
+                            ImageURL(state.sDataFolder, L"Images/Menu/Fullscreen.png") + "\"> " +
+                            DashboardLabel("MENU_VIEW_FULLSCREEN")) +
+               "] ";
     if (columns)
         out += " [<a title=\"Multiple style sets in columns\" href=\"" +
                links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +
@@ -638,8 +644,8 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                "solid #D0D0D0\"><div class=\"pseudo_toolbar\" style=\"width:auto\">";
         const zcStyles* current = state.pDoc->GetCurrentStyles();
         if (numSets > 4) {
-            out += "<a title=\"Select next styleset\" href=\"" + MenuCommandLink(links, ID_FORMAT_STYLESET) + "\">" +
-                   Esc(current ? current->GetName() : nullptr) + "</a>";
+            out += MenuLink(links, h.menu.nNextStyleSet, Esc(current ? current->GetName() : nullptr),
+                            " title=\"Select next styleset\"");
         } else {
             for (unsigned i = 0; i < numSets; ++i) {
                 const zcStyles* set = state.pDoc->GetStyleSet(i);
@@ -731,7 +737,7 @@ void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPa
     out += g_bUseSearchIndex ? "On" : "Off";
     if (language) {
         const zcSortMethod* sort = language->GetSectionSortMethod();
-        out += "<br><a href=\"" + MenuCommandLink(links, ID_DICT_SORTING) + "\">Entry auto-sort method</a>:" +
+        out += "<br>" + MenuLink(links, state.header.menu.nSorting, "Entry auto-sort method") + ":" +
                (sort ? Esc(sort->GetName()) : std::string("(disabled)"));
     }
     if (doc && doc->GetProperties()) {
@@ -747,8 +753,8 @@ void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPa
            links.MakeLink("preview_area", "print") + "\">" + Esc(zTranslate("PREVIEW_PRINT")) + "</a>";
     if (!state.header.bReader && language)
         out += " <a class=\"zCmd\" href=\"" + links.MakeLink("preview_area", "ToggleDuplicateFinder") +
-               "\">Terminology&nbsp;Duplicate&nbsp;Finder</a> <a class=\"zCmd\" href=\"" +
-               MenuCommandLink(links, ID_DICT_ERRORCHECK) + "\">Error Checks</a>";
+               "\">Terminology&nbsp;Duplicate&nbsp;Finder</a> " +
+               MenuLink(links, state.header.menu.nErrorCheck, "Error Checks", " class=\"zCmd\"");
     out += "</div>";
     out += "</div>";
 }

@@ -79,6 +79,12 @@ struct zsPreviewHeaderState
     int nListed = 0;            ///< entries the filtered list shows
     int nOverrides = 0;         ///< entries listed despite the filter
     bool bFullScreen = false;
+    /// The frame's menu commands the header's and the information page's links post (the
+    /// program's own ids); a link whose id is 0 is not written.
+    struct MenuCommands
+    {
+        int nNextFilterMatch = 0, nFullScreen = 0, nShowAll = 0, nNextStyleSet = 0, nSorting = 0, nErrorCheck = 0;
+    } menu;
 };
 
 /// The section-window state a page is built from.

@@ -388,6 +388,14 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     h.nEntries = m_bLanguageSection && m_pLanguage ? static_cast<zcLanguage*>(m_pLanguage)->GetNumEntries()
                                                    : (m_pEntries ? static_cast<int>(m_pEntries->GetModel().GetCount()) : 0);
     h.bFullScreen = frame && frame->IsFullScreenOn();
+    h.menu.nNextFilterMatch = ID_EDIT_NEXT_FILTER_MATCH;
+    h.menu.nFullScreen = ID_VIEW_FULLSCREEN;
+    h.menu.nShowAll = ID_FORMAT_SHOWALL;
+    h.menu.nNextStyleSet = ID_FORMAT_STYLESET;
+    h.menu.nSorting = ID_DICT_SORTING;
+#ifndef ZD_READER
+    h.menu.nErrorCheck = ID_DICT_ERRORCHECK;
+#endif
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     // The document's own toolbar row: its script runs only for a trusted document, restricted

@@ -2,6 +2,7 @@
 // dictionary, a termbase in columns mode, an administrator and the reader get, that every link
 // carries the page's token, and the information block of the sample and of a termbase.
 #include "editor/preview/previewpage.h"
+#include "editor/shell/commandids.h"
 
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
@@ -135,6 +136,16 @@ protected:
         state.pLanguage = Dict()->GetLanguage(0);
         state.sDataFolder = L"/data";
         state.options.nAdvancedSearch = 0;
+        SetMenuCommands(state.header);
+    }
+    static void SetMenuCommands(zsPreviewHeaderState& h)
+    {
+        h.menu.nNextFilterMatch = ID_EDIT_NEXT_FILTER_MATCH;
+        h.menu.nFullScreen = ID_VIEW_FULLSCREEN;
+        h.menu.nShowAll = ID_FORMAT_SHOWALL;
+        h.menu.nNextStyleSet = ID_FORMAT_STYLESET;
+        h.menu.nSorting = ID_DICT_SORTING;
+        h.menu.nErrorCheck = ID_DICT_ERRORCHECK;
     }
     std::string Build()
     {
@@ -202,14 +213,15 @@ TEST_F(PreviewHeaderTest, EachKindOfUserGetsTheLinksItMayUse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state.header = zsPreviewHeaderState();
+        SetMenuCommands(state.header);
         c.set(state.header);
         const PageFacts facts = ReadPage(Build());
         ASSERT_TRUE(facts.bRead) << "html5lib could not read the page";
         std::set<std::string> names = LinkNames(facts);
         for (auto it = names.begin(); it != names.end();)
             it = it->rfind("DOC_CMD/6,", 0) == 0 || *it == "preview_area.toggle_multiple_style_sets_columns_view" ||
-                         *it == "preview_area.print" || *it == "UI_CMD:" + std::to_string(26093) ||
-                         *it == "preview_area.ToggleDuplicateFinder" || *it == "UI_CMD:" + std::to_string(26099)
+                         *it == "preview_area.print" || *it == "UI_CMD:" + std::to_string(ID_DICT_SORTING) ||
+                         *it == "preview_area.ToggleDuplicateFinder" || *it == "UI_CMD:" + std::to_string(ID_DICT_ERRORCHECK)
                      ? names.erase(it)
                      : std::next(it);
         EXPECT_EQ(names, c.links);
@@ -249,7 +261,10 @@ TEST_F(PreviewHeaderTest, TheDashboardShowsSortOrderTagsFilterAndFullScreenWithT
           " " + Tr("MENU_VIEW_FULLSCREEN") + "]"})
         EXPECT_NE(dash.find(part), std::string::npos) << part << " in: " << dash;
     const std::set<std::string> names = LinkNames(facts);
-    for (const char* link : {"FILTERED/", "FILTER_UNAPPLY/", "UI_CMD:26033", "UI_CMD:26114", "UI_CMD:26063"})
+    for (const std::string& link : {std::string("FILTERED/"), std::string("FILTER_UNAPPLY/"),
+                                     "UI_CMD:" + std::to_string(ID_EDIT_NEXT_FILTER_MATCH),
+                                     "UI_CMD:" + std::to_string(ID_FORMAT_SHOWALL),
+                                     "UI_CMD:" + std::to_string(ID_VIEW_FULLSCREEN)})
         EXPECT_EQ(names.count(link), 1u) << link;
     EXPECT_EQ(facts.values.at("titlesortby"), "") << "a dictionary's sort order is in the dashboard only";
 
@@ -291,11 +306,13 @@ TEST_F(PreviewHeaderTest, TheInformationBlockOfTheSample)
         EXPECT_NE(info.find(part), std::string::npos) << part << " in: " << info;
     EXPECT_EQ(info.find("s3cret"), std::string::npos) << "the password is not shown";
     const std::set<std::string> names = LinkNames(facts);
-    for (const char* link : {"UI_CMD:26093", "UI_CMD:26099", "preview_area.ToggleDuplicateFinder", "preview_area.print"})
+    for (const std::string& link : {"UI_CMD:" + std::to_string(ID_DICT_SORTING), "UI_CMD:" + std::to_string(ID_DICT_ERRORCHECK),
+                                     std::string("preview_area.ToggleDuplicateFinder"), std::string("preview_area.print")})
         EXPECT_EQ(names.count(link), 1u) << link;
 
     // The reader: no debug lines unless asked, and no editor commands.
     state.header = zsPreviewHeaderState();
+    SetMenuCommands(state.header);
     state.header.bReader = true;
     const std::string reader = ReadPage(Build()).values.at("info");
     EXPECT_EQ(reader.find("RepairDupIDsOnSave"), std::string::npos);
