@@ -193,6 +193,9 @@ void RunChecks(CFrameWindow* frame)
           "the document information page is shown");
     for (const char* part : {"Last modified", "Entry auto-sort method", "Duplicate", "Error Checks"})
         Check(Script(view, Holds(part)) == "true", std::string("  with ") + part);
+    Check(Script(view, "String(document.querySelector('.DocumentInfo').scrollWidth<=document.querySelector('.DocumentInfo').clientWidth)") == "true",
+          "  its lines wrap inside the pane: " +
+              Script(view, "document.querySelector('.DocumentInfo').scrollWidth+'/'+document.querySelector('.DocumentInfo').clientWidth").ToStdString());
     Shot(frame, "preview-info.png");
 
     // A termbase's header, in a window of its own: the columns-mode cell, whose link switches the
