@@ -1,6 +1,7 @@
 #include "Shared/dialogs/textinput.h"
 
-int zTextInputContentHeight(const std::vector<zsTextInputField>& fields)
+
+int zTextInputContentHeight(const std::vector<zsTextInputField>& fields, bool propertyRows)
 {
     int height = 150;
     for (const zsTextInputField& f : fields) {
@@ -8,7 +9,9 @@ int zTextInputContentHeight(const std::vector<zsTextInputField>& fields)
             height += 20;
         if (f.m_pControlDesc) {
             const int kind = f.m_pControlDesc->GetKind();
-            height += kind == 1 ? 90 : kind == 2 ? 20 : 0;
+            const bool list = kind == 1 && propertyRows &&
+                              static_cast<const zcControlDescPropertiesPanel*>(f.m_pControlDesc)->m_pProperties;
+            height += list ? 90 : kind == 2 ? 20 : 0;
         } else if (f.m_bMultiLine) {
             height += f.m_nHeight > 40 ? f.m_nHeight : 40;
         } else {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class zcProperties;
+
 /// Describes a row that is a control instead of a text field. The caller owns it and releases it
 /// after the dialog has returned.
 class zcControlDesc
@@ -22,6 +24,22 @@ public:
     int GetKind() const override { return 2; }
     std::wstring m_sLabel;
     bool m_bChecked;
+};
+
+/// A property-list row: the properties of a set whose path starts with `prefix` (shown without
+/// it), as the properties panel lists them. The dialog edits a copy of the set; OK stores the
+/// edited values back through the panel's type check, Cancel leaves the set as it was. The set is not
+/// owned and must outlive the dialog; a null set makes no row.
+class zcControlDescPropertiesPanel : public zcControlDesc
+{
+public:
+    zcControlDescPropertiesPanel(zcProperties* props, const std::wstring& prefix)
+        : m_pProperties(props), m_sPrefix(prefix)
+    {
+    }
+    int GetKind() const override { return 1; }
+    zcProperties* m_pProperties;
+    std::wstring m_sPrefix;
 };
 
 /// One row of the text-input dialog, copied into and out of the caller's list.
@@ -52,8 +70,9 @@ struct zsTextInputField
 
 /// The dialog's content height in pixels before a message: 150, plus per row 20 for a label, then
 /// 90 for a property list, 20 for a check box (nothing for other kinds), a multi-line field's
-/// height but at least 40, or 20 for a single-line field.
-int zTextInputContentHeight(const std::vector<zsTextInputField>& fields);
+/// height but at least 40, or 20 for a single-line field. A property list counts only when its
+/// row is made: it has a set and `propertyRows` says the program can show one.
+int zTextInputContentHeight(const std::vector<zsTextInputField>& fields, bool propertyRows = true);
 
 /// Width of the dialog and the height a message adds.
 constexpr int kTextInputDialogWidth = 520;

@@ -25,6 +25,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <atomic>
+
 namespace {
 
 void SetIconFromFile(wxTopLevelWindow* window, const std::wstring& path)
@@ -45,6 +47,20 @@ wxString HelpLabel()
 } // namespace
 
 // ---- CDlgTextInput ----
+
+namespace {
+std::atomic<zMakePropertyListRowFunction> g_MakePropertyListRow{nullptr};
+} // namespace
+
+void zSetPropertyListRowMaker(zMakePropertyListRowFunction maker)
+{
+    g_MakePropertyListRow.store(maker);
+}
+
+bool zCanMakePropertyListRows()
+{
+    return g_MakePropertyListRow.load() != nullptr;
+}
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDlgTextInput, wxDialog);
 
@@ -90,7 +106,13 @@ CDlgTextInput::CDlgTextInput(wxWindow* parent, const std::vector<zsTextInputFiel
                 if (!first)
                     first = box;
             } else if (kind == 1) {
-                moLog("CDlgTextInput: a property list row is not available; the row is left out");
+                const auto* desc = static_cast<const zcControlDescPropertiesPanel*>(f.m_pControlDesc);
+                const zMakePropertyListRowFunction make = g_MakePropertyListRow.load();
+                if (make && desc->m_pProperties)
+                    if (std::unique_ptr<zcPropertyListRow> list = make(this, desc->m_pProperties, desc->m_sPrefix)) {
+                        column->Add(list->GetWindow(), 1, wxEXPAND | wxALL, 2);
+                        m_PropertyLists[i] = std::move(list);
+                    }
             }
             continue;
         }
@@ -145,7 +167,15 @@ void CDlgTextInput::OnOK(wxCommandEvent&)
     for (const auto& [ctrl, index] : m_TextCtrls)
         if (index < m_Values.size())
             m_Values[index] = ctrl->GetValue().ToStdWstring();
+    for (const auto& [row, list] : m_PropertyLists)
+        list->Commit();
     EndModal(wxID_OK);
+}
+
+zcProperties* CDlgTextInput::GetPropertyListCopy(size_t row) const
+{
+    const auto it = m_PropertyLists.find(row);
+    return it == m_PropertyLists.end() ? nullptr : it->second->GetCopy();
 }
 
 void CDlgTextInput::OnCheckBox(wxCommandEvent& event)
@@ -166,7 +196,7 @@ bool zGetTextInputValuesFromUser(wxWindow* parent, std::vector<zsTextInputField>
                                  const wchar_t* title, const wxString& imagePath, const std::wstring& helpTopic,
                                  const std::wstring& iconPath)
 {
-    const int height = zTextInputContentHeight(fields);
+    const int height = zTextInputContentHeight(fields, zCanMakePropertyListRows());
     CDlgTextInput dialog(parent, fields, message, title, height, imagePath, helpTopic, iconPath);
     if (zApp()->GetNoUserInteraction() || dialog.ShowModal() == wxID_OK) {
         const std::vector<std::wstring>& values = dialog.GetValues();

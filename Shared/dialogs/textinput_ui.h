@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CTextCtrl;
 class wxBoxSizer;
 class wxCheckBox;
 class wxTextCtrl;
+class zcProperties;
 
 /// Asks for the values of `fields` in one dialog (textinput.h describes the rows). On OK, or at
 /// once in no-user-interaction mode (where nothing is shown and the results are the initial
@@ -25,7 +27,28 @@ bool zGetTextInputValuesFromUser(wxWindow* parent, std::vector<zsTextInputField>
                                  const std::wstring& helpTopic = std::wstring(),
                                  const std::wstring& iconPath = std::wstring());
 
-/// The text-input dialog; see zGetTextInputValuesFromUser.
+/// A property-list row of the text-input dialog: its window edits a copy of the set.
+class zcPropertyListRow
+{
+public:
+    virtual ~zcPropertyListRow() = default;
+    virtual wxWindow* GetWindow() const = 0;
+    /// The copy the window edits.
+    virtual zcProperties* GetCopy() const = 0;
+    /// Stores the copy's changed values into the set through their type check (OK).
+    virtual void Commit() = 0;
+};
+
+/// Makes a property-list row over `props` shown under `prefix`, without a heading, 90 pixels high.
+using zMakePropertyListRowFunction = std::unique_ptr<zcPropertyListRow> (*)(wxWindow* parent, zcProperties* props,
+                                                                             const std::wstring& prefix);
+/// Installs the row maker (the properties panel installs its own, zInstallPropertyListRows);
+/// without one, property-list rows are left out and add no height.
+void zSetPropertyListRowMaker(zMakePropertyListRowFunction maker);
+bool zCanMakePropertyListRows();
+
+/// The text-input dialog; see zGetTextInputValuesFromUser. A property-list row edits a copy of
+/// its set; OK stores the copy's changed values back, Cancel drops it.
 class CDlgTextInput : public wxDialog
 {
 public:
@@ -36,6 +59,8 @@ public:
     /// The rows' values in row order: the initial ones until OK copies the fields in; check boxes
     /// as they are clicked.
     const std::vector<std::wstring>& GetValues() const { return m_Values; }
+    /// The copy a property-list row edits (null for other rows and rows not made).
+    zcProperties* GetPropertyListCopy(size_t row) const;
 
 private:
     void OnOK(wxCommandEvent& event);
@@ -46,6 +71,8 @@ private:
     std::map<wxTextCtrl*, size_t> m_TextCtrls;
     std::wstring m_strHelpTopic;
     std::map<wxCheckBox*, size_t> m_CheckBoxes;
+    /// The property-list rows made, by row index.
+    std::map<size_t, std::unique_ptr<zcPropertyListRow>> m_PropertyLists;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CDlgTextInput);
     CDlgTextInput() = default;

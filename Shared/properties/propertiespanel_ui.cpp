@@ -6,6 +6,7 @@
 #include "Shared/properties/propertyrows.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
+#include "quendle/base/log.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 
@@ -201,6 +202,42 @@ void CPropertiesPanel::Apply(long row, unsigned index, const std::wstring& value
         if (listener && *listener)
             (*listener)(var);
     m_pList->SetItem(row, kColValue, wxString(zPropertyDisplayValue(var, m_pProperties->GetPropertyValue(index))));
+}
+
+namespace {
+
+// The text-input dialog's property-list row: a panel over a copy of the set.
+class CPropertyListRow : public zcPropertyListRow
+{
+public:
+    CPropertyListRow(wxWindow* parent, zcProperties* props, const std::wstring& prefix)
+        : m_pProperties(props), m_Copy(*props),
+          m_pPanel(new CPropertiesPanel(parent, &m_Copy, prefix, wxSize(-1, 90), std::wstring()))
+    {
+    }
+    wxWindow* GetWindow() const override { return m_pPanel; }
+    zcProperties* GetCopy() const override { return const_cast<zcProperties*>(&m_Copy); }
+    void Commit() override
+    {
+        std::vector<std::wstring> refused;
+        zCommitPropertyEdits(m_Copy, *m_pProperties, &refused);
+        for (const std::wstring& name : refused)
+            moLog(L"Property list: the value of %ls was refused by its type check and not stored", name.c_str());
+    }
+
+private:
+    zcProperties* m_pProperties;
+    zcProperties m_Copy;
+    CPropertiesPanel* m_pPanel;  // owned by the dialog
+};
+
+}  // namespace
+
+void zInstallPropertyListRows()
+{
+    zSetPropertyListRowMaker([](wxWindow* parent, zcProperties* props, const std::wstring& prefix) {
+        return std::unique_ptr<zcPropertyListRow>(std::make_unique<CPropertyListRow>(parent, props, prefix));
+    });
 }
 
 CDlgProperties::CDlgProperties(wxWindow* parent, zcProperties* props, const std::wstring& title,

@@ -60,6 +60,9 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+/// Makes the text-input dialog's property-list rows properties panels (zSetPropertyListRowMaker).
+void zInstallPropertyListRows();
+
 /// A dialog around one properties panel with a single OK button. The result carries no meaning:
 /// every edit is stored as it is made.
 class CDlgProperties : public wxDialog

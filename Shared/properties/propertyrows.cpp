@@ -196,3 +196,19 @@ bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value,
     props.SetPropertyValue(index, value);
     return true;
 }
+
+int zCommitPropertyEdits(const zcProperties& edited, zcProperties& target, std::vector<std::wstring>* refused)
+{
+    int stored = 0;
+    const unsigned count = std::min(edited.GetNumProperties(), target.GetNumProperties());
+    for (unsigned i = 0; i < count; ++i) {
+        const std::wstring value = edited.GetPropertyValue(i);
+        if (value == target.GetPropertyValue(i))
+            continue;
+        if (zApplyPropertyEdit(target, i, value))
+            ++stored;
+        else if (refused)
+            refused->push_back(target.GetPropertyVar(i).GetName());
+    }
+    return stored;
+}

@@ -56,6 +56,11 @@ std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& valu
 /// without a range set, every int. Process-wide; set at start-up beside the property's definition.
 void zSetPropertyIntRange(const std::wstring& path, const std::wstring& key, int min, int max);
 
+/// Stores into `target` every value of `edited` (a copy of `target`, same properties in the same
+/// order) that differs from target's, each through zApplyPropertyEdit: a value it refuses is not
+/// stored and its property's name is added to `refused` (when given). Returns the number stored.
+int zCommitPropertyEdits(const zcProperties& edited, zcProperties& target, std::vector<std::wstring>* refused = nullptr);
+
 /// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
 /// removed first, and what is left must be a whole number (an optional sign and digits) in the
 /// range of the integer row (-2147483648 to 2147483647, or the property's range when one is set);

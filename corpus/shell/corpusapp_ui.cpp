@@ -1,6 +1,8 @@
 #include "corpus/shell/corpusapp_ui.h"
 
 #include "Shared/app/quitwatch_ui.h"
+#include "Shared/dialogs/textinputview_ui.h"
+#include "Shared/properties/propertiespanel_ui.h"
 #include "Shared/app/usermessages_ui.h"
 #include "Shared/htmlview/browserkind.h"
 #include "corpus/shell/corpusfile.h"
@@ -35,6 +37,8 @@ bool CCorpusApp::OnInit()
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
     zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
 
+    zInstallPropertyListRows();
+    zInstallTextInputView();
     zIORegistriesInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
 

@@ -149,6 +149,7 @@ void zcActionEntriesParserApplyActions::DoStuffToEntry(zcDocument* doc, zcEntry*
     m_nLastPasses = 0;
     if (!m_pAnalyzer || !entry || zIsEditGateClosed())
         return;
+    const int changedBefore = m_nChanged;
     std::vector<zsHighlight> highlights;
     if (!m_pAnalyzer->Pass(entry, &highlights))
         return;
@@ -171,8 +172,16 @@ void zcActionEntriesParserApplyActions::DoStuffToEntry(zcDocument* doc, zcEntry*
             break;
     }
     m_nLastPasses = passes;
+    if (m_nChanged > changedBefore)
+        ++m_nEntriesChanged;
     if (passes > 20)
         moLogVisibleWarning("info: graph recursion-repeat safetycount:%d", passes);
+}
+
+void zcActionEntriesParserApplyActions::DoStuffPostAll(zcDocument*)
+{
+    m_pHost->Tell(L"Parser actions: " + std::to_wstring(m_nChanged) + L" changes in " +
+                  std::to_wstring(m_nEntriesChanged) + L" entries.");
 }
 
 bool zcActionEntriesReparseXML::InitialConfigure(zcDocument*, zcProperties*)

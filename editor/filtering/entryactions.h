@@ -140,7 +140,10 @@ public:
     /// False without an analyzer (told) or when the question is answered No.
     bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
     void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    /// Tells the user how many changes the actions made in how many entries.
+    void DoStuffPostAll(zcDocument* doc) override;
     int GetNumChanged() const { return m_nChanged; }
+    int GetNumEntriesChanged() const { return m_nEntriesChanged; }
     /// The passes of the last entry.
     int GetLastPasses() const { return m_nLastPasses; }
 
@@ -148,6 +151,7 @@ private:
     zcBatchActionHost* m_pHost;
     zcFilterParser* m_pAnalyzer;
     int m_nChanged = 0;
+    int m_nEntriesChanged = 0;
     int m_nLastPasses = 0;
 };
 

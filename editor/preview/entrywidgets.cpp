@@ -93,8 +93,10 @@ void zcWidgetEntryHTML::RedrawWidget()
     if (!m_pLanguage || !m_pHost)
         return;
     zcDebugInfo scope("zcWidgetEntryHTML::RedrawWidget");
-    if (zcEntry* entry = Find(m_pLanguage, m_nEntryID))
+    if (zcEntry* entry = Find(m_pLanguage, m_nEntryID)) {
+        m_pHost->CheckEntryDuplicateIDs(entry, "EntryRedraw");
         Write(m_pHost->GetEntryContentHTML(entry, m_pStyles));
+    }
 }
 
 zcWidgetEntryStatus::zcWidgetEntryStatus(IPreviewRowHost* host, const CHTMLWidgetManager* view, std::string id,

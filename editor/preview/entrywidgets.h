@@ -22,6 +22,9 @@ public:
     virtual std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) = 0;
     /// The status icons of the entry (UTF-8; "&nbsp;" when there are none).
     virtual std::string GetEntryStatusIconsHTML(zcNode* entry, bool showCheckOut) = 0;
+    /// Runs the window's real-time duplicate-ID check on an entry about to be redrawn in place
+    /// (the one the full page build runs); `context` names the caller in its warning.
+    virtual void CheckEntryDuplicateIDs(zcEntry* entry, const char* context) = 0;
 };
 
 /// The new-entry marker (new wins over changed), the unsaved-changes marker or "".

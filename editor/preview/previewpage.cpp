@@ -27,6 +27,14 @@
 #include "Shared/editing/entryanalysis.h"
 #include "quendle/base/log.h"
 #include "quendle/model/border.h"
+#include "Shared/recent/datasourcetext.h"
+#include "Shared/text/menulabel.h"
+#include "quendle/base/globals.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/noderef.h"
+#include "quendle/model/tracking.h"
+#include "quendle/sort/sortmethod.h"
 
 namespace
 {
@@ -694,28 +702,138 @@ void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int settin
     out += "</div>";
 }
 
+namespace
+{
+/// A menu label as the dashboard shows it: before its first tab, without "&".
+std::string DashboardLabel(const char* key)
+{
+    std::wstring label = ProcessMenuString(zTranslate(key));
+    label = label.substr(0, label.find(L'\t'));
+    label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+    return Esc(label);
+}
+
+std::string SortByText(const zcAttribute* sortBy)
+{
+    const zcElement* owner = sortBy->GetOwnerElement();
+    return Esc(zTranslate("GENERIC_SORTBY")) + ": " + (owner ? Esc(owner->GetName()) : std::string("(err)")) + "::" +
+           Esc(sortBy->GetName());
+}
+
+std::string Icon(const zsPreviewPageState& state, const wchar_t* image, const char* attributes)
+{
+    return "<img src=\"" + ImageURL(state.sDataFolder, image) + "\" " + attributes + ">";
+}
+
+/// `inner` as the link of a frame menu command (carrying the page's token), or as it is when the
+/// program gave no id for the command.
+std::string MenuLink(zcPageCallLinks& links, int id, const std::string& inner, const std::string& attributes = {})
+{
+    if (id <= 0)
+        return inner;
+    return "<a href=\"zedra://UI_CMD:" + std::to_string(id) + "?zt=" + links.GetToken() + "\"" + attributes + ">" +
+           inner + "</a>";
+}
+
+void AppendGenericToolbar(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
+{
+    out += "<div class=\"generic-toolbar\" style=\"background-color:#48785b !important;\">";
+    out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXML") + "\" title=\"\">xml</a>";
+    out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXMLTree") + "\" title=\"\">tree-xml</a>";
+    if (state.pDoc)
+        out += "<a href=\"" +
+               links.MakeLink("controller", "FilterParserMatches",
+                              {"FindAllMatching", zToUTF8(zDocumentToHandleText(state.pDoc)), "", "UseDialog"}) +
+               "\" title=\"Create complex search and filter queries with document node tree parsing rules\">"
+               "<b>Advanced-Search</b></a>";
+    if (state.header.bCanEdit)
+        for (const char* scope : {"filtered", "tagged", "selected"})
+            out += "<a href=\"" + links.MakeLink("section", "ApplyActionToEntries", {"ParserApplyActions", scope}) +
+                   "\" title=\"Parser-filter: Apply parser-filter actions (ADVANCED)\">Apply Actions (" + scope +
+                   ")</a>";
+    out += "</div>";
+}
+
+void AppendDashboard(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
+{
+    const zsPreviewHeaderState& h = state.header;
+    const bool sortBy = !h.bTermbase && h.pSortBy;
+    const bool columns = state.options.bMultipleStyleSetsColumnView;
+    if (!h.bFilterActive && h.nTagged <= 0 && !sortBy && !state.options.bShowAll && !h.bFullScreen && !columns)
+        return;
+    out += "<div align=center class=\"dashboard2\">";
+    if (sortBy)
+        out += "<span class=\"dash_sortby_info\">" + SortByText(h.pSortBy) + "</span>";
+    if (h.nTagged > 0)
+        out += "<span class=\"dash_tagged_info\"> <b><span style=\"color:red\">[</span>&nbsp;" +
+               Icon(state, L"Images/Menu/Tag.png", "border=0 width=16 height=16 align=middle alt=\"\"") +
+               "&nbsp;Tagged&nbsp;entries:&nbsp;" + std::to_string(h.nTagged) + "&nbsp;/&nbsp;" +
+               std::to_string(h.nEntries) + "&nbsp;<span style=\"color:red\">]</span></b>\r\n</span>";
+    if (h.bFilterActive) {
+        const zcLanguage* language = LanguageOf(state);
+        const int total = language ? language->GetNumEntries() : 0;
+        out += "<span class=\"dash_filter_info\"><b>[" +
+               Icon(state, L"Images/Menu/Filter.png", "border=0 width=16 height=16 align=middle alt=\"\"") +
+               "<a href=\"zedra://FILTERED/?zt=" + links.GetToken() + "\"><font color=\"#000000\">" +
+               Esc(zTranslate("PREVIEW_FILTERED")) + "</font></a>: ";
+        if (h.nFilterMatches != 0)
+            out += "(" + std::to_string(h.nFilterMatches) + ") in ";
+        out += std::to_string(h.nListed) + " / " + std::to_string(total);
+        if (h.nOverrides >= 1)
+            out += "; " + Esc(zTranslate("PREVIEW_FILTERED_OVERRIDES")) + ": " + std::to_string(h.nOverrides);
+        out += " (<a href=\"zedra://FILTER_UNAPPLY/?zt=" + links.GetToken() + "\">" + Esc(zTranslate("FILTER_UNAPPLY")) +
+               "</a>) " +
+               MenuLink(links, h.menu.nNextFilterMatch,
+                        "Next " + Icon(state, L"Images/Menu/Next.png", "border=0 width=16 height=16 align=middle alt=\"\""),
+                        " title=\"Go to next filter match (Ctrl+G)\"") +
+               "]</b>\r\n</span>";
+    }
+    if (state.options.bShowAll)
+        out += " [" + MenuLink(links, h.menu.nShowAll, DashboardLabel("MENU_FORMAT_SHOWALL")) + "] ";
+    if (h.bFullScreen)
+        out += " [" +
+               MenuLink(links, h.menu.nFullScreen,
+                        "<img align=middle border=0 alt=\"\" src=\"" +
+                            ImageURL(state.sDataFolder, L"Images/Menu/Fullscreen.png") + "\"> " +
+                            DashboardLabel("MENU_VIEW_FULLSCREEN")) +
+               "] ";
+    if (columns)
+        out += " [<a title=\"Multiple style sets in columns\" href=\"" +
+               links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +
+               "\"><img align=middle src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
+               "\" border=0 width=16 height=16> Multi-Columns View</a>] ";
+    out += "</div>";
+}
+} // namespace
+
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
 {
+    const zsPreviewHeaderState& h = state.header;
     // The snapshot tools only where there is a snapshot to work with.
     if (state.pSnapshots && !state.pSnapshots->GetSnapshotIDs().empty())
         zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
-    if (state.options.nAdvancedSearch != 1) {
-        out += "<div class=\"generic-toolbar\" style=\"background-color:#48785b !important;\">";
-        out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXML") + "\" title=\"\">xml</a>";
-        out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXMLTree") + "\" title=\"\">tree-xml</a>";
-        out += "</div>";
-    }
+    if (state.options.nAdvancedSearch != 1)
+        AppendGenericToolbar(out, state, links);
+    if (h.bAdministration)
+        out += "<p align=center style=\"margin:2px;font-size:1em;padding:2px;font-weight:bold;border:1px dotted blue;"
+               "background-color:white;color:blue\">[Administration features enabled]</p>";
     const std::wstring type = state.pDoc ? state.pDoc->GetDocumentType() : std::wstring();
     const char* cellStyle = "overflow:hidden;background-color:#e2e0d3;color:black;margin:0;padding:1px 2px 1px 2px;"
                             "border-bottom:1px solid #D0D0D0";
     const char* emptyCell =
         "<td valign=top align=center style=\"background-color:#e2e0d3;color:black;margin:0;padding:0;\">&nbsp;</td>";
     out += "<table class=\"PreviewHeader\" width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
-    if (type == L"Zedra" && state.pLanguage) {
+    const bool termSortBy = h.bTermbase && h.pSortBy;
+    if ((type == L"Zedra" && state.pLanguage) || termSortBy) {
         out += std::string("<td valign=top align=left style=\"") + cellStyle + ";font-size:1em\">";
-        out += state.bTwoSectionView ? "<span style=\"font-size:0.7em;font-weight:bold\">"
-                                     : "<span style=\"font-size:0.9em;font-weight:bold\">";
-        out += Esc(state.pLanguage->GetAttributeSByID(ATTRID_SECTION_NAME)) + "</span></td>\r\n";
+        if (termSortBy) {
+            out += "<span class=\"dash_sortby_info\">" + SortByText(h.pSortBy) + "</span>";
+        } else {
+            out += state.bTwoSectionView ? "<span style=\"font-size:0.7em;font-weight:bold\">"
+                                         : "<span style=\"font-size:0.9em;font-weight:bold\">";
+            out += Esc(state.pLanguage->GetAttributeSByID(ATTRID_SECTION_NAME)) + "</span>";
+        }
+        out += "</td>\r\n";
     }
     if (type == L"XML" || type == L"TMX" || type == L"XLIFF") {
         out += std::string("<td valign=top align=center style=\"font-weight:bold;") + cellStyle + "\">";
@@ -737,8 +855,8 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                "solid #D0D0D0\"><div class=\"pseudo_toolbar\" style=\"width:auto\">";
         const zcStyles* current = state.pDoc->GetCurrentStyles();
         if (numSets > 4) {
-            out += "<a title=\"Select next styleset\" href=\"zedra://UI_CMD:26116?zt=" + links.GetToken() + "\">" +
-                   Esc(current ? current->GetName() : nullptr) + "</a>";
+            out += MenuLink(links, h.menu.nNextStyleSet, Esc(current ? current->GetName() : nullptr),
+                            " title=\"Select next styleset\"");
         } else {
             for (unsigned i = 0; i < numSets; ++i) {
                 const zcStyles* set = state.pDoc->GetStyleSet(i);
@@ -761,31 +879,30 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
         }
         out += "</div></td>";
     }
-    if (state.bTermbase) {
-        out += state.nFormattedExporter == 1 ? "<td style=\"width:16px;padding:0;background-color:yellow\">"
-                                             : "<td style=\"width:16px;padding:0;background-color:#e2e0d3\">";
-        out += "<a title=\"Toggle terminology column layout mode, where each language is displayed in a new column (or "
-               "in a multi-column table when exporting)\" href=\"zedra://COMMAND/layout/toggle_columns_mode?zt=" +
-               links.GetToken() + "\"><img src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
-               "\" border=0 width=16 height=16></a></td>";
-    }
+    if (h.bTermbase)
+        out += std::string("<td class=\"ColumnsMode\" style=\"width:16px;padding:0;background-color:") +
+               (h.bColumnsMode ? "yellow" : "#e2e0d3") + "\"><a title=\"Terminology columns mode\" href=\"" +
+               links.MakeLink("layout", "toggle_columns_mode") + "\"><img src=\"" +
+               ImageURL(state.sDataFolder, L"Images/Columns.png") + "\" border=0 width=16 height=16></a></td>";
     out += "</tr>";
     if (!state.sCustomToolbarHTML.empty())
         out += std::string("<tr><td style=\"background-color:#e2e0d3;\"></td><td valign=top align=left style=\"") +
                cellStyle + "\">" + state.sCustomToolbarHTML +
                "</td><td style=\"background-color:#e2e0d3;\"></td><td style=\"background-color:#e2e0d3;\"></td></tr>";
     out += "</table>";
-    if (state.options.bShowAll || state.options.bMultipleStyleSetsColumnView) {
-        out += "<div align=center class=\"dashboard2\">";
-        if (state.options.bShowAll)
-            out += " [<a href=\"zedra://UI_CMD:26114?zt=" + links.GetToken() + "\">" + Esc(zTranslate("MENU_FORMAT_SHOWALL")) + "</a>] ";
-        if (state.options.bMultipleStyleSetsColumnView)
-            out += " [<a title=\"Multiple style sets in columns\" href=\"" +
-                   links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +
-                   "\"><img align=middle src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
-                   "\" border=0 width=16 height=16> Multi-Columns View</a>] ";
-        out += "</div>";
+    AppendDashboard(out, state, links);
+}
+
+std::wstring zSectionLastModifiedText(const zcLanguage* section)
+{
+    zcDateTime newest;
+    const int count = section ? const_cast<zcLanguage*>(section)->GetNumEntries() : 0;
+    for (int i = 0; i < count; ++i) {
+        const zcDateTime when = zGetChangedTimestamp(const_cast<zcLanguage*>(section)->GetEntry(i));
+        if (when.IsValid() && (!newest.IsValid() || when > newest))
+            newest = when;
     }
+    return newest.IsValid() ? newest.FormatISODate() + L" " + newest.FormatISOTime() : std::wstring(L"-");
 }
 
 void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
@@ -804,31 +921,52 @@ void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPa
     if (language)
         out += "<span style=\"font-size:1em\"><b>" + Esc(zTranslate("PREVIEW_RECORDS")) + ":</b> " +
                std::to_string(language->GetNumEntries()) + "</span><br>";
-    out += Esc(zTranslate("PREVIEW_DATASOURCE")) + ": \"" +
-           (state.sDataSourceName.empty() ? std::string("-") : Esc(state.sDataSourceName)) + "\"<br>";
+    out += "<span class=\"LastModified\">" + Esc(zTranslate("PREVIEW_DATABASELASTMODIFIED")) + ": " +
+           Esc(zSectionLastModifiedText(language)) + "</span><br>";
+    const std::wstring source = zStripDatasourcePassword(state.sDataSourceName);
+    out += Esc(zTranslate("PREVIEW_DATASOURCE")) + ": \"" + (source.empty() ? std::string("-") : Esc(source)) +
+           "\"<br>";
     out += "DocType=" + Esc(doc ? doc->GetDocumentType() : std::wstring()) + " ";
+    if (const zcElement* element = state.pLanguage ? state.pLanguage->GetElement() : nullptr)
+        if (const zcAttribute* lang = element->FindAttributeByName(L"xml:lang"))
+            out += "lang=\"" + Esc(state.pLanguage->GetAttributeDisplayAsString(lang, L",")) + "\" ";
     if (g_bShowDebugInfo) {
-        zcNode* root = doc ? doc->GetDocumentRoot() : nullptr;
+        const zcNode* root = doc ? doc->GetDocumentRoot() : nullptr;
         out += "(rootnode id=" + std::to_string(root ? root->GetID() : 0);
-        if (language && state.bLanguageSection)
+        if (language)
             for (int i = 0; i < doc->GetNumSections(); ++i)
-                if (zcLanguage* section = doc->GetSection(static_cast<unsigned>(i)))
-                    out += ",section id=" + std::to_string(section->GetID());
+                if (const zcLanguage* s = doc->GetSection(static_cast<unsigned>(i)))
+                    out += ",section id=" + std::to_string(s->GetID());
         out += ")<br>";
         out += std::string("RepairDupIDsOnSave:") + (g_bRepairDupIDsOnSave ? "ON" : "OFF") + "<br>";
         out += std::string("AllowAddChildWithNoChildRelation:") +
                (zsSuperuserSettings::bAllowAddChildWithNoChildRelation ? "ON" : "OFF") + "<br>";
         out += "LuaStackSize:" + std::to_string(zcLua::GetStackSize()) + "<br />";
     }
+    // This version keeps no in-memory search indexes: the switch stays off.
+    out += "Search index:";
+    out += g_bUseSearchIndex ? "On" : "Off";
+    if (language) {
+        const zcSortMethod* sort = language->GetSectionSortMethod();
+        out += "<br>" + MenuLink(links, state.header.menu.nSorting, "Entry auto-sort method") + ":" +
+               (sort ? Esc(sort->GetName()) : std::string("(disabled)"));
+    }
     if (doc && doc->GetProperties()) {
         const zcProperties* props = doc->GetProperties();
-        out += std::string("<br>AllowRefsToAllNodeTypes:") +
+        // Two items the pane may wrap between.
+        out += std::string("<br><span class=\"RefSwitches\">AllowRefsToAllNodeTypes:") +
                (props->GetBool(L"References", L"AllowRefsToAllNodeTypes", false) ? "Y" : "N") +
-               ",AllowRefsToAllSections:" + (props->GetBool(L"References", L"AllowRefsToAllSections", false) ? "Y" : "N");
+               ",</span> <span class=\"RefSwitches\">AllowRefsToAllSections:" +
+               (props->GetBool(L"References", L"AllowRefsToAllSections", false) ? "Y" : "N") + "</span>";
     }
     out += "</div>";
-    out += "<div class=\"DocumentInfoCommands\"><a href=\"" + links.MakeLink("preview_area", "print") + "\">" +
-           Esc(zTranslate("PREVIEW_PRINT")) + "</a></div>";
+    out += "<div class=\"zCmdBar DocumentInfoCommands\" style=\"font-size:0.9em;font-family:arial\"><a class=\"zCmd\" href=\"" +
+           links.MakeLink("preview_area", "print") + "\">" + Esc(zTranslate("PREVIEW_PRINT")) + "</a>";
+    if (!state.header.bReader && language)
+        out += " <a class=\"zCmd\" href=\"" + links.MakeLink("preview_area", "ToggleDuplicateFinder") +
+               "\">Terminology&nbsp;Duplicate&nbsp;Finder</a> " +
+               MenuLink(links, state.header.menu.nErrorCheck, "Error Checks", " class=\"zCmd\"");
+    out += "</div>";
     out += "</div>";
 }
 

@@ -26,6 +26,7 @@ class zcDocument;
 class zcEntry;
 class zcSortedEntry;
 struct zcError;
+class zcLanguage;
 class zcNode;
 class zcStyles;
 class zcSnapshots;
@@ -101,6 +102,36 @@ struct zsPreviewRow
     zcSortedEntry* pRow = nullptr;
 };
 
+/// What the header shows beyond the page's own state: the user's rights, the window's sort order,
+/// tags and filter, and the frame.
+struct zsPreviewHeaderState
+{
+    /// The reader's page: no editing links and no editor commands.
+    bool bReader = false;
+    /// The user may change entries (never in the reader): the apply-actions links are written.
+    bool bCanEdit = false;
+    /// Administration features are on for a user with the administration privilege: the banner.
+    bool bAdministration = false;
+    bool bTermbase = false;
+    /// The termbase's columns mode is on (the columns exporter is the current one).
+    bool bColumnsMode = false;
+    /// The attribute the entry list is sorted by; null when it is sorted by headword.
+    const zcAttribute* pSortBy = nullptr;
+    int nTagged = 0;
+    int nEntries = 0;           ///< what the tagged count is out of
+    bool bFilterActive = false;
+    int nFilterMatches = 0;     ///< matches summed over the listed entries
+    int nListed = 0;            ///< entries the filtered list shows
+    int nOverrides = 0;         ///< entries listed despite the filter
+    bool bFullScreen = false;
+    /// The frame's menu commands the header's and the information page's links post (the
+    /// program's own ids); a link whose id is 0 is not written.
+    struct MenuCommands
+    {
+        int nNextFilterMatch = 0, nFullScreen = 0, nShowAll = 0, nNextStyleSet = 0, nSorting = 0, nErrorCheck = 0;
+    } menu;
+};
+
 /// The section-window state a page is built from.
 struct zsPreviewPageState
 {
@@ -147,11 +178,8 @@ struct zsPreviewPageState
     std::wstring sDataSourceName;
     int nViewWidth = 800;
     bool bTwoSectionView = false;
-    /// A termbase: the header offers the columns-mode switch, lit while the formatted exporter
-    /// in use is the columns one (number 1).
-    bool bTermbase = false;
-    int nFormattedExporter = 0;
     zsQuickLinks quickLinks;
+    zsPreviewHeaderState header;
     /// The document's own toolbar row, already sanitised (zSanitiseToolbarHTML); empty for none.
     std::string sCustomToolbarHTML;
     /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
@@ -267,8 +295,19 @@ void zAppendFanoutRows(std::string& out, const zsPreviewPageState& state, const 
 /// Appends the tagged-entries block (read-only, in a red frame); nothing without tagged entries.
 void zAppendTaggedRows(std::string& out, const zsPreviewPageState& state);
 
-/// Appends the header: snapshot toolbar, generic toolbar, header table, dashboard.
+/// Appends the header: snapshot toolbar, generic toolbar (with "/UserInterface" "AdvancedSearch"
+/// other than 1: the XML views, the advanced search and, for a user who may edit, the parser
+/// actions on the filtered, tagged or selected entries), the administration banner, the header
+/// table (section name or a termbase's sort order, mode, quick links, style sets, a termbase's
+/// columns mode) and the dashboard (sort order, tags, filter, show all, full screen, columns view).
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);
 
-/// Appends the document information body (statistics page): document, sections, entries.
+/// The newest change date of the section's entries as "YYYY-MM-DD HH:MM:SS", or "-" when none
+/// has a valid one.
+std::wstring zSectionLastModifiedText(const zcLanguage* section);
+
+/// Appends the document information body (statistics page): sections, records, last change,
+/// data source (without a password), xml:lang, search index, sort method, reference switches, the debug
+/// lines while debug information is on, and the command bar (print; the editor's duplicate
+/// finder and error checks). Every value taken from the document is escaped.
 void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);

@@ -52,6 +52,10 @@
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/filtering/filterconditions.h"
 #include "editor/section/sectionfilters.h"
+#include "editor/section/sectiontagging.h"
+#include "Shared/editing/editgate.h"
+#include "quendle/base/globals.h"
+#include "quendle/model/privilege.h"
 #include "quendle/model/border.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
@@ -193,6 +197,10 @@ public:
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath,
                                         checkout && e ? m_pSection->PreviewCheckoutStatus(e) : zPREVIEW_CHECKOUT_NONE,
                                         hit && entry && (hit == entry || hit->IsDescendantOf(entry)));
+    }
+    void CheckEntryDuplicateIDs(zcEntry* entry, const char* context) override
+    {
+        zDoEntryRealTimeDuplicateIDCheck(m_pSection->GetDocument(), entry, context);
     }
     /// The toggle buttons show the current settings.
     void UpdateToolbarStatus()
@@ -437,8 +445,6 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     if (io)
         state.sDataSourceName = io->GetDatasource();
     state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
-    state.bTermbase = m_bTermDocument;
-    state.nFormattedExporter = g_idCurrentFormattedExporter;
     if (m_pPreviewHost) {
         o.bXMLView = g_bPreviewXML;
         o.bXMLTreeView = s_bPreviewXMLTree;
@@ -453,6 +459,34 @@ std::string CSection::CreatePreviewHtml(bool statistics)
                 m_pFilters->AddRealtimeCheckErrors(entry, errors);
         };
     }
+    zsPreviewHeaderState& h = state.header;
+#ifdef ZD_READER
+    h.bReader = true;
+#else
+    h.bCanEdit = zUserCanEditEntries(m_pDoc);
+#endif
+    h.bAdministration = zIsAdvancedAdministrationOn() && zUserHasPrivilege(PRIVILEGE_ADMIN, m_pDoc);
+    h.bTermbase = m_bTermDocument;
+    h.bColumnsMode = g_idCurrentFormattedExporter == 1;
+    if (m_pEntries) {
+        h.pSortBy = m_pEntries->GetSortByAttr();
+        h.bFilterActive = GetCurrentFilter() != nullptr;
+        h.nFilterMatches = m_pEntries->GetFilterMatches();
+        h.nListed = static_cast<int>(m_pEntries->GetModel().GetCount());
+        h.nOverrides = m_pEntries->GetAddedSinceFilter();
+    }
+    h.nTagged = m_pTagging ? static_cast<int>(m_pTagging->GetNumTagged()) : 0;
+    h.nEntries = m_bLanguageSection && m_pLanguage ? static_cast<zcLanguage*>(m_pLanguage)->GetNumEntries()
+                                                   : (m_pEntries ? static_cast<int>(m_pEntries->GetModel().GetCount()) : 0);
+    h.bFullScreen = frame && frame->IsFullScreenOn();
+    h.menu.nNextFilterMatch = ID_EDIT_NEXT_FILTER_MATCH;
+    h.menu.nFullScreen = ID_VIEW_FULLSCREEN;
+    h.menu.nShowAll = ID_FORMAT_SHOWALL;
+    h.menu.nNextStyleSet = ID_FORMAT_STYLESET;
+    h.menu.nSorting = ID_DICT_SORTING;
+#ifndef ZD_READER
+    h.menu.nErrorCheck = ID_DICT_ERRORCHECK;
+#endif
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     // The document's own toolbar row: its script runs only for a trusted document, restricted
@@ -650,6 +684,10 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
+        if (call.sInterface == "layout" && call.sMethod == "toggle_columns_mode") {
+            Preview_TerminologyToggleColumnsMode();
+            continue;
+        }
         if (call.sInterface == "section" || call.sInterface == "controller") {
             std::vector<std::wstring> args;
             for (const std::string& a : call.aArgs)

@@ -366,6 +366,8 @@ public:
     void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     bool OpenSettingsDialog(zeSettingsGroup group) override;
     std::unique_ptr<zcProgress> NewProgressDisplay() override;
+    /// View > Full screen is on (whatever the window manager made of it).
+    bool IsFullScreenOn() const { return m_bFullscreen; }
 
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface

@@ -1,4 +1,6 @@
 #include "editor/shell/zedraapp_ui.h"
+#include "Shared/dialogs/textinputview_ui.h"
+#include "Shared/properties/propertiespanel_ui.h"
 
 #include <algorithm>
 
@@ -589,6 +591,8 @@ void ZedraApp::Startup::Registrations()
     zRegisterLocaleSort();
     zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
+    zInstallPropertyListRows();
+    zInstallTextInputView();
     zRegisterLuaSort();
     zsDataSourceSelectors selectors;
     selectors.pXMLImporter = &SelectDataSource_XMLImporter;

@@ -45,6 +45,7 @@ public:
     {
         return zGetEntryStatusIconsHTML(entry, false, L"/data");
     }
+    void CheckEntryDuplicateIDs(zcEntry*, const char*) override {}
 };
 
 void BM_PreviewPage(benchmark::State& state)

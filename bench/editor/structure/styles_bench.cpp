@@ -60,6 +60,7 @@ public:
     {
         return zGetEntryStatusIconsHTML(entry, false, L"/data");
     }
+    void CheckEntryDuplicateIDs(zcEntry*, const char*) override {}
 };
 
 void BM_StyleChangeAndPreview(benchmark::State& state)

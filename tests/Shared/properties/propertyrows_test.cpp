@@ -197,4 +197,29 @@ TEST(PropertyRows, ValueColumnFitsAQuarterOfTheWidthButNotBelowFifty)
         EXPECT_EQ(zFitPropertyValueColumn(c.column, c.client), c.expected) << c.column << "/" << c.client;
 }
 
+// The property-list row's OK: the edited copy's values reach the caller's set through the type
+// check; a value the check refuses is not stored and named.
+TEST(PropertyListRow, OkStoresTheCopysChangedValuesThatPassTheTypeCheck)
+{
+    zcProperties set;
+    set.AddProperty(zTYPE_STRING, L"/Corpus", L"Name", L"first");
+    set.AddProperty(zTYPE_INTEGER, L"/Corpus", L"Count", L"5");
+    set.AddProperty(zTYPE_INTEGER, L"/Corpus", L"Limit", L"10");
+    set.AddProperty(zTYPE_BOOL, L"/Corpus", L"Sorted", L"false");
+    zcProperties copy(set);
+    copy.SetPropertyValue(0, L"second");
+    copy.SetPropertyValue(1, L"1,234");
+    copy.SetPropertyValue(2, L"99999999999");  // out of range: cannot come from the list, refused all the same
+    std::vector<std::wstring> refused;
+    EXPECT_EQ(zCommitPropertyEdits(copy, set, &refused), 2);
+    EXPECT_EQ(set.GetString(L"/Corpus", L"Name", L""), L"second");
+    EXPECT_EQ(set.GetInt(L"/Corpus", L"Count", 0), 1234);
+    EXPECT_EQ(set.GetInt(L"/Corpus", L"Limit", 0), 10) << "the refused value leaves the old one";
+    EXPECT_EQ(refused, std::vector<std::wstring>{L"Limit"});
+    EXPECT_FALSE(set.IsHeld(3)) << "an unchanged property is not written";
+
+    zcProperties untouched(set);
+    EXPECT_EQ(zCommitPropertyEdits(untouched, set), 0);
+}
+
 }  // namespace

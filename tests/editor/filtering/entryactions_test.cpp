@@ -244,6 +244,8 @@ TEST_F(EntryActions, ParserActionsRunUntilTheEntryNoLongerMatches)
     EXPECT_FALSE(entries[1]->HasChanged()) << "an entry the rules do not match is left alone";
     EXPECT_EQ(discard.GetLastPasses(), 1) << "one pass: the entry no longer matches";
     EXPECT_EQ(discard.GetNumChanged(), 2);
+    ASSERT_FALSE(host.told.empty());
+    EXPECT_EQ(host.told.back(), L"Parser actions: 2 changes in 2 entries.") << "the user hears what changed";
 
     // Rules whose action keeps the entry matching stop at the pass limit.
     zcNode* kept = Child(entries[1]->GetChild(0), ELEMID_EXAMPLE);

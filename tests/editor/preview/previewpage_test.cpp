@@ -59,6 +59,14 @@ public:
     {
         return zGetEntryStatusIconsHTML(entry, false, L"/data");
     }
+    void CheckEntryDuplicateIDs(zcEntry* entry, const char* context) override
+    {
+        ++nDuplicateChecks;
+        if (fnCheck)
+            fnCheck(entry, context);
+    }
+    int nDuplicateChecks = 0;
+    std::function<void(zcEntry*, const char*)> fnCheck;
     int nContent = 0;
 };
 
@@ -446,23 +454,26 @@ TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
 TEST_F(PreviewPageTest, ATermbasesHeaderOffersTheColumnsModeLinkLitWhileColumnsModeIsOn)
 {
     Select(L"always");
-    const std::string link = "zedra://COMMAND/layout/toggle_columns_mode?zt=";
-    EXPECT_EQ(Build().find(link), std::string::npos) << "a dictionary has no columns mode";
-    state.bTermbase = true;
+    const std::string cellStart = "<td class=\"ColumnsMode\"";
+    EXPECT_EQ(Build().find(cellStart), std::string::npos) << "a dictionary has no columns mode";
+    state.header.bTermbase = true;
     struct Case
     {
-        int exporter;
+        bool columns;
         const char* cell;
     };
-    for (const Case& c : {Case{0, "background-color:#e2e0d3\"><a"}, Case{1, "background-color:yellow\"><a"}}) {
-        state.nFormattedExporter = c.exporter;
+    for (const Case& c : {Case{false, "background-color:#e2e0d3\"><a"}, Case{true, "background-color:yellow\"><a"}}) {
+        state.header.bColumnsMode = c.columns;
         const std::string page = Build();
-        const size_t at = page.find(link);
-        ASSERT_NE(at, std::string::npos) << c.exporter;
-        // The link carries this page's token, so the section's dispatcher runs it.
-        EXPECT_EQ(page.substr(at + link.size(), links.GetToken().size()), links.GetToken());
-        EXPECT_NE(page.find(c.cell), std::string::npos) << c.exporter;
-        EXPECT_LT(page.find(c.cell), at);
+        const size_t at = page.find(cellStart);
+        ASSERT_NE(at, std::string::npos) << c.columns;
+        EXPECT_LT(page.find(c.cell, at), page.find("</td>", at)) << c.columns;
+        // The link is a call link of this page: the section's dispatcher runs it, nothing else.
+        const size_t href = page.find("href=\"", at) + 6;
+        std::vector<zsPageCallLink> calls;
+        EXPECT_EQ(links.Check(zFromUTF8(page.substr(href, page.find('"', href) - href)), calls), zCALLLINK_OK);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].sInterface + "/" + calls[0].sMethod, "layout/toggle_columns_mode");
     }
 }
 
@@ -1211,5 +1222,38 @@ TEST_F(PreviewPageTest, TheParserAnalyzerViewListsTheMatchesAndMarksTheActionsTh
     state.pLanguage = zGetNodeSection(bank2);
     state.fnParserAnalyzerView = [&](zcEntry* e) { return zParserAnalyzerViewHTML(&analyzer, e); };
     EXPECT_EQ(Count(Build(false), "class=\"ParserAnalyzer\""), 1u);
+}
+} // namespace
+
+namespace
+{
+// Typing an ID another node of the entry holds redraws the entry in place: the redraw runs the
+// window's duplicate-ID check before it writes the entry, as the full page build does.
+TEST_F(PreviewPageTest, AnInPlaceRedrawRepairsDuplicateIDsBeforeItWritesTheEntry)
+{
+    Select(L"always");
+    Build();
+    zcEntry* entry = state.pSelectedEntry;
+    ASSERT_GE(entry->GetNumChildren(), 2);
+    zcNode* a = entry->GetChild(0);
+    zcNode* b = entry->GetChild(1);
+    b->SetID(a->GetID());
+    const wchar_t* name = Dict()->GetAttributeSByID(1);
+    ASSERT_NE(name, nullptr);
+    std::string checkedAs;
+    int repaired = 0;
+    host.fnCheck = [&](zcEntry* e, const char* context) {
+        checkedAs = context;
+        repaired += zDoEntryRealTimeDuplicateIDCheck(doc.get(), e, context, {name});
+    };
+    const int contentBefore = host.nContent;
+    for (zcWidget* w : entryWidgets[entry->GetID()])
+        w->MarkForRedraw();
+    widgets.GetRootWidget().TreeRedraw();
+    EXPECT_EQ(host.nDuplicateChecks, 1) << "one check, by the entry's content widget";
+    EXPECT_EQ(checkedAs, "EntryRedraw");
+    EXPECT_EQ(repaired, 2) << "both nodes that shared the ID";
+    EXPECT_NE(a->GetID(), b->GetID());
+    EXPECT_EQ(host.nContent, contentBefore + 1) << "the entry was written after the check";
 }
 } // namespace

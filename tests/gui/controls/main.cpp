@@ -9,6 +9,7 @@
 #include "Shared/dialogs/searchbox_ui.h"
 #include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/dialogs/textinputview_ui.h"
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/editqueue/parseback.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
@@ -29,6 +30,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/textinputview.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/checkprogram_ui.h"
 #include "tests/gui/common/input_ui.h"
@@ -43,6 +45,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -666,6 +669,59 @@ void CheckXMLEditor(wxFrame* frame)
     panel->Destroy();
 }
 
+// The core's text-input view answered by the installed dialog: three multi-line fields, two of
+// them labelled, the second typed into for real; OK gives the typed value back, Cancel nothing.
+void CheckTextInputView()
+{
+    zInstallTextInputView();
+    zcViewTextInput view;
+    view.m_aValues = {L"alpha", L"beta", L"gamma"};
+    view.m_mapLabels = {{0, L"First value"}, {2, L"Third value"}};
+    view.m_sTitle = L"Values for the script";
+    wxArrayString labels;
+    bool multiLine = true;
+    {
+        DialogDriver driver([&](wxDialog* d) {
+            auto* second = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId + 1), wxTextCtrl);
+            if (!second)
+                return;
+            if (second->GetValue() == "beta") {
+                labels.clear();
+                for (wxWindow* w : d->GetChildren())
+                    if (auto* label = wxDynamicCast(w, wxStaticText))
+                        labels.Add(label->GetLabel());
+                for (int i = 0; i < 3; ++i)
+                    if (auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId + i), wxTextCtrl))
+                        multiLine = multiLine && field->IsMultiLine();
+                FocusByClick(second);
+                second->SetInsertionPointEnd();
+                Type(" typed");
+                Settle();
+            }
+            if (second->GetValue() == "beta typed")
+                ClickWindow(d->FindWindow(wxID_OK));
+        });
+        Check(view.DoGetData(), "text-input view: OK answers true");
+        Check(driver.m_aTexts.size() == 1 && driver.m_aTexts[0].StartsWith("Values for the script"),
+              "  the dialog carries the view's title");
+        Check(labels.Index("First value") != wxNOT_FOUND && labels.Index("Third value") != wxNOT_FOUND,
+              "  the two labels are shown");
+        Check(multiLine, "  every value has a multi-line field");
+        Check(view.m_aValues == std::vector<std::wstring>{L"alpha", L"beta typed", L"gamma"},
+              "  the typed value comes back, the others as they were");
+    }
+    {
+        DialogDriver driver([](wxDialog* d) {
+            if (auto* first = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl)) {
+                first->ChangeValue("changed");
+                ClickWindow(d->FindWindow(wxID_CANCEL));
+            }
+        });
+        Check(!view.DoGetData(), "text-input view: Cancel answers false");
+        Check(view.m_aValues[0] == L"alpha", "  and leaves the values");
+    }
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -685,6 +741,7 @@ public:
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Controls");
         CheckTextField(frame);
         CheckTextInputDialog();
+        CheckTextInputView();
         CheckPopupMenu(frame);
         CheckLogon();
         CheckSelectDirectory();

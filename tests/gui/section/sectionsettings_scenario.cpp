@@ -344,7 +344,7 @@ void TermbaseColumns(CFrameWindow* frame)
     WaitUntil([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); },
               "the termbase's preview page", 800);
     CHtmlProvider* view = s->GetPreviewView();
-    const wxString link = "a[href^=\"zedra://COMMAND/layout/toggle_columns_mode\"]";
+    const wxString link = "td.ColumnsMode a";
     const wxString cellColour = "(function(){var a=document.querySelector('" + link +
                                 "');return a?getComputedStyle(a.parentNode).backgroundColor:'';})()";
     const int exporter = g_idCurrentFormattedExporter;

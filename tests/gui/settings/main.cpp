@@ -9,6 +9,7 @@
 #include "editor/control/userprefs.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "Shared/dialogs/textinput_ui.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -16,6 +17,7 @@
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/checkprogram_ui.h"
 
@@ -88,10 +90,10 @@ wxString CellOf(CDlgProperties* dlg, const wxString& name, int column)
     return row < 0 ? wxString("<no row>") : list->GetItemText(row, column);
 }
 
-// Double-clicks the row of the property in the dialog's list: the row's editor opens.
-void ActivateRow(CDlgProperties* dlg, const wxString& name)
+// Double-clicks the row of the property in the panel's list: the row's editor opens.
+void ActivateRow(CPropertiesPanel* panel, const wxString& name)
 {
-    wxListCtrl* list = dlg->GetPanel()->GetList();
+    wxListCtrl* list = panel->GetList();
     const long row = FindRow(list, name);
     if (row < 0)
         return;
@@ -103,6 +105,11 @@ void ActivateRow(CDlgProperties* dlg, const wxString& name)
     sim.MouseMove(p);
     wxYield();
     sim.MouseDblClick();
+}
+
+void ActivateRow(CDlgProperties* dlg, const wxString& name)
+{
+    ActivateRow(dlg->GetPanel(), name);
 }
 
 template <class T>
@@ -444,6 +451,80 @@ bool Second()
     return true;
 }
 
+// The text-input dialog's property-list row over a small set: the row lists the prefix's
+// properties; a value typed and OK reaches the set (and not before OK); Cancel leaves the set as
+// it was; "abc" typed into a number row is refused and the old number stays.
+void CheckPropertyListRow()
+{
+    zInstallPropertyListRows();
+    zcProperties set;
+    set.AddProperty(zTYPE_STRING, L"/Corpus", L"Name", L"first", L"The corpus name");
+    set.AddProperty(zTYPE_INTEGER, L"/Corpus", L"Count", L"5", L"");
+    set.AddProperty(zTYPE_STRING, L"/Other", L"Hidden", L"", L"");
+    zcControlDescPropertiesPanel desc(&set, L"/Corpus");
+    struct Step
+    {
+        const char* row;
+        const char* typed;
+        wxWindowID close;
+        const char* what;
+        std::wstring name, count;  // the set after the dialog
+    } steps[] = {
+        {"Name", "second corpus", wxID_OK, "a value typed and OK reaches the set", L"second corpus", L"5"},
+        {"Name", "third", wxID_CANCEL, "Cancel leaves the set as it was", L"second corpus", L"5"},
+        {"Count", "abc", wxID_OK, "\"abc\" in a number row is refused", L"second corpus", L"5"},
+        {"Count", "12", wxID_OK, "a number typed and OK reaches the set", L"second corpus", L"12"},
+    };
+    for (const Step& step : steps) {
+        std::vector<zsTextInputField> fields = {zsTextInputField(L"Title", L"t"), zsTextInputField(&desc)};
+        int rows = -1;
+        bool edited = false;
+        size_t enteredAtActivation = 0;
+        wxLongLong activated = 0;
+        std::wstring nameWhileOpen, copyCount;
+        DialogDriver driver([&](wxDialog* d) {
+            if (g_Modals.Top() != d)
+                return;
+            if (auto* dialog = dynamic_cast<CDlgTextInput*>(d)) {
+                CPropertiesPanel* panel = ChildOf<CPropertiesPanel>(dialog);
+                if (!panel)
+                    return;
+                rows = panel->GetList()->GetItemCount();
+                if (edited) {
+                    nameWhileOpen = set.GetString(L"/Corpus", L"Name", L"");
+                    if (zcProperties* copy = dialog->GetPropertyListCopy(1))
+                        copyCount = copy->GetString(L"/Corpus", L"Count", L"");
+                    ClickWindow(ButtonOf(dialog, step.close));
+                    return;
+                }
+                // A double-click that opened no editor in three seconds was lost: again.
+                if (activated != 0 && g_Modals.m_nEntered != enteredAtActivation)
+                    return;
+                if (activated != 0 && wxGetLocalTimeMillis() - activated < 3000)
+                    return;
+                enteredAtActivation = g_Modals.m_nEntered;
+                activated = wxGetLocalTimeMillis();
+                ActivateRow(panel, step.row);
+                return;
+            }
+            TypeInto(d, step.typed);
+            ClickWindow(ButtonOf(d, wxID_OK));
+            edited = true;
+        });
+        const std::wstring before = set.GetString(L"/Corpus", L"Name", L"");
+        const bool ok = zGetTextInputValuesFromUser(nullptr, fields, L"", L"Corpus settings");
+        Check(rows == 2, std::string(step.what) + ": the row lists the two /Corpus properties");
+        Check(edited && ok == (step.close == wxID_OK), std::string(step.what) + ": the row's editor was answered");
+        Check(nameWhileOpen == before, std::string(step.what) + ": the set is untouched while the dialog is open");
+        Check(set.GetString(L"/Corpus", L"Name", L"") == step.name && set.GetString(L"/Corpus", L"Count", L"") == step.count,
+              std::string(step.what) + ": " + zToUTF8(set.GetString(L"/Corpus", L"Name", L"")) + ", " +
+                  zToUTF8(set.GetString(L"/Corpus", L"Count", L"")));
+        if (std::string(step.typed) == "abc")
+            Check(copyCount == L"5", "  the refused text never reached the dialog's copy either");
+    }
+    Check(!set.IsHeld(2), "a property outside the prefix is not written");
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -460,6 +541,7 @@ public:
             Second();
         } else {
             CheckPanelEdits();
+            CheckPropertyListRow();
             First();
         }
         zConfigDone();
