@@ -46,6 +46,19 @@ std::string Lemma(const zcEntry* e)
     return s ? zToUTF8(s) : std::string();
 }
 
+// The entry of the section the node lies in (the top entry of a sub-entry), or null.
+zcEntry* TopEntry(zcDocument* doc, zcNode* node);
+
+// An element node of an entry without an ID: nothing can find it by its ID, and a save would
+// write it without one.
+std::string NoIDFailure(zcNode* node, zcEntry* entry)
+{
+    if (node == entry)
+        return zStrFormat8("NODEREGISTRY: entry \"%s\" has no ID", Lemma(entry).c_str());
+    return zStrFormat8("NODEREGISTRY: node %s of entry %u \"%s\" has no ID", zToUTF8(node->GetElement()->GetName()).c_str(),
+                       static_cast<unsigned>(entry->GetID()), Lemma(entry).c_str());
+}
+
 }  // namespace
 
 void zCheckRefCacheConsistency(zcDocument* doc, bool rebuildFirst, zsConsistencyReport& report)
@@ -125,6 +138,9 @@ void zCheckNodeRegistry(zcDocument* doc, zsConsistencyReport& report)
     const std::unordered_set<zcNode*> duplicateSet(duplicates.begin(), duplicates.end());
     for (zcNode* n : all) {
         const moID id = n->GetID();
+        if (!id && n->GetElement())
+            if (zcEntry* e = TopEntry(doc, n))
+                report.Fail(NoIDFailure(n, e));
         if (!id || duplicateSet.count(n))
             continue;
         ids.insert(id);
@@ -491,7 +507,9 @@ void zcEntrySnapshot::CheckAndUpdateSome(zcDocument* doc, const std::unordered_s
         std::vector<zcNode*> nodes;
         e->GetAllDescendants(nodes);
         for (zcNode* n : nodes)
-            if (n->GetID() && doc->FindNodeByID(n->GetID()) != n) {
+            if (!n->GetID() && n->GetElement())
+                report.Fail(NoIDFailure(n, e));
+            else if (n->GetID() && doc->FindNodeByID(n->GetID()) != n) {
                 std::vector<zcNode*> duplicates;
                 doc->FindDuplicateIDs(duplicates);
                 if (std::find(duplicates.begin(), duplicates.end(), n) == duplicates.end())
@@ -580,6 +598,7 @@ void zcStressChecker::End()
     Evt_DirtyStateChanged.RemoveHandler(this);
     m_pDoc = nullptr;
     m_Snapshot.Clear();
+    m_aPending.clear();
     m_setTouched.clear();
     m_setFlagged.clear();
     m_bSaved = false;
@@ -598,7 +617,13 @@ void zcStressChecker::OnEvent(zcEvent* evt, void* owner, void* a, void* b)
 
 void zcStressChecker::NoteNode(zcNode* node)
 {
-    if (zcEntry* e = node ? TopEntry(m_pDoc, node) : nullptr)
+    zcEntry* e = node ? TopEntry(m_pDoc, node) : nullptr;
+    if (!e)
+        return;
+    // An entry without an ID cannot be looked up by the check after the action: named now.
+    if (!e->GetID())
+        m_aPending.push_back(NoIDFailure(e, e));
+    else
         m_setTouched.insert(e->GetID());
 }
 
@@ -641,6 +666,12 @@ void zcStressChecker::Check(bool full, zsConsistencyReport& report)
         m_Snapshot.CheckAndUpdateSome(m_pDoc, ids, m_setFlagged, report);
         m_nLastChecked = ids.size();
     }
+    for (std::string& f : m_aPending)
+        report.Fail(std::move(f));
+    m_aPending.clear();
+    for (std::string& f : m_aPending)
+        report.Fail(std::move(f));
+    m_aPending.clear();
     m_setTouched.clear();
     m_setFlagged.clear();
     m_bSaved = false;

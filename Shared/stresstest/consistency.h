@@ -7,8 +7,9 @@
 //   nodes of its tree; referenced entries must be entries of the document and referenced senses
 //   must lie inside the referenced entry. A failing section's cache is rebuilt afterwards, so
 //   that one fault is reported once.
-// - Node registry: every node with an ID that the tree holds is the node the ID index gives for
-//   that ID, and the index holds no other node (a freed or detached node left in it).
+// - Node registry: every element node of an entry has an ID; every node with an ID that the tree
+//   holds is the node the ID index gives for that ID, and the index holds no other node (a freed
+//   or detached node left in it).
 // - References resolve: every entry ID a references node names is an entry of the document.
 // - Sorted sections: a sorted section's entries stand in the order of its sort method and
 //   homonym numbers.
@@ -134,6 +135,7 @@ private:
     zcEntrySnapshot m_Snapshot;
     std::unordered_set<uint32_t> m_setTouched;
     std::unordered_set<uint32_t> m_setFlagged;
+    std::vector<std::string> m_aPending;  ///< found while noting touched nodes, reported by Check
 };
 
 /// Every check above, in the order listed; `snapshot` may be null (no changed-flag check).

@@ -13,6 +13,12 @@
 // GUI thread only.
 #include <string>
 
+class CSection;
+
+/// The section window a stress action acts on: the frame's selected section window, else a random
+/// one of the frame's section windows (drawn from the run's random source); null without a frame
+/// or without a section window.
+CSection* GetSectionWindowForAction();
 /// The frame's timer tick; does nothing unless a run is going.
 void StressTestTick();
 /// Registers the Tools-menu entries of the stress tester (start, stop, settings, edit

@@ -22,14 +22,17 @@ public:
     [[noreturn]] virtual void Fail(const std::string& reason, const std::vector<std::string>& failures) = 0;
 };
 
-/// Each family runs action `id` when it is one of its own and answers whether it was.
+/// Each family runs action `id` when it is one of its own (actionbodies.h) and answers whether
+/// it was.
 bool zMonkeyEntryAction(zcMonkeyRun& run, int id);
 bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
-/// The action IDs each family gives a body.
-const std::vector<int>& zMonkeyEntryActionIDs();
-const std::vector<int>& zMonkeyFilterActionIDs();
-const std::vector<int>& zMonkeyDialogActionIDs();
+bool zMonkeyLinkAction(zcMonkeyRun& run, int id);
+bool zMonkeyUserAction(zcMonkeyRun& run, int id);
+
+/// The layout settings the run changed (MONKEY_CHANGEOPTION) back as they were before the run:
+/// the run's settings are its own.
+void zMonkeyRestoreLayoutSettings();
 
 /// The texts of the first rows (at most `max`) of the window's entry list, one per line: what a
 /// user sees change when a filter, a sort or an index is applied.

@@ -7,6 +7,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -294,4 +295,38 @@ TEST_F(StressIncremental, AnEntryMarkedAndSavedWithinOneActionIsNoFault)
     checker.Touch(e);
     const zsConsistencyReport report = After();
     EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+}
+
+// A node of an entry that lost its ID (or the entry itself) is named, by the whole check and by
+// the check after the action that touched the entry; with its ID back, both pass again.
+TEST_F(StressIncremental, ANodeWithoutAnIDIsNamedByTheWholeCheckAndAfterTheAction)
+{
+    zcEntry* entry = Section()->GetEntry(50);
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    zcNode* inner = nullptr;
+    for (zcNode* n : nodes)
+        if (n != entry && n->GetElement() && n->GetID())
+            inner = n;
+    ASSERT_NE(inner, nullptr);
+    const std::string lemma = "\"" + zToUTF8(entry->GetLemmaSign()) + "\"";
+    const struct
+    {
+        zcNode* node;
+        bool full;
+    } cases[] = {{inner, false}, {inner, true}, {entry, false}, {entry, true}};
+    for (const auto& c : cases) {
+        const moID id = c.node->GetID();
+        const moID entryID = entry->GetID();
+        c.node->SetID(0);
+        checker.Touch(entry);
+        const zsConsistencyReport report = After(c.full);
+        const std::string named = c.node == entry ? "entry " + lemma + " has no ID"
+                                                  : std::string("node ") + zToUTF8(c.node->GetElement()->GetName()) +
+                                                        " of entry " + std::to_string(entryID) + " " + lemma + " has no ID";
+        EXPECT_TRUE(Mentions(report, named)) << (c.full ? "whole: " : "after: ") << named << "\n" << All(report);
+        c.node->SetID(id);
+        checker.Begin(&doc, 1000000);
+        EXPECT_TRUE(After(true).Ok());
+    }
 }
