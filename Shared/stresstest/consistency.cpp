@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -11,6 +12,7 @@
 #include "quendle/text/format.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include <string_view>
 
@@ -44,6 +46,14 @@ std::string Lemma(const zcEntry* e)
 {
     const wchar_t* s = e ? e->GetLemmaSign() : nullptr;
     return s ? zToUTF8(s) : std::string();
+}
+
+// Whether the document's data source has read the entry: one it reads lazily (a database) fills
+// an entry when it is first needed, which is no change of the user's.
+bool Read(zcDocument* doc, zcEntry* e)
+{
+    zcIO* io = zApp()->GetDocIO(doc);
+    return !io || io->IsNodeLoaded(static_cast<uint32_t>(e->GetID()));
 }
 
 // The entry of the section the node lies in (the top entry of a sub-entry), or null.
@@ -441,7 +451,7 @@ void zcEntrySnapshot::Take(zcDocument* doc)
     for (size_t s = 0; s < sections.size(); ++s)
         for (int i = 0; i < sections[s]->GetNumEntries(); ++i)
             if (zcEntry* e = sections[s]->GetEntry(i))
-                Record(e->GetID(), {Digest(EntryBytes(codec, e)), e->HasChanged() || e->IsNew(), true,
+                Record(e->GetID(), {Digest(EntryBytes(codec, e)), e->HasChanged() || e->IsNew(), Read(doc, e), true,
                                     static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
 }
 
@@ -464,12 +474,12 @@ void zcEntrySnapshot::CheckAndUpdate(zcDocument* doc, zsConsistencyReport& repor
                 if (was == m_mapEntries.end())
                     report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" appeared but is not marked new or changed",
                                             static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
-                else if (!was->second.bMarked && was->second.nDigest != digest)
+                else if (!was->second.bMarked && was->second.bRead && was->second.nDigest != digest)
                     report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" changed but is not marked changed",
                                             static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
             }
             present.insert(e->GetID());
-            Record(e->GetID(), {digest, marked, true, static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
+            Record(e->GetID(), {digest, marked, Read(doc, e), true, static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
         }
     }
     std::vector<uint32_t> gone;
@@ -539,11 +549,11 @@ void zcEntrySnapshot::CheckAndUpdateSome(zcDocument* doc, const std::unordered_s
             if (was == m_mapEntries.end())
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" appeared but is not marked new or changed",
                                         static_cast<unsigned>(id), Lemma(e).c_str()));
-            else if (!was->second.bMarked && was->second.nDigest != digest)
+            else if (!was->second.bMarked && was->second.bRead && was->second.nDigest != digest)
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" changed but is not marked changed",
                                         static_cast<unsigned>(id), Lemma(e).c_str()));
         }
-        Record(id, {digest, e->HasChanged() || e->IsNew(), true, s, lemma, Targets(e)});
+        Record(id, {digest, e->HasChanged() || e->IsNew(), Read(doc, e), true, s, lemma, Targets(e)});
     }
     for (const auto& [s, lemma] : groups)
         if (s >= 0 && static_cast<size_t>(s) < sections.size())

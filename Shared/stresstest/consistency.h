@@ -17,7 +17,8 @@
 // - Changed flags: an entry that is not marked changed or new holds what was last saved (else a
 //   save would not write it): its content is what the snapshot saw while it was unmarked. An
 //   entry that was marked and is no longer (a save, or a restore from the file) starts again
-//   from its content then; a new entry is marked new.
+//   from its content then, and so does one its data source had not read yet (a database reads
+//   entries when they are first needed); a new entry is marked new.
 //
 // On a large dictionary the whole document is checked every so many actions only (zcStressChecker);
 // after the other actions only the entries the action could have changed are: those it touched,
@@ -83,6 +84,7 @@ private:
     {
         uint64_t nDigest = 0;
         bool bMarked = false;
+        bool bRead = true;  ///< the data source had read it (else its content was still to come)
         bool bAttached = false;
         int nSection = -1;
         std::wstring sLemma;

@@ -48,6 +48,9 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
+#include "Shared/recent/datasourcetext.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -200,8 +203,19 @@ bool zcMonkey::PrepareRunFolder()
     return true;
 }
 
+// A configured data source of a multi-user driver (a database): the run opens it as it is, logged
+// on with the configuration's account, since its per-entry check-out is what some actions test.
+bool IsNetworkDatasource(const std::wstring& source)
+{
+    const zsDatasourceString parts = zParseDatasourceString(source);
+    zGUID guid;
+    return parts.bTagged && g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(parts.sTag.c_str(), guid) &&
+           (g_pIORegistry->GetIOFlags(guid) & IOFLAG_NETWORK);
+}
+
 // Closes what the user had open (asking as the frame does) and opens the run's own copy: of the
-// configured data source, or of the stress tester's own new dictionary.
+// configured data source, or of the stress tester's own new dictionary. A database is opened as
+// it is (IsNetworkDatasource).
 bool zcMonkey::OpenRunDocument()
 {
     CFrameWindow* frame = zGetFrame();
@@ -212,7 +226,9 @@ bool zcMonkey::OpenRunDocument()
     if (m_sDocument.empty()) {
         const std::wstring source = zStressTests().Config.sDatasource;
         std::error_code ec;
-        if (!source.empty()) {
+        if (IsNetworkDatasource(source)) {
+            m_sDocument = source;
+        } else if (!source.empty()) {
             const std::filesystem::path from(zToUTF8(source));
             m_sDocument = m_sFolder + L"/" + zFromUTF8(from.filename().string());
             std::filesystem::copy_file(from, std::filesystem::path(zToUTF8(m_sDocument)),
@@ -237,7 +253,13 @@ bool zcMonkey::OpenRunDocument()
         zStressTests().Record.SetDocument(m_sDocument);
     }
     moLog(L"MONKEY:OPEN %ls", m_sDocument.c_str());
-    const bool opened = frame->OpenDocument(m_sDocument, true, false);
+    const zsMonkeyConfig& config = zStressTests().Config;
+    // The account goes only into the text the frame opens, never into the log or the report.
+    std::wstring open = IsNetworkDatasource(m_sDocument) && !config.sUsername.empty()
+                            ? config.sUsername + L":" + config.sPassword + L"?" + m_sDocument
+                            : m_sDocument;
+    const bool opened = frame->OpenDocument(open, true, false);
+    zWipeString(open);
     StartChecks();
     return opened && g_pDoc;
 }

@@ -3,11 +3,12 @@
 // multi-user database document, the entries this user holds checked out and has not changed
 // compared with the data source's stored versions: one that differs was changed without being
 // marked, and a save would lose the stored text or keep the change unsaved.
-#include <memory>
 
 #include "Shared/stresstest/actions.h"
 #include "Shared/stresstest/stressrandom.h"
 #include "Shared/stresstest/stresstests.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/server/useraccounts.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/stresstest/actionbodies.h"
@@ -17,6 +18,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/filter/nodeset.h"
 #include "quendle/model/document.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
@@ -55,6 +57,45 @@ void TogglePrivilege400()
     doc->SetDirty();
 }
 
+// The entry restored from the data source in place (its window lets go of it meanwhile, as the
+// restore command's does) must read as it did. False when there was nothing to compare.
+bool RestoreMatches(zcMonkeyRun& run, zcEntry* entry, std::vector<std::string>& failures)
+{
+    CSection* window = nullptr;
+    for (CSection* w : run.Windows())
+        if (w->GetSectionNode() == entry->GetParent())
+            window = w;
+    zcSectionEntries* entries = window ? window->GetEntries() : nullptr;
+    if (!entries)
+        return false;
+    zcIO* io = zApp()->GetDocIO(g_pDoc);
+    const bool selected = window->GetSelectedEntry() == entry;
+    const uint32_t id = static_cast<uint32_t>(entry->GetID());
+    const std::wstring before = entry->GenerateXML(true, true, true);
+    const std::wstring lemma = entry->GetLemmaSignL();
+    if (selected)
+        entries->SetSelectedEntry(0u, false);
+    zcNodeSet watch;
+    watch.AddNode(entry);
+    zcEntry* restored = io->Restore(entry);
+    if (!restored || watch.NodeNotInSet(entry)) {
+        if (selected && !watch.NodeNotInSet(entry))
+            entries->SetSelectedEntry(id, true);
+        return false;
+    }
+    const std::wstring after = restored->GenerateXML(true, true, true);
+    if (restored == entry)
+        entries->LemmaSignHasChanged(entry);
+    else
+        g_pDoc->DeleteTreeFromMem(restored);  // a driver that reads a copy: only compared
+    if (selected)
+        entries->SetSelectedEntry(id, true);
+    if (after != before)
+        failures.push_back(zToUTF8(L"ERROR: Entry checked out and modified but not dirty! [" + std::to_wstring(id) +
+                                   L"] [" + lemma + L"]"));
+    return true;
+}
+
 // Every unchanged entry this user holds checked out, against its stored version.
 void CheckOutRestoreCheck(zcMonkeyRun& run)
 {
@@ -64,8 +105,8 @@ void CheckOutRestoreCheck(zcMonkeyRun& run)
     if (!io || !dict || !g_pIORegistry || !(g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) || !io->CanRestore())
         return;
     moLog("MONKEY_USERS: check-out restore check");
-    std::vector<std::string> failures;
-    int compared = 0;
+    // The candidates first: a restore may move its entry within the section.
+    std::vector<moID> ids;
     for (int s = 0; s < dict->GetNumChildren(); ++s) {
         zcNode* section = dict->GetChild(s);
         if (!section || !section->IsKindOfClass(NODE_SECTION))
@@ -76,17 +117,15 @@ void CheckOutRestoreCheck(zcMonkeyRun& run)
                 continue;
             zcCheckout checkout;
             io->GetCheckoutStatus(entry, &checkout);
-            if (checkout.state != CHECKOUT_CHECKEDOUTSELF)
-                continue;
-            const std::unique_ptr<zcEntry> stored(io->Restore(entry));
-            if (!stored)
-                continue;
-            ++compared;
-            if (stored->GenerateXML(true, true, true) != entry->GenerateXML(true, true, true))
-                failures.push_back(zToUTF8(L"ERROR: Entry checked out and modified but not dirty! [" +
-                                           std::to_wstring(entry->GetID()) + L"] [" + entry->GetLemmaSignL() + L"]"));
+            if (checkout.state == CHECKOUT_CHECKEDOUTSELF)
+                ids.push_back(entry->GetID());
         }
     }
+    std::vector<std::string> failures;
+    int compared = 0;
+    for (moID id : ids)
+        if (auto* entry = dynamic_cast<zcEntry*>(doc->FindNodeByID(id)); entry && !entry->HasChanged())
+            compared += RestoreMatches(run, entry, failures) ? 1 : 0;
     moLog("MONKEY_USERS: %d checked-out entries compared with their stored versions", compared);
     if (!failures.empty())
         run.Fail("an entry checked out and changed in memory is not marked changed", failures);

@@ -7,7 +7,11 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
+
+#include <set>
 
 namespace
 {
@@ -328,5 +332,44 @@ TEST_F(StressIncremental, ANodeWithoutAnIDIsNamedByTheWholeCheckAndAfterTheActio
         c.node->SetID(id);
         checker.Begin(&doc, 1000000);
         EXPECT_TRUE(After(true).Ok());
+    }
+}
+
+namespace
+{
+// A data source that reads entries lazily: the listed entries are not read yet.
+struct LazySource : zcIO
+{
+    std::set<uint32_t> unread;
+    bool IsNodeLoaded(uint32_t id) override { return unread.count(id) == 0; }
+};
+}  // namespace
+
+// On a database document an entry is read when it is first shown: its content arriving from the
+// data source is no unmarked change, by the check after the action or by the whole check; a
+// change to it afterwards that forgets the mark is one.
+TEST_F(StressIncremental, AnEntryReadFromItsDataSourceIsNoUnmarkedChange)
+{
+    for (bool full : {false, true}) {
+        zcEntry* e = Section()->GetEntry(full ? 61 : 60);
+        LazySource source;
+        source.unread.insert(e->GetID());
+        zApp()->AppSetDoc(&doc);
+        zApp()->AppSetIO(&source);
+        checker.Begin(&doc, 1000000);
+        // The read fills the entry (here: its incomplete mark) and the source knows it read.
+        e->SetIncomplete(!e->IsIncomplete());
+        source.unread.clear();
+        checker.Touch(e);
+        zsConsistencyReport report = After(full);
+        EXPECT_TRUE(report.Ok()) << (full ? "whole: " : "after: ") << All(report);
+
+        e->SetIncomplete(!e->IsIncomplete());
+        checker.Touch(e);
+        report = After(full);
+        EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+        checker.End();
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
     }
 }
