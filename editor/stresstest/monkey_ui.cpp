@@ -419,8 +419,8 @@ void zcMonkey::RunTick()
             return;
         m_nIdleMs = -1;
     }
-    if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
-        return;
+    // Reopening the run's document after a close draws nothing: whether an action closed it (a
+    // menu command's random pick) never shifts the sequence of choices the seed gives.
     if (!g_pDoc) {
         if (!OpenRunDocument()) {
             moLog("MONKEY:NO_DOC");
@@ -428,6 +428,8 @@ void zcMonkey::RunTick()
         }
         return;
     }
+    if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
+        return;
     zsProgrammedAction programmed;
     const int id = s.Programmed.TakeDue(static_cast<uint64_t>(m_RunWatch.GetTime()), programmed) ? programmed.nID
                                                                                                 : s.Actions.Pick(s.Choice);

@@ -28,11 +28,8 @@ checks_ran "$tmp/setup.out" $? "the database is set up" "setup"
 
 ZD_TWO_ROLE=bob timeout -k 10 300 "$two" "Bob:secret?odbc|zdpg|zd_" >"$tmp/bob.out" 2>&1 &
 bob=$!
-for _ in $(seq 1 1500); do
-  grep -q "^bob: holds" "$tmp/bob.out" 2>/dev/null && break
-  kill -0 "$bob" 2>/dev/null || break
-  sleep 0.1
-done
+bob_holds() { grep -q "^bob: holds" "$tmp/bob.out" 2>/dev/null || ! kill -0 "$bob" 2>/dev/null; }
+wait_until 1500 "Bob's editor to hold an entry" bob_holds
 grep -q "^bob: holds" "$tmp/bob.out" || { cat "$tmp/bob.out" >&2; fail "Bob does not hold an entry"; }
 held=$(psql_value "SELECT node_id FROM zd_checkouts")
 [ -n "$held" ] || fail "the checkouts table holds no entry"
