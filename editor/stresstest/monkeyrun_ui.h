@@ -1,6 +1,7 @@
 #pragma once
-// The stress tester's actions by family (entries, filters and search, dialogs and exports), each
-// family in a file of its own, and what they ask of the run that dispatches them: the window to
+// The stress tester's actions by family (entries, filters and search, dialogs and exports, links
+// and layout settings, users and check-outs), each family in a file of its own (actionbodies.h
+// says which runs an action), and what they ask of the run that dispatches them: the window to
 // act on, the run's folder and its stop with the report. GUI thread only.
 #include <string>
 #include <vector>

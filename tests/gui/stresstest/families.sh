@@ -10,6 +10,8 @@ family_ids() {
   entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
   # Preview links, the section's link commands, layout settings, with the selection of entries.
   links) echo 3 52 53 55 ;;
+  # The scripted sequence, with the selection of entries.
+  scripted) echo 3 29 ;;
   # User privileges and the check-out restore check, with entry edits and saves (a database).
   users) echo 3 11 13 21 22 27 75 76 ;;
   *) return 1 ;;
@@ -96,6 +98,13 @@ PY
     # often finds no entry to compare, but it must have run on the database.
     grep -q 'MONKEY_USERS: check-out restore check' "$log" || { echo "the check-out restore check never ran" >&2; return 1; }
     echo "users: $(grep -c 'MONKEY_USERS: user .* privilege 400' "$log") privilege toggles, $(grep -c 'check-out restore check' "$log") restore checks comparing $(grep -o 'MONKEY_USERS: [0-9]* checked-out' "$log" | awk '{ n += $2 } END { print n + 0 }') entries" >&2
+    ;;
+  scripted)
+    # Each queued sequence runs its eight actions in order, one per tick, before any random one.
+    awk '/zcMonkey::QueueScripted/ { want = 8; got = ""; next }
+         want > 0 && /^\[DO:/ { sub(/^\[DO:/, ""); sub(/\].*/, ""); got = got " " $0; if (--want == 0) { n++; if (got != " NEWENTRY DELETEENTRY NEWENTRY DELETEENTRY NEWENTRY DELETEENTRY DELETEENTRY NEWENTRY") bad++ } }
+         END { if (n) print n " sequences, " bad + 0 " out of order" > "/dev/stderr"; exit (n && !bad) ? 0 : 1 }' "$log" ||
+      { echo "no scripted sequence ran its eight actions in order" >&2; return 1; }
     ;;
   *) return 1 ;;
   esac
