@@ -24,30 +24,31 @@ zcStressRandom& Random()
     return zStressTests().Random;
 }
 
-// The section's link commands. The preview's print command is left out: its dialog is the
+// The section's link commands (raw literals: they are link commands, not catalogue keys). The
+// preview's print command is left out: its dialog is the
 // desktop's own, which the run's dialog answers cannot reach.
 std::vector<std::wstring> SectionCommands()
 {
-    std::vector<std::wstring> commands = {L"STATS_LUA",
-                                          L"STATS_DOC_MEMORY_USAGE",
-                                          L"STATS_DOC_FONTS",
-                                          L"STATS_CHILDPARENT",
-                                          L"STATS_FIELD_DISTRIBUTION",
-                                          L"STATS_ENTITIES",
-                                          L"STATS_RULER_TOOL",
-                                          L"SEARCH_AS_FILTER_HIDE",
-                                          L"SEARCH_AS_FILTER",
-                                          L"SEARCH_TAG_ALL",
-                                          L"SEARCH_UNTAG_ALL",
-                                          L"SEARCH_SHOW_FIELDS",
-                                          L"COMMAND/layout/toggle_columns_mode",
-                                          L"COMMAND/preview_area/toggle_multiple_style_sets_columns_view",
-                                          L"COMMAND/preview_area/toggle_spellchecking",
-                                          L"COMMAND/preview_area/ToggleDuplicateFinder",
-                                          L"COMMAND/preview_area/config_menu",
-                                          L"COMMAND/preview_area/ShowDocumentInfo"};
+    std::vector<std::wstring> commands = {LR"(STATS_LUA)",
+                                          LR"(STATS_DOC_MEMORY_USAGE)",
+                                          LR"(STATS_DOC_FONTS)",
+                                          LR"(STATS_CHILDPARENT)",
+                                          LR"(STATS_FIELD_DISTRIBUTION)",
+                                          LR"(STATS_ENTITIES)",
+                                          LR"(STATS_RULER_TOOL)",
+                                          LR"(SEARCH_AS_FILTER_HIDE)",
+                                          LR"(SEARCH_AS_FILTER)",
+                                          LR"(SEARCH_TAG_ALL)",
+                                          LR"(SEARCH_UNTAG_ALL)",
+                                          LR"(SEARCH_SHOW_FIELDS)",
+                                          LR"(COMMAND/layout/toggle_columns_mode)",
+                                          LR"(COMMAND/preview_area/toggle_multiple_style_sets_columns_view)",
+                                          LR"(COMMAND/preview_area/toggle_spellchecking)",
+                                          LR"(COMMAND/preview_area/ToggleDuplicateFinder)",
+                                          LR"(COMMAND/preview_area/config_menu)",
+                                          LR"(COMMAND/preview_area/ShowDocumentInfo)"};
     for (int i = 0; i <= 26; ++i)
-        commands.push_back(L"FILTER_PARSEERRORTYPE:" + std::to_wstring(i));
+        commands.push_back(LR"(FILTER_PARSEERRORTYPE:)" + std::to_wstring(i));
     return commands;
 }
 

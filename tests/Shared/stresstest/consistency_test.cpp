@@ -343,6 +343,20 @@ struct LazySource : zcIO
     std::set<uint32_t> unread;
     bool IsNodeLoaded(uint32_t id) override { return unread.count(id) == 0; }
 };
+// The document and its source as the application's current ones, for as long as it lives.
+struct CurrentSource
+{
+    CurrentSource(zcDocument* doc, zcIO* io)
+    {
+        zApp()->AppSetDoc(doc);
+        zApp()->AppSetIO(io);
+    }
+    ~CurrentSource()
+    {
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+    }
+};
 }  // namespace
 
 // On a database document an entry is read when it is first shown: its content arriving from the
@@ -354,8 +368,7 @@ TEST_F(StressIncremental, AnEntryReadFromItsDataSourceIsNoUnmarkedChange)
         zcEntry* e = Section()->GetEntry(full ? 61 : 60);
         LazySource source;
         source.unread.insert(e->GetID());
-        zApp()->AppSetDoc(&doc);
-        zApp()->AppSetIO(&source);
+        const CurrentSource current(&doc, &source);
         checker.Begin(&doc, 1000000);
         // The read fills the entry (here: its incomplete mark) and the source knows it read.
         e->SetIncomplete(!e->IsIncomplete());
@@ -369,7 +382,5 @@ TEST_F(StressIncremental, AnEntryReadFromItsDataSourceIsNoUnmarkedChange)
         report = After(full);
         EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
         checker.End();
-        zApp()->AppSetIO(nullptr);
-        zApp()->AppSetDoc(nullptr);
     }
 }
