@@ -134,8 +134,8 @@ enum class zeStressFamily
     Filters,  ///< the filter panel, the search, sort-by and index-by
     Replace,  ///< the Find dialog
     Exports,
-    Links,    ///< preview links, section link commands, layout settings
-    Users,    ///< user accounts and the check-out of database entries
+    Links,  ///< preview links, section link commands, layout settings
+    Users,  ///< user accounts and the check-out of database entries
     Corpus,
 };
 constexpr int kStressFamilies = 8;

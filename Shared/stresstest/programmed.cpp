@@ -24,7 +24,7 @@ bool zcProgrammedActions::TakeDue(uint64_t runMs, zsProgrammedAction& out)
 void zQueueScriptedActions(zcProgrammedActions& list)
 {
     list.Clear();
-    for (int id : {SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY, SA_DELETEENTRY,
-                   SA_NEWENTRY})
+    for (int id : {SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY,
+                   SA_DELETEENTRY, SA_NEWENTRY})
         list.Add(0, id, L"");
 }
