@@ -12,8 +12,9 @@ family_ids() {
   links) echo 3 52 53 55 ;;
   # The scripted sequence, with the selection of entries.
   scripted) echo 3 29 ;;
-  # User privileges and the check-out restore check, with entry edits and saves (a database).
-  users) echo 3 11 13 21 22 27 75 76 ;;
+  # User privileges and the check-out restore check, with entry edits and saves (a database); the
+  # first entries are selected too, so that edits reach the entry another editor holds.
+  users) echo 3 9 11 13 21 22 27 75 76 ;;
   *) return 1 ;;
   esac
 }

@@ -3,7 +3,8 @@
 # dictionary written to the run's throwaway PostgreSQL server with the accounts Admin and Bob
 # (twoeditors_scenario.cpp, "setup"), a second editor logged on as Bob holding the first entry
 # checked out ("bob"), and a run logged on as Admin that opens the database as it is, with the
-# users family and the entry edits only. The run ends clean, its privilege toggles reach the
+# users family and the entry edits only (the first entries selected too, so that edits reach Bob's
+# and are refused). The run ends clean, its privilege toggles reach the
 # database, its restore check compared checked-out entries, and Bob's entry is unchanged.
 # usage: users-db.sh <zedra> <twoeditors scenario> <Monkey.txt> <zd_make_samples> <seed> <actions>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -59,6 +60,7 @@ grep -q ' never drawn$' "$report" && fail "an enabled family of actions was neve
 grep -q 'MONKEY:OPEN odbc|zdpg|zd_' "$log" || fail "the run did not open the database itself"
 grep -q 'Vortu' "$log" "$report" && fail "the account's password reached the log or the report"
 family_checks users "$(dirname "$report")" || fail "the users family did not show its effect"
+grep -q 'is checked out by Bob' "$log" || fail "no edit of the run reached the entry Bob holds"
 [ "$(entry_rows)" = "$before" ] || fail "entry $held, which Bob holds checked out, changed in the database"
 # The last toggle of privilege 400 is what the database holds (its list of denied privileges).
 last=$(grep -o 'MONKEY_USERS: user [0-9]* \[[^]]*\] privilege 400 o[nf]*' "$log" | tail -n 1)
