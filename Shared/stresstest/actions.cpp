@@ -29,6 +29,108 @@ zsStressGroupOption zStressGroupOption(zeStressGroup group)
     return {L"", L""};
 }
 
+const char* zStressFamilyName(zeStressFamily family)
+{
+    static const char* const kNames[kStressFamilies] = {"run",     "entries", "filters", "replace",
+                                                        "exports", "links",   "users",   "corpus"};
+    const int i = static_cast<int>(family);
+    return i >= 0 && i < kStressFamilies ? kNames[i] : "?";
+}
+
+zeStressFamily zStressActionFamily(int id)
+{
+    using F = zeStressFamily;
+    switch (id) {
+    case SA_LOADALL:
+    case SA_SELECTENTRY:
+    case SA_SECTION_SELECTENTRY:
+    case SA_SECTION_QUICKSEARCH:
+    case SA_SECTION_MRU:
+    case SA_SECTION_BILINGUALREFS:
+    case SA_SECTION_DELETE_MULTI:
+    case SA_SELECT_FIRST_ENTRY:
+    case SA_SELECT_LAST_ENTRY:
+    case SA_NEWENTRY:
+    case SA_NEWENTRY_COMPLEX:
+    case SA_DELETEENTRY:
+    case SA_TOGGLEINCOMPLETE:
+    case SA_CREATEXREF:
+    case SA_ADDREFSENSE:
+    case SA_DELETE_REFERENCED_ENTRY:
+    case SA_DELETE_REFERENCED_NODE:
+    case SA_NEWTE:
+    case SA_NEWDEF:
+    case SA_SETATTR:
+    case SA_F1ATTR:
+    case SA_F2ATTR:
+    case SA_TRIM_LONG_LEMMASIGNS:
+    case SA_SELECTSUBELEMENT:
+    case SA_DELETESUBELEMENT:
+    case SA_TREEVIEW_RIGHTCLICK:
+    case SA_TREEVIEW_DRAGANDDROP:
+    case SA_NODE_EDITMENU:
+    case SA_STYLES:
+    case SA_SET_ZERO_ID:
+    case SA_F1_XML:
+    case SA_ADD_TEXT_NODE:
+        return F::Entries;
+    case SA_FILTER_CLEAR_CONDITIONS:
+    case SA_FILTER_TICK_CONDITIONS_I:
+    case SA_FILTER_TICK_CONDITIONS_E:
+    case SA_FILTER_INCLUDE:
+    case SA_FILTER_EXCLUDE:
+    case SA_FILTER_UNAPPLY:
+    case SA_FILTER_GOTO:
+    case SA_FILTER_TAG:
+    case SA_FILTER_UNTAG:
+    case SA_FILTER_TOGGLE_AUTOCHECK:
+    case SA_F3_SEARCH:
+    case SA_SORTBY:
+    case SA_SORTBY_CLEAR:
+    case SA_INDEXBY:
+        return F::Filters;
+    case SA_DLGFIND:
+    case SA_DLGREPLACE:
+    case SA_DLGREPLACE_ATTACHONLY:
+        return F::Replace;
+    case SA_EXPORTXML:
+    case SA_EXPORTHTML:
+    case SA_EXPORTRTF:
+    case SA_EXPORT_TEXT:
+    case SA_EXPORT_INDEX:
+    case SA_EXPORT_LEMMASIGNS:
+        return F::Exports;
+    case SA_SECTIONCMD:
+    case SA_PREVIEWCLICK:
+    case SA_CHANGEOPTION:
+        return F::Links;
+    case SA_USERS:
+    case SA_USERS_CHECKOUT:
+        return F::Users;
+    case SA_F6_SEARCH:
+    case SA_F6_CREATE_FILE:
+    case SA_CORPUS_REMOVE_FILE:
+    case SA_F6_TOGGLE_AUTOSEARCH:
+        return F::Corpus;
+    default:
+        return F::Run;
+    }
+}
+
+const wchar_t* zStressActionLeftFor(int id)
+{
+    switch (id) {
+    case SA_F6_SEARCH:
+    case SA_F6_CREATE_FILE:
+    case SA_CORPUS_REMOVE_FILE:
+        return L"the corpus texts and the F6 corpus panel (issues W4-20 and W4-22)";
+    case SA_F6_TOGGLE_AUTOSEARCH:
+        return L"the F6 corpus panel's auto-search (issue W4-22)";
+    default:
+        return L"";
+    }
+}
+
 void zcStressActionTable::Init(bool maximize, bool minimize)
 {
     using G = zeStressGroup;
@@ -179,6 +281,19 @@ void zcStressActionTable::KeepOnly(const std::vector<int>& ids)
     for (zsStressTestAction& row : m_aRows)
         if (std::find(ids.begin(), ids.end(), row.nID) == ids.end())
             row.nWeight = 0;
+}
+
+std::vector<zeStressFamily> zcStressActionTable::EnabledFamilies() const
+{
+    bool enabled[kStressFamilies] = {};
+    for (const zsStressTestAction& row : m_aRows)
+        if (!row.bDisabled && row.nWeight > 0)
+            enabled[static_cast<int>(zStressActionFamily(row.nID))] = true;
+    std::vector<zeStressFamily> out;
+    for (int f = 0; f < kStressFamilies; ++f)
+        if (enabled[f])
+            out.push_back(static_cast<zeStressFamily>(f));
+    return out;
 }
 
 int zcStressActionTable::TotalWeight() const

@@ -126,6 +126,27 @@ enum zeStressActionID
     SA_SAVEAS_REOPEN = 79,
 };
 
+/// The families of actions, as the run's report counts them and the family checks select them.
+enum class zeStressFamily
+{
+    Run,      ///< the run's own: windows, frame, menus, save, close, programmed sequences
+    Entries,  ///< entries, nodes, fields, references, styles
+    Filters,  ///< the filter panel, the search, sort-by and index-by
+    Replace,  ///< the Find dialog
+    Exports,
+    Links,  ///< preview links, section link commands, layout settings
+    Users,  ///< user accounts and the check-out of database entries
+    Corpus,
+};
+constexpr int kStressFamilies = 8;
+/// "run", "entries", "filters", "replace", "exports", "links", "users", "corpus".
+const char* zStressFamilyName(zeStressFamily family);
+/// The family of action `id` (Run for an ID without a row).
+zeStressFamily zStressActionFamily(int id);
+/// For the rows whose body comes with a later version, what brings it ("" for every other row):
+/// such a row keeps weight 0 and runs nothing.
+const wchar_t* zStressActionLeftFor(int id);
+
 class zcStressActionTable
 {
 public:
@@ -152,6 +173,8 @@ public:
     /// Only the listed IDs keep their weight; every other row gets weight 0.
     void KeepOnly(const std::vector<int>& ids);
 
+    /// The families with at least one enabled row of weight above 0, in family order.
+    std::vector<zeStressFamily> EnabledFamilies() const;
     /// Sum of the weights of the enabled rows.
     int TotalWeight() const;
     /// A row chosen among the enabled rows by weight, walking the rows in catalogue order; -1 when

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -11,6 +12,7 @@
 #include "quendle/text/format.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include <string_view>
 
@@ -44,6 +46,27 @@ std::string Lemma(const zcEntry* e)
 {
     const wchar_t* s = e ? e->GetLemmaSign() : nullptr;
     return s ? zToUTF8(s) : std::string();
+}
+
+// Whether the document's data source has read the entry: one it reads lazily (a database) fills
+// an entry when it is first needed, which is no change of the user's.
+bool Read(zcDocument* doc, zcEntry* e)
+{
+    zcIO* io = zApp()->GetDocIO(doc);
+    return !io || io->IsNodeLoaded(static_cast<uint32_t>(e->GetID()));
+}
+
+// The entry of the section the node lies in (the top entry of a sub-entry), or null.
+zcEntry* TopEntry(zcDocument* doc, zcNode* node);
+
+// An element node of an entry without an ID: nothing can find it by its ID, and a save would
+// write it without one.
+std::string NoIDFailure(zcNode* node, zcEntry* entry)
+{
+    if (node == entry)
+        return zStrFormat8("NODEREGISTRY: entry \"%s\" has no ID", Lemma(entry).c_str());
+    return zStrFormat8("NODEREGISTRY: node %s of entry %u \"%s\" has no ID", zToUTF8(node->GetElement()->GetName()).c_str(),
+                       static_cast<unsigned>(entry->GetID()), Lemma(entry).c_str());
 }
 
 }  // namespace
@@ -125,6 +148,9 @@ void zCheckNodeRegistry(zcDocument* doc, zsConsistencyReport& report)
     const std::unordered_set<zcNode*> duplicateSet(duplicates.begin(), duplicates.end());
     for (zcNode* n : all) {
         const moID id = n->GetID();
+        if (!id && n->GetElement())
+            if (zcEntry* e = TopEntry(doc, n))
+                report.Fail(NoIDFailure(n, e));
         if (!id || duplicateSet.count(n))
             continue;
         ids.insert(id);
@@ -425,7 +451,7 @@ void zcEntrySnapshot::Take(zcDocument* doc)
     for (size_t s = 0; s < sections.size(); ++s)
         for (int i = 0; i < sections[s]->GetNumEntries(); ++i)
             if (zcEntry* e = sections[s]->GetEntry(i))
-                Record(e->GetID(), {Digest(EntryBytes(codec, e)), e->HasChanged() || e->IsNew(), true,
+                Record(e->GetID(), {Digest(EntryBytes(codec, e)), e->HasChanged() || e->IsNew(), Read(doc, e), true,
                                     static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
 }
 
@@ -448,12 +474,12 @@ void zcEntrySnapshot::CheckAndUpdate(zcDocument* doc, zsConsistencyReport& repor
                 if (was == m_mapEntries.end())
                     report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" appeared but is not marked new or changed",
                                             static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
-                else if (!was->second.bMarked && was->second.nDigest != digest)
+                else if (!was->second.bMarked && was->second.bRead && was->second.nDigest != digest)
                     report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" changed but is not marked changed",
                                             static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
             }
             present.insert(e->GetID());
-            Record(e->GetID(), {digest, marked, true, static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
+            Record(e->GetID(), {digest, marked, Read(doc, e), true, static_cast<int>(s), e->GetLemmaSignL(), Targets(e)});
         }
     }
     std::vector<uint32_t> gone;
@@ -491,7 +517,9 @@ void zcEntrySnapshot::CheckAndUpdateSome(zcDocument* doc, const std::unordered_s
         std::vector<zcNode*> nodes;
         e->GetAllDescendants(nodes);
         for (zcNode* n : nodes)
-            if (n->GetID() && doc->FindNodeByID(n->GetID()) != n) {
+            if (!n->GetID() && n->GetElement())
+                report.Fail(NoIDFailure(n, e));
+            else if (n->GetID() && doc->FindNodeByID(n->GetID()) != n) {
                 std::vector<zcNode*> duplicates;
                 doc->FindDuplicateIDs(duplicates);
                 if (std::find(duplicates.begin(), duplicates.end(), n) == duplicates.end())
@@ -521,11 +549,11 @@ void zcEntrySnapshot::CheckAndUpdateSome(zcDocument* doc, const std::unordered_s
             if (was == m_mapEntries.end())
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" appeared but is not marked new or changed",
                                         static_cast<unsigned>(id), Lemma(e).c_str()));
-            else if (!was->second.bMarked && was->second.nDigest != digest)
+            else if (!was->second.bMarked && was->second.bRead && was->second.nDigest != digest)
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" changed but is not marked changed",
                                         static_cast<unsigned>(id), Lemma(e).c_str()));
         }
-        Record(id, {digest, e->HasChanged() || e->IsNew(), true, s, lemma, Targets(e)});
+        Record(id, {digest, e->HasChanged() || e->IsNew(), Read(doc, e), true, s, lemma, Targets(e)});
     }
     for (const auto& [s, lemma] : groups)
         if (s >= 0 && static_cast<size_t>(s) < sections.size())
@@ -580,6 +608,7 @@ void zcStressChecker::End()
     Evt_DirtyStateChanged.RemoveHandler(this);
     m_pDoc = nullptr;
     m_Snapshot.Clear();
+    m_aPending.clear();
     m_setTouched.clear();
     m_setFlagged.clear();
     m_bSaved = false;
@@ -598,7 +627,13 @@ void zcStressChecker::OnEvent(zcEvent* evt, void* owner, void* a, void* b)
 
 void zcStressChecker::NoteNode(zcNode* node)
 {
-    if (zcEntry* e = node ? TopEntry(m_pDoc, node) : nullptr)
+    zcEntry* e = node ? TopEntry(m_pDoc, node) : nullptr;
+    if (!e)
+        return;
+    // An entry without an ID cannot be looked up by the check after the action: named now.
+    if (!e->GetID())
+        m_aPending.push_back(NoIDFailure(e, e));
+    else
         m_setTouched.insert(e->GetID());
 }
 
@@ -641,6 +676,12 @@ void zcStressChecker::Check(bool full, zsConsistencyReport& report)
         m_Snapshot.CheckAndUpdateSome(m_pDoc, ids, m_setFlagged, report);
         m_nLastChecked = ids.size();
     }
+    for (std::string& f : m_aPending)
+        report.Fail(std::move(f));
+    m_aPending.clear();
+    for (std::string& f : m_aPending)
+        report.Fail(std::move(f));
+    m_aPending.clear();
     m_setTouched.clear();
     m_setFlagged.clear();
     m_bSaved = false;

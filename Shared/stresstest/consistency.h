@@ -7,8 +7,9 @@
 //   nodes of its tree; referenced entries must be entries of the document and referenced senses
 //   must lie inside the referenced entry. A failing section's cache is rebuilt afterwards, so
 //   that one fault is reported once.
-// - Node registry: every node with an ID that the tree holds is the node the ID index gives for
-//   that ID, and the index holds no other node (a freed or detached node left in it).
+// - Node registry: every element node of an entry has an ID; every node with an ID that the tree
+//   holds is the node the ID index gives for that ID, and the index holds no other node (a freed
+//   or detached node left in it).
 // - References resolve: every entry ID a references node names is an entry of the document.
 // - Sorted sections: a sorted section's entries stand in the order of its sort method and
 //   homonym numbers.
@@ -16,7 +17,8 @@
 // - Changed flags: an entry that is not marked changed or new holds what was last saved (else a
 //   save would not write it): its content is what the snapshot saw while it was unmarked. An
 //   entry that was marked and is no longer (a save, or a restore from the file) starts again
-//   from its content then; a new entry is marked new.
+//   from its content then, and so does one its data source had not read yet (a database reads
+//   entries when they are first needed); a new entry is marked new.
 //
 // On a large dictionary the whole document is checked every so many actions only (zcStressChecker);
 // after the other actions only the entries the action could have changed are: those it touched,
@@ -82,6 +84,7 @@ private:
     {
         uint64_t nDigest = 0;
         bool bMarked = false;
+        bool bRead = true;  ///< the data source had read it (else its content was still to come)
         bool bAttached = false;
         int nSection = -1;
         std::wstring sLemma;
@@ -134,6 +137,7 @@ private:
     zcEntrySnapshot m_Snapshot;
     std::unordered_set<uint32_t> m_setTouched;
     std::unordered_set<uint32_t> m_setFlagged;
+    std::vector<std::string> m_aPending;  ///< found while noting touched nodes, reported by Check
 };
 
 /// Every check above, in the order listed; `snapshot` may be null (no changed-flag check).

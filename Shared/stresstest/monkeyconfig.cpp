@@ -65,9 +65,9 @@ bool zApplyMonkeyConfigLine(const std::wstring& line, zsMonkeyConfig& config, zc
         return false;
     const std::wstring key = zStrTrimmed(line.substr(0, eq));
     const std::wstring value = zStrTrimmed(line.substr(eq + 1));
-    if (log)
-        log->push_back(L"MONKEY CONFIG: " + key + L"=" + value);
     const std::wstring k = Lower(key);
+    if (log)
+        log->push_back(L"MONKEY CONFIG: " + key + L"=" + (k == L"pass" || k == L"password" ? L"(not shown)" : value));
     if (k == L"user" || k == L"username") {
         config.sUsername = value;
     } else if (k == L"pass" || k == L"password") {

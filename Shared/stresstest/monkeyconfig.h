@@ -25,7 +25,8 @@ struct zsMonkeyConfig
 std::optional<long long> zStressParseWholeNumber(const std::wstring& text);
 
 /// Applies one line to the configuration and the table's weights; `log` (may be empty) receives
-/// "MONKEY CONFIG: key=value" for each line used. False when the line is not a key=value line.
+/// "MONKEY CONFIG: key=value" for each line used (a password as "(not shown)"). False when the
+/// line is not a key=value line.
 bool zApplyMonkeyConfigLine(const std::wstring& line, zsMonkeyConfig& config, zcStressActionTable& table,
                             std::vector<std::wstring>* log = nullptr);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Shared/stresstest/actions.h"
+
 void zcProgrammedActions::Add(uint32_t dueMs, int id, const std::wstring& argument)
 {
     // After every entry due at the same time or earlier: equal times keep their order.
@@ -17,4 +19,12 @@ bool zcProgrammedActions::TakeDue(uint64_t runMs, zsProgrammedAction& out)
     out = m_aList.front();
     m_aList.erase(m_aList.begin());
     return true;
+}
+
+void zQueueScriptedActions(zcProgrammedActions& list)
+{
+    list.Clear();
+    for (int id : {SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY, SA_NEWENTRY, SA_DELETEENTRY,
+                   SA_DELETEENTRY, SA_NEWENTRY})
+        list.Add(0, id, L"");
 }

@@ -20,8 +20,14 @@ public:
     /// Removes and returns the first entry when it is due at `runMs`; false when none is.
     bool TakeDue(uint64_t runMs, zsProgrammedAction& out);
     bool Empty() const { return m_aList.empty(); }
+    void Clear() { m_aList.clear(); }
     const std::vector<zsProgrammedAction>& List() const { return m_aList; }
 
 private:
     std::vector<zsProgrammedAction> m_aList;
 };
+
+/// The scripted sequence (QUEUE_SCRIPTED): whatever was queued is dropped and eight actions
+/// queued to run one per tick from the next on, before any random choice: new entry, delete
+/// entry, new, delete, new, delete, delete, new.
+void zQueueScriptedActions(zcProgrammedActions& list);

@@ -10,11 +10,31 @@ void zcStressRunRecord::Begin(uint32_t seed, const std::wstring& document)
     m_sDocument = document;
     m_aLast.clear();
     m_mapKinds.clear();
+    for (int f = 0; f < kStressFamilies; ++f)
+        m_aFamilies[f] = 0;
 }
 
-void zcStressRunRecord::AddAction(const std::string& line)
+void zcStressRunRecord::SetEnabledFamilies(const std::vector<zeStressFamily>& families)
+{
+    for (bool& enabled : m_aEnabled)
+        enabled = false;
+    for (zeStressFamily f : families)
+        m_aEnabled[static_cast<int>(f)] = true;
+}
+
+std::vector<zeStressFamily> zcStressRunRecord::NeverDrawnFamilies() const
+{
+    std::vector<zeStressFamily> out;
+    for (int f = 0; f < kStressFamilies; ++f)
+        if (m_aEnabled[f] && m_aFamilies[f] == 0)
+            out.push_back(static_cast<zeStressFamily>(f));
+    return out;
+}
+
+void zcStressRunRecord::AddAction(const std::string& line, zeStressFamily family)
 {
     ++m_nActions;
+    ++m_aFamilies[static_cast<int>(family)];
     ++m_mapKinds[line.substr(0, line.find(' '))];
     m_aLast.push_back(std::to_string(m_nActions) + ": " + line);
     if (m_aLast.size() > kKeptActions)
@@ -30,6 +50,11 @@ std::string zcStressRunRecord::ReportText(const std::string& reason, const std::
     text += "\nFailures:\n";
     for (const std::string& f : failures)
         text += "  " + f + "\n";
+    text += "\nActions per family:\n";
+    for (int f = 0; f < kStressFamilies; ++f)
+        if (m_aEnabled[f] || m_aFamilies[f])
+            text += std::string("  ") + zStressFamilyName(static_cast<zeStressFamily>(f)) + " " +
+                    std::to_string(m_aFamilies[f]) + (m_aFamilies[f] ? "" : " never drawn") + "\n";
     text += "\nActions per kind:\n";
     for (const auto& [kind, count] : m_mapKinds)
         text += "  " + kind + " " + std::to_string(count) + "\n";

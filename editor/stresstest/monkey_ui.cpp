@@ -37,6 +37,8 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
+#include "editor/stresstest/actionbodies.h"
+#include "editor/stresstest/menucommands.h"
 #include "editor/stresstest/monkeyrun_ui.h"
 #include "editor/stresstest/saveasreopen.h"
 #include "Shared/stresstest/stresstests.h"
@@ -46,6 +48,9 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
+#include "Shared/recent/datasourcetext.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -58,70 +63,6 @@
 
 namespace
 {
-
-// ---- the menu commands that MONKEY_MENUCOMMAND sends ------------------------------------------
-
-struct zsMenuCommand
-{
-    int nID;
-    const char* sName;
-};
-
-// Repeated rows make a command more likely. Commands that end the program or open the user's
-// files are not in the list.
-const zsMenuCommand kMenuCommands[] = {
-    {ID_HELP_ABOUT, "Help_About"},
-    {ID_FILE_SAVE, "File_Save"},
-    {ID_EDIT_FIND, "Edit_Find"},
-    {ID_EDIT_REPLACE, "Edit_Replace"},
-    {ID_EDIT_RESTORE, "Edit_Restore"},
-    {ID_EDIT_RESTORE, "Edit_Restore"},
-    {ID_EDIT_NEXT_FILTER_MATCH, "Edit_NextFiltered"},
-    {ID_EDIT_TAG, "Edit_TagEntry"},
-    {ID_EDIT_TAG_ALL, "TAG_ALLSECTIONS_TAGALL"},
-    {ID_EDIT_TAGS_CLEAR, "TAG_ALLSECTIONS_CLEARALLTAGS"},
-    {ID_EDIT_TAGS_CLEAR, "TAG_ALLSECTIONS_CLEARALLTAGS"},
-    {ID_EDIT_TAGS_INVERT, "TAG_ALLSECTIONS_INVERTTAGS"},
-    {ID_EDIT_TAG_ALL_CURRENT, "TAG_CURRENTSECTION_TAGALL"},
-    {ID_EDIT_TAGS_CLEAR_CURRENT, "TAG_CURRENTSECTION_CLEARALLTAGS"},
-    {ID_EDIT_TAGS_INVERT_CURRENT, "TAG_CURRENTSECTION_INVERTTAGS"},
-    {ID_EDIT_SHOW_TAGGED, "Edit_ShowTagged"},
-    {ID_EDIT_NEXT_TAGGED, "Edit_NextTagged"},
-    {ID_EDIT_BOLD, "Edit_Bold"},
-    {ID_EDIT_ITALICS, "Edit_Italics"},
-    {ID_EDIT_UNDERLINE, "Edit_Underline"},
-    {ID_EDIT_COPY_ENTRY_LIST, "uiCMD_COPY_ENTRY_LIST"},
-    {ID_EDIT_COPY_MAINKEY, "Edit_CopyLemmaSign"},
-    {ID_EDIT_COPY_ENTRY_TEXT, "Edit_CopyArticle"},
-    {ID_EDIT_COPY_ENTRY_HTML, "Edit_CopyArticleHTML"},
-    {ID_EDIT_COPY_ENTRY_XML, "Edit_CopyEntryXML"},
-    {ID_VIEW_LINKEDVIEW, "View_ToggleLinkedView"},
-    {ID_VIEW_XMLVIEW, "View_TogglePreviewXML"},
-    {ID_VIEW_STATUSBAR, "View_StatusBar"},
-    {ID_VIEW_ATTRIBUTECOLOURS, "View_UseColoursInAttributesWindow"},
-    {ID_VIEW_TOGGLETREEVIEW, "View_ToggleTree"},
-    {ID_VIEW_ZOOMDEFAULT, "View_ZoomDefault"},
-    {ID_VIEW_ZOOMIN, "View_ZoomIn"},
-    {ID_VIEW_ZOOMOUT, "View_ZoomOut"},
-    {ID_ENTRY_NEW, "Entry_New"},
-    {ID_ENTRY_DUPLICATE, "Entry_Duplicate"},
-    {ID_ENTRY_DELETE, "Entry_Delete"},
-    {ID_ENTRY_NEW_TE, "Entry_NewTE"},
-    {ID_ENTRY_NEW_DEFINITION, "Entry_NewDefinition"},
-    {ID_ENTRY_TOGGLE_INCOMPLETE, "Entry_ToggleIncomplete"},
-    {ID_DICT_FULLSTATISTICS, "Database_ShowFullStatistics"},
-    {ID_DICT_ERRORCHECK, "Dictionary_ErrorCheck"},
-    {ID_FORMAT_SHOWWHITESPACE, "Format_ShowWhitespace"},
-    {ID_FORMAT_HIGHLIGHT_DUPLICATES, "Format_HighlightDuplicates"},
-    {ID_FORMAT_HIGHLIGHTSELECTED, "Format_HighlightSelected"},
-    {ID_FORMAT_PREVIEWSELECTEDONLY, "Format_PreviewSelectedOnly"},
-    {ID_FORMAT_SHOWALL, "Format_ShowAll"},
-    {ID_TOOLS_WORDCOUNT, "Tools_WordCount"},
-    {ID_TOOLS_RAYT, "Tools_ToggleRAYT"},
-    {ID_WINDOW_NEXT, "Window_Next"},
-    {ID_WINDOW_TABBED, "Window_TabbedView"},
-    {ID_QUICK_SETTINGS_MENU, "QuickSettingsMenu"},
-};
 
 // ---- the run's state on the window side -------------------------------------------------------
 
@@ -198,7 +139,6 @@ private:
     const std::wstring& Folder() const override { return m_sFolder; }
     void SendCommand(int id);
     void ActionMenuCommand();
-    void ActionSectionCommand();
     void ActionFrame(int id);
     void ActionSortFuzz();
     void ActionFakeIdle();
@@ -224,23 +164,6 @@ private:
 zcMonkey g_Monkey;
 std::vector<zGUID> g_aStressToolGUIDs;
 
-// The actions of the run itself (its document, windows, frame and menus) this version carries
-// out; the families carry out theirs (monkeyrun_ui.h). Every other row of the catalogue runs only
-// when a later version gives it its target.
-const int kAvailable[] = {
-    SA_NEXTWINDOW,       SA_TOGGLE_TABBEDVIEW, SA_SAVE,            SA_CLOSE,          SA_MENUCOMMAND,
-    SA_CLOSEOPENDIALOGS, SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE, SA_FRAME_MINIMIZE, SA_FRAME_UNMINIMIZE,
-    SA_TREEVIEW_TOGGLE,  SA_FAKE_IDLE,         SA_SORT_FUZZTEST,   SA_SECTIONCMD,     SA_SAVEAS_REOPEN,
-};
-
-bool IsAvailable(int id)
-{
-    for (const std::vector<int>* family : {&zMonkeyEntryActionIDs(), &zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
-        if (std::find(family->begin(), family->end(), id) != family->end())
-            return true;
-    return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
-}
-
 std::string U8(const std::wstring& s)
 {
     return zToUTF8(s);
@@ -252,9 +175,11 @@ void zcMonkey::MarkUnavailableActions()
 {
     zsStressTestState& s = zStressTests();
     for (const zsStressTestAction& row : s.Actions.Rows()) {
-        if (IsAvailable(row.nID) || row.nWeight == 0)
+        const std::wstring leftFor = zStressActionLeftFor(row.nID);
+        if (leftFor.empty() || row.nWeight == 0)
             continue;
-        moLog(L"MONKEY: %ls is not available in this version (weight 0)", row.sName.c_str());
+        moLog(L"MONKEY: %ls is not available in this version (weight 0; it comes with %ls)", row.sName.c_str(),
+              leftFor.c_str());
         s.Actions.SetWeight(row.nID, 0);
     }
 }
@@ -280,8 +205,19 @@ bool zcMonkey::PrepareRunFolder()
     return true;
 }
 
+// A configured data source of a multi-user driver (a database): the run opens it as it is, logged
+// on with the configuration's account, since its per-entry check-out is what some actions test.
+bool IsNetworkDatasource(const std::wstring& source)
+{
+    const zsDatasourceString parts = zParseDatasourceString(source);
+    zGUID guid;
+    return parts.bTagged && g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(parts.sTag.c_str(), guid) &&
+           (g_pIORegistry->GetIOFlags(guid) & IOFLAG_NETWORK);
+}
+
 // Closes what the user had open (asking as the frame does) and opens the run's own copy: of the
-// configured data source, or of the stress tester's own new dictionary.
+// configured data source, or of the stress tester's own new dictionary. A database is opened as
+// it is (IsNetworkDatasource).
 bool zcMonkey::OpenRunDocument()
 {
     CFrameWindow* frame = zGetFrame();
@@ -292,7 +228,9 @@ bool zcMonkey::OpenRunDocument()
     if (m_sDocument.empty()) {
         const std::wstring source = zStressTests().Config.sDatasource;
         std::error_code ec;
-        if (!source.empty()) {
+        if (IsNetworkDatasource(source)) {
+            m_sDocument = source;
+        } else if (!source.empty()) {
             const std::filesystem::path from(zToUTF8(source));
             m_sDocument = m_sFolder + L"/" + zFromUTF8(from.filename().string());
             std::filesystem::copy_file(from, std::filesystem::path(zToUTF8(m_sDocument)),
@@ -317,7 +255,13 @@ bool zcMonkey::OpenRunDocument()
         zStressTests().Record.SetDocument(m_sDocument);
     }
     moLog(L"MONKEY:OPEN %ls", m_sDocument.c_str());
-    const bool opened = frame->OpenDocument(m_sDocument, true, false);
+    const zsMonkeyConfig& config = zStressTests().Config;
+    // The account goes only into the text the frame opens, never into the log or the report.
+    std::wstring open = IsNetworkDatasource(m_sDocument) && !config.sUsername.empty()
+                            ? config.sUsername + L":" + config.sPassword + L"?" + m_sDocument
+                            : m_sDocument;
+    const bool opened = frame->OpenDocument(open, true, false);
+    zWipeString(open);
     StartChecks();
     return opened && g_pDoc;
 }
@@ -331,6 +275,7 @@ void zcMonkey::Begin()
     m_sDocument.clear();
     m_RunWatch.Start();
     MarkUnavailableActions();
+    s.Record.SetEnabledFamilies(s.Actions.EnabledFamilies());
     if (s.Request.nMaxActions)
         moLog("StressTests: the run ends after %llu actions", static_cast<unsigned long long>(s.Request.nMaxActions));
     if (zGetOptions()->GetBool(L"/StressTest", L"SuppressWxWidgetsAssertions", false)) {
@@ -362,6 +307,7 @@ void zcMonkey::End()
     m_pPreviousAssertHandler = nullptr;
     m_Checker.End();
     m_nCheckedDoc = 0;
+    zMonkeyRestoreLayoutSettings();
     moLog(L"StressTests: run folder %ls", m_sFolder.c_str());
     if (CFrameWindow* frame = zGetFrame())
         frame->UpdateTitle();
@@ -475,8 +421,8 @@ void zcMonkey::RunTick()
             return;
         m_nIdleMs = -1;
     }
-    if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
-        return;
+    // Reopening the run's document after a close draws nothing: whether an action closed it (a
+    // menu command's random pick) never shifts the sequence of choices the seed gives.
     if (!g_pDoc) {
         if (!OpenRunDocument()) {
             moLog("MONKEY:NO_DOC");
@@ -484,6 +430,8 @@ void zcMonkey::RunTick()
         }
         return;
     }
+    if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
+        return;
     zsProgrammedAction programmed;
     const int id = s.Programmed.TakeDue(static_cast<uint64_t>(m_RunWatch.GetTime()), programmed) ? programmed.nID
                                                                                                 : s.Actions.Pick(s.Choice);
@@ -494,7 +442,7 @@ void zcMonkey::RunTick()
     ++s.nTicks;
     s.sLastAction = U8(s.Actions.NameOf(id));
     moLog("[DO:%s]", s.sLastAction.c_str());
-    s.Record.AddAction(s.sLastAction);
+    s.Record.AddAction(s.sLastAction, zStressActionFamily(id));
     m_bBusy = true;
     m_sProgrammedArgument = programmed.sArgument;
     zcStopWatch actionWatch;
@@ -536,41 +484,22 @@ void zcMonkey::SendCommand(int id)
 
 CSection* zcMonkey::Window()
 {
-    CFrameWindow* frame = zGetFrame();
-    if (!frame)
-        return nullptr;
-    if (auto* selected = dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()))
-        return selected;
-    const std::vector<CSection*> all = Windows();
-    return all.empty() ? nullptr : all[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(all.size())))];
+    return GetSectionWindowForAction();
 }
 
 void zcMonkey::ActionMenuCommand()
 {
     // A programmed action may name its command; otherwise one is drawn.
-    const zsMenuCommand* named = nullptr;
-    for (const zsMenuCommand& c : kMenuCommands)
+    static const std::vector<zsStressMenuCommand> rows =
+        zStressMenuCommands(zGetOptions()->GetBool(L"/StressTest/Tests", L"Fullscreen", true));
+    const zsStressMenuCommand* named = nullptr;
+    for (const zsStressMenuCommand& c : rows)
         if (!m_sProgrammedArgument.empty() && U8(m_sProgrammedArgument) == c.sName)
             named = &c;
-    const zsMenuCommand& c =
-        named ? *named : kMenuCommands[zStressTests().Random.Below(static_cast<int>(std::size(kMenuCommands)))];
-    moLog("MONKEY:MENUCOMMAND %s (%d)", c.sName, c.nID);
+    const zsStressMenuCommand& c =
+        named ? *named : rows[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(rows.size())))];
+    moLog("MenuCommand:%s (%d)", c.sName, c.nID);
     SendCommand(c.nID);
-}
-
-// A batch action of the entry list's menu on the selected entry: those that move, rewrite or run
-// scripts over entries (their questions answered by the run's dialog hook).
-void zcMonkey::ActionSectionCommand()
-{
-    static const wchar_t* const kActions[] = {L"MoveToSection", L"ReparseXML", L"XMLtoXMLMultipass", L"LuaEntryStr",
-                                              L"XMLRegexReplace"};
-    CSection* w = Window();
-    if (!w || !w->GetSelectedEntry())
-        return;
-    const wchar_t* action = kActions[zStressTests().Random.Below(static_cast<int>(std::size(kActions)))];
-    moLog(L"[DO:SECTIONCMD:%ls:Section=%d,EntryID=%u[%ls]]", action, w->GetSectionIndex(),
-          static_cast<unsigned>(w->GetSelectedEntry()->GetID()), w->GetSelectedEntry()->GetLemmaSignL().c_str());
-    w->ApplyActionToEntries(action, L"selected");
 }
 
 void zcMonkey::ActionFrame(int id)
@@ -650,8 +579,6 @@ void zcMonkey::Dispatch(int id)
         return ActionSaveAsReopen();
     case SA_MENUCOMMAND:
         return ActionMenuCommand();
-    case SA_SECTIONCMD:
-        return ActionSectionCommand();
     case SA_CLOSEOPENDIALOGS:
         if (frame)
             frame->CloseOpenDialogs();
@@ -667,12 +594,46 @@ void zcMonkey::Dispatch(int id)
         return ActionSortFuzz();
     case SA_FAKE_IDLE:
         return ActionFakeIdle();
-    default:
-        if (zMonkeyEntryAction(*this, id) || zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
-            return;
-        moLog(L"MONKEY: %ls is not available in this version", zStressTests().Actions.NameOf(id).c_str());
+    case SA_QUEUE_SCRIPTED:
+        moLog("zcMonkey::QueueScripted");
+        zQueueScriptedActions(zStressTests().Programmed);
         return;
+    case SA_CLOSE_APPLICATION:
+        // The run ends here as at its last action: the checks, the report, the document saved and
+        // the program closed.
+        moLog("MONKEY:CLOSE_APPLICATION");
+        return Finish();
+    default:
+        break;
     }
+    bool done = false;
+    switch (zMonkeyActionBody(id)) {
+    case zeMonkeyBody::Entries:
+        done = zMonkeyEntryAction(*this, id);
+        break;
+    case zeMonkeyBody::Filters:
+        done = zMonkeyFilterAction(*this, id);
+        break;
+    case zeMonkeyBody::Dialogs:
+        done = zMonkeyDialogAction(*this, id);
+        break;
+    case zeMonkeyBody::Links:
+        done = zMonkeyLinkAction(*this, id);
+        break;
+    case zeMonkeyBody::Users:
+        done = zMonkeyUserAction(*this, id);
+        break;
+    case zeMonkeyBody::None:
+        moLog(L"MONKEY: %ls is not available in this version (it comes with %ls)",
+              zStressTests().Actions.NameOf(id).c_str(), zStressActionLeftFor(id));
+        return;
+    case zeMonkeyBody::Run:
+        break;
+    }
+    if (!done)
+        Fail("action " + U8(zStressTests().Actions.NameOf(id)) + " (" + std::to_string(id) +
+                 ") has a body in the table but none where it is dispatched",
+             {});
 }
 
 // ---- Tools-menu callbacks ---------------------------------------------------------------------
@@ -700,6 +661,20 @@ void Tools_EditMonkeyConfig()
 }
 
 }  // namespace
+
+CSection* GetSectionWindowForAction()
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame)
+        return nullptr;
+    if (auto* selected = dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()))
+        return selected;
+    std::vector<CSection*> all;
+    for (CSectionWindow* w : frame->GetSectionWindowList())
+        if (auto* section = dynamic_cast<CSection*>(w))
+            all.push_back(section);
+    return all.empty() ? nullptr : all[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(all.size())))];
+}
 
 void StressTestTick()
 {

@@ -17,6 +17,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/stresstest/actionbodies.h"
 #include "editor/stresstest/monkeyrun_ui.h"
 #include "editor/stresstest/saveasreopen.h"
 #include "quendle/base/log.h"
@@ -194,18 +195,9 @@ void Export(zcMonkeyRun& run, int id)
 
 }  // namespace
 
-const std::vector<int>& zMonkeyDialogActionIDs()
-{
-    static const std::vector<int> ids = {SA_DLGFIND,    SA_DLGREPLACE,  SA_DLGREPLACE_ATTACHONLY, SA_EXPORTXML,
-                                         SA_EXPORTHTML, SA_EXPORTRTF,   SA_EXPORT_TEXT,           SA_EXPORT_INDEX,
-                                         SA_EXPORT_LEMMASIGNS};
-    return ids;
-}
-
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id)
 {
-    const std::vector<int>& ids = zMonkeyDialogActionIDs();
-    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+    if (zMonkeyActionBody(id) != zeMonkeyBody::Dialogs)
         return false;
     if (id == SA_DLGFIND || id == SA_DLGREPLACE || id == SA_DLGREPLACE_ATTACHONLY)
         FindDialog(id);

@@ -38,6 +38,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
+#include "editor/stresstest/actionbodies.h"
 #include "editor/stresstest/monkeyrun_ui.h"
 #include "editor/structure/styleedit.h"
 #include "quendle/base/assert.h"
@@ -382,6 +383,24 @@ void StyleColour()
     moLog("Call zStyleChanged: Done");
 }
 
+// A random element node of the selected entry (the entry itself included) loses its ID, as an
+// edit that forgot to give a node one would leave it; the checks after the action must name it.
+// Weight 0: only as a programmed action.
+void SetZeroID(CSection* w)
+{
+    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
+    if (!entry)
+        return;
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    zcNode* node = Pick(nodes);
+    if (!node || !node->GetElement())
+        return;
+    moLog(L"MONKEY:SET_ZERO_ID node %u (%ls) of entry %u", static_cast<unsigned>(node->GetID()),
+          node->GetElement()->GetName(), static_cast<unsigned>(entry->GetID()));
+    node->SetID(0);
+}
+
 zcEntry* RandomEntry(CSection* window)
 {
     zcNode* node = window ? window->GetSectionNode() : nullptr;
@@ -635,20 +654,6 @@ void ActionTreeDragAndDrop(zcMonkeyRun& run)
 
 }  // namespace
 
-const std::vector<int>& zMonkeyEntryActionIDs()
-{
-    static const std::vector<int> ids = {
-        SA_SELECTENTRY, SA_SECTION_SELECTENTRY, SA_SECTION_QUICKSEARCH, SA_SELECT_FIRST_ENTRY, SA_SELECT_LAST_ENTRY,
-        SA_NEWENTRY, SA_NEWENTRY_COMPLEX, SA_DELETEENTRY, SA_DELETE_REFERENCED_ENTRY, SA_TOGGLEINCOMPLETE, SA_NEWTE,
-        SA_NEWDEF, SA_F1ATTR, SA_SELECTSUBELEMENT, SA_DELETESUBELEMENT, SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
-        SA_LOADALL,  SA_SECTION_MRU,           SA_SECTION_BILINGUALREFS, SA_SECTION_DELETE_MULTI,
-        SA_CREATEXREF, SA_ADDREFSENSE,         SA_DELETE_REFERENCED_NODE, SA_SETATTR,
-        SA_F2ATTR,   SA_TRIM_LONG_LEMMASIGNS,  SA_STYLES,                SA_F1_XML,
-        SA_ADD_TEXT_NODE, SA_TREEVIEW_DRAGANDDROP,
-    };
-    return ids;
-}
-
 bool zMonkeyEntryAction(zcMonkeyRun& run, int id)
 {
     CSection* w = nullptr;
@@ -752,6 +757,9 @@ bool zMonkeyEntryAction(zcMonkeyRun& run, int id)
         return true;
     case SA_STYLES:
         StyleColour();
+        return true;
+    case SA_SET_ZERO_ID:
+        SetZeroID(run.Window());
         return true;
     default:
         return false;

@@ -21,6 +21,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/toolbars_ui.h"
+#include "editor/stresstest/actionbodies.h"
 #include "editor/stresstest/monkeyrun_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
@@ -254,22 +255,9 @@ std::wstring zMonkeyListRows(CSection* window, int max)
     return rows;
 }
 
-const std::vector<int>& zMonkeyFilterActionIDs()
-{
-    static const std::vector<int> ids = {
-        SA_FILTER_CLEAR_CONDITIONS, SA_FILTER_TICK_CONDITIONS_I, SA_FILTER_TICK_CONDITIONS_E,
-        SA_FILTER_INCLUDE,          SA_FILTER_EXCLUDE,           SA_FILTER_UNAPPLY,
-        SA_FILTER_GOTO,             SA_FILTER_TAG,               SA_FILTER_UNTAG,
-        SA_FILTER_TOGGLE_AUTOCHECK, SA_F3_SEARCH,                SA_SORTBY,
-        SA_SORTBY_CLEAR,            SA_INDEXBY,
-    };
-    return ids;
-}
-
 bool zMonkeyFilterAction(zcMonkeyRun& run, int id)
 {
-    const std::vector<int>& ids = zMonkeyFilterActionIDs();
-    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+    if (zMonkeyActionBody(id) != zeMonkeyBody::Filters)
         return false;
     switch (id) {
     case SA_F3_SEARCH:

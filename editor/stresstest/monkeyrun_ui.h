@@ -1,6 +1,7 @@
 #pragma once
-// The stress tester's actions by family (entries, filters and search, dialogs and exports), each
-// family in a file of its own, and what they ask of the run that dispatches them: the window to
+// The stress tester's actions by family (entries, filters and search, dialogs and exports, links
+// and layout settings, users and check-outs), each family in a file of its own (actionbodies.h
+// says which runs an action), and what they ask of the run that dispatches them: the window to
 // act on, the run's folder and its stop with the report. GUI thread only.
 #include <string>
 #include <vector>
@@ -22,14 +23,17 @@ public:
     [[noreturn]] virtual void Fail(const std::string& reason, const std::vector<std::string>& failures) = 0;
 };
 
-/// Each family runs action `id` when it is one of its own and answers whether it was.
+/// Each family runs action `id` when it is one of its own (actionbodies.h) and answers whether
+/// it was.
 bool zMonkeyEntryAction(zcMonkeyRun& run, int id);
 bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
-/// The action IDs each family gives a body.
-const std::vector<int>& zMonkeyEntryActionIDs();
-const std::vector<int>& zMonkeyFilterActionIDs();
-const std::vector<int>& zMonkeyDialogActionIDs();
+bool zMonkeyLinkAction(zcMonkeyRun& run, int id);
+bool zMonkeyUserAction(zcMonkeyRun& run, int id);
+
+/// The layout settings the run changed (MONKEY_CHANGEOPTION) back as they were before the run:
+/// the run's settings are its own.
+void zMonkeyRestoreLayoutSettings();
 
 /// The texts of the first rows (at most `max`) of the window's entry list, one per line: what a
 /// user sees change when a filter, a sort or an index is applied.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -164,4 +165,53 @@ TEST(StressTestStack, AFinishedTesterIsRemovedAndPopFindsItAnywhere)
     stack.Pop(first);
     EXPECT_EQ(stack.Size(), 1u);
     EXPECT_NE(stack.Top(), first);
+}
+
+TEST(StressProgrammedActions, TheScriptedSequenceReplacesWhatWasQueuedWithEightActionsInOrder)
+{
+    zcProgrammedActions list;
+    list.Add(0, SA_SAVE, L"dropped");
+    list.Add(90000, SA_CLOSE, L"dropped too");
+    zQueueScriptedActions(list);
+    const std::vector<int> expected = {SA_NEWENTRY,    SA_DELETEENTRY, SA_NEWENTRY,    SA_DELETEENTRY,
+                                       SA_NEWENTRY,    SA_DELETEENTRY, SA_DELETEENTRY, SA_NEWENTRY};
+    std::vector<int> taken;
+    zsProgrammedAction a;
+    // All due at once, taken one per tick in order.
+    while (list.TakeDue(0, a)) {
+        taken.push_back(a.nID);
+        EXPECT_TRUE(a.sArgument.empty());
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST(StressActions, EveryActionHasAFamilyAndTheEnabledFamiliesFollowWeightsAndGroups)
+{
+    zcStressActionTable table;
+    table.Init();
+    std::set<std::string> names;
+    for (int f = 0; f < kStressFamilies; ++f)
+        names.insert(zStressFamilyName(static_cast<zeStressFamily>(f)));
+    EXPECT_EQ(names.size(), static_cast<size_t>(kStressFamilies));
+    EXPECT_EQ(table.EnabledFamilies().size(), static_cast<size_t>(kStressFamilies));
+    const struct
+    {
+        int id;
+        zeStressFamily family;
+    } cases[] = {{SA_SAVE, zeStressFamily::Run},          {SA_NEWTE, zeStressFamily::Entries},
+                 {SA_SORTBY, zeStressFamily::Filters},    {SA_INDEXBY, zeStressFamily::Filters},
+                 {SA_DLGFIND, zeStressFamily::Replace},   {SA_EXPORTRTF, zeStressFamily::Exports},
+                 {SA_PREVIEWCLICK, zeStressFamily::Links}, {SA_USERS_CHECKOUT, zeStressFamily::Users},
+                 {SA_F6_SEARCH, zeStressFamily::Corpus},  {SA_QUEUE_SCRIPTED, zeStressFamily::Run}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zStressActionFamily(c.id), c.family) << c.id;
+    // Switched off by its group, or with every row at weight 0, a family is not enabled.
+    table.EnableGroup(zeStressGroup::Corpus, false);
+    table.SetWeight(SA_USERS, 0);
+    table.SetWeight(SA_USERS_CHECKOUT, 0);
+    const std::vector<zeStressFamily> enabled = table.EnabledFamilies();
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), zeStressFamily::Corpus), 0);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), zeStressFamily::Users), 0);
+    EXPECT_EQ(enabled.size(), static_cast<size_t>(kStressFamilies - 2));
 }

@@ -7,6 +7,11 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+
+#include <set>
 
 namespace
 {
@@ -294,4 +299,88 @@ TEST_F(StressIncremental, AnEntryMarkedAndSavedWithinOneActionIsNoFault)
     checker.Touch(e);
     const zsConsistencyReport report = After();
     EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+}
+
+// A node of an entry that lost its ID (or the entry itself) is named, by the whole check and by
+// the check after the action that touched the entry; with its ID back, both pass again.
+TEST_F(StressIncremental, ANodeWithoutAnIDIsNamedByTheWholeCheckAndAfterTheAction)
+{
+    zcEntry* entry = Section()->GetEntry(50);
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    zcNode* inner = nullptr;
+    for (zcNode* n : nodes)
+        if (n != entry && n->GetElement() && n->GetID())
+            inner = n;
+    ASSERT_NE(inner, nullptr);
+    const std::string lemma = "\"" + zToUTF8(entry->GetLemmaSign()) + "\"";
+    const struct
+    {
+        zcNode* node;
+        bool full;
+    } cases[] = {{inner, false}, {inner, true}, {entry, false}, {entry, true}};
+    for (const auto& c : cases) {
+        const moID id = c.node->GetID();
+        const moID entryID = entry->GetID();
+        c.node->SetID(0);
+        checker.Touch(entry);
+        const zsConsistencyReport report = After(c.full);
+        const std::string named = c.node == entry ? "entry " + lemma + " has no ID"
+                                                  : std::string("node ") + zToUTF8(c.node->GetElement()->GetName()) +
+                                                        " of entry " + std::to_string(entryID) + " " + lemma + " has no ID";
+        EXPECT_TRUE(Mentions(report, named)) << (c.full ? "whole: " : "after: ") << named << "\n" << All(report);
+        c.node->SetID(id);
+        checker.Begin(&doc, 1000000);
+        EXPECT_TRUE(After(true).Ok());
+    }
+}
+
+namespace
+{
+// A data source that reads entries lazily: the listed entries are not read yet.
+struct LazySource : zcIO
+{
+    std::set<uint32_t> unread;
+    bool IsNodeLoaded(uint32_t id) override { return unread.count(id) == 0; }
+};
+// The document and its source as the application's current ones, for as long as it lives.
+struct CurrentSource
+{
+    CurrentSource(zcDocument* doc, zcIO* io)
+    {
+        zApp()->AppSetDoc(doc);
+        zApp()->AppSetIO(io);
+    }
+    ~CurrentSource()
+    {
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+    }
+};
+}  // namespace
+
+// On a database document an entry is read when it is first shown: its content arriving from the
+// data source is no unmarked change, by the check after the action or by the whole check; a
+// change to it afterwards that forgets the mark is one.
+TEST_F(StressIncremental, AnEntryReadFromItsDataSourceIsNoUnmarkedChange)
+{
+    for (bool full : {false, true}) {
+        zcEntry* e = Section()->GetEntry(full ? 61 : 60);
+        LazySource source;
+        source.unread.insert(e->GetID());
+        const CurrentSource current(&doc, &source);
+        checker.Begin(&doc, 1000000);
+        // The read fills the entry (here: its incomplete mark) and the source knows it read.
+        e->SetIncomplete(!e->IsIncomplete());
+        source.unread.clear();
+        checker.Touch(e);
+        zsConsistencyReport report = After(full);
+        EXPECT_TRUE(report.Ok()) << (full ? "whole: " : "after: ") << All(report);
+
+        e->SetIncomplete(!e->IsIncomplete());
+        checker.Touch(e);
+        report = After(full);
+        EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+        checker.End();
+    }
 }

@@ -86,3 +86,19 @@ TEST(MonkeyConfig, AFileIsReadLineByLineAndAMissingFileIsReported)
     std::remove(path.c_str());
     EXPECT_FALSE(zReadMonkeyConfigFile(L"/nonexistent/Monkey.txt", config, table));
 }
+
+// The account's password is kept for the log-on but never written to the log.
+TEST(MonkeyConfig, APasswordIsUsedButNeverLogged)
+{
+    for (const wchar_t* line : {L"pass=Vortu", L"password = Vortu", L"PASS=Vortu"}) {
+        zsMonkeyConfig config;
+        zcStressActionTable table;
+        table.Init();
+        std::vector<std::wstring> log;
+        ASSERT_TRUE(zApplyMonkeyConfigLine(line, config, table, &log)) << line;
+        EXPECT_EQ(config.sPassword, L"Vortu");
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].find(L"Vortu"), std::wstring::npos) << log[0];
+        EXPECT_NE(log[0].find(L"MONKEY CONFIG: "), std::wstring::npos) << log[0];
+    }
+}

@@ -37,3 +37,24 @@ TEST(StressRunRecord, TheReportCountsTheActionsOfEachKind)
     record.Begin(78, L"");
     EXPECT_TRUE(record.ActionsPerKind().empty());
 }
+
+TEST(StressRunRecord, TheReportCountsEachFamilyAndNamesAnEnabledFamilyNeverDrawn)
+{
+    zcStressRunRecord record;
+    record.Begin(5, L"doc");
+    record.SetEnabledFamilies({zeStressFamily::Run, zeStressFamily::Entries, zeStressFamily::Users});
+    record.AddAction("NEWTE", zeStressFamily::Entries);
+    record.AddAction("SAVE", zeStressFamily::Run);
+    record.AddAction("F1ATTR", zeStressFamily::Entries);
+    EXPECT_EQ(record.ActionsOfFamily(zeStressFamily::Entries), 2u);
+    EXPECT_EQ(record.NeverDrawnFamilies(), std::vector<zeStressFamily>{zeStressFamily::Users});
+    const std::string report = record.ReportText("finished", {});
+    EXPECT_NE(report.find("Actions per family:\n  run 1\n  entries 2\n  users 0 never drawn\n"), std::string::npos)
+        << report;
+    record.AddAction("MONKEY_USERS", zeStressFamily::Users);
+    EXPECT_TRUE(record.NeverDrawnFamilies().empty());
+    // A new run counts from nothing.
+    record.Begin(6, L"doc");
+    EXPECT_EQ(record.ActionsOfFamily(zeStressFamily::Entries), 0u);
+    EXPECT_EQ(record.NeverDrawnFamilies().size(), 3u);
+}

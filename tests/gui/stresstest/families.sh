@@ -10,6 +10,13 @@ family_ids() {
   entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
   # Drags in the tree of the selected entry, with Save As read back and compared.
   treedrag) echo 3 69 79 ;;
+  # Preview links, the section's link commands, layout settings, with the selection of entries.
+  links) echo 3 52 53 55 ;;
+  # The scripted sequence, with the selection of entries.
+  scripted) echo 3 29 ;;
+  # User privileges and the check-out restore check, with entry edits and saves (a database); the
+  # first entries are selected too, so that edits reach the entry another editor holds.
+  users) echo 3 9 11 13 21 22 27 75 76 ;;
   *) return 1 ;;
   esac
 }
@@ -88,6 +95,26 @@ PY
       grep -q "$what" "$log" || { echo "no \"$what\" in the log" >&2; return 1; }
     done
     echo "entries: $(grep -c 'MONKEY:ADD_XREF_FROM_ENTRY' "$log") references nodes, $(grep -c 'AddRefSense/Node_Done' "$log") senses referenced, $(grep -c "Set:Done" "$log") fields set, $(grep -c "MONKEY:F2 column" "$log") F2 ticks, $(grep -c 'TRIM_LEMMA_SIGN' "$log") headwords cut, $(grep -c 'DelEntry:DeleteNode:Done' "$log") referenced senses deleted, $(grep -c 'MONKEY:SAVEAS' "$log") saved and read back" >&2
+    ;;
+  links)
+    grep -Eq 'CLICK_LINK:zedra://' "$log" || { echo "no preview link of the program's own was clicked" >&2; return 1; }
+    grep -q 'SectionCmd:' "$log" || { echo "no section link command was sent" >&2; return 1; }
+    grep -q 'ChangeOption:' "$log" || { echo "no layout setting was written" >&2; return 1; }
+    echo "links: $(grep -c 'CLICK_LINK:zedra://' "$log") links clicked, $(grep -c 'SectionCmd:' "$log") link commands, $(grep -c 'ChangeOption:' "$log") layout settings" >&2
+    ;;
+  users)
+    grep -q 'MONKEY_USERS: user .* privilege 400' "$log" || { echo "no privilege 400 was toggled" >&2; return 1; }
+    # A save checks every entry in and an edit marks its entry changed: the check-out restore check
+    # often finds no entry to compare, but it must have run on the database.
+    grep -q 'MONKEY_USERS: check-out restore check' "$log" || { echo "the check-out restore check never ran" >&2; return 1; }
+    echo "users: $(grep -c 'MONKEY_USERS: user .* privilege 400' "$log") privilege toggles, $(grep -c 'check-out restore check' "$log") restore checks comparing $(grep -o 'MONKEY_USERS: [0-9]* checked-out' "$log" | awk '{ n += $2 } END { print n + 0 }') entries" >&2
+    ;;
+  scripted)
+    # Each queued sequence runs its eight actions in order, one per tick, before any random one.
+    awk '/zcMonkey::QueueScripted/ { want = 8; got = ""; next }
+         want > 0 && /^\[DO:/ { sub(/^\[DO:/, ""); sub(/\].*/, ""); got = got " " $0; if (--want == 0) { n++; if (got != " NEWENTRY DELETEENTRY NEWENTRY DELETEENTRY NEWENTRY DELETEENTRY DELETEENTRY NEWENTRY") bad++ } }
+         END { if (n) print n " sequences, " bad + 0 " out of order" > "/dev/stderr"; exit (n && !bad) ? 0 : 1 }' "$log" ||
+      { echo "no scripted sequence ran its eight actions in order" >&2; return 1; }
     ;;
   *) return 1 ;;
   esac

@@ -49,7 +49,11 @@ n=$(grep -c '^\[DO:' "$log" 2>/dev/null || true)
 if [ "$source" = new ]; then
   grep -q "zStressTestSetupNewDictionary" "$log" || fail "the run did not make its own new dictionary"
 fi
-sed -n '/^Actions per kind:/,/^$/p' "$report" >&2
+sed -n '/^Actions per family:/,/^$/p;/^Actions per kind:/,/^$/p' "$report" >&2
+# With ZD_STRESS_EVERY_FAMILY set, every family the run could draw from was drawn (the report
+# lists an enabled family it never drew).
+[ -n "${ZD_STRESS_EVERY_FAMILY:-}" ] && grep -q ' never drawn$' "$report" && fail "an enabled family of actions was never drawn: $(grep ' never drawn$' "$report" | tr -s ' ' | tr '\n' ';')"
+[ -n "${ZD_KEEP_LOG:-}" ] && cp "$log" "$ZD_KEEP_LOG"
 [ -n "$family" ] && { family_checks "$family" "$(dirname "$report")" || fail "the $family family did not show its effect"; }
 echo "PASS: $actions actions with seed $seed on $source"
 exit 0

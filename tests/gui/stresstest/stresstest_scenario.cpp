@@ -1,12 +1,15 @@
 // Window check of the stress tester driven from the Tools menu, inside the editor itself.
 // ZD_STRESS_SCENARIO chooses the run:
-// - "tools": Tools > Start runs actions on a copy of the configured document, each logged; Tools >
+// - "tools": Tools > Start runs actions on a copy of the configured document, each logged, until
+//   it has drawn from every family of actions it may draw from; Tools >
 //   Stop ends the run and leaves the editor usable; a second start with the same seed runs the
 //   same sequence of actions, although the find settings were changed between the runs (as the
 //   first run's last actions or the user may leave them), and the runs leave those settings be.
 // - "quicksettings": the quick-settings menu opened as a programmed action of a run: the menu is
 //   not shown, five of its items are run ("HamburgerMenu.ProcessEvent" pairs in the log), and a
 //   second start with the same seed runs the same five.
+// - "zeroid": a run given MONKEY_SET_ZERO_ID as programmed actions: the checks after the action
+//   name the node that lost its ID and end the program with a report (the script checks both).
 // - "dropref": a run during which an edit adds a cross-reference list but drops the section's
 //   reference-cache update; the checks after the next action must catch it, which ends the
 //   program with the failed-check status and a report (the script checks both).
@@ -85,6 +88,12 @@ void ToolsRun(CFrameWindow* frame)
     Check(zStressTestsRunning(), "a run is going");
     Check(WaitFor([] { return Actions() >= kActions; }, 6000), "the run ran 40 actions");
     const std::vector<std::string> first = FirstActions(kActions);
+    // The run goes on until it has drawn from every family it may draw from.
+    const bool everyFamily = WaitFor([] { return zStressTests().Record.NeverDrawnFamilies().empty(); }, 9000);
+    for (zeStressFamily f : zStressTests().Record.NeverDrawnFamilies())
+        std::fprintf(stderr, "NEVER DRAWN: %s after %llu actions\n", zStressFamilyName(f),
+                     static_cast<unsigned long long>(Actions()));
+    Check(everyFamily, "the run drew actions of every enabled family");
     Check(g_pDoc != nullptr, "the run works on its own copy of the document");
     Check(frame->GetTitle().Contains("MONKEYS:"), "the title shows the run's status");
     Check(Choose(frame, "Stop Million-monkey"), "Tools > Stop Million-monkey Stress-tests");
@@ -214,7 +223,7 @@ std::vector<std::string> QuickSettingsRun(CFrameWindow* frame, const char* which
 {
     if (!Check(Choose(frame, "Start Million-monkey"), std::string("Tools > Start, ") + which))
         return {};
-    zStressTests_AddProgrammedAction(0, L"MONKEY_MENUCOMMAND", L"QuickSettingsMenu");
+    zStressTests_AddProgrammedAction(0, L"MONKEY_MENUCOMMAND", L"zCMD_HAMBURGERMENU");
     int pairs = 0;
     WaitFor([&] {
         QuickSettingsPicks(pairs);
@@ -223,7 +232,7 @@ std::vector<std::string> QuickSettingsRun(CFrameWindow* frame, const char* which
     Choose(frame, "Stop Million-monkey");
     const std::vector<std::string> picks = QuickSettingsPicks(pairs);
     Check(Actions() > 0, std::string("the ") + which + " run ran its actions");
-    Check(LogOfThisRun().find("MONKEY:MENUCOMMAND QuickSettingsMenu") != std::string::npos,
+    Check(LogOfThisRun().find("MenuCommand:zCMD_HAMBURGERMENU") != std::string::npos,
           std::string("the ") + which + " run opened the quick-settings menu as an action");
     Check(pairs == 5 && picks.size() == 5,
           std::string("the ") + which + " run logged five \"HamburgerMenu.ProcessEvent\" pairs (" +
@@ -241,6 +250,22 @@ void QuickSettingsRuns(CFrameWindow* frame)
     Check(frame->Save(), "the run's copy of the document saves after the runs");
 }
 
+// MONKEY_SET_ZERO_ID as programmed actions after a selection: the first that takes the ID of an
+// element node stops the run with its report.
+void ZeroIDRun(CFrameWindow* frame)
+{
+    if (!Check(Choose(frame, "Start Million-monkey"), "Tools > Start Million-monkey Stress-tests"))
+        return;
+    Check(WaitFor([] { return Actions() >= 5; }, 3000), "the run ran 5 actions");
+    zStressTests_AddProgrammedAction(0, L"SELECT_FIRST_ENTRY", L"");
+    for (int i = 0; i < 20; ++i)
+        zStressTests_AddProgrammedAction(0, L"MONKEY_SET_ZERO_ID", L"");
+    // The checks after the action end the program; coming back here means they missed it.
+    const uint64_t at = Actions();
+    WaitFor([at] { return Actions() > at + 25; }, 3000);
+    Check(false, "the checks caught the node without an ID within the run");
+}
+
 class CStressScenario : public CScenarioApp
 {
 protected:
@@ -250,6 +275,8 @@ protected:
             DropRefRun(frame);
         else if (Env("ZD_STRESS_SCENARIO") == "quicksettings")
             QuickSettingsRuns(frame);
+        else if (Env("ZD_STRESS_SCENARIO") == "zeroid")
+            ZeroIDRun(frame);
         else
             ToolsRun(frame);
     }
