@@ -662,6 +662,11 @@ void zSetObjectDestroyedHook(zLUA_OBJECTDESTROYEDHOOK hook)
     g_pfnDestroyed = hook;
 }
 
+bool zLuaInDocumentScript()
+{
+    return g_nSandboxDepth > 0;
+}
+
 void zNotifyObjectDestroyed(void* object)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutexLua);

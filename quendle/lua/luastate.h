@@ -113,6 +113,8 @@ typedef void (*zLUA_OBJECTDESTROYEDHOOK)(void* object);
 void zSetObjectDestroyedHook(zLUA_OBJECTDESTROYEDHOOK hook);
 /// Destructors of bound classes call this; it forwards to the hook when one is set.
 void zNotifyObjectDestroyed(void* object);
+/// True while a script stored in a document runs (on the state's thread).
+bool zLuaInDocumentScript();
 
 /// Holds the state's lock for its lifetime (recursive; any thread).
 class zcLuaLock
