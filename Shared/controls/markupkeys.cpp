@@ -24,6 +24,12 @@ void zSetMarkupKeyTable(const void* document, zcMarkupKeyTable table)
     Registry()[document] = std::move(table);
 }
 
+bool zHasMarkupKeyTable(const void* document)
+{
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    return Registry().count(document) != 0;
+}
+
 void zRemoveMarkupKeyTable(const void* document)
 {
     std::lock_guard<std::mutex> lock(RegistryMutex());

@@ -24,6 +24,8 @@ using zcMarkupKeyTable = std::map<zsMarkupKey, std::pair<std::wstring, std::wstr
 
 /// Stores `table` for `document` (null: the default table), replacing an earlier one.
 void zSetMarkupKeyTable(const void* document, zcMarkupKeyTable table);
+/// Whether `document` (null: the default) has a table of its own.
+bool zHasMarkupKeyTable(const void* document);
 /// Forgets the table of `document`.
 void zRemoveMarkupKeyTable(const void* document);
 

@@ -8,6 +8,7 @@
 #include "Shared/rayt/rayt.h"
 
 #include "quendle/base/log.h"
+#include "quendle/runtime/appcontext.h"
 
 #include <wx/accel.h>
 #include <wx/log.h>
@@ -179,7 +180,7 @@ void CTextCtrl::OnChar(wxKeyEvent& event)
 
     if (m_bTypingAids && IsEditable()) {
         std::wstring start, end;
-        if (Helper_CheckWXKeyEventForMarkup(event, nullptr, start, end)) {
+        if (Helper_CheckWXKeyEventForMarkup(event, zApp() ? zApp()->GetCurrentDoc() : nullptr, start, end)) {
             InsertMarkup(start, end);
             return;
         }

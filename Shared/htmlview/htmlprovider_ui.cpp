@@ -10,6 +10,7 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 
+#include <wx/app.h>
 #include <wx/window.h>
 
 namespace
@@ -19,6 +20,8 @@ zfnHtmlProviderMaker& WebViewMaker()
     static zfnHtmlProviderMaker maker;
     return maker;
 }
+
+int g_nViewsLoading = 0;
 
 zfnHtmlProviderMaker& Override()
 {
@@ -39,6 +42,8 @@ CHtmlProvider::CHtmlProvider(wxWindow* owner, zHtmlLinkCallback callback, void* 
 
 CHtmlProvider::~CHtmlProvider()
 {
+    if (m_bLoading)
+        --g_nViewsLoading;
     moLog("~CHtmlProvider");
 }
 
@@ -108,8 +113,25 @@ void CHtmlProvider::RemovePageLoadedCallback(size_t handle)
     m_mapPageLoaded.erase(handle);
 }
 
+int CHtmlProvider::GetNumViewsLoading()
+{
+    return g_nViewsLoading;
+}
+
+void CHtmlProvider::PageRequested()
+{
+    if (!m_bLoading)
+        ++g_nViewsLoading;
+    m_bLoading = true;
+}
+
 void CHtmlProvider::FirePageLoaded()
 {
+    if (m_bLoading) {
+        --g_nViewsLoading;
+        wxWakeUpIdle();  // what waits for every page to load looks at the next idle pass
+    }
+    m_bLoading = false;
     // A callback may remove itself (or others): walk a copy.
     const auto callbacks = m_mapPageLoaded;
     for (const auto& [handle, callback] : callbacks)

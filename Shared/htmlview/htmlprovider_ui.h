@@ -76,6 +76,8 @@ public:
     size_t AddPageLoadedCallback(std::function<void()> callback);
     void RemovePageLoadedCallback(size_t handle);
     size_t GetNumPageLoadedCallbacks() const { return m_mapPageLoaded.size(); }
+    /// How many views of the process were handed a page that has not finished loading yet.
+    static int GetNumViewsLoading();
 
     /// A browser window may follow http and https links inside; content views (the default) open
     /// them in the desktop's browser.
@@ -91,6 +93,8 @@ public:
     bool HandleFollowedLink(const std::wstring& url);
 
 protected:
+    /// Kinds call it when they hand their view a page (it counts as loading until FirePageLoaded).
+    void PageRequested();
     void FirePageLoaded();
 
 private:
@@ -98,6 +102,7 @@ private:
     zHtmlLinkCallback m_fnLinkCallback = nullptr;
     void* m_pUserData = nullptr;
     bool m_bBrowserWindow = false;
+    bool m_bLoading = false;
     std::map<size_t, std::function<void()>> m_mapPageLoaded;
     size_t m_nNextHandle = 1;
 };

@@ -658,11 +658,12 @@ void zcSectionEntries::CheckIfEntryListSortByAttrChanged(zcEntry* entry, zcNode*
 
 void zcSectionEntries::CheckIfShouldAutoSortElement(zcNode* node)
 {
-    if (!node || !node->GetElement() || !node->GetParent() || !m_bLanguageSection || !m_pAutoSort)
+    zcAutoSortManager* manager = m_pAutoSort ? m_pAutoSort : zDocumentAutoSortManager(m_pDoc, false);
+    if (!node || !node->GetElement() || !node->GetParent() || !m_bLanguageSection || !manager)
         return;
     if (zcOptions* options = zGetOptions(); options && options->GetBool(L"/EditOptions", L"DisableAutoSortElements", false))
         return;
-    zcNodeAutoSortConfig* config = m_pAutoSort->GetAutoSortConfig(static_cast<zcLanguage*>(m_pSection));
+    zcNodeAutoSortConfig* config = manager->GetAutoSortConfig(static_cast<zcLanguage*>(m_pSection));
     if (!config)
         return;
     const std::vector<zcNodeCmp*>& cmps = config->GetElemNodeCmps(node->GetElement());

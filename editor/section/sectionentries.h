@@ -144,7 +144,8 @@ public:
     /// section's automatic-sort comparers (nothing with "/EditOptions" DisableAutoSortElements,
     /// without a manager or without comparers for its element). Equal siblings never swap.
     void CheckIfShouldAutoSortElement(zcNode* node);
-    /// The document's automatic-sort configurations (null: none).
+    /// The automatic-sort configurations to use in place of the document's own
+    /// (zDocumentAutoSortManager); null: the document's.
     void SetAutoSortManager(zcAutoSortManager* manager) { m_pAutoSort = manager; }
     /// Re-sorts the section after a lemma-sign edit and follows in the list.
     void LemmaSignHasChanged(zcEntry* entry);

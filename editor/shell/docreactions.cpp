@@ -1,9 +1,13 @@
 #include "editor/shell/docreactions.h"
 
+#include "Shared/controls/markupkeys.h"
+#include "quendle/filter/autosort.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/docconsistency.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/format.h"
 
 namespace {
@@ -152,6 +156,43 @@ void zDeclareDocumentProperties(zcDocument* doc, bool dictionary, bool reader)
     if (!reader)
         Declare(props, kWatchFolderProperties);
     Declare(props, kPreviewProperties);
+}
+
+bool zApplyOneDictionaryCustomisation(zcDocument* doc, const std::wstring& title)
+{
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    zcElement* dictElem = dict ? dict->GetElement() : nullptr;
+    zcAttribute* titleAttr = dictElem ? dictElem->FindAttributeByID(1) : nullptr;
+    if (title.empty() || !titleAttr || dict->GetAttributeDisplayAsString(titleAttr) != title)
+        return false;
+
+    zcLanguage* first = dict->GetNumLanguages() > 0 ? dict->GetLanguage(0) : nullptr;
+    zcElement* group = doc->GetDTD() ? doc->GetDTD()->FindElementByName(L"DefGrp") : nullptr;
+    if (first && first->GetSectionSort() && group) {
+        auto* config = new zcNodeAutoSortConfig(first);
+        for (const wchar_t* name : {L"Ro", L"Ar", L"al", L"ro", L"grk"})
+            if (zcAttribute* attr = group->FindAttributeByName(name))
+                config->AddElementCmp(group, new zcNodeCmpAttr(attr, first->GetSectionSort()));
+        zDocumentAutoSortManager(doc, true)->SetAutoSortConfig(first, config);
+    }
+
+    if (!zHasMarkupKeyTable(doc)) {
+        zcMarkupKeyTable table;
+        const auto add = [&table](bool shift, char letter, const wchar_t* open, const wchar_t* close) {
+            // The key as pressed and the control character the same keys type.
+            table[zsMarkupKey{false, true, shift, letter}] = {open, close};
+            table[zsMarkupKey{false, true, shift, letter - 'A' + 1}] = {open, close};
+        };
+        add(false, 'B', L"<b>", L"</b>");
+        add(false, 'I', L"<i>", L"</i>");
+        add(false, 'K', L"<scap>", L"</scap>");
+        add(true, 'O', L"<sub>", L"</sub>");
+        add(true, 'R', L"<sup>", L"</sup>");
+        add(true, 'N', L"<n>", L"</n>");
+        add(true, 'H', L"<hid>", L"</hid>");
+        zSetMarkupKeyTable(doc, std::move(table));
+    }
+    return true;
 }
 
 bool zStartInExpandedView(int expandedViewDefault, bool remembered)

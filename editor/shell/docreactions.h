@@ -36,6 +36,15 @@ void zDeclareDocumentProperties(zcDocument* doc, bool dictionary, bool reader);
 /// was left alone followed by each such problem as "[problem]".
 std::vector<std::wstring> zConsistencyWarnings(zcDocument* doc, bool partial);
 
+/// The customisation of one named dictionary, recognised by the exact text of its dictionary
+/// node's attribute 1 (its title); never applies when `title` is empty (the builds' default).
+/// When section 0 has a sort and the definition has "DefGrp": the document's automatic-sort
+/// manager keeps the children of "DefGrp" in section 0 sorted by "Ro", "Ar", "al", "ro" and "grk"
+/// (those the element has, in that order). When the document has no markup-key table of its
+/// own: one with Ctrl+B, I, K and Ctrl+Shift+O, R, N, H around <b>, <i>, <scap>, <sub>, <sup>,
+/// <n>, <hid>. Returns whether the title matched.
+bool zApplyOneDictionaryCustomisation(zcDocument* doc, const std::wstring& title);
+
 /// Whether an opened document starts in the expanded view: option 1 always, 2 as remembered.
 bool zStartInExpandedView(int expandedViewDefault, bool remembered);
 /// What is remembered on closing: true exactly when one section window is open and the

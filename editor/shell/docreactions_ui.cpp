@@ -38,6 +38,10 @@ constexpr bool kReader = true;
 constexpr bool kReader = false;
 #endif
 
+#ifndef ZD_CUSTOMISED_DICTIONARY_TITLE
+#define ZD_CUSTOMISED_DICTIONARY_TITLE ""
+#endif
+
 int ExpandedViewDefault()
 {
     zcOptions* options = zGetOptions();
@@ -74,6 +78,7 @@ void CFrameWindow::OnDocumentLoaded()
     const bool partial = io && g_pIORegistry && (g_pIORegistry->GetIOFlags(io->GetDatasourceType()) & IOFLAG_NETWORK);
     for (const std::wstring& warning : zConsistencyWarnings(doc, partial))
         moLogVisibleWarning(L"%ls", warning.c_str());
+    zApplyOneDictionaryCustomisation(doc, wxString::FromUTF8(ZD_CUSTOMISED_DICTIONARY_TITLE).ToStdWstring());
 
     TBCreate();
     Evt_DocumentLoaded.Trigger(this, doc);

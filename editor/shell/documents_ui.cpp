@@ -35,6 +35,7 @@
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/programinfo.h"
 #include "Shared/controls/markupkeys.h"
+#include "quendle/filter/autosort.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "editor/shell/recentlist.h"
 #include "editor/shell/registration.h"
@@ -174,6 +175,7 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
         {
             zcDebugInfo deleting("CFrameWindow::OnDocumentDeleting");
             zRemoveMarkupKeyTable(doc);
+            zForgetDocumentAutoSort(doc);
             for (wxWindow** tool :
                  {&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow, &m_pAdminDialog}) {
                 if (*tool) {

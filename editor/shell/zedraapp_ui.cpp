@@ -762,6 +762,7 @@ bool ZedraApp::OnInit()
     startup.Bind(runner);
     if (!runner.Run(zGetStartupPhases(zIsReader())))
         return false;
+    m_bReadyToMark = true;
     if (m_pRequests->cmd.bAutoExit)
         CallAfter([this] { CloseForAutoExit(); });
     else
@@ -892,6 +893,11 @@ void ZedraApp::OnIdle(wxIdleEvent& event)
     zcDebugInfo scope("i");
     // Server threads queue their GUI calls with zPostToGUI, which wakes the loop; no polling.
     zServerUpdateTest();
+    if (m_bReadyToMark && m_pFrame && m_pFrame->IsShown() && CHtmlProvider::GetNumViewsLoading() == 0) {
+        // What a user sees is all there: the start-up benchmark stops its clock here.
+        m_bReadyToMark = false;
+        moLog("<App:Ready>");
+    }
     event.Skip();
 }
 

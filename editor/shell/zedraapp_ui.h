@@ -60,6 +60,9 @@ private:
     std::unique_ptr<Requests> m_pRequests;
     int m_nAutoExitStatus = 0;
     bool m_bUsageLogStarted = false;
+    /// Start-up has returned and "<App:Ready>" is still to be logged: at the first idle pass
+    /// with the frame shown and every HTML view's page loaded.
+    bool m_bReadyToMark = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,7 @@
 #include "quendle/filter/autosort.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "quendle/sort/sortplugin.h"
 #include "quendle/model/announce.h"
@@ -125,4 +126,30 @@ int zAutoResortAll(zcDocument* doc, zcAutoSortManager& manager, zcAutoSortContex
     }
   }
   return count;
+}
+
+namespace {
+std::mutex& DocumentManagersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<const zcDocument*, std::unique_ptr<zcAutoSortManager>>& DocumentManagers() {
+  static std::map<const zcDocument*, std::unique_ptr<zcAutoSortManager>> managers;
+  return managers;
+}
+}  // namespace
+
+zcAutoSortManager* zDocumentAutoSortManager(const zcDocument* doc, bool create) {
+  if (!doc) return nullptr;
+  std::lock_guard<std::mutex> lock(DocumentManagersMutex());
+  auto& managers = DocumentManagers();
+  auto it = managers.find(doc);
+  if (it != managers.end()) return it->second.get();
+  if (!create) return nullptr;
+  return (managers[doc] = std::make_unique<zcAutoSortManager>()).get();
+}
+
+void zForgetDocumentAutoSort(const zcDocument* doc) {
+  std::lock_guard<std::mutex> lock(DocumentManagersMutex());
+  DocumentManagers().erase(doc);
 }

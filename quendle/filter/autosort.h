@@ -84,6 +84,12 @@ private:
   std::map<zcLanguage*, std::unique_ptr<zcNodeAutoSortConfig>> m_Configs;
 };
 
+// The automatic-sort manager kept for a document (a process-wide map keyed by the document):
+// made on first use when `create`, else null when the document has none. The editor forgets a
+// document's manager when the document goes (zForgetDocumentAutoSort).
+zcAutoSortManager* zDocumentAutoSortManager(const zcDocument* doc, bool create);
+void zForgetDocumentAutoSort(const zcDocument* doc);
+
 // One run: the set that receives the entries changed (or, in a dry run, that would change).
 class zcAutoSortContext {
 public:

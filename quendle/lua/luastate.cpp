@@ -94,7 +94,6 @@ void ClearChunks(lua_State* L)
 
 zLUA_TRUSTCALLBACK g_pfnTrust = nullptr;
 zLUA_OBJECTPUSHER g_pfnPusher = nullptr;
-zLUA_OBJECTDESTROYEDHOOK g_pfnDestroyed = nullptr;
 zsLuaLimits g_limits;
 std::set<std::string> g_setDenied;
 
@@ -662,22 +661,11 @@ void zSetLuaObjectPusher(zLUA_OBJECTPUSHER pusher)
     g_pfnPusher = pusher;
 }
 
-void zSetObjectDestroyedHook(zLUA_OBJECTDESTROYEDHOOK hook)
+bool zLuaInDocumentScript()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
-    g_pfnDestroyed = hook;
+    return g_nSandboxDepth > 0;
 }
 
-void zNotifyObjectDestroyed(void* object)
-{
-    std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
-    if (g_pfnDestroyed && object) {
-        try {
-            g_pfnDestroyed(object);
-        } catch (...) {
-        }
-    }
-}
 
 zcLuaLock::zcLuaLock()
 {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "quendle/base/objectlife.h"
+
 struct lua_State;
 class zcDocument;
 
@@ -111,12 +113,8 @@ int zLuaRunTrustedDocumentScript(const std::wstring& script, std::wstring& resul
 /// Pushes one typed object onto the stack (exactly one value); false when the type is unknown.
 typedef bool (*zLUA_OBJECTPUSHER)(lua_State* L, const char* typeName, void* object);
 void zSetLuaObjectPusher(zLUA_OBJECTPUSHER pusher);
-/// Called with the address of a bound object that is being destroyed, so that its userdata go
-/// invalid.
-typedef void (*zLUA_OBJECTDESTROYEDHOOK)(void* object);
-void zSetObjectDestroyedHook(zLUA_OBJECTDESTROYEDHOOK hook);
-/// Destructors of bound classes call this; it forwards to the hook when one is set.
-void zNotifyObjectDestroyed(void* object);
+/// True while a script stored in a document runs (on the state's thread).
+bool zLuaInDocumentScript();
 
 /// Holds the state's lock for its lifetime (recursive; any thread).
 class zcLuaLock

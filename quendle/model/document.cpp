@@ -1,5 +1,7 @@
 #include "quendle/model/document.h"
 
+#include "quendle/base/objectlife.h"
+
 #include "quendle/runtime/handles.h"
 
 #include <algorithm>
@@ -61,6 +63,7 @@ zcDocument::zcDocument()
       m_pUserManager(new zcUserManager) {}
 
 zcDocument::~zcDocument() {
+  zNotifyObjectDestroyed(this);
   // Handle text naming this document resolves to nothing from now on.
   zGetHandleMap().RemoveObject(this);
   // A controller must not outlive its document in the table.

@@ -1,5 +1,7 @@
 #include "quendle/model/node.h"
 
+#include "quendle/base/objectlife.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -372,6 +374,7 @@ void zcNode::operator delete(void* p, zsNodeRoom) {
 }
 
 zcNode::~zcNode() {
+  if (m_nNodeFlags & NF_SCRIPTED) zNotifyObjectDestroyed(this);
   for (zcNode* c : m_apChildren) {
     c->m_pParent = nullptr;
     delete c;

@@ -353,13 +353,16 @@ public:
   bool IsDocumentRoot() const { return (m_nNodeFlags & NF_DOCROOT) != 0; }
   // The document whose tree holds this node (walks to the root), or null.
   zcDocument* FindDocument() const;
+  // A script holds a value of this node: its destructor reports its end (zNotifyObjectDestroyed).
+  void MarkReachedByScript() { m_nNodeFlags |= NF_SCRIPTED; }
 
 protected:
   // NF_SPILLED: the values or text are in a block of their own, whose address the room's first
   // word keeps (for a node without room: the table of such blocks).
   // NF_TEXT: the room holds a text (the node never has values).
+  // NF_SCRIPTED: a script was handed the node (MarkReachedByScript).
   // The top four bits are the entry's edit flags (zcEntry).
-  enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4 };
+  enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4, NF_SCRIPTED = 8 };
   friend class zcDocument;
   char* Room() const { return const_cast<char*>(reinterpret_cast<const char*>(this)) - RoomBytes(); }
   void* SpilledBlock() const { return m_nRoom ? *reinterpret_cast<void* const*>(Room()) : SpilledBlockApart(); }

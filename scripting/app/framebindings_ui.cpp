@@ -14,6 +14,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
+#include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
 
 namespace {
@@ -36,14 +37,19 @@ int LuaSave(lua_State* L)
 }
 
 /// SaveAs(type, [path]): the type is a registered GUID (either text form) or a registry tag.
-int LuaSaveAs(lua_State* L)
+int SaveAs(lua_State* L, zsLuaFailure& failure)
 {
     const std::wstring type = LuaText(L, 2);
     zGUID guid;
     if (!zStringToGUID(guid, type) && !(g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(type.c_str(), guid)))
-        return luaL_error(L, "SaveAs: unknown data-source type");
+        return zLuaFailText(failure, "SaveAs: unknown data-source type");
     lua_pushboolean(L, LuaFrame()->SaveAs(guid, LuaText(L, 3)));
     return 1;
+}
+
+int LuaSaveAs(lua_State* L)
+{
+    return zLuaRunWrapper(L, SaveAs, "SaveAs");
 }
 
 int LuaDoSaveAs(lua_State* L)

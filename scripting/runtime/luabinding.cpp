@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quendle/lua/luastate.h"
+#include "scripting/runtime/binding.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool Installed()
 bool zLuaBindingsOpen(lua_State* L, zsLuaBindingTotals* totals)
 {
     zcLuaLock lock;
-    if (!L)
+    if (!L || !zLuaRuntimeOpen(L))
         return false;
     // The frame object: one table whose metatable looks its methods up.
     lua_newtable(L);

@@ -591,14 +591,18 @@ CHtmlProviderWXWebkit::~CHtmlProviderWXWebkit()
 
 void CHtmlProviderWXWebkit::SetPage8(const std::string& page)
 {
-    if (m_pWindow)
-        m_pWindow->SetPage8(page);
+    if (!m_pWindow)
+        return;
+    PageRequested();
+    m_pWindow->SetPage8(page);
 }
 
 void CHtmlProviderWXWebkit::LoadPage(const wchar_t* pathOrURL)
 {
-    if (m_pWindow)
-        m_pWindow->LoadPage(pathOrURL);
+    if (!m_pWindow || !pathOrURL || !*pathOrURL)
+        return;
+    PageRequested();
+    m_pWindow->LoadPage(pathOrURL);
 }
 
 void CHtmlProviderWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone done)

@@ -1,9 +1,10 @@
-// Start-up of the editor beside its reference, in one run and under the same display: the time
-// from launching `zedra --nouserinteraction --autoexit <sample>` until its log marks the end of the
-// command line's requests ("<App:AutoExit>": the frame is shown and the sample is open with its
-// section windows), against the time from launching a minimal toolkit program until its one frame
-// is shown with its one web view page loaded (reference/). Runs alternate, five of each; the
-// counters give the best and the median of each and the ratio of the medians. Needs a display.
+// Start-up of the editor beside its reference, in one run and under the same display, both clocks
+// stopped at the same point: the window is shown, its web views have loaded their pages and the
+// first idle pass after that ran. For the editor that is the time from launching
+// `zedra --nouserinteraction <sample>` until its log says "<App:Ready>"; for the reference, a
+// minimal toolkit program with one frame holding one web view (reference/), until it prints
+// "ready". Neither shutdown is measured. Runs alternate, five of each; the counters give the best
+// and the median of each and the ratio of the medians. Needs a display.
 //
 // Opening a large dictionary: the editor started the same way on a native file of 117,000 short
 // entries (the fixture's short shape) and on the sample, alternated; what the large file costs the
@@ -84,8 +85,7 @@ double RunReference(const fs::path& home)
     return ms;
 }
 
-/// Milliseconds until the editor's log marked the end of its command-line requests; -1 when it
-/// did not within the limit.
+/// Milliseconds until the editor's log said it was ready; -1 when it did not within the limit.
 double RunEditor(const fs::path& home, const fs::path& document)
 {
     const fs::path log = home / "data" / "Zedra" / "Log.txt";
@@ -94,8 +94,7 @@ double RunEditor(const fs::path& home, const fs::path& document)
     const pid_t pid = fork();
     if (pid == 0) {
         PrivateHome(home);
-        execl(ZD_BENCH_EDITOR, ZD_BENCH_EDITOR, "--nouserinteraction", "--autoexit", document.c_str(),
-              static_cast<char*>(nullptr));
+        execl(ZD_BENCH_EDITOR, ZD_BENCH_EDITOR, "--nouserinteraction", document.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     double ms = -1;
@@ -108,7 +107,7 @@ double RunEditor(const fs::path& home, const fs::path& document)
             std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             offset += static_cast<std::streamoff>(more.size());
             seen = seen.substr(seen.size() > 64 ? seen.size() - 64 : 0) + more;
-            if (seen.find("<App:AutoExit>") != std::string::npos) {
+            if (seen.find("<App:Ready>") != std::string::npos) {
                 ms = Ms(Clock::now() - start);
                 break;
             }
@@ -118,8 +117,7 @@ double RunEditor(const fs::path& home, const fs::path& document)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (ms < 0)
-        kill(pid, SIGKILL);
+    kill(pid, SIGKILL);  // its shutdown is not measured
     int status = 0;
     waitpid(pid, &status, 0);
     return ms;

@@ -840,6 +840,23 @@ TEST_F(SectionEntries, AnEditedSenseMovesAmongItsEqualElementSiblingsOnly)
     EXPECT_EQ(apple->GetChild(3), f);
 }
 
+TEST_F(SectionEntries, TheDocumentsOwnAutomaticSortingMovesAnEditedNode)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    zcEntry* apple = E(L"apple");
+    zcNode* b = Child(apple, ELEMID_SENSE);
+    b->SetAttributeDisplayByString(key, L"b");
+    zcNode* c = Child(apple, ELEMID_SENSE);
+    c->SetAttributeDisplayByString(key, L"c");
+    zDocumentAutoSortManager(doc.get(), true)->GetAutoSortConfig(en)->AddElementCmp(senseE, new zcNodeCmpAttr(key, en->GetSectionSort()));
+    c->SetAttributeDisplayByString(key, L"a");
+    logic->OnAttributeEdited(apple, c, key);
+    zForgetDocumentAutoSort(doc.get());
+    EXPECT_EQ(apple->GetChild(0), c);
+    EXPECT_EQ(apple->GetChild(1), b);
+}
+
 TEST_F(SectionEntries, TwoSavesBeforeTheIdlePassGiveOneUIPass)
 {
     logic->OnEntryModified(E(L"cloud"));

@@ -7,6 +7,14 @@
 #include <tuple>
 
 #include "editor/shell/docreactions.h"
+#include "Shared/controls/markupkeys.h"
+#include "quendle/filter/autosort.h"
+#include "quendle/model/dtd.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortregistry.h"
+#include "quendle/sort/sortwindows.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/editing/editing_fixture.h"
 #include "quendle/runtime/properties.h"
 #include "tests/editor/shell/sampledoc_fixture.h"
 
@@ -237,6 +245,97 @@ TEST(ExpandedView, StartAndRemember) {
   EXPECT_TRUE(zExpandedViewToRemember(1, 2));
   EXPECT_FALSE(zExpandedViewToRemember(2, 2));
   EXPECT_FALSE(zExpandedViewToRemember(1, 1));
+}
+
+// The customisation of one named dictionary: its element sorting and its markup keys.
+class OneDictionaryCustomisation : public EditingTest {
+protected:
+  void SetUp() override {
+    m_pSavedSorts = g_pSortRegistry;
+    zRegisterLocaleSort(&m_Sorts);
+    g_pSortRegistry = &m_Sorts;
+    EditingTest::SetUp();
+    auto* method = new zcSortMethod;
+    method->Init(zGetLocaleSortGUID());
+    doc->AddSortMethod(method);
+    en->SetSortMethod(method);
+  }
+  void TearDown() override {
+    g_pSortRegistry = m_pSavedSorts;
+    zForgetDocumentAutoSort(doc.get());
+    zRemoveMarkupKeyTable(doc.get());
+    zRemoveMarkupKeyTable(nullptr);
+    EditingTest::TearDown();
+    doc.reset();  // its sort method came from this fixture's registry
+  }
+  std::wstring Markup(bool shift, int key) {
+    std::wstring open, close;
+    zFindMarkupForKey(zsMarkupKey{false, true, shift, key}, doc.get(), open, close);
+    return open + close;
+  }
+  zcSortRegistry m_Sorts;
+  zcSortRegistry* m_pSavedSorts = nullptr;
+};
+
+TEST_F(OneDictionaryCustomisation, OnlyTheExactTitleSortsDefinitionGroupsAndAddsTheMarkupKeys) {
+  zcElement* group = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+  group->SetName(L"DefGrp");
+  zcAttribute* ro = NewAttr(group, L"Ro");
+  zcAttribute* grk = NewAttr(group, L"grk");
+  NewAttr(group, L"RO");  // names are matched exactly
+  ASSERT_NE(en->GetSectionSort(), nullptr);
+  zSetMarkupKeyTable(nullptr, zDefaultMarkupKeyTable());
+
+  zcEntry* entry = Entry(en, L"apple");
+  auto add = [&](const wchar_t* roValue, const wchar_t* grkValue) {
+    zcNode* n = Child(entry, ELEMID_SENSE);
+    n->SetAttributeDisplayByString(ro, roValue);
+    n->SetAttributeDisplayByString(grk, grkValue);
+    return n;
+  };
+  zcNode* b2 = add(L"b", L"2");
+  zcNode* a = add(L"a", L"9");
+  zcNode* b1 = add(L"b", L"1");
+
+  for (const wchar_t* other : {L"", L"test", L"Test ", L"Other"}) {
+    EXPECT_FALSE(zApplyOneDictionaryCustomisation(doc.get(), other)) << zToUTF8(other);
+    EXPECT_EQ(zDocumentAutoSortManager(doc.get(), false), nullptr);
+    EXPECT_FALSE(zHasMarkupKeyTable(doc.get()));
+  }
+
+  ASSERT_TRUE(zApplyOneDictionaryCustomisation(doc.get(), L"Test"));
+  zcAutoSortManager* manager = zDocumentAutoSortManager(doc.get(), false);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetAutoSortConfig(en)->GetElemNodeCmps(group).size(), 2u);
+  std::set<zcEntry*> changed;
+  zcAutoSortContext ctx;
+  ctx.InitSortContext(&changed, false);
+  EXPECT_EQ(zAutoResortAll(doc.get(), *manager, ctx), 1);
+  EXPECT_EQ(entry->GetChild(0), a);
+  EXPECT_EQ(entry->GetChild(1), b1);  // "Ro" ties, "grk" decides
+  EXPECT_EQ(entry->GetChild(2), b2);
+
+  EXPECT_EQ(Markup(false, 'B'), L"<b></b>");
+  EXPECT_EQ(Markup(false, 2), L"<b></b>");  // the control character Ctrl+B types
+  EXPECT_EQ(Markup(false, 'K'), L"<scap></scap>");
+  EXPECT_EQ(Markup(true, 'O'), L"<sub></sub>");
+  EXPECT_EQ(Markup(true, 'R'), L"<sup></sup>");
+  EXPECT_EQ(Markup(true, 'N'), L"<n></n>");
+  EXPECT_EQ(Markup(true, 'H'), L"<hid></hid>");
+  EXPECT_EQ(Markup(false, 'U'), L"%u%u");  // the default table answers what the own one lacks
+}
+
+TEST_F(OneDictionaryCustomisation, ADocumentsOwnMarkupKeysStayAndASectionWithoutASortGetsNoSorting) {
+  doc->GetDTD()->GetElementByID(ELEMID_SENSE)->SetName(L"DefGrp");
+  zcMarkupKeyTable own;
+  own[zsMarkupKey{false, true, false, 'B'}] = {L"[b]", L"[/b]"};
+  zSetMarkupKeyTable(doc.get(), own);
+  en->SetSortMethod(nullptr);
+
+  ASSERT_TRUE(zApplyOneDictionaryCustomisation(doc.get(), L"Test"));
+  EXPECT_EQ(Markup(false, 'B'), L"[b][/b]");
+  EXPECT_EQ(Markup(false, 'K'), L"");
+  EXPECT_EQ(zDocumentAutoSortManager(doc.get(), false), nullptr);
 }
 
 }  // namespace

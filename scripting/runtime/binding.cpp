@@ -1,0 +1,1303 @@
+#include "scripting/runtime/binding.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "quendle/base/log.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+constexpr unsigned kBoxMagic = 0x7a644278;  // marks the userdata this run time made
+
+struct zsType;
+struct zcRuntime;
+
+// One value of an object in Lua.
+struct zsBox
+{
+    unsigned nMagic = kBoxMagic;
+    void* p = nullptr;
+    void* pOwner = nullptr;  // the object this one lies inside (dies with it); null: none
+    zsType* pType = nullptr;
+    zcRuntime* pRuntime = nullptr;
+    bool bConst = false;
+    bool bOwned = false;
+    bool bDead = false;
+};
+
+struct zsType
+{
+    std::string sName;
+    zsType* pBase = nullptr;
+    bool bClass = false;
+    zsLuaClass cls;                // valid when bClass
+    std::string sLuaName;          // copies of the class's texts
+    std::string sCastRoot;
+    zfnLuaCollector fnFree = nullptr;  // of an opaque type's owned values
+    int nTableRef = LUA_NOREF;         // the class table: the metatable of its values
+    int nConstTableRef = LUA_NOREF;    // the metatable of its const values
+    bool bPushedOnce = false;
+};
+
+struct zsNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+struct zcRuntime
+{
+    lua_State* L = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
+    std::unordered_multimap<void*, zsBox*> live;     // by address
+    std::unordered_multimap<void*, zsBox*> inside;   // by the address they lie inside
+    int nIdentityRef = LUA_NOREF;
+    int nRootMetaRef = LUA_NOREF;
+    bool bConstructOwned = false;
+    long long nCollected = 0;
+    std::set<std::string> unknownPushed;
+};
+
+std::mutex& RuntimesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::vector<zcRuntime*>& Runtimes()
+{
+    static std::vector<zcRuntime*> r;
+    return r;
+}
+
+const char kRuntimeKey = 0;  // its address keys the run time in the registry
+
+zcRuntime* Runtime(lua_State* L)
+{
+    if (!L)
+        return nullptr;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    auto* rt = static_cast<zcRuntime*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return rt;
+}
+
+std::string_view StripConst(std::string_view name, bool& isConst)
+{
+    isConst = name.substr(0, 6) == "const ";
+    return isConst ? name.substr(6) : name;
+}
+
+zsType* FindType(zcRuntime* rt, std::string_view name)
+{
+    if (!rt)
+        return nullptr;
+    auto it = rt->types.find(name);
+    return it == rt->types.end() ? nullptr : it->second.get();
+}
+
+bool IsA(const zsType* type, const zsType* wanted)
+{
+    for (; type; type = type->pBase)
+        if (type == wanted)
+            return true;
+    return false;
+}
+
+zsBox* ToBox(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
+        return nullptr;
+    auto* box = static_cast<zsBox*>(lua_touserdata(L, idx));
+    return box && box->nMagic == kBoxMagic ? box : nullptr;
+}
+
+// The box a value stands for: the value itself, or a table's ".c_instance".
+zsBox* ToBoxOrInstance(lua_State* L, int idx)
+{
+    if (zsBox* box = ToBox(L, idx))
+        return box;
+    if (lua_type(L, idx) != LUA_TTABLE)
+        return nullptr;
+    lua_getfield(L, idx, ".c_instance");
+    zsBox* box = ToBox(L, -1);
+    lua_pop(L, 1);
+    return box;
+}
+
+zsType* ClassTableType(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TTABLE)
+        return nullptr;
+    lua_rawgetp(L, idx, &kBoxMagic);  // a class table names its type under this key
+    auto* type = static_cast<zsType*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return type;
+}
+
+void Forget(std::unordered_multimap<void*, zsBox*>& map, void* key, zsBox* box)
+{
+    auto [from, to] = map.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        if (it->second == box) {
+            map.erase(it);
+            return;
+        }
+}
+
+void Unlist(zsBox* box)
+{
+    if (!box->pRuntime)
+        return;
+    if (box->p)
+        Forget(box->pRuntime->live, box->p, box);
+    if (box->pOwner)
+        Forget(box->pRuntime->inside, box->pOwner, box);
+}
+
+// Every value of the object, and of what lies inside it, goes dead.
+void KillValuesOf(zcRuntime* rt, void* object)
+{
+    std::vector<zsBox*> dying;
+    for (auto* map : {&rt->live, &rt->inside}) {
+        auto [from, to] = map->equal_range(object);
+        for (auto it = from; it != to; ++it)
+            dying.push_back(it->second);
+    }
+    for (zsBox* box : dying) {
+        Unlist(box);
+        box->bDead = true;
+        box->bOwned = false;
+        box->p = nullptr;
+        box->pOwner = nullptr;
+    }
+}
+
+void ObjectDestroyed(void* object)
+{
+    std::lock_guard<std::mutex> lock(RuntimesMutex());
+    for (zcRuntime* rt : Runtimes())
+        KillValuesOf(rt, object);
+}
+
+zfnLuaCollector CollectorOf(const zsType* type)
+{
+    return type->bClass ? type->cls.fnCollector : nullptr;
+}
+
+bool OwnedElsewhere(const zsBox* box)
+{
+    return box->pType->bClass && box->pType->cls.fnOwnedElsewhere && box->pType->cls.fnOwnedElsewhere(box->p);
+}
+
+// Pushes t[name] without metamethods (class tables inherit through theirs); returns its type.
+int RawField(lua_State* L, int idx, const char* name)
+{
+    idx = lua_absindex(L, idx);
+    lua_pushstring(L, name);
+    return lua_rawget(L, idx);
+}
+
+// Raises an error message with the position of the script that called in front.
+int Raise(lua_State* L)
+{
+    luaL_where(L, 1);
+    if (lua_rawlen(L, -1) == 0) {
+        lua_pop(L, 1);
+        luaL_where(L, 2);
+    }
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+int RaiseText(lua_State* L, const char* text)
+{
+    lua_pushstring(L, text);
+    return Raise(L);
+}
+
+// ---- metamethods ---------------------------------------------------------------------------
+
+// Looks `key` up along the chain of class tables from the one at `table`; pushes what it found
+// (a getter's result for a variable) and answers true, or pushes nothing.
+bool LookUpChain(lua_State* L, int table, int key, int object)
+{
+    lua_pushvalue(L, table);
+    while (lua_istable(L, -1)) {
+        const int t = lua_gettop(L);
+        lua_pushvalue(L, key);
+        if (lua_rawget(L, t) != LUA_TNIL) {
+            lua_remove(L, t);
+            return true;
+        }
+        lua_pop(L, 1);
+        if (object && lua_type(L, key) == LUA_TSTRING) {
+            if (RawField(L, t, ".get") == LUA_TTABLE) {
+                lua_pushvalue(L, key);
+                if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+                    lua_pushvalue(L, object);
+                    lua_call(L, 1, 1);
+                    lua_remove(L, t);
+                    lua_remove(L, t);
+                    return true;
+                }
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        RawField(L, t, ".chain");
+        lua_remove(L, t);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+// Finds a function under `name` (".geti", ".seti", ".set" entries) along the chain.
+bool FindInChain(lua_State* L, int table, const char* field, int key)
+{
+    lua_pushvalue(L, table);
+    while (lua_istable(L, -1)) {
+        const int t = lua_gettop(L);
+        if (RawField(L, t, field) != LUA_TNIL) {
+            if (key == 0) {
+                lua_remove(L, t);
+                return true;
+            }
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, key);
+                if (lua_rawget(L, -2) != LUA_TNIL) {
+                    lua_remove(L, t);
+                    lua_remove(L, t);
+                    return true;
+                }
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+        RawField(L, t, ".chain");
+        lua_remove(L, t);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+int Index(lua_State* L)
+{
+    if (ToBox(L, 1)) {
+        if (lua_getiuservalue(L, 1, 1) == LUA_TTABLE) {
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, -2) != LUA_TNIL)
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        lua_getmetatable(L, 1);
+        const int mt = lua_gettop(L);
+        if (lua_type(L, 2) == LUA_TNUMBER && FindInChain(L, mt, ".geti", 0)) {
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 2);
+            lua_call(L, 2, 1);
+            return 1;
+        }
+        if (LookUpChain(L, mt, 2, 1))
+            return 1;
+        lua_pushnil(L);
+        return 1;
+    }
+    // A class table reached for what it lacks: its bases.
+    if (lua_istable(L, 1)) {
+        RawField(L, 1, ".chain");
+        const int chain = lua_gettop(L);
+        if (LookUpChain(L, chain, 2, 0))
+            return 1;
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+int NewIndex(lua_State* L)
+{
+    if (!ToBox(L, 1)) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    lua_getmetatable(L, 1);
+    const int mt = lua_gettop(L);
+    if (lua_type(L, 2) == LUA_TSTRING && FindInChain(L, mt, ".set", 2)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    if (lua_type(L, 2) == LUA_TNUMBER && FindInChain(L, mt, ".seti", 0)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+    }
+    // Anything else goes to the value's peer table.
+    if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setiuservalue(L, 1, 1);
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    return 0;
+}
+
+int Collect(lua_State* L)
+{
+    zsBox* box = ToBox(L, 1);
+    if (!box)
+        return 0;
+    Unlist(box);
+    if (box->bOwned && !box->bDead && box->p) {
+        void* object = box->p;
+        box->bOwned = false;
+        box->bDead = true;
+        box->p = nullptr;
+        zcRuntime* rt = box->pRuntime;
+        if (rt)
+            KillValuesOf(rt, object);
+        zfnLuaCollector collector = CollectorOf(box->pType);
+        if (!collector)
+            collector = box->pType->fnFree;
+        try {
+            if (collector)
+                collector(object);
+            else
+                ::operator delete(object);
+        } catch (...) {
+            moLogError("Lua: a collector threw");
+        }
+        if (rt)
+            ++rt->nCollected;
+    }
+    return 0;
+}
+
+int Equal(lua_State* L)
+{
+    zsBox* a = ToBoxOrInstance(L, 1);
+    zsBox* b = ToBoxOrInstance(L, 2);
+    lua_pushboolean(L, a && b && !a->bDead && !b->bDead && a->p == b->p);
+    return 1;
+}
+
+int InvalidOperand(lua_State* L)
+{
+    return RaiseText(L, "Attempt to perform operation on an invalid operand");
+}
+
+int CallValue(lua_State* L)
+{
+    if (lua_istable(L, 1) && !ToBox(L, 1)) {
+        if (lua_rawgetp(L, 1, &kBoxMagic) == LUA_TLIGHTUSERDATA) {
+            lua_pop(L, 1);
+            if (RawField(L, 1, ".call") == LUA_TFUNCTION) {
+                lua_insert(L, 1);
+                lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+                return lua_gettop(L);
+            }
+        }
+    }
+    return RaiseText(L, "Attempt to call a non-callable object.");
+}
+
+void SetMetamethods(lua_State* L, int table)
+{
+    static const luaL_Reg kMeta[] = {
+        {"__index", Index},          {"__newindex", NewIndex},     {"__gc", Collect},
+        {"__eq", Equal},             {"__call", CallValue},        {"__add", InvalidOperand},
+        {"__sub", InvalidOperand},   {"__mul", InvalidOperand},    {"__div", InvalidOperand},
+        {"__mod", InvalidOperand},   {"__pow", InvalidOperand},    {"__unm", InvalidOperand},
+        {"__idiv", InvalidOperand},  {"__lt", InvalidOperand},     {"__le", InvalidOperand},
+        {"__band", InvalidOperand},  {"__bor", InvalidOperand},    {"__bxor", InvalidOperand},
+        {"__shl", InvalidOperand},   {"__shr", InvalidOperand},    {"__bnot", InvalidOperand},
+        {nullptr, nullptr}};
+    table = lua_absindex(L, table);
+    for (const luaL_Reg* r = kMeta; r->name; ++r) {
+        lua_pushcfunction(L, r->func);
+        lua_setfield(L, table, r->name);
+    }
+}
+
+// The tables of a type: its class table and the table of its const values.
+void MakeTables(lua_State* L, zcRuntime* rt, zsType* type)
+{
+    lua_newtable(L);
+    SetMetamethods(L, -1);
+    lua_pushlightuserdata(L, type);
+    lua_rawsetp(L, -2, &kBoxMagic);
+    lua_pushstring(L, type->sName.c_str());
+    lua_setfield(L, -2, "__name");
+    if (type->pBase) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, type->pBase->nTableRef);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, ".chain");
+        lua_setmetatable(L, -2);  // static functions and constants of the bases
+    } else {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nRootMetaRef);
+        lua_setmetatable(L, -2);
+    }
+    const int table = lua_gettop(L);
+    lua_pushvalue(L, -1);
+    type->nTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_newtable(L);
+    SetMetamethods(L, -1);
+    lua_pushvalue(L, table);
+    lua_setfield(L, -2, ".chain");
+    lua_pushstring(L, ("const " + type->sName).c_str());
+    lua_setfield(L, -2, "__name");
+    type->nConstTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+}
+
+zsType* RegisterType(lua_State* L, zcRuntime* rt, std::string_view name)
+{
+    bool isConst = false;
+    name = StripConst(name, isConst);
+    if (zsType* known = FindType(rt, name))
+        return known;
+    auto type = std::make_unique<zsType>();
+    type->sName = std::string(name);
+    zsType* made = type.get();
+    rt->types.emplace(made->sName, std::move(type));
+    MakeTables(L, rt, made);
+    return made;
+}
+
+void PushTable(lua_State* L, const zsType* type, bool isConst)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, isConst ? type->nConstTableRef : type->nTableRef);
+}
+
+void Push(lua_State* L, void* object, const char* typeName, bool owned, void* inside)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!object || !rt || !typeName) {
+        lua_pushnil(L);
+        return;
+    }
+    bool isConst = false;
+    const std::string_view bare = StripConst(typeName, isConst);
+    zsType* type = FindType(rt, bare);
+    if (!type) {
+        if (rt->unknownPushed.insert(std::string(bare)).second)
+            moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
+        type = RegisterType(L, rt, bare);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    if (lua_rawgetp(L, -1, object) != LUA_TNIL) {
+        zsBox* box = ToBox(L, -1);
+        if (box && !box->bDead && box->p == object) {
+            const bool derived = type != box->pType && IsA(type, box->pType);
+            if (derived || IsA(box->pType, type)) {
+                if (derived || (type == box->pType && box->bConst != isConst)) {
+                    box->pType = type;
+                    box->bConst = isConst;
+                    PushTable(L, type, isConst);
+                    lua_setmetatable(L, -2);
+                }
+                if (owned)
+                    box->bOwned = true;
+                lua_remove(L, -2);
+                return;
+            }
+        }
+    }
+    lua_pop(L, 1);
+    auto* box = static_cast<zsBox*>(lua_newuserdatauv(L, sizeof(zsBox), 1));
+    new (box) zsBox();
+    box->p = object;
+    box->pType = type;
+    box->pRuntime = rt;
+    box->bConst = isConst;
+    box->bOwned = owned;
+    box->pOwner = inside;
+    PushTable(L, type, isConst);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, object);
+    lua_remove(L, -2);
+    rt->live.emplace(object, box);
+    if (inside)
+        rt->inside.emplace(inside, box);
+    if (type->bClass && type->cls.fnPushed)
+        type->cls.fnPushed(object);
+}
+
+// ---- the "tolua" table ----------------------------------------------------------------------
+
+int ToluaType(lua_State* L)
+{
+    lua_pushstring(L, zLuaTypeName(L, 1).c_str());
+    return 1;
+}
+
+int ToluaTakeOwnership(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT);
+    zsBox* box = ToBox(L, 1);
+    const bool take = box && !box->bDead && box->p && !box->bOwned && CollectorOf(box->pType) && !OwnedElsewhere(box);
+    if (take)
+        box->bOwned = true;
+    lua_pushboolean(L, take);
+    return 1;
+}
+
+int ToluaReleaseOwnership(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT);
+    zsBox* box = ToBox(L, 1);
+    const bool owned = box && box->bOwned;
+    if (owned)
+        box->bOwned = false;
+    lua_pushboolean(L, owned);
+    return 1;
+}
+
+int ToluaCast(lua_State* L)
+{
+    zcRuntime* rt = Runtime(L);
+    zsBox* box = ToBoxOrInstance(L, 1);
+    if (!rt || !box || box->bDead || !box->p || lua_type(L, 2) != LUA_TSTRING) {
+        lua_pushnil(L);
+        return 1;
+    }
+    bool isConst = false;
+    zsType* target = FindType(rt, StripConst(lua_tostring(L, 2), isConst));
+    bool fits = target && IsA(box->pType, target);
+    if (!fits && target && target->bClass && target->cls.fnIsA && IsA(target, box->pType)) {
+        const zsType* root = FindType(rt, target->sCastRoot);
+        fits = root && IsA(box->pType, root) && target->cls.fnIsA(box->p);
+    }
+    if (!fits) {
+        lua_pushnil(L);
+        return 1;
+    }
+    Push(L, box->p, lua_tostring(L, 2), false, box->pOwner);
+    return 1;
+}
+
+int ToluaInherit(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 2);
+    lua_setfield(L, 1, ".c_instance");
+    return 0;
+}
+
+int ToluaSetPeer(lua_State* L)
+{
+    if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1))
+        return RaiseText(L, "Invalid argument #1 to setpeer: userdata expected.");
+    lua_settop(L, 2);
+    if (!lua_isnil(L, 2) && !lua_istable(L, 2))
+        return RaiseText(L, "Invalid argument #2 to setpeer: table or nil expected.");
+    if (lua_getiuservalue(L, 1, 1) == LUA_TNONE) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    lua_pop(L, 1);
+    lua_setiuservalue(L, 1, 1);
+    return 0;
+}
+
+int ToluaGetPeer(lua_State* L)
+{
+    if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1) || lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return 1;
+}
+
+bool ObjectPusher(lua_State* L, const char* typeName, void* object)
+{
+    zcRuntime* rt = Runtime(L);
+    bool isConst = false;
+    if (!rt || !typeName || !FindType(rt, StripConst(typeName, isConst))) {
+        if (rt && typeName && rt->unknownPushed.insert(typeName).second)
+            moLog("Lua: no bound type %s for a script argument; the script gets nil", typeName);
+        return false;
+    }
+    Push(L, object, typeName, false, nullptr);
+    return true;
+}
+
+int CloseRuntime(lua_State* L)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!rt)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        auto& all = Runtimes();
+        all.erase(std::remove(all.begin(), all.end(), rt), all.end());
+    }
+    // The boxes still in Lua (finalised before this one) no longer reach the run time.
+    for (auto* map : {&rt->live, &rt->inside})
+        for (auto& [key, box] : *map)
+            box->pRuntime = nullptr;
+    lua_pushnil(L);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    delete rt;
+    return 0;
+}
+
+// A registration flagged for the full environment only.
+int GuardDocumentScripts(lua_State* L)
+{
+    if (zLuaInDocumentScript()) {
+        lua_pushfstring(L, "%s is not available to scripts stored in documents", lua_tostring(L, lua_upvalueindex(2)));
+        return Raise(L);
+    }
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+int Construct(lua_State* L)
+{
+    if (zcRuntime* rt = Runtime(L))
+        rt->bConstructOwned = lua_toboolean(L, lua_upvalueindex(2));
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+int DeleteWrapper(lua_State* L, zsLuaFailure& f)
+{
+    auto* type = static_cast<zsType*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!type || !zLuaCheckObject(L, 1, type->sName.c_str(), f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))
+        return zLuaFailArgument(f, "delete");
+    zsBox* box = ToBoxOrInstance(L, 1);
+    if (!box || !box->p)
+        return zLuaFailSelf(L, f, "delete");
+    if (OwnedElsewhere(box))
+        return zLuaFailText(f, "delete: the object belongs to its document");
+    zfnLuaCollector collector = CollectorOf(box->pType);
+    if (!collector)
+        return zLuaFailText(f, "delete: " + box->pType->sName + " cannot be deleted by a script");
+    void* object = box->p;
+    KillValuesOf(box->pRuntime ? box->pRuntime : Runtime(L), object);
+    collector(object);
+    return 0;
+}
+
+int Delete(lua_State* L)
+{
+    return zLuaRunWrapper(L, DeleteWrapper, "delete");
+}
+
+void SetInClassTable(lua_State* L, const char* type, const char* field)
+{
+    // The value on top goes into the type's class table (or the globals), popped.
+    zcRuntime* rt = Runtime(L);
+    zsType* t = type ? RegisterType(L, rt, type) : nullptr;
+    if (t) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, t->nTableRef);
+        lua_insert(L, -2);
+        lua_setfield(L, -2, field);
+        lua_pop(L, 1);
+    } else {
+        lua_setglobal(L, field);
+    }
+}
+
+// The globals' own variables: read and assigned through the getters and setters registered for
+// them, every other name as a plain global.
+int GlobalIndex(lua_State* L)
+{
+    if (lua_getmetatable(L, 1) && RawField(L, -1, ".get") == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+            lua_call(L, 0, 1);
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+int GlobalNewIndex(lua_State* L)
+{
+    if (lua_getmetatable(L, 1) && RawField(L, -1, ".set") == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
+            return 0;
+        }
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// The table of ".get" or ".set" functions of a class table (globals: their metatable's).
+void PushAccessTable(lua_State* L, const char* type, const char* which)
+{
+    zcRuntime* rt = Runtime(L);
+    if (type) {
+        zsType* t = RegisterType(L, rt, type);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, t->nTableRef);
+    } else {
+        lua_pushglobaltable(L);
+        if (!lua_getmetatable(L, -1)) {
+            lua_newtable(L);
+            lua_pushcfunction(L, GlobalIndex);
+            lua_setfield(L, -2, "__index");
+            lua_pushcfunction(L, GlobalNewIndex);
+            lua_setfield(L, -2, "__newindex");
+            lua_pushvalue(L, -1);
+            lua_setmetatable(L, -3);
+        }
+        lua_remove(L, -2);
+    }
+    if (RawField(L, -1, which) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, which);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+}
+
+}  // namespace
+
+// ---- wrappers and failures --------------------------------------------------------------------
+
+namespace {
+
+// The name the running function was called by.
+std::string CalledName(lua_State* L, const char* name)
+{
+    if (name)
+        return name;
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name)
+        return ar.name;
+    return "bound function";
+}
+
+}  // namespace
+
+int zLuaRunWrapper(lua_State* L, zfnLuaWrapper wrapper, const char* name)
+{
+    {
+        zsLuaFailure failure;
+        int results = 0;
+        try {
+            results = wrapper(L, failure);
+        } catch (const std::exception& e) {
+            failure = zsLuaFailure();
+            failure.eKind = zsLuaFailure::TEXT;
+            failure.sText = CalledName(L, name) + ": " + e.what();
+        } catch (...) {
+            failure = zsLuaFailure();
+            failure.eKind = zsLuaFailure::TEXT;
+            failure.sText = CalledName(L, name) + ": unknown failure";
+        }
+        if (!failure.Failed())
+            return results;
+        std::string text;
+        switch (failure.eKind) {
+        case zsLuaFailure::ARGUMENT:
+            text = "error in function '" + failure.sName + "'.\n     argument #" + std::to_string(failure.nArgument) +
+                   " is '" + failure.sGiven + "'; '" + failure.sExpected + "' expected.\n";
+            break;
+        case zsLuaFailure::SELF:
+            text = "invalid 'self' in function '" + failure.sName + "'";
+            break;
+        case zsLuaFailure::VARIABLE_SELF:
+            text = "invalid 'self' in accessing variable '" + failure.sName + "'";
+            break;
+        case zsLuaFailure::ASSIGNMENT:
+            text = "invalid type in variable assignment.\n     value is '" + failure.sGiven + "'; '" +
+                   failure.sExpected + "' expected.\n";
+            break;
+        default:
+            text = failure.sText;
+            break;
+        }
+        if (failure.bDeleted)
+            text += " (the object was deleted)";
+        lua_pushlstring(L, text.data(), text.size());
+    }
+    return Raise(L);
+}
+
+int zLuaFailArgument(zsLuaFailure& f, const char* name)
+{
+    f.eKind = zsLuaFailure::ARGUMENT;
+    f.sName = name ? name : "";
+    return 0;
+}
+
+int zLuaFailSelf(lua_State* L, zsLuaFailure& f, const char* name)
+{
+    f = zsLuaFailure();
+    f.eKind = zsLuaFailure::SELF;
+    f.sName = name ? name : "";
+    const zsBox* box = ToBoxOrInstance(L, 1);
+    f.bDeleted = box && box->bDead;
+    return 0;
+}
+
+int zLuaFailVariableSelf(lua_State* L, zsLuaFailure& f, const char* name)
+{
+    zLuaFailSelf(L, f, name);
+    f.eKind = zsLuaFailure::VARIABLE_SELF;
+    return 0;
+}
+
+int zLuaFailAssignment(zsLuaFailure& f)
+{
+    f.eKind = zsLuaFailure::ASSIGNMENT;
+    return 0;
+}
+
+int zLuaFailText(zsLuaFailure& f, const std::string& text)
+{
+    f = zsLuaFailure();
+    f.eKind = zsLuaFailure::TEXT;
+    f.sText = text;
+    return 0;
+}
+
+bool zLuaCheckIndex(zsLuaFailure& f, long long index, long long count, const char* name)
+{
+    if (index >= 0 && index < count)
+        return true;
+    zLuaFailText(f, "index " + std::to_string(index) + " out of range " +
+                        (count > 0 ? "0.." + std::to_string(count - 1) : std::string("(none)")) + " in function '" +
+                        (name ? name : "") + "'");
+    return false;
+}
+
+// ---- checks ---------------------------------------------------------------------------------
+
+namespace {
+
+bool Mismatch(lua_State* L, int idx, const char* expected, zsLuaFailure& f)
+{
+    f.nArgument = idx;
+    f.sGiven = zLuaTypeName(L, idx);
+    f.sExpected = expected;
+    return false;
+}
+
+bool Absent(lua_State* L, int idx)
+{
+    return lua_gettop(L) < idx;
+}
+
+}  // namespace
+
+bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
+    if (lua_isnil(L, idx))
+        return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
+    bool wantConst = false;
+    const zsType* wanted = FindType(Runtime(L), StripConst(type, wantConst));
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
+        return Mismatch(L, idx, type, f);
+    if (box->bDead && !(flags & zLUA_SELF)) {
+        // Self is let through: its null-object error names the deleted object.
+        Mismatch(L, idx, type, f);
+        f.sGiven += " (the object was deleted)";
+        return false;
+    }
+    return true;
+}
+
+bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f)
+{
+    bool isConst = false;
+    const zsType* wanted = FindType(Runtime(L), StripConst(type, isConst));
+    if (!Absent(L, idx) && wanted && ClassTableType(L, idx) == wanted)
+        return true;
+    return Mismatch(L, idx, type, f);
+}
+
+bool zLuaCheckNumber(lua_State* L, int idx, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, "number", f);
+    return lua_isnumber(L, idx) ? true : Mismatch(L, idx, "number", f);
+}
+
+bool zLuaCheckString(lua_State* L, int idx, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, "string", f);
+    return lua_isnil(L, idx) || lua_isstring(L, idx) ? true : Mismatch(L, idx, "string", f);
+}
+
+bool zLuaCheckBoolean(lua_State* L, int idx, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, "boolean", f);
+    return lua_isnil(L, idx) || lua_isboolean(L, idx) ? true : Mismatch(L, idx, "boolean", f);
+}
+
+bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f)
+{
+    return Absent(L, idx) ? true : Mismatch(L, idx, "[no object]", f);
+}
+
+// ---- conversions ----------------------------------------------------------------------------
+
+void* zLuaToObject(lua_State* L, int idx, void* absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && !box->bDead ? box->p : nullptr;
+}
+
+double zLuaToNumber(lua_State* L, int idx, double absent)
+{
+    return Absent(L, idx) ? absent : lua_tonumber(L, idx);
+}
+
+int zLuaToInt(lua_State* L, int idx, int absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    const double d = std::trunc(lua_tonumber(L, idx));
+    if (std::isnan(d))
+        return 0;
+    return d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : static_cast<int>(d);
+}
+
+unsigned zLuaToUnsigned(lua_State* L, int idx, unsigned absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    const double d = std::trunc(lua_tonumber(L, idx));
+    if (std::isnan(d))
+        return 0;
+    if (d < 0)
+        return static_cast<unsigned>(d <= INT_MIN ? INT_MIN : static_cast<int>(d));
+    return d >= 4294967295.0 ? 4294967295u : static_cast<unsigned>(d);
+}
+
+long long zLuaToInt64(lua_State* L, int idx, long long absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    if (lua_isinteger(L, idx))
+        return lua_tointeger(L, idx);
+    const double d = std::trunc(lua_tonumber(L, idx));
+    if (std::isnan(d))
+        return 0;
+    return d <= -9.2e18 ? LLONG_MIN : d >= 9.2e18 ? LLONG_MAX : static_cast<long long>(d);
+}
+
+bool zLuaToBoolean(lua_State* L, int idx, bool absent)
+{
+    return Absent(L, idx) ? absent : lua_toboolean(L, idx) != 0;
+}
+
+const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    const char* text = lua_tostring(L, idx);
+    return text ? moFromUTF8LUA(text) : L"";
+}
+
+std::string zLuaToNarrow(lua_State* L, int idx, const char* absent)
+{
+    if (Absent(L, idx))
+        return absent ? absent : "";
+    size_t n = 0;
+    const char* text = lua_tolstring(L, idx, &n);
+    return text ? std::string(text, n) : std::string();
+}
+
+// ---- results --------------------------------------------------------------------------------
+
+void zLuaPushInteger(lua_State* L, long long value) { lua_pushinteger(L, value); }
+void zLuaPushNumber(lua_State* L, double value) { lua_pushnumber(L, value); }
+void zLuaPushBoolean(lua_State* L, bool value) { lua_pushboolean(L, value); }
+
+void zLuaPushWide(lua_State* L, const wchar_t* text)
+{
+    if (!text) {
+        lua_pushnil(L);
+        return;
+    }
+    zLuaPushWide(L, std::wstring(text));
+}
+
+void zLuaPushWide(lua_State* L, const std::wstring& text)
+{
+    const std::string utf8 = zToUTF8(text);
+    lua_pushlstring(L, utf8.data(), utf8.size());
+}
+
+void zLuaPushNarrow(lua_State* L, const char* text)
+{
+    if (text)
+        lua_pushstring(L, text);
+    else
+        lua_pushnil(L);
+}
+
+void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
+void zLuaPushOwned(lua_State* L, void* object, const char* type) { Push(L, object, type, true, nullptr); }
+
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx)
+{
+    const zsBox* self = ToBoxOrInstance(L, selfIdx);
+    void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
+    Push(L, member, type, false, owner);
+}
+
+void zLuaPushNew(lua_State* L, void* object, const char* type)
+{
+    zcRuntime* rt = Runtime(L);
+    Push(L, object, type, rt && rt->bConstructOwned, nullptr);
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+bool zLuaRuntimeOpen(lua_State* L)
+{
+    if (!L)
+        return false;
+    if (Runtime(L))
+        return true;
+    auto* rt = new zcRuntime();
+    rt->L = L;
+    lua_pushlightuserdata(L, rt);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+
+    // Made first, so finalised after every value when the state closes.
+    lua_newuserdatauv(L, 1, 0);
+    lua_newtable(L);
+    lua_pushcfunction(L, CloseRuntime);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, "zd.runtime");
+
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    rt->nIdentityRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_newtable(L);
+    lua_pushcfunction(L, CallValue);
+    lua_setfield(L, -2, "__call");
+    rt->nRootMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    static const luaL_Reg kTolua[] = {{"type", ToluaType},
+                                      {"takeownership", ToluaTakeOwnership},
+                                      {"releaseownership", ToluaReleaseOwnership},
+                                      {"cast", ToluaCast},
+                                      {"inherit", ToluaInherit},
+                                      {"setpeer", ToluaSetPeer},
+                                      {"getpeer", ToluaGetPeer},
+                                      {nullptr, nullptr}};
+    luaL_newlib(L, kTolua);
+    lua_setglobal(L, "tolua");
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        Runtimes().push_back(rt);
+    }
+    zSetObjectDestroyedHook(ObjectDestroyed);
+    zSetLuaObjectPusher(ObjectPusher);
+    return true;
+}
+
+void zLuaRegisterType(lua_State* L, const char* type, zfnLuaCollector collector)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!rt || !type || !*type)
+        return;
+    zsType* t = RegisterType(L, rt, type);
+    if (collector && !t->fnFree)
+        t->fnFree = collector;
+}
+
+void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!rt || !cls.pType || !cls.pLuaName)
+        return;
+    bool isConst = false;
+    zsType* type = FindType(rt, StripConst(cls.pType, isConst));
+    zsType* base = cls.pBase && *cls.pBase ? RegisterType(L, rt, cls.pBase) : nullptr;
+    if (!type) {
+        auto made = std::make_unique<zsType>();
+        made->sName = std::string(StripConst(cls.pType, isConst));
+        made->pBase = base;
+        type = made.get();
+        rt->types.emplace(type->sName, std::move(made));
+        MakeTables(L, rt, type);
+    } else if (base && type->pBase != base) {
+        // Registered as a bare name before its class: the base joins now.
+        type->pBase = base;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, base->nTableRef);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, ".chain");
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    type->bClass = true;
+    type->cls = cls;
+    type->sLuaName = cls.pLuaName;
+    type->sCastRoot = cls.pCastRoot ? cls.pCastRoot : "";
+    type->cls.pLuaName = type->sLuaName.c_str();
+    type->cls.pType = type->sName.c_str();
+    type->cls.pCastRoot = type->sCastRoot.c_str();
+    type->cls.pBase = base ? base->sName.c_str() : nullptr;
+    type->cls.pOuter = nullptr;
+
+    lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
+    zsType* outer = cls.pOuter ? FindType(rt, StripConst(cls.pOuter, isConst)) : nullptr;
+    if (outer) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, outer->nTableRef);
+        lua_insert(L, -2);
+        lua_setfield(L, -2, type->sLuaName.c_str());
+        lua_pop(L, 1);
+    } else {
+        lua_setglobal(L, type->sLuaName.c_str());
+    }
+}
+
+void zLuaAddFunction(lua_State* L, const char* type, const char* name, lua_CFunction fn, unsigned flags)
+{
+    if (!Runtime(L) || !name || !*name || !fn)
+        return;
+    if (flags & zLUA_NOT_IN_DOCUMENT_SCRIPTS) {
+        lua_pushcfunction(L, fn);
+        lua_pushstring(L, name);
+        lua_pushcclosure(L, GuardDocumentScripts, 2);
+    } else {
+        lua_pushcfunction(L, fn);
+    }
+    SetInClassTable(L, type, name);
+}
+
+void zLuaAddVariable(lua_State* L, const char* type, const char* name, lua_CFunction get, lua_CFunction set)
+{
+    if (!Runtime(L) || !name || !*name || !get)
+        return;
+    PushAccessTable(L, type, ".get");
+    lua_pushcfunction(L, get);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+    if (set) {
+        PushAccessTable(L, type, ".set");
+        lua_pushcfunction(L, set);
+        lua_setfield(L, -2, name);
+        lua_pop(L, 1);
+    }
+}
+
+void zLuaAddIndexing(lua_State* L, const char* type, lua_CFunction get, lua_CFunction set)
+{
+    if (!Runtime(L) || !type)
+        return;
+    if (get) {
+        lua_pushcfunction(L, get);
+        SetInClassTable(L, type, ".geti");
+    }
+    if (set) {
+        lua_pushcfunction(L, set);
+        SetInClassTable(L, type, ".seti");
+    }
+}
+
+void zLuaAddDelete(lua_State* L, const char* type)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!rt || !type)
+        return;
+    lua_pushlightuserdata(L, RegisterType(L, rt, type));
+    lua_pushcclosure(L, Delete, 1);
+    SetInClassTable(L, type, "delete");
+}
+
+void zLuaAddConstructor(lua_State* L, const char* type, lua_CFunction fn)
+{
+    if (!Runtime(L) || !type || !fn)
+        return;
+    const struct {
+        const char* field;
+        bool owned;
+    } entries[] = {{"new", false}, {"new_local", true}, {".call", true}};
+    for (const auto& e : entries) {
+        lua_pushcfunction(L, fn);
+        lua_pushboolean(L, e.owned);
+        lua_pushcclosure(L, Construct, 2);
+        SetInClassTable(L, type, e.field);
+    }
+}
+
+void zLuaAddConstant(lua_State* L, const char* name, long long value)
+{
+    lua_pushinteger(L, value);
+    lua_setglobal(L, name);
+}
+
+void zLuaAddConstantNumber(lua_State* L, const char* name, double value)
+{
+    lua_pushnumber(L, value);
+    lua_setglobal(L, name);
+}
+
+void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
+{
+    lua_pushstring(L, value);
+    lua_setglobal(L, name);
+}
+
+// ---- inspection -----------------------------------------------------------------------------
+
+std::string zLuaTypeName(lua_State* L, int idx)
+{
+    if (Absent(L, idx) || lua_type(L, idx) == LUA_TNONE)
+        return "[no object]";
+    if (const zsBox* box = ToBox(L, idx))
+        return (box->bConst ? "const " : "") + box->pType->sName;
+    if (lua_type(L, idx) == LUA_TUSERDATA)
+        return "[undefined]";
+    if (const zsType* type = ClassTableType(L, idx))
+        return "class " + type->sName;
+    return lua_typename(L, lua_type(L, idx));
+}
+
+long long zLuaCollectedCount(lua_State* L)
+{
+    const zcRuntime* rt = Runtime(L);
+    return rt ? rt->nCollected : 0;
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The binding run time: how the program's objects reach scripts, and how a bound operation
+// checks and converts its arguments, pushes its results and reports what is wrong.
+//
+// Wrappers. A bound operation is a function `int W(lua_State*, zsLuaFailure&)` returning its
+// number of results; the state calls `zLuaEntry<W>`. A wrapper never raises a Lua error itself:
+// a failed check fills the failure record and returns, and the entry raises the error after the
+// wrapper (and every C++ object it made) is gone, so the error's long jump skips no destructor.
+// A C++ exception from the call becomes the error "<name>: <what>". Lua calls a wrapper makes
+// back into Lua must be protected (lua_pcall). A push may still raise a memory error (at the cap
+// of document scripts): a wrapper holds no lock or gate record across its pushes.
+//
+// Checks (zLuaCheck*) look at one argument each and, on a mismatch, record its position, the
+// type the value has and the type expected; an overloaded wrapper that fails its checks calls
+// the variant registered before it, and the first variant reports with zLuaFailArgument. The
+// type a value has is zLuaTypeName's: a bound object's registered type name ("const " in front
+// for a const value), "class X" for a class table, "[no object]" for a missing argument, else
+// the Lua type name.
+//
+// Objects. An object reaches Lua as a full userdata (a box) that holds its address, its type,
+// whether it is const, whether Lua owns it and whether it still lives; its metatable is the
+// class table of its type (or the table of its const form). One live value per address: pushing
+// an address again gives the same value, retyped to the more derived type when the new push names
+// one. Destructors of bound classes call zNotifyObjectDestroyed (quendle/lua/luastate.h); from
+// then on the values of the object are dead: every method and variable answers with its self
+// error followed by " (the object was deleted)", and a dead value passed as another argument is
+// refused. Lua deletes only what it owns (made by `new_local`, by calling the class table, a
+// result returned by value, or `tolua.takeownership`) and only once, through the class's
+// collector; `delete` and `takeownership` refuse objects that belong elsewhere (the class's
+// owned-elsewhere test).
+//
+// Bound class hierarchies are single inheritance with every base at the start of the derived
+// object, so an address is the same under each of its types.
+//
+// All functions run on the thread running the script, under the state's lock (zcLuaLock).
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+/// What a wrapper found wrong; zLuaEntry raises it after the wrapper returned.
+struct zsLuaFailure
+{
+    enum zeKind { NONE, ARGUMENT, SELF, VARIABLE_SELF, ASSIGNMENT, TEXT };
+    zeKind eKind = NONE;
+    std::string sName;      ///< the operation or variable
+    int nArgument = 0;      ///< the failing argument's position (ARGUMENT)
+    std::string sGiven;     ///< the type the value had
+    std::string sExpected;  ///< the type expected
+    std::string sText;      ///< TEXT: the whole message
+    bool bDeleted = false;  ///< SELF, VARIABLE_SELF: the object was deleted
+    bool Failed() const { return eKind != NONE; }
+};
+
+typedef int (*zfnLuaWrapper)(lua_State* L, zsLuaFailure& failure);
+
+/// Runs a wrapper and raises what it recorded (see the header's comment).
+int zLuaRunWrapper(lua_State* L, zfnLuaWrapper wrapper, const char* name);
+template <zfnLuaWrapper W> int zLuaEntry(lua_State* L) { return zLuaRunWrapper(L, W, nullptr); }
+
+// ---- failures --------------------------------------------------------------------------------
+/// Records the argument error of operation `name` from the last failed check; returns 0.
+int zLuaFailArgument(zsLuaFailure& f, const char* name);
+/// The null-object error of operation `name` ("invalid 'self' in function 'name'"), noting a
+/// deleted object when argument 1 is a dead value; returns 0.
+int zLuaFailSelf(lua_State* L, zsLuaFailure& f, const char* name);
+/// The same for a variable ("invalid 'self' in accessing variable 'name'").
+int zLuaFailVariableSelf(lua_State* L, zsLuaFailure& f, const char* name);
+/// The assignment error after a failed check of argument 2 of a setter.
+int zLuaFailAssignment(zsLuaFailure& f);
+/// Any other error, raised as it is; returns 0.
+int zLuaFailText(zsLuaFailure& f, const std::string& text);
+/// An index that must lie in 0..count-1: true when it does, else records
+/// "index 7 out of range 0..3 in function 'name'".
+bool zLuaCheckIndex(zsLuaFailure& f, long long index, long long count, const char* name);
+
+// ---- checks ---------------------------------------------------------------------------------
+enum : unsigned {
+    zLUA_OPTIONAL = 1,     ///< the argument may be left off at the end of the call
+    zLUA_NIL_REFUSED = 2,  ///< objects: nil is refused (a parameter taken by reference or value)
+    zLUA_SELF = 4,         ///< objects: a method's object (a dead one passes: see zLuaFailSelf)
+};
+/// An object of `type` or a type derived from it (`type` may start with "const "), a table whose
+/// ".c_instance" holds one, or nil (unless refused). A dead value is refused, except as self.
+bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags = 0);
+/// The class table of `type` (static functions and constructors).
+bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f);
+/// A number, or a string that converts to one; nil is refused.
+bool zLuaCheckNumber(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
+/// A string, a number (taken as its text) or nil.
+bool zLuaCheckString(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
+/// true, false or nil.
+bool zLuaCheckBoolean(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
+/// Nothing at `idx` (expected type "[no object]").
+bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f);
+
+// ---- conversions into the program (after the checks passed) ---------------------------------
+/// The object's address; null for nil; `absent` when the argument was left off.
+void* zLuaToObject(lua_State* L, int idx, void* absent = nullptr);
+double zLuaToNumber(lua_State* L, int idx, double absent = 0);
+/// Truncated toward zero, held to the 32-bit range.
+int zLuaToInt(lua_State* L, int idx, int absent = 0);
+/// The whole unsigned 32-bit range; negative values wrap as the C conversion of an int does.
+unsigned zLuaToUnsigned(lua_State* L, int idx, unsigned absent = 0);
+long long zLuaToInt64(lua_State* L, int idx, long long absent = 0);
+/// false for nil and false.
+bool zLuaToBoolean(lua_State* L, int idx, bool absent = false);
+/// The text through moFromUTF8LUA (valid until the call returns; never freed by the caller);
+/// an empty text for nil, `absent` when left off.
+const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent = L"");
+/// The UTF-8 bytes; empty for nil.
+std::string zLuaToNarrow(lua_State* L, int idx, const char* absent = "");
+
+// ---- results --------------------------------------------------------------------------------
+void zLuaPushInteger(lua_State* L, long long value);
+void zLuaPushNumber(lua_State* L, double value);
+void zLuaPushBoolean(lua_State* L, bool value);
+/// UTF-8 of the wide text; nil for a null pointer.
+void zLuaPushWide(lua_State* L, const wchar_t* text);
+void zLuaPushWide(lua_State* L, const std::wstring& text);
+/// The bytes as they are; nil for a null pointer.
+void zLuaPushNarrow(lua_State* L, const char* text);
+/// The object as a value of `type` (may start with "const "), not owned; nil for null.
+void zLuaPushObject(lua_State* L, void* object, const char* type);
+/// The same, owned by Lua (a new object, or a result copied to the heap).
+void zLuaPushOwned(lua_State* L, void* object, const char* type);
+/// An object that lies inside the value at `selfIdx` (a member held by value, a view into it):
+/// not owned, and dead when that value's object is destroyed.
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx);
+
+// ---- registration ---------------------------------------------------------------------------
+typedef void (*zfnLuaCollector)(void* object);
+typedef bool (*zfnLuaObjectTest)(void* object);
+
+/// One bound class.
+struct zsLuaClass
+{
+    const char* pLuaName = nullptr;   ///< the table's name (in the globals or in `pOuter`'s table)
+    const char* pType = nullptr;      ///< the registered type name
+    const char* pBase = nullptr;      ///< the base type (null: none)
+    const char* pOuter = nullptr;     ///< the enclosing class's type (null: a global table)
+    zfnLuaCollector fnCollector = nullptr;  ///< deletes an object Lua owns (null: none)
+    zfnLuaObjectTest fnOwnedElsewhere = nullptr;  ///< true: Lua must never delete it
+    /// Casts: the object is of this class, given its address as `pCastRoot` (a polymorphic base);
+    /// null: `tolua.cast` reaches this class from derived values only.
+    const char* pCastRoot = nullptr;
+    zfnLuaObjectTest fnIsA = nullptr;
+    /// Called once when an object is first pushed (a node marks itself so that its destructor
+    /// notifies).
+    void (*fnPushed)(void* object) = nullptr;
+};
+
+/// Opens the run time in `L`: the type tables, the identity table, the "tolua" table, the
+/// destroyed-object hook and the object pusher of the core's typed script arguments. Once per
+/// state; false for a null state.
+bool zLuaRuntimeOpen(lua_State* L);
+/// Registers a type name and its "const " form; a name with no class is an opaque type (values
+/// pass and return, no operations). `collector`: what frees an owned value of it (a result
+/// returned by value); null frees the memory without a destructor. A second registration of a
+/// name changes nothing.
+void zLuaRegisterType(lua_State* L, const char* type, zfnLuaCollector collector = nullptr);
+/// Registers a class (its type registered first if it was not). Its table becomes the metatable
+/// of its values; the base's table is looked in for what it lacks.
+void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls);
+
+enum : unsigned {
+    zLUA_NOT_IN_DOCUMENT_SCRIPTS = 1,  ///< refused while a script stored in a document runs
+};
+/// A method or static function (`name` in the class table of `type`), or a global function
+/// (`type` null). Registering a name again replaces it (the last variant of an overload).
+void zLuaAddFunction(lua_State* L, const char* type, const char* name, lua_CFunction fn, unsigned flags = 0);
+/// A variable of the objects of `type`, or a global one (`type` null); `set` null: read-only.
+void zLuaAddVariable(lua_State* L, const char* type, const char* name, lua_CFunction get, lua_CFunction set);
+/// The numeric-index entries of `type`'s values.
+void zLuaAddIndexing(lua_State* L, const char* type, lua_CFunction get, lua_CFunction set);
+/// `delete` for `type`: refuses what belongs elsewhere, frees through the collector once.
+void zLuaAddDelete(lua_State* L, const char* type);
+/// `new` (not owned), `new_local` and the class table's call (owned) as one constructor wrapper
+/// that returns a new object; the wrapper pushes it with zLuaPushNew.
+void zLuaAddConstructor(lua_State* L, const char* type, lua_CFunction fn);
+/// For constructor wrappers: pushes the new object, owned unless called as `new`.
+void zLuaPushNew(lua_State* L, void* object, const char* type);
+/// A global constant.
+void zLuaAddConstant(lua_State* L, const char* name, long long value);
+void zLuaAddConstantNumber(lua_State* L, const char* name, double value);
+void zLuaAddConstantString(lua_State* L, const char* name, const char* value);
+
+// ---- inspection (tests and the "tolua" table) ------------------------------------------------
+/// The type name zLuaTypeName gives the value at `idx`.
+std::string zLuaTypeName(lua_State* L, int idx);
+/// How many owned objects collectors have deleted in this state.
+long long zLuaCollectedCount(lua_State* L);

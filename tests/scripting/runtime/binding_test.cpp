@@ -1,0 +1,278 @@
+// The binding run time over the toy package: argument checks and their texts, conversions,
+// overloads, variables, identity, ownership and the lifetime of values whose objects go.
+#include "scripting/runtime/binding.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "quendle/lua/luastate.h"
+#include "tests/scripting/runtime/toypackage.h"
+
+namespace {
+
+// A fresh state with the run time and the toy package.
+struct zsToyState
+{
+    lua_State* L = luaL_newstate();
+    zsToyState()
+    {
+        luaL_openlibs(L);
+        zLuaRuntimeOpen(L);
+        zOpenToyPackage(L);
+    }
+    ~zsToyState() { lua_close(L); }
+
+    /// "ok: a, b" with the script's results as tostring gives them, or "error: <text>" with the
+    /// chunk's position taken off.
+    std::string Run(const std::string& script)
+    {
+        const int top = lua_gettop(L);
+        if (luaL_loadbuffer(L, script.data(), script.size(), "=probe") != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+            std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no text)";
+            lua_settop(L, top);
+            if (error.rfind("probe:", 0) == 0)
+                error = error.substr(error.find(' ') + 1);
+            return "error: " + error;
+        }
+        std::string out = "ok:";
+        for (int i = top + 1; i <= lua_gettop(L); ++i) {
+            out += (i == top + 1 ? " " : ", ");
+            out += luaL_tolstring(L, i, nullptr);
+            lua_pop(L, 1);
+        }
+        lua_settop(L, top);
+        return out;
+    }
+};
+
+struct zsCase
+{
+    const char* script;
+    const char* expected;
+};
+
+const char* const kArgLine = "\n     argument #";
+
+TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
+{
+    const std::string deleted = " (the object was deleted)";
+    const zsCase cases[] = {
+        // self and constness
+        {"local t = ToyBase:new_local(5) return t:GetValue()", "ok: 5"},
+        {"local t = ToyBase:new_local(5) return t.GetValue(nil)", "error: invalid 'self' in function 'GetValue'"},
+        {"local t = ToyBase:new_local(5) return t.GetValue(3)",
+         "error: error in function 'GetValue'.\n     argument #1 is 'number'; 'const ToyBase' expected.\n"},
+        {"local t = ToyBase:new_local(5) return t:GetValue(1)",
+         "error: error in function 'GetValue'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"local t = ToyBase:new_local(5) t:SetValue() return 1",
+         "error: error in function 'SetValue'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
+        {"local t = ToyBase:new_local(5) t:SetValue(nil) return 1",
+         "error: error in function 'SetValue'.\n     argument #2 is 'nil'; 'number' expected.\n"},
+        {"local d = ToyDerived:new_local() d:SetValue(3) return d:GetValue(), d:Extra()", "ok: 3, 103"},
+        {"local t = ToyBase:new_local(5) return ToyDerived.Extra(t)",
+         "error: error in function 'Extra'.\n     argument #1 is 'ToyBase'; 'const ToyDerived' expected.\n"},
+        {"local c = tolua.cast(ToyBase:new_local(1), 'const ToyBase') return c:GetValue()", "ok: 1"},
+        {"local t = ToyBase:new_local(1) local c = tolua.cast(t, 'const ToyBase') c:SetValue(2) return 1",
+         "error: error in function 'SetValue'.\n     argument #1 is 'const ToyBase'; 'ToyBase' expected.\n"},
+        // numbers
+        {"local t = ToyBase:new_local() t:SetValue(2.9) return t:GetValue()", "ok: 2"},
+        {"local t = ToyBase:new_local() t:SetValue(-2.9) return t:GetValue()", "ok: -2"},
+        {"local t = ToyBase:new_local() t:SetValue('12') return t:GetValue()", "ok: 12"},
+        {"local t = ToyBase:new_local() t:SetValue('twelve') return 1",
+         "error: error in function 'SetValue'.\n     argument #2 is 'string'; 'number' expected.\n"},
+        {"local t = ToyBase:new_local() return t:Same(4294967295)", "ok: 4294967295"},
+        {"local t = ToyBase:new_local(7) return math.type(t:GetValue())", "ok: integer"},
+        // booleans and optional arguments
+        {"return Pick(ToyBase:new_local(4))", "ok: toy 4 true"},
+        {"return Pick(ToyBase:new_local(4), nil)", "ok: toy 4 false"},
+        {"return Pick(ToyBase:new_local(4), false)", "ok: toy 4 false"},
+        // 1 for a boolean: no variant takes it, the first variant reports.
+        {"return Pick(ToyBase:new_local(4), 1)",
+         "error: error in function 'Pick'.\n     argument #1 is 'ToyBase'; 'number' expected.\n"},
+        {"return ToyBase:new_local():GetValue()", "ok: 0"},
+        {"return ToyBase:new_local(nil):GetValue()",
+         "error: error in function 'new'.\n     argument #2 is 'nil'; 'number' expected.\n"},
+        // overloads: the last registered first, each failed one handing over
+        {"return Pick(3.5)", "ok: number 3"},
+        {"return Pick('x')", "ok: string x"},
+        {"return Pick({})", "error: error in function 'Pick'.\n     argument #1 is 'table'; 'number' expected.\n"},
+        {"return Pick(nil)", "error: error in function 'Pick'.\n     argument #1 is 'nil'; 'number' expected.\n"},
+        {"return Pick()", "error: error in function 'Pick'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
+        // strings: in-out results in parameter order; numbers taken as their text
+        {"return Swap('a', 'b')", "ok: true, b, a"},
+        {"return Swap(12, 'x')", "ok: true, x, 12"},
+        {"return Swap(nil, '')", "ok: false, , "},
+        {"return Swap('\xd0\xb4\xd0\xbe\xd0\xbc', 'x')", "ok: true, x, \xd0\xb4\xd0\xbe\xd0\xbc"},
+        // class tables
+        {"return ToyBase.new(ToyDerived):GetValue()",
+         "error: error in function 'new'.\n     argument #1 is 'class ToyDerived'; 'ToyBase' expected.\n"},
+        {"local t = ToyBase(9) return t:GetValue(), tolua.type(t)", "ok: 9, ToyBase"},
+        {"return tolua.type(ToyBase), tolua.type(nil), tolua.type(), tolua.type(io.stdout), tolua.type(1)",
+         "ok: class ToyBase, nil, [no object], [undefined], number"},
+        // variables
+        {"local t = ToyBase:new_local(1) t.nValue = 8 t.sName = 'n' return t.nValue, t:GetValue(), t.sName", "ok: 8, 8, n"},
+        {"local t = ToyBase:new_local(1) t.nValue = 'x' return 1",
+         "error: invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n"},
+        {"gToyCounter = 3 return gToyCounter + 1, TOY_ANSWER", "ok: 4, 42"},
+        {"gToyCounter = {} return 1",
+         "error: invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"},
+        {"local t = ToyBase:new_local(1) t.mine = 'peer' return t.mine, t.nValue", "ok: peer, 1"},
+        // indexing and index checks
+        {"local t = ToyBase:new_local() t:AddChild() t:AddChild() t[1] = 6 return t[1].nValue, t:GetChild(0).nValue",
+         "ok: 6, 0"},
+        {"local t = ToyBase:new_local() t:AddChild() return t:GetChild(7)",
+         "error: index 7 out of range 0..0 in function 'GetChild'"},
+        {"local t = ToyBase:new_local() return t[0]", "error: index 0 out of range (none) in function 'operator[]'"},
+        // the run time's own errors
+        {"local t = ToyBase:new_local() return t + 1", "error: Attempt to perform operation on an invalid operand"},
+        {"local a, b = ToyBase:new_local(), ToyBase:new_local() return a < b",
+         "error: Attempt to perform operation on an invalid operand"},
+        {"local t = ToyBase:new_local() return t()", "error: Attempt to call a non-callable object."},
+        {"return ToyOther()", "error: Attempt to call a non-callable object."},
+        {"tolua.setpeer(1, {})", "error: Invalid argument #1 to setpeer: userdata expected."},
+        // a core exception becomes a Lua error naming the operation
+        {"Fail()", "error: Fail: the core refused"},
+    };
+    for (const zsCase& c : cases) {
+        zsToyState state;
+        EXPECT_EQ(state.Run(c.script), c.expected) << c.script;
+    }
+    (void)kArgLine;
+    (void)deleted;
+}
+
+TEST(BindingValues, OneValuePerObjectRetypedToTheMostDerivedType)
+{
+    zsToyState s;
+    EXPECT_EQ(s.Run("local t = ToyBase:new_local() local a = t:AddChild() return a == t:GetChild(0), a ~= t, "
+                    "rawequal(a, t:GetChild(0))"),
+              "ok: true, true, true");
+    // A derived object reached as its base first, then as itself: one value, the derived type.
+    EXPECT_EQ(s.Run("local d = ToyDerived:new_local() local b = tolua.cast(d, 'ToyBase') "
+                    "return rawequal(b, d), tolua.type(b), b:Extra()"),
+              "ok: true, ToyDerived, 100");
+    // Casts reach the real type or a base only.
+    EXPECT_EQ(s.Run("local b = ToyBase:new_local() return tolua.cast(b, 'ToyDerived'), tolua.cast(b, 'ToyOther'), "
+                    "tolua.cast(b), tolua.cast(nil, 'ToyBase')"),
+              "ok: nil, nil, nil, nil");
+    EXPECT_EQ(s.Run("local d = ToyDerived:new_local() local b = tolua.cast(d, 'ToyBase') "
+                    "return tolua.type(tolua.cast(b, 'ToyDerived'))"),
+              "ok: ToyDerived");
+    // A table standing for an object through inherit.
+    EXPECT_EQ(s.Run("local t = {} tolua.inherit(t, ToyBase:new_local(3)) return ToyBase.GetValue(t)"), "ok: 3");
+    EXPECT_EQ(s.Run("local t = ToyBase:new_local() local p = {x = 1} tolua.setpeer(t, p) "
+                    "local same = tolua.getpeer(t) == p tolua.setpeer(t, nil) return same, tolua.getpeer(t), t.x"),
+              "ok: true, nil, nil");
+}
+
+TEST(BindingOwnership, LuaDeletesWhatItOwnsOnceAndNothingElse)
+{
+    const int before = ToyBase::s_nLive;
+    {
+        zsToyState s;
+        // new_local and calling the class: collected once each.
+        EXPECT_EQ(s.Run("for i = 1, 100 do local a = ToyBase:new_local(i) local b = ToyBase(i) end collectgarbage() "
+                        "collectgarbage() return 1"),
+                  "ok: 1");
+        EXPECT_EQ(ToyBase::s_nLive, before);
+        EXPECT_EQ(zLuaCollectedCount(s.L), 200);
+        // new is never collected; delete frees it once and its value goes dead.
+        EXPECT_EQ(s.Run("keep = ToyBase:new(1) collectgarbage() return 1"), "ok: 1");
+        EXPECT_EQ(ToyBase::s_nLive, before + 1);
+        EXPECT_EQ(s.Run("keep:delete() return keep:GetValue()"),
+                  "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+        EXPECT_EQ(ToyBase::s_nLive, before);
+        EXPECT_EQ(s.Run("return keep.nValue"),
+                  "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+        EXPECT_EQ(s.Run("keep:delete()"), "error: invalid 'self' in function 'delete' (the object was deleted)");
+        // An owned value deleted by the script is not collected again.
+        EXPECT_EQ(s.Run("local t = ToyBase:new_local() t:delete() t = nil collectgarbage() return 1"), "ok: 1");
+        EXPECT_EQ(ToyBase::s_nLive, before);
+        // A child belongs to its parent: delete and takeownership refuse it.
+        EXPECT_EQ(s.Run("parent = ToyBase:new_local() child = parent:AddChild() child:delete()"),
+                  "error: delete: the object belongs to its document");
+        EXPECT_EQ(s.Run("return tolua.takeownership(child), tolua.takeownership(parent)"), "ok: false, false");
+        // The parent frees its children: the script's child value goes dead, not dangling.
+        EXPECT_EQ(s.Run("parent:DeleteChildren() return child:GetValue()"),
+                  "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+        EXPECT_EQ(s.Run("return Pick(child)"),
+                  "error: error in function 'Pick'.\n     argument #1 is 'ToyBase'; 'number' expected.\n");
+        // takeownership of a new object: collected; releaseownership hands it back.
+        EXPECT_EQ(s.Run("local t = ToyBase:new() local took = tolua.takeownership(t) local again = tolua.takeownership(t) "
+                        "t = nil collectgarbage() collectgarbage() return took, again"),
+                  "ok: true, false");
+        EXPECT_EQ(s.Run("held = ToyBase:new_local() return tolua.releaseownership(held), tolua.releaseownership(held)"),
+                  "ok: true, false");
+        EXPECT_EQ(s.Run("held = nil collectgarbage() collectgarbage() return 1"), "ok: 1");
+        EXPECT_EQ(ToyBase::s_nLive, before + 2);  // `parent` lives on in the state, `held` was released
+        // A result returned by value is owned: collected with the state at the latest.
+        EXPECT_EQ(s.Run("other = MakeOther() return tolua.type(other)"), "ok: ToyOther");
+    }
+    // Closing the state collected `parent` (owned); `held` is the script's leak by its own choice.
+    EXPECT_EQ(ToyBase::s_nLive, before + 1);
+}
+
+TEST(BindingOwnership, AMillionLocalValuesAreEachCollectedOnce)
+{
+    const int before = ToyBase::s_nLive;
+    zsToyState s;
+    EXPECT_EQ(s.Run("for i = 1, 1000000 do local t = ToyBase:new_local(i) if i % 100000 == 0 then collectgarbage() end end "
+                    "collectgarbage() collectgarbage() return 1"),
+              "ok: 1");
+    EXPECT_EQ(zLuaCollectedCount(s.L), 1000000);
+    EXPECT_EQ(ToyBase::s_nLive, before);
+}
+
+TEST(BindingObjects, AnObjectTheCoreFreesLeavesADeadValue)
+{
+    zsToyState s;
+    // The core hands the script an object it owns.
+    auto* parent = new ToyBase(1);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("kept = Core() return kept:GetValue()"), "ok: 1");
+    delete parent;
+    EXPECT_EQ(s.Run("return kept:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    EXPECT_EQ(s.Run("kept.nValue = 3"), "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+    // A new object at the same address gets a value of its own.
+    auto* again = new ToyBase(2);
+    lua_pushlightuserdata(s.L, again);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("return Core():GetValue(), rawequal(Core(), kept)"), "ok: 2, false");
+    delete again;
+}
+
+TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
+{
+    ASSERT_TRUE(zLuaInit());
+    {
+        zcLuaLock lock;
+        ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+        zOpenToyPackage(g_pLua);
+    }
+    ToyDerived toy;
+    toy.nValue = 5;
+    std::wstring result;
+    EXPECT_EQ(zLuaExecuteScript(L"function main(t) return t:Extra() end", result, "main",
+                                {zsLuaArg::Object("ToyDerived", &toy)}),
+              zLUA_OK) << result;
+    EXPECT_EQ(result, L"105");
+    // A type nobody bound reaches the script as nil.
+    EXPECT_EQ(zLuaExecuteScript(L"function main(t) return tostring(t) end", result, "main",
+                                {zsLuaArg::Object("NoSuchType", &toy)}),
+              zLUA_OK) << result;
+    EXPECT_EQ(result, L"nil");
+    zLuaDone();
+}
+
+}  // namespace
