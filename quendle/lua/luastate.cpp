@@ -176,6 +176,41 @@ int SandboxSetMetatable(lua_State* L)
     return 1;
 }
 
+const char* const kSandboxGlobalsKey = "zd.sandbox.globals";
+
+// The environment's own variables reach the globals' getters and setters.
+int SandboxVariableGet(lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_getmetatable(L, -1) && RawGetField(L, -1, ".get") == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+            lua_call(L, 0, 1);
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+int SandboxVariableSet(lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int globals = lua_gettop(L);
+    if (lua_getmetatable(L, globals) && RawGetField(L, -1, ".set") == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+            lua_pushvalue(L, globals);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
+            return 0;
+        }
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
 void CopyFields(lua_State* L, int from, int to, const char* const* names)
 {
     for (const char* const* n = names; *n; ++n) {
@@ -221,25 +256,36 @@ void PushSandbox(lua_State* L)
     lua_newtable(L);
     const int env = lua_gettop(L);
 
-    // The program's bindings and other globals, except the denied ones.
-    lua_pushnil(L);
-    while (lua_next(L, globals)) {
-        bool skip = lua_type(L, -2) != LUA_TSTRING;
-        if (!skip) {
-            const char* name = lua_tostring(L, -2);
+    // What the program registered for document scripts, except the denied names.
+    lua_getfield(L, LUA_REGISTRYINDEX, kSandboxGlobalsKey);
+    const int registered = lua_gettop(L);
+    if (lua_istable(L, registered)) {
+        lua_pushnil(L);
+        while (lua_next(L, registered)) {
+            const char* name = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : nullptr;
+            bool skip = !name;
             for (const char* const* d = kAlwaysDenied; *d && !skip; ++d)
                 skip = std::strcmp(name, *d) == 0;
-            for (const char* const* d = kLibs; *d && !skip; ++d)
-                skip = std::strcmp(name, *d) == 0;
             skip = skip || g_setDenied.count(name) != 0;
+            if (skip) {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_settable(L, env);
         }
-        if (skip) {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_settable(L, env);
+    }
+    lua_pop(L, 1);
+    // The globals' variables with getters and setters.
+    if (lua_getmetatable(L, globals)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushcfunction(L, SandboxVariableGet);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, SandboxVariableSet);
+        lua_setfield(L, -2, "__newindex");
+        lua_setmetatable(L, env);
     }
     CopyFields(L, globals, env, kBase);
     for (const char* const* n = kLibs; *n; ++n)
@@ -659,6 +705,22 @@ void zSetLuaObjectPusher(zLUA_OBJECTPUSHER pusher)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
     g_pfnPusher = pusher;
+}
+
+void zLuaSetSandboxGlobal(lua_State* L, const char* name)
+{
+    if (!L || !name || !*name)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kSandboxGlobalsKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kSandboxGlobalsKey);
+    }
+    lua_insert(L, -2);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
 }
 
 bool zLuaInDocumentScript()

@@ -93,6 +93,13 @@ zsLuaLimits zGetDocumentScriptLimits();
 /// debug, dofile, loadfile, load, loadstring, collectgarbage and zcFetch are always withheld.
 void zLuaAddSandboxDeniedGlobal(const std::string& name);
 
+/// What scripts stored in documents see of the program, besides the standard libraries listed
+/// above: the value on top of `L` (popped) under `name`. The binding run time registers its
+/// functions, read-only views of its class tables and its constants here; a global a user script
+/// left behind is never seen. Global variables with getters and setters (the ".get" and ".set"
+/// tables of the globals' metatable) are reached through them.
+void zLuaSetSandboxGlobal(lua_State* L, const char* name);
+
 /// Runs a document script as zLuaExecuteScript does, but only when zIsDocumentTrusted(doc): in
 /// a restricted environment of its own (one per script text, made when the script is first
 /// compiled; it never reaches the globals of user scripts), text chunks only, the limits above. Untrusted: nothing

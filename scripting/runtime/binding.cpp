@@ -137,8 +137,27 @@ zsBox* ToBoxOrInstance(lua_State* L, int idx)
     return box;
 }
 
+// What scripts stored in documents get for a class table or the "tolua" table: a read-only view
+// (a userdata, so that not even rawset changes what later scripts see).
+constexpr unsigned kViewMagic = 0x7a645677;
+struct zsView
+{
+    unsigned nMagic = kViewMagic;
+    zsType* pType = nullptr;  // the class of a class table's view; null for another table
+};
+
+const zsView* ToView(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsView))
+        return nullptr;
+    auto* view = static_cast<const zsView*>(lua_touserdata(L, idx));
+    return view && view->nMagic == kViewMagic ? view : nullptr;
+}
+
 zsType* ClassTableType(lua_State* L, int idx)
 {
+    if (const zsView* view = ToView(L, idx))
+        return view->pType;
     if (lua_type(L, idx) != LUA_TTABLE)
         return nullptr;
     lua_rawgetp(L, idx, &kBoxMagic);  // a class table names its type under this key
@@ -420,6 +439,53 @@ int CallValue(lua_State* L)
         }
     }
     return RaiseText(L, "Attempt to call a non-callable object.");
+}
+
+int ViewIndex(lua_State* L)
+{
+    lua_getiuservalue(L, 1, 1);
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    return 1;
+}
+
+int ViewNewIndex(lua_State* L)
+{
+    return RaiseText(L, "the program's tables are read-only in scripts stored in documents");
+}
+
+int ViewCall(lua_State* L)
+{
+    lua_getiuservalue(L, 1, 1);
+    lua_replace(L, 1);
+    return CallValue(L);
+}
+
+// Pushes a read-only view of the table on top (replacing it).
+void PushView(lua_State* L, zsType* type)
+{
+    auto* view = static_cast<zsView*>(lua_newuserdatauv(L, sizeof(zsView), 1));
+    new (view) zsView();
+    view->pType = type;
+    lua_insert(L, -2);
+    lua_setiuservalue(L, -2, 1);
+    if (luaL_newmetatable(L, "zd.view")) {
+        lua_pushcfunction(L, ViewIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, ViewNewIndex);
+        lua_setfield(L, -2, "__newindex");
+        lua_pushcfunction(L, ViewCall);
+        lua_setfield(L, -2, "__call");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+    }
+    lua_setmetatable(L, -2);
+}
+
+// Document scripts see the value on top (popped) under `name`.
+void ForDocumentScripts(lua_State* L, const char* name)
+{
+    zLuaSetSandboxGlobal(L, name);
 }
 
 void SetMetamethods(lua_State* L, int table)
@@ -708,7 +774,8 @@ int Delete(lua_State* L)
 
 void SetInClassTable(lua_State* L, const char* type, const char* field)
 {
-    // The value on top goes into the type's class table (or the globals), popped.
+    // The value on top goes into the type's class table (or the globals, and the environment of
+    // document scripts), popped.
     zcRuntime* rt = Runtime(L);
     zsType* t = type ? RegisterType(L, rt, type) : nullptr;
     if (t) {
@@ -717,6 +784,8 @@ void SetInClassTable(lua_State* L, const char* type, const char* field)
         lua_setfield(L, -2, field);
         lua_pop(L, 1);
     } else {
+        lua_pushvalue(L, -1);
+        ForDocumentScripts(L, field);
         lua_setglobal(L, field);
     }
 }
@@ -1126,6 +1195,9 @@ bool zLuaRuntimeOpen(lua_State* L)
                                       {"getpeer", ToluaGetPeer},
                                       {nullptr, nullptr}};
     luaL_newlib(L, kTolua);
+    lua_pushvalue(L, -1);
+    PushView(L, nullptr);
+    ForDocumentScripts(L, "tolua");
     lua_setglobal(L, "tolua");
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
@@ -1189,6 +1261,9 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
         lua_setfield(L, -2, type->sLuaName.c_str());
         lua_pop(L, 1);
     } else {
+        lua_pushvalue(L, -1);
+        PushView(L, type);
+        ForDocumentScripts(L, type->sLuaName.c_str());
         lua_setglobal(L, type->sLuaName.c_str());
     }
 }
@@ -1266,18 +1341,24 @@ void zLuaAddConstructor(lua_State* L, const char* type, lua_CFunction fn)
 void zLuaAddConstant(lua_State* L, const char* name, long long value)
 {
     lua_pushinteger(L, value);
+    lua_pushvalue(L, -1);
+    ForDocumentScripts(L, name);
     lua_setglobal(L, name);
 }
 
 void zLuaAddConstantNumber(lua_State* L, const char* name, double value)
 {
     lua_pushnumber(L, value);
+    lua_pushvalue(L, -1);
+    ForDocumentScripts(L, name);
     lua_setglobal(L, name);
 }
 
 void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
 {
     lua_pushstring(L, value);
+    lua_pushvalue(L, -1);
+    ForDocumentScripts(L, name);
     lua_setglobal(L, name);
 }
 
@@ -1289,10 +1370,10 @@ std::string zLuaTypeName(lua_State* L, int idx)
         return "[no object]";
     if (const zsBox* box = ToBox(L, idx))
         return (box->bConst ? "const " : "") + box->pType->sName;
-    if (lua_type(L, idx) == LUA_TUSERDATA)
-        return "[undefined]";
     if (const zsType* type = ClassTableType(L, idx))
         return "class " + type->sName;
+    if (lua_type(L, idx) == LUA_TUSERDATA)
+        return "[undefined]";
     return lua_typename(L, lua_type(L, idx));
 }
 

@@ -58,6 +58,8 @@ int GetFrame(lua_State* L)
 void InstallFunction(lua_State* L, const zsBinding& b)
 {
     lua_pushcfunction(L, b.fn);
+    lua_pushvalue(L, -1);
+    zLuaSetSandboxGlobal(L, b.sName.c_str());
     lua_setglobal(L, b.sName.c_str());
 }
 
@@ -100,7 +102,10 @@ bool zLuaBindingsOpen(lua_State* L, zsLuaBindingTotals* totals)
     lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
     lua_setfield(L, LUA_REGISTRYINDEX, kFrameKey);
-    lua_register(L, "zGetFrame", GetFrame);
+    lua_pushcfunction(L, GetFrame);
+    lua_pushvalue(L, -1);
+    zLuaSetSandboxGlobal(L, "zGetFrame");
+    lua_setglobal(L, "zGetFrame");
 
     for (const zsBinding& b : s_aFunctions)
         InstallFunction(L, b);

@@ -297,7 +297,14 @@ TEST_F(LuaTest, DocumentScriptsRunOnlyForTrustedDocuments)
 TEST_F(LuaTest, DocumentScriptsSeeARestrictedEnvironment)
 {
     zSetDocumentTrustCallback(TrustOne);
-    Run(L"shell = {} appglobal = {}");
+    Run(L"shell = {} leftover = function() return io end");
+    {
+        zcLuaLock lock;
+        for (const char* name : {"shell", "appglobal"}) {
+            lua_newtable(g_pLua);
+            zLuaSetSandboxGlobal(g_pLua, name);
+        }
+    }
     zLuaAddSandboxDeniedGlobal("shell");
     struct Case
     {
@@ -311,7 +318,7 @@ TEST_F(LuaTest, DocumentScriptsSeeARestrictedEnvironment)
         {L"load", L"nil"},        {L"collectgarbage", L"nil"}, {L"shell", L"nil"},
         {L"os.time", L"function"}, {L"os.date", L"function"}, {L"string.format", L"function"},
         {L"table.concat", L"function"}, {L"math.floor", L"function"}, {L"pcall", L"function"},
-        {L"appglobal", L"table"}, {L"getmetatable('')", L"nil"},
+        {L"appglobal", L"table"}, {L"leftover", L"nil"}, {L"getmetatable('')", L"nil"},
         {L"setmetatable({}, {__index = {}})", L"table"},
     };
     for (const Case& c : cases) {
@@ -359,7 +366,8 @@ TEST_F(LuaTest, DocumentScriptsKeepTheirEnvironmentWhenTheSameTextRunsAsUserScri
     zSetDocumentTrustCallback(TrustOne);
     {
         zcLuaLock lock;
-        lua_register(g_pLua, "runfull", RunFull);
+        lua_pushcfunction(g_pLua, RunFull);
+        zLuaSetSandboxGlobal(g_pLua, "runfull");
     }
     std::wstring result;
     EXPECT_EQ(zLuaRunDocumentScriptFromString(kTrusted,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quendle/lua/luastate.h"
+#include "quendle/text/utf.h"
 #include "tests/scripting/runtime/toypackage.h"
 
 namespace {
@@ -272,6 +273,58 @@ TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
                                 {zsLuaArg::Object("NoSuchType", &toy)}),
               zLUA_OK) << result;
     EXPECT_EQ(result, L"nil");
+    zLuaDone();
+}
+
+bool TrustEverything(zcDocument*)
+{
+    return true;
+}
+
+TEST(BindingDocumentScripts, SeeThePackageReadOnlyAndNothingAUserScriptLeft)
+{
+    ASSERT_TRUE(zLuaInit());
+    {
+        zcLuaLock lock;
+        ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+        zOpenToyPackage(g_pLua);
+    }
+    zSetDocumentTrustCallback(TrustEverything);
+    auto* doc = reinterpret_cast<zcDocument*>(&g_nToyCounter);  // only compared by the callback
+    auto runDoc = [&](const wchar_t* script) {
+        std::wstring result;
+        const int rc = zLuaRunDocumentScript(doc, script, result, "main", {});
+        return (rc == zLUA_OK ? L"ok: " : L"error: ") + result;
+    };
+    std::wstring out;
+    ASSERT_EQ(zLuaExecuteScript(L"function Helper() return io ~= nil end", out, "", {}), zLUA_OK) << out;
+    const struct
+    {
+        const wchar_t* script;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"return ToyBase:new_local(4):GetValue() + TOY_ANSWER", L"ok: 46"},
+        {L"return ToyBase(2):GetValue()", L"ok: 2"},
+        {L"return tolua.type(ToyBase)", L"ok: class ToyBase"},
+        {L"return type(Helper)", L"ok: nil"},
+        {L"gToyCounter = 11 return gToyCounter", L"ok: 11"},
+        {L"ToyBase.GetValue = function() return 99 end return 1", L"error: the program's tables are read-only"},
+        {L"rawset(ToyBase, 'GetValue', 1) return 1", L"error: "},
+        {L"tolua.cast = nil return 1", L"error: the program's tables are read-only"},
+        {L"return ToyShell()", L"error: ToyShell is not available to scripts stored in documents"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring got = runDoc(c.script);
+        EXPECT_EQ(got.substr(0, 2), std::wstring(c.expected).substr(0, 2)) << zToUTF8(c.script) << " " << zToUTF8(got);
+        EXPECT_NE(got.find(std::wstring(c.expected).substr(std::wstring(c.expected).find(L' ') + 1)), std::wstring::npos)
+            << zToUTF8(c.script) << " gave " << zToUTF8(got);
+    }
+    // What the document scripts tried changed nothing a user script sees.
+    EXPECT_EQ(zLuaExecuteScript(L"return ToyBase:new_local(5):GetValue(), ToyShell()", out, "", {}), zLUA_OK) << out;
+    EXPECT_EQ(out, L"5");
+    EXPECT_EQ(g_nToyCounter, 11);
+    g_nToyCounter = 0;
+    zSetDocumentTrustCallback(nullptr);
     zLuaDone();
 }
 

@@ -90,6 +90,21 @@ int Same(lua_State* L, zsLuaFailure& f)
     return 1;
 }
 
+// Take(n, text): what a typical setter of a number and a text costs.
+int Take(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckObject(L, 1, "ToyBase", f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckString(L, 3, f) ||
+        !zLuaCheckNoMore(L, 4, f))
+        return zLuaFailArgument(f, "Take");
+    auto* self = static_cast<ToyBase*>(zLuaToObject(L, 1));
+    const int n = zLuaToInt(L, 2);
+    const wchar_t* text = zLuaToWide(L, 3);
+    if (!self)
+        return zLuaFailSelf(L, f, "Take");
+    self->nValue = n + (text && *text ? 1 : 0);
+    return 0;
+}
+
 int AddChild(lua_State* L, zsLuaFailure& f)
 {
     if (!zLuaCheckObject(L, 1, "ToyBase", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))
@@ -307,6 +322,7 @@ void zOpenToyPackage(lua_State* L)
     zLuaAddFunction(L, "ToyBase", "SetValue", zLuaEntry<SetValue>);
     zLuaAddFunction(L, "ToyBase", "Same", zLuaEntry<Same>);
     zLuaAddFunction(L, "ToyBase", "AddChild", zLuaEntry<AddChild>);
+    zLuaAddFunction(L, "ToyBase", "Take", zLuaEntry<Take>);
     zLuaAddFunction(L, "ToyBase", "GetChild", zLuaEntry<GetChild>);
     zLuaAddFunction(L, "ToyBase", "DeleteChildren", zLuaEntry<DeleteChildren>);
     zLuaAddVariable(L, "ToyBase", "nValue", zLuaEntry<Get_nValue>, zLuaEntry<Set_nValue>);
