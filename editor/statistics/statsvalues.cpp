@@ -53,18 +53,17 @@ std::wstring FieldLabel(const zcElement* elem, const zcAttribute* attr)
     return std::wstring(elem->GetName()) + L"::" + attr->GetName();
 }
 
-// Adds the counts to the list and puts it in display order.
-void Publish(const zCounts& counts, std::vector<zsStatsValue>& list)
+// Adds the counts to the list and puts it in display order (the counts are used up).
+void Publish(zCounts& counts, std::vector<zsStatsValue>& list)
 {
-    zCounts merged;
     for (const zsStatsValue& v : list)
-        merged[v.m_strValue] += v.m_nCount;
-    for (const auto& [text, n] : counts)
-        merged[text] += n;
+        counts[v.m_strValue] += v.m_nCount;
     std::vector<zsStatsValue> out;
-    out.reserve(merged.size());
-    for (auto& [text, n] : merged)
-        out.push_back(zsStatsValue{text, n});
+    out.reserve(counts.size());
+    while (!counts.empty()) {
+        auto node = counts.extract(counts.begin());
+        out.push_back(zsStatsValue{std::move(node.key()), node.mapped()});
+    }
     std::sort(out.begin(), out.end(), zStatsValueBefore);
     list.swap(out);
 }
@@ -108,6 +107,7 @@ bool statsGAV(zcDocument* doc, int group, int groups, int total, zcElement* elem
     zcDocumentReadLock lock(doc);
     const std::wstring label = FieldLabel(elem, attr);
     zCounts counts;
+    counts.reserve(total > 0 ? (size_t)total : 0);
     int instances = 0;
     auto visit = [&](zcNode* node) {
         if (node->GetElement() != elem)
