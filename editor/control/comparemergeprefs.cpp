@@ -1,4 +1,4 @@
-#include "editor/compare/comparesettings.h"
+#include "editor/control/comparemergeprefs.h"
 
 #include "quendle/runtime/properties.h"
 
