@@ -1,0 +1,357 @@
+// Pairing, classes, counters, labels and live updates of the compare engine over documents made
+// in the test.
+#include "editor/compare/compareengine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "compare_fixture.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortplugin.h"
+#include "quendle/text/utf.h"
+
+using comparetest::zsDict;
+using comparetest::zsTermbase;
+
+namespace {
+
+struct zsEntrySpec
+{
+    const wchar_t* lemma;
+    const wchar_t* te;
+};
+
+// One symbol per row and the label of its entry (the current one when it has one):
+// "<" current only, ">" other only, "=" same, "~" different, "^" different and newer.
+std::string Rows(const zcCompareEngine& engine)
+{
+    std::string out;
+    for (const auto& item : engine.Items()) {
+        static const char symbols[] = {'<', '>', '=', '^', '~'};
+        out += out.empty() ? "" : " ";
+        out += symbols[zGetCompareClass(*item)];
+        out += zToUTF8(engine.GetLemmaSignF(*item, item->pNode ? 0 : 1, false));
+    }
+    return out;
+}
+
+std::string Counters(const zcCompareEngine& e)
+{
+    return "same " + std::to_string(e.m_nSame) + ", different " + std::to_string(e.m_nDifferent) + ", current " +
+           std::to_string(e.m_nOnlyInCurrent) + ", other " + std::to_string(e.m_nOnlyInOther);
+}
+
+struct zsCancelAt : zcCompareHost
+{
+    int cancelAt = 101;
+    int calls = 0;
+    bool OnCompareProgress(int percent) override
+    {
+        ++calls;
+        return percent < cancelAt;
+    }
+};
+
+// The sort that orders texts backwards, for an other file sorted differently.
+struct zcBackwards : zcSort
+{
+    int Cmp(const wchar_t* a, const wchar_t* b) override { return -zcStrCmp::Cmp(a, b); }
+};
+
+} // namespace
+
+TEST(CompareEngine, WalkPairsAndClassifiesEveryEntry)
+{
+    struct Case {
+        const char* what;
+        std::vector<zsEntrySpec> current, other;
+        std::string rows, counters;
+    };
+    const Case cases[] = {
+        {"identical", {{L"apple", L"appel"}, {L"bank", L"oever"}}, {{L"apple", L"appel"}, {L"bank", L"oever"}},
+         "=apple =bank", "same 2, different 0, current 0, other 0"},
+        {"other-only in between", {{L"apple", L""}, {L"cat", L""}}, {{L"apple", L""}, {L"bee", L""}, {L"cat", L""}},
+         "=apple >bee =cat", "same 2, different 0, current 0, other 1"},
+        {"empty current", {}, {{L"apple", L""}, {L"bee", L""}}, ">apple >bee", "same 0, different 0, current 0, other 2"},
+        {"empty other", {{L"apple", L""}}, {}, "<apple", "same 0, different 0, current 1, other 0"},
+        {"both empty", {}, {}, "", "same 0, different 0, current 0, other 0"},
+        {"a difference", {{L"apple", L"appel"}, {L"zoo", L""}}, {{L"apple", L"peer"}, {L"yak", L""}},
+         "~apple >yak <zoo", "same 0, different 1, current 1, other 1"},
+        {"homonyms", {{L"bank", L"oever"}, {L"bank", L"bank"}},
+         {{L"bank", L"oever"}, {L"bank", L"bank"}, {L"bank", L"zitbank"}},
+         "=bank [1] =bank [2] >bank [3]", "same 2, different 0, current 0, other 1"},
+    };
+    for (const Case& c : cases) {
+        zsDict current, other;
+        for (const zsEntrySpec& e : c.current)
+            current.Add(e.lemma, e.te);
+        for (const zsEntrySpec& e : c.other)
+            other.Add(e.lemma, e.te);
+        zcCompareEngine engine(current.doc.get());
+        engine.SetOther(std::move(other.doc));
+        zcCompareHost host;
+        EXPECT_TRUE(engine.CompareDatabases(host)) << c.what;
+        EXPECT_EQ(Rows(engine), c.rows) << c.what;
+        EXPECT_EQ(Counters(engine), c.counters) << c.what;
+    }
+}
+
+TEST(CompareEngine, AnOtherFileSortedDifferentlyStillPairsEveryEntry)
+{
+    zsDict current, other;
+    zcSortMethod backwards;
+    backwards.SetSort(new zcBackwards);
+    other.section->SetSortMethod(&backwards);
+    for (const wchar_t* lemma : {L"apple", L"bank", L"cat", L"dog"}) {
+        current.Add(lemma, lemma);
+        other.Add(lemma, lemma);
+    }
+    other.Add(L"bee", L"bij");
+    ASSERT_EQ(zToUTF8(other.section->GetEntry(0)->GetLemmaSignL()), "dog");
+    zcCompareEngine engine(current.doc.get());
+    zcDocument* otherDoc = other.doc.get();
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    EXPECT_EQ(Rows(engine), "=apple =bank >bee =cat =dog");
+    // The other file keeps its own order.
+    EXPECT_EQ(zToUTF8(otherDoc->GetDictionary()->GetLanguage(0)->GetEntry(0)->GetLemmaSignL()), "dog");
+    otherDoc->GetDictionary()->GetLanguage(0)->SetSortMethod(nullptr);
+}
+
+TEST(CompareEngine, ByNodeIDPairsEntriesWhatEverTheirHeadwordsAndOrder)
+{
+    zsDict current, other;
+    for (const wchar_t* lemma : {L"apple", L"bank", L"cat"}) {
+        current.Add(lemma, lemma);
+        other.Add(lemma, lemma);
+    }
+    ASSERT_EQ(current.section->GetEntry(0)->GetID(), other.section->GetEntry(0)->GetID());
+    // New headwords in the other file: its order is now the reverse of the IDs.
+    other.section->GetEntry(0)->SetLemmaSign(L"zebra");
+    other.section->GetEntry(2)->SetLemmaSign(L"ant");
+    other.section->ResortEntries(false, false, false);
+    other.Add(L"dog", L"");
+    ASSERT_EQ(zToUTF8(other.section->GetEntry(0)->GetLemmaSignL()), "ant");
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    engine.Merge().m_bCompareEntriesByNodeID = true;
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    EXPECT_EQ(Rows(engine), "~apple =bank ~cat >dog");
+    EXPECT_EQ(zToUTF8(engine.GetLemmaSignF(*engine.Items()[0], 1, false)), "zebra");
+    EXPECT_EQ(Counters(engine), "same 1, different 2, current 0, other 1");
+}
+
+TEST(CompareEngine, TermbasesPairByTheIndexTermOrByAllTerms)
+{
+    struct Case {
+        const char* what;
+        bool indexed;
+        std::string rows;
+    };
+    const Case cases[] = {
+        // Entries without terms are keyed "-" on both sides, and so pair.
+        {"index term", true, "=- ~tree [bush] =water"},
+        {"all terms", false, "=- <tree ; bush >tree ; shrub =water"},
+    };
+    for (const Case& c : cases) {
+        zsTermbase current, other;
+        current.Add(L"a", L"tree", L"bush");
+        current.Add(L"b", L"water");
+        current.Add(L"c", nullptr);
+        other.Add(L"a", L"tree", L"shrub");
+        other.Add(L"b", L"water");
+        other.Add(L"c", nullptr);
+        zcCompareEngine engine(current.doc.get());
+        engine.SetOther(std::move(other.doc));
+        zcCompareHost host;
+        engine.CompareDatabases(host, c.indexed ? current.text : nullptr);
+        std::string rows = Rows(engine);
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+    // Labels show the index term and the other terms in brackets.
+    zsTermbase tb;
+    zcEntry* e = tb.Add(L"a", L"tree", L"bush");
+    EXPECT_EQ(zToUTF8(zCompareLabel(tb.doc.get(), e, tb.text, tb.doc->FindSpecial(SPECIAL_TERM_TERM, false), 0, 0,
+                                    false, false)),
+              "tree [bush]");
+}
+
+TEST(CompareEngine, NewerOnlyWhenTheCurrentEntryWasChangedEarlier)
+{
+    struct Case {
+        const wchar_t* mine;
+        const wchar_t* theirs;
+        zeCompareClass expected;
+    };
+    const Case cases[] = {
+        {L"2024-01-01 10:00:00", L"2024-03-01 10:00:00", COMPARE_DIFFERENTNEWER},
+        {L"2024-03-01 10:00:00", L"2024-01-01 10:00:00", COMPARE_DIFFERENT},
+        {L"2024-03-01 10:00:00", L"2024-03-01 10:00:00", COMPARE_DIFFERENT},
+        {L"", L"2024-03-01 10:00:00", COMPARE_DIFFERENT},
+    };
+    for (const Case& c : cases) {
+        zsDict current, other;
+        zcAttribute* a = current.ChangedAttribute();
+        zcAttribute* b = other.ChangedAttribute();
+        current.Add(L"bank", L"oever")->SetAttributeS(a, c.mine);
+        other.Add(L"bank", L"bank")->SetAttributeS(b, c.theirs);
+        zcCompareEngine engine(current.doc.get());
+        engine.SetOther(std::move(other.doc));
+        zcCompareHost host;
+        engine.CompareDatabases(host);
+        ASSERT_EQ(engine.Items().size(), 1u);
+        EXPECT_EQ(zGetCompareClass(*engine.Items()[0]), c.expected) << zToUTF8(c.mine) << " / " << zToUTF8(c.theirs);
+    }
+}
+
+TEST(CompareEngine, LabelsCarryTheDifferenceMarks)
+{
+    zsDict d;
+    d.Add(L"bank", L"oever");
+    zcEntry* bank2 = d.Add(L"bank", L"bank");
+    ASSERT_EQ(bank2->GetHomNum(), 2);
+    struct Case {
+        int changed, onlyHere;
+        bool addOnly, diffCounts;
+        const char* label;
+    };
+    const Case cases[] = {
+        {2, 1, false, true, "bank [2]     **  +"},
+        {2, 1, false, false, "bank [2]"},
+        {0, 0, false, true, "bank [2]   "},
+        {0, 3, true, true, "bank [2]     +++  [ADD. ONLY]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zToUTF8(zCompareLabel(d.doc.get(), bank2, nullptr, nullptr, c.changed, c.onlyHere, c.addOnly,
+                                        c.diffCounts)),
+                  c.label);
+    zcEntry* empty = d.Add(L"", L"");
+    EXPECT_EQ(zToUTF8(zCompareLabel(d.doc.get(), empty, nullptr, nullptr, 0, 0, false, false)), "-");
+    EXPECT_EQ(zCompareLabel(nullptr, bank2, nullptr, nullptr, 0, 0, false, true), L"");
+    EXPECT_EQ(zCompareLabel(d.doc.get(), nullptr, nullptr, nullptr, 0, 0, false, true), L"");
+}
+
+TEST(CompareEngine, RowLabelsFromTheTreeComparisonCounts)
+{
+    zsDict current, other;
+    zcEntry* mine = current.Add(L"bank", L"oever");
+    zcEntry* theirs = other.Add(L"bank", L"bank");
+    zcNode* sense = other.doc->AllocateElementByID(ELEMID_SENSE);
+    theirs->AddChildLast(sense);
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    ASSERT_EQ(engine.Items().size(), 1u);
+    const zsCompareItem& row = *engine.Items()[0];
+    EXPECT_EQ(row.pNode, mine);
+    EXPECT_EQ(row.nDiffChanged, 1);
+    EXPECT_EQ(row.nDiffOnlyOther, 1);
+    EXPECT_EQ(row.nDiffOnlyCurrent, 0);
+    EXPECT_EQ(zToUTF8(engine.GetLemmaSignF(row, 0, true)), "bank     *");
+    EXPECT_EQ(zToUTF8(engine.GetLemmaSignF(row, 1, true)), "bank     *  +");
+}
+
+TEST(CompareEngine, ColoursByClass)
+{
+    EXPECT_EQ(zGetCompareItemColour(COMPARE_ONLYINCURRENT), (zsCompareColour{0, 0, 128}));
+    EXPECT_EQ(zGetCompareItemColour(COMPARE_ONLYINOTHER), (zsCompareColour{0, 128, 0}));
+    EXPECT_EQ(zGetCompareItemColour(COMPARE_DIFFERENTNEWER), (zsCompareColour{164, 0, 128}));
+    EXPECT_EQ(zGetCompareItemColour(COMPARE_DIFFERENT), (zsCompareColour{192, 0, 0}));
+    EXPECT_EQ(zGetCompareItemColour(COMPARE_SAME), (zsCompareColour{0, 0, 0}));
+    EXPECT_EQ(zGetCompareItemBackground(COMPARE_SAME), (zsCompareColour{255, 255, 255}));
+    EXPECT_EQ(zGetCompareItemBackground(COMPARE_DIFFERENT), (zsCompareColour{200, 200, 200}));
+}
+
+TEST(CompareEngine, CancelLeavesAnEmptyResult)
+{
+    zsDict current, other;
+    for (int i = 0; i < 300; ++i) {
+        const std::wstring lemma = L"w" + std::to_wstring(1000 + i);
+        current.Add(lemma.c_str(), L"");
+        other.Add(lemma.c_str(), L"");
+    }
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zsCancelAt host;
+    host.cancelAt = 40;
+    EXPECT_FALSE(engine.CompareDatabases(host));
+    EXPECT_TRUE(engine.IsCancelled());
+    EXPECT_TRUE(engine.Items().empty());
+    EXPECT_EQ(Counters(engine), "same 0, different 0, current 0, other 0");
+    EXPECT_EQ(engine.FindItem(current.section->GetEntry(0)), nullptr);
+    // The next compare starts afresh.
+    zcCompareHost goOn;
+    EXPECT_TRUE(engine.CompareDatabases(goOn));
+    EXPECT_FALSE(engine.IsCancelled());
+    EXPECT_EQ(engine.Items().size(), 300u);
+}
+
+TEST(CompareEngine, DeletingACurrentEntryTurnsOrRemovesItsRow)
+{
+    zsDict current, other;
+    zcEntry* apple = current.Add(L"apple", L"appel");
+    zcEntry* bank = current.Add(L"bank", L"oever");
+    zcEntry* cat = current.Add(L"cat", L"kat");
+    other.Add(L"apple", L"appel");
+    other.Add(L"cat", L"poes");
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    ASSERT_EQ(Rows(engine), "=apple <bank ~cat");
+    bool removed = true;
+    // With a partner: the row becomes other-only in its place.
+    zsCompareItem* row = engine.OnEntryPreDelete(apple, removed);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(row, engine.Items()[0].get());
+    EXPECT_EQ(Rows(engine), ">apple <bank ~cat");
+    EXPECT_EQ(engine.FindItem(apple), nullptr);
+    // Without one: the row goes.
+    EXPECT_EQ(engine.OnEntryPreDelete(bank, removed), nullptr);
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(Rows(engine), ">apple ~cat");
+    EXPECT_EQ(engine.FindItem(bank), nullptr);
+    EXPECT_EQ(engine.OnEntryPreDelete(cat, removed), engine.Items()[1].get());
+    EXPECT_EQ(Counters(engine), "same 0, different 0, current 0, other 2");
+    // An entry that has no row changes nothing.
+    zcEntry* fresh = current.Add(L"dog", L"");
+    EXPECT_EQ(engine.OnEntryPreDelete(fresh, removed), nullptr);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(engine.Items().size(), 2u);
+}
+
+TEST(CompareEngine, AnEditedCurrentEntryIsRecomparedAndCountedAgain)
+{
+    zsDict current, other;
+    zcEntry* bank = current.Add(L"bank", L"oever");
+    other.Add(L"bank", L"oever");
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    ASSERT_EQ(Rows(engine), "=bank");
+    zcNode* te = bank->GetNthDescendantOfElementType(ELEMID_TE, 0);
+    te->GetChild(0)->RemoveNode();
+    te->AddChildLast(current.doc->AllocateTextNodeWithValue(L"kant"));
+    zsCompareItem* row = engine.OnEntryChanged(bank);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Rows(engine), "~bank");
+    EXPECT_EQ(row->nDiffChanged, 1);
+    EXPECT_EQ(Counters(engine), "same 0, different 1, current 0, other 0");
+    EXPECT_EQ(engine.OnEntryChanged(current.Add(L"new", L"")), nullptr);
+}
+
+TEST(CompareEngine, WithoutTheOtherDocumentNothingIsBuilt)
+{
+    zsDict current;
+    current.Add(L"apple", L"");
+    zcCompareEngine engine(current.doc.get());
+    zcCompareHost host;
+    EXPECT_TRUE(engine.CompareDatabases(host));
+    EXPECT_TRUE(engine.Items().empty());
+}
