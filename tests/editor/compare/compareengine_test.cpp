@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "compare_fixture.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/sort/sortmethod.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/text/utf.h"
 
@@ -354,4 +362,77 @@ TEST(CompareEngine, WithoutTheOtherDocumentNothingIsBuilt)
     zcCompareHost host;
     EXPECT_TRUE(engine.CompareDatabases(host));
     EXPECT_TRUE(engine.Items().empty());
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LoadFolder()
+{
+    const fs::path dir = fs::temp_directory_path() / ("zd_compareload_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(CompareEngine, TheOtherFileIsReadByTheNativeDriverAndComparedWithTheSame)
+{
+    zcIORegistry reg;
+    ASSERT_TRUE(zRegisterZedraFile(&reg, IOFLAG_OPEN, L"zedra", L"Dictionary"));
+    const fs::path sample = fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict";
+    zcCompareEngine probe(nullptr);
+    std::wstring error;
+    ASSERT_TRUE(probe.LoadOther(sample.wstring(), &reg, error)) << zToUTF8(error);
+    zcDocument* current = probe.GetOther();
+    // The same file as the other document: every entry of the first section is the same.
+    zcCompareEngine engine(current);
+    ASSERT_TRUE(engine.LoadOther(sample.wstring(), &reg, error)) << zToUTF8(error);
+    zcCompareHost host;
+    ASSERT_TRUE(engine.CompareDatabases(host));
+    const int entries = current->GetDictionary()->GetLanguage(0)->GetNumEntries();
+    ASSERT_GT(entries, 0);
+    EXPECT_EQ(engine.m_nSame, entries);
+    EXPECT_EQ(engine.m_nDifferent + engine.m_nOnlyInCurrent + engine.m_nOnlyInOther, 0);
+}
+
+TEST(CompareEngine, AFileThatIsNoDictionaryIsReportedAndNothingIsCompared)
+{
+    zcIORegistry reg;
+    ASSERT_TRUE(zRegisterZedraFile(&reg, IOFLAG_OPEN, L"zedra", L"Dictionary"));
+    const fs::path dir = LoadFolder();
+    const fs::path sample = fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict";
+    const fs::path text = dir / "notes.zddict";
+    std::ofstream(text) << "just some notes\n";
+    const fs::path damaged = dir / "damaged.zddict";
+    {
+        std::ifstream in(sample, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    const fs::path newer = dir / "newer.zddict";
+    fs::copy_file(sample, newer, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(std::system(("python3 -c \"import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                           "c.execute('PRAGMA user_version=99'); c.commit()\" " + newer.string()).c_str()),
+              0);
+    zsDict current;
+    current.Add(L"apple", L"");
+    for (const fs::path& p : {dir / "missing.zddict", text, damaged, newer}) {
+        zcCompareEngine engine(current.doc.get());
+        std::wstring error;
+        EXPECT_FALSE(engine.LoadOther(p.wstring(), &reg, error)) << p;
+        EXPECT_FALSE(error.empty()) << p;
+        EXPECT_EQ(engine.GetOther(), nullptr) << p;
+        zcCompareHost host;
+        engine.CompareDatabases(host);
+        EXPECT_TRUE(engine.Items().empty()) << p;
+    }
+    // Without the driver.
+    zcIORegistry empty;
+    zcCompareEngine engine(current.doc.get());
+    std::wstring error;
+    EXPECT_FALSE(engine.LoadOther(sample.wstring(), &empty, error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(dir);
 }
