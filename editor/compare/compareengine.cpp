@@ -5,6 +5,7 @@
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -147,6 +148,11 @@ void GetTermCompareString(std::wstring& out, zcDocument* doc, zcNode* entry, zcA
 bool zcCompareHost::OnCompareProgress(int)
 {
     return true;
+}
+
+std::wstring zcCompareHost::ChooseCompareScript()
+{
+    return std::wstring();
 }
 
 // ---------------------------------------------------------------- labels and colours
@@ -460,6 +466,28 @@ bool zcCompareEngine::CompareDatabases(zcCompareHost& host, zcAttribute* indexBy
         }
     }
     return true;
+}
+
+std::wstring zcCompareEngine::RunCompareScript(zcCompareHost& host, zcAttribute* indexBy)
+{
+    moLog("CDlgCompare::OnCustomScript");
+    if (!m_pDoc || !m_pOther)
+        return std::wstring();
+    const std::wstring path = host.ChooseCompareScript();
+    if (path.empty())
+        return std::wstring();
+    moLog("LuaExec:%ls{", path.c_str());
+    std::wstring result;
+    const int ret = zLuaExecuteScriptFromFile(path, result, "Compare", 2, "zcDocument", m_pDoc, "zcDocument",
+                                              m_pOther.get());
+    moLog("}");
+    std::wstring warning;
+    if (ret != zLUA_OK) {
+        warning = result.empty() ? L"The compare script could not be run" : result;
+        moLogVisibleWarningStr(L"Ret[" + warning + L"]");
+    }
+    CompareDatabases(host, indexBy);
+    return warning;
 }
 
 void zcCompareEngine::Recompare(zsCompareItem& item, zcNode* current, zcNode* other)

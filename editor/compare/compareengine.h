@@ -108,6 +108,8 @@ public:
     virtual ~zcCompareHost() = default;
     /// The walk is `percent` done; false when the user cancelled.
     virtual bool OnCompareProgress(int percent);
+    /// The Lua file whose Compare(DOCLeft, DOCRight) is to run; empty when the user chose none.
+    virtual std::wstring ChooseCompareScript();
 };
 
 /// Row colours (red, green, blue).
@@ -155,6 +157,11 @@ public:
     /// Empties the result and builds it for the compared section pair. Without the other document
     /// nothing is built. False when the host cancelled: the result is then empty and IsCancelled.
     bool CompareDatabases(zcCompareHost& host, zcAttribute* indexBy = nullptr);
+    /// Asks the host for a Lua file and runs its Compare(DOCLeft, DOCRight) with the two documents;
+    /// then, whatever the script did, the result is built again so that its changes show. A script
+    /// error is shown as a visible warning and returned (empty when it ran, or when the host chose
+    /// no file: then nothing is run or rebuilt). Needs both documents.
+    std::wstring RunCompareScript(zcCompareHost& host, zcAttribute* indexBy = nullptr);
     /// Empties the result (rows, counters, term fields).
     void CleanExistingCompare();
     bool IsCancelled() const { return m_bCancelled; }

@@ -13,7 +13,9 @@
 #include <iterator>
 
 #include "compare_fixture.h"
+#include "quendle/base/log.h"
 #include "quendle/io/ioregistry.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/sort/sortplugin.h"
@@ -434,5 +436,53 @@ TEST(CompareEngine, AFileThatIsNoDictionaryIsReportedAndNothingIsCompared)
     std::wstring error;
     EXPECT_FALSE(engine.LoadOther(sample.wstring(), &empty, error));
     EXPECT_FALSE(error.empty());
+    fs::remove_all(dir);
+}
+
+namespace {
+
+struct zsScriptHost : zcCompareHost
+{
+    std::wstring path;
+    std::wstring ChooseCompareScript() override { return path; }
+};
+
+} // namespace
+
+TEST(CompareEngine, AScriptErrorIsShownAndTheCompareIsBuiltAgain)
+{
+    ASSERT_TRUE(zLuaInit());
+    const fs::path dir = LoadFolder();
+    std::ofstream(dir / "fails.lua") << "function Compare(left, right) error('no luck here') end\n";
+    std::ofstream(dir / "runs.lua") << "function Compare(left, right) return 'done' end\n";
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&warnings](const std::wstring& text) { warnings.push_back(text); });
+    zsDict current, other;
+    current.Add(L"apple", L"");
+    other.Add(L"apple", L"");
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zsScriptHost host;
+    engine.CompareDatabases(host);
+    ASSERT_EQ(Rows(engine), "=apple");
+    // No file chosen: nothing runs and the rows stay.
+    current.Add(L"bank", L"");
+    EXPECT_EQ(engine.RunCompareScript(host), L"");
+    EXPECT_EQ(Rows(engine), "=apple");
+    // An error: shown, and the result is built again (the new entry appears).
+    host.path = (dir / "fails.lua").wstring();
+    const std::wstring warning = engine.RunCompareScript(host);
+    EXPECT_NE(warning.find(L"no luck here"), std::wstring::npos) << zToUTF8(warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(L"Ret[", 0), 0u);
+    EXPECT_NE(warnings[0].find(L"no luck here"), std::wstring::npos);
+    EXPECT_EQ(Rows(engine), "=apple <bank");
+    // A script that runs: no warning, built again as well.
+    current.Add(L"cat", L"");
+    host.path = (dir / "runs.lua").wstring();
+    EXPECT_EQ(engine.RunCompareScript(host), L"");
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(Rows(engine), "=apple <bank <cat");
+    zSetVisibleWarningHandler(nullptr);
     fs::remove_all(dir);
 }
