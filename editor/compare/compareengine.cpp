@@ -13,6 +13,7 @@
 #include "quendle/model/tracking.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
+#include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 
 namespace {
@@ -205,6 +206,16 @@ std::wstring zCompareLabel(zcDocument* doc, zcNode* entry, zcAttribute* termAttr
     if (addOnly)
         label += L"  [ADD. ONLY]";
     return label;
+}
+
+bool zCompareOnPreviewLink(const std::wstring& url, const std::function<bool(const std::wstring&)>& open)
+{
+    moLog("CMP: %ls", url.c_str());
+    if (!zIsWebAddress(url))
+        return false;
+    if (open && !open(url))
+        moLog("CMP: the link could not be opened");
+    return true;
 }
 
 // ---------------------------------------------------------------- the engine

@@ -16,6 +16,7 @@
 //   reads the current section.
 // - GUI thread only; what needs the user goes through zcCompareHost.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,6 +129,11 @@ zsCompareColour zGetCompareItemBackground(zeCompareClass cls);
 /// "  [ADD. ONLY]" when `addOnly`. Empty without a document or an entry.
 std::wstring zCompareLabel(zcDocument* doc, zcNode* entry, zcAttribute* termAttr, zcSpecialType* termSpecial,
                            int changed, int onlyHere, bool addOnly, bool diffCounts);
+
+/// A link clicked in the compare preview: an absolute "http://" or "https://" address (zIsWebAddress)
+/// is handed to `open` (the desktop's opener, given the address as one argument) and the click
+/// counts as handled; any other link is not followed here (false, for the preview's own handling).
+bool zCompareOnPreviewLink(const std::wstring& url, const std::function<bool(const std::wstring&)>& open);
 
 /// The result of comparing one section of the current document with one of the other document.
 class zcCompareEngine

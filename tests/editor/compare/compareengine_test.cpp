@@ -486,3 +486,31 @@ TEST(CompareEngine, AScriptErrorIsShownAndTheCompareIsBuiltAgain)
     zSetVisibleWarningHandler(nullptr);
     fs::remove_all(dir);
 }
+
+TEST(CompareEngine, OnlyWebAddressesInThePreviewAreOpened)
+{
+    struct Case {
+        const wchar_t* url;
+        bool handled;
+    };
+    const Case cases[] = {
+        {L"http://example.org/a?b=c", true},
+        {L"https://example.org/", true},
+        {L"javascript:alert(1)", false},
+        {L"file:///etc/passwd", false},
+        {L"zedra://L13", false},
+        {L"http://example.org/a b", false},
+        {L"http://host/;rm -rf ~", false},
+        {L"-http://example.org", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> opened;
+        const bool handled = zCompareOnPreviewLink(c.url, [&opened](const std::wstring& u) {
+            opened.push_back(u);
+            return true;
+        });
+        EXPECT_EQ(handled, c.handled) << zToUTF8(c.url);
+        EXPECT_EQ(opened, c.handled ? std::vector<std::wstring>{c.url} : std::vector<std::wstring>{}) << zToUTF8(c.url);
+    }
+}
