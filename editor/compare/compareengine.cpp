@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quendle/base/log.h"
+#include "Shared/editing/entryanalysis.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
@@ -10,6 +11,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/tracking.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
@@ -328,6 +330,10 @@ zsCompareItem* zcCompareEngine::AddItem(int result, zcNode* current, zcNode* oth
 
 void zcCompareEngine::ComparePair(zsCompareItem& item)
 {
+    if (m_bCompareOutputText) {
+        ComparePairText(item);
+        return;
+    }
     zsCompareContext ctx = m_CompareMerge.m_CompareContext;
     ctx.bStrictAttributeTypes = m_TreeOptions.bAttrTypesStrict;
     ctx.bCompareElementIDs = m_TreeOptions.bCompareElementTypeIDs;
@@ -339,6 +345,72 @@ void zcCompareEngine::ComparePair(zsCompareItem& item)
     item.nDiffChanged = ctx.nChanged;
     item.nDiffOnlyCurrent = ctx.nOnlyHere;
     item.nDiffOnlyOther = ctx.nOnlyThere;
+}
+
+namespace {
+
+// Puts back the current style set of a document when it goes out of scope.
+class zcStyleSetKeeper
+{
+public:
+    explicit zcStyleSetKeeper(zcDocument* doc)
+        : m_pDoc(doc),
+          m_nIndex(doc ? doc->GetCurrentStyleSet() : 0)
+    {
+    }
+    ~zcStyleSetKeeper()
+    {
+        if (m_pDoc)
+            m_pDoc->SetCurrentStyleSet(m_nIndex);
+    }
+    zcStyleSetKeeper(const zcStyleSetKeeper&) = delete;
+    zcStyleSetKeeper& operator=(const zcStyleSetKeeper&) = delete;
+
+private:
+    zcDocument* m_pDoc;
+    int m_nIndex;
+};
+
+std::wstring StyleSetName(const zcStyles* set)
+{
+    const wchar_t* name = set ? set->GetName() : nullptr;
+    return name ? name : L"";
+}
+
+std::wstring RenderText(zcNode* entry)
+{
+    if (!entry || !entry->IsKindOfClass(NODE_ENTRY))
+        return std::wstring();
+    return zEntryToFormattedText(zGetNodeSection(entry), static_cast<zcEntry*>(entry), nullptr, true);
+}
+
+} // namespace
+
+void zcCompareEngine::ComparePairText(zsCompareItem& item)
+{
+    zcDocument* other = m_pOther.get();
+    std::wstring left, right;
+    {
+        zcStyleSetKeeper keepCurrent(m_pDoc);
+        zcStyleSetKeeper keepOther(other);
+        const unsigned sets = m_pDoc ? m_pDoc->GetNumStyleSets() : 0;
+        for (unsigned s = 0; s < std::max(sets, 1u); ++s) {
+            if (sets) {
+                m_pDoc->SetCurrentStyleSet(static_cast<int>(s));
+                const std::wstring name = StyleSetName(m_pDoc->GetStyleSet(s));
+                for (unsigned o = 0; other && o < other->GetNumStyleSets(); ++o)
+                    if (StyleSetName(other->GetStyleSet(o)) == name) {
+                        other->SetCurrentStyleSet(static_cast<int>(o));
+                        break;
+                    }
+            }
+            left += RenderText(item.pNode) + L"\r\n\r\n";
+            right += RenderText(item.pNodeOther) + L"\r\n\r\n";
+        }
+    }
+    item.nResult = zeStrcmp(left.c_str(), right.c_str());
+    item.nDiffChanged = item.nResult != 0 ? 1 : 0;
+    item.nDiffOnlyCurrent = item.nDiffOnlyOther = 0;
 }
 
 bool zcCompareEngine::CompareDatabases(zcCompareHost& host, zcAttribute* indexBy)

@@ -153,6 +153,12 @@ public:
     zcDocument* GetCurrent() const { return m_pDoc; }
     zcDocument* GetOther() const { return m_pOther.get(); }
 
+    /// Output-text mode: a pair is compared by its text as every style set of the current document
+    /// renders it (the other document with its style set of the same name, when it has one), not
+    /// by its tree. The current style set of both documents is restored after each pair.
+    void SetCompareOutputText(bool on) { m_bCompareOutputText = on; }
+    bool GetCompareOutputText() const { return m_bCompareOutputText; }
+
     zcCompareMerge& Merge() { return m_CompareMerge; }
     zsCompareTreeOptions& TreeOptions() { return m_TreeOptions; }
     /// The sections compared (0 at start).
@@ -196,6 +202,7 @@ public:
 
 private:
     void ComparePair(zsCompareItem& item);
+    void ComparePairText(zsCompareItem& item);
     zsCompareItem* AddItem(int result, zcNode* current, zcNode* other);
 
     zcDocument* m_pDoc;
@@ -203,6 +210,7 @@ private:
     int m_nLang = 0;
     int m_nLangOther = 0;
     bool m_bCancelled = false;
+    bool m_bCompareOutputText = false;
     zcCompareMerge m_CompareMerge;
     zsCompareTreeOptions m_TreeOptions;
     std::vector<std::unique_ptr<zsCompareItem>> m_apItems;

@@ -14,6 +14,9 @@
 
 #include "compare_fixture.h"
 #include "quendle/base/log.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
+#include "quendle/model/styles.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/sort/sortmethod.h"
@@ -513,4 +516,55 @@ TEST(CompareEngine, OnlyWebAddressesInThePreviewAreOpened)
         EXPECT_EQ(handled, c.handled) << zToUTF8(c.url);
         EXPECT_EQ(opened, c.handled ? std::vector<std::wstring>{c.url} : std::vector<std::wstring>{}) << zToUTF8(c.url);
     }
+}
+
+namespace {
+
+// Gives the document style sets named so (the core's default styles in each).
+void AddStyleSets(zcDocument* doc, const std::vector<const wchar_t*>& names)
+{
+    for (const wchar_t* name : names) {
+        auto* set = new zcStyles(name);
+        doc->AddStyleSet(set);
+        zCreateDefaultStyles(doc, set);
+    }
+}
+
+} // namespace
+
+TEST(CompareEngine, OutputTextModeComparesWhatTheStyleSetsShow)
+{
+    const bool registered = g_FormattedExporterRegistry.RegisterFormattedExporter(
+        0, L"Dictionary", [] { return new zcExportFormatted; });
+    zsDict current, other;
+    AddStyleSets(current.doc.get(), {L"Full", L"Short"});
+    AddStyleSets(other.doc.get(), {L"Short", L"Full", L"Extra"});
+    current.doc->SetCurrentStyleSet(1);
+    other.doc->SetCurrentStyleSet(2);
+    zcAttribute* mineChanged = current.ChangedAttribute();
+    zcAttribute* theirsChanged = other.ChangedAttribute();
+    current.Add(L"apple", L"appel")->SetAttributeS(mineChanged, L"2024-01-01 10:00:00");
+    other.Add(L"apple", L"appel")->SetAttributeS(theirsChanged, L"2024-02-01 10:00:00");
+    current.Add(L"bank", L"oever");
+    other.Add(L"bank", L"kant");
+    zcDocument* otherDoc = other.doc.get();
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    // By the tree, the stamp makes "apple" differ.
+    engine.CompareDatabases(host);
+    EXPECT_EQ(Rows(engine), "^apple ~bank");
+    engine.SetCompareOutputText(true);
+    engine.CompareDatabases(host);
+    EXPECT_EQ(Rows(engine), "=apple ~bank");
+    EXPECT_EQ(engine.Items()[1]->nDiffChanged, 1);
+    EXPECT_EQ(engine.Items()[0]->nDiffChanged, 0);
+    // Both documents keep the style set they had.
+    EXPECT_EQ(current.doc->GetCurrentStyleSet(), 1);
+    EXPECT_EQ(otherDoc->GetCurrentStyleSet(), 2);
+    // A second compare gives the same.
+    engine.CompareDatabases(host);
+    EXPECT_EQ(Rows(engine), "=apple ~bank");
+    if (registered)
+        g_FormattedExporterRegistry.UnregisterAll();
 }
