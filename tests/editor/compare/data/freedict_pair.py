@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Two English-Dutch dictionaries from Debian's FreeDict word lists, and their comparison.
+
+  freedict_pair.py make SAMPLE.xml OUTDIR
+      writes OUTDIR/eng-nld.xml from dict-freedict-eng-nld and OUTDIR/nld-eng-inverted.xml from
+      dict-freedict-nld-eng turned around (every English translation of a Dutch headword becomes
+      an English entry with that Dutch word as a translation), both as native XML in the
+      structure of the sample dictionary (its declarations and style set, then the entries).
+  freedict_pair.py compare CURRENT.xml OTHER.xml
+      prints one line per row, sorted: the class (same, different, current, other), the lemma
+      sign and the homonym number. Entries of the first section pair by lemma sign and homonym
+      number; a pair is the same when the sequences of elements, attributes and texts below the
+      entries are equal, node IDs left out.
+
+Headwords are kept when they are lower-case ASCII letters only, so that the section's collation
+and Python's exact keys tell the same entries apart.
+"""
+import gzip
+import re
+import sys
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape, quoteattr
+
+DICTD = "/usr/share/dictd/"
+B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+WORD = re.compile(r"^[a-z]+$")
+
+
+def decode(number):
+    value = 0
+    for c in number:
+        value = value * 64 + B64.index(c)
+    return value
+
+
+def read_dictd(name):
+    """(headword, [sense: [translations]]) in the order of the index."""
+    data = gzip.open(DICTD + name + ".dict.dz").read()
+    entries = []
+    with open(DICTD + name + ".index", encoding="utf-8") as index:
+        for line in index:
+            word, offset, length = line.rstrip("\n").split("\t")
+            if word.startswith("00database"):
+                continue
+            body = data[decode(offset):decode(offset) + decode(length)].decode("utf-8")
+            lines = [l.strip() for l in body.split("\n") if l.strip()]
+            if not lines:
+                continue
+            head = re.sub(r"\s*/[^/]*/\s*$", "", lines[0]).strip()
+            senses = []
+            for l in lines[1:]:
+                l = re.sub(r"^\d+\.\s*", "", l)
+                terms = [t.strip() for t in l.split(",") if t.strip()]
+                if terms:
+                    senses.append(terms)
+            entries.append((head, senses))
+    return entries
+
+
+def lemma_xml(lemma, hom, senses):
+    out = ["<Lemma LemmaSign=%s HomNum=\"%d\" Incomplete=\"0\">" % (quoteattr(lemma), hom)]
+    for n, terms in enumerate(senses, 1):
+        out.append("<Sense Number=\"%d\">" % n)
+        out.extend("<TE>%s</TE>" % escape(t) for t in terms)
+        out.append("</Sense>")
+    out.append("</Lemma>")
+    return "".join(out)
+
+
+def write_dictionary(sample, path, name, entries):
+    with open(sample, encoding="utf-8") as f:
+        text = f.read()
+    prolog = text[:text.index("<Database")]
+    by_word = {}
+    order = []
+    for head, senses in entries:
+        if head not in by_word:
+            by_word[head] = []
+            order.append(head)
+        by_word[head].append(senses)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(prolog)
+        out.write("<Database Name=%s>\n<Section Name=\"English\" Options=\"0\" xml:lang=\"en\">\n" % quoteattr(name))
+        for head in order:
+            homs = by_word[head]
+            for i, senses in enumerate(homs):
+                out.write(lemma_xml(head, i + 1 if len(homs) > 1 else 0, senses) + "\n")
+        out.write("</Section>\n<Section Name=\"Dutch\" Options=\"0\" xml:lang=\"nl\">\n</Section>\n</Database>\n")
+        out.write("</zedralexicon>\n")
+
+
+def make(sample, outdir):
+    forward = []
+    for head, senses in read_dictd("freedict-eng-nld"):
+        if WORD.match(head) and senses:
+            # A single sense lists its translations in order, as the inverted file does.
+            forward.append((head, [sorted(senses[0])] if len(senses) == 1 else senses))
+    inverted = {}
+    for head, senses in read_dictd("freedict-nld-eng"):
+        for terms in senses:
+            for english in terms:
+                if WORD.match(english):
+                    inverted.setdefault(english, set()).add(head)
+    backward = [(word, [sorted(dutch)]) for word, dutch in sorted(inverted.items())]
+    write_dictionary(sample, outdir + "/eng-nld.xml", "English-Dutch", forward)
+    write_dictionary(sample, outdir + "/nld-eng-inverted.xml", "Dutch-English inverted", backward)
+
+
+def signature(node):
+    attrs = tuple((k, v) for k, v in node.attrib.items() if k != "id")
+    return (node.tag, attrs, node.text or "", tuple(signature(c) for c in node), node.tail or "")
+
+
+def entries(path):
+    root = ET.parse(path).getroot()
+    section = root.find("Database").find("Section")
+    out = {}
+    for lemma in section.findall("Lemma"):
+        key = (lemma.get("LemmaSign", ""), int(lemma.get("HomNum", "0") or 0))
+        sig = (tuple((k, v) for k, v in lemma.attrib.items() if k != "id"), lemma.text or "",
+               tuple(signature(c) for c in lemma))
+        out[key] = sig
+    return out
+
+
+def compare(current, other):
+    a, b = entries(current), entries(other)
+    rows = []
+    for key, sig in a.items():
+        if key not in b:
+            rows.append(("current",) + key)
+        else:
+            rows.append(("same" if b[key] == sig else "different",) + key)
+    rows.extend(("other",) + key for key in b if key not in a)
+    for row in sorted(rows):
+        print("%s\t%s\t%d" % row)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        make(sys.argv[2], sys.argv[3])
+    else:
+        compare(sys.argv[2], sys.argv[3])
