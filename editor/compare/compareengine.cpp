@@ -13,6 +13,7 @@
 #include "quendle/model/node.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/tracking.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/escape.h"
@@ -158,6 +159,40 @@ std::wstring zcCompareHost::ChooseCompareScript()
     return std::wstring();
 }
 
+bool zcCompareHost::UserInteractionAllowed()
+{
+    return false;
+}
+
+std::wstring zcCompareHost::LastUserName()
+{
+    return std::wstring();
+}
+
+bool zcCompareHost::AskLogon(std::wstring&, std::wstring&, int)
+{
+    return false;
+}
+
+bool zLogonToOtherDocument(zcDocument* other, zcCompareHost& host)
+{
+    zcUserManager* users = other ? other->GetUserManager() : nullptr;
+    if (!users || !users->IsEnabled() || users->GetNumActiveUsers() == 0 || users->GetCurrentUser())
+        return true;
+    if (!host.UserInteractionAllowed()) {
+        moLog("CMP: the other file requires a logon, which needs the user; it is not compared");
+        return false;
+    }
+    std::wstring user = host.LastUserName();
+    for (int attempt = 1;; ++attempt) {
+        std::wstring password;
+        if (!host.AskLogon(user, password, attempt))
+            return users->GetAllowOpenWithoutLogon();
+        if (users->Logon(user, password))
+            return true;
+    }
+}
+
 // ---------------------------------------------------------------- labels and colours
 
 zsCompareColour zGetCompareItemColour(zeCompareClass cls)
@@ -235,7 +270,8 @@ zcCompareEngine::~zcCompareEngine()
         m_pOther->DeleteDoc();
 }
 
-bool zcCompareEngine::LoadOther(const std::wstring& path, zcIORegistry* registry, std::wstring& error)
+bool zcCompareEngine::LoadOther(const std::wstring& path, zcIORegistry* registry, zcCompareHost& host,
+                                std::wstring& error)
 {
     CleanExistingCompare();
     error.clear();
@@ -276,6 +312,10 @@ bool zcCompareEngine::LoadOther(const std::wstring& path, zcIORegistry* registry
     io.reset();
     if (!ok) {
         moLog("CMP: the other file was not loaded: %ls", error.c_str());
+        doc->DeleteDoc();
+        return false;
+    }
+    if (!zLogonToOtherDocument(doc.get(), host)) {
         doc->DeleteDoc();
         return false;
     }

@@ -111,7 +111,21 @@ public:
     virtual bool OnCompareProgress(int percent);
     /// The Lua file whose Compare(DOCLeft, DOCRight) is to run; empty when the user chose none.
     virtual std::wstring ChooseCompareScript();
+    /// False when no dialog may be shown (then a file that requires a logon is not compared).
+    virtual bool UserInteractionAllowed();
+    /// The user name last used for the current document's data source (pre-fills the logon).
+    virtual std::wstring LastUserName();
+    /// Asks for a user name and password for the other file (`user` pre-filled, `attempt` from 1);
+    /// false when the user cancelled.
+    virtual bool AskLogon(std::wstring& user, std::wstring& password, int attempt);
 };
+
+/// The logon to an other document that requires one (user management on, an active account,
+/// nobody logged on): asked through `host` until the password is right or the user cancels; a
+/// stored password hash is never taken as a credential. True when the document may be compared:
+/// no logon needed, logged on, or cancelled where the document allows working without a logon.
+/// Without user interaction a document that requires a logon is refused (one log line).
+bool zLogonToOtherDocument(zcDocument* other, zcCompareHost& host);
 
 /// Row colours (red, green, blue).
 struct zsCompareColour
@@ -144,10 +158,12 @@ public:
     zcCompareEngine(const zcCompareEngine&) = delete;
     zcCompareEngine& operator=(const zcCompareEngine&) = delete;
 
-    /// Opens the other document from `path` with the native file driver of `registry`. False with
-    /// the driver's reason in `error` when the file cannot be opened, is not a dictionary, is
-    /// damaged or of a newer format; nothing is then held and no driver stays open.
-    bool LoadOther(const std::wstring& path, zcIORegistry* registry, std::wstring& error);
+    /// Opens the other document from `path` with the native file driver of `registry`, then logs
+    /// on to it through `host` where it requires a logon (zLogonToOtherDocument). False with the
+    /// driver's reason in `error` when the file cannot be opened, is not a dictionary, is damaged
+    /// or of a newer format; false with `error` empty when the logon was refused or cancelled.
+    /// Nothing is then held and no driver stays open.
+    bool LoadOther(const std::wstring& path, zcIORegistry* registry, zcCompareHost& host, std::wstring& error);
     /// Takes an other document already in memory (replacing any); the result is emptied.
     void SetOther(std::unique_ptr<zcDocument> other);
     zcDocument* GetCurrent() const { return m_pDoc; }

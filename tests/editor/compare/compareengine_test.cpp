@@ -17,6 +17,7 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/user.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/sort/sortmethod.h"
@@ -389,12 +390,12 @@ TEST(CompareEngine, TheOtherFileIsReadByTheNativeDriverAndComparedWithTheSame)
     const fs::path sample = fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict";
     zcCompareEngine probe(nullptr);
     std::wstring error;
-    ASSERT_TRUE(probe.LoadOther(sample.wstring(), &reg, error)) << zToUTF8(error);
+    zcCompareHost host;
+    ASSERT_TRUE(probe.LoadOther(sample.wstring(), &reg, host, error)) << zToUTF8(error);
     zcDocument* current = probe.GetOther();
     // The same file as the other document: every entry of the first section is the same.
     zcCompareEngine engine(current);
-    ASSERT_TRUE(engine.LoadOther(sample.wstring(), &reg, error)) << zToUTF8(error);
-    zcCompareHost host;
+    ASSERT_TRUE(engine.LoadOther(sample.wstring(), &reg, host, error)) << zToUTF8(error);
     ASSERT_TRUE(engine.CompareDatabases(host));
     const int entries = current->GetDictionary()->GetLanguage(0)->GetNumEntries();
     ASSERT_GT(entries, 0);
@@ -423,13 +424,13 @@ TEST(CompareEngine, AFileThatIsNoDictionaryIsReportedAndNothingIsCompared)
               0);
     zsDict current;
     current.Add(L"apple", L"");
+    zcCompareHost host;
     for (const fs::path& p : {dir / "missing.zddict", text, damaged, newer}) {
         zcCompareEngine engine(current.doc.get());
         std::wstring error;
-        EXPECT_FALSE(engine.LoadOther(p.wstring(), &reg, error)) << p;
+        EXPECT_FALSE(engine.LoadOther(p.wstring(), &reg, host, error)) << p;
         EXPECT_FALSE(error.empty()) << p;
         EXPECT_EQ(engine.GetOther(), nullptr) << p;
-        zcCompareHost host;
         engine.CompareDatabases(host);
         EXPECT_TRUE(engine.Items().empty()) << p;
     }
@@ -437,7 +438,7 @@ TEST(CompareEngine, AFileThatIsNoDictionaryIsReportedAndNothingIsCompared)
     zcIORegistry empty;
     zcCompareEngine engine(current.doc.get());
     std::wstring error;
-    EXPECT_FALSE(engine.LoadOther(sample.wstring(), &empty, error));
+    EXPECT_FALSE(engine.LoadOther(sample.wstring(), &empty, host, error));
     EXPECT_FALSE(error.empty());
     fs::remove_all(dir);
 }
@@ -567,4 +568,65 @@ TEST(CompareEngine, OutputTextModeComparesWhatTheStyleSetsShow)
     EXPECT_EQ(Rows(engine), "=apple ~bank");
     if (registered)
         g_FormattedExporterRegistry.UnregisterAll();
+}
+
+namespace {
+
+// Answers the logon dialog from a list; past its end, Cancel.
+struct zsLogonHost : zcCompareHost
+{
+    bool interactive = true;
+    std::wstring last;
+    std::vector<std::wstring> passwords;
+    std::vector<std::wstring> shownNames;
+    bool UserInteractionAllowed() override { return interactive; }
+    std::wstring LastUserName() override { return last; }
+    bool AskLogon(std::wstring& user, std::wstring& password, int attempt) override
+    {
+        shownNames.push_back(user);
+        if (attempt > static_cast<int>(passwords.size()))
+            return false;
+        password = passwords[static_cast<size_t>(attempt - 1)];
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(CompareEngine, AFileThatRequiresALogonAsksUntilThePasswordIsRight)
+{
+    struct Case {
+        const char* what;
+        bool userManagement, allowWithout, interactive;
+        std::vector<std::wstring> passwords;
+        bool compared;
+        size_t asked;
+        bool loggedOn;
+    };
+    const Case cases[] = {
+        {"no user management", false, false, true, {}, true, 0, false},
+        {"right at once", true, false, true, {L"secret"}, true, 1, true},
+        {"wrong, then right", true, false, true, {L"guess", L"secret"}, true, 2, true},
+        {"cancelled", true, false, true, {L"guess"}, false, 2, false},
+        {"cancelled, open without logon allowed", true, true, true, {}, true, 1, false},
+        {"no user interaction", true, false, false, {L"secret"}, false, 0, false},
+        {"no user interaction, open without logon allowed", true, true, false, {}, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        zsDict other;
+        zcUserManager* users = other.doc->GetUserManager();
+        users->SetHashIterations(1000);
+        users->SetEnabled(c.userManagement);
+        users->SetAllowOpenWithoutLogon(c.allowWithout);
+        ASSERT_NE(users->AddUser(L"anna", L"secret", L"", L""), nullptr);
+        zsLogonHost host;
+        host.interactive = c.interactive;
+        host.last = L"anna";
+        host.passwords = c.passwords;
+        EXPECT_EQ(zLogonToOtherDocument(other.doc.get(), host), c.compared) << c.what;
+        EXPECT_EQ(host.shownNames.size(), c.asked) << c.what;
+        for (const std::wstring& name : host.shownNames)
+            EXPECT_EQ(name, L"anna") << c.what << ": pre-filled with the data source's last user";
+        EXPECT_EQ(users->GetCurrentUser() != nullptr, c.loggedOn) << c.what;
+    }
 }
