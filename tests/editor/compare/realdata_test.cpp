@@ -72,21 +72,21 @@ protected:
         if (!m_Dir.empty())
             fs::remove_all(m_Dir);
     }
-    fs::path Script() const { return fs::path(ZD_SOURCE_DIR) / "tests/editor/compare/data/freedict_pair.py"; }
+    static fs::path Script(const char* name) { return fs::path(ZD_SOURCE_DIR) / "tests/editor/compare/data" / name; }
     fs::path m_Dir;
 };
 
 TEST_F(CompareRealData, EveryRowsClassIsPythonsOverTheNativeXMLExports)
 {
     const fs::path sample = fs::path(ZD_SOURCE_DIR) / "data/samples/sample.xml";
-    ASSERT_EQ(RunCommand("python3 " + Script().string() + " make " + sample.string() + " " + m_Dir.string()), "");
+    ASSERT_EQ(RunCommand("python3 " + Script("freedict_pair.py").string() + " " + sample.string() + " " + m_Dir.string()), "");
     auto current = Import(m_Dir / "eng-nld.xml");
     auto other = Import(m_Dir / "nld-eng-inverted.xml");
     ASSERT_TRUE(current && other);
     // Python compares what the program writes of the two documents.
     ASSERT_TRUE(zWriteNativeXMLFile(current.get(), (m_Dir / "current.xml").wstring()));
     ASSERT_TRUE(zWriteNativeXMLFile(other.get(), (m_Dir / "other.xml").wstring()));
-    const std::string expected = RunCommand("python3 " + Script().string() + " compare " + (m_Dir / "current.xml").string() +
+    const std::string expected = RunCommand("python3 " + Script("native_compare.py").string() + " " + (m_Dir / "current.xml").string() +
                                      " " + (m_Dir / "other.xml").string());
 
     zcCompareEngine engine(current.get());

@@ -1,16 +1,13 @@
 #!/usr/bin/env python3
-"""Two English-Dutch dictionaries from Debian's FreeDict word lists, and their comparison.
+"""Two English-Dutch dictionaries from Debian's FreeDict word lists.
 
-  freedict_pair.py make SAMPLE.xml OUTDIR
+  freedict_pair.py SAMPLE.xml OUTDIR
       writes OUTDIR/eng-nld.xml from dict-freedict-eng-nld and OUTDIR/nld-eng-inverted.xml from
       dict-freedict-nld-eng turned around (every English translation of a Dutch headword becomes
       an English entry with that Dutch word as a translation), both as native XML in the
       structure of the sample dictionary (its declarations and style set, then the entries).
-  freedict_pair.py compare CURRENT.xml OTHER.xml
-      prints one line per row, sorted: the class (same, different, current, other), the lemma
-      sign and the homonym number. Entries of the first section pair by lemma sign and homonym
-      number; a pair is the same when the sequences of elements, attributes and texts below the
-      entries are equal, node IDs left out.
+
+native_compare.py compares the two files the program exports of them.
 
 Headwords are kept when they are lower-case ASCII letters only, so that the section's collation
 and Python's exact keys tell the same entries apart.
@@ -18,7 +15,6 @@ and Python's exact keys tell the same entries apart.
 import gzip
 import re
 import sys
-import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape, quoteattr
 
 DICTD = "/usr/share/dictd/"
@@ -106,38 +102,5 @@ def make(sample, outdir):
     write_dictionary(sample, outdir + "/nld-eng-inverted.xml", "Dutch-English inverted", backward)
 
 
-def signature(node):
-    attrs = tuple((k, v) for k, v in node.attrib.items() if k != "id")
-    return (node.tag, attrs, node.text or "", tuple(signature(c) for c in node), node.tail or "")
-
-
-def entries(path):
-    root = ET.parse(path).getroot()
-    section = root.find("Database").find("Section")
-    out = {}
-    for lemma in section.findall("Lemma"):
-        key = (lemma.get("LemmaSign", ""), int(lemma.get("HomNum", "0") or 0))
-        sig = (tuple((k, v) for k, v in lemma.attrib.items() if k != "id"), lemma.text or "",
-               tuple(signature(c) for c in lemma))
-        out[key] = sig
-    return out
-
-
-def compare(current, other):
-    a, b = entries(current), entries(other)
-    rows = []
-    for key, sig in a.items():
-        if key not in b:
-            rows.append(("current",) + key)
-        else:
-            rows.append(("same" if b[key] == sig else "different",) + key)
-    rows.extend(("other",) + key for key in b if key not in a)
-    for row in sorted(rows):
-        print("%s\t%s\t%d" % row)
-
-
 if __name__ == "__main__":
-    if sys.argv[1] == "make":
-        make(sys.argv[2], sys.argv[3])
-    else:
-        compare(sys.argv[2], sys.argv[3])
+    make(sys.argv[1], sys.argv[2])
