@@ -14,6 +14,8 @@
 #include "quendle/model/styles.h"
 #include "quendle/model/tracking.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/escape.h"
@@ -265,6 +267,7 @@ zcCompareEngine::zcCompareEngine(zcDocument* current)
 
 zcCompareEngine::~zcCompareEngine()
 {
+    StopWatching();
     CleanExistingCompare();
     if (m_pOther)
         m_pOther->DeleteDoc();
@@ -669,9 +672,9 @@ zsCompareItem* zcCompareEngine::OnEntryChanged(zcNode* entry)
     return item;
 }
 
-zsCompareItem* zcCompareEngine::OnEntryPreDelete(zcNode* entry, bool& removed)
+zsCompareItem* zcCompareEngine::OnEntryPreDelete(zcNode* entry, std::unique_ptr<zsCompareItem>& removed)
 {
-    removed = false;
+    removed.reset();
     zsCompareItem* item = FindItem(entry);
     if (!item)
         return nullptr;
@@ -688,10 +691,41 @@ zsCompareItem* zcCompareEngine::OnEntryPreDelete(zcNode* entry, bool& removed)
     --m_nOnlyInCurrent;
     auto it = std::find_if(m_apItems.begin(), m_apItems.end(),
                            [item](const std::unique_ptr<zsCompareItem>& p) { return p.get() == item; });
-    if (it != m_apItems.end())
+    if (it != m_apItems.end()) {
+        removed = std::move(*it);
         m_apItems.erase(it);
-    removed = true;
+    }
     return nullptr;
+}
+
+void zcCompareEngine::WatchEntryEvents(void* ownSender, zRowUpdate onRow)
+{
+    StopWatching();
+    m_bWatching = true;
+    Evt_EntryChanged.AddHandler(this, zEventFunction([this, ownSender, onRow](zcEvent*, void* sender, void* data) {
+        if (sender == ownSender || !data)
+            return;
+        zsCompareItem* row = OnEntryChanged(static_cast<zcNode*>(data));
+        if (row && onRow)
+            onRow(row, nullptr);
+    }));
+    Evt_EntryPreDelete.AddHandler(this, zEventFunction([this, onRow](zcEvent*, void*, void* data) {
+        if (!data)
+            return;
+        std::unique_ptr<zsCompareItem> removed;
+        zsCompareItem* row = OnEntryPreDelete(static_cast<zcNode*>(data), removed);
+        if (onRow && (row || removed))
+            onRow(row, removed.get());
+    }));
+}
+
+void zcCompareEngine::StopWatching()
+{
+    if (!m_bWatching)
+        return;
+    Evt_EntryChanged.RemoveHandler(this);
+    Evt_EntryPreDelete.RemoveHandler(this);
+    m_bWatching = false;
 }
 
 std::wstring zcCompareEngine::GetLemmaSignF(const zsCompareItem& item, int side, bool diffCounts) const

@@ -201,8 +201,18 @@ public:
     /// The row whose current entry changed, recompared; null when no row has it.
     zsCompareItem* OnEntryChanged(zcNode* entry);
     /// Before a current entry is deleted: a row with a partner becomes other-only (returned), a
-    /// row without one is removed and released (null returned, `removed` true). The counters follow.
-    zsCompareItem* OnEntryPreDelete(zcNode* entry, bool& removed);
+    /// row without one leaves the result and is handed to `removed` (null returned), so that the
+    /// caller drops its list item and its selection of it before releasing it. The counters follow.
+    zsCompareItem* OnEntryPreDelete(zcNode* entry, std::unique_ptr<zsCompareItem>& removed);
+
+    /// What the live updates tell the dialog: the row recompared or turned (`row`), or the row
+    /// about to be released (`removed`, still valid during the call).
+    using zRowUpdate = std::function<void(zsCompareItem* row, zsCompareItem* removed)>;
+    /// Follows the entry events of the process until the engine ends or StopWatching: an entry
+    /// changed by any sender but `ownSender` is recompared, an entry about to be deleted turns or
+    /// removes its row; `onRow` (may be empty) is told each affected row.
+    void WatchEntryEvents(void* ownSender, zRowUpdate onRow);
+    void StopWatching();
 
     const std::vector<std::unique_ptr<zsCompareItem>>& Items() const { return m_apItems; }
     /// The row of a current entry, or null.
@@ -231,4 +241,5 @@ private:
     zsCompareTreeOptions m_TreeOptions;
     std::vector<std::unique_ptr<zsCompareItem>> m_apItems;
     std::unordered_map<const zcNode*, zsCompareItem*> m_RowOfEntry;
+    bool m_bWatching = false;
 };

@@ -20,6 +20,8 @@
 #include "quendle/model/user.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/sort/sortplugin.h"
@@ -317,17 +319,18 @@ TEST(CompareEngine, DeletingACurrentEntryTurnsOrRemovesItsRow)
     zcCompareHost host;
     engine.CompareDatabases(host);
     ASSERT_EQ(Rows(engine), "=apple <bank ~cat");
-    bool removed = true;
+    std::unique_ptr<zsCompareItem> removed;
     // With a partner: the row becomes other-only in its place.
     zsCompareItem* row = engine.OnEntryPreDelete(apple, removed);
     ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(removed);
+    EXPECT_EQ(removed, nullptr);
     EXPECT_EQ(row, engine.Items()[0].get());
     EXPECT_EQ(Rows(engine), ">apple <bank ~cat");
     EXPECT_EQ(engine.FindItem(apple), nullptr);
-    // Without one: the row goes.
+    // Without one: the row leaves the result and is handed over.
+    zsCompareItem* bankRow = engine.FindItem(bank);
     EXPECT_EQ(engine.OnEntryPreDelete(bank, removed), nullptr);
-    EXPECT_TRUE(removed);
+    EXPECT_EQ(removed.get(), bankRow);
     EXPECT_EQ(Rows(engine), ">apple ~cat");
     EXPECT_EQ(engine.FindItem(bank), nullptr);
     EXPECT_EQ(engine.OnEntryPreDelete(cat, removed), engine.Items()[1].get());
@@ -335,8 +338,49 @@ TEST(CompareEngine, DeletingACurrentEntryTurnsOrRemovesItsRow)
     // An entry that has no row changes nothing.
     zcEntry* fresh = current.Add(L"dog", L"");
     EXPECT_EQ(engine.OnEntryPreDelete(fresh, removed), nullptr);
-    EXPECT_FALSE(removed);
+    EXPECT_EQ(removed, nullptr);
     EXPECT_EQ(engine.Items().size(), 2u);
+}
+
+TEST(CompareEngine, EntryEventsReachTheRowsUntilTheWatchEnds)
+{
+    zsDict current, other;
+    zcEntry* apple = current.Add(L"apple", L"appel");
+    zcEntry* bank = current.Add(L"bank", L"oever");
+    other.Add(L"apple", L"appel");
+    int own = 0;
+    std::vector<std::string> told;
+    {
+        zcCompareEngine engine(current.doc.get());
+        engine.SetOther(std::move(other.doc));
+        zcCompareHost host;
+        engine.CompareDatabases(host);
+        engine.WatchEntryEvents(&own, [&](zsCompareItem* row, zsCompareItem* removed) {
+            if (removed)
+                told.push_back("removed " + zToUTF8(engine.GetLemmaSignF(*removed, 0, false)));
+            if (row)
+                told.push_back("row " + zToUTF8(engine.GetLemmaSignF(*row, row->pNode ? 0 : 1, false)));
+        });
+        zcNode* te = apple->GetNthDescendantOfElementType(ELEMID_TE, 0);
+        te->GetChild(0)->RemoveNode();
+        te->AddChildLast(current.doc->AllocateTextNodeWithValue(L"peer"));
+        Evt_EntryChanged.Trigger(&own, apple);
+        EXPECT_EQ(Rows(engine), "=apple <bank") << "the engine's own change is not followed";
+        Evt_EntryChanged.Trigger(nullptr, apple);
+        EXPECT_EQ(Rows(engine), "~apple <bank");
+        Evt_EntryPreDelete.Trigger(nullptr, bank);
+        EXPECT_EQ(Rows(engine), "~apple");
+        Evt_EntryPreDelete.Trigger(nullptr, apple);
+        EXPECT_EQ(Rows(engine), ">apple");
+        EXPECT_EQ(told, (std::vector<std::string>{"row apple", "removed bank", "row apple"}));
+        engine.StopWatching();
+        Evt_EntryPreDelete.Trigger(nullptr, apple);
+        EXPECT_EQ(told.size(), 3u);
+        engine.WatchEntryEvents(&own, [&](zsCompareItem*, zsCompareItem*) { told.push_back("late"); });
+    }
+    // The engine has gone: nothing is listening.
+    Evt_EntryChanged.Trigger(nullptr, apple);
+    EXPECT_EQ(told.size(), 3u);
 }
 
 TEST(CompareEngine, AnEditedCurrentEntryIsRecomparedAndCountedAgain)
