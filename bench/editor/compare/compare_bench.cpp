@@ -6,7 +6,8 @@
 //   exports, parsing included (tests/editor/compare/data/native_compare.py); target at most 1;
 // - "growth": 200,000 entries / 100,000 entries; target within 2.2;
 // - "memory_ratio": the peak resident size of loading both documents and comparing them / the
-//   resident size of the two open documents; target at most 1.3.
+//   resident size of the two open documents; target at most 1.3 ("load_memory_ratio": the same
+//   peak up to the end of the other file's load).
 // The counts of the rows are checked against Python's.
 #include <benchmark/benchmark.h>
 
@@ -109,7 +110,7 @@ bool MakeFiles(const std::string& base, int entries, zeFixtureShape shape)
 
 struct zsRun
 {
-    double seconds = 0, cpu = 0, pythonSeconds = 0, pythonCPU = 0, memoryRatio = 0;
+    double seconds = 0, cpu = 0, pythonSeconds = 0, pythonCPU = 0, memoryRatio = 0, loadMemoryRatio = 0;
     bool countsMatch = false;
     std::string error;
 };
@@ -138,12 +139,13 @@ zsRun Measure(int shapeIndex, int entries)
     zcCompareEngine engine(current.get());
     zcCompareHost host;
     bool ok = false;
-    long docsKB = 0;
+    long docsKB = 0, loadPeakKB = 0;
     const double cpu0 = ProcessCPU();
     run.seconds = Seconds([&] {
         std::wstring error;
         ok = engine.LoadOther(zFromUTF8(base + "-other.zddict"), &registry, host, error);
         docsKB = zdbench::ResidentKB() - meter.StartKB();
+        loadPeakKB = meter.PeakBeyondKB();
         ok = ok && engine.CompareDatabases(host);
     });
     run.cpu = ProcessCPU() - cpu0;
@@ -152,6 +154,7 @@ zsRun Measure(int shapeIndex, int entries)
         return run;
     }
     run.memoryRatio = docsKB > 0 ? static_cast<double>(meter.PeakBeyondKB()) / static_cast<double>(docsKB) : 0;
+    run.loadMemoryRatio = docsKB > 0 ? static_cast<double>(loadPeakKB) / static_cast<double>(docsKB) : 0;
 
     // Python over the two native XML exports, parsing included.
     const fs::path script = fs::path(ZD_SOURCE_DIR) / "tests/editor/compare/data/native_compare.py";
@@ -198,6 +201,7 @@ void BM_Compare(benchmark::State& state)
     if (run.pythonCPU > 0)
         state.counters["python_cpu_ratio"] = run.cpu / run.pythonCPU;
     state.counters["memory_ratio"] = run.memoryRatio;
+    state.counters["load_memory_ratio"] = run.loadMemoryRatio;
     auto half = g_Runs.find({shape, entries / 2});
     if (half != g_Runs.end() && half->second.seconds > 0) {
         state.counters["growth"] = run.seconds / half->second.seconds;
