@@ -639,10 +639,7 @@ void zcCompareEngine::Recompare(zsCompareItem& item, zcNode* current, zcNode* ot
         item.nResult = -1;
         return;
     }
-    zcLanguage* section = nullptr;
-    for (zcNode* n = current->GetParent(); n && !section; n = n->GetParent())
-        if (n->IsKindOfClass(NODE_SECTION))
-            section = static_cast<zcLanguage*>(n);
+    zcLanguage* section = zGetNodeSection(current);
     if (!section)
         section = SectionOf(m_pDoc, m_nLang);
     item.nResult = section ? m_CompareMerge.CompareEntries(section, current, other) : 1;

@@ -674,3 +674,32 @@ TEST(CompareEngine, AFileThatRequiresALogonAsksUntilThePasswordIsRight)
         EXPECT_EQ(users->GetCurrentUser() != nullptr, c.loggedOn) << c.what;
     }
 }
+
+TEST(CompareEngine, TheTreeOptionsDecideWhetherAPairIsTheSame)
+{
+    struct Case {
+        const char* what;
+        bool byName, attributesByName;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"element types by ID", false, true, "=bank"},
+        {"element types by ID and name", true, true, "~bank"},
+        {"attributes by place", false, false, "~bank"},
+    };
+    for (const Case& c : cases) {
+        zsDict current, other;
+        zcElement* entry = other.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+        entry->SwopAttributes(0, 1);
+        current.Add(L"bank", L"oever");
+        other.Add(L"bank", L"oever");
+        other.doc->GetDTD()->GetElementByID(ELEMID_SENSE)->SetName(L"Meaning");
+        zcCompareEngine engine(current.doc.get());
+        engine.SetOther(std::move(other.doc));
+        engine.TreeOptions().bCompareElementTypesByName = c.byName;
+        engine.Merge().m_CompareContext.bCompareAttributesByName = c.attributesByName;
+        zcCompareHost host;
+        engine.CompareDatabases(host);
+        EXPECT_EQ(Rows(engine), c.rows) << c.what;
+    }
+}
