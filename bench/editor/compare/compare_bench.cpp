@@ -7,7 +7,9 @@
 // - "growth": 200,000 entries / 100,000 entries; target within 2.2;
 // - "memory_ratio": the peak resident size of loading both documents and comparing them / the
 //   resident size of the two open documents; target at most 1.3 ("load_memory_ratio": the same
-//   peak up to the end of the other file's load).
+//   peak up to the end of the other file's load). Measured by the resident size, it is fair only
+//   for a case run alone (--benchmark_filter): after a larger case the documents first fill the
+//   heap's free pages, which hides part of their size and raises the ratio.
 // The counts of the rows are checked against Python's.
 #include <benchmark/benchmark.h>
 
