@@ -50,9 +50,6 @@ public:
     /// Whether rows of the row's class are listed (and written to the report of shown rows).
     bool IsItemVisible(const zsCompareItem& item) const;
 
-    /// The settings the engine compares with.
-    void ApplyTo(zcCompareEngine& engine) const { engine.TreeOptions() = m_Tree; }
-
 private:
     void ReadOptions(const zcProperties* options);
 };
