@@ -458,7 +458,7 @@ void zcCompareEngine::ComparePairText(zsCompareItem& item)
 
 bool zcCompareEngine::CompareDatabases(zcCompareHost& host, zcAttribute* indexBy)
 {
-    moLog("CDlgCompare::CompareDatabases");
+    moLog("CMP: CompareDatabases");
     CleanExistingCompare();
     if (!m_pOther)
         return true;
@@ -596,7 +596,7 @@ bool zcCompareEngine::CompareDatabases(zcCompareHost& host, zcAttribute* indexBy
 
 std::wstring zcCompareEngine::RunCompareScript(zcCompareHost& host, zcAttribute* indexBy)
 {
-    moLog("CDlgCompare::OnCustomScript");
+    moLog("CMP: OnCustomScript");
     if (!m_pDoc || !m_pOther)
         return std::wstring();
     const std::wstring path = host.ChooseCompareScript();
