@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "quendle/base/log.h"
+#include <wx/config.h>
+
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/recent/recent.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
@@ -174,6 +177,14 @@ std::wstring zcCompareHost::LastUserName()
 bool zcCompareHost::AskLogon(std::wstring&, std::wstring&, int)
 {
     return false;
+}
+
+std::wstring zLastDatasourceUserName(const wxConfigBase* config)
+{
+    std::wstring group;
+    if (!config || !zGetPerDatasourceSettingsPath(group))
+        return std::wstring();
+    return config->Read(wxString(group + L"/User/Username"), wxString()).ToStdWstring();
 }
 
 bool zLogonToOtherDocument(zcDocument* other, zcCompareHost& host)

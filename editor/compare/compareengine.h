@@ -30,6 +30,7 @@ class zcLanguage;
 class zcAttribute;
 class zcIORegistry;
 class zcProperties;
+class wxConfigBase;
 struct zcSpecialType;
 
 enum zeCompareClass {
@@ -119,6 +120,11 @@ public:
     /// false when the user cancelled.
     virtual bool AskLogon(std::wstring& user, std::wstring& password, int attempt);
 };
+
+/// The user name last used for the application's current data source ("Username" in the "/User"
+/// group of its settings in `config`), which pre-fills the other file's logon. Empty without a
+/// store, a current data source or a stored name.
+std::wstring zLastDatasourceUserName(const wxConfigBase* config);
 
 /// The logon to an other document that requires one (user management on, an active account,
 /// nobody logged on): asked through `host` until the password is right or the user cancels; a

@@ -15,6 +15,9 @@
 
 #include "compare_fixture.h"
 #include "editor/control/comparemergeprefs.h"
+#include "Shared/recent/recent.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 
 namespace {
@@ -200,6 +203,23 @@ TEST_F(CompareSettings, PropertyEditsReadTheOptionsAgain)
     other.LoadOptions(&m_Options);
     EXPECT_TRUE(other.m_bCompareEntriesByNodeID);
     EXPECT_TRUE(other.m_CompareContext.bCompareAttributesByName);
+}
+
+// The data source's last user name, which pre-fills the other file's logon.
+TEST_F(CompareSettings, TheLastUserNameOfTheCurrentDataSource)
+{
+    struct zcNamedSource : zcIO
+    {
+        std::wstring GetDatasource() const override { return L"/data/dictionaries/main.zddict"; }
+    } io;
+    auto config = Open();
+    EXPECT_EQ(zLastDatasourceUserName(config.get()), L"") << "no current data source";
+    zApp()->AppSetIO(&io);
+    EXPECT_EQ(zLastDatasourceUserName(config.get()), L"") << "no name stored";
+    config->Write(wxString(zPerDatasourceSettingsPath(io.GetDatasource()) + L"/User/Username"), wxString(L"anna"));
+    EXPECT_EQ(zLastDatasourceUserName(config.get()), L"anna");
+    EXPECT_EQ(zLastDatasourceUserName(nullptr), L"");
+    zApp()->AppSetIO(nullptr);
 }
 
 } // namespace
