@@ -1,37 +1,137 @@
 #include "editor/compare/comparesettings.h"
 
+#include <wx/config.h>
+
 #include "quendle/runtime/properties.h"
 
-void zInitCompareMergeProperties(zcProperties* props)
+namespace {
+
+const wchar_t* const kGroup = L"/Compare";
+const wchar_t* const kMergeGroup = L"/CompareMerge";
+
+std::wstring Key(const wchar_t* name)
 {
-    if (!props)
+    return std::wstring(kGroup) + L"/" + name;
+}
+
+} // namespace
+
+void zcCompareSettings::Load(const wxConfigBase* config, const zcProperties* options, zcCompareMerge& merge)
+{
+    const auto read = [config](const wchar_t* name, bool defaultValue) {
+        return config ? config->ReadBool(Key(name), defaultValue) : defaultValue;
+    };
+    m_bShowOnlyInCurrent = read(L"ShowOnlyInCurrent", true);
+    m_bShowOnlyInOther = read(L"ShowOnlyInOther", true);
+    m_bShowDifferent = read(L"ShowDifferent", true);
+    m_bShowDifferentNewer = read(L"ShowDifferentNewer", true);
+    m_bAutoSelect = read(L"AutoSelect", true);
+    m_bDiffCounts = read(L"DiffCounts", true);
+    m_bShowSame = read(L"ShowSame", true);
+    m_bSameID = read(L"SameID", false);
+    m_Tree.bAttrTypesStrict = options ? options->GetBool(kGroup, L"AttrTypesStrict", true) : true;
+    ReadOptions(options);
+    merge.LoadOptions(options);
+}
+
+void zcCompareSettings::ReadOptions(const zcProperties* options)
+{
+    const auto get = [options](const wchar_t* key, bool defaultValue) {
+        return options ? options->GetBool(kMergeGroup, key, defaultValue) : defaultValue;
+    };
+    m_Tree.bCompareElementTypeIDs = get(L"CompareElementTypeIDs", true);
+    m_Tree.bCompareElementTypesByName = get(L"CompareElementTypesByName", false);
+    m_bSkipDuplicateSubtreesDuringMerge = get(L"SkipDuplicateSubtreesDuringMerge", true);
+    m_Tree.bCompareNodeIDs = get(L"CompareNodeIDs", false);
+}
+
+void zcCompareSettings::Save(wxConfigBase* config) const
+{
+    if (!config)
         return;
-    props->AddProperty(zTYPE_BOOL, L"/Compare", L"AttrTypesStrict", L"true",
-                       L"Strict attribute data type comparison (if attribute data types differ, regard as different)");
-    const wchar_t* const g = L"/CompareMerge";
-    props->AddProperty(zTYPE_BOOL, g, L"CompareAttributesByName", L"OFF",
-                       L"[beta] Ignore attribute order; compare attributes by name instead of the stricter default that "
-                       L"uses attribute order. This can be useful if compared elements don't have the same number of "
-                       L"attributes, or if they're in a different order.");
-    props->AddProperty(zTYPE_BOOL, g, L"CompareElementTypeIDs", L"true",
-                       L"If element descriptor IDs are different, regard as different. By default, usually the element "
-                       L"IDs are compared instead of the name - it is a good idea to have at least one of "
-                       L"CompareElementTypeIDs or CompareElementTypesByName set to true. (default: true)");
-    props->AddProperty(zTYPE_BOOL, g, L"CompareElementTypesByName", L"false",
-                       L"If element names are different, regard as different. By default, usually the element IDs are "
-                       L"compared instead of the name - it is a good idea to have at least one of "
-                       L"CompareElementTypeIDs or CompareElementTypesByName set to true. (default: false)");
-    props->AddProperty(zTYPE_BOOL, g, L"CompareNodeIDs", L"false",
-                       L"If element node instance IDs are different, regard as different (default: false)");
-    props->AddProperty(zTYPE_BOOL, g, L"EntryListCompareEntriesByNodeID", L"0",
-                       L"[Advanced] Compare entries in the entry list by the unique node ID of each entry instead of by "
-                       L"headword; this can help to create a 'stable' compare/merge entry list if doing data remodelling "
-                       L"work that affects the entry headword. For zdTerm documents this is effectively always ON. Note "
-                       L"this doesn't actually sort the list by entry node ID - it embarks from the original order, and "
-                       L"merely compares by node ID. (default: OFF)");
-    props->AddProperty(zTYPE_BOOL, g, L"SkipDuplicateSubtreesDuringMerge", L"true",
-                       L"Attempt to smartly skip duplicate sub-trees during merge. If this is true you may occasionally "
-                       L"lose 'legitimate' subtree duplicates; if false, you may end up with extra duplicate subtrees "
-                       L"during merge (in which case you won't lose data, but it may be an extra inconvenience to remove "
-                       L"these) (default: true)");
+    config->Write(Key(L"ShowOnlyInCurrent"), m_bShowOnlyInCurrent);
+    config->Write(Key(L"ShowOnlyInOther"), m_bShowOnlyInOther);
+    config->Write(Key(L"ShowDifferent"), m_bShowDifferent);
+    config->Write(Key(L"ShowDifferentNewer"), m_bShowDifferentNewer);
+    config->Write(Key(L"AutoSelect"), m_bAutoSelect);
+    config->Write(Key(L"DiffCounts"), m_bDiffCounts);
+    config->Write(Key(L"ShowSame"), m_bShowSame);
+    config->Write(Key(L"SameID"), m_bSameID);
+    config->Flush();
+}
+
+zeCompareFollowUp zcCompareSettings::SetShow(zeCompareClass cls, bool show, wxConfigBase* config)
+{
+    switch (cls) {
+    case COMPARE_ONLYINCURRENT:
+        m_bShowOnlyInCurrent = show;
+        break;
+    case COMPARE_ONLYINOTHER:
+        m_bShowOnlyInOther = show;
+        break;
+    case COMPARE_DIFFERENT:
+        m_bShowDifferent = show;
+        break;
+    case COMPARE_DIFFERENTNEWER:
+        m_bShowDifferentNewer = show;
+        break;
+    case COMPARE_SAME:
+        m_bShowSame = show;
+        break;
+    }
+    Save(config);
+    return zeCompareFollowUp::UpdateList;
+}
+
+zeCompareFollowUp zcCompareSettings::SetSameID(bool on, wxConfigBase* config)
+{
+    m_bSameID = on;
+    Save(config);
+    return zeCompareFollowUp::Nothing;
+}
+
+zeCompareFollowUp zcCompareSettings::SetAutoSelect(bool on, wxConfigBase* config)
+{
+    m_bAutoSelect = on;
+    Save(config);
+    return zeCompareFollowUp::Nothing;
+}
+
+zeCompareFollowUp zcCompareSettings::SetDiffCounts(bool on, wxConfigBase* config)
+{
+    m_bDiffCounts = on;
+    Save(config);
+    return zeCompareFollowUp::Nothing;
+}
+
+zeCompareFollowUp zcCompareSettings::SetAttrTypesStrict(bool on, zcProperties* options)
+{
+    m_Tree.bAttrTypesStrict = on;
+    if (options)
+        options->SetBool(kGroup, L"AttrTypesStrict", on);
+    return zeCompareFollowUp::CompareAgain;
+}
+
+zeCompareFollowUp zcCompareSettings::OnPropertyEdited(const zcProperties* options, zcCompareMerge& merge)
+{
+    ReadOptions(options);
+    merge.LoadOptions(options);
+    return zeCompareFollowUp::CompareAgain;
+}
+
+bool zcCompareSettings::IsItemVisible(const zsCompareItem& item) const
+{
+    switch (zGetCompareClass(item)) {
+    case COMPARE_ONLYINCURRENT:
+        return m_bShowOnlyInCurrent;
+    case COMPARE_ONLYINOTHER:
+        return m_bShowOnlyInOther;
+    case COMPARE_SAME:
+        return m_bShowSame;
+    case COMPARE_DIFFERENTNEWER:
+        return m_bShowDifferentNewer;
+    case COMPARE_DIFFERENT:
+        return m_bShowDifferent;
+    }
+    return true;
 }

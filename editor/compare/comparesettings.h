@@ -1,7 +1,55 @@
 #pragma once
-// The comparison and merge options kept in the options store ("/Compare" and "/CompareMerge").
+// The compare dialog's settings: which classes of rows are listed, the automatic jump to the
+// current entry, the difference marks of the labels and the same-ID merge ("/Compare" in the
+// configuration store), and the options of the tree comparison and of the merge, kept in the
+// options store. Each operation of a settings box stores what it changed and says what the
+// dialog does next. GUI thread only.
+#include "editor/compare/compareengine.h"
+
+class wxConfigBase;
 class zcProperties;
 
-/// Declares the seven comparison and merge options on `props` with their defaults and help texts
-/// (a stored value wins over the default). Null `props` does nothing.
-void zInitCompareMergeProperties(zcProperties* props);
+/// What the dialog does after a setting changed.
+enum class zeCompareFollowUp {
+    Nothing,      ///< the setting takes effect at its next use (labels: at the next list rebuild)
+    UpdateList,   ///< the list shows a different set of rows
+    CompareAgain, ///< the result is emptied and built again
+};
+
+class zcCompareSettings
+{
+public:
+    bool m_bShowOnlyInCurrent = true;
+    bool m_bShowOnlyInOther = true;
+    bool m_bShowDifferent = true;
+    bool m_bShowDifferentNewer = true;
+    bool m_bShowSame = true;
+    bool m_bAutoSelect = true;
+    bool m_bDiffCounts = true;
+    bool m_bSameID = false;
+    zsCompareTreeOptions m_Tree;
+    bool m_bSkipDuplicateSubtreesDuringMerge = true;
+
+    /// The eight "/Compare" keys from `config` (each missing key, or a null store, gives its
+    /// default), then the options from `options` and the engine's pairing options (LoadOptions).
+    void Load(const wxConfigBase* config, const zcProperties* options, zcCompareMerge& merge);
+    /// Writes the eight "/Compare" keys and flushes the store; a null store writes nothing.
+    void Save(wxConfigBase* config) const;
+
+    /// The settings boxes. The show boxes and the three others save the eight keys at once.
+    zeCompareFollowUp SetShow(zeCompareClass cls, bool show, wxConfigBase* config);
+    zeCompareFollowUp SetSameID(bool on, wxConfigBase* config);
+    zeCompareFollowUp SetAutoSelect(bool on, wxConfigBase* config);
+    zeCompareFollowUp SetDiffCounts(bool on, wxConfigBase* config);
+    /// The strict attribute type box and the preference "/Compare" "AttrTypesStrict" are one
+    /// setting: it is written to `options` at once.
+    zeCompareFollowUp SetAttrTypesStrict(bool on, zcProperties* options);
+    /// After any edit in the dialog's properties page: the options are read again.
+    zeCompareFollowUp OnPropertyEdited(const zcProperties* options, zcCompareMerge& merge);
+
+    /// Whether rows of the row's class are listed (and written to the report of shown rows).
+    bool IsItemVisible(const zsCompareItem& item) const;
+
+private:
+    void ReadOptions(const zcProperties* options);
+};

@@ -4,7 +4,7 @@
 
 #include "Shared/ai/aisettings.h"
 #include "Shared/options/appoptions.h"
-#include "editor/compare/comparesettings.h"
+#include "editor/control/comparemergeprefs.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/searchindex.h"

@@ -21,8 +21,17 @@ bool SameElement(const zcNode* a, const zcNode* b, const zsCompareContext& ctx) 
   const zcElement* eb = b->GetElement();
   if (!ea || !eb) return ea == eb;
   if (ea == eb) return true;
-  if (ctx.bCompareElementIDs) return ea->GetID() == eb->GetID();
-  return wcscmp(ea->GetName(), eb->GetName()) == 0;
+  if (ctx.bCompareElementIDs && ea->GetID() != eb->GetID()) return false;
+  return !ctx.bCompareElementTypesByName || wcscmp(ea->GetName(), eb->GetName()) == 0;
+}
+
+// The attribute of `other` that pairs with attribute `index` (`a`) of `mine`, or null.
+zcAttribute* Counterpart(const zcElement* mine, const zcElement* other, unsigned index, zcAttribute* a,
+                         const zsCompareContext& ctx) {
+  if (other == mine) return a;
+  if (ctx.bCompareAttributesByName) return other->FindAttributeByName(a->GetName());
+  zcAttribute* b = index < other->GetNumAttributes() ? other->GetAttribute(index) : nullptr;
+  return b && wcscmp(b->GetName(), a->GetName()) == 0 ? b : nullptr;
 }
 
 // A new node for the target that matches the source's class and element type, or null.
@@ -143,7 +152,7 @@ bool zcNode::CompareNode(zcNode* other, zsCompareContext& ctx) {
   for (unsigned i = 0; i < m_nNumValues && i < m_pElement->GetNumAttributes(); ++i) {
     zcAttribute* a = m_pElement->GetAttribute(i);
     if (a->TestFlag(ATTRFLAG_NOCOMPARE)) continue;
-    zcAttribute* b = other->m_pElement == m_pElement ? a : other->m_pElement->FindAttributeByName(a->GetName());
+    zcAttribute* b = Counterpart(m_pElement, other->m_pElement, i, a, ctx);
     if (ctx.bStrictAttributeTypes && b && b->GetType() != a->GetType()) b = nullptr;
     std::wstring va = GetAttributeDeprecatedAsString(a, L",");
     std::wstring vb = b ? other->GetAttributeDeprecatedAsString(b, L",") : L"";
@@ -159,7 +168,7 @@ bool zcNode::CompareNode(zcNode* other, zsCompareContext& ctx) {
   // Values the other side has and this side lacks.
   for (unsigned i = 0; other->m_pElement != m_pElement && i < other->m_nNumValues; ++i) {
     zcAttribute* b = other->m_pElement->GetAttribute(i);
-    if (!b || b->TestFlag(ATTRFLAG_NOCOMPARE) || m_pElement->FindAttributeByName(b->GetName())) continue;
+    if (!b || b->TestFlag(ATTRFLAG_NOCOMPARE) || Counterpart(other->m_pElement, m_pElement, i, b, ctx)) continue;
     if (!other->GetAttributeDeprecatedAsString(b, L",").empty()) {
       equal = false;
       if (!ctx.bCountDifferences) return false;
@@ -198,7 +207,12 @@ void zcText::Clone(zcNode* src, zcCloneContext& ctx) {
 bool zcText::CompareNode(zcNode* other, zsCompareContext& ctx) {
   if (!other || other->GetClassType() != GetClassType()) return false;
   const zcText* t = static_cast<const zcText*>(other);
-  return GetUTF8() == t->GetUTF8();
+  if (GetUTF8() == t->GetUTF8()) return true;
+  if (ctx.bCollectHighlights) {
+    ctx.aHighlightsL.push_back({this, nullptr, other, nullptr});
+    ctx.aHighlightsR.push_back({other, nullptr, this, nullptr});
+  }
+  return false;
 }
 
 void zcErrorNode::Clone(zcNode* src, zcCloneContext& ctx) {

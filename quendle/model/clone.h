@@ -45,10 +45,16 @@ struct zcCompareHighlight {
 struct zsCompareContext {
   // Options.
   bool bStrictAttributeTypes = false;  // data types must match too
-  bool bCompareElementIDs = false;     // element types by ID (default: by name)
+  // Two nodes of different element types (other documents) are of the same type when each of
+  // the switches that is on holds: equal element IDs, equal element names. Both off: any type.
+  bool bCompareElementIDs = false;
+  bool bCompareElementTypesByName = true;
+  // Attribute values of different element types are paired by attribute name; off, by their
+  // place in the element (an attribute at the same place with another name pairs with nothing).
+  bool bCompareAttributesByName = true;
   bool bCompareNodeIDs = false;
   bool bCountDifferences = false;      // keep going after the first difference
-  bool bCollectHighlights = false;
+  bool bCollectHighlights = false;     // a differing text node is recorded without attributes
   // Results.
   int nChanged = 0;
   int nOnlyHere = 0;

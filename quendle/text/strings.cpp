@@ -356,6 +356,10 @@ std::string zStrReplace8(std::string_view s, std::string_view find, std::string_
   return out;
 }
 
+void zStrReplaceAllA(std::string& s, std::string_view find, std::string_view repl) {
+  if (!find.empty() && s.find(find) != std::string::npos) s = zStrReplace8(s, find, repl);
+}
+
 size_t zStrReplaceW(std::wstring& s, std::wstring_view find, std::wstring_view repl, bool bAll) {
   if (find.empty()) return 0;
   std::wstring out;
@@ -602,6 +606,11 @@ bool zToNumber(std::wstring_view text, double& value) {
 std::wstring zIntToString(int64_t value) {
   std::string s = std::to_string(value);
   return std::wstring(s.begin(), s.end());
+}
+
+std::string& zUIntToStringA(std::string& s, uint32_t value) {
+  s = std::to_string(value);
+  return s;
 }
 
 std::wstring zFloatToString(float value) { return ShortestFloat(value); }

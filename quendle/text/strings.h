@@ -32,6 +32,9 @@ std::wstring zStrReplace(std::wstring_view s, std::wstring_view find, std::wstri
 std::string zStrReplace8(std::string_view s, std::string_view find, std::string_view repl);
 // Replaces in place, every occurrence or only the first; returns the number of replacements.
 size_t zStrReplaceW(std::wstring& s, std::wstring_view find, std::wstring_view repl, bool bAll = true);
+// In place, every occurrence of find in the narrow text, each search going on after the last
+// replacement (so a replacement that holds find is not replaced again); an empty find changes nothing.
+void zStrReplaceAllA(std::string& s, std::string_view find, std::string_view repl);
 bool zStrContainsW(std::wstring_view text, std::wstring_view part);
 bool zStrStartsWithW(std::wstring_view text, std::wstring_view prefix);
 bool zStrStartsWithC(std::string_view text, std::string_view prefix);
@@ -103,6 +106,8 @@ bool zParseInt32(std::wstring_view text, int32_t& value);
 // True when the whole text (white space around allowed) is one decimal number; stores it.
 bool zToNumber(std::wstring_view text, double& value);
 std::wstring zIntToString(int64_t value);
+// The decimal digits of value into s (replaced), returned: no sign, separators or leading zeros.
+std::string& zUIntToStringA(std::string& s, uint32_t value);
 // Shortest text that reads back to the same value ("0.1", "1e+20", "nan", "inf").
 std::wstring zFloatToString(float value);
 std::wstring zDoubleToString(double value);

@@ -169,6 +169,27 @@ TEST(Strings, TrimCaseAndReplace) {
   EXPECT_EQ(zStrReplace8("a.b.c", ".", "::"), "a::b::c");
 }
 
+TEST(Strings, NarrowReplaceAllAndUnsignedDigits) {
+  struct Case { const char* text; const char* find; const char* repl; const char* expected; };
+  const Case cases[] = {
+      {"a\nb\n", "\n", "<br>\n", "a<br>\nb<br>\n"},  // the replacement holds what it replaces
+      {"xxx", "x", "xx", "xxxxxx"},
+      {"abcabc", "bc", "", "aa"},
+      {"abc", "", "z", "abc"},
+      {"", "a", "b", ""},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.text;
+    zStrReplaceAllA(s, c.find, c.repl);
+    EXPECT_EQ(s, c.expected) << c.text << " / " << c.find;
+  }
+  std::string digits = "old";
+  EXPECT_EQ(zUIntToStringA(digits, 0), "0");
+  EXPECT_EQ(zUIntToStringA(digits, 4294967295u), "4294967295");
+  EXPECT_EQ(digits, "4294967295");
+  EXPECT_EQ(zUIntToStringA(digits, 1000), "1000");
+}
+
 TEST(Strings, BoundedCStringHelpers) {
   wchar_t buf[4];
   EXPECT_TRUE(zeStrcpy(buf, 4, L"abc"));

@@ -1,0 +1,222 @@
+// The compare engine over the benchmark fixture (rich and short shapes; Latin, Greek and Hebrew
+// headwords) and a copy of it in which every hundredth entry differs, at 100,000 and 200,000
+// entries, each beside the reference measured in the same run:
+// - "compare_s": loading the other file with the native driver and the whole compare;
+// - "python_ratio" (and "python_cpu_ratio"): our time / Python's comparison of the two native XML
+//   exports, parsing included (tests/editor/compare/data/native_compare.py); target at most 1;
+// - "growth": 200,000 entries / 100,000 entries; target within 2.2;
+// - "memory_ratio": the peak resident size of loading both documents and comparing them / the
+//   resident size of the two open documents; target at most 1.3 ("load_memory_ratio": the same
+//   peak up to the end of the other file's load). Measured by the resident size, it is fair only
+//   for a case run alone (--benchmark_filter): after a larger case the documents first fill the
+//   heap's free pages, which hides part of their size and raises the ratio.
+// The counts of the rows are checked against Python's.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/testdata/fixture.h"
+#include "bench/common/cputime.h"
+#include "bench/common/memory.h"
+#include "editor/compare/compareengine.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/node.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using zdbench::ChildrenCPU;
+using zdbench::ProcessCPU;
+
+template <class F>
+double Seconds(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+fs::path Scratch()
+{
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("zd-bench-compare-" + std::to_string(::getpid()));
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::unique_ptr<zcDocument> LoadNative(const fs::path& path)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"");
+    zcZedraFile file;
+    file.AttachDoc(doc.get());
+    int progress = 0;
+    std::wstring status;
+    if (file.OpenDatasource(path.wstring()) <= 0)
+        return nullptr;
+    int r;
+    while ((r = file.LoadDictionary(progress, status)) > 0) {
+    }
+    file.DetachDoc();
+    if (r < 0)
+        return nullptr;
+    doc->OnLoaded();
+    return doc;
+}
+
+// The fixture as <base>.zddict and .xml, and the copy with every hundredth entry of the first
+// section changed (its first text) as <base>-other.zddict and .xml. False when a file failed.
+bool MakeFiles(const std::string& base, int entries, zeFixtureShape shape)
+{
+    if (!zWriteFixtureFiles(entries, base, nullptr, nullptr, 1, shape))
+        return false;
+    auto doc = LoadNative(base + ".zddict");
+    if (!doc)
+        return false;
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    for (int i = 0; i < section->GetNumEntries(); i += 100) {
+        std::vector<zcNode*> all;
+        section->GetEntry(i)->GetAllDescendants(all);
+        for (zcNode* n : all)
+            if (n->GetClassType() == NODE_TEXTNODE) {
+                auto* t = static_cast<zcText*>(n);
+                const std::wstring text = t->GetText() + std::wstring(L" (changed)");
+                t->SetText(text);
+                break;
+            }
+    }
+    if (!zWriteNativeXMLFile(doc.get(), zFromUTF8(base + "-other.xml")))
+        return false;
+    zcZedraFile io;
+    io.SetDoc(doc.get());
+    const bool ok = io.SaveAs(zFromUTF8(base + "-other.zddict")) >= 0;
+    io.Close();
+    return ok;
+}
+
+struct zsRun
+{
+    double seconds = 0, cpu = 0, pythonSeconds = 0, pythonCPU = 0, memoryRatio = 0, loadMemoryRatio = 0;
+    bool countsMatch = false;
+    std::string error;
+};
+
+std::map<std::pair<int, int>, zsRun> g_Runs;
+
+zsRun Measure(int shapeIndex, int entries)
+{
+    zsRun run;
+    const zeFixtureShape shape = shapeIndex ? zeFixtureShape::Short : zeFixtureShape::Rich;
+    const std::string base = (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(entries))).string();
+    if (!MakeFiles(base, entries, shape)) {
+        run.error = "the fixture files could not be written";
+        return run;
+    }
+    zcIORegistry registry;
+    zRegisterZedraFile(&registry, IOFLAG_OPEN, L"zedra", L"Dictionary");
+
+    zdbench::PeakMeter meter;
+    meter.Start();
+    auto current = LoadNative(base + ".zddict");
+    if (!current) {
+        run.error = "the fixture could not be loaded";
+        return run;
+    }
+    zcCompareEngine engine(current.get());
+    zcCompareHost host;
+    bool ok = false;
+    long docsKB = 0, loadPeakKB = 0;
+    const double cpu0 = ProcessCPU();
+    run.seconds = Seconds([&] {
+        std::wstring error;
+        ok = engine.LoadOther(zFromUTF8(base + "-other.zddict"), &registry, host, error);
+        docsKB = zdbench::ResidentKB() - meter.StartKB();
+        loadPeakKB = meter.PeakBeyondKB();
+        ok = ok && engine.CompareDatabases(host);
+    });
+    run.cpu = ProcessCPU() - cpu0;
+    if (!ok) {
+        run.error = "the compare failed";
+        return run;
+    }
+    run.memoryRatio = docsKB > 0 ? static_cast<double>(meter.PeakBeyondKB()) / static_cast<double>(docsKB) : 0;
+    run.loadMemoryRatio = docsKB > 0 ? static_cast<double>(loadPeakKB) / static_cast<double>(docsKB) : 0;
+
+    // Python over the two native XML exports, parsing included.
+    const fs::path script = fs::path(ZD_SOURCE_DIR) / "tests/editor/compare/data/native_compare.py";
+    const std::string out = base + "-python.txt";
+    const double child0 = ChildrenCPU();
+    int rc = 0;
+    run.pythonSeconds = Seconds([&] {
+        rc = std::system(("python3 '" + script.string() + "' '" + base + ".xml' '" + base + "-other.xml' > '" + out + "'")
+                             .c_str());
+    });
+    run.pythonCPU = ChildrenCPU() - child0;
+    std::map<std::string, int> python;
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, f)) {
+            const std::string l(line);
+            ++python[l.substr(0, l.find('\t'))];
+        }
+        std::fclose(f);
+    }
+    run.countsMatch = rc == 0 && python["same"] == engine.m_nSame && python["different"] == engine.m_nDifferent &&
+                      python["current"] == engine.m_nOnlyInCurrent && python["other"] == engine.m_nOnlyInOther;
+    return run;
+}
+
+void BM_Compare(benchmark::State& state)
+{
+    const int shape = static_cast<int>(state.range(0));
+    const int entries = static_cast<int>(state.range(1));
+    zsRun run;
+    for (auto _ : state)
+        run = Measure(shape, entries);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    if (!run.countsMatch)
+        state.SkipWithError("the rows differ from Python's comparison");
+    g_Runs[{shape, entries}] = run;
+    state.counters["compare_s"] = run.seconds;
+    state.counters["python_s"] = run.pythonSeconds;
+    if (run.pythonSeconds > 0)
+        state.counters["python_ratio"] = run.seconds / run.pythonSeconds;
+    if (run.pythonCPU > 0)
+        state.counters["python_cpu_ratio"] = run.cpu / run.pythonCPU;
+    state.counters["memory_ratio"] = run.memoryRatio;
+    state.counters["load_memory_ratio"] = run.loadMemoryRatio;
+    auto half = g_Runs.find({shape, entries / 2});
+    if (half != g_Runs.end() && half->second.seconds > 0) {
+        state.counters["growth"] = run.seconds / half->second.seconds;
+        state.counters["growth_cpu"] = run.cpu / half->second.cpu;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Compare)
+    ->Args({0, 100000})
+    ->Args({0, 200000})
+    ->Args({1, 100000})
+    ->Args({1, 200000})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
