@@ -167,7 +167,16 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     if (headword.empty())
         return;
 
-    const std::vector<zcEntry*> found = m_pTarget->FindEntries(text.c_str());
+    std::vector<zcEntry*> found;
+    if (m_nFirstAppended < 0) {
+        m_pTarget->FindEntries(text.c_str(), found);
+    } else {
+        // During a run: the entries that were there, then those made in it.
+        m_pTarget->FindEntriesBefore(m_nFirstAppended, text.c_str(), found);
+        if (found.empty())
+            if (auto it = m_Created.find(text); it != m_Created.end())
+                found.push_back(it->second);
+    }
     zcNode* fill = nullptr;
     zcNode* branchParent = nullptr;
     int branchFrom = -1;
@@ -212,7 +221,12 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     } else {
         ++m_Result.nNoRoom;
     }
-    m_pTarget->InsertEntry(entry);
+    if (m_nFirstAppended < 0) {
+        m_pTarget->InsertEntry(entry);
+    } else {
+        m_pTarget->AddChildLast(entry);
+        m_Created.emplace(text, entry);
+    }
     Changed(entry);
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
@@ -238,6 +252,11 @@ const zsFullReversalResult& zcFullReversal::Run()
     for (const zcAttributeDesc& field : m_pSource->m_aTEDesc)
         if (Element(m_pDoc, field.elemID))
             fields.push_back(field);
+    // New entries are appended and put in their sorted places once, at the end.
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        m_nFirstAppended = m_pTarget->StartAppendingEntries();
+    }
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
@@ -269,6 +288,13 @@ void zcFullReversal::Finish()
     if (m_bFinished || !m_pTarget)
         return;
     m_bFinished = true;
+    if (m_nFirstAppended >= 0) {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (m_pTarget->GetNumEntries() > m_nFirstAppended)
+            m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
+        m_nFirstAppended = -1;
+        m_Created.clear();
+    }
     if (m_Result.nCreated == 0 && m_Result.nAdded == 0)
         return;
     {

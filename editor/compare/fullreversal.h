@@ -13,6 +13,7 @@
 // check-out request.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Shared/editing/fields.h"
@@ -110,5 +111,9 @@ private:
     zcAttribute* m_pAttribute = nullptr;
     bool m_bFieldUsable = false;
     std::vector<zcEntry*> m_apCreated;
+    /// During Run: the section's entry count before it (new entries are appended after them until
+    /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
+    int m_nFirstAppended = -1;
+    std::unordered_map<std::wstring, zcEntry*> m_Created;
     bool m_bFinished = false;
 };
