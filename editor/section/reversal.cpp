@@ -27,44 +27,6 @@ zcElement* Element(zcDocument* doc, moID id)
     return doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(id) : nullptr;
 }
 
-/// The field exists in the structure: its element, and its attribute when the ID is not 0.
-bool FieldExists(zcDocument* doc, const zcAttributeDesc& d)
-{
-    zcElement* e = Element(doc, d.elemID);
-    return e && (d.attrID == 0 || e->FindAttributeByID(d.attrID));
-}
-
-/// The entry or sub-entry that holds the node (the node itself when it is one).
-zcEntry* ClosestLemmaParent(zcNode* node)
-{
-    for (zcNode* n = node; n; n = n->GetParent())
-        if (n->IsKindOfClass(NODE_ENTRY))
-            return static_cast<zcEntry*>(n);
-    return nullptr;
-}
-
-/// The headword a TE translates: its entry's lemma sign, or its sub-entry's with "~" standing
-/// for the main entry's.
-std::wstring HeadwordOf(zcNode* te)
-{
-    zcEntry* lemma = ClosestLemmaParent(te);
-    if (!lemma)
-        return {};
-    std::wstring text = lemma->GetLemmaSignL();
-    if (lemma->IsClass(NODE_SUBENTRY) && text.find(L'~') != std::wstring::npos) {
-        zcEntry* top = zGetNodeEntry(lemma, true);
-        const std::wstring main = top && top != lemma ? top->GetLemmaSignL() : std::wstring();
-        std::wstring expanded;
-        for (wchar_t c : text)
-            if (c == L'~')
-                expanded += main;
-            else
-                expanded += c;
-        text.swap(expanded);
-    }
-    return text;
-}
-
 std::string U8(const std::wstring& text)
 {
     return zToUTF8(text);
@@ -85,49 +47,6 @@ std::string T(const char* key)
     return Esc(zTranslate(key));
 }
 } // namespace
-
-std::wstring zGetReverseNodeText(zcNode* node, moID attrID)
-{
-    if (!node || !node->GetElement())
-        return {};
-    zcElement* elem = node->GetElement();
-    if (attrID) {
-        zcAttribute* attr = elem->FindAttributeByID(attrID);
-        return attr ? std::wstring(node->GetAttributeS(attr)) : std::wstring();
-    }
-    if (!elem->AllowsPCDATA())
-        return {};
-    std::wstring text;
-    for (zcNode* child : node->GetChildren())
-        if (child->IsClass(NODE_TEXTNODE))
-            text += static_cast<zcText*>(child)->GetText();
-    return zStrTrimmed(text);
-}
-
-zcLanguage* zGetReversalTargetSection(zcDocument* doc, zcLanguage* section)
-{
-    if (!doc || !section || doc->GetNumSections() < 2)
-        return nullptr;
-    if (doc->GetSection(0) == section)
-        return doc->GetSection(1);
-    for (int i = 1; i < doc->GetNumSections(); ++i)
-        if (doc->GetSection(static_cast<unsigned>(i)) == section)
-            return doc->GetSection(0);
-    return nullptr;
-}
-
-std::vector<zcAttributeDesc> zUsableTEFields(zcDocument* doc, zcLanguage* section)
-{
-    std::vector<zcAttributeDesc> out;
-    if (section)
-        for (const zcAttributeDesc& d : section->m_aTEDesc)
-            if (FieldExists(doc, d))
-                out.push_back(d);
-    if (out.empty())
-        if (zcElement* te = Element(doc, ELEMID_TE); te && te->AllowsPCDATA())
-            out.emplace_back(ELEMID_TE, 0);
-    return out;
-}
 
 // ---- candidates
 
@@ -151,7 +70,7 @@ zcReverseCandidates::zcReverseCandidates(zcDocument* doc, zcEntry* source) : m_p
             c.sReversed = zGetReverseNodeText(node, field.attrID);
             if (c.sReversed.empty())
                 continue;
-            c.sHeadword = HeadwordOf(node);
+            c.sHeadword = zGetReversalHeadword(node);
             m_aCandidates.push_back(std::move(c));
             m_Candidates.AddNode(node);
         }

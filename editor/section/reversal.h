@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/editing/reversetext.h"
 #include "quendle/filter/nodeset.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
@@ -24,20 +25,6 @@ class zcEntry;
 class zcLanguage;
 class zcNode;
 struct zsFormatSettings;
-
-/// The text a TE reverses to: with an attribute ID the node's value of that attribute (empty when
-/// its element has none); without, the node's text children joined and trimmed, when its element
-/// allows text; otherwise empty.
-std::wstring zGetReverseNodeText(zcNode* node, moID attrID);
-
-/// The section a section reverses into: section 1 for section 0, section 0 for any other; null
-/// when the document has fewer than two sections or `section` is not one of them.
-zcLanguage* zGetReversalTargetSection(zcDocument* doc, zcLanguage* section);
-
-/// The usable TE fields of a section: its descriptors whose element (and attribute, when not 0)
-/// the structure has; when none is usable, element 8 with its text if that element exists and
-/// allows text; else nothing.
-std::vector<zcAttributeDesc> zUsableTEFields(zcDocument* doc, zcLanguage* section);
 
 class zcReverseCandidates
 {

@@ -22,6 +22,7 @@
 #include "editor/shell/dictionarymenu.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/fullreversalhook_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/server/useraccounts_ui.h"
 #include "editor/server/userstats_ui.h"
@@ -271,7 +272,22 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
     if (zMessageBox(question, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) !=
         wxYES)
         return;
-    OnCommandNotAvailable(event);
+    const zsFullReversalHooks& hooks = zGetFullReversalHooks();
+    if (!hooks.pfnRun) {
+        OnCommandNotAvailable(event);
+        return;
+    }
+    zsFullReversalCounts counts;
+    if (!hooks.pfnRun(this, static_cast<zcLanguage*>(language), counts))
+        return;
+    // The run marked the document and told the target section; a run that changed nothing is
+    // reported too, so that a second run shows it found everything in place.
+    wxString summary = wxString::Format(wxString(zTranslate("FULLREVERSAL_SUMMARY")), counts.nCreated, counts.nAdded);
+    if (counts.nSkipped > 0)
+        summary += "\n\n" + wxString::Format(wxString(zTranslate("FULLREVERSAL_SKIPPED")), counts.nSkipped);
+    if (counts.bCancelled)
+        summary += "\n\n" + wxString(zTranslate("FULLREVERSAL_CANCELLED"));
+    zMessageBox(summary, zTranslate("FULLREVERSAL_SUMMARY_TITLE"), wxOK | wxICON_INFORMATION, this);
 }
 
 void CFrameWindow::OnDictionaryConfigureSorting()

@@ -676,6 +676,10 @@ std::wstring zGetNthWordFromEnd(std::wstring_view text, size_t n) {
   return n >= 1 && n <= t.size() ? std::wstring(t[t.size() - n]) : std::wstring();
 }
 
+size_t zCountTokens(std::wstring_view text) {
+  return Tokens(text).size();
+}
+
 int zFindSentenceBreakCharacterW(std::wstring_view text, size_t start, std::wstring_view) {
   for (size_t i = start; i < text.size(); ++i)
     if (IsSentenceBreak(text[i])) return int(std::min<size_t>(i, INT_MAX));

@@ -126,6 +126,8 @@ size_t zCountWords(std::wstring_view text);
 // or from the end; "" when there are fewer.
 std::wstring zGetNthWord(std::wstring_view text, size_t n);
 std::wstring zGetNthWordFromEnd(std::wstring_view text, size_t n);
+// The number of those tokens: maximal runs of characters that are not white space.
+size_t zCountTokens(std::wstring_view text);
 // Position of the first (or last) sentence-break character (". ! ?" and their full-width, Arabic,
 // Devanagari and Ethiopic forms, and "…"), −1 when none. lang is a language tag; the set of break
 // characters does not depend on it yet. The W form starts searching at start.

@@ -31,6 +31,8 @@
 #include "editor/search/searchengine.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/subentries.h"
+#include "Shared/editing/reversetext.h"
+#include "editor/compare/fullreversal.h"
 #include "editor/control/tagcommands.h"
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/nodeedit.h"
@@ -119,7 +121,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import", "pastesub", "xrefremove", "drag"};
+                              "parsenow", "import", "pastesub", "xrefremove", "drag", "fullreversal"};
 
 }  // namespace
 
@@ -1082,7 +1084,7 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     }
     if (roll < 95 && random() % 3 == 0) {  // the section commands that move, convert, script, replace or parse
       static const char* const kSectionCommands[] = {"movesection", "multipass", "luaentry", "findreplace",
-                                                     "parsenow"};
+                                                     "parsenow",    "fullreversal"};
       const std::string kind = kSectionCommands[pick(std::size(kSectionCommands))];
       zsEditStep s = m->Address(kind, entry);
       if (kind == "movesection") s.nArg = static_cast<int>(pick(static_cast<size_t>(m->NumSections())));
@@ -1091,6 +1093,8 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       if (kind == "findreplace") s.nArg = static_cast<int>(pick(kFindReplaceCount));
       // The rules, the whole section (else the entry alone), the answer to the question.
       if (kind == "parsenow") s.nArg = static_cast<int>(pick(kParseRuleCount * 4));
+      // The word limit (1, 2, 3, none), incomplete marks, Cancel half-way.
+      if (kind == "fullreversal") s.nArg = static_cast<int>(pick(16));
       return s;
     }
     if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
@@ -1392,6 +1396,26 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
           zCollectMatchingEntries(entries, c.find, ctx, matching, failed, nullptr, error, work))
         zReplaceAll(doc, matching, c.find, c.replace, ctx, nullptr, {}, nullptr, work);
       if (section) section->entries->SetSelectedNode(entry, false);
+    }
+  } else if (step.sKind == "fullreversal") {
+    // Dictionary > Full reversal of the entry's section; bits of the number: the word limit
+    // (low two), new entries not marked incomplete, Cancel half-way through the source entries.
+    if (entry && zGetNodeSection(entry)) {
+      // Sections without equivalent fields get the dictionary's TE element, as the
+      // dictionary's settings would give them.
+      for (int i = 0; i < doc->GetNumSections(); ++i)
+        if (zcLanguage* l = doc->GetSection(static_cast<unsigned>(i)); l && l->m_aTEDesc.empty()) {
+          l->m_aTEDesc = zUsableTEFields(doc, l);
+          doc->SetDirty();
+        }
+      zsFullReversalOptions options;
+      options.nWordLimit = (step.nArg & 3) == 3 ? -1 : (step.nArg & 3) + 1;
+      options.bMarkIncomplete = (step.nArg & 4) == 0;
+      SCancelHalfway progress;
+      zsFullReversalHost host;
+      if (step.nArg & 8) host.pProgress = &progress;
+      zcFullReversal reversal(doc, zGetNodeSection(entry), options, host);
+      if (reversal.IsUsable()) reversal.Run();
     }
   } else if (step.sKind == "movesection") {
     // Entry list > Move to other section, the chosen section as target; the windows of the

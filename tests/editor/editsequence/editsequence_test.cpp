@@ -356,6 +356,22 @@ TEST(EditSequenceFixed, AReferencesNodeGoesWithItsLastReference) {
   }
 }
 
+// Dictionary > Full reversal between edits, each word limit, with and without incomplete marks,
+// run whole and cancelled half-way, then again: saved and reopened whole each time.
+TEST(EditSequenceFixed, FullReversalsBetweenEditsSaveAndReopenWhole) {
+  const std::pair<zeEditFixture, const char*> cases[] = {
+      {zeEditFixture::Sample, "fullreversal:14:-1:3:;save:0:-1:0:;fullreversal:14:-1:3:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "fullreversal:14:-1:9:;save:0:-1:0:;fullreversal:14:-1:7:;save:0:-1:0:"},
+      {zeEditFixture::Generated, "fullreversal:20:-1:1:;save:0:-1:0:;rename:20:-1:0:zebra;fullreversal:20:-1:15:;save:0:-1:0:"},
+  };
+  for (const auto& [fixture, line] : cases) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(fixture, steps, "fixed"), "") << line;
+  }
+}
+
 // The tree's "merge with previous / next" on a sense another entry refers to (in the entries a
 // native XML import brought): the references were left naming the deleted sense.
 TEST(EditSequenceFixed, MergingAReferredSenseKeepsTheReferencesWhole) {

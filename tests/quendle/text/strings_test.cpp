@@ -220,6 +220,10 @@ TEST(Strings, WordsSentencesAndMarkup) {
   EXPECT_EQ(zGetNthWordFromEnd(L"one two three", 1), L"three");
   EXPECT_EQ(zGetNthWord(L"one", 2), L"");
   EXPECT_EQ(zGetNthWord(L"one", 0), L"");
+  // Tokens: blanks at the ends and runs of blanks separate nothing; punctuation is part of a token.
+  EXPECT_EQ(zCountTokens(L"  big \t red\u00A0dog, "), 3u);
+  EXPECT_EQ(zCountTokens(L" \t "), 0u);
+  EXPECT_EQ(zCountTokens(L"well-known"), 1u);
   EXPECT_EQ(zFindSentenceBreakCharacter(L"Hi there. Next one? Yes", L"en"), 8);
   EXPECT_EQ(zFindSentenceBreakCharacterFromEnd(L"Hi there. Next one? Yes", L"en"), 18);
   EXPECT_EQ(zFindSentenceBreakCharacterW(L"a. b. c", 2, L"en"), 4);

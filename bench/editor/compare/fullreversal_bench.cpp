@@ -1,0 +1,125 @@
+// The full reversal at size: the first section of the fixture (rich and short shapes; 100,000 and
+// 200,000 entries) reversed into its emptied second section (counter "reversal_ms"), beside Python
+// inverting the same (equivalent, headword) pairs read from the native XML export written here,
+// parsing included (counter "python_ratio": ours over Python's, both measured in this run). The
+// targets: a ratio of at most 1, and twice the entries within 2.2 times the time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Shared/testdata/fixture.h"
+#include "editor/compare/fullreversal.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+/// Python's time to read the export and invert the first section's pairs, in seconds, and the
+/// pairs and distinct equivalents it found; -1 when it fails.
+double PythonSeconds(const std::filesystem::path& path, long& pairs, long& lemmas)
+{
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
+        "s=time.perf_counter()\n"
+        "root=ET.parse(sys.argv[1]).getroot()\n"
+        "sec=next(iter(root.iter('Section')))\n"
+        "inv={}\n"
+        "def walk(n,h,main):\n"
+        "  for c in n:\n"
+        "    if c.get('LemmaSign') is not None:\n"
+        "      walk(c,c.get('LemmaSign').replace('~',main),main)\n"
+        "    elif c.tag=='TE':\n"
+        "      t=''.join(c.itertext()).strip()\n"
+        "      if t and h: inv.setdefault(t,{})[h]=1\n"
+        "    else: walk(c,h,main)\n"
+        "for e in sec:\n"
+        "  h=e.get('LemmaSign') or ''\n"
+        "  walk(e,h,h)\n"
+        "e=time.perf_counter()\n"
+        "print(e-s, sum(len(v) for v in inv.values()), len(inv))\" " +
+        path.string();
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(p, "%lf %ld %ld", &seconds, &pairs, &lemmas) != 3)
+        seconds = -1;
+    return pclose(p) == 0 ? seconds : -1;
+}
+
+void BM_FullReversal(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const zeFixtureShape shape = state.range(1) ? zeFixtureShape::Short : zeFixtureShape::Rich;
+    const std::filesystem::path xml =
+        std::filesystem::temp_directory_path() / ("zd_fullreversal_" + std::to_string(getpid()) + ".xml");
+    double ours = 0, python = -1;
+    long pairs = 0, lemmas = 0;
+    zsFullReversalResult result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zcDocument doc;
+        zBuildFixtureDictionary(doc, entries, 1, shape);
+        zcLanguage* source = doc.GetDictionary()->GetLanguage(0);
+        zcLanguage* target = doc.GetDictionary()->GetLanguage(1);
+        // The second section emptied, last entry first.
+        for (int i = target->GetNumEntries() - 1; i >= 0; --i) {
+            zcEntry* e = target->GetEntry(i);
+            doc.DeleteTreeFromDoc(e);
+            doc.DeleteTreeFromMem(e);
+        }
+        doc.ClearDeleted();
+        source->m_aTEDesc = target->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
+        if (!zWriteNativeXMLFile(&doc, zFromUTF8(xml.string()))) {
+            state.SkipWithError("the native XML export could not be written");
+            return;
+        }
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        zsFullReversalOptions options;
+        options.bMarkIncomplete = true;
+        zcFullReversal reversal(&doc, source, options);
+        result = reversal.Run();
+        ours = Seconds(t0);
+
+        state.PauseTiming();
+        python = PythonSeconds(xml, pairs, lemmas);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(xml);
+    if (python <= 0) {
+        state.SkipWithError("Python's inversion failed");
+        return;
+    }
+    if (result.nCreated != lemmas || result.nAdded != pairs) {
+        state.SkipWithError("the reversal and Python's inversion disagree");
+        return;
+    }
+    state.counters["entries"] = entries;
+    state.counters["created"] = result.nCreated;
+    state.counters["added"] = result.nAdded;
+    state.counters["reversal_ms"] = ours * 1e3;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["python_ratio"] = ours / python;
+}
+BENCHMARK(BM_FullReversal)
+    ->ArgsProduct({{100000, 200000}, {0, 1}})
+    ->ArgNames({"entries", "short"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

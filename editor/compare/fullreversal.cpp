@@ -1,0 +1,307 @@
+#include "editor/compare/fullreversal.h"
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/importhelpers.h"
+#include "Shared/editing/reversetext.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/filter.h"
+#include "quendle/model/nodechecks.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/text/strings.h"
+
+namespace
+{
+zcElement* Element(zcDocument* doc, moID id)
+{
+    return doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(id) : nullptr;
+}
+
+/// The text a field of `node` holds: the attribute's value, or the element's text.
+std::wstring FieldText(zcNode* node, zcAttribute* attr)
+{
+    return attr ? node->GetAttributeDeprecatedAsString(attr) : zGetReverseNodeText(node, 0);
+}
+} // namespace
+
+zcFullReversal::zcFullReversal(zcDocument* doc, zcLanguage* source, const zsFullReversalOptions& options,
+                               zsFullReversalHost host)
+    : m_pDoc(doc), m_pSource(source), m_Options(options), m_Host(std::move(host))
+{
+    m_pTarget = zGetReversalTargetSection(doc, source);
+    zcElement* entryElem = Element(doc, ELEMID_ENTRY);
+    if (!m_pTarget || !entryElem)
+        return;
+    // The first target TE field the structure has a path for takes every headword: worked out
+    // once, as every target is an entry.
+    for (const zcAttributeDesc& field : m_pTarget->m_aTEDesc) {
+        std::vector<zcFieldsList> fields;
+        zBuildFieldsList(fields, entryElem, field.attrID == 0, field.attrID != 0);
+        const int m = zFindField(fields, field.elemID, field.attrID);
+        if (m < 0)
+            continue;
+        m_Path = fields[static_cast<size_t>(m)].aFields;
+        moLog("Found: %d", m);
+        moLog("%d", static_cast<int>(m_Path.size()));
+        m_pAttribute = m_Path.back().pAttribute;
+        zcElement* leaf = m_Path.back().pElement;
+        // Only a text attribute, or an element that allows text, can take a headword.
+        m_bFieldUsable = m_pAttribute ? m_pAttribute->GetType() == ATTR_CDATA : leaf && leaf->AllowsPCDATA();
+        break;
+    }
+}
+
+bool zcFullReversal::RequestModify(zcEntry* entry)
+{
+    return m_Host.fnRequestModify ? m_Host.fnRequestModify(entry) : zRequestModify(entry, true);
+}
+
+bool zcFullReversal::AlreadyThere(zcEntry* target, const std::wstring& headword) const
+{
+    for (const zcAttributeDesc& field : m_pTarget->m_aTEDesc) {
+        std::vector<zcNode*> nodes;
+        target->FindDescendantsOfElementType(field.elemID, nodes);
+        for (zcNode* node : nodes) {
+            zcAttribute* attr =
+                field.attrID && node->GetElement() ? node->GetElement()->FindAttributeByID(field.attrID) : nullptr;
+            if (FieldText(node, attr) == headword)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool zcFullReversal::PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const
+{
+    fill = branchParent = nullptr;
+    branchFrom = -1;
+    if (m_Path.empty() || !m_bFieldUsable)
+        return false;
+    const int length = static_cast<int>(m_Path.size());
+    const int lastElement = m_pAttribute ? length - 2 : length - 1;
+    std::vector<zcNode*> chain{entry};
+    zcNode* current = entry;
+    for (int p = 1; p <= lastElement; ++p) {
+        const moID type = m_Path[static_cast<size_t>(p)].pElement->GetID();
+        zcNode* first = current->GetNthChildOfElementType(type, 0);
+        if (first && p < length - 2) {
+            current = first;
+        } else if (zMayAddMoreChildren(current, type)) {
+            branchParent = current;
+            branchFrom = p;
+            return true;
+        } else if (first) {
+            current = first;
+        } else {
+            return false;
+        }
+        chain.push_back(current);
+    }
+    if (FieldText(current, m_pAttribute).empty()) {
+        fill = current;
+        return true;
+    }
+    // The field holds another headword: a new branch where the structure still allows one.
+    for (int p = lastElement; p >= 1; --p)
+        if (zMayAddMoreChildren(chain[static_cast<size_t>(p - 1)], m_Path[static_cast<size_t>(p)].pElement->GetID())) {
+            branchParent = chain[static_cast<size_t>(p - 1)];
+            branchFrom = p;
+            return true;
+        }
+    return false;
+}
+
+zcNode* zcFullReversal::MakeBranch(zcNode* parent, int from)
+{
+    const int lastElement = static_cast<int>(m_pAttribute ? m_Path.size() - 2 : m_Path.size() - 1);
+    zcNode* current = parent;
+    for (int p = from; p <= lastElement; ++p) {
+        zcNode* node = m_pDoc->AllocateElementByID(m_Path[static_cast<size_t>(p)].pElement->GetID());
+        if (!node)
+            return nullptr;
+        current->AddChildOrdered(node);
+        current = node;
+    }
+    return current;
+}
+
+void zcFullReversal::Fill(zcNode* node, const std::wstring& headword)
+{
+    if (m_pAttribute)
+        node->SetAttributeS(m_pAttribute, headword.c_str());
+    else
+        node->AddChildLast(m_pDoc->AllocateTextNodeWithValue(headword));
+    ++m_Result.nAdded;
+}
+
+void zcFullReversal::Changed(zcEntry* entry)
+{
+    // The post-edit steps of one entry (stamps, automatic numbers); its announcement is the
+    // section's one at the end.
+    entry->SetChanged(true, true);
+    zcEventSuppressor quiet(&Evt_NodeModified);
+    zNodeModified(m_pDoc, entry, true, true);
+}
+
+void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
+{
+    zcDebugInfo scope("TE_Reverse");
+    if (!te || !sourceEntry || !m_pTarget)
+        return;
+    zcAttribute* attr = attrID && te->GetElement() ? te->GetElement()->FindAttributeByID(attrID) : nullptr;
+    const std::wstring text = zStrTrimmed(FieldText(te, attr));
+    if (text.empty())
+        return;
+    if (m_Options.nWordLimit != -1 && zCountTokens(text) > static_cast<size_t>(m_Options.nWordLimit)) {
+        ++m_Result.nTooLong;
+        return;
+    }
+    // An entry without a headword has nothing to give.
+    const std::wstring headword = zGetReversalHeadword(te);
+    if (headword.empty())
+        return;
+
+    std::vector<zcEntry*> found;
+    if (m_nFirstAppended < 0) {
+        m_pTarget->FindEntries(text.c_str(), found);
+    } else {
+        // During a run: the entries that were there, then those made in it.
+        m_pTarget->FindEntriesBefore(m_nFirstAppended, text.c_str(), found);
+        if (found.empty())
+            if (auto it = m_Created.find(text); it != m_Created.end())
+                found.push_back(it->second);
+    }
+    zcNode* fill = nullptr;
+    zcNode* branchParent = nullptr;
+    int branchFrom = -1;
+    if (!found.empty()) {
+        zcEntry* target = found.front();
+        if (AlreadyThere(target, headword)) {
+            ++m_Result.nAlreadyThere;
+            return;
+        }
+        if (!PlanField(target, fill, branchParent, branchFrom)) {
+            ++m_Result.nNoRoom;
+            return;
+        }
+        if (!RequestModify(target)) {
+            ++m_Result.nRefused;
+            return;
+        }
+        zcDocumentWriteLock lock(m_pDoc);
+        if (!fill)
+            fill = MakeBranch(branchParent, branchFrom);
+        if (!fill)
+            return;
+        Fill(fill, headword);
+        Changed(target);
+        return;
+    }
+
+    zcDocumentWriteLock lock(m_pDoc);
+    auto* entry = static_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY));
+    if (!entry)
+        return;
+    entry->SetLemmaSign(text.c_str());
+    entry->SetNew(true, true);
+    if (m_Options.bMarkIncomplete)
+        entry->SetIncomplete(true);
+    // A target structure without a fitting field still gets the entry, without the headword.
+    if (PlanField(entry, fill, branchParent, branchFrom)) {
+        if (!fill)
+            fill = MakeBranch(branchParent, branchFrom);
+        if (fill)
+            Fill(fill, headword);
+    } else {
+        ++m_Result.nNoRoom;
+    }
+    if (m_nFirstAppended < 0) {
+        m_pTarget->InsertEntry(entry);
+    } else {
+        m_pTarget->AddChildLast(entry);
+        m_Created.emplace(text, entry);
+    }
+    Changed(entry);
+    m_apCreated.push_back(entry);
+    ++m_Result.nCreated;
+}
+
+const zsFullReversalResult& zcFullReversal::Run()
+{
+    zcDebugInfo scope("FullReversal");
+    if (!m_pTarget || !m_pSource)
+        return m_Result;
+    zcFilter* filter = nullptr;
+    if (m_Options.bUseFilters) {
+        for (int i = 0; i < m_pDoc->GetNumSections() && !filter; ++i)
+            if (m_pDoc->GetSection(static_cast<unsigned>(i)) == m_pSource)
+                filter = m_pDoc->GetCurrentFilter(static_cast<unsigned>(i));
+        if (filter) {
+            moLog("Using filter.");
+            m_Result.bFiltered = true;
+        }
+    }
+    // The source TE fields the structure has; no stand-in field as the single reversal has.
+    std::vector<zcAttributeDesc> fields;
+    for (const zcAttributeDesc& field : m_pSource->m_aTEDesc)
+        if (Element(m_pDoc, field.elemID))
+            fields.push_back(field);
+    // New entries are appended and put in their sorted places once, at the end.
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        m_nFirstAppended = m_pTarget->StartAppendingEntries();
+    }
+    zcProgress* progress = m_Host.pProgress;
+    if (progress)
+        progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
+                       m_pSource->GetNumEntries(),
+                       zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
+                           zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    for (int i = 0; i < m_pSource->GetNumEntries(); ++i) {
+        if (progress && progress->ShouldUpdate() &&
+            !progress->Update(i, zProgressCountText(i, m_pSource->GetNumEntries()))) {
+            m_Result.bCancelled = true;
+            break;
+        }
+        zcEntry* entry = m_pSource->GetEntry(i);
+        if (!entry || (filter && !filter->Pass(entry)))
+            continue;
+        for (const zcAttributeDesc& field : fields) {
+            std::vector<zcNode*> nodes;
+            entry->FindDescendantsOfElementType(field.elemID, nodes);
+            for (zcNode* node : nodes)
+                ReverseTE(node, field.attrID, entry);
+        }
+    }
+    Finish();
+    return m_Result;
+}
+
+void zcFullReversal::Finish()
+{
+    if (m_bFinished || !m_pTarget)
+        return;
+    m_bFinished = true;
+    if (m_nFirstAppended >= 0) {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (m_pTarget->GetNumEntries() > m_nFirstAppended)
+            m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
+        m_nFirstAppended = -1;
+        m_Created.clear();
+    }
+    if (m_Result.nCreated == 0 && m_Result.nAdded == 0)
+        return;
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (!m_apCreated.empty())
+            zFixLangHomonymNumbers(m_pTarget, m_apCreated);
+        m_pDoc->SetDirty();
+    }
+    Evt_LemmasInserted.Trigger(nullptr, m_pTarget);
+}

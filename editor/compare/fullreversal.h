@@ -1,0 +1,119 @@
+#pragma once
+// The full reversal of a section of a bilingual dictionary, without windows: every translation
+// equivalent (TE) of every entry of the source section becomes, in the other section, an entry
+// whose lemma sign is the TE's text, or a further TE of the entry that already has that lemma
+// sign, carrying the source headword.
+//
+// What is already there stays: a TE whose headword the target entry already carries (exact,
+// case-sensitive text) changes nothing, and a filled field is never written over. Only entries
+// created or given a TE are marked changed, so a second run changes nothing. Existing entries are
+// checked out before they change; a refused check-out skips that TE. The run ends with one
+// homonym renumbering and one announcement for the target section (Evt_LemmasInserted).
+// GUI thread; the document's write lock is taken for each change and never held across a
+// check-out request.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Shared/editing/fields.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcEntry;
+class zcFilter;
+class zcLanguage;
+class zcNode;
+class zcProgress;
+
+/// The choices of the full-reversal dialog.
+struct zsFullReversalOptions
+{
+    int nWordLimit = -1;          ///< most words a TE may have to be reversed (1..3); -1 no limit
+    bool bMarkIncomplete = true;  ///< new entries are marked incomplete
+    bool bUseFilters = true;      ///< only entries passing the section's current filter
+};
+
+/// The counts of one run.
+struct zsFullReversalResult
+{
+    int nCreated = 0;       ///< entries made in the target section
+    int nAdded = 0;         ///< headwords added as TEs (to new and existing entries)
+    int nAlreadyThere = 0;  ///< TEs whose target entry already carries the headword
+    int nNoRoom = 0;        ///< TEs the target's structure has no free field for
+    int nRefused = 0;       ///< TEs skipped because the target's check-out was refused
+    int nTooLong = 0;       ///< TEs with more words than the limit
+    bool bFiltered = false; ///< a filter restricted the run
+    bool bCancelled = false;
+    int Skipped() const { return nAlreadyThere + nNoRoom + nRefused; }
+};
+
+/// What the run asks of its surroundings.
+struct zsFullReversalHost
+{
+    /// The check-out of an existing target entry about to change; false refuses. Empty: the edit
+    /// gate's zRequestModify.
+    std::function<bool(zcEntry* entry)> fnRequestModify;
+    /// A display with Cancel, updated between source entries; null for none.
+    zcProgress* pProgress = nullptr;
+};
+
+class zcFullReversal
+{
+public:
+    /// Reverses `source` (a section of `doc`) into its other section (zGetReversalTargetSection);
+    /// IsUsable() is false when there is none.
+    zcFullReversal(zcDocument* doc, zcLanguage* source, const zsFullReversalOptions& options,
+                   zsFullReversalHost host = {});
+
+    bool IsUsable() const { return m_pTarget != nullptr; }
+    zcLanguage* GetTargetSection() const { return m_pTarget; }
+
+    /// One TE node of `sourceEntry`, found through a source TE field with attribute `attrID` (0:
+    /// the element's text). Its text (trimmed) is looked up as a lemma sign in the target
+    /// section; without a match an entry is made. The headword goes into the first target TE
+    /// field the structure has a path for, walked from the entry: a level's first child is
+    /// reused except at the last two steps, where a new node is made while the structure allows
+    /// another. A walk that ends on a field already holding text makes a new branch at the
+    /// deepest level allowing one instead, or skips the TE (counted).
+    void ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry);
+
+    /// Every TE of every source entry (those passing the current filter when asked), then
+    /// Finish. Cancel in the progress display stops between two source entries.
+    const zsFullReversalResult& Run();
+
+    /// After the TEs: the homonyms of the new entries' lemma groups renumbered, and when anything
+    /// changed the document marked dirty and the target section announced once.
+    void Finish();
+
+    const zsFullReversalResult& GetResult() const { return m_Result; }
+
+private:
+    bool RequestModify(zcEntry* entry);
+    bool AlreadyThere(zcEntry* target, const std::wstring& headword) const;
+    /// Where the headword goes below `entry`: the node to fill (existing) or the node to make a
+    /// new branch below and the path position it starts at. False when there is no room.
+    bool PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const;
+    zcNode* MakeBranch(zcNode* parent, int from);
+    void Fill(zcNode* node, const std::wstring& headword);
+    void Changed(zcEntry* entry);
+
+    zcDocument* m_pDoc;
+    zcLanguage* m_pSource;
+    zcLanguage* m_pTarget = nullptr;
+    zsFullReversalOptions m_Options;
+    zsFullReversalHost m_Host;
+    zsFullReversalResult m_Result;
+    /// The target TE field the headwords go into: its path from the entry element (empty: none
+    /// fits), and whether it is an attribute field.
+    std::vector<zcField> m_Path;
+    zcAttribute* m_pAttribute = nullptr;
+    bool m_bFieldUsable = false;
+    std::vector<zcEntry*> m_apCreated;
+    /// During Run: the section's entry count before it (new entries are appended after them until
+    /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
+    int m_nFirstAppended = -1;
+    std::unordered_map<std::wstring, zcEntry*> m_Created;
+    bool m_bFinished = false;
+};

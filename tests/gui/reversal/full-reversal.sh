@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Dictionary > Full reversal on real data: a two-section document made from Debian's FreeDict
+# Dutch-English dictionary (Dutch filled, English empty) by freedict_reversal.py, reversed through
+# the menu command with every dialog answered by clicks; Python checks the summary's counts and
+# every pair in the native XML exports, and that a second run changes nothing.
+# usage: full-reversal.sh <zd_fullreversal_scenario> <sample.xml> <all|two>
+source "$(dirname "$0")/../frame/common.sh"
+check=fullreversal
+prog=$1 sample=$2 mode=$3
+here=$(dirname "$0")
+index=/usr/share/dictd/freedict-nld-eng.index
+data=/usr/share/dictd/freedict-nld-eng.dict.dz
+[ -f "$index" ] && [ -f "$data" ] || fail "dict-freedict-nld-eng is not installed (scripts/install-deps)"
+python3 "$here/freedict_reversal.py" make "$sample" "$index" "$data" "$tmp/freedict.xml" || fail "the document could not be made"
+preseed_attended fonts
+limit=-1
+[ "$mode" = two ] && limit=2
+ZD_FULLREV_OUT=$tmp ZD_FULLREV_LIMIT=$limit timeout -k 10 300 "$prog" "$tmp/freedict.xml" >"$tmp/run.out" 2>&1
+rc=$?
+if [ "$mode" = two ]; then
+  checks_ran "$tmp/run.out" $rc "the first run made entries and left the document unsaved" "full reversal, two words"
+else
+  checks_ran "$tmp/run.out" $rc "the second run reports 0 and 0" "full reversal"
+fi
+read -r created added _ _ <"$tmp/counts.txt" || fail "no counts were written"
+python3 "$here/freedict_reversal.py" check "$tmp/before.xml" "$tmp/first.xml" "$created" "$added" "$limit" >&2 ||
+  fail "Python's check of the first run failed"
+if [ "$mode" = all ]; then
+  python3 "$here/freedict_reversal.py" same "$tmp/first.xml" "$tmp/second.xml" >&2 ||
+    fail "the second run changed the document"
+fi
+exit 0

@@ -1,0 +1,150 @@
+// The editor started for real (attended; the native XML import's options answered OK by a click)
+// on a two-section document whose first section holds a
+// FreeDict dictionary and whose second is empty (freedict_reversal.py). Dictionary > Full reversal
+// through the frame's menu command: the question answered Yes by a click, the dialog answered by
+// clicks (a word limit chosen with a click on its item when ZD_FULLREV_LIMIT is 2, the incomplete
+// box left ticked), OK clicked, the summary read and answered OK. Then a second run the same way.
+// The native XML exports before, after the first and after the second run go to ZD_FULLREV_OUT
+// (before.xml, first.xml, second.xml) with the two summaries' counts (counts.txt), which the
+// check's Python compares.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "../messages/dialogdriver.h"
+#include "editor/compare/fullreversal_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+std::string Out(const char* name)
+{
+    return Env("ZD_FULLREV_OUT") + "/" + name;
+}
+
+bool Export(const char* name)
+{
+    std::wstring error;
+    const bool ok = zWriteNativeXMLFile(g_pDoc, zFromUTF8(Out(name)), {}, &error);
+    return Check(ok, std::string("the native XML export ") + name + " was written " + zToUTF8(error));
+}
+
+/// One Dictionary > Full reversal through the frame's command, every dialog answered by clicks;
+/// the summary's two counts, -1 when it was not seen.
+std::pair<int, int> RunReversal(CFrameWindow* frame, int limit)
+{
+    bool dialogSeen = false, limitClicked = false;
+    wxString summary;
+    DialogDriver driver([&](wxDialog* d) {
+        if (auto* dlg = dynamic_cast<CDlgReverseAll*>(d)) {
+            dialogSeen = true;
+            auto* box = dynamic_cast<wxRadioBox*>(dlg->FindWindowByName("FullReversalLimit"));
+            auto* incomplete = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("FullReversalIncomplete"));
+            if (limit == 2 && box && box->GetSelection() != 1 && !limitClicked) {
+                // The second of the four items: a click on its row of the box.
+                const wxRect r = box->GetScreenRect();
+                wxUIActionSimulator sim;
+                sim.MouseMove(r.x + 30, r.y + r.height * 2 / 5 + 2);
+                wxYield();
+                sim.MouseClick();
+                limitClicked = true;
+                return;
+            }
+            if (limit == 2 && box && box->GetSelection() != 1)
+                return;  // the click has not landed yet: tried again on a later tick
+            Check(incomplete && incomplete->GetValue(), "the dialog: new entries are to be marked incomplete");
+            ClickWindow(ButtonOf(d, wxID_OK));
+            return;
+        }
+        if (wxWindow* yes = ButtonOf(d, wxID_YES)) {
+            ClickWindow(yes);
+            return;
+        }
+        for (wxWindow* child : d->GetChildren())
+            if (child->GetLabel().Contains("Full reversal finished"))
+                summary = child->GetLabel();
+        if (summary.empty())
+            summary = d->GetTitle() + " " + wxString(d->GetLabel());
+        ClickWindow(ButtonOf(d, wxID_OK));
+    });
+    wxCommandEvent event(wxEVT_MENU, ID_DICT_FULLREVERSAL);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    SettleUntil([&] { return !summary.empty(); }, 400);
+    Settle();
+    for (const wxString& t : driver.m_aTexts)
+        if (t.Contains("Full reversal finished"))
+            summary = t;
+    std::fprintf(stderr, "INFO: summary: %s\n", summary.utf8_str().data());
+    Check(dialogSeen, "the full-reversal dialog came up after the question");
+    if (limit == 2)
+        Check(limitClicked, "the word limit 'up to two words' was chosen by a click");
+    std::smatch m;
+    const std::string text = summary.utf8_string();
+    if (!Check(std::regex_search(text, m, std::regex("(\\d+) entries created, (\\d+) translation")),
+               "the summary gives the entries created and the equivalents added"))
+        return {-1, -1};
+    return {std::stoi(m[1]), std::stoi(m[2])};
+}
+
+class CFullReversalScenarioApp : public CScenarioApp
+{
+    std::unique_ptr<DialogDriver> m_pOpening;
+
+    bool OnInit() override
+    {
+        // Opening the native XML file asks for the import options: answered OK by a click.
+        m_pOpening = std::make_unique<DialogDriver>([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+        return CScenarioApp::OnInit();
+    }
+
+    void RunSteps(CFrameWindow* frame) override
+    {
+        m_pOpening.reset();
+        zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+        if (!Check(frame && dict && dict->GetNumLanguages() == 2 && dict->GetLanguage(0)->GetNumEntries() > 1000 &&
+                       dict->GetLanguage(1)->GetNumEntries() == 0,
+                   "the FreeDict document is open: the Dutch section filled, the English one empty"))
+            return;
+        Settle();
+        const int limit = Env("ZD_FULLREV_LIMIT") == "2" ? 2 : -1;
+        if (!Export("before.xml"))
+            return;
+        const auto first = RunReversal(frame, limit);
+        Check(first.first > 0 && g_pDoc->IsDirty(), "the first run made entries and left the document unsaved");
+        Export("first.xml");
+        std::pair<int, int> second{-1, -1};
+        if (limit == -1) {
+            second = RunReversal(frame, limit);
+            Check(second == std::make_pair(0, 0), "the second run reports 0 and 0");
+            Export("second.xml");
+        }
+        std::ofstream(Out("counts.txt")) << first.first << " " << first.second << " " << second.first << " "
+                                         << second.second << "\n";
+        // The changes are left unsaved: the close's question is answered No.
+        DialogDriver discard([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
+        CloseFrame();
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CFullReversalScenarioApp)
