@@ -576,9 +576,11 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     if (lua_rawgetp(L, -1, object) != LUA_TNIL) {
         zsBox* box = ToBox(L, -1);
         if (box && !box->bDead && box->p == object) {
+            // A more derived type, or the same type no longer const, retypes the value; a base or
+            // a const form of its type leaves it as it is.
             const bool derived = type != box->pType && IsA(type, box->pType);
             if (derived || IsA(box->pType, type)) {
-                if (derived || (type == box->pType && box->bConst != isConst)) {
+                if (derived || (type == box->pType && box->bConst && !isConst)) {
                     box->pType = type;
                     box->bConst = isConst;
                     PushTable(L, type, isConst);

@@ -74,9 +74,12 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"local d = ToyDerived:new_local() d:SetValue(3) return d:GetValue(), d:Extra()", "ok: 3, 103"},
         {"local t = ToyBase:new_local(5) return ToyDerived.Extra(t)",
          "error: error in function 'Extra'.\n     argument #1 is 'ToyBase'; 'const ToyDerived' expected.\n"},
-        {"local c = tolua.cast(ToyBase:new_local(1), 'const ToyBase') return c:GetValue()", "ok: 1"},
-        {"local t = ToyBase:new_local(1) local c = tolua.cast(t, 'const ToyBase') c:SetValue(2) return 1",
+        {"local c = ToyConst() return c:GetValue(), tolua.type(c)", "ok: 9, const ToyBase"},
+        {"ToyConst():SetValue(2) return 1",
          "error: error in function 'SetValue'.\n     argument #1 is 'const ToyBase'; 'ToyBase' expected.\n"},
+        // A value already known as non-const stays so when reached as const.
+        {"local t = ToyBase:new_local(1) local c = tolua.cast(t, 'const ToyBase') c:SetValue(2) return rawequal(c, t), t:GetValue()",
+         "ok: true, 2"},
         // numbers
         {"local t = ToyBase:new_local() t:SetValue(2.9) return t:GetValue()", "ok: 2"},
         {"local t = ToyBase:new_local() t:SetValue(-2.9) return t:GetValue()", "ok: -2"},
@@ -96,10 +99,11 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"return ToyBase:new_local(nil):GetValue()",
          "error: error in function 'new'.\n     argument #2 is 'nil'; 'number' expected.\n"},
         // overloads: the last registered first, each failed one handing over
-        {"return Pick(3.5)", "ok: number 3"},
+        {"return Pick(3.5)", "ok: string 3.5"},  // a number passes the text variant's check first
         {"return Pick('x')", "ok: string x"},
+        {"return Pick('3')", "ok: string 3"},
         {"return Pick({})", "error: error in function 'Pick'.\n     argument #1 is 'table'; 'number' expected.\n"},
-        {"return Pick(nil)", "error: error in function 'Pick'.\n     argument #1 is 'nil'; 'number' expected.\n"},
+        {"return Pick(nil)", "ok: string "},  // nil passes a text check
         {"return Pick()", "error: error in function 'Pick'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
         // strings: in-out results in parameter order; numbers taken as their text
         {"return Swap('a', 'b')", "ok: true, b, a"},

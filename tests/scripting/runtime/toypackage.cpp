@@ -7,31 +7,6 @@
 #include "quendle/lua/luastate.h"
 #include "scripting/runtime/binding.h"
 
-int ToyBase::s_nLive = 0;
-int g_nToyCounter = 0;
-
-ToyBase::~ToyBase()
-{
-    DeleteChildren();
-    --s_nLive;
-    zNotifyObjectDestroyed(this);
-}
-
-ToyBase* ToyBase::AddChild()
-{
-    auto* child = new ToyBase();
-    child->pParent = this;
-    aChildren.push_back(child);
-    return child;
-}
-
-void ToyBase::DeleteChildren()
-{
-    for (ToyBase* c : aChildren)
-        delete c;
-    aChildren.clear();
-}
-
 namespace {
 
 void CollectVirtual(void* p) { delete static_cast<ToyBase*>(p); }
@@ -157,16 +132,16 @@ int Pick_00(lua_State* L, zsLuaFailure& f)
 {
     if (!zLuaCheckNumber(L, 1, f) || !zLuaCheckNoMore(L, 2, f))
         return zLuaFailArgument(f, "Pick");
-    lua_pushfstring(L, "number %d", zLuaToInt(L, 1));
+    zLuaPushNarrow(L, ToyPick(zLuaToInt(L, 1)).c_str());
     return 1;
 }
 
 int Pick_01(lua_State* L, zsLuaFailure& f)
 {
-    if (lua_type(L, 1) != LUA_TSTRING || !zLuaCheckString(L, 1, f) || !zLuaCheckNoMore(L, 2, f))
+    if (!zLuaCheckString(L, 1, f) || !zLuaCheckNoMore(L, 2, f))
         return Pick_00(L, f);
-    std::wstring text = zLuaToWide(L, 1);
-    zLuaPushWide(L, L"string " + text);
+    const std::string text = zLuaToNarrow(L, 1);
+    zLuaPushNarrow(L, ToyPick(text.c_str()).c_str());
     return 1;
 }
 
@@ -177,7 +152,7 @@ int Pick_02(lua_State* L, zsLuaFailure& f)
         return Pick_01(L, f);
     auto* toy = static_cast<ToyBase*>(zLuaToObject(L, 1));
     const bool flag = zLuaToBoolean(L, 2, true);
-    lua_pushfstring(L, "toy %d %s", toy->nValue, flag ? "true" : "false");
+    zLuaPushNarrow(L, ToyPick(*toy, flag).c_str());
     return 1;
 }
 
@@ -186,13 +161,20 @@ int Swap(lua_State* L, zsLuaFailure& f)
 {
     if (!zLuaCheckString(L, 1, f) || !zLuaCheckString(L, 2, f) || !zLuaCheckNoMore(L, 3, f))
         return zLuaFailArgument(f, "Swap");
-    std::wstring a = zLuaToWide(L, 1), b = zLuaToWide(L, 2);
-    const bool differed = a != b;
-    std::swap(a, b);
+    std::string a = zLuaToNarrow(L, 1), b = zLuaToNarrow(L, 2);
+    const bool differed = ToySwap(a, b);
     zLuaPushBoolean(L, differed);
-    zLuaPushWide(L, a);
-    zLuaPushWide(L, b);
+    zLuaPushNarrow(L, a.c_str());
+    zLuaPushNarrow(L, b.c_str());
     return 3;
+}
+
+int Const(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckNoMore(L, 1, f))
+        return zLuaFailArgument(f, "ToyConst");
+    zLuaPushObject(L, const_cast<ToyBase*>(ToyConst()), "const ToyBase");
+    return 1;
 }
 
 int Fail(lua_State* L, zsLuaFailure& f)
@@ -207,7 +189,7 @@ int MakeOther(lua_State* L, zsLuaFailure& f)
 {
     if (!zLuaCheckNoMore(L, 1, f))
         return zLuaFailArgument(f, "MakeOther");
-    zLuaPushOwned(L, new ToyOther(), "ToyOther");  // a result returned by value
+    zLuaPushOwned(L, new ToyOther(ToyMakeOther()), "ToyOther");  // a result returned by value
     return 1;
 }
 
@@ -248,6 +230,26 @@ int Set_sName(lua_State* L, zsLuaFailure& f)
     if (!zLuaCheckString(L, 2, f))
         return zLuaFailAssignment(f);
     self->sName = zLuaToWide(L, 2);
+    return 0;
+}
+
+int Get_n(lua_State* L, zsLuaFailure& f)
+{
+    auto* self = static_cast<ToyOther*>(zLuaToObject(L, 1));
+    if (!self)
+        return zLuaFailVariableSelf(L, f, "n");
+    zLuaPushInteger(L, self->n);
+    return 1;
+}
+
+int Set_n(lua_State* L, zsLuaFailure& f)
+{
+    auto* self = static_cast<ToyOther*>(zLuaToObject(L, 1));
+    if (!self)
+        return zLuaFailVariableSelf(L, f, "n");
+    if (!zLuaCheckNumber(L, 2, f))
+        return zLuaFailAssignment(f);
+    self->n = zLuaToInt(L, 2);
     return 0;
 }
 
@@ -345,12 +347,14 @@ void zOpenToyPackage(lua_State* L)
     other.pType = "ToyOther";
     other.fnCollector = CollectOther;
     zLuaRegisterClass(L, other);
+    zLuaAddVariable(L, "ToyOther", "n", zLuaEntry<Get_n>, zLuaEntry<Set_n>);
 
     zLuaAddFunction(L, nullptr, "Pick", zLuaEntry<Pick_00>);
     zLuaAddFunction(L, nullptr, "Pick", zLuaEntry<Pick_01>);
     zLuaAddFunction(L, nullptr, "Pick", zLuaEntry<Pick_02>);
     zLuaAddFunction(L, nullptr, "Swap", zLuaEntry<Swap>);
     zLuaAddFunction(L, nullptr, "Fail", zLuaEntry<Fail>);
+    zLuaAddFunction(L, nullptr, "ToyConst", zLuaEntry<Const>);
     zLuaAddFunction(L, nullptr, "MakeOther", zLuaEntry<MakeOther>);
     zLuaAddFunction(L, nullptr, "ToyShell", zLuaEntry<Shell>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
     zLuaAddVariable(L, nullptr, "gToyCounter", zLuaEntry<Get_gToyCounter>, zLuaEntry<Set_gToyCounter>);
