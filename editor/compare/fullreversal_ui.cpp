@@ -34,8 +34,7 @@ CDlgReverseAll::CDlgReverseAll(wxWindow* parent, zcLanguage* source)
     m_pIncomplete->SetValue(m_Options.bMarkIncomplete);
     sizer->Add(m_pIncomplete, 0, wxEXPAND | wxALL, 4);
     m_pFilters = new wxCheckBox(this, wxID_ANY,
-                                wxString(zTranslate("Use filters (restrict reversal to entries passing the current "
-                                                    "filter, if there is one applied)")));
+                                wxString(zTranslate("FULLREVERSAL_USE_FILTERS")));
     m_pFilters->SetName("FullReversalFilters");
     m_pFilters->SetValue(m_Options.bUseFilters);
     sizer->Add(m_pFilters, 0, wxEXPAND | wxALL, 4);

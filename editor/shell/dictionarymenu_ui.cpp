@@ -282,9 +282,11 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
         return;
     // The run marked the document and told the target section; a run that changed nothing is
     // reported too, so that a second run shows it found everything in place.
-    wxString summary = wxString::Format(wxString(zTranslate("FULLREVERSAL_SUMMARY")), counts.nCreated, counts.nAdded);
+    wxString summary = wxString(zTranslate("FULLREVERSAL_SUMMARY")) + "\n\n" +
+                       wxString(zTranslateWith("FULLREVERSAL_CREATED", std::to_wstring(counts.nCreated))) + "\n" +
+                       wxString(zTranslateWith("FULLREVERSAL_ADDED", std::to_wstring(counts.nAdded)));
     if (counts.nSkipped > 0)
-        summary += "\n\n" + wxString::Format(wxString(zTranslate("FULLREVERSAL_SKIPPED")), counts.nSkipped);
+        summary += "\n\n" + wxString(zTranslateWith("FULLREVERSAL_SKIPPED", std::to_wstring(counts.nSkipped)));
     if (counts.bCancelled)
         summary += "\n\n" + wxString(zTranslate("FULLREVERSAL_CANCELLED"));
     zMessageBox(summary, zTranslate("FULLREVERSAL_SUMMARY_TITLE"), wxOK | wxICON_INFORMATION, this);

@@ -100,7 +100,7 @@ std::pair<int, int> RunReversal(CFrameWindow* frame, int limit)
         Check(limitClicked, "the word limit 'up to two words' was chosen by a click");
     std::smatch m;
     const std::string text = summary.utf8_string();
-    if (!Check(std::regex_search(text, m, std::regex("(\\d+) entries created, (\\d+) translation")),
+    if (!Check(std::regex_search(text, m, std::regex("(\\d+) entries created\\.\\s+(\\d+) translation")),
                "the summary gives the entries created and the equivalents added"))
         return {-1, -1};
     return {std::stoi(m[1]), std::stoi(m[2])};
