@@ -762,7 +762,8 @@ bool ZedraApp::OnInit()
     startup.Bind(runner);
     if (!runner.Run(zGetStartupPhases(zIsReader())))
         return false;
-    m_bReadyToMark = true;
+    // An unattended run closes right after start-up: only a run that stays marks its readiness.
+    m_bReadyToMark = !m_pRequests->cmd.bAutoExit;
     if (m_pRequests->cmd.bAutoExit)
         CallAfter([this] { CloseForAutoExit(); });
     else
