@@ -131,6 +131,18 @@ const wchar_t* zStressActionLeftFor(int id)
     }
 }
 
+bool zStressActionHasTarget(int id, const zsStressDocumentTargets& targets)
+{
+    switch (id) {
+    case SA_USERS:
+        return targets.bUserAccounts;
+    case SA_USERS_CHECKOUT:
+        return targets.bCheckouts;
+    default:
+        return true;
+    }
+}
+
 void zcStressActionTable::Init(bool maximize, bool minimize)
 {
     using G = zeStressGroup;
@@ -283,11 +295,11 @@ void zcStressActionTable::KeepOnly(const std::vector<int>& ids)
             row.nWeight = 0;
 }
 
-std::vector<zeStressFamily> zcStressActionTable::EnabledFamilies() const
+std::vector<zeStressFamily> zcStressActionTable::EnabledFamilies(const zsStressDocumentTargets& targets) const
 {
     bool enabled[kStressFamilies] = {};
     for (const zsStressTestAction& row : m_aRows)
-        if (!row.bDisabled && row.nWeight > 0)
+        if (!row.bDisabled && row.nWeight > 0 && zStressActionHasTarget(row.nID, targets))
             enabled[static_cast<int>(zStressActionFamily(row.nID))] = true;
     std::vector<zeStressFamily> out;
     for (int f = 0; f < kStressFamilies; ++f)

@@ -147,6 +147,19 @@ zeStressFamily zStressActionFamily(int id);
 /// such a row keeps weight 0 and runs nothing.
 const wchar_t* zStressActionLeftFor(int id);
 
+/// What the run's document offers the actions that act on something only some documents have.
+struct zsStressDocumentTargets
+{
+    /// Active user accounts that the run's user may manage (MONKEY_USERS toggles their rights).
+    bool bUserAccounts = true;
+    /// A multi-user data source whose entries are checked out and can be restored (the check-out
+    /// check compares them with their stored versions).
+    bool bCheckouts = true;
+};
+/// Whether action `id` has something to act on in a document offering `targets`; true for every
+/// action that needs nothing particular of its document.
+bool zStressActionHasTarget(int id, const zsStressDocumentTargets& targets);
+
 class zcStressActionTable
 {
 public:
@@ -173,8 +186,10 @@ public:
     /// Only the listed IDs keep their weight; every other row gets weight 0.
     void KeepOnly(const std::vector<int>& ids);
 
-    /// The families with at least one enabled row of weight above 0, in family order.
-    std::vector<zeStressFamily> EnabledFamilies() const;
+    /// The families with at least one enabled row of weight above 0 that has a target in a document
+    /// offering `targets` (zStressActionHasTarget), in family order: the families a run on that
+    /// document can exercise.
+    std::vector<zeStressFamily> EnabledFamilies(const zsStressDocumentTargets& targets = {}) const;
     /// Sum of the weights of the enabled rows.
     int TotalWeight() const;
     /// A row chosen among the enabled rows by weight, walking the rows in catalogue order; -1 when

@@ -262,6 +262,9 @@ bool zcMonkey::OpenRunDocument()
                             : m_sDocument;
     const bool opened = frame->OpenDocument(open, true, false);
     zWipeString(open);
+    // The families the report expects drawn are those with something to act on in this document
+    // (a file without user accounts gives the users family none).
+    zStressTests().Record.SetEnabledFamilies(zStressTests().Actions.EnabledFamilies(zMonkeyDocumentTargets(g_pDoc)));
     StartChecks();
     return opened && g_pDoc;
 }
@@ -275,7 +278,6 @@ void zcMonkey::Begin()
     m_sDocument.clear();
     m_RunWatch.Start();
     MarkUnavailableActions();
-    s.Record.SetEnabledFamilies(s.Actions.EnabledFamilies());
     if (s.Request.nMaxActions)
         moLog("StressTests: the run ends after %llu actions", static_cast<unsigned long long>(s.Request.nMaxActions));
     if (zGetOptions()->GetBool(L"/StressTest", L"SuppressWxWidgetsAssertions", false)) {

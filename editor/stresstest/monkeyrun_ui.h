@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Shared/stresstest/actions.h"
+
 class CSection;
+class zcDocument;
 
 /// The run as the action families see it.
 class zcMonkeyRun
@@ -30,6 +33,11 @@ bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
 bool zMonkeyLinkAction(zcMonkeyRun& run, int id);
 bool zMonkeyUserAction(zcMonkeyRun& run, int id);
+
+/// What the document offers the actions that need something only some documents have (active
+/// user accounts the run's user may manage, entries of a multi-user data source to restore), by
+/// the same conditions those actions check before they act.
+zsStressDocumentTargets zMonkeyDocumentTargets(zcDocument* doc);
 
 /// The layout settings the run changed (MONKEY_CHANGEOPTION) back as they were before the run:
 /// the run's settings are its own.

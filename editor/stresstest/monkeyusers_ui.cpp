@@ -28,11 +28,28 @@
 namespace
 {
 
+// The document's user accounts when it has active ones.
+zcUserManager* ActiveUsers(zcDocument* doc)
+{
+    zcUserManager* users = doc ? doc->GetUserManager() : nullptr;
+    return users && users->GetNumActiveUsers() > 0 ? users : nullptr;
+}
+
+// The document's driver when it is a multi-user one that restores entries from the data source.
+zcIO* RestoringNetworkIO(zcDocument* doc)
+{
+    zcIO* io = doc ? zApp()->GetDocIO(doc) : nullptr;
+    return io && doc->GetDictionary() && g_pIORegistry && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) &&
+                   io->CanRestore()
+               ? io
+               : nullptr;
+}
+
 void TogglePrivilege400()
 {
     zcDocument* doc = g_pDoc;
-    zcUserManager* users = doc ? doc->GetUserManager() : nullptr;
-    if (!users || users->GetNumActiveUsers() == 0)
+    zcUserManager* users = ActiveUsers(doc);
+    if (!users)
         return;
     // As the dialog: nobody changes accounts without user administration.
     if (!zMayManageUsers(doc)) {
@@ -100,10 +117,10 @@ bool RestoreMatches(zcMonkeyRun& run, zcEntry* entry, std::vector<std::string>& 
 void CheckOutRestoreCheck(zcMonkeyRun& run)
 {
     zcDocument* doc = g_pDoc;
-    zcIO* io = doc ? zApp()->GetDocIO(doc) : nullptr;
-    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
-    if (!io || !dict || !g_pIORegistry || !(g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) || !io->CanRestore())
+    zcIO* io = RestoringNetworkIO(doc);
+    if (!io)
         return;
+    zcDictionary* dict = doc->GetDictionary();
     moLog("MONKEY_USERS: check-out restore check");
     // The candidates first: a restore may move its entry within the section.
     std::vector<moID> ids;
@@ -132,6 +149,14 @@ void CheckOutRestoreCheck(zcMonkeyRun& run)
 }
 
 }  // namespace
+
+zsStressDocumentTargets zMonkeyDocumentTargets(zcDocument* doc)
+{
+    zsStressDocumentTargets targets;
+    targets.bUserAccounts = ActiveUsers(doc) && zMayManageUsers(doc);
+    targets.bCheckouts = RestoringNetworkIO(doc) != nullptr;
+    return targets;
+}
 
 bool zMonkeyUserAction(zcMonkeyRun& run, int id)
 {

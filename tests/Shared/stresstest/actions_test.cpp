@@ -215,3 +215,41 @@ TEST(StressActions, EveryActionHasAFamilyAndTheEnabledFamiliesFollowWeightsAndGr
     EXPECT_EQ(std::count(enabled.begin(), enabled.end(), zeStressFamily::Users), 0);
     EXPECT_EQ(enabled.size(), static_cast<size_t>(kStressFamilies - 2));
 }
+
+// A family drawn at its weight still exercises nothing on a document that lacks what its actions
+// act on: on a file without user accounts the users family is not one the run can be asked for.
+TEST(StressActions, AFamilyIsEnabledOnlyWhereTheDocumentGivesOneOfItsActionsATarget)
+{
+    zcStressActionTable table;
+    table.Init();
+    const struct
+    {
+        bool accounts;
+        bool checkouts;
+        int usersWeight;
+        int checkoutWeight;
+        bool enabled;
+    } cases[] = {
+        {false, false, 2, 2, false},  // a file without accounts
+        {true, false, 2, 2, true},    // a file with accounts the run's user manages
+        {false, true, 2, 2, true},    // a database without accounts: its check-outs
+        {true, true, 2, 2, true},
+        {true, false, 0, 2, false},  // accounts, but their action is off
+        {false, true, 2, 0, false},  // check-outs, but their action is off
+    };
+    for (const auto& c : cases) {
+        table.SetWeight(SA_USERS, c.usersWeight);
+        table.SetWeight(SA_USERS_CHECKOUT, c.checkoutWeight);
+        zsStressDocumentTargets targets;
+        targets.bUserAccounts = c.accounts;
+        targets.bCheckouts = c.checkouts;
+        const std::vector<zeStressFamily> enabled = table.EnabledFamilies(targets);
+        EXPECT_EQ(std::count(enabled.begin(), enabled.end(), zeStressFamily::Users), c.enabled ? 1 : 0)
+            << c.accounts << c.checkouts << c.usersWeight << c.checkoutWeight;
+        // Every other family keeps what its weights give it.
+        EXPECT_EQ(enabled.size(), static_cast<size_t>(kStressFamilies - (c.enabled ? 0 : 1)));
+        EXPECT_EQ(zStressActionHasTarget(SA_USERS, targets), c.accounts);
+        EXPECT_EQ(zStressActionHasTarget(SA_USERS_CHECKOUT, targets), c.checkouts);
+    }
+    EXPECT_TRUE(zStressActionHasTarget(SA_DLGFIND, zsStressDocumentTargets{false, false}));
+}
