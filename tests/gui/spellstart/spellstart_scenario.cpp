@@ -2,10 +2,11 @@
 // checking in the preview. The start page lists a recent document (put on the list first); a real
 // click on it opens it. In the English section a misspelt word typed into an entry is marked in
 // the preview once spell checking is switched on (Debian's English Hunspell dictionary), and the
-// correctly spelt words around it are not (screenshot kept in ZD_SPELL_SHOTS); switched off, the
-// marks are gone. After the document is closed the start page is back; its Samples tab lists the
-// sample dictionary the build put beside the program; a click on its Backups tab
-// lists the backups folder, and a click on a backup opens it without touching the recent list.
+// correctly spelt words around it are not (screenshot kept in ZD_SPELL_SHOTS); a misspelt word in
+// a referenced sense is marked inside the sense's green frame; switched off, the spelling marks are
+// gone and the frame stays. After the document is closed the start page is back; its Samples tab
+// lists the sample dictionary the build put beside the program; a click on its Backups tab lists
+// the backups folder, and a click on a backup opens it without touching the recent list.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/uiaction.h>
@@ -46,6 +47,11 @@
 namespace
 {
 using namespace zdgui;
+
+/// The page's spelling marks (a dark-red dotted underline), as a selector and as a script array; the
+/// page draws other marks with highlights too (the selected node, the reference frames).
+const wxString kSpellMark = "span.zdhl[style*=\"border-bottom:2px dotted #900000\"]";
+const wxString kSpellMarks = "Array.from(document.querySelectorAll('" + kSpellMark + "'))";
 
 bool Holds(CHtmlProvider* view, const wxString& condition)
 {
@@ -100,6 +106,12 @@ void SpellChecks(CFrameWindow* frame)
     const zcAttribute* sentence = example ? example->GetElement()->FindAttributeByName(L"Sentence") : nullptr;
     if (!Check(sentence != nullptr, "its example has a sentence"))
         return;
+    // Apple's references-to block frames the sense of "bread" it refers to.
+    found = english->FindEntries(L"bread");
+    zcNode* breadSense = found.empty() ? nullptr : found.front()->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    zcNode* breadExample = breadSense ? breadSense->GetNthChildOfElementType(9, 0) : nullptr;
+    if (!Check(breadExample != nullptr, "the English section holds \"bread\" with an example"))
+        return;
     CHtmlProvider* view = s->GetPreviewView();
     CPreviewAreaController* area = s->GetPreviewAreaController();
     size_t pages = area->GetNumPagesLoaded();
@@ -110,8 +122,17 @@ void SpellChecks(CFrameWindow* frame)
     // The misspelling, typed into the example as an edit of the document.
     example->SetAttributeS(sentence, L"We talkd about the apple for a long time.");
     zNodeModified(doc, example, true, true);
-    Check(Holds(view, "String(document.body.innerText.indexOf('We talkd about')>=0)"), "the edited sentence is shown");
-    Check(Script(view, "String(document.querySelectorAll('span.zdhl').length)") == "0",
+    breadExample->SetAttributeS(breadExample->GetElement()->FindAttributeByName(L"Sentence"),
+                                L"We talkd about the bread for a long time.");
+    zNodeModified(doc, breadExample, true, true);
+    Check(Holds(view, "String(document.body.innerText.indexOf('We talkd about the apple')>=0 && "
+                      "document.body.innerText.indexOf('We talkd about the bread')>=0)"),
+          "the edited sentences are shown");
+    const wxString greenFrames = "String(Array.from(document.querySelectorAll('span.zdhl')).filter(function(e){"
+                                 "var c=getComputedStyle(e);return c.borderTopStyle=='dotted' && "
+                                 "c.borderTopColor=='rgb(0, 160, 0)';}).length)";
+    Check(Script(view, greenFrames) == "1", "the referenced sense of \"bread\" is framed");
+    Check(Script(view, "String(" + kSpellMarks + ".length)") == "0",
           "nothing is marked while spell checking is off");
 
     // The preview's configuration menu (its toolbar tool's command): unattended it is not shown;
@@ -135,10 +156,8 @@ void SpellChecks(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(true);
     Check(typed && g_bSpellcheckOn, "Spellcheck chosen in the configuration menu switches spell checking on");
     Check(g_CheckerManager.GetCheckerForCode(L"en") != nullptr, "the English section's checker is loaded");
-    Check(Holds(view, "String(document.querySelectorAll('span.zdhl').length>0)"), "the preview is rebuilt with marks");
-    const wxString marked =
-        Script(view, "Array.from(document.querySelectorAll('span.zdhl')).map(function(e){return e.textContent;})"
-                     ".join('|')");
+    Check(Holds(view, "String(" + kSpellMarks + ".length>0)"), "the preview is rebuilt with marks");
+    const wxString marked = Script(view, kSpellMarks + ".map(function(e){return e.textContent;}).join('|')");
     std::fprintf(stderr, "marked: %s\n", marked.utf8_str().data());
     Check(("|" + marked + "|").Contains("|talkd|"), "the misspelt word is marked");
     bool cleanWords = true;
@@ -149,14 +168,21 @@ void SpellChecks(CFrameWindow* frame)
                        "return x.textContent=='talkd';})[0];if(!e)return '';var c=getComputedStyle(e);"
                        "return c.borderBottomStyle+' '+c.borderBottomColor;})()") == "dotted rgb(144, 0, 0)",
           "with a dark-red dotted underline");
-    Script(view, PointOf("span.zdhl"));  // scrolled into view for the screenshot
+    // The frame around the referenced sense leaves the marks of its texts as they are.
+    Check(Script(view, "(function(){var e=Array.from(document.querySelectorAll('span.zdhl')).filter(function(x){"
+                       "var f=x.parentElement&&x.parentElement.closest('span.zdhl');if(!f||x.textContent!='talkd')"
+                       "return false;var c=getComputedStyle(f);return c.borderTopStyle=='dotted' && "
+                       "c.borderTopColor=='rgb(0, 160, 0)';})[0];if(!e)return '';var c=getComputedStyle(e);"
+                       "return c.borderBottomStyle+' '+c.borderBottomColor;})()") == "dotted rgb(144, 0, 0)",
+          "the misspelt word inside the referenced sense's green frame is marked too");
+    Script(view, PointOf(kSpellMark));  // scrolled into view for the screenshot
     Shot(frame, "spellcheck-marked.png");
 
     FrameCommand(frame, ID_TOOLS_SPELLCHECK_TOGGLE);
     Check(!g_bSpellcheckOn, "pressed again, spell checking is off");
-    Check(Holds(view, "String(document.querySelectorAll('span.zdhl').length==0 && "
-                      "document.body.innerText.indexOf('We talkd about')>=0)"),
+    Check(Holds(view, "String(" + kSpellMarks + ".length==0 && document.body.innerText.indexOf('We talkd about')>=0)"),
           "and the marks are gone");
+    Check(Script(view, greenFrames) == "1", "the referenced sense's frame stays");
 }
 
 void RunChecks(CFrameWindow* frame)
@@ -192,7 +218,11 @@ void RunChecks(CFrameWindow* frame)
     Check(WaitFor([&] { return !g_pDoc && page->IsShown(); }), "closing the document shows the start page again");
     const std::vector<std::wstring> recentBefore = frame->GetMRU().m_aFiles;
 
-    // The build put the sample beside the program, where the Samples tab looks.
+    // The build put the sample beside the program, where the Samples tab looks. The start page is
+    // written anew when it is shown again: its tab is clicked once the new page is there.
+    Check(WaitFor([] { return CHtmlProvider::GetNumViewsLoading() == 0; }) &&
+              Holds(view, "String(document.querySelector('a[href=\"zedra://SP_SAMPLES/\"]')!=null)"),
+          "the start page is written again");
     Check(ClickOn(view, "a[href=\"zedra://SP_SAMPLES/\"]"), "the Samples tab is clicked");
     Check(Holds(view, "String(Array.from(document.querySelectorAll('a.mru')).filter(function(a){"
                       "return a.textContent=='sample';}).length==1)"),
