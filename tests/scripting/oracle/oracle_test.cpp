@@ -132,7 +132,8 @@ TEST(BindingOracle, TheSameProbesGetTheSameAnswersButForTheNamedDifferences)
         {"local t = {} tolua.inherit(t, ToyBase:new_local(3)) return ToyBase.GetValue(t)"},
         {"local o = MakeOther() return tolua.type(o), o.n"},
         {"local t = ToyBase:new() return tolua.takeownership(t), tolua.takeownership(t)"},
-        {"local t = ToyBase:new_local() return tolua.releaseownership(t), tolua.releaseownership(t)"},
+        {"local t = ToyBase:new_local() local a, b = tolua.releaseownership(t), tolua.releaseownership(t) t:delete() "
+         "return a, b"},
         {"local t = ToyBase:new(1) t:delete() return 1"},
         // Casts: ours only to the object's real type or a base.
         {"return tolua.type(tolua.cast(ToyBase:new_local(), 'ToyDerived'))", "a cast to a type the object is not gives nil",

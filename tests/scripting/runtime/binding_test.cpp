@@ -210,13 +210,17 @@ TEST(BindingOwnership, LuaDeletesWhatItOwnsOnceAndNothingElse)
                   "ok: true, false");
         EXPECT_EQ(s.Run("held = ToyBase:new_local() return tolua.releaseownership(held), tolua.releaseownership(held)"),
                   "ok: true, false");
+        lua_getglobal(s.L, "held");
+        auto* held = static_cast<ToyBase*>(zLuaToObject(s.L, -1));
+        lua_pop(s.L, 1);
         EXPECT_EQ(s.Run("held = nil collectgarbage() collectgarbage() return 1"), "ok: 1");
         EXPECT_EQ(ToyBase::s_nLive, before + 2);  // `parent` lives on in the state, `held` was released
+        delete held;
         // A result returned by value is owned: collected with the state at the latest.
         EXPECT_EQ(s.Run("other = MakeOther() return tolua.type(other)"), "ok: ToyOther");
     }
-    // Closing the state collected `parent` (owned); `held` is the script's leak by its own choice.
-    EXPECT_EQ(ToyBase::s_nLive, before + 1);
+    // Closing the state collected `parent` (owned).
+    EXPECT_EQ(ToyBase::s_nLive, before);
 }
 
 TEST(BindingOwnership, AMillionLocalValuesAreEachCollectedOnce)
