@@ -49,7 +49,6 @@ struct zsType
     zfnLuaCollector fnFree = nullptr;  // of an opaque type's owned values
     int nTableRef = LUA_NOREF;         // the class table: the metatable of its values
     int nConstTableRef = LUA_NOREF;    // the metatable of its const values
-    bool bPushedOnce = false;
 };
 
 struct zsNameHash
@@ -60,7 +59,6 @@ struct zsNameHash
 
 struct zcRuntime
 {
-    lua_State* L = nullptr;
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
     std::unordered_multimap<void*, zsBox*> live;     // by address
     std::unordered_multimap<void*, zsBox*> inside;   // by the address they lie inside
@@ -176,6 +174,7 @@ void Forget(std::unordered_multimap<void*, zsBox*>& map, void* key, zsBox* box)
         }
 }
 
+// Unlist and KillValuesOf run under RuntimesMutex.
 void Unlist(zsBox* box)
 {
     if (!box->pRuntime)
@@ -387,15 +386,24 @@ int Collect(lua_State* L)
     zsBox* box = ToBox(L, 1);
     if (!box)
         return 0;
-    Unlist(box);
-    if (box->bOwned && !box->bDead && box->p) {
-        void* object = box->p;
-        box->bOwned = false;
-        box->bDead = true;
-        box->p = nullptr;
-        zcRuntime* rt = box->pRuntime;
-        if (rt)
-            KillValuesOf(rt, object);
+    void* object = nullptr;
+    zcRuntime* rt = nullptr;
+    {
+        // Objects may end on another thread (ObjectDestroyed): the lists change under one lock,
+        // never held while an object is freed (its destructor reports in).
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        Unlist(box);
+        if (box->bOwned && !box->bDead && box->p) {
+            object = box->p;
+            box->bOwned = false;
+            box->bDead = true;
+            box->p = nullptr;
+            rt = box->pRuntime;
+            if (rt)
+                KillValuesOf(rt, object);
+        }
+    }
+    if (object) {
         zfnLuaCollector collector = CollectorOf(box->pType);
         if (!collector)
             collector = box->pType->fnFree;
@@ -480,12 +488,6 @@ void PushView(lua_State* L, zsType* type)
         lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
-}
-
-// Document scripts see the value on top (popped) under `name`.
-void ForDocumentScripts(lua_State* L, const char* name)
-{
-    zLuaSetSandboxGlobal(L, name);
 }
 
 void SetMetamethods(lua_State* L, int table)
@@ -607,9 +609,12 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, object);
     lua_remove(L, -2);
-    rt->live.emplace(object, box);
-    if (inside)
-        rt->inside.emplace(inside, box);
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        rt->live.emplace(object, box);
+        if (inside)
+            rt->inside.emplace(inside, box);
+    }
     if (type->bClass && type->cls.fnPushed)
         type->cls.fnPushed(object);
 }
@@ -724,9 +729,12 @@ int CloseRuntime(lua_State* L)
         all.erase(std::remove(all.begin(), all.end(), rt), all.end());
     }
     // The boxes still in Lua (finalised before this one) no longer reach the run time.
-    for (auto* map : {&rt->live, &rt->inside})
-        for (auto& [key, box] : *map)
-            box->pRuntime = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        for (auto* map : {&rt->live, &rt->inside})
+            for (auto& [key, box] : *map)
+                box->pRuntime = nullptr;
+    }
     lua_pushnil(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
     delete rt;
@@ -764,7 +772,10 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     if (!collector)
         return zLuaFailText(f, "delete: " + box->pType->sName + " cannot be deleted by a script");
     void* object = box->p;
-    KillValuesOf(box->pRuntime ? box->pRuntime : Runtime(L), object);
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        KillValuesOf(box->pRuntime ? box->pRuntime : Runtime(L), object);
+    }
     collector(object);
     return 0;
 }
@@ -787,7 +798,7 @@ void SetInClassTable(lua_State* L, const char* type, const char* field)
         lua_pop(L, 1);
     } else {
         lua_pushvalue(L, -1);
-        ForDocumentScripts(L, field);
+        zLuaSetSandboxGlobal(L, field);
         lua_setglobal(L, field);
     }
 }
@@ -1164,7 +1175,6 @@ bool zLuaRuntimeOpen(lua_State* L)
     if (Runtime(L))
         return true;
     auto* rt = new zcRuntime();
-    rt->L = L;
     lua_pushlightuserdata(L, rt);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
 
@@ -1199,7 +1209,7 @@ bool zLuaRuntimeOpen(lua_State* L)
     luaL_newlib(L, kTolua);
     lua_pushvalue(L, -1);
     PushView(L, nullptr);
-    ForDocumentScripts(L, "tolua");
+    zLuaSetSandboxGlobal(L, "tolua");
     lua_setglobal(L, "tolua");
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
@@ -1265,7 +1275,7 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
     } else {
         lua_pushvalue(L, -1);
         PushView(L, type);
-        ForDocumentScripts(L, type->sLuaName.c_str());
+        zLuaSetSandboxGlobal(L, type->sLuaName.c_str());
         lua_setglobal(L, type->sLuaName.c_str());
     }
 }
@@ -1344,7 +1354,7 @@ void zLuaAddConstant(lua_State* L, const char* name, long long value)
 {
     lua_pushinteger(L, value);
     lua_pushvalue(L, -1);
-    ForDocumentScripts(L, name);
+    zLuaSetSandboxGlobal(L, name);
     lua_setglobal(L, name);
 }
 
@@ -1352,7 +1362,7 @@ void zLuaAddConstantNumber(lua_State* L, const char* name, double value)
 {
     lua_pushnumber(L, value);
     lua_pushvalue(L, -1);
-    ForDocumentScripts(L, name);
+    zLuaSetSandboxGlobal(L, name);
     lua_setglobal(L, name);
 }
 
@@ -1360,7 +1370,7 @@ void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
 {
     lua_pushstring(L, value);
     lua_pushvalue(L, -1);
-    ForDocumentScripts(L, name);
+    zLuaSetSandboxGlobal(L, name);
     lua_setglobal(L, name);
 }
 

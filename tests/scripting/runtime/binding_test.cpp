@@ -249,6 +249,23 @@ TEST(BindingObjects, AnObjectTheCoreFreesLeavesADeadValue)
     delete parent;
     EXPECT_EQ(s.Run("return kept:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
     EXPECT_EQ(s.Run("kept.nValue = 3"), "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+    // A value of what lies inside the object (here its number, seen as a ToyOther) dies with it.
+    lua_pushcfunction(s.L, [](lua_State* L) {
+        auto* toy = static_cast<ToyBase*>(zLuaToObject(L, 1));
+        zLuaPushMember(L, toy ? reinterpret_cast<ToyOther*>(&toy->nValue) : nullptr, "ToyOther", 1);
+        return 1;
+    });
+    lua_setglobal(s.L, "Inside");
+    auto* holder = new ToyBase(5);
+    lua_pushlightuserdata(s.L, holder);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Holder");
+    EXPECT_EQ(s.Run("inner = Inside(Holder()) return inner.n"), "ok: 5");
+    delete holder;
+    EXPECT_EQ(s.Run("return inner.n"), "error: invalid 'self' in accessing variable 'n' (the object was deleted)");
     // A new object at the same address gets a value of its own.
     auto* again = new ToyBase(2);
     lua_pushlightuserdata(s.L, again);
