@@ -3,6 +3,8 @@
 
 #include "Shared/htmlview/browserkind.h"
 
+#include <memory>
+
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -13,6 +15,7 @@
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/style.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/stream.h"
@@ -61,6 +64,30 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
 
 namespace {
 
+void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles* styles,
+                    const zsFormatSettings& settings)
+{
+    if (doc)
+        generator.SetDoc(doc);
+    generator.SetFullPage(false);
+    // Inline styles: a page may hold entries rendered with different style sets.
+    generator.SetUseCSS(false);
+    generator.SetStyles(styles);
+    generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    generator.SetInternalLinks(true);
+    generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
+    generator.SetRemoteMedia(doc && g_pfnRemoteMediaAllowed && zcThreads::IsMainThread() && g_pfnRemoteMediaAllowed(doc));
+    if (doc)
+    {
+        generator.SetNewAudioTags(g_bNewHTMLAudioTags, true, true);
+        if (zcIO* io = zApp()->GetDocIO(doc))
+            generator.SetBasePath(io->GetRelativeRoot());
+        if (zcDictionary* dict = doc->GetDictionary())
+            if (const wchar_t* sounds = dict->GetSoundPath())
+                generator.SetSoundPath(sounds);
+    }
+}
+
 void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                     std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
                     zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors,
@@ -86,16 +113,7 @@ void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& se
         styles = doc->GetCurrentStyles();
 
     zcHTMLGenerator generator;
-    if (doc)
-        generator.SetDoc(doc);
-    generator.SetFullPage(false);
-    // Inline styles: a page may hold entries rendered with different style sets.
-    generator.SetUseCSS(false);
-    generator.SetStyles(styles);
-    generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
-    generator.SetInternalLinks(true);
-    generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
-    generator.SetRemoteMedia(doc && g_pfnRemoteMediaAllowed && zcThreads::IsMainThread() && g_pfnRemoteMediaAllowed(doc));
+    SetUpGenerator(generator, doc, styles, settings);
     zcMemoryOutStream stream;
     zcExportFormatted* walk = exporter;
     if (!walk)
@@ -106,15 +124,6 @@ void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& se
         return;
     }
     walk->SetStyles(const_cast<zcStyles*>(styles));
-    if (doc)
-    {
-        generator.SetNewAudioTags(g_bNewHTMLAudioTags, true, true);
-        if (zcIO* io = zApp()->GetDocIO(doc))
-            generator.SetBasePath(io->GetRelativeRoot());
-        if (zcDictionary* dict = doc->GetDictionary())
-            if (const wchar_t* sounds = dict->GetSoundPath())
-                generator.SetSoundPath(sounds);
-    }
     if (errors)
         walk->SetErrorCatcher(errors);
     if (walk->Init(stream, options, &generator))
@@ -160,4 +169,47 @@ void Entry2HTMLHiding(std::string& out, zcEntry* entry, const zsFormatSettings& 
                       std::vector<zsHighlight>* highlights, zcNodeCondition* hidden)
 {
     WriteEntryHTML(out, entry, settings, highlights, false, true, false, nullptr, nullptr, nullptr, hidden);
+}
+
+void zNode2HTML(std::string& out, zcNode* node, const zsFormatSettings& settings, const zcStyles* styles,
+                std::vector<zcError>* errors)
+{
+    if (!node || !node->GetElement())
+        return;
+    zcDocument* doc = zGetNodeDoc(node);
+    if (!styles && doc)
+        styles = doc->GetCurrentStyles();
+    zcHTMLGenerator generator;
+    SetUpGenerator(generator, doc, styles, settings);
+    struct Release {
+        void operator()(zcExportFormatted* exporter) const { zDelExporter(exporter); }
+    };
+    std::unique_ptr<zcExportFormatted, Release> walk(zAllocExporter());
+    if (!walk) {
+        moLogError("Node2HTML: no formatted exporter is registered");
+        return;
+    }
+    walk->SetStyles(const_cast<zcStyles*>(styles));
+    if (errors)
+        walk->SetErrorCatcher(errors);
+    zcMemoryOutStream stream;
+    if (!walk->Init(stream, zMakeEntryExportOptions(nullptr, settings, false, false), &generator)) {
+        moLogError("Node2HTML: the formatted walk could not start");
+        return;
+    }
+    zcStyleElement page;
+    page.sColourF = L"000000";
+    page.sColourB = L"FFFFFF";
+    zcStyleElement plain(node->GetElement());
+    const zcStyle* style = walk->FindStyle(node->GetElement());
+    if (!styles || !style)
+        style = &plain;
+    walk->StyleBegin(&page, false);
+    walk->BeginGroup(node, style);
+    walk->WriteElement(node);
+    walk->EndGroup(node, style);
+    walk->StyleEnd(&page, false);
+    walk->Done();
+    walk->SetErrorCatcher(nullptr);
+    out += stream.GetString();
 }

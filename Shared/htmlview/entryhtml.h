@@ -13,6 +13,7 @@
 class zcDocument;
 class zcEntry;
 class zcExportFormatted;
+class zcNode;
 class zcSortedEntry;
 class zcStyles;
 struct zcError;
@@ -58,6 +59,13 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
 /// (the document's trust), and on threads other than the main one, they may not: such media show
 /// as placeholders with their address.
 void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc));
+
+/// Appends the HTML of one unit node of a document that is not a dictionary (a TMX unit, an
+/// XLIFF unit or file, a generic XML element) to `out`: black text on white, the node's element
+/// in its style of `styles` (null: the document's current set; a plain style without a set).
+/// A null node appends nothing. errors: as for Entry2HTML.
+void zNode2HTML(std::string& out, zcNode* node, const zsFormatSettings& settings, const zcStyles* styles = nullptr,
+                std::vector<zcError>* errors = nullptr);
 
 /// Appends the HTML of one entry to `out` (UTF-8).
 /// - A null entry appends nothing (soft assertion "pEntry!=NULL").

@@ -1,5 +1,7 @@
 #include "editor/preview/previewpage.h"
 
+#include "quendle/filter/entryrows.h"
+
 #include "quendle/export/entrylinks.h"
 #include "quendle/model/highlight.h"
 
@@ -981,7 +983,9 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
     std::vector<std::string> head;
     zAddStyleSheetToHead(state.sDataFolder + L"/Preview/Preview.css", head);
     zAddStyleSheetToHead(state.sDataFolder + L"/Preview/snapshots.css", head);
-    const bool info = statistics || !state.pSelectedEntry;
+    // A unit document's selected unit has a row but no entry.
+    const bool unit = !statistics && !state.pSelectedEntry && state.pCurrentRow && zIsUnitDocument(state.pDoc);
+    const bool info = statistics || (!state.pSelectedEntry && !unit);
     if (info)
         head.push_back("<link href=\"" + zToUTF8(zPathToFileURL(state.sDataFolder + L"/Preview/stats.css")) +
                        "\" rel=\"stylesheet\" type=\"text/css\" >");
@@ -1012,12 +1016,38 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
                         L"of styles', and create a new set of styles).") +
                     "</p>";
     }
-    if (info)
+    if (unit) {
+        page += "<p><table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
+        zOutputEntry2(page, state, state.pCurrentRow);
+        page += "</table>";
+    } else if (info) {
         zAppendDocumentInfo(page, state, *tools.pLinks);
-    else
+    } else {
         AppendEntryTable(page, state, tools, watch);
+    }
     page += "</body></html>";
     return page;
+}
+
+bool zIsUnitDocument(const zcDocument* doc)
+{
+    return doc && (doc->DocumentTypeIs(L"XML") || doc->DocumentTypeIs(L"TMX") || doc->DocumentTypeIs(L"XLIFF"));
+}
+
+void zOutputEntry2(std::string& out, const zsPreviewPageState& state, zcSortedEntry* row)
+{
+    auto* unit = dynamic_cast<zcExperimentalRow*>(row);
+    zcNode* node = unit ? unit->GetUnitNode() : nullptr;
+    if (!node)
+        return;
+    out += "<tr><td width=8>&nbsp;</td><td>&nbsp;</td>";
+    const zcStyles* styles = state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
+    if (styles)
+        out += "<td style=\"color:#" + zGetColourF(styles) + ";background-color:#" + zGetColourB(styles) + ";\">";
+    else
+        out += "<td>";
+    zNode2HTML(out, node, state.format, styles);
+    out += "</td></tr>\r\n";
 }
 
 void zAppendErrorBoxRow(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links,

@@ -145,7 +145,8 @@ struct zsPreviewPageState
     std::vector<zcEntry*> aFollowing;
     /// The entry list indexed by an attribute: its rows after the selected entry's row, in list
     /// order, taken instead of aFollowing (an entry with several rows is written once), and the
-    /// selected entry's own row. Null attribute: one row per entry.
+    /// selected entry's own row. Null attribute: one row per entry. In a unit document (see
+    /// zIsUnitDocument) pCurrentRow is the selected unit's row, without an entry.
     zcAttribute* pIndexBy = nullptr;
     std::vector<zsPreviewRow> aFollowingRows;
     zcSortedEntry* pCurrentRow = nullptr;
@@ -245,6 +246,15 @@ struct zsPreviewRowExtras
 /// rendered with `styles` (null: the document's current style set).
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
                      bool nested, const zcStyles* styles = nullptr, const zsPreviewRowExtras& extras = {});
+
+/// Appends the row of a unit of a document that is not a dictionary (TMX, XLIFF, generic XML):
+/// two empty narrow cells and the unit node of `row`, black on white inside a cell in the current
+/// style set's colours. Nothing when the row or its node is missing.
+void zOutputEntry2(std::string& out, const zsPreviewPageState& state, zcSortedEntry* row);
+
+/// Whether the document is one whose entry list shows units rather than entries (TMX, XLIFF,
+/// generic XML).
+bool zIsUnitDocument(const zcDocument* doc);
 
 /// The status icons of an entry, each after a "<br>" when one came before: incomplete marker; the
 /// check-out image (no "<br>"); the tag icon (when `tagged`); the search icon (when `findHit`).

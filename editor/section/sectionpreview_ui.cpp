@@ -405,6 +405,11 @@ std::string CSection::CreatePreviewHtml(bool statistics)
             state.aFollowing = m_pEntries->GetFollowingEntries(wanted);
         }
     }
+    // A unit document's list selects a unit row, never an entry: the page shows that row.
+    if (!m_pSelectedEntry && m_pEntries && zIsUnitDocument(m_pDoc)) {
+        const int current = m_pEntries->GetCurrentEntryListIndex();
+        state.pCurrentRow = current >= 0 ? m_pEntries->GetModel().GetRow(current) : nullptr;
+    }
     state.fnIsTagged = [this](const zcEntry* entry) { return IsTagged(entry); };
     if (!g_SearchHighlights.empty())
         state.pFindHit = g_SearchHighlights.front().node;

@@ -238,7 +238,10 @@ void CZDMainToolbar::InitToolbar(int width, int height, const wxString& settingK
         if (m_IndexBy.nSelected >= 0)
         {
             m_pIndexByChoice->SetSelection(m_IndexBy.nSelected);
-            if (!m_IndexBy.bLanguages)
+            // The list shows the segments of the language the choice shows.
+            if (m_IndexBy.bLanguages)
+                g_sIndexByLanguage = m_IndexBy.aItems[size_t(m_IndexBy.nSelected)];
+            else
                 g_pIndexByAttribute = m_IndexBy.aAttributes[size_t(m_IndexBy.nSelected)];
         }
         AddControl(m_pIndexByChoice, wxString());

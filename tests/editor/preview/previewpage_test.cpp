@@ -17,6 +17,9 @@
 #include "quendle/filter/snapshots.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/style.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/filter/entryrows.h"
 #include "tests/quendle/export/export_fixture.h"
 #include "tests/Shared/editing/lockprobe.h"
 
@@ -1257,3 +1260,68 @@ TEST_F(PreviewPageTest, AnInPlaceRedrawRepairsDuplicateIDsBeforeItWritesTheEntry
     EXPECT_EQ(host.nContent, contentBefore + 1) << "the entry was written after the check";
 }
 } // namespace
+
+// A translation memory lists units, not entries: its selected unit's row shows the unit (every
+// segment, in the segment's style, black on white in a cell of the set's colours), not the
+// document information a page without a selection shows.
+TEST(UnitDocumentPreview, TheSelectedUnitsRowShowsTheUnit)
+{
+    if (!g_FormattedExporterRegistry.IsValidExporterID(0))
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
+    zcDocument doc;
+    doc.CreateDoc(L"TMX");
+    std::map<std::wstring, zcElement*> elems;
+    int id = 200;
+    for (const wchar_t* name : {L"tmx", L"tu", L"tuv", L"seg"})
+        elems[name] = AddElement(&doc, name, NODE_NODE, id++, name == std::wstring(L"seg") ? ELEMENTFLAG_PCDATA : 0);
+    elems[L"tmx"]->AddChildElement(elems[L"tu"], CHILD_ZEROORMORE, 0);
+    elems[L"tu"]->AddChildElement(elems[L"tuv"], CHILD_ONEORMORE, 0);
+    elems[L"tuv"]->AddChildElement(elems[L"seg"], CHILD_ONE, 0);
+    AddElementAttribute(&doc, elems[L"tuv"], L"xml:lang", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, 300, 0);
+    zcNode* root = doc.AllocateElement(elems[L"tmx"]);
+    doc.SetDocumentRoot(root);
+    zcNode* tu = doc.AllocateElement(elems[L"tu"]);
+    root->AddChildLast(tu);
+    for (const auto& [lang, text] : {std::pair{L"en", L"river bank"}, std::pair{L"de", L"Ufer & Damm"}}) {
+        zcNode* tuv = doc.AllocateElement(elems[L"tuv"]);
+        tuv->SetAttributeSByID(300, lang);
+        tu->AddChildLast(tuv);
+        zcNode* seg = doc.AllocateElement(elems[L"seg"]);
+        seg->AddChildLast(doc.AllocateTextNodeWithValue(text));
+        tuv->AddChildLast(seg);
+    }
+    auto* set = new zcStyles(L"Screen");
+    auto* segStyle = new zcStyleElement(elems[L"seg"]);
+    segStyle->sColourF = L"C00000";
+    set->AddStyle(segStyle);
+    doc.AddStyleSet(set);
+
+    zcExperimentalTMX row(&doc);
+    ASSERT_TRUE(row.Init(tu, L"de"));
+    zsPreviewPageState state;
+    state.pDoc = &doc;
+    state.sDataFolder = L"/data";
+    state.pCurrentRow = &row;
+    zcPreviewElementIDs ids;
+    zcPageCallLinks links;
+    zsPreviewPageTools tools;
+    tools.pIDs = &ids;
+    tools.pLinks = &links;
+    const std::string page = zCreatePreviewHtml(state, tools, false);
+    EXPECT_NE(page.find("river bank"), std::string::npos) << page;
+    EXPECT_NE(page.find("Ufer &amp; Damm"), std::string::npos) << "the unit's text stays text";
+    EXPECT_NE(page.find("C00000"), std::string::npos) << "the segment's style";
+    EXPECT_NE(page.find("<td style=\"color:#000000;background-color:#FFFFFF;\">"), std::string::npos)
+        << "the cell in the set's colours";
+    EXPECT_EQ(page.find("stats.css"), std::string::npos) << "a selected unit is no information page";
+
+    // Without a row (nothing selected) the page is the document's information, and the row
+    // writer writes nothing.
+    state.pCurrentRow = nullptr;
+    EXPECT_NE(zCreatePreviewHtml(state, tools, false).find("stats.css"), std::string::npos);
+    std::string none;
+    zOutputEntry2(none, state, nullptr);
+    zcSortedEntry plain;
+    zOutputEntry2(none, state, &plain);
+    EXPECT_EQ(none, "");
+}

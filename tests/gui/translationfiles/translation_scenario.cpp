@@ -33,6 +33,8 @@
 #include "Shared/properties/propertiespanel_ui.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -49,6 +51,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -229,6 +232,27 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
     frame->Refresh();
     Settle(60);
     ShotOfWindow(frame, shots, reader ? "reader-tmx.png" : "tmx.png");
+    // The units are listed by the language the toolbar's choice shows (the first, "de"), and the
+    // unit clicked in the list is what the preview shows.
+    if (CSection* section = Section(0); section && section->GetEntryList()) {
+        wxListCtrl* list = section->GetEntryList();
+        WaitFor([&] { return list->GetItemCount() == 2; });
+        wxString texts;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            texts += "[" + list->GetItemText(row, 0) + "]";
+        std::fprintf(stderr, "INFO: the memory's rows: %s\n", texts.utf8_str().data());
+        ok &= Check(texts.Find(wxString::FromUTF8("בית")) != wxNOT_FOUND,
+                    "the list shows each unit by its segment in the chosen language");
+        const long house = list->GetItemText(0, 0).Find(wxString::FromUTF8("בית")) != wxNOT_FOUND ? 0 : 1;
+        ok &= Check(ClickRow(list, house), "click the unit of \"house\" in the list");
+        const bool shown = WaitFor([&] {
+            const std::string& page = section->GetPreviewPage();
+            return page.find("house") != std::string::npos && page.find("בית") != std::string::npos;
+        });
+        ok &= Check(shown, "the preview shows the clicked unit with both its segments");
+    } else {
+        ok &= Check(false, "the memory has a section window with an entry list");
+    }
     if (g_pDoc) {
         // A segment changed through the core (the editor keeps TMX read-only material).
         zcElement* seg = g_pDoc->GetDTD()->FindElementByName(L"seg");
