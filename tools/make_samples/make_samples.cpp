@@ -174,6 +174,10 @@ int Sample(const std::wstring& dataDir) {
   dict->SetCopyright(L"Public domain");
   zcLanguage* en = dict->GetLanguage(0);
   zcLanguage* lv = dict->GetLanguage(1);
+  // Both sections name their translation equivalents (the text of each "te"), as the duplicate
+  // check, fan-outs and the reversal read them.
+  for (zcLanguage* section : {en, lv})
+    section->m_aTEDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
   // Lorvan is made up and has no code.
   en->SetAttributeDisplayByString(dtd->GetElementByID(ELEMID_SECTION)->FindAttributeByName(L"xml:lang"), L"en");
   zcElement* senseE = dtd->GetElementByID(ELEMID_SENSE);

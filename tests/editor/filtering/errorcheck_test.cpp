@@ -5,6 +5,11 @@
 #include "editor/filtering/errorreport.h"
 #include "faultdoc.h"
 #include "quendle/runtime/progress.h"
+#include "Shared/editing/entryanalysis.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 
 namespace {
 
@@ -192,4 +197,40 @@ TEST(ErrorCheck, InlineReferencesNeedTheSpecialType) {
   found.clear();
   zFindInvalidInlineRefs(f.section, found);
   EXPECT_TRUE(found.empty());
+}
+
+// The shipped sample names its translation equivalents in both sections, so the duplicate check
+// (and every feature that reads a section's translation equivalents) works on it: a translation
+// given twice in one of its entries is found, in either section.
+TEST(ErrorCheck, TheSamplesSectionsNameTheirTranslationEquivalents) {
+  zcDocument doc;
+  doc.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest read;
+  read.pDoc = &doc;
+  read.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLFile(read, zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.xml")), 0);
+  zcDictionary* dict = doc.GetDictionary();
+  ASSERT_EQ(dict->GetNumLanguages(), 2);
+  for (int i = 0; i < 2; ++i) {
+    zcLanguage* section = dict->GetLanguage(i);
+    zsErrorCheckResult before;
+    zRunErrorCheck(section, nullptr, before);
+    EXPECT_TRUE(before.aDuplicateTranslations.empty()) << "section " << i;
+    zcEntry* entry = nullptr;
+    std::vector<std::wstring> tes;
+    for (int e = 0; e < section->GetNumEntries() && tes.empty(); ++e) {
+      entry = section->GetEntry(e);
+      FindAllTEs(&doc, section, entry, tes);
+    }
+    ASSERT_FALSE(tes.empty()) << "section " << i << " has translation equivalents";
+    zcNode* te = entry->GetNthDescendantOfElementType(ELEMID_TE, 0);
+    zcNode* again = doc.AllocateElementByID(ELEMID_TE);
+    again->AddChildLast(doc.AllocateTextNodeWithValue(tes.front()));
+    te->GetParent()->AddChildLast(again);
+    zsErrorCheckResult after;
+    zRunErrorCheck(section, nullptr, after);
+    ASSERT_EQ(after.aDuplicateTranslations.size(), 1u) << "section " << i;
+    EXPECT_EQ(after.aDuplicateTranslations[0], entry);
+  }
 }

@@ -247,16 +247,13 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
           "fly: Cancel changes nothing");
     Check(lorvan->GetNumEntries() == before + 2, "the Lorvan section gained exactly two entries");
 
-    // The linked view. The sample's sections name no translation-equivalent fields: the list
-    // holds the separator only. Once the English section names its TE field, apple's list names
-    // vadaenor, and a click on that row selects it in the Lorvan window.
+    // The linked view. The sample's sections name their translation-equivalent field: apple's
+    // list names vadaenor, and a click on that row selects it in the Lorvan window.
     en->SetSelectedEntry(apple, true);
     Settle();
     wxListCtrl* list = en->GetLinkedList();
-    Check(list && list->GetItemCount() == 1 && list->GetItemText(0) == "-----------------",
-          "linked view: without TE fields only the separator row");
-    english->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
-    en->RecreateBilingualRefs();
+    Check(english->m_aTEDesc.size() == 1 && english->m_aTEDesc[0].elemID == ELEMID_TE,
+          "linked view: the English section names its TE field");
     long vadaenorRow = -1;
     for (long row = 0; list && row < list->GetItemCount(); ++row)
         if (list->GetItemText(row) == "vadaenor")
