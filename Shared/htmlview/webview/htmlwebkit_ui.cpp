@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 namespace
 {
@@ -109,6 +111,78 @@ struct SEngineMessages
         return engine;
     }
 };
+
+// The engine's functions a script run goes through, looked up as the others are; all null when
+// one is missing (the toolkit's run is the fallback).
+struct SEngineScripts
+{
+    using fnRun = void (*)(void*, const char*, void*, void (*)(void*, void*, void*), void*);
+    using fnFinish = void* (*)(void*, void*, void**);
+    using fnFree = void (*)(void*);
+    fnRun run = nullptr;
+    fnFinish finish = nullptr;
+    fnFree resultUnref = nullptr;
+    fnFree errorFree = nullptr;
+
+    static const SEngineScripts& Get()
+    {
+        static const SEngineScripts engine = [] {
+            SEngineScripts e;
+            auto find = [](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+            };
+            find(e.run, "webkit_web_view_run_javascript");
+            find(e.finish, "webkit_web_view_run_javascript_finish");
+            find(e.resultUnref, "webkit_javascript_result_unref");
+            find(e.errorFree, "g_error_free");
+            const bool all = e.run && e.finish && e.resultUnref && e.errorFree && SEngineMessages::Get().resultValue;
+            return all ? e : SEngineScripts();
+        }();
+        return engine;
+    }
+};
+
+// A script run in flight. The engine answers it on a later turn of the event loop, also when the
+// view that asked was destroyed meanwhile (the toolkit's own run then calls into the freed view):
+// the answer goes to the view only while it exists.
+struct SScriptRun
+{
+    wxWeakRef<CHtmlWXWebkit> view;
+    long nID = 0;
+};
+
+void ScriptRunEnded(void* source, void* result, void* data)
+{
+    std::unique_ptr<SScriptRun> run(static_cast<SScriptRun*>(data));
+    const SEngineScripts& scripts = SEngineScripts::Get();
+    const SEngineMessages& engine = SEngineMessages::Get();
+    // The engine's error record: its message follows the domain and the code.
+    struct SError
+    {
+        uint32_t domain;
+        int code;
+        char* message;
+    };
+    SError* error = nullptr;
+    void* answer = scripts.finish(source, result, reinterpret_cast<void**>(&error));
+    wxString text;
+    const bool ok = answer != nullptr;
+    if (answer) {
+        if (void* value = engine.resultValue(answer)) {
+            char* s = engine.isObject(value) ? engine.toJSON(value, 0) : engine.toText(value);
+            if (s)
+                text = wxString::FromUTF8(s);
+            engine.free(s);
+        }
+        scripts.resultUnref(answer);
+    } else if (error) {
+        if (error->message)
+            text = wxString::FromUTF8(error->message);
+        scripts.errorFree(error);
+    }
+    if (run->view)
+        run->view->ScriptEnded(run->nID, ok, text);
+}
 
 // A page's message to the page host, handed to the view's handlers as the toolkit would: objects
 // as JSON text, any other value as its string.
@@ -254,7 +328,35 @@ void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
 void CHtmlWXWebkit::RunScript(const wxString& script)
 {
     if (m_pWebView)
-        m_pWebView->RunScriptAsync(script);
+        RunAsync(script, 0);
+}
+
+void CHtmlWXWebkit::RunAsync(const wxString& script, long id)
+{
+    const SEngineScripts& engine = SEngineScripts::Get();
+    void* native = m_pWebView->GetNativeBackend();
+    if (!engine.run || !native) {
+        m_pWebView->RunScriptAsync(script, reinterpret_cast<void*>(id));
+        return;
+    }
+    auto* run = new SScriptRun;
+    run->view = this;
+    run->nID = id;
+    engine.run(native, script.utf8_str().data(), nullptr, &ScriptRunEnded, run);
+}
+
+void CHtmlWXWebkit::ScriptEnded(long id, bool ok, const wxString& text)
+{
+    const auto it = m_mapPendingScripts.find(id);
+    if (it == m_mapPendingScripts.end()) {
+        if (!ok)
+            moLog("Browser: a script failed: %s", text.utf8_string().c_str());
+        return;
+    }
+    zfnScriptDone done = std::move(it->second);
+    m_mapPendingScripts.erase(it);
+    if (done)
+        done(ok, ok ? text : wxString());
 }
 
 void CHtmlWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone done)
@@ -267,7 +369,7 @@ void CHtmlWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone do
     }
     const long id = m_nNextScript++;
     m_mapPendingScripts[id] = std::move(done);
-    m_pWebView->RunScriptAsync(script, reinterpret_cast<void*>(id));
+    RunAsync(script, id);
 }
 
 bool CHtmlWXWebkit::RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback,
@@ -458,25 +560,13 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
                 callback.fnPlain(callback.pContext, args);
         }
         if (self && self->m_pWebView)
-            self->m_pWebView->RunScriptAsync(
-                wxString::FromUTF8(zMakePageAnswerScript(call.nRequest, answer.ToStdWstring())));
+            self->RunAsync(wxString::FromUTF8(zMakePageAnswerScript(call.nRequest, answer.ToStdWstring())), 0);
     });
 }
 
 void CHtmlWXWebkit::OnScriptResult(wxWebViewEvent& event)
 {
-    const long id = long(reinterpret_cast<intptr_t>(event.GetClientData()));
-    const auto it = m_mapPendingScripts.find(id);
-    if (it == m_mapPendingScripts.end())
-    {
-        if (event.IsError())
-            moLog("Browser: a script failed: %s", event.GetString().utf8_string().c_str());
-        return;
-    }
-    zfnScriptDone done = std::move(it->second);
-    m_mapPendingScripts.erase(it);
-    if (done)
-        done(!event.IsError(), event.IsError() ? wxString() : event.GetString());
+    ScriptEnded(long(reinterpret_cast<intptr_t>(event.GetClientData())), !event.IsError(), event.GetString());
 }
 
 void CHtmlWXWebkit::OnShowContextMenu()

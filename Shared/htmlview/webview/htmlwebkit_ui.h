@@ -50,6 +50,8 @@ public:
     const std::wstring& GetOwnPageURL() const { return m_sOwnPage; }
     /// The provider is going: links from now on are refused, page calls answered empty.
     void DetachProvider() { m_pProvider = nullptr; }
+    /// The engine's answer to the script run `id` (0: no one waits for it).
+    void ScriptEnded(long id, bool ok, const wxString& text);
 
 private:
     struct PageCallback
@@ -64,6 +66,8 @@ private:
     void OnLoaded(wxWebViewEvent& event);
     void OnScriptMessage(wxWebViewEvent& event);
     void OnScriptResult(wxWebViewEvent& event);
+    /// Runs a script in the page; its answer reaches ScriptEnded with `id` while this view exists.
+    void RunAsync(const wxString& script, long id);
     void OnMenu(wxCommandEvent& event);
     /// Hands a followed link to the provider once the engine's handler has returned.
     void FollowLinkLater(const std::wstring& url);

@@ -310,6 +310,33 @@ public:
             DeleteHTMLWindow(&browser);
         }
 
+        // 4b. A view closed while its scripts still run: their answers, which come after it is
+        // gone, reach no one, and the program runs on.
+        {
+            CHtmlProvider* doomed = CreateHTMLWindow(frame, frame, &OwnerLinks, nullptr, -1);
+            sizer->Add(doomed->GetWindow(), 1, wxEXPAND);
+            frame->Layout();
+            Check(ShowPage(doomed, kPage), "a view to be closed loads its page");
+            bool answered = false;
+            const wxString busy = "var t = Date.now(); while (Date.now() - t < 150) {} 'late';";
+            doomed->RunScriptWithResult(busy, [&answered](bool, const wxString&) { answered = true; });
+            doomed->RunScript(busy, "test");
+            wxWindow* window = doomed->GetWindow();
+            DeleteHTMLWindow(&doomed);
+            window->Destroy();
+            CHtmlProvider* other = CreateHTMLWindow(frame, frame, &OwnerLinks, nullptr, -1);
+            sizer->Add(other->GetWindow(), 1, wxEXPAND);
+            frame->Layout();
+            // The other view's own busy script ends after the closed view's have.
+            Check(ShowPage(other, kPage) &&
+                      Script(other, "var t = Date.now(); while (Date.now() - t < 600) {} 'done';") == "done",
+                  "another view answers after the closed view's scripts ended");
+            Settle(50);
+            Check(Alive(other), "the program runs on after a view closed with its scripts still running");
+            Check(!answered, "the closed view's script answers no one");
+            DeleteHTMLWindow(&other);
+        }
+
         // 5. The help dialog with a local help page, its links clicked for real.
         CheckHelpLinks(frame);
 
