@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,7 @@ struct zsBox
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
+    bool bScratch = false;   // made by the script (see zLuaSetEditGate)
 };
 
 struct zsType
@@ -1151,19 +1153,33 @@ void zLuaPushNarrow(lua_State* L, const char* text)
 }
 
 void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
-void zLuaPushOwned(lua_State* L, void* object, const char* type) { Push(L, object, type, true, nullptr); }
+namespace {
+void MarkScratch(lua_State* L, bool scratch)
+{
+    if (zsBox* box = scratch ? ToBox(L, -1) : nullptr)
+        box->bScratch = true;
+}
+}  // namespace
+
+void zLuaPushOwned(lua_State* L, void* object, const char* type)
+{
+    Push(L, object, type, true, nullptr);
+    MarkScratch(L, object != nullptr);
+}
 
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
     void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
     Push(L, member, type, false, owner);
+    MarkScratch(L, member && self && self->bScratch);
 }
 
 void zLuaPushNew(lua_State* L, void* object, const char* type)
 {
     zcRuntime* rt = Runtime(L);
     Push(L, object, type, rt && rt->bConstructOwned, nullptr);
+    MarkScratch(L, object != nullptr);
 }
 
 // ---- registration ---------------------------------------------------------------------------
@@ -1266,6 +1282,9 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
     type->cls.pOuter = nullptr;
 
     lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
+    // Whether Lua may own its values: what a listing of the package reads.
+    lua_pushboolean(L, cls.fnCollector != nullptr);
+    lua_setfield(L, -2, ".collector");
     zsType* outer = cls.pOuter ? FindType(rt, StripConst(cls.pOuter, isConst)) : nullptr;
     if (outer) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, outer->nTableRef);
@@ -1372,6 +1391,63 @@ void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
     lua_pushvalue(L, -1);
     zLuaSetSandboxGlobal(L, name);
     lua_setglobal(L, name);
+}
+
+void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i) {
+        const zsLuaRegistration& r = items[i];
+        switch (r.eKind) {
+        case zsLuaRegistration::CLASS:
+            zLuaRegisterClass(L, *r.pClass);
+            break;
+        case zsLuaRegistration::FUNCTION:
+            zLuaAddFunction(L, r.pType, r.pName, r.fn, r.nFlags);
+            break;
+        case zsLuaRegistration::VARIABLE:
+            zLuaAddVariable(L, r.pType, r.pName, r.fn, r.fnSet);
+            break;
+        case zsLuaRegistration::CONSTANT:
+            zLuaAddConstant(L, r.pName, r.nValue);
+            break;
+        case zsLuaRegistration::CONSTRUCTOR:
+            zLuaAddConstructor(L, r.pType, r.fn);
+            break;
+        case zsLuaRegistration::DELETE:
+            zLuaAddDelete(L, r.pType);
+            break;
+        case zsLuaRegistration::INDEXING:
+            zLuaAddIndexing(L, r.pType, r.fn, r.fnSet);
+            break;
+        }
+    }
+}
+
+// ---- the edit gate's hook --------------------------------------------------------------------
+
+namespace {
+std::atomic<zfnLuaEditGate> g_editGate{nullptr};
+}  // namespace
+
+void zLuaSetEditGate(zfnLuaEditGate gate)
+{
+    g_editGate = gate;
+}
+
+bool zLuaIsScratchObject(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bScratch && !box->bDead;
+}
+
+bool zLuaEditAllowed(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx)
+{
+    if (zfnLuaEditGate gate = g_editGate.load())
+        return gate(L, f, tag, name, objectIdx);
+    if (objectIdx > 0 && zLuaIsScratchObject(L, objectIdx))
+        return true;
+    zLuaFailText(f, std::string(name ? name : "?") + ": not available in this version");
+    return false;
 }
 
 // ---- inspection -----------------------------------------------------------------------------
