@@ -370,6 +370,12 @@ int NewIndex(lua_State* L)
         lua_call(L, 3, 0);
         return 0;
     }
+    // A variable without a setter is read-only: the assignment must not land in the peer table,
+    // where a later read would find it in place of the variable.
+    if (lua_type(L, 2) == LUA_TSTRING && FindInChain(L, mt, ".get", 2)) {
+        lua_pushfstring(L, "variable '%s' is read-only", lua_tostring(L, 2));
+        return Raise(L);
+    }
     // Anything else goes to the value's peer table.
     if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
         lua_pop(L, 1);
@@ -633,7 +639,9 @@ int ToluaTakeOwnership(lua_State* L)
 {
     lua_gc(L, LUA_GCCOLLECT);
     zsBox* box = ToBox(L, 1);
-    const bool take = box && !box->bDead && box->p && !box->bOwned && CollectorOf(box->pType) && !OwnedElsewhere(box);
+    // Only an object the script made, not one inside another or one the program holds.
+    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !box->pOwner &&
+                      CollectorOf(box->pType) && !OwnedElsewhere(box);
     if (take)
         box->bOwned = true;
     lua_pushboolean(L, take);
@@ -768,8 +776,14 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     zsBox* box = ToBoxOrInstance(L, 1);
     if (!box || !box->p)
         return zLuaFailSelf(L, f, "delete");
+    if (box->pOwner)
+        return zLuaFailText(f, "delete: the object lies inside another one");
     if (OwnedElsewhere(box))
         return zLuaFailText(f, "delete: the object belongs to its document");
+    // Only what the script made (or took over) is its to delete: an object the program handed
+    // over may be held anywhere in the program.
+    if (!box->bScratch && !box->bOwned)
+        return zLuaFailText(f, "delete: the object belongs to the program");
     zfnLuaCollector collector = CollectorOf(box->pType);
     if (!collector)
         return zLuaFailText(f, "delete: " + box->pType->sName + " cannot be deleted by a script");

@@ -481,6 +481,8 @@ class Emitter:
                     "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % name]
 
         def el_check(idx):
+            if nocopy:
+                return "true"  # refused whatever the value
             if r.kind == "object":
                 return "zLuaCheckObject(L, %d, \"%s\", f%s)" % (idx, r.type_name, "" if el.ptr else ", zLUA_NIL_REFUSED")
             return scalar_check(r.kind, idx)

@@ -151,6 +151,7 @@ class Reader:
                     raise PkgError(path, number, "annotation //@%s takes one word" % key)
                 pending = dict(pending)
                 pending[key] = value if want else True
+                pending_line = number
                 continue
             cut = line.find("//")
             if cut >= 0:
@@ -175,7 +176,7 @@ class Reader:
                 pending = {}
                 pos = m.end()
         if pending:
-            raise PkgError(path, len(text.split("\n")), "an annotation with no declaration after it")
+            raise PkgError(path, pending_line, "an annotation with no declaration after it")
         self.pos = 0
 
     def peek(self, k=0):
