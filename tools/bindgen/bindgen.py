@@ -26,6 +26,14 @@ NO_COPY = ("zcEntry", "zcElementNode", "zcElement")
 WINDOW_PREFIX = "ui_"
 
 
+def functions_of(items):
+    for item in items:
+        if isinstance(item, pkgparse.Function):
+            yield item
+        elif isinstance(item, pkgparse.Class):
+            yield from functions_of(item.members)
+
+
 def select_variant(families, variant):
     """The families and items of one program variant (//@variant lists the programs)."""
     out = []
@@ -57,6 +65,11 @@ def generate(root, source_root, package, variant="editor"):
                     r = pkg.resolve(el, tmpl.path, tmpl.line)
                     if r.kind == "object" and not el.ptr and r.type_name not in pkg.nocopy:
                         pkg.collect[r.type_name] = True
+    # Results returned by value are owned by Lua: their classes need a collector.
+    for fam in families:
+        for fn in functions_of(fam.items):
+            if fn.ret is not None and not fn.ret.ptr and not fn.ret.ref and fn.ret.name in pkg.classes:
+                pkg.collect[fn.ret.name] = True
     for fam in families:
         files[fam.name + ".cpp"] = em.family_source(fam)
     files[package + "_open.cpp"] = open_source(families, pkg, em, package)

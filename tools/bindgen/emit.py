@@ -89,13 +89,13 @@ class Package:
             self.types.setdefault(name, True)
             cls = self.classes.get(name)
             return Resolved("object", name, cls)
+        if t.name in ("wchar_t", "char") and t.ptr:
+            return Resolved("wide" if t.name == "wchar_t" else "narrow")
         if t.name in typetable.SCALARS:
             kind = typetable.SCALARS[t.name][1]
             if t.ptr and kind == "wide":
                 raise PkgError(path, line, "a pointer to a string is not bound; use the string")
             return Resolved(kind)
-        if t.name in ("wchar_t", "char") and t.ptr:
-            return Resolved("wide" if t.name == "wchar_t" else "narrow")
         if t.name in typetable.ENUMS:
             return Resolved("int")
         if t.name in typetable.OPAQUE:
