@@ -49,7 +49,7 @@ def select_variant(families, variant):
     return out
 
 
-def generate(root, source_root, package, variant="editor"):
+def generate(root, source_root, package, variant="editor", tolua_open=False):
     """{file name: text} of the whole package."""
     families = select_variant(pkgparse.parse_package(root), variant)
     for fam in families:
@@ -72,7 +72,7 @@ def generate(root, source_root, package, variant="editor"):
                 pkg.collect[fn.ret.name] = True
     for fam in families:
         files[fam.name + ".cpp"] = em.family_source(fam)
-    files[package + "_open.cpp"] = open_source(families, pkg, em, package)
+    files[package + "_open.cpp"] = open_source(families, pkg, em, package, tolua_open=tolua_open)
     files[package + "_core.cpp"] = open_source([f for f in families if not f.name.startswith(WINDOW_PREFIX)], pkg, em,
                                                package, "Core")
     c = em.counts
@@ -86,7 +86,7 @@ def generate(root, source_root, package, variant="editor"):
     return files
 
 
-def open_source(families, pkg, em, package, part=""):
+def open_source(families, pkg, em, package, part="", tolua_open=False):
     """The package open (part ""), or that of its window-free families only (part "Core": tests
     and benchmarks open it without windows)."""
     c = em.counts
@@ -107,6 +107,8 @@ def open_source(families, pkg, em, package, part=""):
               "    for (const char* type : kTypes)", "        zLuaRegisterType(L, type);"]
     lines += ["    zLuaFamily_%s(L);" % emit.c_ident(fam.name) for fam in families]
     lines += ["    return 1;", "}", ""]
+    if tolua_open and not part:
+        lines += ["int tolua_%s_open(lua_State* L)" % package, "{", "    return zLuaOpenPackage_%s(L);" % package, "}", ""]
     return "\n".join(lines)
 
 
@@ -130,12 +132,13 @@ def main(argv=None):
     ap.add_argument("--source-root", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--package", required=True)
-    ap.add_argument("--variant", default="editor")
+    ap.add_argument("--variant", default="editor", help="the program: editor (and reader) or corpus")
+    ap.add_argument("--tolua-open", action="store_true", help="also emit tolua_<package>_open")
     ap.add_argument("--expect", nargs="*", default=[], help="file names the build expects")
     ap.add_argument("--stamp", help="a file touched after every successful run")
     args = ap.parse_args(argv)
     try:
-        files = generate(args.root, args.source_root, args.package, args.variant)
+        files = generate(args.root, args.source_root, args.package, args.variant, args.tolua_open)
     except pkgparse.PkgError as e:
         rel = os.path.relpath(e.path, args.source_root)
         print("%s:%d: error: %s" % (rel, e.line, e.message), file=sys.stderr)

@@ -219,5 +219,61 @@ class RealPackage(unittest.TestCase):
         self.assertIn(" member_variables=132 global_variables=55 ", files["Zedra_manifest.txt"])
 
 
+def top_level(manifest, kind):
+    """The names of the package's classes or global functions in registration order."""
+    out = []
+    for line in manifest.splitlines():
+        if line.startswith(kind + " "):
+            out.append(line.split()[1])
+    return out
+
+
+class CorpusVariant(unittest.TestCase):
+    """The corpus program's package beside the editor's, as the transcribed differences say."""
+
+    def setUp(self):
+        root = os.environ.get("ZD_BINDGEN_ROOT")
+        if not root:
+            self.skipTest("ZD_BINDGEN_ROOT names no package")
+        self.folder = os.path.dirname(root)
+        self.source = os.path.dirname(os.path.dirname(self.folder))
+        self.editor = bindgen.generate(root, self.source, "Zedra")
+        self.corpus = bindgen.generate(os.path.join(self.folder, "zdcorpus.pkg"), self.source, "zdCorpus", "corpus", True)
+        data = os.path.join(self.source, "tests", "scripting", "data", "corpus_variant.txt")
+        with open(data, encoding="utf-8") as f:
+            self.rows = [line.split() for line in f if line.strip() and not line.startswith("#")]
+
+    def test_it_leaves_out_adds_and_moves_what_the_differences_name(self):
+        e, c = self.editor["Zedra_manifest.txt"], self.corpus["zdCorpus_manifest.txt"]
+        pending = []
+        for kind in ("class", "function"):
+            mine, theirs = top_level(e, kind), top_level(c, kind)
+            out = {r[2] for r in self.rows if r[0] == "out" and r[1] == kind}
+            add = {r[2] for r in self.rows if r[0] == "add" and r[1] == kind}
+            self.assertEqual(set(mine) - set(theirs), out & set(mine), kind)
+            self.assertEqual(set(theirs) - set(mine), add & set(theirs), kind)
+            pending += sorted((out - set(mine)) | (add - set(theirs)))
+        classes = top_level(c, "class")
+        for row in self.rows:
+            if row[0] == "moved" and row[2] in classes:
+                self.assertEqual(classes.index(row[2]), classes.index(row[4]) + 1, row)
+        # g_pDoc comes after the moved corpus classes, as in the editor's order after pair_int_int_.
+        self.assertLess(c.index("class CCorpus "), c.index("variable - g_pDoc "))
+        self.assertIn("int tolua_zdCorpus_open(lua_State* L)", self.corpus["zdCorpus_open.cpp"])
+        if pending:
+            print("\ncorpus variant: not declared yet: " + ", ".join(pending), file=sys.stderr)
+
+    def test_the_counts_once_every_declaration_exists(self):
+        e = self.editor["Zedra_manifest.txt"]
+        c = self.corpus["zdCorpus_manifest.txt"]
+        want = [r for r in self.rows if r[0] == "counts"][0][1:]
+        got = c.splitlines()[1].split()[1:5]
+        # Constants and variables are all declared now; the same in both programs.
+        self.assertEqual(got[2:], want[2:])
+        if "functions=1529" not in e:
+            self.skipTest("the methods are not all declared yet: " + e.splitlines()[1])
+        self.assertEqual(got, want)
+
+
 if __name__ == "__main__":
     unittest.main()
