@@ -176,7 +176,7 @@ class Emitter:
                 "#include \"%s\"" % RUNTIME_HEADER, ""]
         for inc in fam.includes:
             head.insert(-1, "#include %s" % inc)
-        head += ["#include <lua.hpp>", "", "#include <string>", "#include <type_traits>", "#include <vector>", "", "namespace {", ""]
+        head += ["#include <string>", "#include <type_traits>", "#include <vector>", "", "namespace {", ""]
         body = self.out
         tail = ["", "const zsLuaRegistration kItems[] = {"]
         tail += ["    %s," % r for r in self.regs]
@@ -513,9 +513,13 @@ class Emitter:
               "const zsLuaClass kClass_%s = [] {" % ident, "    zsLuaClass c;",
               "    c.pLuaName = \"%s\";" % lua, "    c.pType = \"%s\";" % spelled,
               "    c.fnCollector = Collect_%s;" % ident, "    return c;", "}();", ""]
+        def gate(name):
+            # A vector inside an object the script did not make may be part of a document.
+            return ["    if (!zLuaEditAllowed(L, f, \"container\", \"%s\", 1))" % name, "        return 0;"]
+
         o += ["int Run_%s_clear_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckObject(L, 1, \"%s\", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
-              "        return zLuaFailArgument(f, \"clear\");"] + self_of("clear") + ["    self->clear();", "    return 0;", "}", ""]
+              "        return zLuaFailArgument(f, \"clear\");"] + self_of("clear") + gate("clear") + ["    self->clear();", "    return 0;", "}", ""]
         o += ["int Run_%s_size_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckObject(L, 1, \"const %s\", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
               "        return zLuaFailArgument(f, \"size\");"] + self_of("size", True) + [
@@ -539,7 +543,7 @@ class Emitter:
             o += ["    " + refuse]
         else:
             o += ["    const long long i = zLuaToInt64(L, 2);",
-                  "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".seti\"))", "        return 0;",
+                  "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".seti\"))", "        return 0;"] + gate(".seti") + [
                   "    (*self)[static_cast<size_t>(i)] = %s;" % el_value(3), "    return 0;"]
         o += ["}", ""]
         o += ["int Run_%s_push_back_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
@@ -548,7 +552,7 @@ class Emitter:
         if nocopy:
             o += ["    " + refuse]
         else:
-            o += ["    self->push_back(%s);" % el_value(2), "    return 0;"]
+            o += gate("push_back") + ["    self->push_back(%s);" % el_value(2), "    return 0;"]
         o += ["}", ""]
         o += ["int Run_%s_new_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckClassTable(L, 1, \"%s\", f) || !zLuaCheckNoMore(L, 2, f))" % spelled,

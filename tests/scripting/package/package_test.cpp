@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quendle/base/globals.h"
+#include "quendle/model/clone.h"
 #include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/node.h"
@@ -269,6 +270,18 @@ TEST(PackageEditGate, ATaggedChangeOfAnObjectTheScriptDidNotMakeIsRefusedUntilAG
         {"local v = vector_zcSpecialType_() v:push_back(zcSpecialType()) local c = v[0] c.eID = 2 return c.eID", "ok: 2"},
     });
     EXPECT_EQ(g_documentStyle.sFont, L"Serif");
+    // A vector inside an object the program handed over: read, never changed.
+    zcCloneContext held;
+    held.apRefL.push_back(nullptr);
+    zLuaPushObject(s.L, &held, "zcCloneContext");
+    lua_setglobal(s.L, "held");
+    RunCases(s, {
+        {"return held.apRefL:size(), held.apRefL[0]", "ok: 1, nil"},
+        {"held.apRefL:push_back(nil)", "error: push_back: not available in this version"},
+        {"held.apRefL:clear()", "error: clear: not available in this version"},
+        {"held.apRefL[0] = zcNode()", "error: .seti: not available in this version"},
+    });
+    EXPECT_EQ(held.apRefL.size(), 1u);
     zLuaSetEditGate(CountingGate);
     EXPECT_EQ(s.Run("docstyle.sFont = 'Sans' return docstyle.sFont"), "ok: Sans");
     zLuaSetEditGate(nullptr);
