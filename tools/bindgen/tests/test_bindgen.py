@@ -192,6 +192,19 @@ class Output(unittest.TestCase):
         for n in stamps:
             self.assertEqual(os.stat(os.path.join(out, n)).st_mtime_ns, 1, n)
 
+    def test_a_variant_leaves_out_what_is_only_for_other_programs(self):
+        pkg = Package("void zBoth();\n//@variant editor\nvoid zEditorOnly();\n//@variant corpus\nclass CCorpusOnly\n{\n};\n")
+        try:
+            root = os.path.join(pkg.dir.name, "root.pkg")
+            editor = bindgen.generate(root, pkg.dir.name, "Test", "editor")["Test_manifest.txt"]
+            corpus = bindgen.generate(root, pkg.dir.name, "Test", "corpus")["Test_manifest.txt"]
+            self.assertEqual(top_level(editor, "function"), ["zBoth", "zEditorOnly"])
+            self.assertEqual(top_level(editor, "class"), [])
+            self.assertEqual(top_level(corpus, "function"), ["zBoth"])
+            self.assertEqual(top_level(corpus, "class"), ["CCorpusOnly"])
+        finally:
+            pkg.close()
+
     def test_the_build_expecting_other_files_is_told_to_reconfigure(self):
         out = os.path.join(self.pkg.dir.name, "out")
         args = ["--root", os.path.join(self.pkg.dir.name, "root.pkg"), "--source-root", self.pkg.dir.name,
