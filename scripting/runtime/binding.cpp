@@ -836,13 +836,24 @@ int GlobalIndex(lua_State* L)
 
 int GlobalNewIndex(lua_State* L)
 {
-    if (lua_getmetatable(L, 1) && RawField(L, -1, ".set") == LUA_TTABLE) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 3);
-            lua_call(L, 2, 0);
-            return 0;
+    if (lua_getmetatable(L, 1)) {
+        const int meta = lua_gettop(L);
+        if (RawField(L, meta, ".set") == LUA_TTABLE) {
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+        }
+        // A read-only variable: a plain global of its name would hide it from every later read.
+        if (lua_type(L, 2) == LUA_TSTRING && RawField(L, meta, ".get") == LUA_TTABLE) {
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+                lua_pushfstring(L, "variable '%s' is read-only", lua_tostring(L, 2));
+                return Raise(L);
+            }
         }
     }
     lua_settop(L, 3);

@@ -202,6 +202,9 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"return rawequal(Evt_NodeModified, Evt_NodeModified), tolua.type(Evt_NodeModified)", "ok: true, zcEvent"},
         {"Evt_NodeModified = nil", "error: invalid type in variable assignment.\n     value is 'nil'; 'zcEvent' expected.\n"},
         {"Evt_NodeModified = Evt_NodeInserted return 1", "ok: 1"},
+        // The program's registry is read, never replaced (a script could delete what it put there).
+        {"local before = g_pIORegistry g_pIORegistry = zcIORegistry()", "error: variable 'g_pIORegistry' is read-only"},
+        {"return rawget(_G, 'g_pIORegistry'), g_pIORegistry == nil", "ok: nil, true"},
     });
     EXPECT_EQ(g_nZoom, 7);
     EXPECT_EQ(gCurrentNode, nullptr);
