@@ -187,9 +187,18 @@ void Unlist(zsBox* box)
         Forget(box->pRuntime->inside, box->pOwner, box);
 }
 
-// Every value of the object, and of what lies inside it, goes dead.
+std::vector<void (*)(void*)>& PointerVariableForgets()
+{
+    static std::vector<void (*)(void*)> forgets;
+    return forgets;
+}
+
+// Every value of the object, and of what lies inside it, goes dead; global pointer variables
+// holding it are set to null.
 void KillValuesOf(zcRuntime* rt, void* object)
 {
+    for (auto forget : PointerVariableForgets())
+        forget(object);
     std::vector<zsBox*> dying;
     for (auto* map : {&rt->live, &rt->inside}) {
         auto [from, to] = map->equal_range(object);
@@ -1418,6 +1427,16 @@ void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
     lua_setglobal(L, name);
 }
 
+void zLuaAddPointerVariableForget(void (*forget)(void* object))
+{
+    if (!forget)
+        return;
+    std::lock_guard<std::mutex> lock(RuntimesMutex());
+    auto& forgets = PointerVariableForgets();
+    if (std::find(forgets.begin(), forgets.end(), forget) == forgets.end())
+        forgets.push_back(forget);
+}
+
 void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long count)
 {
     for (unsigned long i = 0; i < count; ++i) {
@@ -1431,6 +1450,7 @@ void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long
             break;
         case zsLuaRegistration::VARIABLE:
             zLuaAddVariable(L, r.pType, r.pName, r.fn, r.fnSet);
+            zLuaAddPointerVariableForget(r.fnForget);
             break;
         case zsLuaRegistration::CONSTANT:
             zLuaAddConstant(L, r.pName, r.nValue);

@@ -198,7 +198,14 @@ struct zsLuaRegistration
     long long nValue;       ///< CONSTANT
     const zsLuaClass* pClass;  ///< CLASS
     unsigned nFlags;        ///< FUNCTION: zLUA_NOT_IN_DOCUMENT_SCRIPTS
+    /// VARIABLE, a global pointer: sets it to null when it holds the given object (see
+    /// zLuaAddPointerVariableForget).
+    void (*fnForget)(void* object) = nullptr;
 };
+/// A global pointer variable that scripts assign: `forget` nulls it when it holds the object. The
+/// run time calls it for every object deleted through the bindings (delete, a collector) or
+/// reporting its end, so the variable never keeps an address a script freed.
+void zLuaAddPointerVariableForget(void (*forget)(void* object));
 /// Registers `count` entries in their order.
 void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long count);
 

@@ -301,8 +301,14 @@ class Emitter:
             setter = "zLuaEntry<Set_%s>" % ident
             body = self.assign_value(r, var.type, var.name, 2)
             self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + body[0] + body[1] + ["    return 0;", "}", ""]
-        self.regs.append("{zsLuaRegistration::VARIABLE, nullptr, \"%s\", zLuaEntry<Get_%s>, %s, 0, nullptr, 0}" % (
-            var.lua_name, ident, setter or "nullptr"))
+        forget = ""
+        if setter and r.kind == "object" and var.type.ptr:
+            # What a script stored here and then deleted must not stay behind.
+            self.out += ["void Forget_%s(void* object)" % ident, "{",
+                         "    if (static_cast<const void*>(%s) == object)" % var.name, "        %s = nullptr;" % var.name, "}", ""]
+            forget = ", Forget_%s" % ident
+        self.regs.append("{zsLuaRegistration::VARIABLE, nullptr, \"%s\", zLuaEntry<Get_%s>, %s, 0, nullptr, 0%s}" % (
+            var.lua_name, ident, setter or "nullptr", forget))
         self.counts["variables"] += 1
         self.counts["global_variables"] += 1
         self.manifest.append("variable - %s %s%s" % (var.lua_name, self.kind_text(r, var.type), "" if setter else " readonly"))

@@ -193,6 +193,9 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"return gCurrentNode", "ok: nil"},
         {"gCurrentNode = zcNode:new() return tolua.type(gCurrentNode)", "ok: zcNode"},
         {"local n = gCurrentNode gCurrentNode = nil n:delete() return gCurrentNode", "ok: nil"},
+        // What a script stored and then deleted (or Lua collected) is not left in the variable.
+        {"local n = zcNode:new() gCurrentNode = n n:delete() return gCurrentNode", "ok: nil"},
+        {"gCurrentStyle = zcStyleElement() collectgarbage() collectgarbage() return gCurrentStyle", "ok: nil"},
         {"g_nZoom = 7.9 return g_nZoom", "ok: 7"},
         {"g_nZoom = {}", "error: invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"},
         {"g_bAdminNoUpdateTimestamps = true return g_bAdminNoUpdateTimestamps", "ok: true"},
