@@ -379,14 +379,10 @@ def parse_class(r, notes, outer=None):
             r.fail("more than one base class")
     cls = Class(name, base, dict(notes), r.path, start[2], outer)
     r.expect("{")
-    first = True
     while r.peek()[1] != "}":
         tok = r.peek()
         if tok[0] == "eof":
             r.fail("class %s is not closed" % name, start)
-        if first and tok[3] and tok[1] != "class":
-            pass
-        first = False
         if tok[1] in ("public", "private", "protected") and r.peek(1)[1] == ":":
             r.fail("access labels are not used: every declared member is bound")
         if tok[1] == "TOLUA_TEMPLATE_BIND":
