@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "quendle/lua/luastate.h"
+#include "quendle/text/utf.h"
 #include "scripting/runtime/binding.h"
 #include "tests/scripting/runtime/toyclasses.h"
 
@@ -76,6 +78,31 @@ TEST(GeneratedWrappers, BehaveAsTheBindingConventionsSay)
     EXPECT_EQ(ToyConst()->GetValue(), 9);
     lua_close(L);
     g_nToyCounter = 0;
+}
+
+bool TrustEverything(zcDocument*)
+{
+    return true;
+}
+
+TEST(GeneratedWrappers, ADeclarationMarkedNotForDocumentScriptsIsRefusedToThem)
+{
+    ASSERT_TRUE(zLuaInit());
+    {
+        zcLuaLock lock;
+        zLuaOpenPackageCore_Probe(g_pLua);
+    }
+    zSetDocumentTrustCallback(TrustEverything);
+    int marker = 0;
+    auto* doc = reinterpret_cast<zcDocument*>(&marker);  // only compared by the callback
+    std::wstring result;
+    EXPECT_NE(zLuaRunDocumentScript(doc, L"return tolua.type(ToyConst())", result, "main", {}), zLUA_OK);
+    EXPECT_NE(result.find(L"ToyConst is not available to scripts stored in documents"), std::wstring::npos) << zToUTF8(result);
+    EXPECT_EQ(zLuaRunDocumentScript(doc, L"return Pick(2)", result, "main", {}), zLUA_OK) << zToUTF8(result);
+    EXPECT_EQ(zLuaExecuteScript(L"return tolua.type(ToyConst())", result, "", {}), zLUA_OK) << zToUTF8(result);
+    EXPECT_EQ(result, L"const ToyBase");
+    zSetDocumentTrustCallback(nullptr);
+    zLuaDone();
 }
 
 }  // namespace
