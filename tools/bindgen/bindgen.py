@@ -145,9 +145,13 @@ def main(argv=None):
         return 1
     missing = [n for n in args.expect if n not in files]
     extra = [n for n in files if args.expect and n not in args.expect]
-    if missing or extra:
-        print("bindgen: the build expects %s but the declarations give %s (re-run cmake)" % (
-            sorted(args.expect), sorted(files)), file=sys.stderr)
+    if missing:
+        print("bindgen: %s: no $pfile line of %s joins %s" % (
+            os.path.relpath(args.root, args.source_root), args.package, ", ".join(
+                n[:-4] + ".pkg" for n in sorted(missing) if n.endswith(".cpp"))), file=sys.stderr)
+        return 1
+    if extra:
+        print("bindgen: the build does not know %s yet (re-run cmake)" % ", ".join(sorted(extra)), file=sys.stderr)
         return 1
     os.makedirs(args.out, exist_ok=True)
     for name, text in files.items():

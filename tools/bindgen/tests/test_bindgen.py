@@ -205,18 +205,23 @@ class Output(unittest.TestCase):
         finally:
             pkg.close()
 
-    def test_the_build_expecting_other_files_is_told_to_reconfigure(self):
-        out = os.path.join(self.pkg.dir.name, "out")
-        args = ["--root", os.path.join(self.pkg.dir.name, "root.pkg"), "--source-root", self.pkg.dir.name,
-                "--out", out, "--package", "Test", "--expect", "fam.cpp", "gone.cpp"]
+    def test_the_build_and_the_declarations_must_name_the_same_families(self):
         from io import StringIO
-        err, saved = StringIO(), sys.stderr
-        sys.stderr = err
-        try:
-            self.assertEqual(bindgen.main(args), 1)
-        finally:
-            sys.stderr = saved
-        self.assertIn("re-run cmake", err.getvalue())
+        base = ["--root", os.path.join(self.pkg.dir.name, "root.pkg"), "--source-root", self.pkg.dir.name,
+                "--out", os.path.join(self.pkg.dir.name, "out"), "--package", "Test", "--expect"]
+        everything = ["fam.cpp", "Test_open.cpp", "Test_core.cpp", "Test_manifest.txt"]
+        for label, expect, message in (
+                ("a family file nothing joins", everything + ["loose.cpp"], "no $pfile line of Test joins loose.pkg"),
+                ("a family the build does not know", everything[1:], "does not know fam.cpp yet (re-run cmake)")):
+            with self.subTest(label):
+                err, saved = StringIO(), sys.stderr
+                sys.stderr = err
+                try:
+                    self.assertEqual(bindgen.main(base + expect), 1)
+                finally:
+                    sys.stderr = saved
+                self.assertIn(message, err.getvalue())
+        self.assertEqual(bindgen.main(base + everything), 0)
 
 
 class RealPackage(unittest.TestCase):
