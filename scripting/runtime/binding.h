@@ -27,7 +27,8 @@
 // refused. Lua deletes only what it owns (made by `new_local`, by calling the class table, a
 // result returned by value, or `tolua.takeownership`) and only once, through the class's
 // collector; `delete` and `takeownership` refuse objects that belong elsewhere (the class's
-// owned-elsewhere test).
+// owned-elsewhere test), objects that lie inside another one, and objects the script did not make
+// (the program handed them over). Assigning a variable that has no setter raises an error.
 //
 // Bound class hierarchies are single inheritance with every base at the start of the derived
 // object, so an address is the same under each of its types.
