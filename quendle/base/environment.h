@@ -2,11 +2,32 @@
 // The system the process runs on, read from the kernel (uname, /proc, /etc/os-release).
 #include <string>
 
-/// Operating-system numbers as the programs compare them; every Linux system is OS_LINUX.
+/// Operating-system numbers as the programs compare them (scripts see them as constants); every
+/// Linux system is OS_LINUX.
 enum
 {
-    OS_UNKNOWN = 0,
-    OS_LINUX = 20
+    OS_WINDOWS_NT = 0,
+    OS_WINDOWS_2000 = 1,
+    OS_WINDOWS_XP = 2,
+    OS_WINDOWS_XP_2 = 3,
+    OS_WINDOWS_XP_3 = 4,
+    OS_WINDOWS_VISTA = 5,
+    OS_WINDOWS_2003 = 6,
+    OS_WINDOWS_2008 = 7,
+    OS_WINDOWS_2008_R2 = 8,
+    OS_WINDOWS_95 = 9,
+    OS_WINDOWS_95C = 10,
+    OS_WINDOWS_98 = 11,
+    OS_WINDOWS_98SE = 12,
+    OS_WINDOWS_ME = 13,
+    OS_WINDOWS_WIN32 = 14,
+    OS_WINDOWS_7 = 15,
+    OS_WINDOWS_8 = 16,
+    OS_WINDOWS_2012 = 17,
+    OS_WINDOWS_10 = 18,
+    OS_WINDOWS_NT_BASED = 19,
+    OS_LINUX = 20,
+    OS_APPLE_MACOSX = 21
 };
 
 /// Reads the system description once (start-up calls it; the getters call it when needed).

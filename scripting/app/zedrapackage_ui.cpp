@@ -4,12 +4,22 @@
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
+#include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
+
+// The generated package (tools/bindgen from scripting/decl/zedra.pkg).
+extern const zsLuaPackageCounts kLuaPackageCounts_Zedra;
+int zLuaOpenPackage_Zedra(lua_State* L);
 
 namespace {
 
+// The generated package, then the hand-written functions and frame methods that the window
+// classes' declarations do not carry yet.
 bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
 {
+    if (!L)
+        return false;
+    zLuaOpenPackage_Zedra(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);
@@ -31,5 +41,8 @@ void zRegisterLuaBindings()
         moLogError("zRegisterLuaBindings: there is no Lua state");
         return;
     }
-    moLog("zRegisterLuaBindings: %d function(s), %d frame method(s)", totals.nFunctions, totals.nFrameMethods);
+    const zsLuaPackageCounts& c = kLuaPackageCounts_Zedra;
+    moLog("zRegisterLuaBindings: %d class(es), %d function registration(s), %d variable(s), %d constant(s); "
+          "%d program function(s), %d frame method(s)",
+          c.nClasses, c.nFunctions, c.nVariables, c.nConstants, totals.nFunctions, totals.nFrameMethods);
 }

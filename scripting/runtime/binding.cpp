@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,7 @@ struct zsBox
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
+    bool bScratch = false;   // made by the script (see zLuaSetEditGate)
 };
 
 struct zsType
@@ -185,9 +187,18 @@ void Unlist(zsBox* box)
         Forget(box->pRuntime->inside, box->pOwner, box);
 }
 
-// Every value of the object, and of what lies inside it, goes dead.
+std::vector<void (*)(void*)>& PointerVariableForgets()
+{
+    static std::vector<void (*)(void*)> forgets;
+    return forgets;
+}
+
+// Every value of the object, and of what lies inside it, goes dead; global pointer variables
+// holding it are set to null.
 void KillValuesOf(zcRuntime* rt, void* object)
 {
+    for (auto forget : PointerVariableForgets())
+        forget(object);
     std::vector<zsBox*> dying;
     for (auto* map : {&rt->live, &rt->inside}) {
         auto [from, to] = map->equal_range(object);
@@ -367,6 +378,12 @@ int NewIndex(lua_State* L)
         lua_pushvalue(L, 3);
         lua_call(L, 3, 0);
         return 0;
+    }
+    // A variable without a setter is read-only: the assignment must not land in the peer table,
+    // where a later read would find it in place of the variable.
+    if (lua_type(L, 2) == LUA_TSTRING && FindInChain(L, mt, ".get", 2)) {
+        lua_pushfstring(L, "variable '%s' is read-only", lua_tostring(L, 2));
+        return Raise(L);
     }
     // Anything else goes to the value's peer table.
     if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
@@ -631,7 +648,9 @@ int ToluaTakeOwnership(lua_State* L)
 {
     lua_gc(L, LUA_GCCOLLECT);
     zsBox* box = ToBox(L, 1);
-    const bool take = box && !box->bDead && box->p && !box->bOwned && CollectorOf(box->pType) && !OwnedElsewhere(box);
+    // Only an object the script made, not one inside another or one the program holds.
+    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !box->pOwner &&
+                      CollectorOf(box->pType) && !OwnedElsewhere(box);
     if (take)
         box->bOwned = true;
     lua_pushboolean(L, take);
@@ -766,8 +785,14 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     zsBox* box = ToBoxOrInstance(L, 1);
     if (!box || !box->p)
         return zLuaFailSelf(L, f, "delete");
+    if (box->pOwner)
+        return zLuaFailText(f, "delete: the object lies inside another one");
     if (OwnedElsewhere(box))
         return zLuaFailText(f, "delete: the object belongs to its document");
+    // Only what the script made (or took over) is its to delete: an object the program handed
+    // over may be held anywhere in the program.
+    if (!box->bScratch && !box->bOwned)
+        return zLuaFailText(f, "delete: the object belongs to the program");
     zfnLuaCollector collector = CollectorOf(box->pType);
     if (!collector)
         return zLuaFailText(f, "delete: " + box->pType->sName + " cannot be deleted by a script");
@@ -820,13 +845,24 @@ int GlobalIndex(lua_State* L)
 
 int GlobalNewIndex(lua_State* L)
 {
-    if (lua_getmetatable(L, 1) && RawField(L, -1, ".set") == LUA_TTABLE) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, -2) == LUA_TFUNCTION) {
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 3);
-            lua_call(L, 2, 0);
-            return 0;
+    if (lua_getmetatable(L, 1)) {
+        const int meta = lua_gettop(L);
+        if (RawField(L, meta, ".set") == LUA_TTABLE) {
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+        }
+        // A read-only variable: a plain global of its name would hide it from every later read.
+        if (lua_type(L, 2) == LUA_TSTRING && RawField(L, meta, ".get") == LUA_TTABLE) {
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+                lua_pushfstring(L, "variable '%s' is read-only", lua_tostring(L, 2));
+                return Raise(L);
+            }
         }
     }
     lua_settop(L, 3);
@@ -1151,19 +1187,33 @@ void zLuaPushNarrow(lua_State* L, const char* text)
 }
 
 void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
-void zLuaPushOwned(lua_State* L, void* object, const char* type) { Push(L, object, type, true, nullptr); }
+namespace {
+void MarkScratch(lua_State* L, bool scratch)
+{
+    if (zsBox* box = scratch ? ToBox(L, -1) : nullptr)
+        box->bScratch = true;
+}
+}  // namespace
+
+void zLuaPushOwned(lua_State* L, void* object, const char* type)
+{
+    Push(L, object, type, true, nullptr);
+    MarkScratch(L, object != nullptr);
+}
 
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
     void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
     Push(L, member, type, false, owner);
+    MarkScratch(L, member && self && self->bScratch);
 }
 
 void zLuaPushNew(lua_State* L, void* object, const char* type)
 {
     zcRuntime* rt = Runtime(L);
     Push(L, object, type, rt && rt->bConstructOwned, nullptr);
+    MarkScratch(L, object != nullptr);
 }
 
 // ---- registration ---------------------------------------------------------------------------
@@ -1266,6 +1316,9 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
     type->cls.pOuter = nullptr;
 
     lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
+    // Whether Lua may own its values: what a listing of the package reads.
+    lua_pushboolean(L, cls.fnCollector != nullptr);
+    lua_setfield(L, -2, ".collector");
     zsType* outer = cls.pOuter ? FindType(rt, StripConst(cls.pOuter, isConst)) : nullptr;
     if (outer) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, outer->nTableRef);
@@ -1372,6 +1425,74 @@ void zLuaAddConstantString(lua_State* L, const char* name, const char* value)
     lua_pushvalue(L, -1);
     zLuaSetSandboxGlobal(L, name);
     lua_setglobal(L, name);
+}
+
+void zLuaAddPointerVariableForget(void (*forget)(void* object))
+{
+    if (!forget)
+        return;
+    std::lock_guard<std::mutex> lock(RuntimesMutex());
+    auto& forgets = PointerVariableForgets();
+    if (std::find(forgets.begin(), forgets.end(), forget) == forgets.end())
+        forgets.push_back(forget);
+}
+
+void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i) {
+        const zsLuaRegistration& r = items[i];
+        switch (r.eKind) {
+        case zsLuaRegistration::CLASS:
+            zLuaRegisterClass(L, *r.pClass);
+            break;
+        case zsLuaRegistration::FUNCTION:
+            zLuaAddFunction(L, r.pType, r.pName, r.fn, r.nFlags);
+            break;
+        case zsLuaRegistration::VARIABLE:
+            zLuaAddVariable(L, r.pType, r.pName, r.fn, r.fnSet);
+            zLuaAddPointerVariableForget(r.fnForget);
+            break;
+        case zsLuaRegistration::CONSTANT:
+            zLuaAddConstant(L, r.pName, r.nValue);
+            break;
+        case zsLuaRegistration::CONSTRUCTOR:
+            zLuaAddConstructor(L, r.pType, r.fn);
+            break;
+        case zsLuaRegistration::DELETE:
+            zLuaAddDelete(L, r.pType);
+            break;
+        case zsLuaRegistration::INDEXING:
+            zLuaAddIndexing(L, r.pType, r.fn, r.fnSet);
+            break;
+        }
+    }
+}
+
+// ---- the edit gate's hook --------------------------------------------------------------------
+
+namespace {
+std::atomic<zfnLuaEditGate> g_editGate{nullptr};
+}  // namespace
+
+void zLuaSetEditGate(zfnLuaEditGate gate)
+{
+    g_editGate = gate;
+}
+
+bool zLuaIsScratchObject(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bScratch && !box->bDead;
+}
+
+bool zLuaEditAllowed(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx)
+{
+    if (zfnLuaEditGate gate = g_editGate.load())
+        return gate(L, f, tag, name, objectIdx);
+    if (objectIdx > 0 && zLuaIsScratchObject(L, objectIdx))
+        return true;
+    zLuaFailText(f, std::string(name ? name : "?") + ": not available in this version");
+    return false;
 }
 
 // ---- inspection -----------------------------------------------------------------------------

@@ -27,7 +27,8 @@
 // refused. Lua deletes only what it owns (made by `new_local`, by calling the class table, a
 // result returned by value, or `tolua.takeownership`) and only once, through the class's
 // collector; `delete` and `takeownership` refuse objects that belong elsewhere (the class's
-// owned-elsewhere test).
+// owned-elsewhere test), objects that lie inside another one, and objects the script did not make
+// (the program handed them over). Assigning a variable that has no setter raises an error.
 //
 // Bound class hierarchies are single inheritance with every base at the start of the derived
 // object, so an address is the same under each of its types.
@@ -185,6 +186,49 @@ void zLuaPushNew(lua_State* L, void* object, const char* type);
 void zLuaAddConstant(lua_State* L, const char* name, long long value);
 void zLuaAddConstantNumber(lua_State* L, const char* name, double value);
 void zLuaAddConstantString(lua_State* L, const char* name, const char* value);
+
+/// One entry of a generated package's registration array (tools/bindgen), walked in order.
+struct zsLuaRegistration
+{
+    enum zeKind { CLASS, FUNCTION, VARIABLE, CONSTANT, CONSTRUCTOR, DELETE, INDEXING };
+    zeKind eKind;
+    const char* pType;      ///< the class of a member; null: the globals
+    const char* pName;      ///< the Lua name
+    lua_CFunction fn;       ///< function, getter, constructor, ".geti"
+    lua_CFunction fnSet;    ///< setter, ".seti" (null: none)
+    long long nValue;       ///< CONSTANT
+    const zsLuaClass* pClass;  ///< CLASS
+    unsigned nFlags;        ///< FUNCTION: zLUA_NOT_IN_DOCUMENT_SCRIPTS
+    /// VARIABLE, a global pointer: sets it to null when it holds the given object (see
+    /// zLuaAddPointerVariableForget).
+    void (*fnForget)(void* object) = nullptr;
+};
+/// A global pointer variable that scripts assign: `forget` nulls it when it holds the object. The
+/// run time calls it for every object deleted through the bindings (delete, a collector) or
+/// reporting its end, so the variable never keeps an address a script freed.
+void zLuaAddPointerVariableForget(void (*forget)(void* object));
+/// Registers `count` entries in their order.
+void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long count);
+
+/// What a generated package registers (its manifest has the names).
+struct zsLuaPackageCounts
+{
+    int nClasses, nFunctions, nVariables, nConstants;
+};
+
+// ---- the edit gate's hook --------------------------------------------------------------------
+/// Decides whether a bound call tagged `tag` (a change to an object of a document) may run; the
+/// object is the value at `objectIdx` (0: none). Answers true, or records the refusal in `f`.
+typedef bool (*zfnLuaEditGate)(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx);
+/// Installs the gate (null: back to the default). The default lets a change through only on an
+/// object the script made itself (by a constructor, a copy returned by value, or what lies inside
+/// one); any other object may belong to an open document and the change is refused with
+/// "<name>: not available in this version".
+void zLuaSetEditGate(zfnLuaEditGate gate);
+/// What generated wrappers call before a tagged change.
+bool zLuaEditAllowed(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx);
+/// Whether the value at `idx` is an object the script made (see zLuaSetEditGate).
+bool zLuaIsScratchObject(lua_State* L, int idx);
 
 // ---- inspection (tests and the "tolua" table) ------------------------------------------------
 /// The type name zLuaTypeName gives the value at `idx`.

@@ -1,7 +1,8 @@
 // The same probe scripts run against the toy package bound by our run time (Lua 5.4) and by the
 // generic binding tool on Lua 5.1 (the reference program): error texts (positions taken off),
 // type names, the variant each overload reached, ownership answers and collector counts must be
-// equal, except where a row names the difference and what each side answers.
+// equal, except where a row names the difference and what each side answers. The wrappers our
+// generator makes from the same declaration file answer every probe as the written ones do.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -13,6 +14,8 @@
 #include "scripting/runtime/binding.h"
 #include "tests/scripting/runtime/toypackage.h"
 
+int zLuaOpenPackageCore_Probe(lua_State* L);
+
 namespace {
 
 std::string Escape(const std::string& text)
@@ -23,12 +26,16 @@ std::string Escape(const std::string& text)
     return out;
 }
 
-std::string RunOurs(const std::string& script)
+std::string RunOurs(const std::string& script, bool generated = false)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    zLuaRuntimeOpen(L);
-    zOpenToyPackage(L);
+    if (generated) {
+        zLuaOpenPackageCore_Probe(L);
+    } else {
+        zLuaRuntimeOpen(L);
+        zOpenToyPackage(L);
+    }
     std::string out;
     if (luaL_loadbuffer(L, script.data(), script.size(), "=probe") != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
         std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no text)";
@@ -168,6 +175,7 @@ TEST(BindingOracle, TheSameProbesGetTheSameAnswersButForTheNamedDifferences)
     for (size_t i = 0; i < run.size(); ++i) {
         const zsProbe& p = *run[i];
         const std::string ours = RunOurs(p.script);
+        EXPECT_EQ(RunOurs(p.script, true), ours) << "generated from the declarations: " << p.script;
         if (!*p.difference) {
             EXPECT_EQ(ours, reference[i]) << p.script;
         } else {
@@ -176,8 +184,10 @@ TEST(BindingOracle, TheSameProbesGetTheSameAnswersButForTheNamedDifferences)
         }
     }
     for (const zsProbe& p : probes)
-        if (std::string(p.reference).rfind("(not run", 0) == 0)
+        if (std::string(p.reference).rfind("(not run", 0) == 0) {
             EXPECT_EQ(RunOurs(p.script), p.ours) << p.difference << ": " << p.script;
+            EXPECT_EQ(RunOurs(p.script, true), p.ours) << "generated from the declarations: " << p.script;
+        }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct ToyOther  // unrelated to ToyBase
 };
 
 extern int g_nToyCounter;
+constexpr int TOY_ANSWER = 42;
 
 /// The overload's three variants: a number, a text, an object taken by reference.
 std::string ToyPick(int n);
