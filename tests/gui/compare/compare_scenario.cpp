@@ -15,12 +15,15 @@
 //      follows each time.
 //   6. "CompareNodeIDs" edited in the properties page (double click, space, Enter) compares again
 //      at once; edited back, the counts are Python's over the document as it now is.
-//   7. File > Close with the window open: the window closes first, the document after it (the
+//   7. The section choice: Apply on and off by the chosen pair; Apply compares the new pair
+//      (Python's counts of those two sections).
+//   8. File > Close with the window open: the window closes first, the document after it (the
 //      script reads the order in the log) and the editor goes on.
 // The second run (ZD_COMPARE_RUN=restart) opens the compare again: the box is still unticked and
 // the same rows are not listed.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -81,10 +84,12 @@ std::string Run(const std::string& command)
 }
 
 /// Python's rows by class ("same", "different", "current", "other") for two native XML files.
-std::map<std::string, int> PythonCounts(const fs::path& current, const fs::path& other)
+std::map<std::string, int> PythonCounts(const fs::path& current, const fs::path& other, int currentSection = 0,
+                                        int otherSection = 0)
 {
     const std::string out = Run("python3 " + Env("ZD_COMPARE_SCRIPTS") + "/native_compare.py " + current.string() +
-                                " " + other.string());
+                                " " + other.string() + " " + std::to_string(currentSection) + " " +
+                                std::to_string(otherSection));
     std::map<std::string, int> counts;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
@@ -388,7 +393,30 @@ class CCompareScenarioApp : public CScenarioApp
         Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) != std::string::npos,
               "the new compare has Python's counts over the document as it is now: " + TitleOf(dlg));
 
-        // 7. File > Close with the window open (the changes are not saved).
+        // 7. The section choice: the other document's second section enables Apply, its first
+        // (the compared pair) disables it; Apply compares the new pair.
+        auto* others = dynamic_cast<wxListCtrl*>(dlg->FindWindowByName("CompareSectionsOther"));
+        auto* apply = dynamic_cast<wxButton*>(dlg->FindWindowByName("CompareApply"));
+        if (Check(others && apply && others->IsEnabled() && others->GetItemCount() == 2 && !apply->IsEnabled(),
+                  "both documents' two sections are listed, Apply off")) {
+            ClickRow(others, 1);
+            Check(WaitUntil([&] { return apply->IsEnabled(); }, "Apply enabled"), "choosing section 2 enables Apply");
+            ClickRow(others, 0);
+            Check(WaitUntil([&] { return !apply->IsEnabled(); }, "Apply disabled"),
+                  "choosing the compared section again disables it");
+            ClickRow(others, 1);
+            WaitUntil([&] { return apply->IsEnabled(); }, "Apply enabled");
+            ClickCentre(apply);
+            py = PythonCounts(Work("current-now.xml"), Work("other.xml"), 0, 1);
+            Check(WaitUntil([&] { return dlg->GetEngine().GetOtherSection() == 1; }, "the new pair compared"),
+                  "Apply compares the chosen pair");
+            Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) !=
+                          std::string::npos &&
+                      TitleOf(dlg).find("Selected") == std::string::npos && !apply->IsEnabled(),
+                  "with Python's counts of the new pair and no selection: " + TitleOf(dlg));
+        }
+
+        // 8. File > Close with the window open (the changes are not saved).
         {
             DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
             Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
