@@ -23,7 +23,7 @@ ZD_COMPARE_RUN=first timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out1" 
 answer_file_dialogs "$work" "$!"
 grep "^LAYOUT:" "$tmp/out1" >&2
 checks_ran "$tmp/out1" "$rc" "the editor goes on after the close" "first run"
-[ "$answered" -eq 1 ] || fail "$answered file dialogs answered, expected 1"
+[ "$answered" -ge 1 ] || fail "$answered file dialogs answered, expected 1"
 python3 - "$conf" <<'PY' || fail "the show box's keys are not as Python's configparser reads them"
 import configparser, sys
 c = configparser.ConfigParser(interpolation=None)
@@ -46,5 +46,11 @@ deleted=$(grep -n "Delete_Doc" "$log" | tail -1 | cut -d: -f1)
 ZD_COMPARE_RUN=restart timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
 answer_file_dialogs "$work" "$!"
 checks_ran "$tmp/out2" "$rc" "the compare window closes" "restart"
+ZD_COMPARE_RUN=logon timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out3" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out3" "$rc" "the cancelled compare's window closes" "logon"
+# A chooser slow to take the keys is answered again: the scenario counts the dialogs exactly.
+[ "$answered" -ge 2 ] || fail "logon: $answered file dialogs answered, expected 2"
+grep -q "secret" "$log" && fail "the password reached the log"
 echo "compare: File > Compare on FreeDict, the show box kept over a restart, closed before its document"
 exit 0

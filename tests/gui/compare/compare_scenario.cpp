@@ -20,7 +20,9 @@
 //   8. File > Close with the window open: the window closes first, the document after it (the
 //      script reads the order in the log) and the editor goes on.
 // The second run (ZD_COMPARE_RUN=restart) opens the compare again: the box is still unticked and
-// the same rows are not listed.
+// the same rows are not listed. The third (ZD_COMPARE_RUN=logon) compares with a copy of the other
+// file that requires a logon: the real logon dialog is answered with a wrong password (its message
+// answered), then the right one; a second compare's logon cancelled leaves an empty window.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -39,6 +41,7 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
+#include "Shared/dialogs/logon_ui.h"
 #include "editor/compare/compare_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -46,6 +49,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
@@ -56,6 +60,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -100,7 +105,7 @@ std::map<std::string, int> PythonCounts(const fs::path& current, const fs::path&
 
 /// A native XML file read into a document and written as a dictionary file; the export of what
 /// was read goes beside it for Python.
-bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::path& exported)
+bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::path& exported, bool logon = false)
 {
     zcDocument doc;
     doc.CreateDoc(L"Zedra");
@@ -113,8 +118,16 @@ bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::p
         if (zReadNativeXMLFile(request, xml.wstring()) != 0)
             return false;
     }
-    if (!zWriteNativeXMLFile(&doc, exported.wstring()))
+    if (!exported.empty() && !zWriteNativeXMLFile(&doc, exported.wstring()))
         return false;
+    if (logon) {
+        // One account; the file cannot be worked on without logging on.
+        zcUserManager* users = doc.GetUserManager();
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(false);
+        if (!users->AddUser(L"anna", L"secret", L"", L""))
+            return false;
+    }
     zcZedraFile file;
     file.AttachDoc(&doc);
     const bool ok = file.SaveAs(target.wstring()) >= 0;
@@ -215,6 +228,78 @@ void ActivateProperty(CPropertiesPanel* panel, const wxString& name)
     sim.MouseDblClick();
 }
 
+
+/// The logon to a user-managed other file through the real logon dialog: a wrong password (its
+/// message answered), then the right one; then a compare whose logon is cancelled.
+void RunLogon(CFrameWindow* frame, int listedRows)
+{
+    const fs::path protectedFile = Work("logon.zddict");
+    if (!Check(MakeDictionaryFile(Work("nld-eng-inverted.xml"), protectedFile, fs::path(), true),
+               "a user-managed copy of the other dictionary is written"))
+        return;
+    const auto answer = [&] {
+        std::ofstream(Work("answer.new")) << protectedFile.string() << "\n" << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+    };
+    int logons = 0, wrongTold = 0;
+    const auto logon = [&](const char* password) {
+        return On<CDlgLogon>([&, password](CDlgLogon* d) {
+            ++logons;
+            TypeOver(d->m_pUserNameCtrl, "anna");
+            TypeOver(d->m_pPasswordCtrl, password);
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        });
+    };
+    {
+        const size_t shown = ModalDialogsShown();
+        CStepDriver driver({logon("guess"),
+                            On<wxDialog>([&](wxDialog* d) {
+                                if (dynamic_cast<CDlgLogon*>(d) || !d->FindWindow(wxID_OK))
+                                    return false;
+                                ++wrongTold;
+                                ClickCentreNoWait(d->FindWindow(wxID_OK));
+                                return true;
+                            }),
+                            logon("secret")});
+        answer();
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        Check(driver.Finished() && logons == 2 && wrongTold == 1,
+              "the logon dialog asked, a wrong password was told and asked again");
+        Check(ModalDialogsShown() == shown + 4, "the chooser, two logons and the message: " +
+                                                    std::to_string(ModalDialogsShown() - shown) + " dialogs");
+        if (!Check(dlg != nullptr, "the compare window opened after the logon"))
+            return;
+        Check(dlg->GetListCtrl()->GetItemCount() == listedRows && dlg->GetEngine().GetOther() &&
+                  dlg->GetEngine().GetOther()->GetUserManager()->GetCurrentUser(),
+              "logged on, the file is compared: " + std::to_string(dlg->GetListCtrl()->GetItemCount()) + " rows");
+    }
+    {
+        const size_t shown = ModalDialogsShown();
+        CStepDriver driver({On<CDlgLogon>([&](CDlgLogon* d) {
+            ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+            return true;
+        })});
+        answer();
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        Settle(10);
+        if (!Check(dlg != nullptr && driver.Finished(), "a compare whose logon was cancelled opens its window"))
+            return;
+        Check(dlg->GetListCtrl()->GetItemCount() == 0 && !dlg->GetEngine().GetOther() &&
+                  TitleOf(dlg) == "Compare and merge",
+              "empty, without the other document: " + TitleOf(dlg));
+        Check(ModalDialogsShown() == shown + 2, "and without a message (the chooser and the logon only: " +
+                                                    std::to_string(ModalDialogsShown() - shown) + ")");
+        dlg->Close();
+        Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+              "the cancelled compare's window closes");
+    }
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -260,6 +345,11 @@ class CCompareScenarioApp : public CScenarioApp
         const int total = pySame + pyDiff + pyCur + pyOther;
         const std::string lr = " | Left: " + std::to_string(left) + ", Right: ";
 
+        if (Env("ZD_COMPARE_RUN") == "logon") {
+            // The first run left the same rows hidden.
+            RunLogon(frame, total - pySame);
+            return;
+        }
         if (!first) {
             auto* box = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
             Check(box && !box->GetValue(), "after the restart MERGE_SHOW_SAME is still unticked");
