@@ -58,6 +58,7 @@ void zcCompareList::Clear()
 {
     m_aRows.clear();
     m_IndexOfRow.clear();
+    m_bIndexed = false;
     m_aSelRows.clear();
     m_aSelIndices.clear();
 }
@@ -70,7 +71,6 @@ void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& i
     for (const std::unique_ptr<zsCompareItem>& item : items)
         if (!visible || visible(*item))
             m_aRows.push_back(item.get());
-    Reindex(0);
     if (kept.empty())
         return;
     for (long i = 0; i < GetCount(); ++i)
@@ -80,7 +80,7 @@ void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& i
         }
 }
 
-void zcCompareList::Reindex(size_t from)
+void zcCompareList::Reindex(size_t from) const
 {
     if (from == 0) {
         m_IndexOfRow.clear();
@@ -88,6 +88,7 @@ void zcCompareList::Reindex(size_t from)
     }
     for (size_t i = from; i < m_aRows.size(); ++i)
         m_IndexOfRow[m_aRows[i]] = static_cast<long>(i);
+    m_bIndexed = true;
 }
 
 zsCompareItem* zcCompareList::RowAt(long index) const
@@ -97,6 +98,8 @@ zsCompareItem* zcCompareList::RowAt(long index) const
 
 long zcCompareList::IndexOf(const zsCompareItem* row) const
 {
+    if (!m_bIndexed)
+        Reindex(0);
     auto it = m_IndexOfRow.find(row);
     return it == m_IndexOfRow.end() ? -1 : it->second;
 }

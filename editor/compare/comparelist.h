@@ -111,10 +111,12 @@ public:
     bool RemoveRow(const zsCompareItem* row);
 
 private:
-    void Reindex(size_t from);
+    /// The index of each row, made at the first lookup after a rebuild (a rebuild only filters).
+    void Reindex(size_t from) const;
 
     std::vector<zsCompareItem*> m_aRows;
-    std::unordered_map<const zsCompareItem*, long> m_IndexOfRow;
+    mutable std::unordered_map<const zsCompareItem*, long> m_IndexOfRow;
+    mutable bool m_bIndexed = false;
     std::vector<zsCompareItem*> m_aSelRows;
     std::vector<long> m_aSelIndices;
 };
