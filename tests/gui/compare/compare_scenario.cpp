@@ -22,7 +22,8 @@
 // The second run (ZD_COMPARE_RUN=restart) opens the compare again: the box is still unticked and
 // the same rows are not listed. The third (ZD_COMPARE_RUN=logon) compares with a copy of the other
 // file that requires a logon: the real logon dialog is answered with a wrong password (its message
-// answered), then the right one; a second compare's logon cancelled leaves an empty window.
+// answered), then the right one; a second compare's logon cancelled leaves an empty window. The
+// fourth (ZD_COMPARE_RUN=cancel) compares 200,000 entries; compare.sh clicks the progress's Cancel.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -42,6 +43,7 @@
 
 #include "../messages/dialogdriver.h"
 #include "Shared/dialogs/logon_ui.h"
+#include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -300,10 +302,48 @@ void RunLogon(CFrameWindow* frame, int listedRows)
     }
 }
 
+/// A compare of 200,000 entries (the benchmark fixture against a copy of its file) whose progress
+/// Cancel compare.sh clicks: the window opens empty, its title saying the compare was cancelled.
+void RunCancel(CFrameWindow* frame)
+{
+    const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
+    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
+                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
+               "the 200,000-entry fixture and its copy are written"))
+        return;
+    frame->OpenDocument(big.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
+        return;
+    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!Check(dlg != nullptr, "the compare window opened after the cancelled compare"))
+        return;
+    Check(fs::exists(Work("cancel-clicked")), "the progress's Cancel was clicked during the compare");
+    Check(dlg->GetEngine().IsCancelled() && dlg->GetEngine().Items().empty() && dlg->GetListCtrl()->GetItemCount() == 0,
+          "Cancel leaves an empty list");
+    Check(TitleOf(dlg).find("| Compare cancelled") != std::string::npos &&
+              TitleOf(dlg).find("Same:") == std::string::npos,
+          "and the title says the compare was cancelled: " + TitleOf(dlg));
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the cancelled compare's window closes");
+    // Opening the fixture repaired its styles, which left it changed: not to be saved.
+    if (g_pDoc)
+        g_pDoc->ClearDirty();
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
+        if (Env("ZD_COMPARE_RUN") == "cancel") {
+            RunCancel(frame);
+            return;
+        }
         const bool first = Env("ZD_COMPARE_RUN") != "restart";
         const fs::path current = Work("current.zddict"), other = Work("other.zddict");
         if (first) {
@@ -372,6 +412,7 @@ class CCompareScenarioApp : public CScenarioApp
         Check(list->GetItemCount() == total, "the list has Python's " + std::to_string(total) + " rows (" +
                                                  std::to_string(list->GetItemCount()) + ")");
         Check(dlg->GetNotebook()->GetPageCount() == 3, "the action, settings and structure-definition pages");
+        Check(dlg->GetIcon().IsOk(), "the window has the compare icon");
 
         // 2. A click on a differing row; a Ctrl+click on an other-only row.
         const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
