@@ -106,6 +106,11 @@ void CFrameWindow::DoFileCompare(bool formatted)
     zLogUsage("ui,CFrameWindow::DoFileCompare");
     zcDebugInfo scope("OnFileCompare");
     moLog("FRM: DoFileCompare%s", formatted ? " (formatted output)" : "");
+#ifdef ZD_READER
+    // Comparing and merging changes documents: the reader has none of it (and no menu item).
+    SayNotAvailable(zTranslate("MENU_FILE_COMPAREMERGE"));
+    return;
+#endif
     if (zcIO* io = zApp()->GetCurrentIO(); io && !io->CheckDocLock())
     {
         zMessageBox(wxT("Compare/Merge can result in changes to the DTD structure. You must first lock the database "
