@@ -9,6 +9,7 @@
 
 #include "Shared/characters/charhelper.h"
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/controls/windowicon_ui.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/messages/applink.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -47,9 +48,7 @@ CDlgCharacterHelper::CDlgCharacterHelper(wxWindow* parent, int x, int y, int wid
 {
     zcLog::Log(L"CDlgCharacterHelper::CDlgCharacterHelper");
     zWaitCharacterData();  // start-up reads the tables on a worker thread
-    const wxString icon = zPathCombineW(g_sDataPath, L"Images/Menu/Character.png");
-    if (wxFileExists(icon))
-        SetIcon(wxIcon(icon, wxBITMAP_TYPE_PNG));
+    zSetWindowIcon(this, zPathCombineW(g_sDataPath, L"Images/Menu/Character.png"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto label = [&](const wxString& text) { sizer->Add(new wxStaticText(this, wxID_ANY, text), 0, wxEXPAND | wxALL, 2); };
     auto box = [&](int id) {

@@ -2,6 +2,7 @@
 #include "Shared/dialogs/pngfile_ui.h"
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/controls/windowicon_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/text/menulabel.h"
 #include "Shared/text/scripthooks.h"
@@ -28,15 +29,6 @@
 #include <atomic>
 
 namespace {
-
-void SetIconFromFile(wxTopLevelWindow* window, const std::wstring& path)
-{
-    if (path.empty() || !zFileExists(path))
-        return;
-    wxIcon icon;
-    if (icon.LoadFile(path, wxBITMAP_TYPE_ANY))
-        window->SetIcon(icon);
-}
 
 // The help button's label: the menu text without mnemonic and accelerator.
 wxString HelpLabel()
@@ -73,7 +65,7 @@ CDlgTextInput::CDlgTextInput(wxWindow* parent, const std::vector<zsTextInputFiel
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_strHelpTopic(helpTopic)
 {
-    SetIconFromFile(this, iconPath);
+    zSetWindowIcon(this, iconPath);
     const wxSize initialSize = GetSize();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -267,7 +259,7 @@ CDlgGeneric::CDlgGeneric(wxWindow* parent, const wxString& title, const std::wst
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX)
 {
     zDebugContextEnter(L"DlgGeneric");
-    SetIconFromFile(this, iconPath);
+    zSetWindowIcon(this, iconPath);
 }
 
 CDlgGeneric::~CDlgGeneric()

@@ -1,5 +1,6 @@
 #include "Shared/properties/propertiespanel_ui.h"
 
+#include "Shared/controls/windowicon_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -248,8 +249,7 @@ CDlgProperties::CDlgProperties(wxWindow* parent, zcProperties* props, const std:
 {
     zDebugContextEnter(kDialogContext);
     ZASSERT(m_pProperties != nullptr);
-    if (!iconPath.empty() && zFileExists(iconPath))
-        SetIcon(wxIcon(wxString(iconPath), wxBITMAP_TYPE_PNG));
+    zSetWindowIcon(this, iconPath);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pPanel = new CPropertiesPanel(this, m_pProperties, prefix, wxDefaultSize, heading);
     sizer->Add(m_pPanel, 1, wxEXPAND | wxALL, 2);

@@ -114,6 +114,13 @@ void CFrameWindow::OnDocumentClosing(zcDocument* doc)
     moLog("CFrameWindow::OnDocumentClosing");
     if (!doc)
         return;
+    // The compare window's rows point into the closing document: it goes first, at once.
+    if (m_pCompareWindow) {
+        moLog("CFrameWindow::OnDocumentClosing: the compare window closes");
+        wxWindow* compare = m_pCompareWindow;
+        m_pCompareWindow = nullptr;
+        compare->Destroy();
+    }
     zClearEditEvents();
 
     const std::wstring script = doc->GetProperties()->GetString(L"Lua", L"OnDocumentClose", L"");

@@ -1,8 +1,8 @@
 // The views and tools the frame opens for its commands, the controller and scripts: the guards
-// and the tool windows closed before each opens. The compare window, the ruler tool, the error
-// check and the localisation editor belong to parts this version does not have: after the guards
-// the user is told so. The find dialog and the multi-document search window are reached through
-// the hooks their area registers.
+// and the tool windows closed before each opens. The ruler tool, the error check and the
+// localisation editor belong to parts this version does not have: after the guards the user is
+// told so. The compare window, the find dialog and the multi-document search window are reached
+// through the hooks their area registers.
 #include <wx/menuitem.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
@@ -11,9 +11,11 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/textcommands/textcommands_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/settingsdialogs_ui.h"
+#include "editor/shell/comparehook_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/finddialoghook_ui.h"
 #include "editor/shell/frameinterface.h"
@@ -24,6 +26,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
+#include "platform/filedialogs_ui.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace
@@ -103,6 +106,11 @@ void CFrameWindow::DoFileCompare(bool formatted)
     zLogUsage("ui,CFrameWindow::DoFileCompare");
     zcDebugInfo scope("OnFileCompare");
     moLog("FRM: DoFileCompare%s", formatted ? " (formatted output)" : "");
+#ifdef ZD_READER
+    // Comparing and merging changes documents: the reader has none of it (and no menu item).
+    SayNotAvailable(zTranslate("MENU_FILE_COMPAREMERGE"));
+    return;
+#endif
     if (zcIO* io = zApp()->GetCurrentIO(); io && !io->CheckDocLock())
     {
         zMessageBox(wxT("Compare/Merge can result in changes to the DTD structure. You must first lock the database "
@@ -112,7 +120,24 @@ void CFrameWindow::DoFileCompare(bool formatted)
     }
     if (!g_pDoc || !LoadAll())
         return;
-    SayNotAvailable(zTranslate("MENU_FILE_COMPAREMERGE"));
+    const wxString filter = zTranslate("FILETYPE_ZEDRA") + " (*.zddict;*.zterm)|*.zddict;*.zterm|" +
+                            zTranslate("FILETYPE_ALL") + " (*.*)|*";
+    const std::wstring path = zDlgFileOpen(filter.ToStdWstring(), g_Options.m_sProjectFolder, {},
+                                           zTranslate("MERGE_CHOOSE_FILE"), true, this);
+    if (path.empty()) {
+        moLog("FRM: DoFileCompare: no file chosen");
+        return;
+    }
+    CloseTools({&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow});
+    const zsCompareDialogHooks& hooks = zGetCompareDialogHooks();
+    if (!hooks.pfnCreate) {
+        SayNotAvailable(zTranslate("MENU_FILE_COMPAREMERGE"));
+        return;
+    }
+    const wxSize size = GetSize() - wxSize(25, 25);
+    m_pCompareWindow = hooks.pfnCreate(this, g_pDoc, path, size, formatted);
+    if (m_pCompareWindow)
+        m_pCompareWindow->Show();
 }
 
 void CFrameWindow::DoRulerTool()

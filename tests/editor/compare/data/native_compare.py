@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Compares the first sections of two native XML dictionaries, entry by entry.
 
-  native_compare.py CURRENT.xml OTHER.xml
+  native_compare.py CURRENT.xml OTHER.xml [CURRENT_SECTION OTHER_SECTION]
   native_compare.py --text CURRENT.txt CURRENT.lemmas OTHER.txt OTHER.lemmas
-      prints one line per row, sorted: the class (same, different, current, other), the lemma
+      prints one line per row (of the first sections, or of the sections given by their indices
+      from 0), sorted: the class (same, different, current, other), the lemma
       sign and the homonym number. Entries pair by lemma sign and homonym number; a pair is the
       same when the sequences of elements, attributes and texts below the entries are equal, node
       IDs left out. With --text the entries are the lines of the first section of two text
@@ -19,9 +20,12 @@ def signature(node):
     return (node.tag, attrs, node.text or "", tuple(signature(c) for c in node), node.tail or "")
 
 
-def entries(path):
+def entries(path, index=0):
     root = ET.parse(path).getroot()
-    section = root.find("Database").find("Section")
+    sections = root.find("Database").findall("Section")
+    if index >= len(sections):
+        return {}
+    section = sections[index]
     out = {}
     for lemma in section.findall("Lemma"):
         key = (lemma.get("LemmaSign", ""), int(lemma.get("HomNum", "0") or 0))
@@ -44,8 +48,9 @@ def text_entries(text_path, lemma_path):
     return out
 
 
-def compare(current, other, text=None):
-    a, b = (entries(current), entries(other)) if text is None else (text_entries(*current), text_entries(*other))
+def compare(current, other, text=None, sections=(0, 0)):
+    a, b = ((entries(current, sections[0]), entries(other, sections[1])) if text is None
+            else (text_entries(*current), text_entries(*other)))
     rows = []
     for key, sig in a.items():
         if key not in b:
@@ -61,4 +66,5 @@ if __name__ == "__main__":
     if sys.argv[1] == "--text":
         compare(sys.argv[2:4], sys.argv[4:6], text=True)
     else:
-        compare(sys.argv[1], sys.argv[2])
+        pair = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) > 4 else (0, 0)
+        compare(sys.argv[1], sys.argv[2], sections=pair)

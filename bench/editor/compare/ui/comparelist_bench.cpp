@@ -1,0 +1,181 @@
+// The compare window's result list rebuilt after a show box changed, on the benchmark fixture
+// (200,000 entries, rich shape) against a copy in which every hundredth entry differs, beside a
+// minimal virtual list of as many plain rows filled in the same run (its row count set, then
+// painted). Counter "list_ratio": the rebuild (the box's handler and the paint) / the plain
+// list's fill; goal at most 1.5. A display is needed (run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/testdata/fixture.h"
+#include "bench/toolkit_ui.h"
+#include "editor/compare/compare_ui.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/node.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+template <class F>
+double Seconds(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::unique_ptr<zcDocument> LoadNative(const std::string& path)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"");
+    zcZedraFile file;
+    file.AttachDoc(doc.get());
+    int progress = 0;
+    std::wstring status;
+    if (file.OpenDatasource(zFromUTF8(path)) <= 0)
+        return nullptr;
+    int r;
+    while ((r = file.LoadDictionary(progress, status)) > 0) {
+    }
+    file.DetachDoc();
+    if (r < 0)
+        return nullptr;
+    doc->OnLoaded();
+    return doc;
+}
+
+/// The plain reference: a virtual list whose rows are one fixed text.
+class CPlainList : public wxListCtrl
+{
+public:
+    explicit CPlainList(wxWindow* parent)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
+    {
+        AppendColumn("current", wxLIST_FORMAT_LEFT, 300);
+        AppendColumn("other", wxLIST_FORMAT_LEFT, 300);
+    }
+    wxString OnGetItemText(long item, long column) const override
+    {
+        return column == 0 ? wxString::Format("row %ld", item) : wxString("row");
+    }
+};
+
+void Paint(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    wxYield();
+}
+
+void BM_CompareListAfterShowBox(benchmark::State& state)
+{
+    if (!zBenchStartToolkit("bench_editor_compare_ui")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const int entries = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("zd-bench-comparelist-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string base = (dir / "fixture").string();
+    if (!zWriteFixtureFiles(entries, base)) {
+        state.SkipWithError("the fixture could not be written");
+        return;
+    }
+    // The changed copy: the first text of every hundredth entry of the first section.
+    {
+        auto copy = LoadNative(base + ".zddict");
+        zcLanguage* section = copy ? copy->GetDictionary()->GetLanguage(0) : nullptr;
+        for (int i = 0; section && i < section->GetNumEntries(); i += 100) {
+            std::vector<zcNode*> all;
+            section->GetEntry(i)->GetAllDescendants(all);
+            for (zcNode* n : all)
+                if (n->GetClassType() == NODE_TEXTNODE) {
+                    auto* t = static_cast<zcText*>(n);
+                    t->SetText(t->GetText() + std::wstring(L" (changed)"));
+                    break;
+                }
+        }
+        zcZedraFile io;
+        io.SetDoc(copy.get());
+        if (!copy || io.SaveAs(zFromUTF8(base + "-other.zddict")) < 0) {
+            state.SkipWithError("the changed copy could not be written");
+            return;
+        }
+        io.Close();
+    }
+    auto current = LoadNative(base + ".zddict");
+    if (!current) {
+        state.SkipWithError("the fixture could not be loaded");
+        return;
+    }
+    zIORegistriesInit();
+    zRegisterZedraFile(g_pIORegistry, IOFLAG_OPEN, L"zedra", L"Dictionary");
+    zApp()->SetNoUserInteraction(true);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "compare", wxDefaultPosition, wxSize(1000, 800));
+    frame->Show();
+    auto* dlg = new CDlgCompare(zFromUTF8(base + "-other.zddict"), frame, current.get(), wxSize(975, 775), false);
+    dlg->Show();
+    auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "plain", wxDefaultPosition, wxSize(975, 390));
+    auto* plain = new CPlainList(plainFrame);
+    plainFrame->Show();
+    wxYield();
+    auto* box = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
+    const long rows = dlg->GetListCtrl()->GetItemCount();
+    if (!box || rows == 0) {
+        state.SkipWithError("the compare window has no rows");
+        return;
+    }
+    std::vector<double> rebuilds, fills;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            rebuilds.push_back(Seconds([&] {
+                box->SetValue(!box->GetValue());
+                wxCommandEvent event(wxEVT_CHECKBOX, CDlgCompare::ID_SHOW_SAME);
+                event.SetEventObject(box);
+                event.SetInt(box->GetValue() ? 1 : 0);
+                box->ProcessWindowEvent(event);
+                Paint(dlg->GetListCtrl());
+            }));
+            plain->SetItemCount(0);
+            Paint(plain);
+            fills.push_back(Seconds([&] {
+                plain->SetItemCount(rows);
+                Paint(plain);
+            }));
+        }
+    }
+    std::sort(rebuilds.begin(), rebuilds.end());
+    std::sort(fills.begin(), fills.end());
+    const double rebuild = rebuilds[rebuilds.size() / 2], fill = fills[fills.size() / 2];
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rebuild_ms"] = rebuild * 1000;
+    state.counters["plain_ms"] = fill * 1000;
+    state.counters["list_ratio"] = fill > 0 ? rebuild / fill : 0;
+    dlg->Destroy();
+    plainFrame->Destroy();
+    frame->Destroy();
+    wxYield();
+    current->DeleteDoc();
+    fs::remove_all(dir);
+}
+} // namespace
+
+BENCHMARK(BM_CompareListAfterShowBox)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);

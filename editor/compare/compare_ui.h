@@ -1,0 +1,154 @@
+#pragma once
+// The compare window: the current dictionary beside another one opened from its file, one row per
+// pair or single entry, coloured by class and filtered by the show boxes, with the counts in the
+// title; the settings page (colour samples, the boxes, the "/CompareMerge" properties, the choice
+// of the compared sections), the action page over the preview and the structure-definition page.
+//
+// - Modeless, at most one (the frame holds it); it opens and compares the other file while it is
+//   built, asking for a logon and showing a progress with Cancel through the engine's host.
+// - The list is virtual: its rows are the window-free zcCompareList over the engine's rows.
+// - Destroy releases the result and the other document at once, before the window itself goes
+//   on the next idle pass, so a closing current document is never pointed into afterwards.
+// - The merge actions, the reports and the structure-definition commands tell the user they are
+//   not available in this version.
+// GUI thread only; exists only in the editor.
+#include <wx/dialog.h>
+#include <wx/listbase.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/controls/controlmap_ui.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "editor/compare/compareengine.h"
+#include "editor/compare/comparelist.h"
+#include "editor/compare/comparesettings.h"
+
+class CHtmlProvider;
+class CCompareListCtrl;
+class wxButton;
+class wxCheckBox;
+class wxListCtrl;
+class wxListEvent;
+class wxNotebook;
+class wxPanel;
+class zcProgressDialog;
+
+class CDlgCompare : public wxDialog, private zcCompareHost
+{
+public:
+    /// Control ids (the action, settings and section-choice controls).
+    enum
+    {
+        ID_NOTEBOOK = 6209,
+        ID_LIST = 6210,
+        ID_DELETE = 6211,
+        ID_TAG = 6212,
+        ID_ADD = 6213,
+        ID_MERGE = 6214,
+        ID_REPLACE = 6215,
+        ID_REPORT_FULL = 6217,
+        ID_REPORT_SHOWN = 6218,
+        ID_SHOW_ONLYINCURRENT = 6219,
+        ID_SHOW_ONLYINOTHER = 6220,
+        ID_SHOW_DIFFERENT = 6221,
+        ID_SHOW_DIFFERENTNEWER = 6222,
+        ID_SHOW_SAME = 6223,
+        ID_SAMEID = 6224,
+        ID_ATTRTYPESSTRICT = 6225,
+        ID_AUTOSELECT = 6226,
+        ID_DIFFCOUNTS = 6227,
+        ID_LANG_CURRENT = 6228,
+        ID_LANG_OTHER = 6229,
+        ID_APPLY = 6230,
+        ID_SELECTALL = 6231,
+    };
+
+    /// Opens `otherPath` (an empty path gives an empty result) and compares section 0 of both
+    /// documents; `current` is not owned. Not shown.
+    CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocument* current, const wxSize& size,
+                bool outputText);
+    ~CDlgCompare() override;
+    bool Destroy() override;
+
+    const zcCompareEngine& GetEngine() const { return m_Engine; }
+    const zcCompareList& GetList() const { return m_List; }
+    const zcCompareSettings& GetSettings() const { return m_Settings; }
+    wxListCtrl* GetListCtrl() const;
+    CPropertiesPanel* GetPropertiesPanel() const { return m_pProperties; }
+    wxNotebook* GetNotebook() const { return m_pNotebook; }
+
+    /// Rebuilds the list from the engine's rows (the show boxes decide which are listed).
+    void UpdateList();
+    void UpdateTitle();
+    void UpdateButtonStates();
+    void UpdateLanguageControls();
+
+    /// The list's texts and colours by index (the virtual list asks).
+    wxString ItemText(long index, long column) const;
+    const wxItemAttr* ItemAttr(long index) const;
+
+private:
+    void LoadAndDoCompare();
+    void CompareDatabases();
+    void CompareAgain();
+    void FillSectionList(wxListCtrl* list, zcDocument* doc);
+    void Release();
+
+    void OnListSelect(wxListEvent& event);
+    void OnListDeselect(wxListEvent& event);
+    void SyncSelectionFromList(long index);
+    void ApplySelectionToList();
+    void JumpToEntry(const zsCompareItem* row);
+    void SelectAll();
+    void OnShowBox(wxCommandEvent& event);
+    void OnSettingBox(wxCommandEvent& event);
+    void OnListLang(wxListEvent& event);
+    void OnApply(wxCommandEvent& event);
+    void OnNotAvailable(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnRowUpdate(zsCompareItem* row, zsCompareItem* removed);
+    static bool PreviewLinkCallback(void* owner, const wchar_t* url);
+
+    // The engine's host: the progress of the walk, the logon, the script file.
+    bool OnCompareProgress(int percent) override;
+    std::wstring ChooseCompareScript() override;
+    bool UserInteractionAllowed() override;
+    std::wstring LastUserName() override;
+    bool AskLogon(std::wstring& user, std::wstring& password, int attempt) override;
+
+    std::wstring m_sOtherPath;
+    bool m_bCompareOutputText;
+    zcCompareEngine m_Engine;
+    zcCompareSettings m_Settings;
+    zcCompareList m_List;
+    bool m_bReleased = false;
+    bool m_bSyncing = false;
+    bool m_bBulkSelect = false;
+    bool m_bPreviewDirty = false;
+    /// The labels carry difference marks as of the last list rebuild.
+    bool m_bListDiffCounts = true;
+    int m_nLangChosen = 0;
+    int m_nLangOtherChosen = 0;
+    zcProgressDialog* m_pProgress = nullptr;
+
+    CCompareListCtrl* m_pList = nullptr;
+    CHtmlProvider* m_pHTML = nullptr;
+    wxNotebook* m_pNotebook = nullptr;
+    wxPanel* m_pPanelAction = nullptr;
+    wxPanel* m_pPanelSettings = nullptr;
+    std::map<int, wxButton*> m_mapButtons;
+    std::map<int, wxCheckBox*> m_mapChecks;
+    CPropertiesPanel* m_pProperties = nullptr;
+    std::shared_ptr<zPropertyEditedFunction> m_pPropertyListener;
+    wxListCtrl* m_pListLang = nullptr;
+    wxListCtrl* m_pListLangOther = nullptr;
+    wxButton* m_pButtonApply = nullptr;
+    std::vector<wxWindow*> m_apLangControls;
+    zcUIControlMap m_ControlMap;
+    std::map<std::wstring, std::wstring> m_mapTooltips;
+    std::unique_ptr<wxItemAttr> m_aAttr[5];
+};

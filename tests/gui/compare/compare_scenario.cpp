@@ -1,0 +1,563 @@
+// File > Compare in the real editor under the virtual display, on two English-Dutch dictionaries
+// made from Debian's FreeDict word lists (freedict_pair.py, the second inverted). The scenario
+// turns both native XML files into dictionary files, opens the first one and chooses File >
+// Compare from the menu bar; compare.sh types the second file's path into the desktop's file
+// chooser. Python's comparison of the two native XML exports (native_compare.py) gives the
+// expected counts. Steps of the first run (ZD_COMPARE_RUN=first):
+//   1. The title's counts and "Left/Right" and the number of rows equal Python's.
+//   2. A click on a differing row selects its entry in the section window; a Ctrl+click adds an
+//      other-only row.
+//   3. A click unticks "MERGE_SHOW_SAME" on the settings page: exactly the same rows go, the two
+//      selected rows stay selected (screenshot of the settings page).
+//   4. Ctrl+A selects every row and the section window keeps its entry (screenshot).
+//   5. Entry > Delete in the section window (answered Yes) of the differing row's entry turns its
+//      row into an other-only row; of a current-only row's entry removes the row; the title
+//      follows each time.
+//   6. "CompareNodeIDs" edited in the properties page (double click, space, Enter) compares again
+//      at once; edited back, the counts are Python's over the document as it now is.
+//   7. The section choice: Apply on and off by the chosen pair; Apply compares the new pair
+//      (Python's counts of those two sections).
+//   8. File > Close with the window open: the window closes first, the document after it (the
+//      script reads the order in the log) and the editor goes on.
+// The second run (ZD_COMPARE_RUN=restart) opens the compare again: the box is still unticked and
+// the same rows are not listed. The third (ZD_COMPARE_RUN=logon) compares with a copy of the other
+// file that requires a logon: the real logon dialog is answered with a wrong password (its message
+// answered), then the right one; a second compare's logon cancelled leaves an empty window. The
+// fourth (ZD_COMPARE_RUN=cancel) compares 200,000 entries; compare.sh clicks the progress's Cancel.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "../messages/dialogdriver.h"
+#include "Shared/dialogs/logon_ui.h"
+#include "Shared/testdata/fixture.h"
+#include "editor/compare/compare_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/layout_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace zdgui;
+
+fs::path Work(const char* name)
+{
+    return fs::path(Env("ZD_COMPARE_WORK")) / name;
+}
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[8192];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            out += "\n(failed: " + command + ")";
+    }
+    return out;
+}
+
+/// Python's rows by class ("same", "different", "current", "other") for two native XML files.
+std::map<std::string, int> PythonCounts(const fs::path& current, const fs::path& other, int currentSection = 0,
+                                        int otherSection = 0)
+{
+    const std::string out = Run("python3 " + Env("ZD_COMPARE_SCRIPTS") + "/native_compare.py " + current.string() +
+                                " " + other.string() + " " + std::to_string(currentSection) + " " +
+                                std::to_string(otherSection));
+    std::map<std::string, int> counts;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            ++counts[line.substr(0, line.find('\t'))];
+    return counts;
+}
+
+/// A native XML file read into a document and written as a dictionary file; the export of what
+/// was read goes beside it for Python.
+bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::path& exported, bool logon = false)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest request;
+    request.pDoc = &doc;
+    request.pErrors = &errors;
+    {
+        zcDocumentWriteLock lock(&doc);
+        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
+            return false;
+    }
+    if (!exported.empty() && !zWriteNativeXMLFile(&doc, exported.wstring()))
+        return false;
+    if (logon) {
+        // One account; the file cannot be worked on without logging on.
+        zcUserManager* users = doc.GetUserManager();
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(false);
+        if (!users->AddUser(L"anna", L"secret", L"", L""))
+            return false;
+    }
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    const bool ok = file.SaveAs(target.wstring()) >= 0;
+    file.DetachDoc();
+    doc.DeleteDoc();
+    return ok;
+}
+
+CDlgCompare* CompareWindow()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<CDlgCompare*>(w); dlg && dlg->IsShown())
+            return dlg;
+    return nullptr;
+}
+
+int CountOf(const std::wstring& text, const std::wstring& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+/// How many times the program's log says it compared.
+int ComparesLogged()
+{
+    std::ifstream in(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    int n = 0;
+    for (size_t at = text.find("CMP: CompareDatabases"); at != std::string::npos;
+         at = text.find("CMP: CompareDatabases", at + 1))
+        ++n;
+    return n;
+}
+
+std::string TitleOf(wxTopLevelWindow* w)
+{
+    return w->GetTitle().utf8_string();
+}
+
+std::string Stats(int same, int different, int current, int other)
+{
+    return "Same: " + std::to_string(same) + ", different: " + std::to_string(different) +
+           ", only in current: " + std::to_string(current) + ", only in other: " + std::to_string(other) +
+           " (rows: " + std::to_string(same + different + current + other) + ")";
+}
+
+long FirstRowOf(const CDlgCompare* dlg, zeCompareClass cls)
+{
+    const zcCompareList& list = dlg->GetList();
+    for (long i = 0; i < list.GetCount(); ++i)
+        if (zGetCompareClass(*list.RowAt(i)) == cls)
+            return i;
+    return -1;
+}
+
+CSectionWindow* SectionWindow(CFrameWindow* frame)
+{
+    return frame->GetSelectedSectionWindow();
+}
+
+void CtrlClickRow(wxListCtrl* list, long row)
+{
+    list->EnsureVisible(row);
+    Settle(3);
+    wxRect r;
+    list->GetItemRect(row, r);
+    const wxPoint p = list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    wxYield();
+    sim.KeyDown(WXK_CONTROL);
+    sim.MouseClick();
+    sim.KeyUp(WXK_CONTROL);
+    SettleUntil([&] { return list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }, 200);
+}
+
+/// Double-clicks the row of a property in the panel's list (its editor opens).
+void ActivateProperty(CPropertiesPanel* panel, const wxString& name)
+{
+    wxListCtrl* list = panel->GetList();
+    long row = -1;
+    for (long i = 0; i < list->GetItemCount() && row < 0; ++i)
+        if (list->GetItemText(i, 1) == name)
+            row = i;
+    if (!Check(row >= 0, "the properties page lists " + name.utf8_string()))
+        return;
+    list->EnsureVisible(row);
+    Settle(3);
+    wxRect r;
+    list->GetItemRect(row, r);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    wxYield();
+    sim.MouseDblClick();
+}
+
+
+/// The logon to a user-managed other file through the real logon dialog: a wrong password (its
+/// message answered), then the right one; then a compare whose logon is cancelled.
+void RunLogon(CFrameWindow* frame, int listedRows)
+{
+    const fs::path protectedFile = Work("logon.zddict");
+    if (!Check(MakeDictionaryFile(Work("nld-eng-inverted.xml"), protectedFile, fs::path(), true),
+               "a user-managed copy of the other dictionary is written"))
+        return;
+    const auto answer = [&] {
+        std::ofstream(Work("answer.new")) << protectedFile.string() << "\n" << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+    };
+    int logons = 0, wrongTold = 0;
+    const auto logon = [&](const char* password) {
+        return On<CDlgLogon>([&, password](CDlgLogon* d) {
+            ++logons;
+            TypeOver(d->m_pUserNameCtrl, "anna");
+            TypeOver(d->m_pPasswordCtrl, password);
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        });
+    };
+    {
+        const size_t shown = ModalDialogsShown();
+        CStepDriver driver({logon("guess"),
+                            On<wxDialog>([&](wxDialog* d) {
+                                if (dynamic_cast<CDlgLogon*>(d) || !d->FindWindow(wxID_OK))
+                                    return false;
+                                ++wrongTold;
+                                ClickCentreNoWait(d->FindWindow(wxID_OK));
+                                return true;
+                            }),
+                            logon("secret")});
+        answer();
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        Check(driver.Finished() && logons == 2 && wrongTold == 1,
+              "the logon dialog asked, a wrong password was told and asked again");
+        Check(ModalDialogsShown() == shown + 4, "the chooser, two logons and the message: " +
+                                                    std::to_string(ModalDialogsShown() - shown) + " dialogs");
+        if (!Check(dlg != nullptr, "the compare window opened after the logon"))
+            return;
+        Check(dlg->GetListCtrl()->GetItemCount() == listedRows && dlg->GetEngine().GetOther() &&
+                  dlg->GetEngine().GetOther()->GetUserManager()->GetCurrentUser(),
+              "logged on, the file is compared: " + std::to_string(dlg->GetListCtrl()->GetItemCount()) + " rows");
+    }
+    {
+        const size_t shown = ModalDialogsShown();
+        CStepDriver driver({On<CDlgLogon>([&](CDlgLogon* d) {
+            ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+            return true;
+        })});
+        answer();
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        Settle(10);
+        if (!Check(dlg != nullptr && driver.Finished(), "a compare whose logon was cancelled opens its window"))
+            return;
+        Check(dlg->GetListCtrl()->GetItemCount() == 0 && !dlg->GetEngine().GetOther() &&
+                  TitleOf(dlg) == "Compare and merge",
+              "empty, without the other document: " + TitleOf(dlg));
+        Check(ModalDialogsShown() == shown + 2, "and without a message (the chooser and the logon only: " +
+                                                    std::to_string(ModalDialogsShown() - shown) + ")");
+        dlg->Close();
+        Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+              "the cancelled compare's window closes");
+    }
+}
+
+/// A compare of 200,000 entries (the benchmark fixture against a copy of its file) whose progress
+/// Cancel compare.sh clicks: the window opens empty, its title saying the compare was cancelled.
+void RunCancel(CFrameWindow* frame)
+{
+    const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
+    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
+                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
+               "the 200,000-entry fixture and its copy are written"))
+        return;
+    frame->OpenDocument(big.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
+        return;
+    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!Check(dlg != nullptr, "the compare window opened after the cancelled compare"))
+        return;
+    Check(fs::exists(Work("cancel-clicked")), "the progress's Cancel was clicked during the compare");
+    Check(dlg->GetEngine().IsCancelled() && dlg->GetEngine().Items().empty() && dlg->GetListCtrl()->GetItemCount() == 0,
+          "Cancel leaves an empty list");
+    Check(TitleOf(dlg).find("| Compare cancelled") != std::string::npos &&
+              TitleOf(dlg).find("Same:") == std::string::npos,
+          "and the title says the compare was cancelled: " + TitleOf(dlg));
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the cancelled compare's window closes");
+    // Opening the fixture repaired its styles, which left it changed: not to be saved.
+    if (g_pDoc)
+        g_pDoc->ClearDirty();
+}
+
+class CCompareScenarioApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (Env("ZD_COMPARE_RUN") == "cancel") {
+            RunCancel(frame);
+            return;
+        }
+        const bool first = Env("ZD_COMPARE_RUN") != "restart";
+        const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+        if (first) {
+            if (!Check(MakeDictionaryFile(Work("eng-nld.xml"), current, Work("current.xml")) &&
+                           MakeDictionaryFile(Work("nld-eng-inverted.xml"), other, Work("other.xml")),
+                       "the two FreeDict dictionaries are written as dictionary files"))
+                return;
+        }
+        std::map<std::string, int> py = PythonCounts(Work("current.xml"), Work("other.xml"));
+        const int pySame = py["same"], pyDiff = py["different"], pyCur = py["current"], pyOther = py["other"];
+        std::fprintf(stderr, "INFO: Python: same %d, different %d, current %d, other %d\n", pySame, pyDiff, pyCur,
+                     pyOther);
+        if (!Check(pySame > 1000 && pyDiff > 1000 && pyOther > 1000, "Python compared the two exports"))
+            return;
+
+        frame->OpenDocument(current.wstring(), true, false);
+        // Started unattended; the commands from here on ask for real.
+        zApp()->SetNoUserInteraction(false);
+        if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the current dictionary open", 2000),
+                   "the current dictionary is open in its section window"))
+            return;
+        zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+        const int left = section->GetNumEntries();
+
+        // File > Compare from the menu bar; the chooser is answered from outside.
+        if (!Check(WaitMenuItemEnabled(frame, ID_FILE_COMPARE, "File > Compare"), "File > Compare is enabled"))
+            return;
+        {
+            std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
+            fs::rename(Work("answer.new"), Work("answer"));
+        }
+        Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare is a command of the menu bar");
+        CDlgCompare* dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        if (!Check(dlg != nullptr, "the compare window opened over the main window"))
+            return;
+        Settle(10);
+        wxListCtrl* list = dlg->GetListCtrl();
+        const int total = pySame + pyDiff + pyCur + pyOther;
+        const std::string lr = " | Left: " + std::to_string(left) + ", Right: ";
+
+        if (Env("ZD_COMPARE_RUN") == "logon") {
+            // The first run left the same rows hidden.
+            RunLogon(frame, total - pySame);
+            return;
+        }
+        if (!first) {
+            auto* box = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
+            Check(box && !box->GetValue(), "after the restart MERGE_SHOW_SAME is still unticked");
+            Check(list->GetItemCount() == total - pySame,
+                  "and the same rows are not listed: " + std::to_string(list->GetItemCount()));
+            Check(TitleOf(dlg).find(Stats(pySame, pyDiff, pyCur, pyOther)) != std::string::npos,
+                  "the restarted compare has Python's counts");
+            dlg->Close();
+            Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+                  "the compare window closes");
+            return;
+        }
+
+        // 1. Counts and rows.
+        const std::string title = TitleOf(dlg);
+        std::fprintf(stderr, "INFO: title: %s\n", title.c_str());
+        Check(title.rfind("Compare and merge - " + Stats(pySame, pyDiff, pyCur, pyOther), 0) == 0,
+              "the title's counts are Python's");
+        Check(title.find(lr) != std::string::npos, "the title gives the entries of both sections");
+        Check(list->GetItemCount() == total, "the list has Python's " + std::to_string(total) + " rows (" +
+                                                 std::to_string(list->GetItemCount()) + ")");
+        Check(dlg->GetNotebook()->GetPageCount() == 3, "the action, settings and structure-definition pages");
+        Check(dlg->GetIcon().IsOk(), "the window has the compare icon");
+
+        // 2. A click on a differing row; a Ctrl+click on an other-only row.
+        const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
+        const long otherRow = FirstRowOf(dlg, COMPARE_ONLYINOTHER);
+        if (!Check(diffRow >= 0 && otherRow >= 0, "the list has differing and other-only rows"))
+            return;
+        zsCompareItem* diffItem = dlg->GetList().RowAt(diffRow);
+        zsCompareItem* otherItem = dlg->GetList().RowAt(otherRow);
+        ClickRow(list, diffRow);
+        CSectionWindow* window = SectionWindow(frame);
+        Check(WaitUntil([&] { return window->GetSelectedEntry() == diffItem->pNode; }, "the section window's entry"),
+              "a click on a row selects its entry in the section window");
+        CtrlClickRow(list, otherRow);
+        Check(dlg->GetList().SelectedRows() == std::vector<zsCompareItem*>{diffItem, otherItem},
+              "a Ctrl+click adds the other-only row to the selection");
+        Check(TitleOf(dlg).find(" | Selected: 2") != std::string::npos, "the title counts the two selected rows");
+
+        // 3. MERGE_SHOW_SAME unticked by a click.
+        dlg->GetNotebook()->SetSelection(1);
+        Settle(5);
+        auto* showSame = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
+        if (!Check(showSame && showSame->GetValue(), "MERGE_SHOW_SAME is ticked at the first start"))
+            return;
+        ClickWindow(showSame, 8);
+        WaitUntil([&] { return !showSame->GetValue(); }, "MERGE_SHOW_SAME unticked");
+        Check(WaitUntil([&] { return list->GetItemCount() == total - pySame; }, "the same rows hidden"),
+              "unticking MERGE_SHOW_SAME leaves " + std::to_string(total - pySame) + " rows (" +
+                  std::to_string(list->GetItemCount()) + ")");
+        Check(dlg->GetList().SelectedRows() == std::vector<zsCompareItem*>{diffItem, otherItem} &&
+                  list->GetSelectedItemCount() == 2 &&
+                  list->GetItemState(dlg->GetList().IndexOf(diffItem), wxLIST_STATE_SELECTED) &&
+                  list->GetItemState(dlg->GetList().IndexOf(otherItem), wxLIST_STATE_SELECTED),
+              "the two selected rows stay selected");
+        Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-settings.png"), "screenshot of the settings page");
+        // The properties panel's own columns (a hidden Category, a Value column fitted to its
+        // values) are the panel's: the page's other controls are judged.
+        int pageFaults = 0;
+        for (const std::string& fault : LayoutFaults(dlg->GetNotebook()->GetPage(1)))
+            if (fault.find("(id 19199)") == std::string::npos) {
+                std::fprintf(stderr, "LAYOUT: the settings page: %s\n", fault.c_str());
+                ++pageFaults;
+            }
+        Check(pageFaults == 0, "the settings page's controls fit");
+
+        // 4. Ctrl+A.
+        dlg->GetNotebook()->SetSelection(0);
+        Settle(5);
+        ClickRow(list, dlg->GetList().IndexOf(diffItem));
+        zcEntry* before = window->GetSelectedEntry();
+        list->SetFocus();
+        Key('A', wxMOD_CONTROL);
+        Check(WaitUntil([&] { return list->GetSelectedItemCount() == list->GetItemCount(); }, "every row selected"),
+              "Ctrl+A selects every row (" + std::to_string(list->GetSelectedItemCount()) + ")");
+        Check(static_cast<int>(dlg->GetList().SelectedRows().size()) == list->GetItemCount(),
+              "and the window's selection holds them all");
+        Settle(5);
+        Check(window->GetSelectedEntry() == before, "the section window keeps its entry during Ctrl+A");
+        Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-actions.png"), "screenshot of the action page");
+        Check(ReportLayout(dlg->GetNotebook()->GetPage(0), "the action page"), "the action page's controls fit");
+
+        // 5. Deletions in the section window.
+        const int rows = list->GetItemCount();
+        {
+            DialogDriver yes([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_YES)); });
+            MenuCommand(frame, ID_ENTRY_DELETE);
+            Settle(5);
+        }
+        Check(zGetCompareClass(*diffItem) == COMPARE_ONLYINOTHER && !diffItem->pNode,
+              "deleting a differing row's entry turns its row into an other-only row");
+        Check(list->GetItemCount() == rows, "the row stays in the list");
+        Check(TitleOf(dlg).find(Stats(pySame, pyDiff - 1, pyCur, pyOther + 1)) != std::string::npos,
+              "and the title's counts follow: " + TitleOf(dlg));
+        const long curRow = FirstRowOf(dlg, COMPARE_ONLYINCURRENT);
+        if (Check(curRow >= 0, "a current-only row")) {
+            zsCompareItem* curItem = dlg->GetList().RowAt(curRow);
+            ClickRow(list, curRow);
+            WaitUntil([&] { return window->GetSelectedEntry() == curItem->pNode; }, "the current-only entry selected");
+            {
+                DialogDriver yes([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_YES)); });
+                MenuCommand(frame, ID_ENTRY_DELETE);
+                Settle(5);
+            }
+            Check(list->GetItemCount() == rows - 1 && dlg->GetList().IndexOf(curItem) == -1,
+                  "deleting a current-only row's entry removes the row");
+            Check(dlg->GetList().SelectedRows().empty(), "and no selection names it");
+            Check(TitleOf(dlg).find(Stats(pySame, pyDiff - 1, pyCur - 1, pyOther + 1)) != std::string::npos,
+                  "the title follows: " + TitleOf(dlg));
+        }
+
+        // 6. CompareNodeIDs edited twice in the properties page.
+        dlg->GetNotebook()->SetSelection(1);
+        Settle(5);
+        for (int edit = 0; edit < 2; ++edit) {
+            const int compares = ComparesLogged();
+            bool edited = false;
+            DialogDriver toggle([&edited](wxDialog* d) {
+                PressKey(d, ' ');
+                PressKey(d, WXK_RETURN);
+                edited = true;
+            });
+            ActivateProperty(dlg->GetPropertiesPanel(), "CompareNodeIDs");
+            SettleUntil([&] { return edited && ComparesLogged() > compares; }, 600);
+            Check(ComparesLogged() == compares + 1, edit == 0 ? "editing CompareNodeIDs compares again at once"
+                                                              : "editing it back compares again");
+            Check(dlg->GetSettings().m_Tree.bCompareNodeIDs == (edit == 0), "the option follows the edit");
+        }
+        zWriteNativeXMLFile(g_pDoc, Work("current-now.xml").wstring());
+        py = PythonCounts(Work("current-now.xml"), Work("other.xml"));
+        Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) != std::string::npos,
+              "the new compare has Python's counts over the document as it is now: " + TitleOf(dlg));
+
+        // 7. The section choice: the other document's second section enables Apply, its first
+        // (the compared pair) disables it; Apply compares the new pair.
+        auto* others = dynamic_cast<wxListCtrl*>(dlg->FindWindowByName("CompareSectionsOther"));
+        auto* apply = dynamic_cast<wxButton*>(dlg->FindWindowByName("CompareApply"));
+        if (Check(others && apply && others->IsEnabled() && others->GetItemCount() == 2 && !apply->IsEnabled(),
+                  "both documents' two sections are listed, Apply off")) {
+            ClickRow(others, 1);
+            Check(WaitUntil([&] { return apply->IsEnabled(); }, "Apply enabled"), "choosing section 2 enables Apply");
+            ClickRow(others, 0);
+            Check(WaitUntil([&] { return !apply->IsEnabled(); }, "Apply disabled"),
+                  "choosing the compared section again disables it");
+            ClickRow(others, 1);
+            WaitUntil([&] { return apply->IsEnabled(); }, "Apply enabled");
+            ClickCentre(apply);
+            py = PythonCounts(Work("current-now.xml"), Work("other.xml"), 0, 1);
+            Check(WaitUntil([&] { return dlg->GetEngine().GetOtherSection() == 1; }, "the new pair compared"),
+                  "Apply compares the chosen pair");
+            Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) !=
+                          std::string::npos &&
+                      TitleOf(dlg).find("Selected") == std::string::npos && !apply->IsEnabled(),
+                  "with Python's counts of the new pair and no selection: " + TitleOf(dlg));
+        }
+
+        // 8. File > Close with the window open (the changes are not saved).
+        {
+            DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+            Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+            Settle(10);
+        }
+        Check(CompareWindow() == nullptr && !g_pDoc, "File > Close closed the compare window and the document");
+        Settle(10);
+        Check(frame->IsShown(), "the editor goes on after the close");
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CCompareScenarioApp)
