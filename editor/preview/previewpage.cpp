@@ -1012,9 +1012,11 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
                         L"of styles', and create a new set of styles).") +
                     "</p>";
     }
-    if (info)
+    if (info) {
         zAppendDocumentInfo(page, state, *tools.pLinks);
-    else
+        if (state.fnStatistics)
+            state.fnStatistics(page, statistics, tools.pLinks->GetToken());
+    } else
         AppendEntryTable(page, state, tools, watch);
     page += "</body></html>";
     return page;

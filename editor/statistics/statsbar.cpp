@@ -101,7 +101,9 @@ void zStatsAppendCommandBar(std::string& page, const zsStatsBarLook& look)
     int n = 0;
     for (const Item& item : items) {
         page += "<a class=\"zCmd\" href=\"zedra://";
-        page += item.command ? std::string(item.command) : "UI_CMD:" + std::to_string((int)ID_TOOLS_WORDCOUNT) + "/";
+        page += item.command ? std::string(item.command)
+                             : "UI_CMD:" + std::to_string((int)ID_TOOLS_WORDCOUNT) + "/" +
+                                   (look.sToken.empty() ? "" : "?zt=" + look.sToken);
         page += "\">" + item.label + "</a>";
         if (item.separator && look.bSimpleView)
             page += " | ";

@@ -26,6 +26,8 @@ struct zsStatsBarLook
 {
     bool bUnicodeFont = false;
     bool bSimpleView = false;
+    /// The page's call-link token, which the menu-command link carries ("?zt="); empty for none.
+    std::string sToken;
 };
 /// The look for the running program: the installed fonts and the selected HTML view kind.
 zsStatsBarLook zStatsBarLookNow();

@@ -576,7 +576,7 @@ TEST(StatsPageFrame, TheCommandBarHasTenSeparatorsOnlyInTheSimpleView)
     for (bool simple : {true, false})
         for (bool font : {true, false}) {
             std::string bar;
-            zStatsAppendCommandBar(bar, zsStatsBarLook{font, simple});
+            zStatsAppendCommandBar(bar, zsStatsBarLook{font, simple, "a1b2"});
             const zsPage p = Parse(bar);
             ASSERT_EQ(p.bars.size(), 1u);
             size_t separators = 0;
@@ -587,7 +587,7 @@ TEST(StatsPageFrame, TheCommandBarHasTenSeparatorsOnlyInTheSimpleView)
             EXPECT_EQ(p.links[0], std::make_pair(std::string("zedra://STATS/"), std::string("Element statistics")));
             EXPECT_NE(bar.find(">Element&nbsp;statistics</a>"), std::string::npos) << "a label never wraps";
             EXPECT_EQ(p.links[1].first, "zedra://STATS_EXTENDED/");
-            EXPECT_EQ(p.links[9].first, "zedra://UI_CMD:26119/");
+            EXPECT_EQ(p.links[9].first, "zedra://UI_CMD:26119/?zt=a1b2") << "the menu command carries the page's token";
             EXPECT_EQ(p.links[6].second, "Memory Analysis") << "kept with its plain space";
             EXPECT_EQ(bar.find("font-family:arial unicode ms,arial") != std::string::npos, font);
             EXPECT_EQ(bar.find("<br>"), bar.find("</a>", bar.find("STATS_EXTENDED/")) + 4 + (simple ? 3 : 0))
