@@ -17,6 +17,7 @@
 
 #include "editor/statistics/statsbar.h"
 #include "editor/statistics/statscensus.h"
+#include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/docinfo.h"
 #include "quendle/model/style.h"
@@ -490,6 +491,37 @@ TEST_F(StatsPages, TheSavedTextHasEachElementAndAttributeCount)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Sense::POS\t2\t4"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Lemma::LemmaSign\t4\t4"), lines.end());
     EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(StatsPages, TheCountAndThePageLogWholeLines)
+{
+    // A node of an element type the structure does not have, so that the census logs it too.
+    zcElement* stray = new zcElement(m_Doc.dtd);
+    stray->SetID(9999);
+    stray->SetName(L"Stray");
+    zcNode* node = m_Doc.doc->AllocateElement(stray);
+    m_Doc.Section(0)->GetChild(0)->AddChildLast(node);
+    zcLog::FlushPartialLine();
+    Build(false, false);
+    zcLog::FlushPartialLine();
+    std::vector<std::string> lines;
+    std::stringstream in(zcLog::GetRecentLines(50));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // Each message stands at the end of a line of its own, never run together with the next.
+    for (const std::string text : {"STATS: CalculateStats",
+                                   "STATS: 1 nodes of element types missing from the structure were not counted by type",
+                                   "PREVIEW: STATS: zcErrorNode count"}) {
+        size_t found = 0, joined = 0;
+        for (const std::string& l : lines)
+            if (const size_t at = l.rfind(text); at != std::string::npos)
+                ++(at + text.size() == l.size() ? found : joined);
+        EXPECT_GE(found, 1u) << text << "\n" << zcLog::GetRecentLines(50);
+        EXPECT_EQ(joined, 0u) << text << "\n" << zcLog::GetRecentLines(50);
+    }
+    node->GetParent()->RemoveChild(node);
+    delete node;
+    delete stray;
 }
 
 TEST(StatsPagesNoLists, ADTDWithoutListsHasAnEmptyListSection)
