@@ -28,6 +28,7 @@
 #include "editor/section/dtdfix.h"
 #include "editor/section/sectionlinks.h"
 #include "editor/section/searchpanel_ui.h"
+#include "editor/statistics/statsfilters.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/shellopen.h"
@@ -494,11 +495,15 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         FixRedundantWhitespace(zLinkBeforeFirst(zLinkAfterFirst(copy, L':'), L'/'));
         return true;
     case SLINK_FILTER_SIBLING_PATTERN_ADJACENT:
-    case SLINK_FILTER_SIBLING_PATTERN:
-        // The sibling-pattern statistics belong to the statistics part of a later version.
-        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
-        NotInThisVersion("This check");
+    case SLINK_FILTER_SIBLING_PATTERN: {
+        // The statistics interface builds one filter for each target window.
+        const bool adjacent = link.eCommand == SLINK_FILTER_SIBLING_PATTERN_ADJACENT;
+        const char* method = adjacent ? "FilterSiblingPatternAdjacent" : "FilterSiblingPattern";
+        for (CSection* w : TargetWindows(this))
+            zStatsController().ICallMethodNew(
+                method, zSiblingPatternLinkArgs(m_pDoc, w, zLinkAfterFirst(copy, L':'), adjacent));
         return true;
+    }
     case SLINK_FIX_MISSINGCHILDRELATIONINDTD:
     case SLINK_FIX_ELEMENTORDERINDTD: {
         // The gate of the structure editor: privilege 100, no network source, no unsaved
