@@ -77,6 +77,9 @@ struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
                  public zcTaggedEntriesSource, public zcErrorCheckWindow, public zcFilterPanelHost
+#ifndef ZD_READER
+    , public zcElementDetailsTarget
+#endif
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -355,6 +358,11 @@ public:
     void SaveStatistics();
     /// The sort flag of the statistics pages (the "STATS:n" links set it; 1: by total count).
     void SetStatisticsSortByCount(int sort);
+    /// "SHOW_DETAILS:id": after every entry was loaded, the element details page of the type
+    /// (every type for an ID naming none) over the document and each section.
+    void ShowElementDetailsPage(int elemID);
+    /// The element details page of `elem` over the entries (after every entry was loaded).
+    void ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries) override;
     /// The statistics context: the counts of the last page; null without a preview.
     CStatisticsView* GetStatisticsView() const { return m_pStatistics.get(); }
     /// The statistics part of the information page (the preview page builder's fnStatistics):

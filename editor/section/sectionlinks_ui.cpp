@@ -669,7 +669,11 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
     case SLINK_STATS_PAGE:
-        // The statistics link handler's pages belong to a later version.
+        if (copy.rfind(L"SHOW_DETAILS:", 0) == 0) {
+            ShowElementDetailsPage(zLinkDec(zLinkAfterFirst(copy, L':')));
+            return true;
+        }
+        // The statistics link handler's other pages belong to a later version.
         moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
         NotInThisVersion("This statistics page");
         return true;

@@ -19,7 +19,9 @@
 #ifndef ZD_READER
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
+#include "editor/preview/previewareactrl_ui.h"
 #include "editor/statistics/statscensus.h"
+#include "editor/statistics/statsdetails.h"
 #include "editor/statistics/statspages.h"
 #include "platform/filedialogs_ui.h"
 #include "quendle/text/escape.h"
@@ -79,6 +81,17 @@ void CSection::ShowStatistics(bool full)
 }
 
 #ifndef ZD_READER
+namespace
+{
+// The friendly element names of the document's controller, or null.
+const zcDocDTDInfo* FriendlyNames(zcDocument* doc)
+{
+    CController* controller = zGetController();
+    CDocController* dc = controller ? controller->GetDocController(doc) : nullptr;
+    return dc ? dc->GetDocInfo().GetDocDTDInfo() : nullptr;
+}
+}  // namespace
+
 void CSection::SetStatisticsSortByCount(int sort)
 {
     if (m_pStatistics)
@@ -98,12 +111,35 @@ void CSection::AppendStatistics(std::string& page, bool statistics, const std::s
     }
     options.bExtended = m_nStatisticsPage == 1;
     options.bMultiSection = m_pDoc && m_pDoc->GetNumSections() > 1;
-    if (CController* controller = zGetController())
-        if (CDocController* dc = controller->GetDocController(m_pDoc))
-            options.pNames = dc->GetDocInfo().GetDocDTDInfo();
+    options.pNames = FriendlyNames(m_pDoc);
     zStatsAppendMain(page, *m_pStatistics, options);
     page += "<p><font size=\"-1\"><i>" + zToUTF8(zEscapeHTMLChars(zTranslate("STATISTICS_HELPMESSAGE"))) +
             "</i></font></p>";
+}
+
+
+void CSection::ShowElementDetailsPage(int elemID)
+{
+    zcDebugInfo scope("CSection::ShowElementDetailsPage");
+    if (!m_pPreview || zRequestLoadAll(nullptr, true, nullptr, nullptr) <= 0)
+        return;
+    wxBusyCursor busy;
+    zsStatsBarLook look = zStatsBarLookNow();
+    if (m_pPreviewArea)
+        look.sToken = m_pPreviewArea->GetCallLinks().GetToken();
+    DisplayHTML(zStatsElementDetailsPage(m_pDoc, elemID, look, FriendlyNames(m_pDoc)));
+}
+
+void CSection::ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries)
+{
+    zcLog::LogStr("CStatisticsView::ShowElemDetails");
+    if (!elem || !m_pPreview || zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+        return;
+    wxBusyCursor busy;
+    zsStatsBarLook look = zStatsBarLookNow();
+    if (m_pPreviewArea)
+        look.sToken = m_pPreviewArea->GetCallLinks().GetToken();
+    DisplayHTML(zStatsElementDetailsOfEntries(m_pDoc, elem, entries, look, FriendlyNames(m_pDoc)));
 }
 
 void CSection::SaveStatistics()

@@ -30,7 +30,7 @@ if [ "$view" = simple ]; then
   checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
   exit 0
 fi
-checks_ran "$tmp/run.out" $rc "the statistics file was written" "full statistics"
+checks_ran "$tmp/run.out" $rc "over the three tagged entries the page counts" "full statistics"
 [ "$answered" -eq 1 ] || fail "$answered save dialogs answered, expected 1"
 # Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
 export_xml=$out/export.xml

@@ -10,7 +10,10 @@
 //   filter link: the entry list's length for each goes to filters.txt (Python counts the same
 //   over the export);
 // - "SAVE" clicked and answered through the real save dialog (the shell types the path): the file
-//   is stats.txt (Python compares each line).
+//   is stats.txt (Python compares each line);
+// - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
+//   three tagged entries: the details pages count the senses under entries as the document holds
+//   them (all of them, then those of the three entries).
 // With ZD_STATS_VIEW=simple (the toolkit's simple HTML window) only the command bar is checked:
 // ten " | " separators; with the web view none.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -33,6 +36,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/noderef.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
@@ -236,7 +241,61 @@ class CStatsPagesScenarioApp : public CScenarioApp
             Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_SAVE/\"]")), "a click on SAVE");
             Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 4000), "the statistics file was written");
         }
+        CheckDetails(frame, s);
         CloseFrame();
+    }
+
+    // The element details of the senses: the full page's "Details" link clicked, then the
+    // element command over three tagged entries; the count of senses under entries read from
+    // the page equals the document's.
+    void CheckDetails(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        const std::string details = "zedra://SHOW_DETAILS:" + std::to_string(ELEMID_SENSE) + "/";
+        if (!ShowFull(frame, s, details))
+            return;
+        MarkShownPage(view);
+        Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + details + "\"]")), "a click on the senses' Details link");
+        const std::string parents = "zedra://FILTER_CHILD:" + std::to_string(ELEMID_ENTRY) + "," + std::to_string(ELEMID_SENSE) + "/";
+        if (!Check(WaitFor([&] { return NewPageHasLink(view, parents); }, 400), "the details page of the senses is shown"))
+            return;
+        zcDictionary* dict = g_pDoc->GetDictionary();
+        auto sensesUnder = [](const std::vector<zcEntry*>& entries) {
+            int n = 0;
+            for (zcEntry* e : entries)
+                for (zcNode* c : e->GetChildren())
+                    n += c->GetElement() && c->GetElement()->GetID() == ELEMID_SENSE ? 1 : 0;
+            return n;
+        };
+        std::vector<zcEntry*> all;
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            for (int k = 0; k < dict->GetLanguage(i)->GetNumEntries(); ++k)
+                all.push_back(dict->GetLanguage(i)->GetEntry(k));
+        // The first row of the parents table: the count of senses under entries, document-wide.
+        const wxString row = Script(view, wxString::Format("(function(){var a=document.querySelector('a[href=\"%s\"]');"
+                                                           "return a?a.closest('tr').cells[1].textContent.trim():'';})()",
+                                                           parents));
+        Check(row == wxString::Format("%d", sensesUnder(all)),
+              "the details page counts " + row.utf8_string() + " senses under entries, the document holds " +
+                  std::to_string(sensesUnder(all)));
+
+        // Three tagged entries: the element command shows the details over those only.
+        zcLanguage* dutch = dict->GetLanguage(0);
+        std::vector<zcEntry*> tagged = {dutch->GetEntry(0), dutch->GetEntry(1), dutch->GetEntry(2)};
+        for (zcEntry* e : tagged)
+            s->Tag(e);
+        MarkShownPage(view);
+        Check(zcInterfaceRegistry::ICallMethodInNamedInterface("ElementCommand", "StatsElemDetailsTagged",
+                                                               {zElementToReference(g_pDoc, g_pDoc->GetDTD()->GetElementByID(ELEMID_SENSE))}),
+              "the element command \"StatsElemDetailsTagged\" runs for the senses");
+        if (!Check(WaitFor([&] { return NewPageHasLink(view, parents); }, 400), "the details page of the tagged entries is shown"))
+            return;
+        const wxString taggedRow = Script(view, wxString::Format("(function(){var a=document.querySelector('a[href=\"%s\"]');"
+                                                                 "return a?a.closest('tr').cells[1].textContent.trim():'';})()",
+                                                                 parents));
+        Check(taggedRow == wxString::Format("%d", sensesUnder(tagged)),
+              "over the three tagged entries the page counts " + taggedRow.utf8_string() + " senses under entries, they hold " +
+                  std::to_string(sensesUnder(tagged)));
     }
 };
 } // namespace
