@@ -16,6 +16,7 @@
 class CSectionWindow;
 class wxWindow;
 class zcDocument;
+class zcElementDetailsTarget;
 class zcTaggedEntriesSource;
 class zcNode;
 struct zsCommandNode;
@@ -43,6 +44,13 @@ public:
     virtual CSectionWindow* FindSectionWindowForNode(zcNode* node) const = 0;
     /// The window's tagged entries (subentries.h); null when the window keeps no tags.
     virtual const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const
+    {
+        (void)window;
+        return nullptr;
+    }
+    /// The window as the target of the element details page (subentries.h); null when it shows
+    /// none (the reader).
+    virtual zcElementDetailsTarget* GetElementDetailsTarget(CSectionWindow* window) const
     {
         (void)window;
         return nullptr;

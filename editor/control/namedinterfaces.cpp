@@ -571,9 +571,18 @@ bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vecto
         zLogRefusedCall("ElementCommand", method, "the first argument is not an element reference");
         return false;
     }
-    // The element statistics come with the statistics part of a later version.
     CController* controller = zGetController();
     zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
+    if (name == "StatsElemDetailsTagged" && frame) {
+        // The details over the tagged entries of the current section window.
+        CSectionWindow* window = frame->GetSelectedSectionWindow();
+        const zcTaggedEntriesSource* tagged = window ? frame->GetTaggedEntriesSource(window) : nullptr;
+        if (zcElementDetailsTarget* target = window ? frame->GetElementDetailsTarget(window) : nullptr; target && tagged) {
+            target->ShowElemDetails(elem, tagged->GetTaggedEntries());
+            return true;
+        }
+    }
+    // The child values come with the statistics part of a later version.
     if (frame)
         frame->SayNotAvailable(name == "ChildValuesFiltered" ? L"Statistics: child values" : L"Statistics: element details");
     else

@@ -38,6 +38,15 @@ public:
     virtual std::vector<zcEntry*> GetTaggedEntries() const = 0;
 };
 
+/// A section window that shows the element details page of an element type over entries (the
+/// element command "StatsElemDetailsTagged" hands it the window's tagged entries).
+class zcElementDetailsTarget
+{
+public:
+    virtual ~zcElementDetailsTarget() = default;
+    virtual void ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries) = 0;
+};
+
 /// The element type new sub-entries get: the built-in sub-entry type (ID 7), else the first
 /// element named "Combination", "Subentry", "SubEntry" or "subEntry"; null when there is none.
 zcElement* zFindSubentryElement(zcDTD* dtd);

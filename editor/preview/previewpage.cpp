@@ -1022,6 +1022,8 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
         page += "</table>";
     } else if (info) {
         zAppendDocumentInfo(page, state, *tools.pLinks);
+        if (state.fnStatistics)
+            state.fnStatistics(page, statistics, tools.pLinks->GetToken());
     } else {
         AppendEntryTable(page, state, tools, watch);
     }

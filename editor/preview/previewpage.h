@@ -192,6 +192,10 @@ struct zsPreviewPageState
     std::function<void(zcEntry*, std::vector<zcError>&)> fnAddRealtimeCheckErrors;
     /// Appends the entry's tree-XML view (HTML) for the tree-XML box; may be empty (no box).
     std::function<void(zcEntry*, std::string&)> fnXMLTreeView;
+    /// Appends the statistics part of the information page: with `statistics` the statistics
+    /// report, else only its command bar; `token` is the page's call-link token. May be empty
+    /// (the reader has no statistics).
+    std::function<void(std::string& page, bool statistics, const std::string& token)> fnStatistics;
 };
 
 /// The objects of one page build: the page's ids, call links and widgets.

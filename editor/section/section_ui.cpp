@@ -36,6 +36,7 @@
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/toolbars_ui.h"
+#include "editor/statistics/statscensus.h"
 #include "platform/configstore.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"

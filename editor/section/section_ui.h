@@ -61,6 +61,7 @@ class CFilter;
 class CDlgCorpSearch;
 class CHtmlProvider;
 class CPreviewAreaController;
+class CStatisticsView;
 class CSectionPreviewHost;
 class CTextCtrl;
 class CSectionEntriesView;
@@ -76,6 +77,9 @@ struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
                  public zcTaggedEntriesSource, public zcErrorCheckWindow, public zcFilterPanelHost
+#ifndef ZD_READER
+    , public zcElementDetailsTarget
+#endif
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -342,8 +346,29 @@ public:
     zcAttribute* GetSortByAttribute() const override;
     bool SelectNextTagged() override;
     void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
-    /// The document information page in the preview, after every entry was loaded.
+    // ---- statistics (sectionstatistics_ui.cpp)
+    /// After every entry was loaded, counts the window's section (extended for the `full` page)
+    /// and shows the element or full statistics page in the preview; the reader shows the
+    /// document information page. A count running longer than a second shows a progress dialog;
+    /// Cancel keeps the page shown before.
     void ShowStatistics(bool full) override;
+#ifndef ZD_READER
+    /// "STATS_SAVE": counts every section, asks for a file and writes the element and attribute
+    /// counts (aside, then renamed); a failed write is reported and changes nothing.
+    void SaveStatistics();
+    /// The sort flag of the statistics pages (the "STATS:n" links set it; 1: by total count).
+    void SetStatisticsSortByCount(int sort);
+    /// "SHOW_DETAILS:id": after every entry was loaded, the element details page of the type
+    /// (every type for an ID naming none) over the document and each section.
+    void ShowElementDetailsPage(int elemID);
+    /// The element details page of `elem` over the entries (after every entry was loaded).
+    void ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries) override;
+    /// The statistics context: the counts of the last page; null without a preview.
+    CStatisticsView* GetStatisticsView() const { return m_pStatistics.get(); }
+    /// The statistics part of the information page (the preview page builder's fnStatistics):
+    /// the element or full page while ShowStatistics builds it, else the command bar.
+    void AppendStatistics(std::string& page, bool statistics, const std::string& token) const;
+#endif
 
     // ---- the error check (sectionerrorcheck_ui.cpp)
     /// Runs the check of the window's language section (every entry loaded first) with a
@@ -692,6 +717,10 @@ private:
     CHtmlProvider* m_pPreview = nullptr;
     CPreviewAreaController* m_pPreviewArea = nullptr;  ///< owned; deleted by DestroyPreviewArea
     CSectionPreviewHost* m_pPreviewHost = nullptr;     ///< owned; deleted by DestroyPreviewArea
+#ifndef ZD_READER
+    std::unique_ptr<CStatisticsView> m_pStatistics;   ///< made with the preview, gone with it
+    int m_nStatisticsPage = -1;  ///< while a statistics page is built: 0 element, 1 full
+#endif
     std::string m_sPreviewPage;
     bool m_bShowingAskedPage = false;
     bool m_bRedrawPreviewWidgets = false;

@@ -48,15 +48,3 @@ void CSection::AddTaggedIDsToSet(std::set<uint32_t>& ids) const
         m_pTagging->AddTaggedIDsToSet(ids);
 }
 
-void CSection::ShowStatistics(bool full)
-{
-    zcDebugInfo scope("CSection::ShowStatistics");
-    moLog("CSection::ShowStatistics(%d)", full ? 1 : 0);
-    if (!m_pPreview)
-        return;
-    zcLanguage* section = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
-    if (zRequestLoadAll(section, true, nullptr, nullptr) <= 0)
-        return;
-    wxBusyCursor busy;
-    DisplayHTML(CreatePreviewHtml(true));
-}

@@ -7,6 +7,10 @@
 #include <system_error>
 
 #include "Shared/messages/applink.h"
+#include "quendle/base/assert.h"
+#include "quendle/filter/elementfilters.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -43,6 +47,7 @@ const std::vector<zsSectionLinkWord>& zSectionLinkTable()
     // The order decides: a word that begins with another word stands before it. The words are
     // written as raw literals: they are link words, not catalogue keys.
     static const std::vector<zsSectionLinkWord> table = {
+        {LR"(FILTERED_SHOW_)", SLINK_STATS_PAGE, LINKMATCH_START, false},
         {LR"(FILTERED)", SLINK_FILTERED, LINKMATCH_WHOLE, false},
         {LR"(FILTER_UNAPPLY)", SLINK_FILTER_UNAPPLY, LINKMATCH_WHOLE, false},
         {LR"(LUA_CMD)", SLINK_LUA_CMD, LINKMATCH_START, true},
@@ -85,9 +90,11 @@ const std::vector<zsSectionLinkWord>& zSectionLinkTable()
         {LR"(STATS_FILTER_SUBTREE/)", SLINK_STATS_FILTER_SUBTREE, LINKMATCH_START, false},
         {LR"(STATS_SAVE)", SLINK_STATS_SAVE, LINKMATCH_START, false},
         {LR"(STATS_EXTENDED)", SLINK_STATS_EXTENDED, LINKMATCH_START, false},
+        // The statistics pages of the command bar and the element table other than the element
+        // and full pages, and those of the tree's node menu (details, sibling patterns, child values).
+        {LR"(STATS_)", SLINK_STATS_PAGE, LINKMATCH_START, false},
         {LR"(STATS)", SLINK_STATS, LINKMATCH_START, false},
-        // The element statistics of the tree's node menu (details, sibling patterns, child values).
-        {LR"(SHOW_)", SLINK_STATS, LINKMATCH_START, false},
+        {LR"(SHOW_)", SLINK_STATS_PAGE, LINKMATCH_START, false},
         {LR"(COMMANDS_HEX/)", SLINK_COMMANDS_HEX, LINKMATCH_START, true},
         {LR"(COMMAND/layout/)", SLINK_COMMAND_LAYOUT, LINKMATCH_START, true},
         {LR"(COMMAND/preview_area/)", SLINK_COMMAND_PREVIEW_AREA, LINKMATCH_START, true},
@@ -353,4 +360,20 @@ std::wstring zResolveMediaLink(const std::wstring& copy, const std::wstring& sou
     if (!zIsMediaLinkText(resolved))
         return std::wstring();
     return resolved;
+}
+
+std::unique_ptr<zcFilterElementChild> zChildCountFilterFromLink(zcDocument* doc, const std::wstring& args)
+{
+    const std::vector<std::wstring> t = zLinkTokens(args);
+    if (ZSOFTASSERT(t.size() == 4, "asToks.Count()==4"))
+        return nullptr;
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    const int parentID = zLinkDec(t[0]), childID = zLinkDec(t[1]);
+    zcElement* parent = parentID > 0 && dtd ? dtd->GetElementByID(static_cast<unsigned>(parentID)) : nullptr;
+    zcElement* child = childID > 0 && dtd ? dtd->GetElementByID(static_cast<unsigned>(childID)) : nullptr;
+    if ((parentID != 0 && !parent) || (childID != 0 && !child))
+        return nullptr;
+    const int comparison = std::clamp(zLinkDec(t[3]), -2, 2);
+    return std::make_unique<zcFilterElementChild>(parent, child, std::max(0, zLinkDec(t[2])), comparison,
+                                                  child ? 0 : zFILTER_ANY_CHILD);
 }

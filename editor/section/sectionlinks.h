@@ -14,8 +14,12 @@
 //   validated and opened by the desktop's handler; anything else is refused;
 // - a media link opens only when its extension ends the path and the resolved path stays inside
 //   the dictionary's sound folder.
+#include <memory>
 #include <string>
 #include <vector>
+
+class zcDocument;
+class zcFilterElementChild;
 
 enum zeSectionLink
 {
@@ -62,6 +66,7 @@ enum zeSectionLink
     SLINK_STATS_SAVE,
     SLINK_STATS_EXTENDED,
     SLINK_STATS,
+    SLINK_STATS_PAGE,  ///< the other statistics pages ("STATS_...", "SHOW_...", "FILTERED_SHOW_...")
     SLINK_COMMANDS_HEX,
     SLINK_COMMAND_LAYOUT,
     SLINK_COMMAND_PREVIEW_AREA,
@@ -136,6 +141,12 @@ struct zsEntryNodeArg
     unsigned nThird = 0;
 };
 zsEntryNodeArg zLinkEntryNodeArg(const std::wstring& args);
+
+/// The filter of "FILTER_CHILD_NUM:p,c,n,k" (the text after ":"): instances of element p (0: of
+/// any element type) with n children of element c (0: children of every kind, as the statistics
+/// count them), compared by k (-2 less, -1 at most, 0 exactly, 1 at least, 2 more). Null when
+/// the text has not exactly four numbers or names an element the structure does not have.
+std::unique_ptr<zcFilterElementChild> zChildCountFilterFromLink(zcDocument* doc, const std::wstring& args);
 
 /// "FIX_ELEMENTORDERINDTD:p-a,m[,e.n]": parent, the element to follow, the element to move and,
 /// where the link names one, the entry and the node the order error was found at.

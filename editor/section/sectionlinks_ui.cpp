@@ -28,6 +28,7 @@
 #include "editor/section/dtdfix.h"
 #include "editor/section/sectionlinks.h"
 #include "editor/section/searchpanel_ui.h"
+#include "editor/statistics/statsfilters.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/shellopen.h"
@@ -349,20 +350,14 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
     case SLINK_FILTER_CHILD_NUM: {
-        const std::vector<std::wstring> t = zLinkTokens(zLinkAfterFirst(copy, L':'));
-        if (ZSOFTASSERT(t.size() == 4, "asToks.Count()==4"))
-            return true;
-        zcElement* parent = ElementByID(m_pDoc, static_cast<unsigned>(std::max(0, zLinkDec(t[0]))));
-        zcElement* child = ElementByID(m_pDoc, static_cast<unsigned>(std::max(0, zLinkDec(t[1]))));
-        if (!parent) {
-            moLog("FILTER_CHILD_NUM: no parent element");
+        // The count and the comparison code are passed on as the link writes them.
+        const std::wstring args = zLinkAfterFirst(copy, L':');
+        if (!zChildCountFilterFromLink(m_pDoc, args)) {
+            moLog(L"FILTER_CHILD_NUM: nothing built from %ls", copy.c_str());
             return true;
         }
-        const int count = zLinkDec(t[2]);
-        const int orMore = zLinkDec(t[3]);
-        // "or more" is the comparison "at least"; otherwise the count must be equal.
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, std::make_unique<zcFilterElementChild>(parent, child, count, orMore ? 1 : 0, 0));
+            applyBuilt(w, zChildCountFilterFromLink(m_pDoc, args));
         return true;
     }
     case SLINK_FILTER_ELEMENT: {
@@ -500,11 +495,15 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         FixRedundantWhitespace(zLinkBeforeFirst(zLinkAfterFirst(copy, L':'), L'/'));
         return true;
     case SLINK_FILTER_SIBLING_PATTERN_ADJACENT:
-    case SLINK_FILTER_SIBLING_PATTERN:
-        // The sibling-pattern statistics belong to the statistics part of a later version.
-        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
-        NotInThisVersion("This check");
+    case SLINK_FILTER_SIBLING_PATTERN: {
+        // The statistics interface builds one filter for each target window.
+        const bool adjacent = link.eCommand == SLINK_FILTER_SIBLING_PATTERN_ADJACENT;
+        const char* method = adjacent ? "FilterSiblingPatternAdjacent" : "FilterSiblingPattern";
+        for (CSection* w : TargetWindows(this))
+            zStatsController().ICallMethodNew(
+                method, zSiblingPatternLinkArgs(m_pDoc, w, zLinkAfterFirst(copy, L':'), adjacent));
         return true;
+    }
     case SLINK_FIX_MISSINGCHILDRELATIONINDTD:
     case SLINK_FIX_ELEMENTORDERINDTD: {
         // The gate of the structure editor: privilege 100, no network source, no unsaved
@@ -655,13 +654,36 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             moLog(L"CSection::OnLinkClicked: no statistics form for %ls", copy.c_str());
         return true;
     }
+#ifndef ZD_READER
+    case SLINK_STATS_SAVE:
+        SaveStatistics();
+        return true;
+    case SLINK_STATS_EXTENDED:
+    case SLINK_STATS: {
+        // "STATS:n" and "STATS_EXTENDED:n" set the sort flag (1: by total count); without a
+        // number the flag stays as it is.
+        const size_t colon = copy.find(L':');
+        if (colon != std::wstring::npos)
+            SetStatisticsSortByCount(zLinkInt(copy.substr(colon + 1)));
+        ShowStatistics(link.eCommand == SLINK_STATS_EXTENDED);
+        return true;
+    }
+    case SLINK_STATS_PAGE:
+        if (copy.rfind(L"SHOW_DETAILS:", 0) == 0) {
+            ShowElementDetailsPage(zLinkDec(zLinkAfterFirst(copy, L':')));
+            return true;
+        }
+        // The statistics link handler's other pages belong to a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("This statistics page");
+        return true;
+#else
     case SLINK_STATS_SAVE:
     case SLINK_STATS_EXTENDED:
     case SLINK_STATS:
-        // The statistics view belongs to the statistics part of a later version.
-        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
-        NotInThisVersion("Statistics");
-        return true;
+    case SLINK_STATS_PAGE:
+        return true;  // the reader has no statistics
+#endif
     case SLINK_COMMANDS_HEX:
     case SLINK_COMMAND_LAYOUT:
     case SLINK_COMMAND_PREVIEW_AREA:

@@ -53,6 +53,7 @@
 #include "editor/filtering/filterconditions.h"
 #include "editor/section/sectionfilters.h"
 #include "editor/section/sectiontagging.h"
+#include "editor/statistics/statscensus.h"
 #include "Shared/editing/editgate.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/privilege.h"
@@ -279,6 +280,7 @@ void CSection::CreatePreviewArea()
     m_pPreviewArea->Init(m_pDoc, m_pLanguage, m_pPreview);
     EnablePreviewEditing();
 #ifndef ZD_READER
+    m_pStatistics = std::make_unique<CStatisticsView>(m_pDoc, m_pPreview);
     m_pPreviewHost->m_pToolbar =
         zCreatePreviewToolbar(panel, &m_pPreviewHost->m_Interface, m_pPreviewHost->m_ToolbarCommands, m_pPreviewHost->m_Tools);
     m_pPreviewHost->UpdateToolbarStatus();
@@ -308,6 +310,9 @@ void CSection::DestroyPreviewArea()
     m_pPreviewArea = nullptr;
     delete m_pPreviewHost;
     m_pPreviewHost = nullptr;
+#ifndef ZD_READER
+    m_pStatistics.reset();
+#endif
     DeleteHTMLWindow(&m_pPreview);
 }
 
@@ -464,6 +469,12 @@ std::string CSection::CreatePreviewHtml(bool statistics)
                 m_pFilters->AddRealtimeCheckErrors(entry, errors);
         };
     }
+#ifndef ZD_READER
+    if (m_pStatistics)
+        state.fnStatistics = [this](std::string& page, bool stats, const std::string& token) {
+            AppendStatistics(page, stats, token);
+        };
+#endif
     zsPreviewHeaderState& h = state.header;
 #ifdef ZD_READER
     h.bReader = true;

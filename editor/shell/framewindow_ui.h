@@ -22,6 +22,7 @@
 class zcDocument;
 class zcEvent;
 class zcNode;
+class zcElementDetailsTarget;
 class zcTaggedEntriesSource;
 class CSectionWindow;
 class CTabs;
@@ -91,6 +92,7 @@ public:
     CSectionWindow* FindSectionWindowForNode(zcNode* node) const override;
     /// The window's tagged entries when it keeps tags (subentries.h), else null.
     const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const override;
+    zcElementDetailsTarget* GetElementDetailsTarget(CSectionWindow* window) const override;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.

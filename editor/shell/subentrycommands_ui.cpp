@@ -15,6 +15,11 @@ const zcTaggedEntriesSource* CFrameWindow::GetTaggedEntriesSource(CSectionWindow
     return dynamic_cast<const zcTaggedEntriesSource*>(window);
 }
 
+zcElementDetailsTarget* CFrameWindow::GetElementDetailsTarget(CSectionWindow* window) const
+{
+    return dynamic_cast<zcElementDetailsTarget*>(window);
+}
+
 void CFrameWindow::OnSubentryCommand(wxCommandEvent& event)
 {
     zcDebugInfo scope("CFrameWindow::OnSubentryCommand");

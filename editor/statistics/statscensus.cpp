@@ -144,8 +144,7 @@ public:
         }
         if (m_nSkipped > 0)
             zcLog::LogStr("STATS: " + std::to_string(m_nSkipped) +
-                              " nodes of element types missing from the structure were not counted by type",
-                          true);
+                          " nodes of element types missing from the structure were not counted by type");
     }
 
 private:
@@ -288,7 +287,7 @@ bool statsCalc(zcDictionary* dict, zcNode* root, zcNode* section, zsStatsCensus*
     zcNode* top = dict ? static_cast<zcNode*>(dict) : root;
     zcDocument* doc = top ? zGetNodeDoc(top) : nullptr;
     zcDocumentReadLock lock(doc);
-    zcLog::LogStr("STATS: CalculateStats", true);
+    zcLog::LogStr("STATS: CalculateStats");
     zcCensusRun run(*census, *elements, extended, progress);
     run.Prepare(doc ? doc->GetDTD() : nullptr);
 

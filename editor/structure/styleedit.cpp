@@ -96,15 +96,6 @@ std::wstring zMakeNonBreaking(const std::wstring& text)
     return out;
 }
 
-std::wstring zStripMenuLabel(const std::wstring& text)
-{
-    std::wstring out;
-    for (wchar_t c : text.substr(0, text.find(L'\t')))
-        if (c != L'&')
-            out += c;
-    return out;
-}
-
 std::wstring zColourPickText(uint8_t r, uint8_t g, uint8_t b)
 {
     wchar_t buffer[8];

@@ -59,8 +59,6 @@ struct zsColour
 void zDarkenColour(zsColour& colour, int amount);
 /// The text with every blank made a no-break space (U+00A0).
 std::wstring zMakeNonBreaking(const std::wstring& text);
-/// The text up to its first tab, with every "&" removed (a menu label made a plain label).
-std::wstring zStripMenuLabel(const std::wstring& text);
 
 /// Six upper-case hexadecimal digits of a picked colour.
 std::wstring zColourPickText(uint8_t r, uint8_t g, uint8_t b);

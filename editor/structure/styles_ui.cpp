@@ -31,6 +31,7 @@
 #include "editor/structure/stylesindents_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/text/strings.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/style.h"

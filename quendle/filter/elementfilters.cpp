@@ -125,16 +125,23 @@ const zGUID& zcFilterElementChild::GetGUID() const {
   return g;
 }
 bool zcFilterElementChild::NodeMatch(zcNode* node) {
-  if (!OfElement(node, m_pParent)) return false;
+  if (m_pParent ? !OfElement(node, m_pParent)
+                : !node || !node->GetElement() || zIsSpecialElement(node->GetElement()->GetID()))
+    return false;
   int n = 0;
-  for (zcNode* c : node->GetChildren()) {
-    if (m_pChild ? c->GetElement() == m_pChild : c->GetClassType() == m_nClass) ++n;
-  }
+  if (!m_pChild && m_nClass == zFILTER_ANY_CHILD)
+    n = (int)node->GetNumChildren();
+  else
+    for (zcNode* c : node->GetChildren()) {
+      if (m_pChild ? c->GetElement() == m_pChild : c->GetClassType() == m_nClass) ++n;
+    }
   return m_nCount < 0 ? n > 0 : Compare(n, m_nCount, m_nComparison);
 }
 std::wstring zcFilterElementChild::GetFilterString() {
-  std::wstring child = m_pChild ? ElemName(m_pChild) : (m_nClass == NODE_TEXTNODE ? L"#text" : L"class " + zIntToString(m_nClass));
-  std::wstring s = ElemName(m_pParent) + L" has child " + child;
+  std::wstring child = m_pChild ? ElemName(m_pChild)
+                       : m_nClass == zFILTER_ANY_CHILD ? L"(any)"
+                       : (m_nClass == NODE_TEXTNODE ? L"#text" : L"class " + zIntToString(m_nClass));
+  std::wstring s = (m_pParent ? ElemName(m_pParent) : std::wstring(L"Any element")) + L" has child " + child;
   if (m_nCount >= 0) s += std::wstring(L" ") + ComparisonText(m_nComparison) + L" " + zIntToString(m_nCount);
   return s;
 }

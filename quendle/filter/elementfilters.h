@@ -82,9 +82,11 @@ public:
   std::wstring GetFilterString() override { return L"Last child"; }
 };
 
-// Nodes of the parent element whose number of children of the child element (or, with no child
-// element, of the node class) compares to count: comparison -2 less, -1 at most, 0 equal,
-// 1 at least, 2 more. A count of -1 means "one or more" whatever the comparison.
+// Nodes of the parent element (null: of any element type but the dictionary and section types)
+// whose number of children of the child element (or, with no child element, of the node class;
+// zFILTER_ANY_CHILD: children of every kind) compares to count: comparison -2 less, -1 at most,
+// 0 equal, 1 at least, 2 more. A count of -1 means "one or more" whatever the comparison.
+constexpr int zFILTER_ANY_CHILD = -1;
 class zcFilterElementChild : public zcFilterNode {
 public:
   zcFilterElementChild(zcElement* parent, zcElement* child, int count = -1, int comparison = 0,

@@ -344,6 +344,15 @@ std::wstring zStrReplace(std::wstring_view s, std::wstring_view find, std::wstri
   return r;
 }
 
+std::string zStrSpacesToNbsp(std::string_view s) { return zStrReplace8(s, " ", "&nbsp;"); }
+
+std::wstring zStripMenuLabel(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text.substr(0, text.find(L'\t')))
+    if (c != L'&') out += c;
+  return out;
+}
+
 std::string zStrReplace8(std::string_view s, std::string_view find, std::string_view repl) {
   if (find.empty()) return std::string(s);
   std::string out;

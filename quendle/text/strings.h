@@ -35,6 +35,10 @@ size_t zStrReplaceW(std::wstring& s, std::wstring_view find, std::wstring_view r
 // In place, every occurrence of find in the narrow text, each search going on after the last
 // replacement (so a replacement that holds find is not replaced again); an empty find changes nothing.
 void zStrReplaceAllA(std::string& s, std::string_view find, std::string_view repl);
+// A copy of the UTF-8 (HTML) text with every space written "&nbsp;", so that a label never wraps.
+std::string zStrSpacesToNbsp(std::string_view s);
+// The text up to its first tab, with every "&" removed (a menu label made a plain label).
+std::wstring zStripMenuLabel(const std::wstring& text);
 bool zStrContainsW(std::wstring_view text, std::wstring_view part);
 bool zStrStartsWithW(std::wstring_view text, std::wstring_view prefix);
 bool zStrStartsWithC(std::string_view text, std::string_view prefix);

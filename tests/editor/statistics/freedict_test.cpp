@@ -18,6 +18,7 @@
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsneighbours.h"
 #include "editor/statistics/statsvalues.h"
+#include "Shared/editing/entryanalysis.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -253,4 +254,80 @@ TEST_F(FreeDict, EntitiesChildParentPairsAndNeighbourhoodsEqualPythonsWalk)
             put("R2", Name(s), n);
     }
     EXPECT_EQ(ours, Python("D"));
+}
+
+// The pattern tables of the element details page over the whole document: the attribute patterns
+// (attributes with a value other than their default, in structure order) and the child patterns
+// (runs of one type once; text only where the element type allows it, then as "#text") of the
+// senses and the translation equivalents, beside Python's walk of the export (node IDs are no
+// attribute values).
+TEST_F(FreeDict, ChildAndAttributePatternsOfSensesAndEquivalentsEqualPythons)
+{
+    const fs::path script = s_Dir / "patterns.py", out = s_Dir / "patterns.tsv";
+    std::ofstream(script) << R"PY(
+import collections, re, sys, xml.etree.ElementTree as ET
+text = open(sys.argv[1], encoding='utf-8').read()
+pcdata = set(re.findall(r'<!ELEMENT (\S+) \(#PCDATA', text))
+attlist = collections.defaultdict(list)
+defaults = {}
+for el, attr, rest in re.findall(r'<!ATTLIST (\S+) (\S+) \S+ ([^>]*)>', text):
+    attlist[el].append(attr)
+    m = re.match(r'"([^"]*)"', rest)
+    defaults[(el, attr)] = m.group(1) if m else None
+db = ET.fromstring(text.encode('utf-8')).find('Database')
+counts = collections.Counter()
+for tag in ('Sense', 'TE'):
+    for el in db.iter(tag):
+        attrs = [a for a in attlist[tag]
+                 if a != 'id' and el.get(a) not in (None, '') and el.get(a) != defaults.get((tag, a))]
+        counts[('A', tag, ','.join(attrs))] += 1
+        for with_text in (0, 1):
+            seq = []
+            def add(name):
+                if not seq or seq[-1] != name:
+                    seq.append(name)
+            if with_text and tag in pcdata and el.text:
+                add('#text')
+            for c in el:
+                add(c.tag)
+                if with_text and tag in pcdata and c.tail:
+                    add('#text')
+            counts[('P%d' % with_text, tag, ','.join(seq))] += 1
+with open(sys.argv[2], 'w', encoding='utf-8') as f:
+    for k, n in sorted(counts.items()):
+        f.write('\t'.join(k) + '\t%d\n' % n)
+)PY";
+    ASSERT_EQ(std::system(("python3 '" + script.string() + "' '" + Export().string() + "' '" + out.string() + "'").c_str()), 0);
+    zCounts python;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.rfind('\t');
+        python[line.substr(0, tab)] = std::atol(line.c_str() + tab + 1);
+    }
+    zCounts ours;
+    zcDTD* dtd = Doc()->GetDTD();
+    for (moID id : {ELEMID_SENSE, ELEMID_TE}) {
+        zcElement* elem = dtd->GetElementByID(id);
+        const std::string tag = Name(elem);
+        zPatternCounts attributes;
+        GetAttrPatternCounts(true, Doc()->GetDictionary(), elem, attributes);
+        for (const auto& [pattern, n] : attributes) {
+            std::string names;
+            for (moID a : pattern)
+                names += (names.empty() ? "" : ",") + zToUTF8(elem->FindAttributeByID(a)->GetName());
+            ours["A\t" + tag + "\t" + names] += n;
+        }
+        for (bool withText : {false, true}) {
+            zPatternCounts children;
+            GetChildPatternCounts(true, Doc()->GetDictionary(), elem, children, withText && elem->AllowsPCDATA());
+            for (const auto& [pattern, n] : children) {
+                std::string names;
+                for (moID c : pattern)
+                    names += (names.empty() ? "" : ",") + (c ? Name(dtd->GetElementByID(c)) : std::string("#text"));
+                ours[std::string(withText ? "P1" : "P0") + "\t" + tag + "\t" + names] += n;
+            }
+        }
+    }
+    EXPECT_EQ(python.size(), 6u) << "two kinds of pattern per element type and text form";
+    EXPECT_EQ(ours, python);
 }

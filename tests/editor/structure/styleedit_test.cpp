@@ -13,6 +13,7 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 #include "structurefixture.h"
 

@@ -956,6 +956,10 @@ std::vector<zsRow> Table()
         Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *", PreviewChanges()),
         Asks("tree node", "Element/Node* > Styles: Edit style", wxString(zTranslate("STYLES_TITLE"))),
         Job("tree node", "Element/Node* > Styles: Toggle visible in output", DocumentChanges()),
+        // The element details pages (over the document, over the tagged entries) are shown; the
+        // other element statistics belong to a later version.
+        Job("tree node", "Element/Node* > Statistics: Details", PreviewChanges()),
+        Job("tree node", "Element/Node* > Statistics: Element details (tagged entries only)", PreviewChanges()),
         NotAvail("tree node", "Element/Node* > Statistics: *"),
         Asks("tree node", "Element/Node* > Node Info", "ID"),
         Job("tree node", "Element/Node* > Copy to Clipboard: *", Copies("<")),

@@ -169,6 +169,19 @@ TEST(Strings, TrimCaseAndReplace) {
   EXPECT_EQ(zStrReplace8("a.b.c", ".", "::"), "a::b::c");
 }
 
+TEST(Strings, SpacesBecomeNonBreakingEntities) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {"Element statistics", "Element&nbsp;statistics"},
+      {" Lua  Scripts ", "&nbsp;Lua&nbsp;&nbsp;Scripts&nbsp;"},  // every space, runs and ends too
+      {"", ""},
+      {"Child&lt;-Parent", "Child&lt;-Parent"},                    // entities are left alone
+      {"\xC3\xA9t\xC3\xA9 x", "\xC3\xA9t\xC3\xA9&nbsp;x"},       // UTF-8 bytes untouched
+      {"a\tb\xC2\xA0c", "a\tb\xC2\xA0c"},                         // only the plain space
+  };
+  for (const Case& c : cases) EXPECT_EQ(zStrSpacesToNbsp(c.text), c.expected) << c.text;
+}
+
 TEST(Strings, NarrowReplaceAllAndUnsignedDigits) {
   struct Case { const char* text; const char* find; const char* repl; const char* expected; };
   const Case cases[] = {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Dictionary > Full statistics on real data: a two-section document made from Debian's FreeDict
+# dictionaries (the census check's maker), the first sense of each Dutch headword ending in "-en"
+# marked as a verb.
+# The scenario reads the page from the web view, clicks the sort link, three filter links and SAVE
+# (the save dialog answered from here); xmlstarlet and Python check the numbers against the
+# document's native XML export. With "simple" the toolkit's simple HTML window shows the page.
+# usage: statspages.sh <zd_statspages_scenario> <sample.xml> <web|simple>
+source "$(dirname "$0")/../frame/common.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+check=statistics-$3
+prog=$1 sample=$2 view=$3
+here=$(dirname "$0")
+for f in freedict-nld-eng freedict-eng-nld; do
+  [ -f "/usr/share/dictd/$f.index" ] || fail "dict-$f is not installed (scripts/install-deps)"
+done
+command -v xmlstarlet >/dev/null || fail "xmlstarlet is not installed (scripts/install-deps)"
+python3 "$here/../../editor/statistics/data/make_freedict_sections.py" "$sample" "$tmp/made.xml" ||
+  fail "the document could not be made"
+python3 "$here/freedict_stats.py" verbs "$tmp/made.xml" "$tmp/freedict.xml" || fail "the verbs could not be marked"
+preseed_attended fonts
+printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
+[ "$view" = simple ] && set_conf WebLayoutEngine SelectedBrowserComponent 0
+out=$tmp/out
+mkdir -p "$out" "$tmp/work"
+ZD_STATS_OUT=$out ZD_STATS_WORK=$tmp/work ZD_STATS_VIEW=$view timeout -k 10 360 "$prog" "$tmp/freedict.xml" \
+  >"$tmp/run.out" 2>&1 &
+answer_file_dialogs "$tmp/work" "$!"
+if [ "$view" = simple ]; then
+  checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
+  exit 0
+fi
+checks_ran "$tmp/run.out" $rc "over the three tagged entries the page counts" "full statistics"
+[ "$answered" -eq 1 ] || fail "$answered save dialogs answered, expected 1"
+# Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
+export_xml=$out/export.xml
+for e in Lemma Sense TE Example Definition; do
+  own=$(xmlstarlet sel -t -v "count(/*/Database/Section[1]//$e)" "$export_xml")
+  all=$(xmlstarlet sel -t -v "count(/*/Database/Section//$e)" "$export_xml")
+  row=$(awk -F'\t' -v e="$e" '{n=$1; sub(/#$/, "", n)} n == e {print $3 " " $4; exit}' "$out/elements.txt")
+  [ "$row" = "$own $all" ] || fail "$e: the page shows \"$row\", xmlstarlet counts $own in the first section and $all in all"
+  echo "INFO: $e $own $all" >&2
+done
+python3 "$here/freedict_stats.py" check "$export_xml" "$out/filters.txt" "$out/stats.txt" >&2 ||
+  fail "Python's counts differ from the filtered lists or the saved file"
+exit 0

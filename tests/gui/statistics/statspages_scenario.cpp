@@ -1,0 +1,303 @@
+// The editor started for real (attended; the native XML import's options answered OK by a click)
+// on a two-section document made from Debian's FreeDict dictionaries (statspages.sh). In the
+// first section window, Dictionary > Full statistics through the frame's menu command; the page
+// is read from the preview's web view:
+// - the element table's rows go to ZD_STATS_OUT/elements.txt (the shell compares five element
+//   types' own and total counts with xmlstarlet over the native XML export, export.xml);
+// - a real click on the count header sorts the rows by total; every row of the child-count
+//   section keeps its numbers (compared here, as sets of rows);
+// - a real click on a list item's filter link, on a histogram's "<" link and on a child row's
+//   filter link: the entry list's length for each goes to filters.txt (Python counts the same
+//   over the export);
+// - "SAVE" clicked and answered through the real save dialog (the shell types the path): the file
+//   is stats.txt (Python compares each line);
+// - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
+//   three tagged entries: the details pages count the senses under entries as the document holds
+//   them (all of them, then those of the three entries).
+// With ZD_STATS_VIEW=simple (the toolkit's simple HTML window) only the command bar is checked:
+// ten " | " separators; with the web view none.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../messages/dialogdriver.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/noderef.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+std::string Out(const std::string& name)
+{
+    return Env("ZD_STATS_OUT") + "/" + name;
+}
+
+// The rows of the table after the anchor `name` ("elem", "list", "pare", "pach"): a line per row,
+// its cells' text (blanks collapsed) joined by tabs.
+wxString TableScript(const char* name)
+{
+    return wxString::Format(
+        "(function(){var a=document.querySelector('a[name=\"%s\"]');var t=a;"
+        "while(t&&t.tagName!=='TABLE')t=t.nextElementSibling;if(!t)return '<no table>';"
+        "return Array.from(t.rows).map(function(r){return Array.from(r.cells).map(function(c){"
+        "return c.textContent.replace(/\\s+/g,' ').trim();}).join('\\t');}).join('\\n');})()",
+        name);
+}
+
+bool HasLink(CHtmlProvider* view, const std::string& href)
+{
+    return Script(view, wxString::Format("document.querySelector('a[href=\"%s\"]')?'yes':'no'", href)) == "yes";
+}
+
+// The point of the first element matching `selector`, scrolled to the middle of the view (the
+// top of the view may lie under the preview's header bar, its right edge under the scroll bar).
+wxString MiddlePointOf(const std::string& selector)
+{
+    return wxString::Format("(function(){var e=document.querySelector('%s');if(!e)return '';"
+                            "e.scrollIntoView({block:'center',inline:'center'});var r=e.getBoundingClientRect();"
+                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
+                            selector);
+}
+
+std::multiset<std::string> Lines(const wxString& text)
+{
+    std::multiset<std::string> lines;
+    std::stringstream in(text.utf8_string());
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+// Marks the page the view shows now, so that a wait can tell the next page from it.
+void MarkShownPage(CHtmlProvider* view)
+{
+    Script(view, "document.body&&document.body.setAttribute('data-zd-old','1');'ok'");
+}
+
+bool NewPageHasLink(CHtmlProvider* view, const std::string& href)
+{
+    return Script(view, wxString::Format("(document.body&&!document.body.hasAttribute('data-zd-old')&&"
+                                         "document.querySelector('a[href=\"%s\"]'))?'yes':'no'",
+                                         href)) == "yes";
+}
+
+// Dictionary > Full statistics; true once the first window shows the new page with `href` on it.
+bool ShowFull(CFrameWindow* frame, CSection* s, const std::string& href)
+{
+    CHtmlProvider* view = s->GetPreviewView();
+    MarkShownPage(view);
+    if (!Check(MenuBarCommand(frame, ID_DICT_FULLSTATISTICS), "Dictionary > Full statistics is in the menu bar"))
+        return false;
+    return Check(SettleUntil([&] { return s->IsShowingAskedPage() && s->GetPreviewPage().find("STATS_SAVE") != std::string::npos; },
+                             2000) &&
+                     WaitFor([&] { return NewPageHasLink(view, href); }, 200),
+                 "the full statistics page is shown with " + href);
+}
+
+std::string CommandBar(const std::string& page)
+{
+    const size_t at = page.find("class=\"zCmdBar\"><font");
+    const size_t end = at == std::string::npos ? at : page.find("</div>", at);
+    return at == std::string::npos || end == std::string::npos ? std::string() : page.substr(at, end - at);
+}
+
+size_t Separators(const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(" | ", at)) != std::string::npos; at += 3)
+        ++n;
+    return n;
+}
+
+class CStatsPagesScenarioApp : public CScenarioApp
+{
+    std::unique_ptr<DialogDriver> m_pOpening;
+
+    bool OnInit() override
+    {
+        m_pOpening = std::make_unique<DialogDriver>([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+        return CScenarioApp::OnInit();
+    }
+
+    // A filter link clicked on a fresh full page: the entry list's length, or -1.
+    long ClickFilter(CFrameWindow* frame, CSection* s, const std::string& href)
+    {
+        if (!ShowFull(frame, s, href))
+            return -1;
+        CHtmlProvider* view = s->GetPreviewView();
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href))
+            return -1;
+        if (!Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 2000), "the filter of " + href + " is applied"))
+            return -1;
+        Settle();
+        const long n = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+        std::fprintf(stderr, "INFO: %s lists %ld entries\n", href.c_str(), n);
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        Settle();
+        return n;
+    }
+
+    void RunSteps(CFrameWindow* frame) override
+    {
+        m_pOpening.reset();
+        zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+        CSection* s = Section(0);
+        if (!Check(frame && dict && s && dict->GetNumLanguages() == 2 && dict->GetLanguage(0)->GetNumEntries() > 1000,
+                   "the FreeDict document is open in two sections"))
+            return;
+        Settle();
+        std::wstring error;
+        if (!Check(zWriteNativeXMLFile(g_pDoc, zFromUTF8(Out("export.xml")), {}, &error),
+                   "the native XML export was written " + zToUTF8(error)))
+            return;
+        CHtmlProvider* view = s->GetPreviewView();
+        const bool simple = Env("ZD_STATS_VIEW") == "simple";
+        if (simple) {
+            Check(!WebView(view), "the preview is the toolkit's simple HTML window");
+            if (!Check(MenuBarCommand(frame, ID_DICT_FULLSTATISTICS), "Dictionary > Full statistics is in the menu bar"))
+                return;
+            Check(SettleUntil([&] { return s->GetPreviewPage().find("STATS_SAVE") != std::string::npos; }, 2000),
+                  "the full statistics page is shown");
+            const std::string bar = CommandBar(s->GetPreviewPage());
+            Check(!bar.empty() && Separators(bar) == 10, "the command bar has ten \" | \" separators: " +
+                                                              std::to_string(Separators(bar)));
+            CloseFrame();
+            return;
+        }
+        if (!Check(WebView(view) != nullptr, "the preview is the web view"))
+            return;
+        if (!ShowFull(frame, s, "zedra://STATS_EXTENDED:1/"))
+            return;
+        Check(Separators(Script(view, "document.querySelector('.zCmdBar').textContent").utf8_string()) == 0,
+              "with the web view the command bar has no \" | \" separators");
+        std::ofstream(Out("elements.txt")) << Script(view, TableScript("elem")).utf8_string() << "\n";
+        const wxString pare = Script(view, TableScript("pare"));
+        const wxString pach = Script(view, TableScript("pach"));
+
+        // The count header sorts by total; the child counts stay with their pairs.
+        MarkShownPage(view);
+        Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_EXTENDED:1/\"]")), "a click on the count header");
+        Check(WaitFor([&] { return NewPageHasLink(view, "zedra://STATS_EXTENDED:0/"); }, 400),
+              "the page comes back sorted by total (its header link now goes back)");
+        const wxString sortedElements = Script(view, TableScript("elem"));
+        std::ofstream(Out("elements-sorted.txt")) << sortedElements.utf8_string() << "\n";
+        const wxString sortedPare = Script(view, TableScript("pare"));
+        Check(pare.size() > 200 && Lines(pare) == Lines(sortedPare),
+              "every row of the child-count section keeps its numbers after the sort");
+        Check(Lines(pach) == Lines(Script(view, TableScript("pach"))),
+              "every parents-and-children row keeps its parents and children after the sort");
+        Check(pare != sortedPare, "the child-count rows follow the new order");
+        s->SetStatisticsSortByCount(0);
+
+        // Three filter links: a list item, a histogram's "less", a child row.
+        zcDTD* dtd = g_pDoc->GetDTD();
+        zcAttrList* pos = dtd ? dtd->FindListByName(L"Part of speech") : nullptr;
+        int verb = 0;
+        for (unsigned i = 0; pos && i < pos->GetNumItems(); ++i)
+            if (std::wstring(pos->GetItemText(i)) == L"verb")
+                verb = pos->GetItemID(i);
+        if (!Check(pos && verb > 0, "the structure has the list \"Part of speech\" with \"verb\""))
+            return;
+        const std::string hrefs[] = {
+            "zedra://FILTER_LIST:" + std::to_string(pos->GetID()) + "," + std::to_string(verb) + "/",
+            "zedra://FILTER_CHILD_NUM:" + std::to_string(ELEMID_ENTRY) + ",0,2,-2/",
+            "zedra://FILTER_CHILD:" + std::to_string(ELEMID_SENSE) + "," + std::to_string(ELEMID_TE) + "/",
+        };
+        std::ofstream filters(Out("filters.txt"));
+        for (const std::string& href : hrefs)
+            filters << href << "\t" << ClickFilter(frame, s, href) << "\n";
+        filters.close();
+
+        // SAVE through the real save dialog: the shell types the path the answer file names.
+        if (ShowFull(frame, s, "zedra://STATS_SAVE/")) {
+            const std::string saved = Out("stats.txt");
+            std::ofstream(Env("ZD_STATS_WORK") + "/answer.new") << saved << "\nSave statistics\nctrl+a\n";
+            std::rename((Env("ZD_STATS_WORK") + "/answer.new").c_str(), (Env("ZD_STATS_WORK") + "/answer").c_str());
+            Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_SAVE/\"]")), "a click on SAVE");
+            Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 4000), "the statistics file was written");
+        }
+        CheckDetails(frame, s);
+        CloseFrame();
+    }
+
+    // The element details of the senses: the full page's "Details" link clicked, then the
+    // element command over three tagged entries; the count of senses under entries read from
+    // the page equals the document's.
+    void CheckDetails(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        const std::string details = "zedra://SHOW_DETAILS:" + std::to_string(ELEMID_SENSE) + "/";
+        if (!ShowFull(frame, s, details))
+            return;
+        MarkShownPage(view);
+        Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + details + "\"]")), "a click on the senses' Details link");
+        const std::string parents = "zedra://FILTER_CHILD:" + std::to_string(ELEMID_ENTRY) + "," + std::to_string(ELEMID_SENSE) + "/";
+        if (!Check(WaitFor([&] { return NewPageHasLink(view, parents); }, 400), "the details page of the senses is shown"))
+            return;
+        zcDictionary* dict = g_pDoc->GetDictionary();
+        auto sensesUnder = [](const std::vector<zcEntry*>& entries) {
+            int n = 0;
+            for (zcEntry* e : entries)
+                for (zcNode* c : e->GetChildren())
+                    n += c->GetElement() && c->GetElement()->GetID() == ELEMID_SENSE ? 1 : 0;
+            return n;
+        };
+        std::vector<zcEntry*> all;
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            for (int k = 0; k < dict->GetLanguage(i)->GetNumEntries(); ++k)
+                all.push_back(dict->GetLanguage(i)->GetEntry(k));
+        // The first row of the parents table: the count of senses under entries, document-wide.
+        const wxString row = Script(view, wxString::Format("(function(){var a=document.querySelector('a[href=\"%s\"]');"
+                                                           "return a?a.closest('tr').cells[1].textContent.trim():'';})()",
+                                                           parents));
+        Check(row == wxString::Format("%d", sensesUnder(all)),
+              "the details page counts " + row.utf8_string() + " senses under entries, the document holds " +
+                  std::to_string(sensesUnder(all)));
+
+        // Three tagged entries: the element command shows the details over those only.
+        zcLanguage* dutch = dict->GetLanguage(0);
+        std::vector<zcEntry*> tagged = {dutch->GetEntry(0), dutch->GetEntry(1), dutch->GetEntry(2)};
+        for (zcEntry* e : tagged)
+            s->Tag(e);
+        MarkShownPage(view);
+        Check(zcInterfaceRegistry::ICallMethodInNamedInterface("ElementCommand", "StatsElemDetailsTagged",
+                                                               {zElementToReference(g_pDoc, g_pDoc->GetDTD()->GetElementByID(ELEMID_SENSE))}),
+              "the element command \"StatsElemDetailsTagged\" runs for the senses");
+        if (!Check(WaitFor([&] { return NewPageHasLink(view, parents); }, 400), "the details page of the tagged entries is shown"))
+            return;
+        const wxString taggedRow = Script(view, wxString::Format("(function(){var a=document.querySelector('a[href=\"%s\"]');"
+                                                                 "return a?a.closest('tr').cells[1].textContent.trim():'';})()",
+                                                                 parents));
+        Check(taggedRow == wxString::Format("%d", sensesUnder(tagged)),
+              "over the three tagged entries the page counts " + taggedRow.utf8_string() + " senses under entries, they hold " +
+                  std::to_string(sensesUnder(tagged)));
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CStatsPagesScenarioApp)
