@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/htmlview/pagehelpers.h"
 #include "editor/statistics/rulers.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/textgenerator.h"
 #include "quendle/model/filter.h"
@@ -60,11 +62,12 @@ wchar_t MapThroughVariants(const zcRuler& ruler, wchar_t c)
     return c;
 }
 
-// The variant rule of a ruler for every character of a run, each distinct character mapped once.
+// The variant rule of a ruler for every character of a run, each distinct character mapped once
+// (a table for the common characters, a map for the rest).
 class zcKeyMapper
 {
 public:
-    explicit zcKeyMapper(const zcRuler& ruler) : m_Ruler(ruler) {}
+    explicit zcKeyMapper(const zcRuler& ruler) : m_Ruler(ruler), m_aTable(kTableSize, kUnknown) {}
     wchar_t Key(const wchar_t* lemma)
     {
         if (!lemma)
@@ -78,14 +81,23 @@ public:
     }
 
 private:
+    static constexpr size_t kTableSize = 0x3400;
+    static constexpr wchar_t kUnknown = (wchar_t)-1;
     wchar_t Map(wchar_t c)
     {
+        if ((size_t)c < kTableSize) {
+            wchar_t& known = m_aTable[(size_t)c];
+            if (known == kUnknown)
+                known = MapThroughVariants(m_Ruler, c);
+            return known;
+        }
         const auto it = m_Known.find(c);
         if (it != m_Known.end())
             return it->second;
         return m_Known[c] = MapThroughVariants(m_Ruler, c);
     }
     const zcRuler& m_Ruler;
+    std::vector<wchar_t> m_aTable;
     std::unordered_map<wchar_t, wchar_t> m_Known;
 };
 
@@ -155,11 +167,12 @@ long long zsRulerCounts::Text(wchar_t key) const
 
 zcRulerTextLengths::zcRulerTextLengths()
 {
-    const auto forget = [this](zcEvent*, void*, void* entry) { Forget(static_cast<const zcEntry*>(entry)); };
+    const auto forget = [this](zcEvent*, void*, void* entry) { Forget(static_cast<const zcNode*>(entry)); };
     const auto clear = [this](zcEvent*, void*, void*) { Clear(); };
     Evt_EntryChanged.AddHandler(this, forget);
     Evt_EntryPreDelete.AddHandler(this, forget);
     Evt_NodeDeleteFromMem.AddHandler(this, forget);
+    Evt_NodeDeleteFromDoc.AddHandler(this, forget);
     for (zcEvent* e : {&Evt_StylesChanged, &Evt_StyleSetAdded, &Evt_StyleSetRenamed, &Evt_StyleSetDeleted,
                        &Evt_OutputOrderChanged, &Evt_MasksChanged, &Evt_DocumentLoaded, &Evt_DTDStructureHasChanged})
         e->AddHandler(this, clear);
@@ -167,7 +180,7 @@ zcRulerTextLengths::zcRulerTextLengths()
 
 zcRulerTextLengths::~zcRulerTextLengths()
 {
-    for (zcEvent* e : {&Evt_EntryChanged, &Evt_EntryPreDelete, &Evt_NodeDeleteFromMem, &Evt_StylesChanged,
+    for (zcEvent* e : {&Evt_EntryChanged, &Evt_EntryPreDelete, &Evt_NodeDeleteFromMem, &Evt_NodeDeleteFromDoc, &Evt_StylesChanged,
                        &Evt_StyleSetAdded, &Evt_StyleSetRenamed, &Evt_StyleSetDeleted, &Evt_OutputOrderChanged,
                        &Evt_MasksChanged, &Evt_DocumentLoaded, &Evt_DTDStructureHasChanged})
         e->RemoveHandler(this);
@@ -175,102 +188,237 @@ zcRulerTextLengths::~zcRulerTextLengths()
 
 void zcRulerTextLengths::Clear()
 {
-    m_Lengths.clear();
+    m_Sections.clear();
+    m_Forgotten.clear();
 }
 
-void zcRulerTextLengths::Forget(const zcEntry* entry)
+void zcRulerTextLengths::Forget(const zcNode* entry)
 {
-    m_Lengths.erase(entry);
+    if (entry && !m_Sections.empty())
+        m_Forgotten[entry] = true;
 }
 
-struct zcRulerTextLengths::zcSession::Impl
+namespace
 {
-    zcLanguage* pSection = nullptr;
-    int nSection = 0;
-    zcExportFormatted* pExporter = nullptr;
-    bool bReady = false;
-    bool bFailed = false;
-    SExportOptions options;
-    zcMemoryOutStream out;
-    zcTextGenerator generator;
 
-    bool Start(zcDocument* doc)
+// Batches smaller than this are measured on the calling thread.
+constexpr size_t kParallelBatch = 4096;
+
+long long PrintedLength(const std::string& utf8)
+{
+    long long n = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && c != '\r')
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+namespace
+{
+
+// One exporter measuring entries one after the other (made on first use).
+class zcMeasurer
+{
+public:
+    zcMeasurer(zcDocument* doc, zcLanguage* section, int sectionIndex)
+        : m_pDoc(doc), m_pSection(section), m_nSection(sectionIndex)
     {
-        if (bReady || bFailed)
-            return bReady;
-        pExporter = zAllocExporter();
-        options.bUseFilter = false;
-        options.bIncludeIncomplete = true;
-        options.bHyperlink = false;
-        options.bIncompleteMarker = false;
-        options.bFrequency = false;
-        options.bEntities = true;
-        options.bNoTransforms = false;
-        options.mapSections[nSection].nRefLabelSet = 0;
-        generator.SetDoc(doc);
-        if (pExporter) {
-            pExporter->SetTitle(L"");
-            bReady = pExporter->Init(out, options, &generator);
-        }
-        if (bReady)
-            pExporter->SetLanguage(pSection);
-        else
-            bFailed = true;
-        return bReady;
     }
-    ~Impl()
+    ~zcMeasurer()
     {
-        if (bReady)
-            pExporter->Done();
-        if (pExporter)
-            zDelExporter(pExporter);
+        if (m_bReady)
+            m_pExporter->Done();
+        if (m_pExporter)
+            zDelExporter(m_pExporter);
     }
+    zcMeasurer(const zcMeasurer&) = delete;
+    zcMeasurer& operator=(const zcMeasurer&) = delete;
+
+    /// The entry's printed length; 0 without an exporter.
+    long long Measure(zcEntry* entry)
+    {
+        if (!Start())
+            return 0;
+        m_Stream.Clear();
+        m_pExporter->WriteArticle(entry);
+        return PrintedLength(m_Stream.GetString());
+    }
+
+private:
+    bool Start()
+    {
+        if (m_bReady || m_bFailed)
+            return m_bReady;
+        m_bFailed = true;
+        m_pExporter = zAllocExporter();
+        if (!m_pExporter)
+            return false;
+        m_Options.bUseFilter = false;
+        m_Options.bIncludeIncomplete = true;
+        m_Options.bHyperlink = false;
+        m_Options.bIncompleteMarker = false;
+        m_Options.bFrequency = false;
+        m_Options.bEntities = true;
+        m_Options.bNoTransforms = false;
+        m_Options.mapSections[m_nSection].nRefLabelSet = 0;
+        m_Generator.SetDoc(m_pDoc);
+        m_pExporter->SetTitle(L"");
+        if (!m_pExporter->Init(m_Stream, m_Options, &m_Generator))
+            return false;
+        m_pExporter->SetLanguage(m_pSection);
+        m_bReady = true;
+        m_bFailed = false;
+        return true;
+    }
+    zcDocument* m_pDoc;
+    zcLanguage* m_pSection;
+    int m_nSection;
+    zcExportFormatted* m_pExporter = nullptr;
+    SExportOptions m_Options;
+    zcMemoryOutStream m_Stream;
+    zcTextGenerator m_Generator;
+    bool m_bReady = false;
+    bool m_bFailed = false;
 };
 
-zcRulerTextLengths::zcSession::zcSession(zcRulerTextLengths& owner, zcLanguage* section, int sectionIndex)
-    : m_Owner(owner), m_pImpl(std::make_unique<Impl>())
+// The ruler's letters and variants as one text: keys found under one signature hold for another
+// ruler only when the texts are equal.
+std::wstring RulerSignature(const zcRuler& ruler)
 {
-    m_pImpl->pSection = section;
-    m_pImpl->nSection = sectionIndex;
-    zcDocument* doc = section ? zGetNodeDoc(section) : nullptr;
-    if (doc != owner.m_pDoc) {
-        owner.Clear();
-        owner.m_pDoc = doc;
+    std::wstring s;
+    for (const zsRulerLetter& letter : ruler.m_aLetters) {
+        s += letter.m_sLetter.empty() ? L'\x01' : letter.m_sLetter[0];
+        for (const std::wstring& v : letter.m_aVariants)
+            s += v.empty() ? L'\x02' : v[0];
+        s += L'\x03';
     }
+    return s;
 }
 
-zcRulerTextLengths::zcSession::~zcSession() = default;
+}  // namespace
 
-long long zcRulerTextLengths::zcSession::Length(zcEntry* entry)
+void zcRulerTextLengths::Count(zcLanguage* section, int sectionIndex, const zcRuler& ruler, zcFilter* filter,
+                               zsRulerCounts& out)
 {
-    if (!entry)
-        return 0;
-    const auto it = m_Owner.m_Lengths.find(entry);
-    if (it != m_Owner.m_Lengths.end() && it->second.id == entry->GetID())
-        return it->second.length;
-    if (!m_pImpl->Start(m_Owner.m_pDoc))
-        return 0;
-    m_pImpl->out.Clear();
-    m_pImpl->pExporter->WriteArticle(entry);
-    long long length = 0;
-    for (const char c : m_pImpl->out.GetString())
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && c != '\r')
-            ++length;
-    ++m_Owner.m_nMeasured;
-    m_Owner.m_Lengths[entry] = zsKept{entry->GetID(), length};
-    return length;
+    out = zsRulerCounts();
+    if (!section)
+        return;
+    zcDocument* doc = zGetNodeDoc(section);
+    if (doc != m_pDoc) {
+        Clear();
+        m_pDoc = doc;
+    }
+    zsSectionLengths& kept = m_Sections[section];
+    const std::wstring signature = RulerSignature(ruler);
+    const bool keysKept = kept.sRuler == signature;
+    kept.sRuler = signature;
+    const zcChildArray& children = section->GetChildren();
+    const size_t n = children.size();
+    // After entries were added or removed, the kept records are found by their entry.
+    std::vector<zsKept> before;
+    std::unordered_map<const zcNode*, size_t> beforeIndex;
+    if (kept.aByPosition.size() != n) {
+        before.swap(kept.aByPosition);
+        kept.aByPosition.assign(n, zsKept());
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i].pNode)
+                beforeIndex[before[i].pNode] = i;
+    }
+    // The filter is asked here, on the calling thread; the rest may run on several.
+    std::vector<char> passes;
+    if (filter) {
+        passes.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            passes[i] = children[i] && filter->Pass(children[i]) ? 1 : 0;
+    }
+    struct zsPart
+    {
+        zsRulerCounts counts;
+        long long measured = 0;
+        std::vector<const zcNode*> reset;  // forgotten entries whose records start again
+    };
+    const auto work = [&](size_t begin, size_t end, zsPart& part) {
+        zcKeyMapper keys(ruler);
+        zcMeasurer measurer(doc, section, sectionIndex);
+        for (size_t i = begin; i < end; ++i) {
+            zcNode* node = children[i];
+            zsKept& slot = kept.aByPosition[i];
+            if (slot.pNode != node && !beforeIndex.empty()) {
+                const auto it = beforeIndex.find(node);
+                slot = it == beforeIndex.end() ? zsKept() : before[it->second];
+            }
+            const bool forgotten = !m_Forgotten.empty() && m_Forgotten.count(node);
+            if (forgotten)
+                part.reset.push_back(node);
+            const bool known = slot.pNode == node && node && slot.nID == node->GetID() && !forgotten;
+            if (!known) {
+                slot = zsKept();
+                if (!node || !node->IsKindOfClass(NODE_ENTRY))
+                    continue;
+                slot.pNode = node;
+                slot.nID = node->GetID();
+                slot.nKey = KeyIndex(keys.Key(static_cast<zcEntry*>(node)->GetLemmaSign()));
+            } else if (!keysKept) {
+                slot.nKey = KeyIndex(keys.Key(static_cast<const zcEntry*>(node)->GetLemmaSign()));
+            }
+            if (slot.nKey < 0 || (filter && !passes[i]))
+                continue;
+            if (slot.nLength < 0) {
+                slot.nLength = measurer.Measure(static_cast<zcEntry*>(node));
+                ++part.measured;
+            }
+            ++part.counts.aEntries[(size_t)slot.nKey];
+            ++part.counts.nEntries;
+            part.counts.aText[(size_t)slot.nKey] += slot.nLength;
+            part.counts.nText += slot.nLength;
+        }
+    };
+    const size_t threads = n < kParallelBatch ? 1 : std::min<size_t>(8, std::max(1u, zcThreads::UsableCores()));
+    std::vector<zsPart> parts(threads);
+    if (threads == 1) {
+        work(0, n, parts[0]);
+    } else {
+        std::vector<std::thread> workers;
+        const size_t chunk = (n + threads - 1) / threads;
+        for (size_t t = 0; t < threads && t * chunk < n; ++t)
+            workers.emplace_back([&, t] {
+                try {
+                    work(t * chunk, std::min(n, (t + 1) * chunk), parts[t]);
+                } catch (...) {
+                    moLog("The ruler tool could not count part of a section");
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+    }
+    for (const zsPart& part : parts) {
+        for (size_t k = 0; k < 26; ++k) {
+            out.aEntries[k] += part.counts.aEntries[k];
+            out.aText[k] += part.counts.aText[k];
+        }
+        out.nEntries += part.counts.nEntries;
+        out.nText += part.counts.nText;
+        m_nMeasured += part.measured;
+        for (const zcNode* node : part.reset)
+            m_Forgotten.erase(node);
+    }
+    out.nMaxEntries = *std::max_element(out.aEntries.begin(), out.aEntries.end());
+    out.nMaxText = *std::max_element(out.aText.begin(), out.aText.end());
 }
 
 void zCountRulerEntries(zcLanguage* section, int sectionIndex, const zcRuler& ruler, zcFilter* filter,
                         zcRulerTextLengths* lengths, zsRulerCounts& out)
 {
+    if (lengths) {
+        lengths->Count(section, sectionIndex, ruler, filter, out);
+        return;
+    }
     out = zsRulerCounts();
     if (!section)
         return;
     zcKeyMapper keys(ruler);
-    std::unique_ptr<zcRulerTextLengths::zcSession> session;
-    if (lengths)
-        session = std::make_unique<zcRulerTextLengths::zcSession>(*lengths, section, sectionIndex);
     const int n = section->GetNumEntries();
     for (int i = 0; i < n; ++i) {
         zcEntry* entry = section->GetEntry(i);
@@ -281,14 +429,8 @@ void zCountRulerEntries(zcLanguage* section, int sectionIndex, const zcRuler& ru
             continue;
         ++out.aEntries[(size_t)k];
         ++out.nEntries;
-        if (session) {
-            const long long length = session->Length(entry);
-            out.aText[(size_t)k] += length;
-            out.nText += length;
-        }
     }
     out.nMaxEntries = *std::max_element(out.aEntries.begin(), out.aEntries.end());
-    out.nMaxText = *std::max_element(out.aText.begin(), out.aText.end());
 }
 
 // ---- geometry ---------------------------------------------------------------------------------

@@ -34,54 +34,12 @@ class zcDocument;
 class zcEntry;
 class zcFilter;
 class zcLanguage;
+class zcNode;
 class zcRuler;
 class zcRulers;
 
 /// The key of a lemma sign under the ruler's variants: 'A' to 'Z', or 0 when it has none.
 wchar_t zRulerVariantKey(const zcRuler& ruler, const wchar_t* lemma);
-
-/// Each counted entry's printed length, kept between rebuilds (see the contract).
-class zcRulerTextLengths
-{
-public:
-    zcRulerTextLengths();
-    ~zcRulerTextLengths();
-    zcRulerTextLengths(const zcRulerTextLengths&) = delete;
-    zcRulerTextLengths& operator=(const zcRulerTextLengths&) = delete;
-
-    /// Forgets every length.
-    void Clear();
-    /// Forgets one entry's length.
-    void Forget(const zcEntry* entry);
-    /// Entries measured by the exporter since construction (kept lengths are not measured again).
-    long long GetNumMeasured() const { return m_nMeasured; }
-
-    /// One rebuild's measuring: a single exporter for every entry it has to measure.
-    class zcSession
-    {
-    public:
-        zcSession(zcRulerTextLengths& owner, zcLanguage* section, int sectionIndex);
-        ~zcSession();
-        zcSession(const zcSession&) = delete;
-        zcSession& operator=(const zcSession&) = delete;
-        long long Length(zcEntry* entry);
-
-    private:
-        struct Impl;
-        zcRulerTextLengths& m_Owner;
-        std::unique_ptr<Impl> m_pImpl;
-    };
-
-private:
-    struct zsKept
-    {
-        uint32_t id;
-        long long length;
-    };
-    std::unordered_map<const zcEntry*, zsKept> m_Lengths;
-    zcDocument* m_pDoc = nullptr;
-    long long m_nMeasured = 0;
-};
 
 /// The counts of one rebuild; keys are 'A' to 'Z'.
 struct zsRulerCounts
@@ -96,6 +54,48 @@ struct zsRulerCounts
     /// The count under a key; 0 for a key outside A to Z.
     long long Entries(wchar_t key) const;
     long long Text(wchar_t key) const;
+};
+
+/// Each counted entry's printed length, kept per section between rebuilds (see the contract).
+class zcRulerTextLengths
+{
+public:
+    zcRulerTextLengths();
+    ~zcRulerTextLengths();
+    zcRulerTextLengths(const zcRulerTextLengths&) = delete;
+    zcRulerTextLengths& operator=(const zcRulerTextLengths&) = delete;
+
+    /// Forgets every length.
+    void Clear();
+    /// Forgets one entry's length.
+    void Forget(const zcNode* entry);
+    /// Entries measured by the exporter since construction (kept lengths are not measured again).
+    long long GetNumMeasured() const { return m_nMeasured; }
+
+    /// zCountRulerEntries with printed text: entries, keys and lengths kept from the section's
+    /// last rebuild are reused; the rest are measured (large batches on several threads, each
+    /// with an exporter of its own, while the calling thread waits and the document stays as
+    /// it is).
+    void Count(zcLanguage* section, int sectionIndex, const zcRuler& ruler, zcFilter* filter,
+               zsRulerCounts& out);
+
+private:
+    struct zsKept
+    {
+        const zcNode* pNode = nullptr;
+        uint32_t nID = 0;
+        int nKey = -1;           ///< key index 0-25 under the kept ruler; -1 none
+        long long nLength = -1;  ///< -1: not measured
+    };
+    struct zsSectionLengths
+    {
+        std::vector<zsKept> aByPosition;  ///< by the entry's position in the section
+        std::wstring sRuler;              ///< the ruler the keys were found with
+    };
+    std::unordered_map<const zcLanguage*, zsSectionLengths> m_Sections;
+    std::unordered_map<const zcNode*, bool> m_Forgotten;
+    zcDocument* m_pDoc = nullptr;
+    long long m_nMeasured = 0;
 };
 
 /// Counts the section's entries that pass the filter (null: all); with `lengths` also their

@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include "editor/statistics/rulerpage.h"
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/testdata/fixture.h"
 #include "editor/statistics/rulers.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/filter.h"
 #include "quendle/runtime/coreevents.h"
@@ -427,6 +430,51 @@ TEST_F(RulerPage, TheGraphMeasuresTextOnceAndARebuildAfterAnEntryChangedShowsThe
     Evt_StylesChanged.Trigger(nullptr, nullptr);
     zCountRulerEntries(en, 0, ruler, nullptr, &lengths, counts);
     EXPECT_EQ(lengths.GetNumMeasured(), 5);  // a style change measures everything again
+}
+
+TEST(RulerTextLengths, ALargeSectionMeasuredOnSeveralThreadsGivesEachEntrysPlainTextLength)
+{
+    const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    zcDocument doc;
+    zBuildFixtureDictionary(doc, 6000, 3, zeFixtureShape::Rich);
+    zcLanguage* section = doc.GetDictionary()->GetLanguage(0);
+    zcRulers rulers;
+    rulers.SetDocument(&doc);
+    rulers.LoadFromDocument();
+    const zcRuler& ruler = *rulers.GetNthRulerOfLanguage(0, 0);
+    zcRulerTextLengths lengths;
+    zsRulerCounts counts;
+    zCountRulerEntries(section, 0, ruler, nullptr, &lengths, counts);
+
+    // The same counts from each entry rendered alone as plain text, one after the other.
+    SExportOptions options;
+    options.bIncludeIncomplete = true;
+    options.bHyperlink = false;
+    options.bIncompleteMarker = false;
+    options.bFrequency = false;
+    options.bEntities = true;
+    options.mapSections[0].nRefLabelSet = 0;
+    zsRulerCounts alone;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* entry = section->GetEntry(i);
+        const int k = zRulerVariantKey(ruler, entry->GetLemmaSign()) - L'A';
+        if (k < 0 || k >= 26)
+            continue;
+        long long n = 0;
+        for (const wchar_t c : zRenderEntryAsText(entry, section, options))
+            n += c != L'\n' && c != L'\r';
+        ++alone.aEntries[(size_t)k];
+        alone.aText[(size_t)k] += n;
+        alone.nText += n;
+    }
+    ASSERT_GT(counts.nEntries, 2000);
+    EXPECT_EQ(counts.aEntries, alone.aEntries);
+    EXPECT_EQ(counts.aText, alone.aText);
+    EXPECT_EQ(counts.nText, alone.nText);
+    EXPECT_EQ(lengths.GetNumMeasured(), counts.nEntries);
+    if (registered)
+        g_FormattedExporterRegistry.UnregisterAll();
 }
 
 }  // namespace
