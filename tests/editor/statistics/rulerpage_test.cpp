@@ -432,6 +432,41 @@ TEST_F(RulerPage, TheGraphMeasuresTextOnceAndARebuildAfterAnEntryChangedShowsThe
     EXPECT_EQ(lengths.GetNumMeasured(), 5);  // a style change measures everything again
 }
 
+TEST_F(RulerPage, KeptLengthsFollowTheirEntriesWhenEntriesAreAddedOrRemoved)
+{
+    Entry(en, L"apa");
+    zcEntry* bok = Entry(en, L"bok");
+    Entry(en, L"cirkel");
+    const zcRuler& ruler = *rulers.GetNthRulerOfLanguage(0, 0);
+    zsRulerCounts first, counts;
+    zCountRulerEntries(en, 0, ruler, nullptr, &lengths, first);
+    ASSERT_EQ(lengths.GetNumMeasured(), 3);
+
+    auto* added = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+    added->SetLemmaSign(L"aap");
+    en->InsertChild(0, added);  // every kept entry moves one place on
+    zCountRulerEntries(en, 0, ruler, nullptr, &lengths, counts);
+    EXPECT_EQ(lengths.GetNumMeasured(), 4);  // only the new one
+    EXPECT_EQ(counts.Entries(L'A'), 2);
+    EXPECT_EQ(counts.Text(L'B'), first.Text(L'B'));
+    EXPECT_EQ(counts.Text(L'A'), first.Text(L'A') * 2);  // "aap" prints as long as "apa"
+
+    bok->RemoveNode();  // taken out of the section
+    zCountRulerEntries(en, 0, ruler, nullptr, &lengths, counts);
+    EXPECT_EQ(lengths.GetNumMeasured(), 4);
+    EXPECT_EQ(counts.Entries(L'B'), 0);
+    EXPECT_EQ(counts.nEntries, 3);
+    EXPECT_EQ(counts.nText, first.nText - first.Text(L'B') + first.Text(L'A'));
+    delete bok;
+
+    // Another ruler finds the keys again but keeps the lengths.
+    zcRuler other(doc.get(), 0);
+    other.m_aLetters = {Letter(L"A", 50, {L"c"}), Letter(L"C", 50)};
+    zCountRulerEntries(en, 0, other, nullptr, &lengths, counts);
+    EXPECT_EQ(lengths.GetNumMeasured(), 4);
+    EXPECT_EQ(counts.Entries(L'A'), 3);
+}
+
 TEST(RulerTextLengths, ALargeSectionMeasuredOnSeveralThreadsGivesEachEntrysPlainTextLength)
 {
     const bool registered =
