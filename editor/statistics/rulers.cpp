@@ -257,12 +257,13 @@ std::string zcRulers::ToBlockBytes() const
     return out.TakeData();
 }
 
-void zcRulers::StoreInDocument() const
+void zcRulers::StoreInDocument(bool markChanged) const
 {
     if (!m_pDoc)
         return;
     const std::string bytes = ToBlockBytes();
     m_pDoc->SetBlock(zRulersBlockID(), 0, kRulersBlockName, bytes.data(), (unsigned)bytes.size());
     m_pDoc->m_bPluginsChanged = true;  // a database keeps the blocks with its plug-in data
-    m_pDoc->SetDirty();
+    if (markChanged)
+        m_pDoc->SetDirty();
 }

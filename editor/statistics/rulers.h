@@ -108,9 +108,10 @@ public:
     bool LoadFromDocument();
     /// The list block's bytes.
     std::string ToBlockBytes() const;
-    /// Sets the document's block to this list and marks the document changed, so that every
-    /// storage (the native file, a database) saves it. The caller has checked the user's rights.
-    void StoreInDocument() const;
+    /// Sets the document's block to this list so that every storage (the native file, a
+    /// database) saves it, and with markChanged marks the document changed. The caller has
+    /// checked the user's rights.
+    void StoreInDocument(bool markChanged = true) const;
 
     std::vector<std::unique_ptr<zcRuler>> m_aRulers;
 
