@@ -352,6 +352,8 @@ void CDlgRulerTool::OnImportCSV()
     }
 }
 
+// The reader has no rulers: only the editor registers the tool.
+#ifndef ZD_READER
 namespace
 {
 
@@ -378,3 +380,4 @@ struct CRegisterRulerTool
 
 /// Named by the editor's link so that this file, and with it the registration, is taken in.
 extern "C" const bool zd_ruler_tool_registered = true;
+#endif
