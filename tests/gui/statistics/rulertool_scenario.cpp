@@ -7,12 +7,17 @@
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -35,6 +40,18 @@
 
 namespace {
 using namespace zdgui;
+
+// The texts a window shows, joined.
+wxString TextsOf(wxWindow* window)
+{
+    wxString all;
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            all += text->GetLabel() + "\n";
+        all += TextsOf(child);
+    }
+    return all;
+}
 
 CDlgRulerTool* Tool()
 {
@@ -124,6 +141,49 @@ void Run(CFrameWindow* frame)
           "a text that is no number marks the field");
     Check(StoredPercent(g_pDoc, 1) == 4.5f && letters->GetItemText(1, 1) == "4.500000", "and stores nothing");
     ShotOfDisplay(tool, shots, "rulertool-configure.png");
+
+    // Export through the real save dialog, read by Python's csv module.
+    const std::string work = Env("ZD_SCENARIO_WORK");
+    const auto answer = [&](const std::string& path, const std::string& title, const std::string& key) {
+        std::ofstream(work + "/answer.new") << path << "\n" << title << "\n" << key << "\n";
+        std::rename((work + "/answer.new").c_str(), (work + "/answer").c_str());
+    };
+    const std::string exported = work + "/ruler.csv", edited = work + "/edited.csv";
+    answer(exported, zToUTF8(zTranslate("DLG_FILE_SELECTOUTPUTFILE")), "ctrl+a");
+    wxCommandEvent exportClick(wxEVT_BUTTON, ID_RULER_EXPORT);
+    tool->FindWindow(ID_RULER_EXPORT)->GetEventHandler()->ProcessEvent(exportClick);
+    const std::string readBack = "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8')));"
+                                 " sys.exit(0 if len(rows)==26 and rows[0]==['A','0.000000'] and rows[1]==['B','4.500000']"
+                                 " and all(len(r)==2 and float(r[1])>=0 for r in rows) else 1)\" '" + exported + "'";
+    Check(std::system(readBack.c_str()) == 0, "the exported file reads in Python's csv module as the letters with their percentages");
+    // Python changes three values and spoils one line; the file comes back through the open dialog.
+    const std::string edit = "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8')));"
+                             " rows[0][1]='6.25'; rows[2][1]='3.5'; rows[25][1]='0.75'; rows[4][1]='five';"
+                             " csv.writer(open(sys.argv[2],'w',encoding='utf-8',newline='')).writerows(rows)\" '" + exported + "' '" + edited + "'";
+    Check(std::system(edit.c_str()) == 0, "Python edits the exported file");
+    answer(edited, "", "");
+    wxString said;
+    CStepDriver boxes({[&said] {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+        if (!box || !box->IsShownOnScreen())
+            return false;
+        said = TextsOf(box);
+        if (wxWindow* ok = box->FindWindow(wxID_OK))
+            ClickCentreNoWait(ok);
+        else
+            box->EndModal(wxID_OK);
+        return true;
+    }});
+    wxCommandEvent importClick(wxEVT_BUTTON, ID_RULER_IMPORT);
+    tool->FindWindow(ID_RULER_IMPORT)->GetEventHandler()->ProcessEvent(importClick);
+    SettleUntil([&] { return boxes.Finished(); }, 200);
+    Check(boxes.Finished() && said.Contains("5"), "the import names the line that is no number: " + said.ToStdString());
+    Check(letters->GetItemText(0, 1) == "6.250000" && letters->GetItemText(2, 1) == "3.500000" &&
+              letters->GetItemText(25, 1) == "0.750000" && letters->GetItemText(4, 1) == "0.000000" &&
+              letters->GetItemText(1, 1) == "4.500000",
+          "the list shows the three new values, 0 for the spoilt line and B as exported");
+    Check(letters->GetItemText(26, 1) == "15.000000", "the total follows: " + letters->GetItemText(26, 1).ToStdString());
+    Check(StoredPercent(g_pDoc, 0) == 6.25f, "the imported percentages are stored");
 
     if (wxWindow* close = tool->FindWindow(wxID_OK))
         ClickCentre(close);
