@@ -21,7 +21,9 @@
 // - The page is UTF-8; names and localised texts are HTML-escaped. The chart picture is written
 //   by the caller's writer; a writer that fails gives "The chart could not be drawn." instead of
 //   an image. A graph of a ruler without letters is not drawn ("This ruler has no letters.").
-// - GUI thread; nothing here throws.
+// - Called on the GUI thread, which holds the document unchanged meanwhile: a large section's text
+//   is measured on worker threads (each with an exporter of its own) while it waits. Nothing here
+//   throws.
 #include <array>
 #include <cstdint>
 #include <functional>
