@@ -6,6 +6,9 @@
 // - "second_ratio": a second graph page of the same section, after a ruler-view page in between,
 //   against Python (target 0.2 or less: the printed lengths are kept between rebuilds).
 // The picture is not drawn here (that is the window library's); the chart's geometry is.
+// BM_OpenTool: what opening the ruler tool computes (the rulers read from the document's block
+// and repaired, the first page built) beside building that page alone, in the same run:
+// "open_ratio" (target 1.2 or less). The dialog's windows are not part of it.
 // ZD_BENCH_RULER_ENTRIES sets the number of entries (1,000,000 by default).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -151,7 +154,46 @@ void BM_GraphView(benchmark::State& state, zeFixtureShape shape)
     fs::remove_all(dir);
 }
 
+void BM_OpenTool(benchmark::State& state, zeFixtureShape shape)
+{
+    auto doc = std::make_unique<zcDocument>();
+    const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
+    {
+        zcRulers stored;
+        stored.SetDocument(doc.get());
+        stored.LoadFromDocument();
+        stored.StoreInDocument();
+    }
+    const auto page = [&](zcRulers& rulers) {
+        zsRulerPageRequest r;
+        r.pDoc = doc.get();
+        r.pRulers = &rulers;
+        r.nCurRuler = 0;
+        r.nDialogWidth = 864;
+        std::vector<std::wstring> pictures;
+        zBuildRulerPage(r, nullptr, [](const zsRulerChart&) { return std::wstring(L"/dev/null"); }, pictures);
+    };
+    double open = 0, alone = 0;
+    for (auto _ : state) {
+        zcRulers ready;
+        ready.SetDocument(doc.get());
+        ready.LoadFromDocument();
+        alone = Seconds([&] { page(ready); });
+        open = Seconds([&] {
+            zcRulers rulers;
+            rulers.SetDocument(doc.get());
+            rulers.LoadFromDocument();
+            page(rulers);
+        });
+    }
+    state.counters["entries"] = (double)stats.nEntries;
+    state.counters["open_s"] = open;
+    state.counters["page_s"] = alone;
+    state.counters["open_ratio"] = alone > 0 ? open / alone : 0;
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_OpenTool, short, zeFixtureShape::Short)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_GraphView, short, zeFixtureShape::Short)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_GraphView, rich, zeFixtureShape::Rich)->Unit(benchmark::kMillisecond)->Iterations(1);
