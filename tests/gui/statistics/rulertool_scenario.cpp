@@ -9,12 +9,14 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/notebook.h>
+#include <wx/filefn.h>
 #include <wx/textctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox_ui.h"
@@ -110,6 +112,15 @@ void Run(CFrameWindow* frame)
           "the second section has a picture of its own");
     Check(tool->GetPage().find("SetCurrentLanguage(0)\">" + name0) != std::string::npos, "and links back to the first");
 
+    // Links the page never writes change nothing and are still the tool's; others are not.
+    const size_t pictures = tool->GetTempFiles().size();
+    Check(tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentLanguage(1)") && tool->GetTempFiles().size() == pictures,
+          "the shown section's link again rebuilds nothing");
+    Check(tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentRuler(7)") && tool->GetCurrentRuler() == 0 &&
+              tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentLanguage(9)") && tool->GetCurrentLanguage() == 1 &&
+              tool->OnLinkClicked(L"zedra://RulerTool.Delete(1)") && tool->GetTempFiles().size() == pictures,
+          "a ruler or section that does not exist and an unknown command change nothing");
+    Check(!tool->OnLinkClicked(L"zedra://STATS"), "other links are left to the view");
     Check(ClickPagePoint(tool->GetHtmlView(), PointOf("a[href*=\"ViewGraph\"]")), "the graph link is clicked");
     Check(WaitUntil([&] { return tool->GetViewMode() == RULER_VIEW_GRAPH; }, "the graph view"), "the graph view is shown");
     WaitPageLoaded(tool->GetHtmlView(), "the graph page");
@@ -189,6 +200,9 @@ void Run(CFrameWindow* frame)
         ClickCentre(close);
     Check(WaitUntil([&] { return !tool->IsShown(); }, "the tool to close"), "Close hides the tool");
 
+    const std::vector<std::wstring> pictureFiles = tool->GetTempFiles();
+    Check(pictureFiles.size() >= 3 && wxFileExists(wxString(pictureFiles.back())), "the pictures shown are on disk");
+
     // Saved into the file, closed (the editor holds the file exclusively) and read back.
     const std::wstring path = zApp()->GetCurrentIO() ? zApp()->GetCurrentIO()->GetDatasource() : std::wstring();
     MenuCommand(frame, ID_FILE_SAVE);
@@ -196,6 +210,14 @@ void Run(CFrameWindow* frame)
     MenuCommand(frame, ID_FILE_CLOSE);
     Check(WaitUntil([&] { return g_pDoc == nullptr && Tool() == nullptr; }, "the document to close"),
           "File > Close closes the document and the tool");
+    // The tool is destroyed when the toolkit next idles.
+    Check(WaitUntil([&] {
+              for (const std::wstring& f : pictureFiles)
+                  if (wxFileExists(wxString(f)))
+                      return false;
+              return true;
+          }, "the tool's pictures to go"),
+          "the tool's pictures are removed with it");
     zcDocument reread;
     zcZedraFile io;
     io.AttachDoc(&reread);
