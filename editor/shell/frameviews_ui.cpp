@@ -17,7 +17,10 @@
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/shell/comparehook_ui.h"
 #include "editor/shell/currentdoc.h"
+#include <algorithm>
+
 #include "editor/shell/finddialoghook_ui.h"
+#include "editor/shell/rulertoolhook_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/multidochook_ui.h"
 #include "editor/shell/framewindow_ui.h"
@@ -146,7 +149,13 @@ void CFrameWindow::DoRulerTool()
     if (!g_pDoc || !LoadAll())
         return;
     CloseTools({&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow});
-    SayNotAvailable(zTranslate("MENU_DATABASE_RULER"));
+    const zsRulerToolHooks& hooks = zGetRulerToolHooks();
+    if (hooks.pfnCreate) {
+        const wxSize size = GetClientSize();
+        m_pRulerTool = hooks.pfnCreate(this, g_pDoc, std::max(640, size.x * 2 / 3), std::max(480, size.y * 3 / 4));
+    }
+    if (!m_pRulerTool)
+        SayNotAvailable(zTranslate("MENU_DATABASE_RULER"));
 }
 
 void CFrameWindow::ErrorCheck()

@@ -23,6 +23,7 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "editor/statistics/rulers.h"
 #include "editor/section/dtdfix.h"
 #include "platform/odbc/dbpool.h"
 #include "quendle/base/log.h"
@@ -642,6 +643,54 @@ TEST_P(OpenTest, TheDocumentTypeComesBackAfterSaveAsAndAfterASaveOfTheDataBlocks
         EXPECT_EQ(again.GetNumBlocks(), m_pOriginal->GetNumBlocks()) << zToUTF8(type);
         odbc.DetachDoc();
     }
+}
+
+TEST_P(OpenTest, TheRulersComeBackAfterSaveAsAndAfterTheEditorSavesAChangeOfThem)
+{
+    const auto open = [&](zcDocument& doc, zcODBC& odbc) {
+        odbc.AttachDoc(&doc);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        return OpenAndLoad(odbc, Datasource());
+    };
+    const auto percentages = [](zcDocument* doc) {
+        zcRulers rulers;
+        rulers.SetDocument(doc);
+        rulers.LoadFromDocument();
+        std::vector<float> out;
+        for (const auto& r : rulers.m_aRulers)
+            for (const zsRulerLetter& l : r->m_aLetters)
+                out.push_back(l.m_fPercent);
+        return out;
+    };
+    zcRulers rulers;
+    rulers.SetDocument(m_pOriginal.get());
+    rulers.LoadFromDocument();
+    ASSERT_FALSE(rulers.m_aRulers.empty());
+    rulers.m_aRulers[0]->m_aLetters[0].m_fPercent = 6.25f;
+    rulers.StoreInDocument();
+    ASSERT_NO_FATAL_FAILURE(SaveOriginal());
+    std::vector<float> expected = percentages(m_pOriginal.get());
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        ASSERT_EQ(open(opened, odbc), 1) << Errors(odbc);
+        EXPECT_EQ(percentages(&opened), expected);
+        zcRulers changed;
+        changed.SetDocument(&opened);
+        EXPECT_FALSE(changed.LoadFromDocument());  // stored as it reads
+        changed.m_aRulers[0]->m_aLetters[1].m_fPercent = 4.5f;
+        changed.StoreInDocument();
+        expected = percentages(&opened);
+        std::vector<zcEntry*> saved;
+        EXPECT_EQ(odbc.Save(saved), 0) << Errors(odbc);
+        odbc.DetachDoc();
+    }
+    zcDocument again;
+    zcODBC odbc;
+    ASSERT_EQ(open(again, odbc), 1) << Errors(odbc);
+    EXPECT_EQ(percentages(&again), expected);
+    EXPECT_EQ(expected[1], 4.5f);
+    odbc.DetachDoc();
 }
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info)

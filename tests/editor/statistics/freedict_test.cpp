@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 
+#include "editor/statistics/rulerpage.h"
+#include "editor/statistics/rulers.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsneighbours.h"
 #include "editor/statistics/statsvalues.h"
@@ -330,4 +332,28 @@ with open(sys.argv[2], 'w', encoding='utf-8') as f:
     }
     EXPECT_EQ(python.size(), 6u) << "two kinds of pattern per element type and text form";
     EXPECT_EQ(ours, python);
+
+TEST_F(FreeDict, DefaultRulerCountsEqualPythonsCountWithTheSameVariantRule)
+{
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/editor/statistics/data/ruler_reference.py";
+    std::istringstream theirs(Capture("python3 '" + script + "' count '" + Export().string() + "'"));
+    std::map<std::string, long long> expected, ours;
+    for (std::string line; std::getline(theirs, line);) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        expected[line.substr(0, b)] = std::atoll(line.c_str() + b + 1);
+    }
+    zcRulers rulers;
+    rulers.SetDocument(Doc());
+    rulers.LoadFromDocument();
+    zcDictionary* dict = Doc()->GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s) {
+        zsRulerCounts counts;
+        zCountRulerEntries(dict->GetLanguage(s), s, *rulers.GetNthRulerOfLanguage(s, 0), nullptr, nullptr, counts);
+        for (wchar_t k = L'A'; k <= L'Z'; ++k)
+            if (counts.Entries(k))
+                ours[std::to_string(s) + "\t" + (char)k] = counts.Entries(k);
+        ours[std::to_string(s) + "\t*"] = counts.nEntries;
+        EXPECT_GT(counts.nEntries, 5000);
+    }
+    EXPECT_EQ(ours, expected);
 }

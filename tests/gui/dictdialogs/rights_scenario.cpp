@@ -113,6 +113,15 @@ void Run(CFrameWindow* frame)
     Check(!other && said.Contains("not available"), "the reader has no cross-reference types: " + said.ToStdString());
     Check(!frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(ID_DICT_REFTYPES),
           "and no menu item for them");
+    // Nor a ruler tool: the command says so and no tool window is made.
+    said.clear();
+    other = false;
+    RefusedCommand(frame, ID_DICT_RULER, said, other);
+    Check(!other && said.Contains("not available"), "the reader has no ruler tool: " + said.ToStdString());
+    bool rulerTool = false;
+    for (wxWindow* w : wxTopLevelWindows)
+        rulerTool = rulerTool || (w->IsShown() && w->GetLabel() == wxString(zTranslate("RULER_TITLE")));
+    Check(!rulerTool, "no ruler tool window was made");
 #else
     Check(!other && said.Contains(wxString(zTranslate("STRUCTURE_NO_PRIVILEGE"))),
           "Cross-reference types are refused with a message: " + said.ToStdString());

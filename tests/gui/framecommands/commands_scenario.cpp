@@ -466,7 +466,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_DICT_FULLSTATISTICS, "Dictionary > Full statistics: the statistics page in the previews",
             LogShows("STATS: TOTAL: Took")),
         Job(ID_DICT_ELEMENTSTATISTICS, "Dictionary > Element statistics", LogShows("STATS: TOTAL: Took")),
-        NotAvail(ID_DICT_RULER, "Dictionary > Ruler tool"),
+        Job(ID_DICT_RULER, "Dictionary > Ruler tool: its window", Opens(wxString(zTranslate("RULER_TITLE")))),
         Asks(ID_DICT_RULERSAVE, "Dictionary > Save ruler data"),
         Asks(ID_DICT_USERSTATISTICS, "Dictionary > User statistics: the statistics dialog", "User Statistics"),
         Job(ID_DICT_ERRORCHECK, "Dictionary > Error check: the report in every section window", LogShows("ErrCheck:DONE")),

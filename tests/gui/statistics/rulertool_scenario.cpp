@@ -1,0 +1,247 @@
+// The ruler tool in the real editor on the two-section sample dictionary. Dictionary > Ruler tool
+// opens the modeless tool; its page lists both sections; real clicks on "SetCurrentLanguage(1)"
+// and on the graph link change the section and the picture (page text and image address read
+// from the web view); on the Configure tab a click on the letter B and "4.5" typed with Enter
+// store the percentage and the total row follows, while "abc" marks the field and stores
+// nothing; File > Save writes the block, which the window-free reader reads back from the file.
+// Each check prints one "PASS:" or "FAIL:" line.
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/notebook.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/statistics/rulers.h"
+#include "editor/statistics/rulertool_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+
+namespace {
+using namespace zdgui;
+
+// The texts a window shows, joined.
+wxString TextsOf(wxWindow* window)
+{
+    wxString all;
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            all += text->GetLabel() + "\n";
+        all += TextsOf(child);
+    }
+    return all;
+}
+
+CDlgRulerTool* Tool()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<CDlgRulerTool*>(w); t && t->IsShown())
+            return t;
+    return nullptr;
+}
+
+// The page's image address as the web view shows it.
+wxString ShownImage(CDlgRulerTool* tool)
+{
+    return Script(tool->GetHtmlView(), "(function(){var i=document.querySelector('img');return i?i.src:'';})()");
+}
+
+float StoredPercent(zcDocument* doc, int letter)
+{
+    zcRulers rulers;
+    rulers.SetDocument(doc);
+    rulers.LoadFromDocument();
+    zcRuler* r = rulers.GetNthRulerOfLanguage(0, 0);
+    return r && (size_t)letter < r->m_aLetters.size() ? r->m_aLetters[(size_t)letter].m_fPercent : -1;
+}
+
+void Run(CFrameWindow* frame)
+{
+    const wxString shots = wxString(Env("ZD_RULER_SHOTS"));
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    if (!Check(dict && dict->GetNumSections() == 2, "the sample has two sections"))
+        return;
+    g_pDoc->ClearDirty();
+    MenuCommand(frame, ID_DICT_RULER);
+    CDlgRulerTool* tool = nullptr;
+    if (!WaitUntil([&] { return (tool = Tool()) != nullptr && tool->IsShownOnScreen(); }, "the ruler tool to show"))
+        return;
+    Check(tool->CanEdit(), "the rulers can be edited here");
+    Check(!g_pDoc->IsDirty() && g_pDoc->GetBlockByID(zRulersBlockID(), 0) != nullptr,
+          "opening stored the default rulers without marking the document changed");
+    WaitPageLoaded(tool->GetHtmlView(), "the ruler page");
+    const std::string first = tool->GetPage();
+    const std::string name0 = zToUTF8(dict->GetLanguage(0)->GetAttributeSByID(ATTRID_SECTION_NAME));
+    const std::string name1 = zToUTF8(dict->GetLanguage(1)->GetAttributeSByID(ATTRID_SECTION_NAME));
+    Check(first.find("Select language:") != std::string::npos && first.find(name0) != std::string::npos &&
+              first.find("SetCurrentLanguage(1)\">" + name1) != std::string::npos,
+          "the page lists both sections");
+    wxString image;
+    WaitUntil([&] { return !(image = ShownImage(tool)).empty(); }, "the chart picture on the page");
+    Check(image.StartsWith("file://") && image.Contains("/zd-"), "the picture comes from the private folder: " + image.ToStdString());
+    ShotOfDisplay(tool, shots, "rulertool-ruler.png");
+
+    Check(ClickPagePoint(tool->GetHtmlView(), PointOf("a[href*=\"SetCurrentLanguage(1)\"]")), "the second section's link is clicked");
+    Check(WaitUntil([&] { return tool->GetCurrentLanguage() == 1; }, "the second section"), "the link shows the second section");
+    WaitPageLoaded(tool->GetHtmlView(), "the second section's page");
+    wxString second;
+    Check(WaitUntil([&] { return !(second = ShownImage(tool)).empty() && second != image; }, "a new picture"),
+          "the second section has a picture of its own");
+    Check(tool->GetPage().find("SetCurrentLanguage(0)\">" + name0) != std::string::npos, "and links back to the first");
+
+    // Links the page never writes change nothing and are still the tool's; others are not.
+    const size_t pictures = tool->GetTempFiles().size();
+    Check(tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentLanguage(1)") && tool->GetTempFiles().size() == pictures,
+          "the shown section's link again rebuilds nothing");
+    Check(tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentRuler(7)") && tool->GetCurrentRuler() == 0 &&
+              tool->OnLinkClicked(L"zedra://RulerTool.SetCurrentLanguage(9)") && tool->GetCurrentLanguage() == 1 &&
+              tool->OnLinkClicked(L"zedra://RulerTool.Delete(1)") && tool->GetTempFiles().size() == pictures,
+          "a ruler or section that does not exist and an unknown command change nothing");
+    Check(!tool->OnLinkClicked(L"zedra://STATS"), "other links are left to the view");
+    Check(ClickPagePoint(tool->GetHtmlView(), PointOf("a[href*=\"ViewGraph\"]")), "the graph link is clicked");
+    Check(WaitUntil([&] { return tool->GetViewMode() == RULER_VIEW_GRAPH; }, "the graph view"), "the graph view is shown");
+    WaitPageLoaded(tool->GetHtmlView(), "the graph page");
+    wxString graph;
+    Check(WaitUntil([&] { return !(graph = ShownImage(tool)).empty() && graph != second; }, "the graph picture"),
+          "the graph has its own picture");
+    Check(tool->GetPage().find("ViewRuler()") != std::string::npos, "and a link back to the ruler view");
+    ShotOfDisplay(tool, shots, "rulertool-graph.png");
+
+    // Configure: the letter B of the first ruler.
+    tool->GetNotebook()->SetSelection(1);
+    wxListCtrl* letters = tool->GetLetterList();
+    WaitUntil([&] { return letters->IsShownOnScreen() && letters->GetItemCount() == 27; }, "the letter list");
+    Check(ClickRow(letters, 1), "the letter B is clicked");
+    wxTextCtrl* field = tool->GetPercentField();
+    Check(WaitUntil([&] { return field->IsEnabled() && field->GetValue() == "0.000000"; }, "B's percentage"),
+          "the field shows B's percentage");
+    Check(!g_pDoc->IsDirty(), "selecting a letter changes nothing");
+    TypeOver(field, "4.5");
+    Key(WXK_RETURN);
+    Check(WaitUntil([&] { return letters->GetItemText(26, 1) == "4.500000"; }, "the total row"),
+          "the total row follows: " + letters->GetItemText(26, 1).ToStdString());
+    Check(letters->GetItemText(1, 1) == "4.500000", "B's row shows 4.500000");
+    Check(g_pDoc->IsDirty() && StoredPercent(g_pDoc, 1) == 4.5f, "the percentage is stored in the document");
+
+    TypeOver(field, "abc");
+    Settle(10);
+    Check(field->GetBackgroundColour() != wxNullColour && field->GetBackgroundColour() != letters->GetBackgroundColour(),
+          "a text that is no number marks the field");
+    Check(StoredPercent(g_pDoc, 1) == 4.5f && letters->GetItemText(1, 1) == "4.500000", "and stores nothing");
+    ShotOfDisplay(tool, shots, "rulertool-configure.png");
+
+    // Export through the real save dialog, read by Python's csv module.
+    const std::string work = Env("ZD_SCENARIO_WORK");
+    const auto answer = [&](const std::string& path, const std::string& title, const std::string& key) {
+        std::ofstream(work + "/answer.new") << path << "\n" << title << "\n" << key << "\n";
+        std::rename((work + "/answer.new").c_str(), (work + "/answer").c_str());
+    };
+    const std::string exported = work + "/ruler.csv", edited = work + "/edited.csv";
+    answer(exported, zToUTF8(zTranslate("DLG_FILE_SELECTOUTPUTFILE")), "ctrl+a");
+    wxCommandEvent exportClick(wxEVT_BUTTON, ID_RULER_EXPORT);
+    tool->FindWindow(ID_RULER_EXPORT)->GetEventHandler()->ProcessEvent(exportClick);
+    const std::string readBack = "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8')));"
+                                 " sys.exit(0 if len(rows)==26 and rows[0]==['A','0.000000'] and rows[1]==['B','4.500000']"
+                                 " and all(len(r)==2 and float(r[1])>=0 for r in rows) else 1)\" '" + exported + "'";
+    Check(std::system(readBack.c_str()) == 0, "the exported file reads in Python's csv module as the letters with their percentages");
+    // Python changes three values and spoils one line; the file comes back through the open dialog.
+    const std::string edit = "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8')));"
+                             " rows[0][1]='6.25'; rows[2][1]='3.5'; rows[25][1]='0.75'; rows[4][1]='five';"
+                             " csv.writer(open(sys.argv[2],'w',encoding='utf-8',newline='')).writerows(rows)\" '" + exported + "' '" + edited + "'";
+    Check(std::system(edit.c_str()) == 0, "Python edits the exported file");
+    answer(edited, "", "");
+    wxString said;
+    CStepDriver boxes({[&said] {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+        if (!box || !box->IsShownOnScreen())
+            return false;
+        said = TextsOf(box);
+        if (wxWindow* ok = box->FindWindow(wxID_OK))
+            ClickCentreNoWait(ok);
+        else
+            box->EndModal(wxID_OK);
+        return true;
+    }});
+    wxCommandEvent importClick(wxEVT_BUTTON, ID_RULER_IMPORT);
+    tool->FindWindow(ID_RULER_IMPORT)->GetEventHandler()->ProcessEvent(importClick);
+    SettleUntil([&] { return boxes.Finished(); }, 200);
+    Check(boxes.Finished() && said.Contains("5"), "the import names the line that is no number: " + said.ToStdString());
+    Check(letters->GetItemText(0, 1) == "6.250000" && letters->GetItemText(2, 1) == "3.500000" &&
+              letters->GetItemText(25, 1) == "0.750000" && letters->GetItemText(4, 1) == "0.000000" &&
+              letters->GetItemText(1, 1) == "4.500000",
+          "the list shows the three new values, 0 for the spoilt line and B as exported");
+    Check(letters->GetItemText(26, 1) == "15.000000", "the total follows: " + letters->GetItemText(26, 1).ToStdString());
+    Check(StoredPercent(g_pDoc, 0) == 6.25f, "the imported percentages are stored");
+
+    if (wxWindow* close = tool->FindWindow(wxID_OK))
+        ClickCentre(close);
+    Check(WaitUntil([&] { return !tool->IsShown(); }, "the tool to close"), "Close hides the tool");
+
+    const std::vector<std::wstring> pictureFiles = tool->GetTempFiles();
+    Check(pictureFiles.size() >= 3 && wxFileExists(wxString(pictureFiles.back())), "the pictures shown are on disk");
+
+    // Saved into the file, closed (the editor holds the file exclusively) and read back.
+    const std::wstring path = zApp()->GetCurrentIO() ? zApp()->GetCurrentIO()->GetDatasource() : std::wstring();
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(WaitUntil([&] { return !g_pDoc->IsDirty(); }, "the save"), "File > Save saves the document");
+    MenuCommand(frame, ID_FILE_CLOSE);
+    Check(WaitUntil([&] { return g_pDoc == nullptr && Tool() == nullptr; }, "the document to close"),
+          "File > Close closes the document and the tool");
+    // The tool is destroyed when the toolkit next idles.
+    Check(WaitUntil([&] {
+              for (const std::wstring& f : pictureFiles)
+                  if (wxFileExists(wxString(f)))
+                      return false;
+              return true;
+          }, "the tool's pictures to go"),
+          "the tool's pictures are removed with it");
+    zcDocument reread;
+    zcZedraFile io;
+    io.AttachDoc(&reread);
+    int progress = 0;
+    std::wstring status;
+    Check(io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0, "the saved file opens");
+    Check(StoredPercent(&reread, 1) == 4.5f, "the block in the saved file holds B's 4.5");
+    io.DetachDoc();
+}
+
+class CRulerToolApp : public CScenarioApp
+{
+protected:
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (!Check(frame && g_pDoc && g_pDoc->GetDictionary(), "the document is open"))
+            return;
+        zApp()->SetNoUserInteraction(false);
+        Run(frame);
+        zApp()->SetNoUserInteraction(true);
+        Check(true, "the scenario ran to its end");
+    }
+};
+
+}  // namespace
+
+ZD_SCENARIO_PROGRAM(CRulerToolApp)
