@@ -34,7 +34,7 @@ void zApplyOptionsEdit(void* sender)
 bool zSwitchInterfaceLanguage(const std::wstring& catalogue, void* sender)
 {
     moLog(L"CHOOSE_CATALOG: '%ls'", catalogue.c_str());
-    if (catalogue == g_sCatalogFile)
+    if (zSameCatalogue(catalogue, g_sCatalogFile))
         return false;
     g_sCatalogFile = catalogue;
     zLocalisationSaveSettings();

@@ -26,7 +26,7 @@ void zApplyOptionsEdit(void* sender);
 /// Makes `catalogue` (a program catalogue's name, a user catalogue's full path, or "" for English)
 /// the interface language: stored in "/Localisation" "CatalogFile" at once, the catalogues loaded
 /// again (zLocalisationLoadCatalogs) and Evt_InterfaceLanguageChanged announced once, with
-/// `sender`. The catalogue in use already (compared exactly) changes nothing: false. A catalogue
+/// `sender`. The catalogue in use already (zSameCatalogue: "" and "English" are one) changes nothing: false. A catalogue
 /// whose file has gone is stored as chosen but leaves the texts English.
 bool zSwitchInterfaceLanguage(const std::wstring& catalogue, void* sender);
 

@@ -13,6 +13,8 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -132,7 +134,11 @@ void COptionsGeneral::OnBackupFolderText(wxCommandEvent&)
 
 void COptionsGeneral::BrowseFolder(CTextCtrl* field, std::wstring& folder)
 {
-    wxDirDialog chooser(wxGetTopLevelParent(this), zTranslate("DLG_CHOOSE_A_FOLDER"), folder);
+    // A folder that does not exist (yet) starts the chooser at its nearest existing parent.
+    wxString start = folder;
+    while (!start.empty() && !wxDirExists(start) && wxFileName(start).GetPath() != start)
+        start = wxFileName(start).GetPath();
+    wxDirDialog chooser(wxGetTopLevelParent(this), zTranslate("DLG_CHOOSE_A_FOLDER"), start);
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring chosen = chooser.GetPath().ToStdWstring();
@@ -184,7 +190,7 @@ void COptionsGeneral::OnLanguage(wxCommandEvent&)
 {
     moLog("COptionsGeneral::OnLanguage");
     const std::wstring catalogue = zCatalogueOfChoice(m_Catalogues, m_pLanguage->GetSelection());
-    if (catalogue == g_sCatalogFile)
+    if (zSameCatalogue(catalogue, g_sCatalogFile))
         return;
     if (zRestartMessageDue())
         zMessageBox(zTranslate("OPTIONS_CHANGE_MUST_RESTART"), wxString(), wxOK | wxCENTRE | wxICON_INFORMATION,

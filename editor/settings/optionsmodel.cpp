@@ -35,9 +35,16 @@ zsCatalogueChoice zBuildCatalogueChoice(const std::vector<std::wstring>& program
     choice.nProgramCatalogues = programCatalogues.size();
     choice.asItems.insert(choice.asItems.end(), userCatalogues.begin(), userCatalogues.end());
     for (size_t i = 0; i < choice.asItems.size(); ++i)
-        if (choice.asItems[i] == current)
+        if (current.empty() ? i < choice.nProgramCatalogues && zStrToLower(choice.asItems[i]) == L"english"
+                            : choice.asItems[i] == current)
             choice.nSelected = static_cast<int>(i);
     return choice;
+}
+
+bool zSameCatalogue(const std::wstring& a, const std::wstring& b)
+{
+    auto english = [](const std::wstring& name) { return name.empty() || zStrToLower(name) == L"english"; };
+    return a == b || (english(a) && english(b));
 }
 
 std::wstring zCatalogueOfChoice(const zsCatalogueChoice& choice, int item)

@@ -34,13 +34,17 @@ struct zsCatalogueChoice
 };
 
 /// Builds the choice. The item whose text equals `current` exactly (case counts) is selected;
-/// when several do, the last; when none does, nothing.
+/// when several do, the last; when none does, nothing. An empty `current` (the built-in English)
+/// selects the program catalogue "English" (compared without regard to case).
 zsCatalogueChoice zBuildCatalogueChoice(const std::vector<std::wstring>& programCatalogues,
                                         const std::set<std::wstring>& userCatalogues,
                                         const std::wstring& current);
 /// The catalogue name an item stands for (a program catalogue's name or a user catalogue's full
 /// path); "" for -1 or an index outside the items.
 std::wstring zCatalogueOfChoice(const zsCatalogueChoice& choice, int item);
+/// Whether two catalogue names give the same interface language: equal (case counts), or both
+/// English ("" or "English" without regard to case).
+bool zSameCatalogue(const std::wstring& a, const std::wstring& b);
 
 // ---- Interface fonts
 

@@ -96,6 +96,8 @@ TEST_F(OptionsEditTest, ALanguageSwitchStoresReloadsAndAnnouncesOnce)
 
     EXPECT_TRUE(zSwitchInterfaceLanguage(L"", this));
     EXPECT_EQ(g_LocEngine.FindTranslation("MENU_FILE"), L"File") << "back to English";
+    EXPECT_FALSE(zSwitchInterfaceLanguage(L"English", this)) << "the English catalogue is the English in use";
+    EXPECT_EQ(announced.n, 1) << "only the switch to English was announced";
 }
 
 TEST_F(OptionsEditTest, ACatalogueWhoseFileHasGoneLeavesTheTextsEnglish)

@@ -33,7 +33,9 @@ TEST(OptionsModel, TheLanguageChoiceListsProgramCataloguesThenTheUsersSortedAndS
     EXPECT_EQ(zCatalogueOfChoice(choice, 9), L"");
 
     EXPECT_EQ(zBuildCatalogueChoice(program, user, L"french").nSelected, -1) << "case counts";
-    EXPECT_EQ(zBuildCatalogueChoice(program, user, L"").nSelected, -1);
+    EXPECT_EQ(zBuildCatalogueChoice(program, user, L"").nSelected, 1) << "the built-in English is the English item";
+    EXPECT_EQ(zBuildCatalogueChoice({L"French"}, {L"/u/English"}, L"").nSelected, -1);
+    EXPECT_EQ(zBuildCatalogueChoice(program, user, L"Basque").nSelected, -1);
     EXPECT_EQ(zBuildCatalogueChoice(program, user, L"/home/u/z.lang").nSelected, 4);
     // A user catalogue named like a program catalogue: the last of the matches.
     EXPECT_EQ(zBuildCatalogueChoice({L"French", L"X"}, {L"French"}, L"French").nSelected, 2);
@@ -110,4 +112,13 @@ TEST(OptionsModel, AFaceThatIsNotInstalledSelectsNoEntry)
     EXPECT_EQ(zFontFaceEntryIndex(L"Liberation Serif", faces), 2);
     EXPECT_EQ(zFontFaceEntryIndex(L"Arial", faces), -1);
     EXPECT_EQ(zFontFaceEntryIndex(L"dejavu sans", faces), -1) << "faces compare exactly";
+}
+
+TEST(OptionsModel, TheBuiltInEnglishAndTheEnglishCatalogueAreOneLanguage)
+{
+    struct Case { const wchar_t* a; const wchar_t* b; bool same; };
+    const Case cases[] = {{L"", L"English", true}, {L"english", L"", true}, {L"French", L"French", true},
+                          {L"French", L"french", false}, {L"", L"French", false}, {L"/u/English.lang", L"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(zSameCatalogue(c.a, c.b), c.same) << "\"" << c.a << "\" and \"" << c.b << "\"";
 }

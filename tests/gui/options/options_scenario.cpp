@@ -1,0 +1,376 @@
+// Tools > Options in the real program (the editor, or built with READER the reader) under the
+// virtual display, driven by real keys and clicks. options.sh runs it in phases on one private
+// home, answers the desktop's folder chooser from outside and reads the configuration file with
+// Python between the runs. ZD_OPTIONS_WORK names the check's folder, ZD_OPTIONS_PHASE the run:
+// - "first": the menu opens the dialog; the project folder typed, the backups folder chosen with
+//   Browse, automatic backups unticked, "abc" as the interval refused on OK (the message answered),
+//   "15" typed; the tree item set to 14 points; OK. The open trees use 14 points. Then a second
+//   opening: the catalogue "Test.lang" of the user's catalogue folder chosen changes the menu titles
+//   at once and shows the restart message; English and "Test" again show none; folders and a font
+//   changed, then Cancel. The four pages are shot.
+// - "second" (a restart): the dialog shows the values of the first OK; the trees use 14 points.
+// - "size": the dialog stays open until options.sh has read its size and writes "<work>/sized".
+// Each check prints one "PASS:" or "FAIL:" line.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Shared/localisation/catalogs.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/options/appoptions.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/settings/optionsdialog_ui.h"
+#include "editor/settings/optionsfonts_ui.h"
+#include "editor/settings/optionsgeneral_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/programinfo.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+namespace fs = std::filesystem;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+const std::string kWork = Env("ZD_OPTIONS_WORK");
+
+/// Asks options.sh to type `path` into the folder chooser titled `title` once it shows.
+void AnswerChooser(const std::string& path, const wxString& title)
+{
+    std::ofstream(kWork + "/answer.new") << path << "\n" << title.utf8_string() << "\n";
+    fs::rename(kWork + "/answer.new", kWork + "/answer");
+}
+
+/// Opens Tools > Options as a user does with the keyboard: F10 opens the menu bar, Right moves
+/// to the Tools menu, Down until the item is highlighted, Return. The driver's steps answer the
+/// dialog (they run inside its modal loop); returns when they have all run.
+bool OpenOptionsThroughTheMenu(CFrameWindow* frame, std::vector<CStepDriver::Step> steps)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    int tools = -1;
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenu(i)->FindItem(ID_TOOLS_OPTIONS))
+            tools = static_cast<int>(i);
+    if (tools < 0 && zIsReader()) {
+        // The reader's menu bar has no Tools menu: its command is sent as the item would send it.
+        std::printf("NOTE: the reader's menu bar has no Tools > Options; the command is sent\n");
+        CStepDriver driver(std::move(steps));
+        MenuCommand(frame, ID_TOOLS_OPTIONS);
+        SettleUntil([&] { return driver.Finished(); }, 600);
+        return Check(driver.Finished(), "the options dialog ran all its steps");
+    }
+    if (!Check(tools >= 0, "the menu bar has Tools > Options"))
+        return false;
+    bool open = false;
+    int highlighted = wxID_NONE;
+    auto opened = [&](wxMenuEvent& e) { open = true; e.Skip(); };
+    auto highlight = [&](wxMenuEvent& e) { highlighted = e.GetMenuId(); e.Skip(); };
+    frame->Bind(wxEVT_MENU_OPEN, opened);
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, highlight);
+    frame->Raise();
+    WaitMenusClosed();
+    Key(WXK_F10);
+    for (int i = 0; i < tools; ++i)
+        Key(WXK_RIGHT);
+    SettleUntil([&] { return open; }, 300);
+    for (int i = 0; i < 40 && highlighted != ID_TOOLS_OPTIONS; ++i)
+        Key(WXK_DOWN);
+    frame->Unbind(wxEVT_MENU_OPEN, opened);
+    frame->Unbind(wxEVT_MENU_HIGHLIGHT, highlight);
+    if (!Check(highlighted == ID_TOOLS_OPTIONS, "the keys reach Tools > Options in the open menu")) {
+        Key(WXK_ESCAPE);
+        Key(WXK_ESCAPE);
+        return false;
+    }
+    CStepDriver driver(std::move(steps));
+    Key(WXK_RETURN);
+    SettleUntil([&] { return driver.Finished(); }, 600);
+    return Check(driver.Finished(), "the options dialog ran all its steps");
+}
+
+CDlgOptions* Dialog()
+{
+    return dynamic_cast<CDlgOptions*>(TopModal());
+}
+
+wxWindow* Field(int id)
+{
+    CDlgOptions* d = Dialog();
+    return d ? d->FindWindow(id) : nullptr;
+}
+
+/// A step that does `act` once the options dialog is on top.
+CStepDriver::Step OnDialog(std::function<bool(CDlgOptions*)> act)
+{
+    return On<CDlgOptions>(std::move(act));
+}
+
+/// Moves a choice to `item` with the keys a user presses on it (the focus, then Up or Down).
+bool ChooseByKeys(wxChoice* choice, int item)
+{
+    choice->SetFocus();
+    Settle(3);
+    for (int i = 0; i < 40 && choice->GetSelection() != item; ++i)
+        Key(choice->GetSelection() < item ? WXK_DOWN : WXK_UP);
+    return choice->GetSelection() == item;
+}
+
+/// Whether every section window's tree uses the point size; the reader's section windows have no
+/// tree view, and there only its stored size is asked.
+bool TreesUse(int points)
+{
+    int trees = 0;
+    for (unsigned i = 0; CSection* s = Section(i); ++i)
+        if (s->GetTree()) {
+            if (s->GetTree()->GetFont().GetPointSize() != points)
+                return false;
+            ++trees;
+        }
+    if (trees == 0 && zIsReader())
+        return static_cast<int>(g_Options.GetUIConfig(UI_ID_SECTIONWINDOW_TREE).fSize) == points;
+    return trees > 0;
+}
+
+void ShotOfPage(CDlgOptions* d, int page, const char* name)
+{
+    d->GetNotebook()->SetSelection(static_cast<size_t>(page));
+    d->Refresh();
+    d->Update();
+    Settle(20);
+    ShotOfDisplay(d, kWork + "/shots", name);
+}
+
+std::string Program()
+{
+    return zIsReader() ? "the reader" : "the editor";
+}
+
+void FirstRun(CFrameWindow* frame)
+{
+    const std::string projects = kWork + "/projects";
+    const std::string backups = kWork + "/backups";
+    fs::create_directories(projects);
+    fs::create_directories(backups);
+    {
+        std::ofstream(kWork + "/treeguid") << zToUTF8(zGUIDToString(UI_ID_SECTIONWINDOW_TREE)) << "\n";
+    }
+    zApp()->SetNoUserInteraction(false);
+    size_t modalsBefore = 0;
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([&](CDlgOptions* d) {
+            ShotOfPage(d, CDlgOptions::PAGE_GENERAL, "general.png");
+            return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), projects);
+        }),
+        OnDialog([&](CDlgOptions* d) {
+            AnswerChooser(backups, zTranslate("DLG_CHOOSE_A_FOLDER"));
+            ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_BROWSE_BACKUPS));
+            return true;
+        }),
+        [] { return ShownFileChooser() != nullptr; },
+        OnDialog([&](CDlgOptions* d) {
+            auto* field = static_cast<wxTextCtrl*>(d->FindWindow(COptionsGeneral::ID_BACKUP_FOLDER));
+            return field->GetValue() == wxString::FromUTF8(backups);
+        }),
+        OnDialog([](CDlgOptions* d) {
+            auto* box = static_cast<wxCheckBox*>(d->FindWindow(COptionsGeneral::ID_AUTOBACKUP));
+            if (box->GetValue())
+                ClickCentre(box);
+            return !box->GetValue();
+        }),
+        OnDialog([&](CDlgOptions* d) {
+            TypeOver(d->FindWindow(COptionsGeneral::ID_INTERVAL), "abc");
+            modalsBefore = ModalDialogsShown();
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        }),
+        // The refusal: a message over the dialog, answered with Return.
+        [&] {
+            wxDialog* top = TopModal();
+            if (!top || dynamic_cast<CDlgOptions*>(top) || !top->IsShownOnScreen())
+                return false;
+            Key(WXK_RETURN);
+            return true;
+        },
+        OnDialog([&](CDlgOptions* d) {
+            Check(ModalDialogsShown() == modalsBefore + 1, "\"abc\" as the interval: OK is refused with a message");
+            Check(d->IsModal() && d->GetNotebook()->GetSelection() == CDlgOptions::PAGE_GENERAL,
+                  "and the dialog stays open on the General page");
+            return TypeOver(d->FindWindow(COptionsGeneral::ID_INTERVAL), "15");
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ShotOfPage(d, CDlgOptions::PAGE_SHORTCUTS, "shortcuts.png");
+            ShotOfPage(d, CDlgOptions::PAGE_PREFERENCES, "preferences.png");
+            d->GetNotebook()->SetSelection(CDlgOptions::PAGE_FONTS);
+            Settle(10);
+            COptionsFonts* fonts = d->GetFontsPage();
+            // The rows: default, the section-window heading, tree, entry list.
+            return ClickRow(fonts->GetList(), 2) && fonts->GetSizeChoice()->IsEnabled();
+        }),
+        OnDialog([](CDlgOptions* d) {
+            COptionsFonts* fonts = d->GetFontsPage();
+            const int item = fonts->GetSizeChoice()->FindString("14");
+            return ChooseByKeys(fonts->GetSizeChoice(), item);
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ShotOfPage(d, CDlgOptions::PAGE_FONTS, "fonts.png");
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    Settle(20);
+    Check(TreesUse(14), "after OK the tree views of the open section windows use 14 points");
+    Check(g_Options.m_nAutomaticBackupInterval == 900 && !g_Options.m_bDoAutomaticBackups,
+          "the live settings hold 15 minutes and no automatic backups");
+
+    // The language, then a Cancel.
+    const fs::path catalogue = fs::path(zToUTF8(g_sCatalogFolderUser)) / "Test.lang";
+    fs::create_directories(catalogue.parent_path());
+    std::ofstream(catalogue) << "ZDLANG 1\nMENU_FILE\t\tDatei\nMENU_TOOLS\t\tWerkzeuge\n";
+    std::ofstream(kWork + "/catalogue") << catalogue.string() << "\n";
+    wxMenuBar* bar = frame->GetMenuBar();
+    const wxString fileTitle = bar->GetMenuLabelText(0);
+    size_t restartMessages = 0;
+    auto answerRestart = [&] {
+        wxDialog* top = TopModal();
+        if (!top || dynamic_cast<CDlgOptions*>(top))
+            return false;
+        ++restartMessages;
+        Key(WXK_RETURN);
+        return true;
+    };
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([&](CDlgOptions* d) {
+            auto* language = static_cast<wxChoice*>(d->FindWindow(COptionsGeneral::ID_LANGUAGE));
+            const int test = language->FindString(wxString::FromUTF8(catalogue.string()));
+            if (!Check(test >= 0, "the language choice lists Test.lang of the user's catalogue folder"))
+                return true;
+            Check(language->GetStringSelection() == "English", "the choice shows English, the language in use");
+            modalsBefore = ModalDialogsShown();
+            language->SetFocus();
+            Settle(3);
+            // One key: the restart message it brings is answered by the next step.
+            wxUIActionSimulator().Char(test > language->GetSelection() ? WXK_DOWN : WXK_UP);
+            return true;
+        }),
+        answerRestart,
+        // The switch runs once the message is closed: the titles are waited for (bounded).
+        [&, ticks = 0]() mutable { return bar->GetMenuLabelText(0) == "Datei" || ++ticks > 100; },
+        OnDialog([&](CDlgOptions* d) {
+            Check(bar->GetMenuLabelText(0) == "Datei", "choosing Test changes the menu titles at once (now \"" +
+                                                           bar->GetMenuLabelText(0).utf8_string() + "\")");
+            auto* language = static_cast<wxChoice*>(d->FindWindow(COptionsGeneral::ID_LANGUAGE));
+            ChooseByKeys(language, language->FindString("English"));
+            Settle(10);
+            Check(bar->GetMenuLabelText(0) == fileTitle, "English again gives the English titles");
+            ChooseByKeys(language, language->FindString(wxString::FromUTF8(catalogue.string())));
+            Settle(10);
+            Check(restartMessages == 1 && ModalDialogsShown() == modalsBefore + 1,
+                  "the restart message came once in three changes");
+            Check(bar->GetMenuLabelText(0) == "Datei", "and Test applies again");
+            return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), kWork + "/elsewhere");
+        }),
+        OnDialog([](CDlgOptions* d) {
+            d->GetNotebook()->SetSelection(CDlgOptions::PAGE_FONTS);
+            Settle(10);
+            COptionsFonts* fonts = d->GetFontsPage();
+            return ClickRow(fonts->GetList(), 2) && ChooseByKeys(fonts->GetSizeChoice(), fonts->GetSizeChoice()->FindString("20"));
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    Settle(20);
+    Check(g_Options.m_sProjectFolder == zFromUTF8(projects) && TreesUse(14),
+          "Cancel keeps the project folder and the tree font as they were");
+    Check(g_sCatalogFile == zFromUTF8(catalogue.string()) && bar->GetMenuLabelText(0) == "Datei",
+          "and keeps the language chosen");
+    zApp()->SetNoUserInteraction(true);
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+void SecondRun(CFrameWindow* frame)
+{
+    Check(TreesUse(14), "after a restart the trees still use 14 points");
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            auto text = [&](int id) { return static_cast<wxTextCtrl*>(d->FindWindow(id))->GetValue().utf8_string(); };
+            Check(text(COptionsGeneral::ID_PROJECT_FOLDER) == kWork + "/projects", "the dialog shows the project folder");
+            Check(text(COptionsGeneral::ID_BACKUP_FOLDER) == kWork + "/backups", "and the backups folder");
+            Check(!static_cast<wxCheckBox*>(d->FindWindow(COptionsGeneral::ID_AUTOBACKUP))->GetValue(),
+                  "automatic backups stay off");
+            Check(text(COptionsGeneral::ID_INTERVAL) == "15", "the interval reads 15 minutes");
+            Key(WXK_ESCAPE);
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+void SizeRun(CFrameWindow* frame)
+{
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions*) {
+            std::ofstream(kWork + "/shown") << "1\n";
+            return true;
+        }),
+        OnDialog([](CDlgOptions* d) {
+            if (!fs::exists(kWork + "/sized"))
+                return false;
+            d->EndModal(wxID_CANCEL);
+            return true;
+        }),
+    });
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+class COptionsScenarioApp : public CScenarioApp
+{
+protected:
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (!Check(frame && !kWork.empty(), "the program started with a work folder"))
+            return;
+        const std::string phase = Env("ZD_OPTIONS_PHASE");
+        if (phase == "first")
+            FirstRun(frame);
+        else if (phase == "second")
+            SecondRun(frame);
+        else if (phase == "size")
+            SizeRun(frame);
+        else
+            Check(false, "a known phase: " + phase);
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(COptionsScenarioApp);
