@@ -19,7 +19,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,14 +76,6 @@ bool OpenOptionsThroughTheMenu(CFrameWindow* frame, std::vector<CStepDriver::Ste
     for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
         if (bar->GetMenu(i)->FindItem(ID_TOOLS_OPTIONS))
             tools = static_cast<int>(i);
-    if (tools < 0 && zIsReader()) {
-        // The reader's menu bar has no Tools menu: its command is sent as the item would send it.
-        std::printf("NOTE: the reader's menu bar has no Tools > Options; the command is sent\n");
-        CStepDriver driver(std::move(steps));
-        MenuCommand(frame, ID_TOOLS_OPTIONS);
-        SettleUntil([&] { return driver.Finished(); }, 600);
-        return Check(driver.Finished(), "the options dialog ran all its steps");
-    }
     if (!Check(tools >= 0, "the menu bar has Tools > Options"))
         return false;
     bool open = false;
