@@ -36,6 +36,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
@@ -285,7 +286,8 @@ void FirstRun(CFrameWindow* frame)
             Check(restartMessages == 1 && ModalDialogsShown() == modalsBefore + 1,
                   "the restart message came once in three changes");
             Check(bar->GetMenuLabelText(0) == "Datei", "and Test applies again");
-            return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), kWork + "/elsewhere");
+            return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), kWork + "/elsewhere") &&
+                   TypeOver(d->FindWindow(COptionsGeneral::ID_BACKUP_FOLDER), kWork + "/elsewhere2");
         }),
         OnDialog([](CDlgOptions* d) {
             d->GetNotebook()->SetSelection(CDlgOptions::PAGE_FONTS);
@@ -304,6 +306,31 @@ void FirstRun(CFrameWindow* frame)
           "Cancel keeps the project folder and the tree font as they were");
     Check(g_sCatalogFile == zFromUTF8(catalogue.string()) && bar->GetMenuLabelText(0) == "Datei",
           "and keeps the language chosen");
+
+    // New next to the language: the dialog closes as Cancel does, and the localisation editor is
+    // asked for (this version says it is not available).
+    size_t told = 0;
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), kWork + "/third");
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_LANGUAGE_NEW));
+            return true;
+        }),
+        [&] {
+            wxDialog* top = TopModal();
+            if (!top || dynamic_cast<CDlgOptions*>(top) || !top->IsShownOnScreen())
+                return false;
+            ++told;
+            Key(WXK_RETURN);
+            return true;
+        },
+        [] { return Dialog() == nullptr; },
+    });
+    Check(told == 1 && zcLog::GetRecentLines(200).find("localisation editor: not available") != std::string::npos,
+          "New asks for the localisation editor (not available in this version)");
+    Check(g_Options.m_sProjectFolder == zFromUTF8(projects), "and closes the dialog as Cancel does");
     zApp()->SetNoUserInteraction(true);
     Check(true, "the checks of " + Program() + " ran to their end");
 }
