@@ -70,6 +70,23 @@ run second second.out
 checks_ran "$work/second.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "second run"
 [ "$(value Projects/ProjectFolder)" = "$work/projects" ] || fail "Escape changed the stored project folder"
 
+# The Shortcuts page: Ctrl+Shift+L typing "x" added and stored; a second addition cancelled.
+run keys keys.out
+checks_ran "$work/keys.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "shortcuts run"
+python3 - "$conf" <<'PY' || fail "the stored shortcuts are not as set"
+import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False)
+c.optionxform = str
+c.read(sys.argv[1], encoding="utf-8")
+k = c["Keyboard"]
+rows = [(k.get(f"Entry{i}KeyCode"), k.get(f"Entry{i}Flags"), k.get(f"Entry{i}Text")) for i in range(int(k["Entries"]))]
+assert ("76", "5", "x") in rows, rows
+assert not any(r[0] == "75" and r[1] == "5" for r in rows), "the cancelled shortcut was stored"
+PY
+echo "PASS: configparser reads the shortcut Ctrl+Shift+L (key code 76, flags 5) typing x, and not the cancelled one"
+run keys-again keys-again.out
+checks_ran "$work/keys-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "restart after the shortcuts"
+
 # The dialog's size on two screens: 470 high on 600 lines; 1080 x 720 on 1920 x 1200.
 size_on() {  # size_on <screen> -> "<width>x<height>"
   "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 $1" bash -c '

@@ -9,6 +9,9 @@
 //   at once and shows the restart message; English and "Test" again show none; folders and a font
 //   changed, then Cancel. The four pages are shot.
 // - "second" (a restart): the dialog shows the values of the first OK; the trees use 14 points.
+// - "keys": Shortcuts > Add, Ctrl+Shift+L pressed in the chooser (the default holding it given up
+//   when asked), "x" typed, OK: an entry's text field types "x"; an addition then Cancel keeps nothing.
+// - "keys-again" (a restart): Ctrl+Shift+L still types "x".
 // - "size": the dialog stays open until options.sh has read its size and writes "<work>/sized".
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/checkbox.h>
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <string>
 
+#include "../messages/dialogdriver.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
@@ -32,6 +36,8 @@
 #include "editor/settings/optionsdialog_ui.h"
 #include "editor/settings/optionsfonts_ui.h"
 #include "editor/settings/optionsgeneral_ui.h"
+#include "editor/settings/optionskeyboard_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
@@ -354,6 +360,108 @@ void SecondRun(CFrameWindow* frame)
     Check(true, "the checks of " + Program() + " ran to their end");
 }
 
+/// The first shown, editable text field of an entry (a CTextCtrl of a section window).
+CTextCtrl* EntryTextField(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* field = dynamic_cast<CTextCtrl*>(child);
+            field && field->IsShownOnScreen() && field->IsEnabled() && field->IsEditable() && !field->IsReadOnlyLook())
+            return field;
+        if (CTextCtrl* inner = EntryTextField(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+const SKeyboardShortcut* FindShortcut(int key, bool ctrl, bool alt, bool shift)
+{
+    for (const SKeyboardShortcut& s : g_Options.m_aKeyboardShortcuts)
+        if (s.nKeyCode == key && s.bCtrl == ctrl && s.bAlt == alt && s.bShift == shift)
+            return &s;
+    return nullptr;
+}
+
+/// Ctrl+Shift+L pressed in an entry's text field: whether it typed "x".
+bool ShortcutTypesX(CFrameWindow* frame)
+{
+    CTextCtrl* field = EntryTextField(frame);
+    if (!Check(field != nullptr, "an entry's text field is on screen"))
+        return false;
+    const wxString before = field->GetValue();
+    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
+    Key(WXK_END);
+    Key('L', wxMOD_CONTROL | wxMOD_SHIFT);
+    SettleUntil([&] { return field->GetValue() != before; }, 100);
+    const bool typed = field->GetValue() == before + "x";
+    field->ChangeValue(before);
+    return typed;
+}
+
+void KeysRun(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            d->GetNotebook()->SetSelection(CDlgOptions::PAGE_SHORTCUTS);
+            Settle(10);
+            ClickCentre(d->FindWindow(COptionsKeyboard::ID_ADD));
+            return d->FindWindow(COptionsKeyboard::ID_KEY)->IsEnabled();
+        }),
+        OnDialog([](CDlgOptions* d) {
+            FocusByClick(d->FindWindow(COptionsKeyboard::ID_KEY), wxPoint(5, 5));
+            // The defaults give Ctrl+Shift+L a letter already: the page asks, answered below.
+            wxUIActionSimulator().Char('L', wxMOD_CONTROL | wxMOD_SHIFT);
+            return true;
+        }),
+        [] {
+            wxDialog* top = TopModal();
+            if (!top || dynamic_cast<CDlgOptions*>(top) || !top->IsShownOnScreen())
+                return false;
+            Check(top->FindWindow(wxID_YES) != nullptr, "a key another shortcut holds is asked about");
+            ClickWindow(ButtonOf(top, wxID_YES));
+            return true;
+        },
+        OnDialog([](CDlgOptions* d) {
+            return TypeInto(d->FindWindow(COptionsKeyboard::ID_TEXT), "x");
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ShotOfPage(d, CDlgOptions::PAGE_SHORTCUTS, "shortcuts-edited.png");
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    const SKeyboardShortcut* added = FindShortcut('L', true, false, true);
+    Check(added && added->sText == L"x", "Add, Ctrl+Shift+L pressed in the chooser and \"x\" typed give the shortcut");
+    Check(ShortcutTypesX(frame), "in an entry's text field Ctrl+Shift+L types \"x\"");
+
+    // A change, then Cancel: nothing of it stays.
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            d->GetNotebook()->SetSelection(CDlgOptions::PAGE_SHORTCUTS);
+            Settle(10);
+            ClickCentre(d->FindWindow(COptionsKeyboard::ID_ADD));
+            FocusByClick(d->FindWindow(COptionsKeyboard::ID_KEY), wxPoint(5, 5));
+            Key('K', wxMOD_CONTROL | wxMOD_SHIFT);
+            return TypeInto(d->FindWindow(COptionsKeyboard::ID_TEXT), "y");
+        }),
+        OnDialog([](CDlgOptions* d) {
+            ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    Check(!FindShortcut('K', true, false, true), "a shortcut added before Cancel is not kept");
+    zApp()->SetNoUserInteraction(true);
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+void KeysAgainRun(CFrameWindow* frame)
+{
+    Check(ShortcutTypesX(frame), "after a restart Ctrl+Shift+L still types \"x\"");
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
 void SizeRun(CFrameWindow* frame)
 {
     OpenOptionsThroughTheMenu(frame, {
@@ -383,6 +491,10 @@ protected:
             FirstRun(frame);
         else if (phase == "second")
             SecondRun(frame);
+        else if (phase == "keys")
+            KeysRun(frame);
+        else if (phase == "keys-again")
+            KeysAgainRun(frame);
         else if (phase == "size")
             SizeRun(frame);
         else
