@@ -180,7 +180,8 @@ void COptionsKeyboard::OnLoad(wxCommandEvent&)
 {
     std::wstring folder = g_sDataPath;
     zStrPathAppend(folder, L"Keyboard");
-    const std::wstring path = zDlgFileOpen(ShortcutFileFilter(), folder, L"", L"", true, wxGetTopLevelParent(this));
+    const std::wstring path = zDlgFileOpen(ShortcutFileFilter(), folder, L"", zTranslate("FILETYPE_KEYBOARD_SHORTCUT"), true,
+                                          wxGetTopLevelParent(this));
     if (path.empty())
         return;
     auto approve = [this](const std::vector<std::wstring>& scripts) {

@@ -87,6 +87,51 @@ echo "PASS: configparser reads the shortcut Ctrl+Shift+L (key code 76, flags 5) 
 run keys-again keys-again.out
 checks_ran "$work/keys-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "restart after the shortcuts"
 
+# Save through the file dialog; the file read with Python; loaded again under a fresh home; a
+# file with a script (the question answered No) and a file of another format.
+run keys-save keys-save.out
+checks_ran "$work/keys-save.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "save run"
+python3 - "$work" <<'PY' || fail "the saved shortcut file is not as the list"
+import struct, sys
+work = sys.argv[1]
+data = open(f"{work}/keys.zdkeys", "rb").read()
+assert data[:8] == bytes.fromhex("fdfcfbfa01000000"), data[:8].hex()
+count, = struct.unpack_from("<i", data, 8)
+rows = open(f"{work}/list-saved.txt", encoding="utf-8").read().splitlines()
+assert count == len(rows), (count, len(rows))
+pos, texts = 12, []
+for _ in range(count):
+    key, n = struct.unpack_from("<ii", data, pos); pos += 8
+    texts.append(data[pos:pos + 2 * n].decode("utf-16-le")); pos += 2 * n
+    pos += 4
+assert pos == len(data), "bytes after the last entry"
+assert texts == [r.split("\t", 1)[1] for r in rows], texts
+def entry(key, text, flags):
+    t = text.encode("utf-16-le")
+    return struct.pack("<ii", key, len(t) // 2) + t + struct.pack("<i", flags)
+lua = [entry(77, "m", 1), entry(78, "$LUA$:print('hi')", 1), entry(79, "o", 1)]
+open(f"{work}/lua.zdkeys", "wb").write(bytes.fromhex("fdfcfbfa01000000") + struct.pack("<i", 3) + b"".join(lua))
+open(f"{work}/bad.zdkeys", "wb").write(bytes.fromhex("fdfcfbfa02000000") + struct.pack("<i", 1) + entry(80, "p", 1))
+PY
+echo "PASS: the saved file begins fd fc fb fa 01 00 00 00 and holds the list's shortcuts in its order"
+fresh=$tmp/fresh
+mkdir -p "$fresh/home" "$fresh/config/Brenlow" "$fresh/data"
+cp "$XDG_CONFIG_HOME/Brenlow/Common.conf" "$fresh/config/Brenlow/"
+printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n[UserInterface]\nDontShowMissingFontsWarning=1\n' >"$fresh/config/Brenlow/$app.conf"
+HOME=$fresh/home XDG_CONFIG_HOME=$fresh/config XDG_DATA_HOME=$fresh/data run keys-load keys-load.out
+checks_ran "$work/keys-load.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "load run"
+python3 - "$work" <<'PY' || fail "the loaded shortcuts are not as saved"
+import sys
+work = sys.argv[1]
+read = lambda n: open(f"{work}/{n}", encoding="utf-8").read().splitlines()
+saved, loaded, lua, bad = read("list-saved.txt"), read("list-loaded.txt"), read("list-lua.txt"), read("list-bad.txt")
+assert sorted(saved) == sorted(loaded), (saved, loaded)
+assert "Ctrl+M\tm" in lua and "Ctrl+O\to" in lua, lua
+assert not any("$LUA$" in r for r in lua), lua
+assert bad == read("list-before.txt"), "a refused file changed the list"
+PY
+echo "PASS: under a fresh home the file loads the same shortcuts; the script was left out when refused; the file of another format changed nothing"
+
 # The dialog's size on two screens: 470 high on 600 lines; 1080 x 720 on 1920 x 1200.
 size_on() {  # size_on <screen> -> "<width>x<height>"
   "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 $1" bash -c '

@@ -462,6 +462,88 @@ void KeysAgainRun(CFrameWindow* frame)
     Check(true, "the checks of " + Program() + " ran to their end");
 }
 
+/// The shortcut list as the page shows it, a row a line: "<key>\t<text>".
+std::string ListText(CDlgOptions* d)
+{
+    auto* list = static_cast<wxListCtrl*>(d->FindWindow(COptionsKeyboard::ID_LIST));
+    std::string text;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        text += (list->GetItemText(row, 0) + "\t" + list->GetItemText(row, 1) + "\n").utf8_string();
+    return text;
+}
+
+/// Opens the Shortcuts page, clicks `button` (Load or Save) with the chooser titled `title` answered
+/// by options.sh with `path` (`key` pressed before the path is typed), then runs `after`; Cancel.
+void ShortcutFile(CFrameWindow* frame, int button, const std::string& path, const wxString& title, const char* key,
+                  std::function<void(CDlgOptions*)> after, std::vector<CStepDriver::Step> answers = {})
+{
+    std::vector<CStepDriver::Step> steps{
+        OnDialog([&](CDlgOptions* d) {
+            d->GetNotebook()->SetSelection(CDlgOptions::PAGE_SHORTCUTS);
+            Settle(10);
+            std::ofstream(kWork + "/list-before.txt") << ListText(d);
+            std::ofstream(kWork + "/answer.new") << path << "\n" << title.utf8_string() << "\n" << key << "\n";
+            fs::rename(kWork + "/answer.new", kWork + "/answer");
+            ClickCentreNoWait(d->FindWindow(button));
+            return true;
+        }),
+        [] { return ShownFileChooser() != nullptr; },
+    };
+    steps.insert(steps.end(), answers.begin(), answers.end());
+    steps.push_back(OnDialog([&](CDlgOptions* d) {
+        after(d);
+        ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+        return true;
+    }));
+    steps.push_back([] { return Dialog() == nullptr; });
+    OpenOptionsThroughTheMenu(frame, std::move(steps));
+}
+
+void KeysSaveRun(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    ShortcutFile(frame, COptionsKeyboard::ID_SAVE, kWork + "/keys.zdkeys", zTranslate("DLG_FILE_SELECTOUTPUTFILE"),
+                 "ctrl+a", [](CDlgOptions* d) { std::ofstream(kWork + "/list-saved.txt") << ListText(d); });
+    zApp()->SetNoUserInteraction(true);
+    Check(fs::exists(kWork + "/keys.zdkeys"), "Save wrote the file chosen in the file dialog");
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+/// An answer to the question a Load may ask: the button `id` clicked.
+CStepDriver::Step Answer(int id, bool& asked)
+{
+    return [id, &asked] {
+        wxDialog* top = TopModal();
+        if (!top || dynamic_cast<CDlgOptions*>(top) || ShownFileChooser() || !top->IsShownOnScreen())
+            return false;
+        asked = true;
+        ClickWindow(ButtonOf(top, id));
+        return true;
+    };
+}
+
+void KeysLoadRun(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    const wxString title = zTranslate("FILETYPE_KEYBOARD_SHORTCUT");
+    ShortcutFile(frame, COptionsKeyboard::ID_LOAD, kWork + "/keys.zdkeys", title, "ctrl+l",
+                 [](CDlgOptions* d) { std::ofstream(kWork + "/list-loaded.txt") << ListText(d); },
+                 {[] { return ShownFileChooser() == nullptr; }});
+    bool asked = false;
+    std::string before;
+    ShortcutFile(frame, COptionsKeyboard::ID_LOAD, kWork + "/lua.zdkeys", title, "ctrl+l",
+                 [&](CDlgOptions* d) { std::ofstream(kWork + "/list-lua.txt") << ListText(d); },
+                 {Answer(wxID_NO, asked)});
+    Check(asked, "a file with a script asks before importing it");
+    bool told = false;
+    ShortcutFile(frame, COptionsKeyboard::ID_LOAD, kWork + "/bad.zdkeys", title, "ctrl+l",
+                 [&](CDlgOptions* d) { std::ofstream(kWork + "/list-bad.txt") << ListText(d); },
+                 {Answer(wxID_OK, told)});
+    Check(told, "a file of another format is refused with a message");
+    zApp()->SetNoUserInteraction(true);
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
 void SizeRun(CFrameWindow* frame)
 {
     OpenOptionsThroughTheMenu(frame, {
@@ -495,6 +577,10 @@ protected:
             KeysRun(frame);
         else if (phase == "keys-again")
             KeysAgainRun(frame);
+        else if (phase == "keys-save")
+            KeysSaveRun(frame);
+        else if (phase == "keys-load")
+            KeysLoadRun(frame);
         else if (phase == "size")
             SizeRun(frame);
         else
