@@ -571,6 +571,14 @@ void AddFormatMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBui
     layout.aMenus.push_back(std::move(menu));
 }
 
+// The reader's Tools menu: the options only.
+void AddReaderToolsMenu(zsMenuLayout& layout)
+{
+    zsMenuSpec menu = Menu(TOP_TOOLS, "MENU_TOOLS");
+    menu.aItems.push_back(Key(ID_TOOLS_OPTIONS, "MENU_TOOLS_OPTIONS", L"Options.png"));
+    layout.aMenus.push_back(std::move(menu));
+}
+
 void AddToolsMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in)
 {
     zsMenuSpec menu = Menu(TOP_TOOLS, "MENU_TOOLS");
@@ -700,6 +708,8 @@ zsMenuLayout zBuildMenuLayout(const zsMenuLayoutInputs& in, zeMenuBuild build)
     AddFormatMenu(layout, in, build);
     if (build == BUILD_EDITOR)
         AddToolsMenu(layout, in);
+    else
+        AddReaderToolsMenu(layout);
     AddWindowMenu(layout, in);
     if (build == BUILD_READER)
         AddLanguageMenu(layout, in);

@@ -14,6 +14,10 @@
 #include "editor/control/controller.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/database/dbadmin_ui.h"
+#include "editor/settings/optionsdialog_ui.h"
+#include "editor/settings/optionsedit.h"
+#include "editor/shell/currentdoc.h"
+#include "quendle/model/checkout.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/filter/elementfilters.h"
@@ -136,10 +140,17 @@ void CFrameWindow::ToggleWordIntegration()
         m_pToolsMenu->Check(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
 }
 
-void CFrameWindow::OnToolsOptions(wxCommandEvent& event)
+void CFrameWindow::OnToolsOptions(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsOptions");
-    OnCommandNotAvailable(event);  // the options dialog belongs to the settings area, not built yet
+    wxDialog* dialog = zCreateOptionsDialog(this, [this](bool newCatalogue) { OpenLocalisationEditor(newCatalogue); });
+    if (dialog->ShowModal() == wxID_OK) {
+        zApplyOptionsEdit(this);
+        if (g_pDoc)
+            if (zcCheckoutController* checkout = g_CheckoutControllers.Find(g_pDoc))
+                checkout->SetAutoCheckout(g_Options.m_bAutoCheckout);
+    }
+    dialog->Destroy();
 }
 
 void CFrameWindow::OnToolsPlugin(wxCommandEvent& event)

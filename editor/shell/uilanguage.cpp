@@ -108,9 +108,9 @@ std::vector<zsMenuRelabel> zBuildMenuRelabelTable(const zcLocalisationEngine& lo
     key(TOP_FORMAT, ID_FORMAT_PREVIEWALLSTYLESETS, "MENU_FORMAT_PREVIEWALLSTYLESETS");
     key(TOP_FORMAT, ID_FORMAT_STYLESET, "MENU_FORMAT_STYLESET");
 
+    text(TOP_TOOLS, ID_TOOLS_OPTIONS, ProcessMenuString(T("MENU_TOOLS_OPTIONS")), T("MENU_TOOLS_OPTIONS2"));
     if (!reader)
     {
-        text(TOP_TOOLS, ID_TOOLS_OPTIONS, ProcessMenuString(T("MENU_TOOLS_OPTIONS")), T("MENU_TOOLS_OPTIONS2"));
         key(TOP_TOOLS, ID_TOOLS_CHARACTER, "MENU_TOOLS_CHARACTER");
         text(TOP_TOOLS, ID_TOOLS_GLYPH_LOOKUP, L"Shapecatcher (external tool)", L"Open https://shapecatcher.com");
         key(TOP_TOOLS, ID_TOOLS_WORDCOUNT, "MENU_TOOLS_WORDCOUNT");
@@ -155,8 +155,8 @@ std::vector<std::pair<zeTopMenu, std::wstring>> zBuildTopMenuTitles(const zcLoca
         {TOP_TOOLS, "MENU_TOOLS"},   {TOP_WINDOW, "MENU_WINDOW"}, {TOP_HELP, "MENU_HELP"}};
     static const std::pair<zeTopMenu, const char*> kReader[] = {
         {TOP_FILE, "MENU_FILE"},     {TOP_EDIT, "MENU_EDIT"},     {TOP_VIEW, "MENU_VIEW"},
-        {TOP_ENTRY, "MENU_ENTRY"},   {TOP_FORMAT, "MENU_FORMAT"}, {TOP_WINDOW, "MENU_WINDOW"},
-        {TOP_LANGUAGE, "MENU_LANGUAGE"}, {TOP_HELP, "MENU_HELP"}};
+        {TOP_ENTRY, "MENU_ENTRY"},   {TOP_FORMAT, "MENU_FORMAT"}, {TOP_TOOLS, "MENU_TOOLS"},
+        {TOP_WINDOW, "MENU_WINDOW"}, {TOP_LANGUAGE, "MENU_LANGUAGE"}, {TOP_HELP, "MENU_HELP"}};
     std::vector<std::pair<zeTopMenu, std::wstring>> out;
     if (reader)
         for (const auto& [menu, k] : kReader)

@@ -305,11 +305,15 @@ TEST_F(MenuLayoutTest, EditorAndReaderMenuBars)
     m_In.aCatalogs = {L"English"};
     EXPECT_EQ(TopMenus(Build(BUILD_READER)),
               (std::vector<zeTopMenu>{TOP_FILE, TOP_EDIT, TOP_VIEW, TOP_ENTRY, TOP_FORMAT,
-                                      TOP_WINDOW, TOP_HELP}));
+                                      TOP_TOOLS, TOP_WINDOW, TOP_HELP}));
     m_In.aCatalogs = {L"English", L"French"};
     EXPECT_EQ(TopMenus(Build(BUILD_READER)),
               (std::vector<zeTopMenu>{TOP_FILE, TOP_EDIT, TOP_VIEW, TOP_ENTRY, TOP_FORMAT,
-                                      TOP_WINDOW, TOP_LANGUAGE, TOP_HELP}));
+                                      TOP_TOOLS, TOP_WINDOW, TOP_LANGUAGE, TOP_HELP}));
+    // The reader's Tools menu holds the options only.
+    const zsMenuLayout reader = Build(BUILD_READER);
+    ASSERT_EQ(FindMenu(reader, TOP_TOOLS)->aItems.size(), 1u);
+    EXPECT_EQ(FindMenu(reader, TOP_TOOLS)->aItems[0].nID, ID_TOOLS_OPTIONS);
 }
 
 TEST_F(MenuLayoutTest, ReaderLanguageMenuChecksTheCurrentCatalogue)
@@ -342,14 +346,15 @@ TEST_F(MenuLayoutTest, ReaderHasNoEditorOnlyCommands)
     const std::vector<int> ids = zLayoutCommandIDs(Build(BUILD_READER));
     const std::set<int> set(ids.begin(), ids.end());
     for (int id : {int(ID_FILE_NEW), int(ID_FILE_SAVE), int(ID_IO_SAVEAS_FIRST),
-                   int(ID_DICT_PROPERTIES), int(ID_TOOLS_OPTIONS),
+                   int(ID_DICT_PROPERTIES), int(ID_TOOLS_CHARACTER),
                    int(ID_ENTRY_NEW), int(ID_HELP_USERGUIDE)})
         EXPECT_EQ(set.count(id), 0u) << id;
     // The reader imports files as new documents (CEDICT): its File menu has the Import submenu.
     for (int id : {int(ID_IO_OPEN_FIRST), int(ID_FILE_CLOSE), int(ID_FILE_EXIT), int(ID_EDIT_FIND),
                    int(ID_FILE_IMPORT_MENU), int(ID_IO_IMPORT_FIRST),
                    int(ID_VIEW_FANOUTS), int(ID_ENTRY_WEBSEARCH), int(ID_FORMAT_STYLESET),
-                   int(ID_WINDOW_ALWAYSONTOP), int(ID_HELP_WEBSITE), int(ID_HELP_ABOUT)})
+                   int(ID_WINDOW_ALWAYSONTOP), int(ID_HELP_WEBSITE), int(ID_HELP_ABOUT),
+                   int(ID_TOOLS_OPTIONS)})
         EXPECT_EQ(set.count(id), 1u) << id;
 }
 

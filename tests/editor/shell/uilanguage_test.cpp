@@ -97,10 +97,11 @@ TEST(MenuRelabelTable, TheReaderRelabelsOnlyItsOwnMenus)
     zcLocalisationEngine loc;
     ASSERT_TRUE(loc.LoadLocStringsFromText(kEnglish, true, true));
     for (const auto& r : zBuildMenuRelabelTable(loc, L"zdReader", false, true))
-        EXPECT_TRUE(r.eMenu != TOP_DATABASE && r.eMenu != TOP_TOOLS) << r.nID;
+        EXPECT_TRUE(r.eMenu != TOP_DATABASE && (r.eMenu != TOP_TOOLS || r.nID == ID_TOOLS_OPTIONS)) << r.nID;
     const auto titles = zBuildTopMenuTitles(loc, true);
-    ASSERT_EQ(titles.size(), 8u);
-    EXPECT_EQ(titles[6].first, TOP_LANGUAGE);
+    ASSERT_EQ(titles.size(), 9u);
+    EXPECT_EQ(titles[5].first, TOP_TOOLS);
+    EXPECT_EQ(titles[7].first, TOP_LANGUAGE);
     const auto editor = zBuildTopMenuTitles(loc, false);
     ASSERT_EQ(editor.size(), 9u);
     EXPECT_EQ(editor[2].second, L"&View");

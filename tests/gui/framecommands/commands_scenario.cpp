@@ -492,7 +492,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_FORMAT_PREVIEWALLSTYLESETS, "Format > Preview all style sets", FlipsOption(&COptions::m_bPreviewAllStyleSets)),
         Job(ID_FORMAT_STYLESET, "Format > Next style set", Flips([] { return g_pDoc->GetCurrentStyleSet() == 0; })),
         // Tools
-        NotAvail(ID_TOOLS_OPTIONS, "Tools > Options"),
+        Asks(ID_TOOLS_OPTIONS, "Tools > Options: the options dialog (cancelled)", wxString(zTranslate("OPTIONS_TITLE"))),
         Job(ID_TOOLS_CHARACTER, "Tools > Character information", Opens()),
         Job(ID_TOOLS_GLYPH_LOOKUP, "Tools > Glyph lookup on the web", OpensAddress("https://shapecatcher.com")),
         Job(ID_TOOLS_WORDCOUNT, "Tools > Word count", Opens("Word count")),
