@@ -29,6 +29,14 @@ public:
 
     bool Read()
     {
+        const bool ok = ReadAll();
+        m_Corpus.EnsureDefaultSortOrder();
+        return ok;
+    }
+
+private:
+    bool ReadAll()
+    {
         if (!ReadString(m_sToken) || m_sToken != kBegin)
             return Fault("it does not start with its begin marker");
         for (;;) {
@@ -40,11 +48,8 @@ public:
             if (!ReadSection(section))
                 return false;
         }
-        m_Corpus.EnsureDefaultSortOrder();
         return true;
     }
-
-private:
     bool ReadString(std::wstring& s)
     {
         return !m_In.Fail() && Str_ReadString(m_In, s) && !m_In.Fail();
