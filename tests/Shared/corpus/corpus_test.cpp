@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "quendle/text/encryptedfile.h"
+#include "quendle/text/serialise.h"
+#include "quendle/text/stream.h"
 
 namespace fs = std::filesystem;
 
@@ -197,7 +199,9 @@ TEST_F(AddTexts, TheRightPasswordAddsTheEncryptedTextAndItReadsBack)
     CCorpus next(nullptr, 0, L"next");
     zcMemoryInStream in(corpus.BuildBlocks());
     ASSERT_TRUE(next.ReadBlocks(in));
-    EXPECT_EQ(corpus.BuildBlocks().find("right"), std::string::npos);
+    zcMemoryOutStream secret;
+    Str_WriteString(secret, L"right");
+    EXPECT_EQ(corpus.BuildBlocks().find(secret.GetString().substr(4)), std::string::npos);
     EXPECT_EQ(ReadAll(next, next.GetText(0)->GetHandle()), (std::vector<std::string>{"secret text"}));
 }
 

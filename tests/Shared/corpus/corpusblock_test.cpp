@@ -113,6 +113,8 @@ TEST_F(CorpusBlock, RoundTripKeepsTextsFlagsFutureStringsUnknownSectionsAndOrder
         EXPECT_EQ(again.m_aUnknownSections[1].asStrings, (std::vector<std::wstring>{L"y1"}));
         written = again.BuildBlocks();
     }
+    EXPECT_EQ(written.rfind(Block({L"---BEGINBLOCKS---", L"Files", L"#3", L"texts/a.txt", L"Text A", L"", L"1"}), 0), 0u)
+        << "the password field is written empty";
     const std::string secret = Block({L"Geheim-Passwort"}).substr(4);
     EXPECT_EQ(written.find(secret), std::string::npos);
     // The unknown section goes back as one section of two entries.
