@@ -1,0 +1,134 @@
+// Real texts: every plain-text file of the Debian fixture read through the reader gives the lines
+// Python decodes from it, from the file, from memory and from an encrypted copy.
+#include "corpus_env.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "quendle/text/digest.h"
+#include "quendle/text/encryptedfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected
+{
+    std::string encoding;
+    size_t lines = 0;
+    std::string digest;
+};
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[65536];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            out = "FAILED\n" + out;
+    }
+    return out;
+}
+
+class DebianTexts : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tmp = new TempFolder;
+        s_root = s_tmp->Path() / "debian";
+        const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_debian_corpus.py";
+        s_build = RunCommand("python3 '" + script + "' build '" + s_root.string() + "' --text-only 2>&1");
+        std::istringstream manifest(RunCommand("cat '" + (s_root / "manifest.tsv").string() + "'"));
+        for (std::string line; std::getline(manifest, line);) {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                s_expected[line.substr(0, tab)].encoding = line.substr(tab + 1);
+        }
+        std::istringstream lines(RunCommand("python3 '" + script + "' lines '" + s_root.string() + "'"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string rel, count, digest;
+            std::getline(fields, rel, '\t');
+            std::getline(fields, count, '\t');
+            std::getline(fields, digest, '\t');
+            if (s_expected.count(rel)) {
+                s_expected[rel].lines = std::stoul(count);
+                s_expected[rel].digest = digest;
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_tmp;
+        s_expected.clear();
+    }
+
+    // Reads every text of the manifest (path transformed by rename) and compares its lines.
+    void CompareAll(CCorpus& corpus, const std::string& how, const std::wstring& password = L"",
+                    const std::string& suffix = "")
+    {
+        ASSERT_GT(s_expected.size(), 100u) << s_build;
+        for (const auto& [rel, want] : s_expected) {
+            CText* text = corpus.AddText(zFromUTF8((s_root / (rel + suffix)).string()), zFromUTF8(rel), password,
+                                         false, L"", zFromUTF8(want.encoding));
+            ASSERT_NE(text, nullptr) << rel;
+            zcCorpusTextReader reader;
+            ASSERT_TRUE(reader.OpenText(&corpus, text->GetHandle())) << rel << " " << how;
+            std::string all, line;
+            size_t count = 0;
+            while (reader.ReadLine(line)) {
+                all += line;
+                all += '\n';
+                ++count;
+            }
+            EXPECT_TRUE(reader.GetErrors().empty()) << rel;
+            EXPECT_EQ(count, want.lines) << rel << " " << how;
+            EXPECT_EQ(zSHA256Hex(all), want.digest) << rel << " " << how;
+        }
+    }
+
+    static TempFolder* s_tmp;
+    static fs::path s_root;
+    static std::string s_build;
+    static std::map<std::string, Expected> s_expected;
+};
+
+TempFolder* DebianTexts::s_tmp = nullptr;
+fs::path DebianTexts::s_root;
+std::string DebianTexts::s_build;
+std::map<std::string, Expected> DebianTexts::s_expected;
+
+} // namespace
+
+TEST_F(DebianTexts, EveryPlainTextReadsAsPythonDecodesItCachedAndUncached)
+{
+    std::set<std::string> encodings;
+    for (const auto& [rel, want] : s_expected)
+        encodings.insert(want.encoding);
+    EXPECT_EQ(encodings, (std::set<std::string>{"unicode", "unicodeFFFE", "utf-8", "windows-1252"}));
+    CCorpus cached(nullptr, 0, L"cached");
+    CompareAll(cached, "first read");
+    EXPECT_GT(cached.GetMemCache().GetNumCacheItems(), 100u);
+    CCorpus uncached(nullptr, 0, L"uncached");
+    uncached.GetMemCache().SetMaxBytes(0);
+    CompareAll(uncached, "from the file");
+    EXPECT_EQ(uncached.GetMemCache().GetNumCacheItems(), 0u);
+}
+
+TEST_F(DebianTexts, EncryptedCopiesGiveTheSameLines)
+{
+    ASSERT_GT(s_expected.size(), 100u) << s_build;
+    for (const auto& [rel, want] : s_expected) {
+        std::string error;
+        ASSERT_TRUE(zEncryptFile(zFromUTF8((s_root / rel).string()), zFromUTF8((s_root / (rel + ".zecrypt")).string()),
+                                 L"Debian", &error, zENCRYPTED_FILE_MIN_ITERATIONS))
+            << rel << ": " << error;
+    }
+    CCorpus corpus(nullptr, 0, L"encrypted");
+    CompareAll(corpus, "encrypted", L"Debian", ".zecrypt");
+}
