@@ -43,7 +43,7 @@ TEST(CorpusThreads, EightReadersReadWhileTextsComeAndGo)
             }
         });
     }
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 300 || reads.load() < 200; ++round) {
         corpus.AddText(paths[size_t(8 + round % 16)], L"t", L"", false);
         corpus.RemoveTextByIndex(round % 5);
         corpus.CollectReleasedTexts();
@@ -51,8 +51,6 @@ TEST(CorpusThreads, EightReadersReadWhileTextsComeAndGo)
             for (int i = 0; i < 8; ++i)
                 corpus.AddText(paths[size_t(i)], L"t", L"", false);
     }
-    while (reads.load() < 200)
-        std::this_thread::yield();
     stop = true;
     for (auto& t : readers)
         t.join();
