@@ -46,7 +46,7 @@ std::wstring CCorpus::StorePath(const std::wstring& path)
     if (path.empty())
         return path;
     std::wstring full;
-    if (fs::path(path).is_absolute() || path[0] == L'~') {
+    if (zToFsPath(path).is_absolute() || path[0] == L'~') {
         full = zGetFullPathFromAppPath(path);
     } else {
         const std::wstring underApp = zGetFullPathFromAppPath(path);
@@ -54,7 +54,7 @@ std::wstring CCorpus::StorePath(const std::wstring& path)
         if (zFileExists(underApp)) {
             full = underApp;
         } else if (zFileExists(path)) {
-            full = fs::absolute(fs::path(path), ec).lexically_normal().wstring();
+            full = zFromFsPath(fs::absolute(zToFsPath(path), ec).lexically_normal());
             if (ec)
                 return path;
         } else {
@@ -62,9 +62,9 @@ std::wstring CCorpus::StorePath(const std::wstring& path)
         }
     }
     const std::wstring app = zGetFullPathFromAppPath(g_sAppPath.empty() ? std::wstring(L"/") : g_sAppPath);
-    const fs::path rel = fs::path(full).lexically_relative(fs::path(app));
-    if (!g_sAppPath.empty() && !rel.empty() && *rel.begin() != L".." && rel != L".")
-        return rel.wstring();
+    const fs::path rel = zToFsPath(full).lexically_relative(zToFsPath(app));
+    if (!g_sAppPath.empty() && !rel.empty() && *rel.begin() != ".." && rel != ".")
+        return zFromFsPath(rel);
     return full;
 }
 
@@ -130,8 +130,8 @@ bool PasswordFits(const std::wstring& path, const std::wstring& password)
 
 bool IsHidden(const fs::path& p)
 {
-    const std::wstring name = p.filename().wstring();
-    return !name.empty() && name[0] == L'.';
+    const std::string name = p.filename().native();
+    return !name.empty() && name[0] == '.';
 }
 
 // Adds the folder's files, then its subfolders; false when the call is to end (no password).
@@ -146,22 +146,27 @@ bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder
         const fs::path& p = it->path();
         if (it->is_symlink(ec2)) {
             // A link to a file is read as the file; a link to a folder is not followed (loops).
-            if (fs::is_regular_file(p, ec2) && zWildcardMatch(pattern, p.filename().wstring()))
+            if (fs::is_regular_file(p, ec2) && zWildcardMatch(pattern, zFromFsPath(p.filename())))
                 files.push_back(p);
         } else if (it->is_directory(ec2)) {
             if (!IsHidden(p))
                 folders.push_back(p);
-        } else if (it->is_regular_file(ec2) && zWildcardMatch(pattern, p.filename().wstring())) {
+        } else if (it->is_regular_file(ec2) && zWildcardMatch(pattern, zFromFsPath(p.filename()))) {
             files.push_back(p);
         }
     }
     if (ec)
-        moLogError(L"Corpus: folder %ls cannot be listed: %s", folder.wstring().c_str(), ec.message().c_str());
+        moLogError("Corpus: folder %s cannot be listed: %s", folder.c_str(), ec.message().c_str());
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& p : files) {
-        const std::wstring full = p.wstring();
-        const std::wstring name = p.filename().wstring();
+        if (!zIsTextPath(p)) {
+            // Its name would not lead back to it.
+            moLogError("Corpus: %s is skipped: its name is not valid UTF-8", p.c_str());
+            continue;
+        }
+        const std::wstring full = zFromFsPath(p);
+        const std::wstring name = zFromFsPath(p.filename());
         const bool encrypted = full.find(L".zecrypt") != std::wstring::npos;
         if (encrypted && password.empty()) {
             if (prompt)
@@ -211,7 +216,7 @@ void CCorpus::AddTexts(std::vector<CText*>* out, const std::wstring& folder, con
         wrongPassword = m_fnWrongPassword;
     }
     bool toldWrong = false;
-    AddFolder(*this, out, fs::path(folder), pattern.empty() ? std::wstring(L"*") : pattern, recursive, password,
+    AddFolder(*this, out, zToFsPath(folder), pattern.empty() ? std::wstring(L"*") : pattern, recursive, password,
               showErrors, toldWrong, prompt, wrongPassword);
 }
 

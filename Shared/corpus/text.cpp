@@ -31,15 +31,15 @@ std::wstring zGetFullPathFromAppPath(const std::wstring& path)
 {
     if (path.empty())
         return path;
-    fs::path p(path);
+    fs::path p = zToFsPath(path);
     if (path == L"~" || path.rfind(L"~/", 0) == 0) {
         const char* home = std::getenv("HOME");
         if (home && *home)
-            p = fs::path(home) / fs::path(path.size() > 2 ? path.substr(2) : std::wstring());
+            p = fs::path(home) / zToFsPath(path.size() > 2 ? path.substr(2) : std::wstring());
     }
     if (p.is_relative())
-        p = fs::path(g_sAppPath) / p;
-    std::wstring out = p.lexically_normal().wstring();
+        p = zToFsPath(g_sAppPath) / p;
+    std::wstring out = zFromFsPath(p.lexically_normal());
     if (out.size() > 1 && out.back() == L'/')
         out.pop_back();
     return out;

@@ -214,3 +214,14 @@ TEST_F(AddTexts, WithoutCallbacksAnEncryptedFileWithAnUnknownPasswordEndsTheCall
     corpus.AddTexts(nullptr, W(m_top), L"*", false, password, false);
     EXPECT_EQ(corpus.GetNumTexts(), 3u);
 }
+
+TEST_F(AddTexts, AFileNameThatIsNotUTF8IsSkippedAndTheRestAdded)
+{
+    const fs::path odd = m_top / "sub" / "caf\xE9.txt";
+    Write(odd, "latin\n");
+    CCorpus corpus(nullptr, 0, L"c");
+    std::wstring password;
+    corpus.AddTexts(nullptr, W(m_top / "sub"), L"*.txt", false, password, false);
+    ASSERT_EQ(corpus.GetNumTexts(), 1u);
+    EXPECT_EQ(corpus.GetText(0)->GetName(), L"d.txt");
+}

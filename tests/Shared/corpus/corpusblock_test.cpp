@@ -176,3 +176,31 @@ TEST_F(CorpusBlock, EveryCutOfABlockAndForgedCountsReadWithoutHangKeepingWhatCam
     EXPECT_FALSE(Read(wrongStart, Block({L"Files", L"#1", L"x", L"", L"", L"0", L"--ENDSECTION--"})));
     EXPECT_EQ(wrongStart.GetNumTexts(), 0u);
 }
+
+TEST_F(CorpusBlock, PathsThatAreNoValidTextAreReadWithoutFailing)
+{
+    // A lone surrogate and a value above U+10FFFF in the stored paths.
+    std::wstring lone = L"a";
+    lone += wchar_t(0xD800);
+    lone += L".txt";
+    zcMemoryOutStream out;
+    Str_WriteString(out, L"---BEGINBLOCKS---");
+    Str_WriteString(out, L"Files");
+    Str_WriteInt32(out, 1);
+    // Written as raw UTF-16 units so that the surrogate stays lone.
+    const std::u16string units = u"a\xD800.txt";
+    Str_WriteInt32(out, int32_t(units.size()));
+    for (char16_t u : units) {
+        const char le[2] = {char(u & 0xFF), char(u >> 8)};
+        out.Write(le, 2);
+    }
+    for (const wchar_t* s : {L"", L"", L"0", L"--ENDSECTION--", L"---ENDBLOCKS---"})
+        Str_WriteString(out, s);
+    CCorpus corpus(nullptr, 0, L"odd");
+    EXPECT_TRUE(Read(corpus, out.GetString()));
+    ASSERT_EQ(corpus.GetNumTexts(), 1u);
+    zcCorpusTextReader reader;
+    EXPECT_FALSE(reader.OpenText(&corpus, corpus.GetText(0)->GetHandle()));
+    EXPECT_EQ(reader.GetErrors().size(), 1u);
+    EXPECT_NE(corpus.AddText(std::wstring(L"/tmp/x") + wchar_t(0x110000), L"", L"", false), nullptr);
+}
