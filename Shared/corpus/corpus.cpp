@@ -11,6 +11,7 @@
 #include "quendle/intl/languagedb.h"
 #include "quendle/model/document.h"
 #include "quendle/text/encryptedfile.h"
+#include "quendle/text/mime.h"
 #include "quendle/text/path.h"
 #include "quendle/text/stream.h"
 
@@ -176,22 +177,22 @@ bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder
                 return false;
             }
         }
+        // An encrypted file is checked before it is added: a password that does not fit adds nothing.
+        if (zGetMIMEType(full) == zMIME_ENCRYPTED_TEXT && !PasswordFits(full, password)) {
+            moLog(L"Corpus: the password does not fit %ls; the text is not added", full.c_str());
+            if (showErrors && !toldWrong) {
+                toldWrong = true;
+                if (wrongPassword)
+                    wrongPassword();
+            }
+            continue;
+        }
+        zcCorpusLocker lock(corpus);
         CText* text = corpus.AddText(full, name, L"", false);
         if (!text)
             continue;
-        if (text->IsEncrypted()) {
-            if (!PasswordFits(full, password)) {
-                moLog(L"Corpus: the password does not fit %ls; the text is not added", full.c_str());
-                corpus.RemoveTextByText(text);
-                if (showErrors && !toldWrong) {
-                    toldWrong = true;
-                    if (wrongPassword)
-                        wrongPassword();
-                }
-                continue;
-            }
+        if (text->IsEncrypted())
             text->SetPassword(password);
-        }
         if (out)
             out->push_back(text);
     }

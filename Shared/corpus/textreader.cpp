@@ -130,10 +130,11 @@ bool zcCorpusTextReader::Fill()
 {
     if (m_bInputDone || !m_pDecoder)
         return false;
-    char bytes[kReadBytes];
+    m_ReadBuf.resize(kReadBytes);
+    char* bytes = m_ReadBuf.data();
     zcInStream& in = m_pDecrypt ? static_cast<zcInStream&>(*m_pDecrypt) : *m_pFile;
-    const size_t n = in.Read(bytes, sizeof bytes);
-    const bool end = n < sizeof bytes;
+    const size_t n = in.Read(bytes, kReadBytes);
+    const bool end = n < kReadBytes;
     if (m_nPos > 0) {
         m_sBuf.erase(0, m_nPos);
         m_nPos = 0;

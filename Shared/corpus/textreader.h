@@ -113,6 +113,7 @@ private:
     std::unique_ptr<zcChunkDecoder> m_pDecoder;
     bool m_bInputDone = false;
     zcMemoryCache::zcItem m_pCached;
+    std::vector<char> m_ReadBuf;
     std::string m_sBuf;   // decoded text not yet handed out (file reads)
     size_t m_nPos = 0;    // position in m_sBuf, or in the cached copy
 };
