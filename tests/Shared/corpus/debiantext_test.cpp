@@ -9,6 +9,8 @@
 
 #include "quendle/text/digest.h"
 #include "quendle/text/encryptedfile.h"
+#include "Shared/corpus/searchpattern.h"
+#include "Shared/corpus/textscan.h"
 
 namespace fs = std::filesystem;
 
@@ -131,4 +133,32 @@ TEST_F(DebianTexts, EncryptedCopiesGiveTheSameLines)
     }
     CCorpus corpus(nullptr, 0, L"encrypted");
     CompareAll(corpus, "encrypted", L"Debian", ".zecrypt");
+}
+
+TEST_F(DebianTexts, WholeWordCountsEqualGrepsForEnglishAndGermanWords)
+{
+    ASSERT_GT(s_expected.size(), 100u) << s_build;
+    CCorpus corpus(nullptr, 0, L"grep");
+    std::string files;
+    std::vector<zHANDLE> handles;
+    for (const auto& [rel, want] : s_expected) {
+        if (want.encoding != "utf-8" || rel.rfind("handbook-text", 0) == 0)
+            continue;  // grep reads the files as they are: UTF-8 only
+        files += " '" + (s_root / rel).string() + "'";
+        handles.push_back(corpus.AddText(zFromUTF8((s_root / rel).string()), L"", L"", false, L"", L"utf-8")->GetHandle());
+    }
+    for (const std::wstring word : {L"house", L"Haus", L"love"}) {
+        zcCorpusPattern pattern;
+        std::wstring error;
+        ASSERT_TRUE(pattern.Compile(zRewriteCorpusQuery(word, true), false, error));
+        long ours = 0;
+        zcCorpusTextReader reader;
+        for (zHANDLE h : handles) {
+            ASSERT_TRUE(reader.OpenText(&corpus, h));
+            zScanCorpusText(reader, pattern, [&](const zsCorpusMatch&) { return ++ours, true; });
+        }
+        const std::string grep = RunCommand("LC_ALL=C.UTF-8 grep -o -a -i -w -P '" + zToUTF8(word) + "'" + files + " | wc -l");
+        EXPECT_EQ(ours, std::stol(grep)) << zToUTF8(word);
+        EXPECT_GT(ours, 10) << zToUTF8(word);
+    }
 }
