@@ -2,31 +2,49 @@
 
 #include "quendle/model/dictionary.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 zsCorpusSortValues zMakeCorpusSortValues(const std::wstring& left, const std::wstring& match,
                                          const std::wstring& right, const std::wstring& source)
 {
     zsCorpusSortValues v;
-    v.asValues[0] = match;
+    v.asValues[0] = zToUTF8(match);
     for (size_t n = 1; n <= 4; ++n) {
-        v.asValues[n] = zGetNthWordFromEnd(left, n);
-        v.asValues[4 + n] = zGetNthWord(right, n);
+        v.asValues[n] = zToUTF8(zGetNthWordFromEnd(left, n));
+        v.asValues[4 + n] = zToUTF8(zGetNthWord(right, n));
     }
-    v.asValues[9] = source;
+    v.asValues[9] = zToUTF8(source);
     return v;
 }
 
-int zCompareCorpusSortValue(const std::wstring& a, const std::wstring& b, zcLanguage* language)
+namespace {
+
+// The code point at i of well-formed UTF-8, i moved past it.
+char32_t NextCodePoint(const std::string& s, size_t& i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80)
+        return b;
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return c;
+}
+
+} // namespace
+
+int zCompareCorpusSortValue(const std::string& a, const std::string& b, zcLanguage* language)
 {
     if (language)
-        return language->CmpLemmaSignsSS(a.c_str(), b.c_str());
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t ca = zToLower(a[i]), cb = zToLower(b[i]);
+        return language->CmpLemmaSignsSS(zFromUTF8(a).c_str(), zFromUTF8(b).c_str());
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const wchar_t ca = zToLower(wchar_t(NextCodePoint(a, i))), cb = zToLower(wchar_t(NextCodePoint(b, j)));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return i == a.size() && j == b.size() ? 0 : (i == a.size() ? -1 : 1);
 }
 
 bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsCorpusSortValues& a,

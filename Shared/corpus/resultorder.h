@@ -13,10 +13,10 @@ class zcLanguage;
 /// fourth word of the right context, 9 the source.
 constexpr int zCORPUS_SORT_KEYS = 10;
 
-/// The values a result is compared by, taken once when the result is made.
+/// The values a result is compared by, in UTF-8, taken once when the result is made.
 struct zsCorpusSortValues
 {
-    std::array<std::wstring, zCORPUS_SORT_KEYS> asValues;
+    std::array<std::string, zCORPUS_SORT_KEYS> asValues;
 };
 
 /// The sort values of a result (words as zGetNthWord / zGetNthWordFromEnd give them).
@@ -25,7 +25,7 @@ zsCorpusSortValues zMakeCorpusSortValues(const std::wstring& left, const std::ws
 
 /// Compares two values: by the section language's lemma comparison when one is given, else
 /// case-insensitively code point by code point. Negative, 0 or positive.
-int zCompareCorpusSortValue(const std::wstring& a, const std::wstring& b, zcLanguage* language);
+int zCompareCorpusSortValue(const std::string& a, const std::string& b, zcLanguage* language);
 
 /// True when a sorts after b or equal to it under order (keys outside 0-9 are skipped; an empty
 /// order makes every pair equal).

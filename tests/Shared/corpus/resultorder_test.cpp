@@ -23,8 +23,8 @@ zsCorpusSortValues Values(const std::wstring& left, const std::wstring& match, c
 TEST(CorpusResultOrder, TheTenKeysAreTheMatchTheWordsAroundItAndTheSource)
 {
     const zsCorpusSortValues v = Values(L"one two, three four five", L"Match", L" six seven. eight", L"t/x.txt");
-    const std::array<std::wstring, 10> want = {L"Match", L"five", L"four", L"three", L"two,",
-                                               L"six", L"seven.", L"eight", L"", L"t/x.txt"};
+    const std::array<std::string, 10> want = {"Match", "five", "four", "three", "two,",
+                                              "six", "seven.", "eight", "", "t/x.txt"};
     EXPECT_EQ(v.asValues, want);
 }
 
@@ -46,9 +46,11 @@ TEST(CorpusResultOrder, KeysCompareInOrderCaseInsensitivelyOrByTheSectionLanguag
     }
     // A section language without a sort method of its own compares code points: "B" before "a".
     zcLanguage language;
-    EXPECT_LT(zCompareCorpusSortValue(L"B", L"a", &language), 0);
-    EXPECT_GT(zCompareCorpusSortValue(L"B", L"a", nullptr), 0);
-    EXPECT_EQ(zCompareCorpusSortValue(L"\u00c9T\u00c9", L"\u00e9t\u00e9", nullptr), 0);
+    EXPECT_LT(zCompareCorpusSortValue("B", "a", &language), 0);
+    EXPECT_GT(zCompareCorpusSortValue("B", "a", nullptr), 0);
+    EXPECT_EQ(zCompareCorpusSortValue("\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", nullptr), 0);
+    EXPECT_LT(zCompareCorpusSortValue("\xC3\xA9", "\xC3\xA9a", nullptr), 0);
+    EXPECT_GT(zCompareCorpusSortValue("\xE6\x9D\xB1", "z", nullptr), 0);
 }
 
 TEST(CorpusResultOrder, InsertionKeepsTheListSortedAndEqualResultsInTheOrderFound)
