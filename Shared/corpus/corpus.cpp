@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "Shared/corpus/cachelimit.h"
+#include "Shared/corpus/search.h"
+#include "Shared/options/options.h"
 #include "Shared/text/textdetect.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -23,6 +25,7 @@ CCorpus::CCorpus(zcDocument* doc, unsigned blockIndex, const std::wstring& name,
     const uint64_t limit = zCorpusCacheLimitHere(largeCache);
     moLog("CACHE:Create(MaxMemUsage=%llu)", static_cast<unsigned long long>(limit));
     m_pMemCache = std::make_unique<zcMemoryCache>(limit);
+    m_nMaxCachedSearches = std::max(0, zGetOptions()->GetInt(L"/Settings", L"MaxCorpusCachedResults", 20));
     zcCorpusLocker lock(*this);
     m_sName = name;
     EnsureDefaultSortOrder();
@@ -35,6 +38,7 @@ CCorpus::~CCorpus()
 
 void CCorpus::Destroy()
 {
+    DestroySearches();
     zcCorpusLocker lock(*this);
     moLog("Destroy:RemoveTexts(%d)", static_cast<int>(m_apTexts.size()));
     while (!m_apTexts.empty())

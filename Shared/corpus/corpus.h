@@ -8,6 +8,7 @@
 // (another thread may remove the text once it is released). The text signals are raised on the
 // calling thread with the mutex held: their slots must not wait for a thread that needs it.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,9 +21,12 @@
 #include "Shared/corpus/text.h"
 #include "quendle/base/signal.h"
 #include "quendle/runtime/cache.h"
+#include "quendle/model/node.h"
 #include "quendle/text/guid.h"
 
 class zcDocument;
+class zcLanguage;
+class CCorpusSearch;
 class zcInStream;
 class zcOutStream;
 
@@ -123,6 +127,45 @@ public:
     /// Reads the document's stored block, if any.
     void LoadFromDocument();
 
+    // ---- Searches (GUI thread; these take no lock) ----
+    /// Shows a search for the query: with the cache on (MaxCorpusCachedResults above 0) an equal
+    /// cached search is resumed and every other paused, else a new one starts; the oldest is
+    /// evicted (its first id raised on m_SigSearchRemoved) when the cache is over its size. Each
+    /// call gives a new id; 0 for an empty query. termTree is owned by the search.
+    int Search(const std::wstring& query, std::unique_ptr<zcNode> termTree = nullptr);
+    /// Cancels the search of that id (its first id raised on m_SigSearchRemoved); it is deleted by
+    /// a later ProcessIdle once its thread ended. An unknown id changes nothing.
+    void ClearSearch(int id);
+    void ClearSearches();
+    /// Idle work: deletes cancelled searches whose thread ended, drops released cached copies.
+    void ProcessIdle();
+    void StopCurrentSearch();
+    void StartCurrentSearch();
+    CCorpusSearch* GetCurrentSearch() const { return m_pCurrentSearch; }
+    /// Makes the search of that id current (resumed); false for an unknown id.
+    bool SetCurrentSearch(int id);
+    size_t GetNumSearches() const { return m_dqSearches.size(); }
+    size_t GetNumCancelledSearches() const { return m_dqCancelledSearches.size(); }
+    /// Null for 0, an unknown id, or a search no longer in the search list.
+    CCorpusSearch* GetSearchByID(int id) const;
+    /// The id of the search at that place of the search list (oldest first), 0 beyond it.
+    int GetSearchIDByIndex(size_t index) const;
+    int GetSearchProgressMax() const;
+    int GetSearchProgressPos() const;
+    /// Shows the current search's queued warnings in the log (and hands them to shown) and returns
+    /// whether its results changed since the last call; false without a current search.
+    bool ProcessSearchMessages(std::vector<std::wstring>* shown = nullptr);
+    /// Sets the cache size and stores it under "/Settings" "MaxCorpusCachedResults"; 0: no cache
+    /// (every search runs on, none is evicted).
+    void SetMaxCachedResults(int count);
+    int GetMaxCachedResults() const { return m_nMaxCachedSearches; }
+    /// Raised with a search id when its search is dropped from the cache.
+    zcSignal<int> m_SigSearchRemoved;
+
+    /// The section language whose lemma comparison orders results (none: case-insensitive).
+    void SetLanguage(zcLanguage* language) { m_pLanguage = language; }
+    zcLanguage* GetLanguage() const { return m_pLanguage; }
+
     /// The memory cache of text contents, keyed by text handle.
     zcMemoryCache& GetMemCache() { return *m_pMemCache; }
     const std::wstring& GetName() const { return m_sName; }
@@ -144,9 +187,15 @@ private:
     friend class zcCorpusBlockReader;
 
     void DoRemoveText(size_t index);
+    int RegisterSearch(CCorpusSearch* search);
+    int FirstIDOf(const CCorpusSearch* search) const;
+    // Moves a cached search to the cancelled list, telling its first id.
+    void DropSearch(size_t index);
+    void DestroySearches();
     zHANDLE NextHandle(CText* text);
 
     zcDocument* m_pDoc;
+    zcLanguage* m_pLanguage = nullptr;
     unsigned m_nBlockIndex;
     std::wstring m_sName;
     std::unique_ptr<zcMemoryCache> m_pMemCache;
@@ -156,6 +205,12 @@ private:
     std::map<zHANDLE, unsigned> m_mapTextAccessCount;
     std::set<zHANDLE> m_setPendingRelease;
     std::vector<int32_t> m_aSortOrder;
+    std::deque<std::unique_ptr<CCorpusSearch>> m_dqSearches;
+    std::deque<std::unique_ptr<CCorpusSearch>> m_dqCancelledSearches;
+    CCorpusSearch* m_pCurrentSearch = nullptr;
+    std::map<int, CCorpusSearch*> m_mapSearchIDs;
+    int m_nNextSearchID = 100;
+    int m_nMaxCachedSearches = 20;
     zPasswordPrompt m_fnPasswordPrompt;
     zWrongPasswordNotice m_fnWrongPassword;
 };

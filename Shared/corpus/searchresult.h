@@ -1,0 +1,53 @@
+#pragma once
+// Corpus search results: the record of one match and the sorted list a search keeps them in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/corpus/resultorder.h"
+#include "quendle/runtime/handles.h"
+
+class zcLanguage;
+
+/// One match: its context window once, in UTF-8, with the match's place in it.
+struct zsCorpusResult
+{
+    std::string sWindow;
+    uint32_t nMatchOffset = 0;  // bytes
+    uint32_t nMatchLength = 0;  // bytes
+    zHANDLE hText = 0;
+    /// Results the list held when this one was made (unchanged by re-sorting).
+    int32_t nSequence = 0;
+    bool bRTL = false;
+    /// The text's stored file path.
+    std::wstring sSource;
+    zsCorpusSortValues sortValues;
+
+    std::wstring GetLeft() const;
+    std::wstring GetMatch() const;
+    std::wstring GetRight() const;
+};
+
+/// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
+/// at most a few thousand records keep insertion cheap at any size. Not locked: the search holds
+/// its results lock around every call.
+class zcSortedResults
+{
+public:
+    zcSortedResults(std::vector<int32_t> order, zcLanguage* language);
+
+    void Insert(zsCorpusResult result);
+    size_t Size() const { return m_nSize; }
+    /// The result at row (0 is first); null beyond the end.
+    const zsCorpusResult* At(size_t row) const;
+    const std::vector<int32_t>& GetOrder() const { return m_aOrder; }
+
+private:
+    bool After(const zsCorpusResult& a, const zsCorpusResult& b) const;
+
+    std::vector<int32_t> m_aOrder;
+    zcLanguage* m_pLanguage;
+    std::vector<std::vector<std::unique_ptr<zsCorpusResult>>> m_aBlocks;
+    size_t m_nSize = 0;
+};
