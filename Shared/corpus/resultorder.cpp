@@ -4,16 +4,50 @@
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
+namespace {
+
+// The first four white-space-separated tokens of text (as zGetNthWord counts them), or with
+// fromEnd the last four, nearest first, into out[0..3].
+void FourTokens(std::wstring_view text, bool fromEnd, std::wstring_view* out)
+{
+    const size_t n = text.size();
+    size_t i = 0, k = 0;
+    while (k < 4) {
+        if (fromEnd) {
+            while (i < n && zIsWhitespace(text[n - 1 - i])) ++i;
+            const size_t end = i;
+            while (i < n && !zIsWhitespace(text[n - 1 - i])) ++i;
+            if (i == end) break;
+            out[k++] = text.substr(n - i, i - end);
+        } else {
+            while (i < n && zIsWhitespace(text[i])) ++i;
+            const size_t start = i;
+            while (i < n && !zIsWhitespace(text[i])) ++i;
+            if (i == start) break;
+            out[k++] = text.substr(start, i - start);
+        }
+    }
+}
+
+} // namespace
+
 zsCorpusSortValues zMakeCorpusSortValues(const std::wstring& left, const std::wstring& match,
-                                         const std::wstring& right, const std::wstring& source)
+                                         const std::wstring& right, const std::wstring& source, bool foldCase)
 {
     zsCorpusSortValues v;
-    v.asValues[0] = zToUTF8(match);
-    for (size_t n = 1; n <= 4; ++n) {
-        v.asValues[n] = zToUTF8(zGetNthWordFromEnd(left, n));
-        v.asValues[4 + n] = zToUTF8(zGetNthWord(right, n));
+    v.bFolded = foldCase;
+    auto put = [&](size_t key, std::wstring_view value) {
+        v.asValues[key] = foldCase ? zToUTF8(zStrToLower(value)) : zToUTF8(value);
+    };
+    std::wstring_view before[4], after[4];
+    FourTokens(left, true, before);
+    FourTokens(right, false, after);
+    put(0, match);
+    for (size_t n = 0; n < 4; ++n) {
+        put(1 + n, before[n]);
+        put(5 + n, after[n]);
     }
-    v.asValues[9] = zToUTF8(source);
+    put(9, source);
     return v;
 }
 
@@ -50,10 +84,13 @@ int zCompareCorpusSortValue(const std::string& a, const std::string& b, zcLangua
 bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsCorpusSortValues& a,
                                     const zsCorpusSortValues& b, zcLanguage* language)
 {
+    const bool bytes = !language && a.bFolded && b.bFolded;
     for (int32_t key : order) {
         if (key < 0 || key >= zCORPUS_SORT_KEYS)
             continue;  // kept in the stored order, never compared
-        const int c = zCompareCorpusSortValue(a.asValues[size_t(key)], b.asValues[size_t(key)], language);
+        const std::string& x = a.asValues[size_t(key)];
+        const std::string& y = b.asValues[size_t(key)];
+        const int c = bytes ? x.compare(y) : zCompareCorpusSortValue(x, y, language);
         if (c != 0)
             return c > 0;
     }

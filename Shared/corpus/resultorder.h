@@ -17,11 +17,16 @@ constexpr int zCORPUS_SORT_KEYS = 10;
 struct zsCorpusSortValues
 {
     std::array<std::string, zCORPUS_SORT_KEYS> asValues;
+    /// The values were put in lower case when made: compared without a language they compare
+    /// byte by byte (the same order as the case-insensitive comparison, without its cost).
+    bool bFolded = false;
 };
 
-/// The sort values of a result (words as zGetNthWord / zGetNthWordFromEnd give them).
+/// The sort values of a result (words as zGetNthWord / zGetNthWordFromEnd give them); with
+/// foldCase in lower case, for results compared without a section language.
 zsCorpusSortValues zMakeCorpusSortValues(const std::wstring& left, const std::wstring& match,
-                                         const std::wstring& right, const std::wstring& source);
+                                         const std::wstring& right, const std::wstring& source,
+                                         bool foldCase = false);
 
 /// Compares two values: by the section language's lemma comparison when one is given, else
 /// case-insensitively code point by code point. Negative, 0 or positive.

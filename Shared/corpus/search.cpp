@@ -197,7 +197,7 @@ void CCorpusSearch::Run()
                     r.nMatchOffset = uint32_t(l.size());
                     r.nMatchLength = uint32_t(mt.size());
                 }
-                r.sortValues = zMakeCorpusSortValues(left, match, right, source);
+                r.sortValues = zMakeCorpusSortValues(left, match, right, source, !m_pResults->GetLanguage());
                 m_pResults->Insert(std::move(r));
                 m_bChanged = true;
                 return true;

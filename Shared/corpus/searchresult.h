@@ -42,6 +42,7 @@ public:
     /// The result at row (0 is first); null beyond the end.
     const zsCorpusResult* At(size_t row) const;
     const std::vector<int32_t>& GetOrder() const { return m_aOrder; }
+    zcLanguage* GetLanguage() const { return m_pLanguage; }
 
 private:
     bool After(const zsCorpusResult& a, const zsCorpusResult& b) const;

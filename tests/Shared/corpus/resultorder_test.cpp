@@ -7,6 +7,8 @@
 #include <random>
 
 #include "quendle/model/dictionary.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -26,6 +28,39 @@ TEST(CorpusResultOrder, TheTenKeysAreTheMatchTheWordsAroundItAndTheSource)
     const std::array<std::string, 10> want = {"Match", "five", "four", "three", "two,",
                                               "six", "seven.", "eight", "", "t/x.txt"};
     EXPECT_EQ(v.asValues, want);
+}
+
+TEST(CorpusResultOrder, TheWordsAreThoseOfTheCoresWordFunctionsFoldedOrNot)
+{
+    std::mt19937 rng(9);
+    const wchar_t* pieces[] = {L" ", L"  ", L"\t", L"a", L"B\u00c9", L"x,", L"\u00a0", L"\u6771", L"."};
+    for (int round = 0; round < 500; ++round) {
+        std::wstring left, right;
+        for (int k = int(rng() % 12); k > 0; --k)
+            left += pieces[rng() % 9];
+        for (int k = int(rng() % 12); k > 0; --k)
+            right += pieces[rng() % 9];
+        const zsCorpusSortValues v = zMakeCorpusSortValues(left, L"M", right, L"s");
+        const zsCorpusSortValues f = zMakeCorpusSortValues(left, L"M", right, L"s", true);
+        for (size_t n = 1; n <= 4; ++n) {
+            ASSERT_EQ(v.asValues[n], zToUTF8(zGetNthWordFromEnd(left, n)));
+            ASSERT_EQ(v.asValues[4 + n], zToUTF8(zGetNthWord(right, n)));
+            ASSERT_EQ(f.asValues[4 + n], zToUTF8(zStrToLower(zGetNthWord(right, n))));
+        }
+    }
+}
+
+TEST(CorpusResultOrder, FoldedValuesOrderAsTheCaseInsensitiveComparison)
+{
+    std::mt19937 rng(3);
+    const wchar_t* words[] = {L"House", L"house", L"HOUSE", L"\u00c9t\u00e9", L"\u00e9T\u00c9", L"zebra", L"Zz", L"\u6771", L""};
+    for (int round = 0; round < 2000; ++round) {
+        const std::wstring a = words[rng() % 9], b = words[rng() % 9];
+        const auto plainA = zMakeCorpusSortValues(L"", a, L"", L""), plainB = zMakeCorpusSortValues(L"", b, L"", L"");
+        const auto foldA = zMakeCorpusSortValues(L"", a, L"", L"", true), foldB = zMakeCorpusSortValues(L"", b, L"", L"", true);
+        ASSERT_EQ(zCorpusResultSortsAfterOrEqual({0}, plainA, plainB, nullptr),
+                  zCorpusResultSortsAfterOrEqual({0}, foldA, foldB, nullptr)) << zToUTF8(a) << " " << zToUTF8(b);
+    }
 }
 
 TEST(CorpusResultOrder, KeysCompareInOrderCaseInsensitivelyOrByTheSectionLanguage)
