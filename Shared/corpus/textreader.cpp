@@ -214,12 +214,40 @@ bool zcCorpusTextReader::ReadChunk(std::string& chunk)
         m_nPos = size;
         return true;
     }
-    std::string line;
-    while (chunk.size() < kChunkTarget && ReadLine(line)) {
-        chunk += line;
-        chunk += '\n';
+    // Whole lines of the decoded text: at least kChunkTarget bytes unless the text ends first.
+    size_t end = std::string::npos;
+    for (;;) {
+        if (m_sBuf.size() - m_nPos >= kChunkTarget || m_bInputDone) {
+            end = m_sBuf.rfind('\n');
+            if ((end != std::string::npos && end >= m_nPos) || m_bInputDone)
+                break;
+        }
+        if (!Fill() && m_bInputDone)
+            break;
     }
-    return !chunk.empty();
+    if (m_nPos >= m_sBuf.size())
+        return false;
+    const bool whole = end != std::string::npos && end >= m_nPos;
+    const size_t stop = whole ? end + 1 : m_sBuf.size();
+    chunk.reserve(stop - m_nPos + 1);
+    // "\r\n" becomes "\n"; a lone "\r" stays.
+    const char* p = m_sBuf.data() + m_nPos;
+    const char* const last = m_sBuf.data() + stop;
+    while (p < last) {
+        const char* r = static_cast<const char*>(std::memchr(p, '\r', size_t(last - p)));
+        if (!r) {
+            chunk.append(p, size_t(last - p));
+            break;
+        }
+        chunk.append(p, size_t(r - p));
+        if (!(r + 1 < last && r[1] == '\n') && !(!whole && r + 1 == last))
+            chunk += '\r';
+        p = r + 1;
+    }
+    if (!whole)
+        chunk += '\n';  // the last line has no line end of its own
+    m_nPos = stop;
+    return true;
 }
 
 std::string_view zcCorpusTextReader::GetCachedText() const
@@ -292,16 +320,15 @@ bool zcCorpusTextReader::OpenText(CCorpus* corpus, zHANDLE handle)
         if (makeCopy) {
             bool added = false;
             try {
-                std::string copy, line;
+                std::string copy, chunk;
                 copy.reserve(size_t(size) + size_t(size) / 8 + 16);
                 bool whole = true;
-                while (ReadLine(line)) {
-                    if (copy.size() + line.size() + 1 > zCORPUS_CACHE_MAX_COPY) {
+                while (ReadChunk(chunk)) {
+                    if (copy.size() + chunk.size() > zCORPUS_CACHE_MAX_COPY) {
                         whole = false;
                         break;
                     }
-                    copy += line;
-                    copy += '\n';
+                    copy += chunk;
                 }
                 const bool damaged = m_pDecrypt && m_pDecrypt->HasFailedCheck();
                 if (damaged) {
