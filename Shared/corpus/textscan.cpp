@@ -113,7 +113,7 @@ public:
 private:
     void Fill()
     {
-        std::string chunk;
+        std::string& chunk = m_sChunk;  // reused: no fresh pages for every piece
         if (!m_pReader || !m_pReader->ReadChunk(chunk)) {
             m_bMore = false;
             return;
@@ -141,6 +141,7 @@ private:
     zcCorpusPattern& m_Pattern;
     zsCorpusScanSteps m_Steps;
     bool m_bMore;
+    std::string m_sChunk;
     size_t m_nDropped = 0;  // bytes dropped from the front so far
 };
 
