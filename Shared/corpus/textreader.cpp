@@ -16,6 +16,7 @@
 namespace {
 constexpr size_t kReadBytes = 256 * 1024;
 constexpr size_t kChunkTarget = 1024 * 1024;
+constexpr size_t kLongLine = 4 * kChunkTarget;
 } // namespace
 
 bool zcTextAccess::RequestAccess(CCorpus* corpus, zHANDLE handle)
@@ -214,13 +215,20 @@ bool zcCorpusTextReader::ReadChunk(std::string& chunk)
         m_nPos = size;
         return true;
     }
-    // Whole lines of the decoded text: at least kChunkTarget bytes unless the text ends first.
+    // Whole lines of the decoded text, at least kChunkTarget bytes unless the text ends first; a
+    // line longer than kLongLine is handed out in pieces (the next chunk goes on with it).
     size_t end = std::string::npos;
+    bool cut = false;
     for (;;) {
-        if (m_sBuf.size() - m_nPos >= kChunkTarget || m_bInputDone) {
+        const size_t have = m_sBuf.size() - m_nPos;
+        if (have >= kChunkTarget || m_bInputDone) {
             end = m_sBuf.rfind('\n');
             if ((end != std::string::npos && end >= m_nPos) || m_bInputDone)
                 break;
+            if (have >= kLongLine) {
+                cut = true;
+                break;
+            }
         }
         if (!Fill() && m_bInputDone)
             break;
@@ -228,23 +236,26 @@ bool zcCorpusTextReader::ReadChunk(std::string& chunk)
     if (m_nPos >= m_sBuf.size())
         return false;
     const bool whole = end != std::string::npos && end >= m_nPos;
-    const size_t stop = whole ? end + 1 : m_sBuf.size();
+    size_t stop = whole ? end + 1 : m_sBuf.size();
+    if (cut && stop - m_nPos > 1 && m_sBuf[stop - 1] == '\r')
+        --stop;  // its "\n" may follow in the next piece
     chunk.reserve(stop - m_nPos + 1);
-    // "\r\n" becomes "\n"; a lone "\r" stays.
+    // "\r\n" becomes "\n"; a lone "\r" stays; the text's last line loses a trailing "\r".
+    const bool last = !whole && !cut;
     const char* p = m_sBuf.data() + m_nPos;
-    const char* const last = m_sBuf.data() + stop;
-    while (p < last) {
-        const char* r = static_cast<const char*>(std::memchr(p, '\r', size_t(last - p)));
+    const char* const limit = m_sBuf.data() + stop;
+    while (p < limit) {
+        const char* r = static_cast<const char*>(std::memchr(p, '\r', size_t(limit - p)));
         if (!r) {
-            chunk.append(p, size_t(last - p));
+            chunk.append(p, size_t(limit - p));
             break;
         }
         chunk.append(p, size_t(r - p));
-        if (!(r + 1 < last && r[1] == '\n') && !(!whole && r + 1 == last))
+        if (!(r + 1 < limit && r[1] == '\n') && !(last && r + 1 == limit))
             chunk += '\r';
         p = r + 1;
     }
-    if (!whole)
+    if (last)
         chunk += '\n';  // the last line has no line end of its own
     m_nPos = stop;
     return true;

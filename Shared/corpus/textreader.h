@@ -73,7 +73,9 @@ public:
     /// with "<name>: the encrypted text is damaged" in the errors.
     bool ReadLine(std::string& line);
     bool ReadLineW(std::wstring& line);
-    /// The next piece of the text as whole lines, each followed by "\n"; false at the end.
+    /// The next piece of the text: lines each followed by "\n" (a "\r" before it dropped); a very
+    /// long line comes in several pieces, only the last ending with "\n". The pieces joined are the
+    /// cached copy's text. False at the end.
     bool ReadChunk(std::string& chunk);
     /// The whole cached copy (lines each followed by "\n") when the text comes from the cache,
     /// else empty; the view lives until the reader is closed.

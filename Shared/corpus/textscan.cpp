@@ -118,12 +118,22 @@ private:
             m_bMore = false;
             return;
         }
-        // Lines each followed by "\n" become lines each preceded by a blank.
-        const size_t at = m_sBuf.size();
-        m_sBuf += ' ';
-        m_sBuf.append(chunk, 0, chunk.size() - 1);
-        for (char* c = m_sBuf.data() + at; (c = static_cast<char*>(std::memchr(c, '\n', size_t(m_sBuf.data() + m_sBuf.size() - c))));)
-            *c = ' ';
+        // Lines each followed by "\n" become lines each preceded by a blank; a piece may end
+        // inside a line, which the next piece goes on with.
+        const char* p = chunk.data();
+        const char* const end = p + chunk.size();
+        while (p < end) {
+            if (m_bLineStart) {
+                m_sBuf += ' ';
+                m_bLineStart = false;
+            }
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* stop = nl ? nl : end;
+            m_sBuf.append(p, size_t(stop - p));
+            if (nl)
+                m_bLineStart = true;
+            p = nl ? nl + 1 : end;
+        }
     }
 
     // Drops the consumed front once it is large, keeping what the left context needs.
@@ -142,6 +152,7 @@ private:
     zsCorpusScanSteps m_Steps;
     bool m_bMore;
     std::string m_sChunk;
+    bool m_bLineStart = true;
     size_t m_nDropped = 0;  // bytes dropped from the front so far
 };
 

@@ -192,3 +192,30 @@ TEST_F(CorpusScan, MatchesEqualPythonsRegexModuleOverTheJoinedText)
         EXPECT_FALSE(ours.empty());
     }
 }
+
+TEST_F(CorpusScan, AVeryLongLineIsReadAndScannedInPieces)
+{
+    std::string line;
+    for (int i = 0; i < 900000; ++i)
+        line += i % 1000 == 0 ? "house\r " : "wo\xC3\xA9rd ";  // about 9 MB, with lone "\r"s
+    const std::string text = line + "\r\nsecond house line\r";
+    CCorpus corpus(nullptr, 0, L"long");
+    corpus.GetMemCache().SetMaxBytes(0);  // read from the file
+    const zHANDLE h = corpus.AddText(W(Write(m_data / "long.txt", text)), L"l", L"", false)->GetHandle();
+    const std::vector<std::string> lines = ReadAll(corpus, h);
+    ASSERT_EQ(lines, (std::vector<std::string>{line, "second house line"}));
+    zcCorpusTextReader reader;
+    ASSERT_TRUE(reader.OpenText(&corpus, h));
+    std::string all, chunk;
+    int pieces = 0;
+    while (reader.ReadChunk(chunk)) {
+        all += chunk;
+        ++pieces;
+    }
+    EXPECT_EQ(all, line + "\nsecond house line\n");
+    EXPECT_GT(pieces, 2) << "the long line came in pieces";
+    const std::string joined = " " + line + " second house line";
+    const auto whole = ScanJoined(joined, L"house", true, false);
+    EXPECT_EQ(whole.size(), 901u);
+    EXPECT_TRUE(ScanText(corpus, h, L"house", true, false, zsCorpusScanSteps{}) == whole);
+}
