@@ -84,7 +84,7 @@ TEST(CorpusResultOrder, KeysCompareInOrderCaseInsensitivelyOrByTheSectionLanguag
     EXPECT_LT(zCompareCorpusSortValue("B", "a", &language), 0);
     EXPECT_GT(zCompareCorpusSortValue("B", "a", nullptr), 0);
     EXPECT_EQ(zCompareCorpusSortValue("\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", nullptr), 0);
-    EXPECT_LT(zCompareCorpusSortValue("\xC3\xA9", "\xC3\xA9a", nullptr), 0);
+    EXPECT_LT(zCompareCorpusSortValue("\xC3\xA9", "\xC3\xA9" "a", nullptr), 0);
     EXPECT_GT(zCompareCorpusSortValue("\xE6\x9D\xB1", "z", nullptr), 0);
 }
 
@@ -103,8 +103,9 @@ TEST(CorpusResultOrder, InsertionKeepsTheListSortedAndEqualResultsInTheOrderFoun
     for (size_t i = 1; i < results.size(); ++i) {
         const bool after = zCorpusResultSortsAfterOrEqual(kDefaultOrder, results[i].values, results[i - 1].values, nullptr);
         ASSERT_TRUE(after) << i;
-        if (zCorpusResultSortsAfterOrEqual(kDefaultOrder, results[i - 1].values, results[i].values, nullptr))
+        if (zCorpusResultSortsAfterOrEqual(kDefaultOrder, results[i - 1].values, results[i].values, nullptr)) {
             ASSERT_LT(results[i - 1].sequence, results[i].sequence) << "equal results stay in the order found";
+        }
     }
 }
 

@@ -78,8 +78,9 @@ TEST_F(CorpusSearchTest, ResultsAreEveryMatchSortedWithTheirContexts)
     for (size_t row = 0; row < 150; ++row) {
         ASSERT_TRUE(s->GetResult(row, r));
         EXPECT_EQ(r.GetMatch(), L"house");
-        if (row > 0)
+        if (row > 0) {
             EXPECT_TRUE(zCorpusResultSortsAfterOrEqual(corpus.GetSortOrder(), r.sortValues, prev.sortValues, nullptr));
+        }
         prev = r;
     }
     // Sort key 5 (the next word) first after the match: "0" of every text, then "1", ...

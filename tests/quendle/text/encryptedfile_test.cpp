@@ -62,8 +62,9 @@ TEST_F(EncryptedFile, RoundTripsTextsOfEveryChunkShape)
         const std::string plain = Pattern(n);
         const std::string bytes = Encrypt(plain);
         EXPECT_EQ(bytes.size(), kHeader + (n / zENCRYPTED_FILE_CHUNK + 1) * (4 + 12 + 16) + n) << n;
-        if (n >= 64)
+        if (n >= 64) {
             EXPECT_EQ(bytes.find(plain.substr(0, 64)), std::string::npos) << "plain text in the file";
+        }
         EXPECT_EQ(DecryptAll(bytes, L"s3cret"), plain) << n;
     }
 }
