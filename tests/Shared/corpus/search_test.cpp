@@ -228,3 +228,15 @@ TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturnsWithinASecond)
     corpus.reset();
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
 }
+
+TEST_F(CorpusSearchTest, ARunawayExpressionEndsTheSearchWithAWarning)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.AddText(W(Write(m_data / "a.txt", "house\n" + std::string(40, 'a') + "!\n")), L"runaway", L"", false);
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", false);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"(a+)+$"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::vector<std::wstring> shown;
+    corpus.ProcessSearchMessages(&shown);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"runaway: The search expression is too complex"}));
+}
