@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -160,5 +161,99 @@ TEST_F(DebianTexts, WholeWordCountsEqualGrepsForEnglishAndGermanWords)
         const std::string grep = RunCommand("LC_ALL=C.UTF-8 grep -o -a -i -w -P '" + zToUTF8(word) + "'" + files + " | wc -l");
         EXPECT_EQ(ours, std::stol(grep)) << zToUTF8(word);
         EXPECT_GT(ours, 10) << zToUTF8(word);
+    }
+}
+
+namespace {
+
+// Contexts written as the reference writes them.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+size_t CodePoints(const std::string& s, size_t bytes)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < bytes && i < s.size(); ++i)
+        n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+TEST_F(DebianTexts, EveryMatchWithItsContextsEqualsTheReferenceConcordance)
+{
+    ASSERT_GT(s_expected.size(), 100u) << s_build;
+    CCorpus corpus(nullptr, 0, L"reference");
+    std::vector<std::pair<std::string, zHANDLE>> texts;
+    std::string args;
+    for (const auto& [rel, want] : s_expected) {
+        if (rel.rfind("gcide/", 0) == 0)
+            continue;  // the largest text: the grep comparison covers it
+        const fs::path path = s_root / rel;
+        texts.emplace_back(rel, corpus.AddText(zFromUTF8(path.string()), L"", L"", false, L"", zFromUTF8(want.encoding))
+                                    ->GetHandle());
+        args += " '" + path.string() + "' " + want.encoding;
+    }
+    // Each text's joined form, for the code point offsets.
+    std::vector<std::string> joined;
+    for (const auto& [rel, h] : texts) {
+        std::string j;
+        zcCorpusTextReader reader;
+        EXPECT_TRUE(reader.OpenText(&corpus, h));
+        for (std::string line; reader.ReadLine(line);)
+            j += " " + line;
+        joined.push_back(std::move(j));
+    }
+    struct Case { std::wstring query; bool wholeWord, caseSensitive; };
+    const std::vector<Case> cases = {
+        {L"house", true, false},
+        {L"Haus", true, false},
+        {L"\u0434\u043e\u043c", true, false},
+        {L"\u4eba", false, true},
+        {L"love|hate", true, false},
+        {L"un.*ly", true, false},
+        {L"the end", true, false},
+        {L"The", true, true},
+    };
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/concordance.py";
+    for (const Case& c : cases) {
+        const std::string reference =
+            RunCommand("python3 '" + script + "'" + (c.wholeWord ? " --whole-word" : "") +
+                       (c.caseSensitive ? " --case-sensitive" : "") + " '" + zToUTF8(c.query) + "'" + args);
+        zcCorpusPattern pattern;
+        std::wstring error;
+        ASSERT_TRUE(pattern.Compile(zRewriteCorpusQuery(c.query, c.wholeWord), c.caseSensitive, error));
+        std::string ours;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            zcCorpusTextReader reader;
+            ASSERT_TRUE(reader.OpenText(&corpus, texts[i].second));
+            zScanCorpusText(reader, pattern, [&](const zsCorpusMatch& m) {
+                ours += std::to_string(i) + "\t" + std::to_string(CodePoints(joined[i], m.nTextOffset)) + "\t" +
+                        Escaped(m.sWindow.substr(0, m.nMatchOffset)) + "\t" +
+                        Escaped(m.sWindow.substr(m.nMatchOffset, m.nMatchLength)) + "\t" +
+                        Escaped(m.sWindow.substr(m.nMatchOffset + m.nMatchLength)) + "\n";
+                return true;
+            });
+        }
+        EXPECT_GT(std::count(ours.begin(), ours.end(), '\n'), 3) << zToUTF8(c.query);
+        if (ours != reference) {
+            // The first differing row, for the report.
+            std::istringstream a(ours), b(reference);
+            std::string x, y;
+            size_t row = 0;
+            while (std::getline(a, x) && std::getline(b, y) && x == y)
+                ++row;
+            ADD_FAILURE() << zToUTF8(c.query) << ": row " << row << "\nours:      " << x << "\nreference: " << y;
+        }
     }
 }
