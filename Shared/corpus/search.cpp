@@ -172,6 +172,9 @@ void CCorpusSearch::Run()
         const zeCorpusScan scan = zScanCorpusText(
             reader, pattern,
             [&](const zsCorpusMatch& m) {
+                // Pause and cancel act between any two matches, not only between reads.
+                if (TestDestroy())
+                    return false;
                 std::lock_guard<std::mutex> lock(m_ResultsMutex);
                 if (m_pResults->Size() >= m_nLimit) {
                     limitHit = true;

@@ -2,7 +2,8 @@
 // fixture five times (five 40 MB texts, never cached) and the same text cut into 400 texts
 // (cached after the first search), each with the Russian and Chinese fortunes. Every query runs
 // first and again after the searches were cleared; the ratio to grep (`grep -o -a -i -P` with the
-// rewritten pattern, counted by wc) is printed per run, goal at most 1.0.
+// rewritten pattern, counted by wc) is printed per run, goal at most 1.0. A text of one 200 MB line
+// is searched with resident memory growing less than 64 MB.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,6 +144,45 @@ void BM_Search(benchmark::State& state)
     state.counters["peak_mb"] = double(peakKB) / 1024;             // goal < 1024
 }
 
+// A 200 MB text of one line: searched in pieces, resident memory grows by far less than the text.
+void BM_OneLineText(benchmark::State& state)
+{
+    const fs::path path = fs::temp_directory_path() / "zd_search_bench_oneline.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string piece;
+        for (int i = 0; i < 100000; ++i)
+            piece += i % 997 == 0 ? "house " : "words ";
+        for (int i = 0; i < 333; ++i)
+            out << piece;
+    }
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 2000000);
+    size_t rows = 0;
+    long peakKB = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        CCorpus corpus(nullptr, 0, L"bench");
+        corpus.AddText(zFromUTF8(path.string()), L"", L"", false, L"", L"utf-8");
+        zdbench::PeakMeter meter;
+        meter.Start();
+        const auto t0 = Clock::now();
+        CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+        while (s->IsRunning())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        rows = s->GetNumberRows();
+        peakKB = meter.PeakBeyondKB();
+    }
+    fs::remove(path);
+    state.counters["text_mb"] = 199.8;
+    state.counters["results"] = double(rows);
+    state.counters["search_ms"] = seconds * 1e3;
+    state.counters["peak_growth_mb"] = double(peakKB) / 1024;  // goal < 64
+}
+
 } // namespace
 
+BENCHMARK(BM_OneLineText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
