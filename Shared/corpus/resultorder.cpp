@@ -88,8 +88,10 @@ bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsC
     for (int32_t key : order) {
         if (key < 0 || key >= zCORPUS_SORT_KEYS)
             continue;  // kept in the stored order, never compared
-        const std::string& x = a.asValues[size_t(key)];
-        const std::string& y = b.asValues[size_t(key)];
+        const std::string& x = key == 9 && a.pSource ? *a.pSource : a.asValues[size_t(key)];
+        const std::string& y = key == 9 && b.pSource ? *b.pSource : b.asValues[size_t(key)];
+        if (&x == &y)
+            continue;
         const int c = bytes ? x.compare(y) : zCompareCorpusSortValue(x, y, language);
         if (c != 0)
             return c > 0;

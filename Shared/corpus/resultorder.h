@@ -20,6 +20,9 @@ struct zsCorpusSortValues
     /// The values were put in lower case when made: compared without a language they compare
     /// byte by byte (the same order as the case-insensitive comparison, without its cost).
     bool bFolded = false;
+    /// When set, key 9 compares this text instead of asValues[9] (one string shared by all results
+    /// of a text, so equal sources compare by address).
+    const std::string* pSource = nullptr;
 };
 
 /// The sort values of a result (words as zGetNthWord / zGetNthWordFromEnd give them); with

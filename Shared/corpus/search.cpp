@@ -11,6 +11,7 @@
 #include "quendle/model/clone.h"
 #include "quendle/model/node.h"
 #include "quendle/text/path.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 CCorpusSearch::CCorpusSearch(CCorpus* corpus, const std::wstring& query, std::unique_ptr<zcNode> termTree,
@@ -169,6 +170,9 @@ void CCorpusSearch::Run()
             compiledTags = tags;
         }
         const bool tagged = zFilenameGetExt(source) == L"pos";
+        const bool fold = !m_pResults->GetLanguage();
+        const auto sharedSource = std::make_shared<const std::wstring>(source);
+        const auto sourceKey = std::make_shared<const std::string>(fold ? zToUTF8(zStrToLower(source)) : zToUTF8(source));
         const zeCorpusScan scan = zScanCorpusText(
             reader, pattern,
             [&](const zsCorpusMatch& m) {
@@ -189,7 +193,8 @@ void CCorpusSearch::Run()
                 r.hText = h;
                 r.nSequence = int32_t(m_pResults->Size());
                 r.bRTL = rtl;
-                r.sSource = source;
+                r.pSource = sharedSource;
+                r.pSourceKey = sourceKey;
                 std::wstring left = r.GetLeft(), match = r.GetMatch(), right = r.GetRight();
                 if (tagged) {
                     zStripPOSTags(left);
@@ -200,7 +205,8 @@ void CCorpusSearch::Run()
                     r.nMatchOffset = uint32_t(l.size());
                     r.nMatchLength = uint32_t(mt.size());
                 }
-                r.sortValues = zMakeCorpusSortValues(left, match, right, source, !m_pResults->GetLanguage());
+                r.sortValues = zMakeCorpusSortValues(left, match, right, std::wstring(), fold);
+                r.sortValues.pSource = sourceKey.get();
                 m_pResults->Insert(std::move(r));
                 m_bChanged = true;
                 return true;

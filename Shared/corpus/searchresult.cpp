@@ -23,6 +23,12 @@ std::wstring zsCorpusResult::GetRight() const
     return zFromUTF8(std::string_view(sWindow).substr(std::min<size_t>(sWindow.size(), nMatchOffset + nMatchLength)));
 }
 
+const std::wstring& zsCorpusResult::GetSource() const
+{
+    static const std::wstring none;
+    return pSource ? *pSource : none;
+}
+
 zcSortedResults::zcSortedResults(std::vector<int32_t> order, zcLanguage* language)
     : m_aOrder(std::move(order)), m_pLanguage(language)
 {

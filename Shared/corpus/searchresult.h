@@ -20,9 +20,13 @@ struct zsCorpusResult
     /// Results the list held when this one was made (unchanged by re-sorting).
     int32_t nSequence = 0;
     bool bRTL = false;
-    /// The text's stored file path.
-    std::wstring sSource;
+    /// The text's stored file path, shared by its results.
+    std::shared_ptr<const std::wstring> pSource;
+    /// Its sort value (key 9), shared the same way; sortValues.pSource points into it.
+    std::shared_ptr<const std::string> pSourceKey;
     zsCorpusSortValues sortValues;
+
+    const std::wstring& GetSource() const;
 
     std::wstring GetLeft() const;
     std::wstring GetMatch() const;
