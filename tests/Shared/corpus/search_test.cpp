@@ -8,6 +8,7 @@
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/options/options.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/text/strings.h"
 
 namespace fs = std::filesystem;
@@ -239,4 +240,28 @@ TEST_F(CorpusSearchTest, ARunawayExpressionEndsTheSearchWithAWarning)
     std::vector<std::wstring> shown;
     corpus.ProcessSearchMessages(&shown);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"runaway: The search expression is too complex"}));
+}
+
+TEST_F(CorpusSearchTest, ATaggedTextIsSearchedWithTheTagPatternAndItsResultsLoseTheTags)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.AddText(W(Write(m_data / "tagged.pos", "ntate_N o_SC tsamaya_V+eng\nntatenyana_N ntate_N_PROP\n")),
+                   L"tagged", L"", false);
+    corpus.AddText(W(Write(m_data / "plain.txt", "ntate o tsamaya\n")), L"plain", L"", false);
+    auto term = std::make_unique<zcEntry>();
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"ntate", std::move(term)));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::multiset<std::wstring> found;
+    zsCorpusResult r;
+    for (size_t row = 0; row < s->GetNumberRows(); ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        found.insert(r.GetMatch() + L"|" + r.GetLeft() + L"|" + r.GetRight() + L"|" + r.GetSource());
+    }
+    const std::wstring tagged = W(m_data / "tagged.pos"), plain = W(m_data / "plain.txt");
+    EXPECT_EQ(found, (std::multiset<std::wstring>{L"ntate| | o tsamaya ntatenyana ntate|" + tagged,
+                                                  L"ntate| ntate o tsamaya ntatenyana ||" + tagged,
+                                                  L"ntate| | o tsamaya|" + plain}));
+    // The same query with an equal term tree is the same search; another term tree is another.
+    EXPECT_EQ(corpus.GetSearchByID(corpus.Search(L"ntate", std::make_unique<zcEntry>())), s);
+    EXPECT_EQ(corpus.GetSearchByID(corpus.Search(L"ntate")) == s, false);
 }
