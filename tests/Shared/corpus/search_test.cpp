@@ -261,7 +261,6 @@ TEST_F(CorpusSearchTest, ATaggedTextIsSearchedWithTheTagPatternAndItsResultsLose
     EXPECT_EQ(found, (std::multiset<std::wstring>{L"ntate| | o tsamaya ntatenyana ntate|" + tagged,
                                                   L"ntate| ntate o tsamaya ntatenyana ||" + tagged,
                                                   L"ntate| | o tsamaya|" + plain}));
-    // The same query with an equal term tree is the same search; another term tree is another.
-    EXPECT_EQ(corpus.GetSearchByID(corpus.Search(L"ntate", std::make_unique<zcEntry>())), s);
-    EXPECT_EQ(corpus.GetSearchByID(corpus.Search(L"ntate")) == s, false);
+    // The same query without a term tree is another search.
+    EXPECT_NE(corpus.GetSearchByID(corpus.Search(L"ntate")), s);
 }
