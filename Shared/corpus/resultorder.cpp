@@ -98,3 +98,23 @@ bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsC
     }
     return true;
 }
+
+std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vector<int32_t>& order)
+{
+    std::string key;
+    for (int32_t k : order) {
+        if (k < 0 || k >= zCORPUS_SORT_KEYS)
+            continue;
+        const std::string& v = k == 9 && folded.pSource ? *folded.pSource : folded.asValues[size_t(k)];
+        for (char c : v) {
+            if (c == '\0' || c == '\1') {
+                key += '\1';
+                key += char(c == '\0' ? 1 : 2);
+            } else {
+                key += c;
+            }
+        }
+        key += '\0';
+    }
+    return key;
+}

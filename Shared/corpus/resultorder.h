@@ -40,6 +40,10 @@ int zCompareCorpusSortValue(const std::string& a, const std::string& b, zcLangua
 bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsCorpusSortValues& a,
                                     const zsCorpusSortValues& b, zcLanguage* language);
 
+/// One string that orders, byte by byte, as folded sort values compare under order: the values of
+/// the order's keys in turn, each with its bytes 00 and 01 escaped and ended by a 00 byte.
+std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vector<int32_t>& order);
+
 /// The index at which r goes into results (sorted under order): after every result it equals, so
 /// results found earlier stay in front. valuesOf gives an element's sort values. O(log n).
 template <typename Container, typename ValuesOf>

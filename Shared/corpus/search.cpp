@@ -205,8 +205,12 @@ void CCorpusSearch::Run()
                     r.nMatchOffset = uint32_t(l.size());
                     r.nMatchLength = uint32_t(mt.size());
                 }
-                r.sortValues = zMakeCorpusSortValues(left, match, right, std::wstring(), fold);
-                r.sortValues.pSource = sourceKey.get();
+                zsCorpusSortValues values = zMakeCorpusSortValues(left, match, right, std::wstring(), fold);
+                values.pSource = sourceKey.get();
+                if (fold)  // one key instead of ten values: less memory, one comparison
+                    r.sSortKey = zMakeCorpusSortKey(values, m_pResults->GetOrder());
+                else
+                    r.pSortValues = std::make_shared<const zsCorpusSortValues>(std::move(values));
                 m_pResults->Insert(std::move(r));
                 m_bChanged = true;
                 return true;

@@ -34,29 +34,62 @@ zcSortedResults::zcSortedResults(std::vector<int32_t> order, zcLanguage* languag
 {
 }
 
+namespace {
+
+// The first eight bytes of a sort key, big-endian, so that they order as the key's start does.
+uint64_t Prefix(const std::string& key)
+{
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+    return p;
+}
+
+} // namespace
+
+bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b, const std::vector<int32_t>& order,
+                               zcLanguage* language)
+{
+    if (!a.sSortKey.empty() && !b.sSortKey.empty())
+        return a.sSortKey.compare(b.sSortKey) >= 0;
+    static const zsCorpusSortValues none;
+    return zCorpusResultSortsAfterOrEqual(order, a.pSortValues ? *a.pSortValues : none,
+                                          b.pSortValues ? *b.pSortValues : none, language);
+}
+
 bool zcSortedResults::After(const zsCorpusResult& a, const zsCorpusResult& b) const
 {
-    return zCorpusResultSortsAfterOrEqual(m_aOrder, a.sortValues, b.sortValues, m_pLanguage);
+    return zCorpusResultAfterOrEqual(a, b, m_aOrder, m_pLanguage);
+}
+
+bool zcSortedResults::After(const zsCorpusResult& a, uint64_t prefixA, const Entry& b) const
+{
+    // Keys of 8 bytes or more that differ in their first 8 decide by the prefix alone.
+    if (!a.sSortKey.empty() && !b.pResult->sSortKey.empty() && prefixA != b.nPrefix)
+        return prefixA > b.nPrefix;
+    return After(a, *b.pResult);
 }
 
 void zcSortedResults::Insert(zsCorpusResult result)
 {
-    auto r = std::make_unique<zsCorpusResult>(std::move(result));
+    const uint64_t prefix = Prefix(result.sSortKey);
+    Entry e{prefix, std::make_unique<zsCorpusResult>(std::move(result))};
+    const zsCorpusResult& r = *e.pResult;
     // The first element the new one sorts before: in the first block whose last element it sorts
     // before, else at the very end.
-    auto before = [&](const zsCorpusResult& x) { return !After(*r, x); };
+    auto before = [&](const Entry& x) { return !After(r, prefix, x); };
     auto block = std::partition_point(m_aBlocks.begin(), m_aBlocks.end(),
-                                      [&](const auto& b) { return !before(*b.back()); });
+                                      [&](const auto& b) { return !before(b.back()); });
     if (block == m_aBlocks.end()) {
         if (m_aBlocks.empty() || m_aBlocks.back().size() >= kBlock)
             m_aBlocks.emplace_back();
-        m_aBlocks.back().push_back(std::move(r));
+        m_aBlocks.back().push_back(std::move(e));
     } else {
-        auto at = std::partition_point(block->begin(), block->end(), [&](const auto& x) { return !before(*x); });
-        block->insert(at, std::move(r));
+        auto at = std::partition_point(block->begin(), block->end(), [&](const Entry& x) { return !before(x); });
+        block->insert(at, std::move(e));
         if (block->size() > 2 * kBlock) {
-            std::vector<std::unique_ptr<zsCorpusResult>> tail(std::make_move_iterator(block->begin() + kBlock),
-                                                              std::make_move_iterator(block->end()));
+            std::vector<Entry> tail(std::make_move_iterator(block->begin() + kBlock),
+                                    std::make_move_iterator(block->end()));
             block->resize(kBlock);
             m_aBlocks.insert(block + 1, std::move(tail));
         }
@@ -70,7 +103,7 @@ const zsCorpusResult* zcSortedResults::At(size_t row) const
         return nullptr;
     for (const auto& block : m_aBlocks) {
         if (row < block.size())
-            return block[row].get();
+            return block[row].pResult.get();
         row -= block.size();
     }
     return nullptr;

@@ -22,9 +22,12 @@ struct zsCorpusResult
     bool bRTL = false;
     /// The text's stored file path, shared by its results.
     std::shared_ptr<const std::wstring> pSource;
-    /// Its sort value (key 9), shared the same way; sortValues.pSource points into it.
+    /// Its sort value (key 9), shared the same way; the sort values' pSource points into it.
     std::shared_ptr<const std::string> pSourceKey;
-    zsCorpusSortValues sortValues;
+    /// Without a section language: the sort values as one key (zMakeCorpusSortKey) and no
+    /// pSortValues; with one: the values (shared by copies of the record).
+    std::string sSortKey;
+    std::shared_ptr<const zsCorpusSortValues> pSortValues;
 
     const std::wstring& GetSource() const;
 
@@ -32,6 +35,11 @@ struct zsCorpusResult
     std::wstring GetMatch() const;
     std::wstring GetRight() const;
 };
+
+/// True when a sorts after b or equal to it: by their sort keys when both have one, else by their
+/// sort values under order.
+bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b, const std::vector<int32_t>& order,
+                               zcLanguage* language);
 
 /// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
 /// at most a few thousand records keep insertion cheap at any size. Not locked: the search holds
@@ -53,6 +61,13 @@ private:
 
     std::vector<int32_t> m_aOrder;
     zcLanguage* m_pLanguage;
-    std::vector<std::vector<std::unique_ptr<zsCorpusResult>>> m_aBlocks;
+    // A result with the first bytes of its sort key, compared before the record is visited.
+    struct Entry
+    {
+        uint64_t nPrefix;
+        std::unique_ptr<zsCorpusResult> pResult;
+    };
+    bool After(const zsCorpusResult& a, uint64_t prefixA, const Entry& b) const;
+    std::vector<std::vector<Entry>> m_aBlocks;
     size_t m_nSize = 0;
 };

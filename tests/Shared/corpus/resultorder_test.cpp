@@ -63,6 +63,25 @@ TEST(CorpusResultOrder, FoldedValuesOrderAsTheCaseInsensitiveComparison)
     }
 }
 
+TEST(CorpusResultOrder, TheOneStringKeyOrdersAsTheValues)
+{
+    std::mt19937 rng(11);
+    const std::wstring pieces[] = {L"a", L"A", L"b", std::wstring(1, L'\0'), std::wstring(1, L'\1'), L"\u00e9", L" "};
+    auto text = [&] {
+        std::wstring t;
+        for (int k = int(rng() % 6); k > 0; --k)
+            t += pieces[rng() % 7];
+        return t;
+    };
+    const std::vector<int32_t> order = {0, 5, 42, 1, 9};
+    for (int round = 0; round < 3000; ++round) {
+        const auto a = zMakeCorpusSortValues(text(), text(), text(), text(), true);
+        const auto b = zMakeCorpusSortValues(text(), text(), text(), text(), true);
+        const bool byKey = zMakeCorpusSortKey(a, order) >= zMakeCorpusSortKey(b, order);
+        ASSERT_EQ(byKey, zCorpusResultSortsAfterOrEqual(order, a, b, nullptr)) << round;
+    }
+}
+
 TEST(CorpusResultOrder, KeysCompareInOrderCaseInsensitivelyOrByTheSectionLanguage)
 {
     struct Case { const char* what; std::vector<int32_t> order; zsCorpusSortValues a, b; bool aAfterOrEqual, bAfterOrEqual; };

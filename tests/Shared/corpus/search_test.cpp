@@ -80,7 +80,8 @@ TEST_F(CorpusSearchTest, ResultsAreEveryMatchSortedWithTheirContexts)
         ASSERT_TRUE(s->GetResult(row, r));
         EXPECT_EQ(r.GetMatch(), L"house");
         if (row > 0) {
-            EXPECT_TRUE(zCorpusResultSortsAfterOrEqual(corpus.GetSortOrder(), r.sortValues, prev.sortValues, nullptr));
+            EXPECT_TRUE(zCorpusResultAfterOrEqual(r, prev, corpus.GetSortOrder(), nullptr));
+            EXPECT_FALSE(r.sSortKey.empty());
         }
         prev = r;
     }
@@ -263,4 +264,23 @@ TEST_F(CorpusSearchTest, ATaggedTextIsSearchedWithTheTagPatternAndItsResultsLose
                                                   L"ntate| | o tsamaya|" + plain}));
     // The same query without a term tree is another search.
     EXPECT_NE(corpus.GetSearchByID(corpus.Search(L"ntate")), s);
+}
+
+TEST_F(CorpusSearchTest, WithASectionLanguageResultsAreOrderedByItsComparison)
+{
+    zcLanguage language;  // no sort method of its own: code points, so "B" before "a"
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.SetLanguage(&language);
+    corpus.AddText(W(Write(m_data / "t.txt", "house a\nhouse B\nhouse b\nhouse A\n")), L"t", L"", false);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::vector<std::wstring> next;
+    zsCorpusResult r;
+    for (size_t row = 0; row < s->GetNumberRows(); ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        EXPECT_TRUE(r.sSortKey.empty());
+        ASSERT_NE(r.pSortValues, nullptr);
+        next.push_back(zGetNthWord(r.GetRight(), 1));
+    }
+    EXPECT_EQ(next, (std::vector<std::wstring>{L"A", L"B", L"a", L"b"}));
 }
