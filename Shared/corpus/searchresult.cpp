@@ -5,7 +5,7 @@
 #include "quendle/text/utf.h"
 
 namespace {
-constexpr size_t kBlock = 2048;
+constexpr size_t kBlock = 512;
 }
 
 std::wstring zsCorpusResult::GetLeft() const
@@ -36,11 +36,11 @@ zcSortedResults::zcSortedResults(std::vector<int32_t> order, zcLanguage* languag
 
 namespace {
 
-// The first eight bytes of a sort key, big-endian, so that they order as the key's start does.
-uint64_t Prefix(const std::string& key)
+// Eight bytes of a sort key from at, big-endian, so that they order as those bytes do.
+uint64_t Prefix(const std::string& key, size_t at)
 {
     uint64_t p = 0;
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = at; i < at + 8; ++i)
         p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
     return p;
 }
@@ -62,18 +62,22 @@ bool zcSortedResults::After(const zsCorpusResult& a, const zsCorpusResult& b) co
     return zCorpusResultAfterOrEqual(a, b, m_aOrder, m_pLanguage);
 }
 
-bool zcSortedResults::After(const zsCorpusResult& a, uint64_t prefixA, const Entry& b) const
+bool zcSortedResults::After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const
 {
-    // Keys of 8 bytes or more that differ in their first 8 decide by the prefix alone.
-    if (!a.sSortKey.empty() && !b.pResult->sSortKey.empty() && prefixA != b.nPrefix)
-        return prefixA > b.nPrefix;
+    // Keys that differ in their first 16 bytes are decided without visiting the other record.
+    if (!a.sSortKey.empty() && !b.pResult->sSortKey.empty()) {
+        if (prefixA[0] != b.nPrefix[0])
+            return prefixA[0] > b.nPrefix[0];
+        if (prefixA[1] != b.nPrefix[1])
+            return prefixA[1] > b.nPrefix[1];
+    }
     return After(a, *b.pResult);
 }
 
 void zcSortedResults::Insert(zsCorpusResult result)
 {
-    const uint64_t prefix = Prefix(result.sSortKey);
-    Entry e{prefix, std::make_unique<zsCorpusResult>(std::move(result))};
+    const uint64_t prefix[2] = {Prefix(result.sSortKey, 0), Prefix(result.sSortKey, 8)};
+    Entry e{{prefix[0], prefix[1]}, std::make_unique<zsCorpusResult>(std::move(result))};
     const zsCorpusResult& r = *e.pResult;
     // The first element the new one sorts before: in the first block whose last element it sorts
     // before, else at the very end.

@@ -64,10 +64,10 @@ private:
     // A result with the first bytes of its sort key, compared before the record is visited.
     struct Entry
     {
-        uint64_t nPrefix;
+        uint64_t nPrefix[2];
         std::unique_ptr<zsCorpusResult> pResult;
     };
-    bool After(const zsCorpusResult& a, uint64_t prefixA, const Entry& b) const;
+    bool After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const;
     std::vector<std::vector<Entry>> m_aBlocks;
     size_t m_nSize = 0;
 };
