@@ -14,6 +14,8 @@
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
+zcSignal<CCorpusSearch*> g_SigCorpusSearchDestroyed;
+
 CCorpusSearch::CCorpusSearch(CCorpus* corpus, const std::wstring& query, std::unique_ptr<zcNode> termTree,
                              const zsCorpusSearchOptions& options)
     : m_pCorpus(corpus), m_sQuery(query), m_pTermTree(std::move(termTree)), m_Options(options),
@@ -23,6 +25,7 @@ CCorpusSearch::CCorpusSearch(CCorpus* corpus, const std::wstring& query, std::un
 
 CCorpusSearch::~CCorpusSearch()
 {
+    g_SigCorpusSearchDestroyed.Emit(this);
     Cancel();
     if (m_Thread.joinable())
         m_Thread.join();

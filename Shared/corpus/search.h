@@ -14,9 +14,16 @@
 
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/corpus/searchresult.h"
+#include "quendle/base/signal.h"
 #include "quendle/model/node.h"
 
 class CCorpus;
+
+class CCorpusSearch;
+
+/// Raised (on the deleting thread, the GUI thread) when a search object is being deleted, so that
+/// windows showing it let go of it.
+extern zcSignal<CCorpusSearch*> g_SigCorpusSearchDestroyed;
 
 class CCorpusSearch
 {

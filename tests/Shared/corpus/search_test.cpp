@@ -284,3 +284,30 @@ TEST_F(CorpusSearchTest, WithASectionLanguageResultsAreOrderedByItsComparison)
     }
     EXPECT_EQ(next, (std::vector<std::wstring>{L"A", L"B", L"a", L"b"}));
 }
+
+TEST_F(CorpusSearchTest, ACachedSearchCanBeMadeCurrentAgainAndItsDeletionIsTold)
+{
+    std::vector<CCorpusSearch*> deleted;
+    const zcSignalHandle watch = g_SigCorpusSearchDestroyed.Connect([&](CCorpusSearch* s) { deleted.push_back(s); });
+    {
+        CCorpus corpus(nullptr, 0, L"c");
+        AddTexts(corpus, 2, 20);
+        const int first = corpus.Search(L"house");
+        const int second = corpus.Search(L"w0");
+        CCorpusSearch* a = corpus.GetSearchByID(first);
+        EXPECT_EQ(corpus.GetCurrentSearch(), corpus.GetSearchByID(second));
+        EXPECT_TRUE(corpus.SetCurrentSearch(first));
+        EXPECT_EQ(corpus.GetCurrentSearch(), a);
+        EXPECT_FALSE(a->IsPaused());
+        EXPECT_FALSE(corpus.SetCurrentSearch(12345));
+        EXPECT_EQ(corpus.GetCurrentSearch(), a);
+        ASSERT_TRUE(WaitFor([&] { return Finished(a); }));
+        EXPECT_EQ(a->GetNumberRows(), 40u);
+        corpus.ClearSearch(first);
+        EXPECT_EQ(corpus.GetCurrentSearch(), nullptr);
+        corpus.ProcessIdle();
+        EXPECT_EQ(deleted, (std::vector<CCorpusSearch*>{a}));
+    }
+    EXPECT_EQ(deleted.size(), 2u) << "the corpus's end deletes the other";
+    g_SigCorpusSearchDestroyed.Disconnect(watch);
+}
