@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test through CTest (window tests on a
 # virtual display). With --sanitizers: builds the window-free libraries and their tests with Clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs those tests. With --tsan:
-# builds the stress tester's window-free tests (the worker-thread exercises) with Clang's
-# ThreadSanitizer in build-tsan and runs them.
+# builds the window-free tests that exercise worker threads (the stress tester's and the corpus
+# engine's) with Clang's ThreadSanitizer in build-tsan and runs them.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -38,9 +38,10 @@ fi
 if [ "${1:-}" = "--tsan" ]; then
   cmake -S . -B build-tsan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_TSAN=ON -DZD_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build build-tsan -j "$jobs" --target test_shared_stresstest
+  cmake --build build-tsan -j "$jobs" --target test_shared_stresstest test_shared_corpus
   cd build-tsan
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest --output-on-failure -L logic -R '^Stress' -j "$jobs"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest --output-on-failure -L logic \
+    -R '^(Stress|CorpusThreads|TextReader|CorpusSearchTest)' -j "$jobs"
   exit 0
 fi
 

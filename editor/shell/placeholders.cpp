@@ -29,8 +29,3 @@ void zConvertersInit()
 void zConvertersDone() {}
 
 void zServerUpdateTest() {}
-
-void zRegisterCorpusSearchProperties()
-{
-    NotAvailable("Corpus search options");
-}

@@ -14,6 +14,3 @@ void zConvertersDone();
 /// Runs the calls that the linked-mode server queues for the GUI thread (its methods that edit
 /// come with the corpus link; until then nothing is queued).
 void zServerUpdateTest();
-
-// ---- Corpus search options ----
-void zRegisterCorpusSearchProperties();

@@ -2,12 +2,11 @@
 
 #include <clocale>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <sys/statvfs.h>
 #include <thread>
 
 #include "editor/shell/programinfo.h"
+#include "platform/machinememory.h"
 #include "quendle/base/datetime.h"
 #include "quendle/base/environment.h"
 #include "quendle/base/globals.h"
@@ -128,41 +127,6 @@ zsWindowPlacement zFitWindowPlacement(zsWindowPlacement p, int workAreaWidth, in
     return p;
 }
 
-namespace {
-
-/// Values in bytes of /proc/meminfo's lines (given there in kB); 0 when absent.
-struct SMemInfo
-{
-    uint64_t total = 0, available = 0, free = 0, swapTotal = 0, swapFree = 0, commitLimit = 0,
-             committed = 0;
-};
-
-SMemInfo ReadMemInfo()
-{
-    SMemInfo m;
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    uint64_t value = 0;
-    std::string unit;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        if (!(ls >> key >> value))
-            continue;
-        value *= 1024;
-        if (key == "MemTotal:") m.total = value;
-        else if (key == "MemAvailable:") m.available = value;
-        else if (key == "MemFree:") m.free = value;
-        else if (key == "SwapTotal:") m.swapTotal = value;
-        else if (key == "SwapFree:") m.swapFree = value;
-        else if (key == "CommitLimit:") m.commitLimit = value;
-        else if (key == "Committed_AS:") m.committed = value;
-    }
-    return m;
-}
-
-}  // namespace
-
 void zLogStartupEnvironment(bool reader, bool stressEnabled)
 {
     const std::string dashes(49, '-');
@@ -201,7 +165,7 @@ void zLogStartupEnvironment(bool reader, bool stressEnabled)
     moLog("size:long long   : %d", static_cast<int>(sizeof(long long)));
     moLog("size:short       : %d", static_cast<int>(sizeof(short)));
     moLog(L"OS description  : %ls", zGetOSName(zGetOSVersion()).c_str());
-    const SMemInfo mem = ReadMemInfo();
+    const zsMachineMemory mem = zGetMachineMemory();
     moLog("Free memory     : %s", zCommafyIntC(mem.available).c_str());
     struct statvfs vfs {};
     if (statvfs(zToUTF8(g_sAppPath).c_str(), &vfs) == 0 && vfs.f_blocks > 0) {

@@ -496,3 +496,9 @@ std::wstring zGetFilenameFromURL(std::string_view url) {
   if (url.substr(0, 9) == "localhost") url.remove_prefix(9);
   return zURLUnescape(url);
 }
+
+std::filesystem::path zToFsPath(std::wstring_view path) { return std::filesystem::path(zToUTF8(path)); }
+
+std::wstring zFromFsPath(const std::filesystem::path& path) { return zFromUTF8(path.native()); }
+
+bool zIsTextPath(const std::filesystem::path& path) { return zIsValidUTF8(path.native()); }

@@ -2,10 +2,19 @@
 // Paths, files and folders. Paths are wide text with "/" separators, converted to UTF-8 for the
 // file system. Thread-safe, never throw; failures are reported by the return value.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// ---- Between wide paths and std::filesystem ------------------------------------------------------
+// Through UTF-8, never throwing: invalid wide characters become U+FFFD, and bytes of a file name
+// that are not UTF-8 become U+FFFD on the way back (zIsTextPath tells such names apart).
+std::filesystem::path zToFsPath(std::wstring_view path);
+std::wstring zFromFsPath(const std::filesystem::path& path);
+// True when the file system name is valid UTF-8, so that it survives the trip through wide text.
+bool zIsTextPath(const std::filesystem::path& path);
 
 // ---- Composing paths ------------------------------------------------------------------------------
 // a and b joined with exactly one "/" between them (no separator added when either is empty).

@@ -233,3 +233,15 @@ TEST(Path, UnusedFileNameNeverNamesAnExistingFile) {
 }
 
 }  // namespace
+
+TEST(FsPath, WidePathsGoThroughUTF8WithoutThrowing)
+{
+    std::wstring lone = L"/tmp/a";
+    lone += wchar_t(0xD800);
+    EXPECT_EQ(zToFsPath(lone).native(), "/tmp/a\xEF\xBF\xBD");
+    EXPECT_EQ(zToFsPath(L"/tmp/caf\u00e9").native(), "/tmp/caf\xC3\xA9");
+    EXPECT_EQ(zFromFsPath(std::filesystem::path("/tmp/caf\xC3\xA9")), L"/tmp/caf\u00e9");
+    EXPECT_EQ(zFromFsPath(std::filesystem::path("/tmp/caf\xE9")), L"/tmp/caf\uFFFD");
+    EXPECT_TRUE(zIsTextPath(std::filesystem::path("/tmp/caf\xC3\xA9")));
+    EXPECT_FALSE(zIsTextPath(std::filesystem::path("/tmp/caf\xE9")));
+}

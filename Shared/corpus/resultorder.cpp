@@ -1,0 +1,120 @@
+#include "Shared/corpus/resultorder.h"
+
+#include "quendle/model/dictionary.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+// The first four white-space-separated tokens of text (as zGetNthWord counts them), or with
+// fromEnd the last four, nearest first, into out[0..3].
+void FourTokens(std::wstring_view text, bool fromEnd, std::wstring_view* out)
+{
+    const size_t n = text.size();
+    size_t i = 0, k = 0;
+    while (k < 4) {
+        if (fromEnd) {
+            while (i < n && zIsWhitespace(text[n - 1 - i])) ++i;
+            const size_t end = i;
+            while (i < n && !zIsWhitespace(text[n - 1 - i])) ++i;
+            if (i == end) break;
+            out[k++] = text.substr(n - i, i - end);
+        } else {
+            while (i < n && zIsWhitespace(text[i])) ++i;
+            const size_t start = i;
+            while (i < n && !zIsWhitespace(text[i])) ++i;
+            if (i == start) break;
+            out[k++] = text.substr(start, i - start);
+        }
+    }
+}
+
+} // namespace
+
+zsCorpusSortValues zMakeCorpusSortValues(const std::wstring& left, const std::wstring& match,
+                                         const std::wstring& right, const std::wstring& source, bool foldCase)
+{
+    zsCorpusSortValues v;
+    v.bFolded = foldCase;
+    auto put = [&](size_t key, std::wstring_view value) {
+        v.asValues[key] = foldCase ? zToUTF8(zStrToLower(value)) : zToUTF8(value);
+    };
+    std::wstring_view before[4], after[4];
+    FourTokens(left, true, before);
+    FourTokens(right, false, after);
+    put(0, match);
+    for (size_t n = 0; n < 4; ++n) {
+        put(1 + n, before[n]);
+        put(5 + n, after[n]);
+    }
+    put(9, source);
+    return v;
+}
+
+namespace {
+
+// The code point at i of well-formed UTF-8, i moved past it.
+char32_t NextCodePoint(const std::string& s, size_t& i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80)
+        return b;
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return c;
+}
+
+} // namespace
+
+int zCompareCorpusSortValue(const std::string& a, const std::string& b, zcLanguage* language)
+{
+    if (language)
+        return language->CmpLemmaSignsSS(zFromUTF8(a).c_str(), zFromUTF8(b).c_str());
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const wchar_t ca = zToLower(wchar_t(NextCodePoint(a, i))), cb = zToLower(wchar_t(NextCodePoint(b, j)));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return i == a.size() && j == b.size() ? 0 : (i == a.size() ? -1 : 1);
+}
+
+bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsCorpusSortValues& a,
+                                    const zsCorpusSortValues& b, zcLanguage* language)
+{
+    const bool bytes = !language && a.bFolded && b.bFolded;
+    for (int32_t key : order) {
+        if (key < 0 || key >= zCORPUS_SORT_KEYS)
+            continue;  // kept in the stored order, never compared
+        const std::string& x = key == 9 && a.pSource ? *a.pSource : a.asValues[size_t(key)];
+        const std::string& y = key == 9 && b.pSource ? *b.pSource : b.asValues[size_t(key)];
+        if (&x == &y)
+            continue;
+        const int c = bytes ? x.compare(y) : zCompareCorpusSortValue(x, y, language);
+        if (c != 0)
+            return c > 0;
+    }
+    return true;
+}
+
+std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vector<int32_t>& order)
+{
+    std::string key;
+    for (int32_t k : order) {
+        if (k < 0 || k >= zCORPUS_SORT_KEYS)
+            continue;
+        const std::string& v = k == 9 && folded.pSource ? *folded.pSource : folded.asValues[size_t(k)];
+        for (char c : v) {
+            if (c == '\0' || c == '\1') {
+                key += '\1';
+                key += char(c == '\0' ? 1 : 2);
+            } else {
+                key += c;
+            }
+        }
+        key += '\0';
+    }
+    return key;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// One corpus search: a worker thread that scans every text of the corpus for the query and keeps
+// the matches sorted by the corpus's sort order while it runs. Made, started, paused, cancelled
+// and deleted on the GUI thread (through CCorpus); the worker only touches its own values, each
+// under a lock, and the corpus for short lookups.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Shared/corpus/searchoptions.h"
+#include "Shared/corpus/searchresult.h"
+#include "quendle/base/signal.h"
+#include "quendle/model/node.h"
+
+class CCorpus;
+
+class CCorpusSearch;
+
+/// Raised (on the deleting thread, the GUI thread) when a search object is being deleted, so that
+/// windows showing it let go of it.
+extern zcSignal<CCorpusSearch*> g_SigCorpusSearchDestroyed;
+
+class CCorpusSearch
+{
+public:
+    /// No thread runs until Start. termTree (the entry searched for, or null) is owned.
+    CCorpusSearch(CCorpus* corpus, const std::wstring& query, std::unique_ptr<zcNode> termTree,
+                  const zsCorpusSearchOptions& options);
+    /// Ends the worker (waking it when paused) and waits for it.
+    virtual ~CCorpusSearch();
+    CCorpusSearch(const CCorpusSearch&) = delete;
+    CCorpusSearch& operator=(const CCorpusSearch&) = delete;
+
+    /// Starts the worker, or resumes it when paused.
+    void Start();
+    /// Pauses a running worker at its next check.
+    void Stop();
+    bool IsPaused() const { return m_bPaused.load(); }
+    /// Asks the worker to end.
+    void Cancel();
+    /// True while the worker thread runs.
+    bool IsRunning() const { return m_bRunning.load(); }
+    bool WasStarted() const { return m_Thread.joinable(); }
+
+    /// Whether this search answers the query: same query (exact), same term tree (or both none)
+    /// and the same case and whole-word options.
+    bool IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const;
+    const std::wstring& GetQuery() const { return m_sQuery; }
+
+    /// Results found so far.
+    size_t GetNumberRows() const;
+    /// Copies the result at row; false beyond the results found so far.
+    bool GetResult(size_t row, zsCorpusResult& out) const;
+    /// The queued messages for the user, oldest first (the queue is emptied).
+    std::vector<std::wstring> TakeWarnings();
+    /// Whether results were added since the last call (the flag is cleared).
+    bool TakeResultsChanged();
+    void SetResultsChanged();
+    int GetProgressMax() const { return m_nProgressMax.load(); }
+    int GetProgressPos() const { return m_nProgressPos.load(); }
+
+private:
+    void Run();
+    // Polled by the worker: true when it is to end; waits while paused.
+    bool TestDestroy();
+    void Warn(const std::wstring& text);
+
+    CCorpus* m_pCorpus;
+    const std::wstring m_sQuery;
+    const std::unique_ptr<zcNode> m_pTermTree;
+    const zsCorpusSearchOptions m_Options;
+    const uint32_t m_nLimit;
+    const int32_t m_nSampleStep;
+
+    mutable std::mutex m_ResultsMutex;
+    std::unique_ptr<zcSortedResults> m_pResults;
+    int64_t m_nMatches = 0;
+
+    std::mutex m_WarningsMutex;
+    std::vector<std::wstring> m_asWarnings;
+
+    std::mutex m_PauseMutex;
+    std::condition_variable m_PauseChanged;
+    std::atomic<bool> m_bPaused{false};
+    std::atomic<bool> m_bKill{false};
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bChanged{false};
+    std::atomic<int> m_nProgressMax{0};
+    std::atomic<int> m_nProgressPos{0};
+    std::thread m_Thread;
+};

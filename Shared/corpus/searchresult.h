@@ -1,0 +1,73 @@
+#pragma once
+// Corpus search results: the record of one match and the sorted list a search keeps them in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/corpus/resultorder.h"
+#include "quendle/runtime/handles.h"
+
+class zcLanguage;
+
+/// One match: its context window once, in UTF-8, with the match's place in it.
+struct zsCorpusResult
+{
+    std::string sWindow;
+    uint32_t nMatchOffset = 0;  // bytes
+    uint32_t nMatchLength = 0;  // bytes
+    zHANDLE hText = 0;
+    /// Results the list held when this one was made (unchanged by re-sorting).
+    int32_t nSequence = 0;
+    bool bRTL = false;
+    /// The text's stored file path, shared by its results.
+    std::shared_ptr<const std::wstring> pSource;
+    /// Its sort value (key 9), shared the same way; the sort values' pSource points into it.
+    std::shared_ptr<const std::string> pSourceKey;
+    /// Without a section language: the sort values as one key (zMakeCorpusSortKey) and no
+    /// pSortValues; with one: the values (shared by copies of the record).
+    std::string sSortKey;
+    std::shared_ptr<const zsCorpusSortValues> pSortValues;
+
+    const std::wstring& GetSource() const;
+
+    std::wstring GetLeft() const;
+    std::wstring GetMatch() const;
+    std::wstring GetRight() const;
+};
+
+/// True when a sorts after b or equal to it: by their sort keys when both have one, else by their
+/// sort values under order.
+bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b, const std::vector<int32_t>& order,
+                               zcLanguage* language);
+
+/// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
+/// at most a few thousand records keep insertion cheap at any size. Not locked: the search holds
+/// its results lock around every call.
+class zcSortedResults
+{
+public:
+    zcSortedResults(std::vector<int32_t> order, zcLanguage* language);
+
+    void Insert(zsCorpusResult result);
+    size_t Size() const { return m_nSize; }
+    /// The result at row (0 is first); null beyond the end.
+    const zsCorpusResult* At(size_t row) const;
+    const std::vector<int32_t>& GetOrder() const { return m_aOrder; }
+    zcLanguage* GetLanguage() const { return m_pLanguage; }
+
+private:
+    bool After(const zsCorpusResult& a, const zsCorpusResult& b) const;
+
+    std::vector<int32_t> m_aOrder;
+    zcLanguage* m_pLanguage;
+    // A result with the first bytes of its sort key, compared before the record is visited.
+    struct Entry
+    {
+        uint64_t nPrefix[2];
+        std::unique_ptr<zsCorpusResult> pResult;
+    };
+    bool After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const;
+    std::vector<std::vector<Entry>> m_aBlocks;
+    size_t m_nSize = 0;
+};

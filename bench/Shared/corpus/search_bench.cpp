@@ -1,0 +1,188 @@
+// Corpus searches beside grep over the same files in the same run: the GCIDE text of the Debian
+// fixture five times (five 40 MB texts, never cached) and the same text cut into 400 texts
+// (cached after the first search), each with the Russian and Chinese fortunes. Every query runs
+// first and again after the searches were cleared; the ratio to grep (`grep -o -a -i -P` with the
+// rewritten pattern, counted by wc) is printed per run, goal at most 1.0. A text of one 200 MB line
+// is searched with resident memory growing less than 64 MB.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "Shared/corpus/searchoptions.h"
+#include "Shared/corpus/searchpattern.h"
+#include "Shared/options/options.h"
+#include "bench/common/memory.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Fixture
+{
+    fs::path folder;
+    std::vector<fs::path> whole, cut;  // the two sets of files
+    bool ok = false;
+};
+
+const Fixture& Files()
+{
+    static Fixture f = [] {
+        Fixture x;
+        x.folder = fs::temp_directory_path() / "zd_search_bench";
+        fs::remove_all(x.folder);
+        fs::create_directories(x.folder);
+        const fs::path debian = x.folder / "debian";
+        const std::string command = "python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" +
+                                    debian.string() + "' --text-only > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            return x;
+        const fs::path gcide = debian / "gcide" / "gcide.txt";
+        for (int i = 0; i < 5; ++i) {
+            x.whole.push_back(x.folder / ("gcide-" + std::to_string(i) + ".txt"));
+            fs::copy_file(gcide, x.whole.back());
+        }
+        std::ifstream in(gcide, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        const size_t per = (lines.size() + 399) / 400;
+        for (size_t p = 0; p < 400; ++p) {
+            x.cut.push_back(x.folder / ("cut-" + std::to_string(p) + ".txt"));
+            std::ofstream out(x.cut.back(), std::ios::binary);
+            for (size_t i = p * per; i < std::min(lines.size(), (p + 1) * per); ++i)
+                out << lines[i] << '\n';
+        }
+        for (const char* lang : {"ru", "zh"})
+            for (const auto& e : fs::directory_iterator(debian / "fortunes" / lang)) {
+                x.whole.push_back(e.path());
+                x.cut.push_back(e.path());
+            }
+        x.ok = true;
+        return x;
+    }();
+    return f;
+}
+
+// grep's time and count for the pattern over the files.
+double GrepSeconds(const std::wstring& pattern, const std::vector<fs::path>& files, long& count)
+{
+    const fs::path list = fs::temp_directory_path() / "zd_search_bench_grep.sh";
+    {
+        std::ofstream out(list, std::ios::binary);
+        out << "LC_ALL=C.UTF-8 grep -o -a -i -P '" << zToUTF8(pattern) << "'";
+        for (const fs::path& p : files)
+            out << " '" << p.string() << "'";
+        out << " | wc -l\n";
+    }
+    const auto t0 = Clock::now();
+    FILE* p = popen(("sh '" + list.string() + "'").c_str(), "r");
+    char buf[64] = {};
+    const bool got = p && std::fgets(buf, sizeof buf, p);
+    if (p)
+        pclose(p);
+    count = got ? std::atol(buf) : -1;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_Search(benchmark::State& state)
+{
+    const Fixture& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    static const std::vector<std::pair<std::wstring, bool>> kQueries = {
+        {L"house", true}, {L"un.*ly", true}, {L"\u0434\u043e\u043c", true}, {L"\u4eba", false}, {L"the", true}};
+    const auto& [query, wholeWord] = kQueries[size_t(state.range(0))];
+    const bool cut = state.range(1) != 0;
+    const std::vector<fs::path>& files = cut ? f.cut : f.whole;
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", wholeWord);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 2000000);
+    double first = 0, again = 0, grep = 0;
+    size_t rows = 0;
+    long grepCount = 0, peakKB = 0;
+    for (auto _ : state) {
+        zdbench::PeakMeter meter;
+        meter.Start();
+        CCorpus corpus(nullptr, 0, L"bench");
+        for (const fs::path& p : files)
+            corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
+        for (int round = 0; round < 2; ++round) {
+            const auto t0 = Clock::now();
+            CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(query));
+            while (s->IsRunning())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            (round == 0 ? first : again) = std::chrono::duration<double>(Clock::now() - t0).count();
+            rows = s->GetNumberRows();
+            corpus.ClearSearches();
+            corpus.ProcessIdle();
+        }
+        peakKB = meter.PeakBeyondKB();
+        state.PauseTiming();
+        grep = GrepSeconds(zRewriteCorpusQuery(query, wholeWord), files, grepCount);
+        state.ResumeTiming();
+    }
+    state.SetLabel(zToUTF8(query) + (cut ? " 400 texts" : " 5 x 40 MB"));
+    state.counters["results"] = double(rows);
+    state.counters["grep_matches"] = double(grepCount);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["again_ms"] = again * 1e3;
+    state.counters["grep_ms"] = grep * 1e3;
+    state.counters["grep_ratio"] = std::max(first, again) / grep;  // goal <= 1.0
+    state.counters["peak_mb"] = double(peakKB) / 1024;             // goal < 1024
+}
+
+// A 200 MB text of one line: searched in pieces, resident memory grows by far less than the text.
+void BM_OneLineText(benchmark::State& state)
+{
+    const fs::path path = fs::temp_directory_path() / "zd_search_bench_oneline.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string piece;
+        for (int i = 0; i < 100000; ++i)
+            piece += i % 997 == 0 ? "house " : "words ";
+        for (int i = 0; i < 333; ++i)
+            out << piece;
+    }
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 2000000);
+    size_t rows = 0;
+    long peakKB = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        CCorpus corpus(nullptr, 0, L"bench");
+        corpus.AddText(zFromUTF8(path.string()), L"", L"", false, L"", L"utf-8");
+        zdbench::PeakMeter meter;
+        meter.Start();
+        const auto t0 = Clock::now();
+        CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+        while (s->IsRunning())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        rows = s->GetNumberRows();
+        peakKB = meter.PeakBeyondKB();
+    }
+    fs::remove(path);
+    state.counters["text_mb"] = 199.8;
+    state.counters["results"] = double(rows);
+    state.counters["search_ms"] = seconds * 1e3;
+    state.counters["peak_growth_mb"] = double(peakKB) / 1024;  // goal < 64
+}
+
+} // namespace
+
+BENCHMARK(BM_OneLineText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,313 @@
+// Corpus searches: the cache of searches, pause, cancel, limits, sampling, warnings and teardown.
+#include "corpus_env.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "Shared/corpus/search.h"
+#include "Shared/corpus/searchoptions.h"
+#include "Shared/options/options.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/text/strings.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Waits up to limit for cond; true when it came.
+template <typename Cond>
+bool WaitFor(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+{
+    const auto until = Clock::now() + limit;
+    while (!cond()) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class CorpusSearchTest : public CorpusEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        CorpusEnvTest::SetUp();
+        zRegisterCorpusSearchProperties();
+        SetOption(L"MaxResults", 10000);
+        SetOption(L"SampleEveryNthResult", 1);
+        zGetOptions()->SetBool(L"/Corpus/Search", L"CaseSensitive", false);
+        zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    }
+    static void SetOption(const wchar_t* key, int value) { zGetOptions()->SetInt(L"/Corpus/Search", key, value); }
+    // texts files of lines "w<n> house <n>" (the nth house of the text), lines lines each.
+    void AddTexts(CCorpus& corpus, int texts, int lines)
+    {
+        for (int t = 0; t < texts; ++t) {
+            std::string body;
+            for (int i = 0; i < lines; ++i)
+                body += "w" + std::to_string(t) + " house " + std::to_string(i) + "\n";
+            corpus.AddText(W(Write(m_data / ("t" + std::to_string(t) + ".txt"), body)), L"T" + std::to_wstring(t), L"",
+                           false);
+        }
+    }
+    static bool Finished(CCorpusSearch* s) { return s && !s->IsRunning(); }
+};
+
+} // namespace
+
+TEST_F(CorpusSearchTest, AnEmptyQueryStartsNothing)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 1, 10);
+    EXPECT_EQ(corpus.Search(L""), 0);
+    EXPECT_EQ(corpus.GetNumSearches(), 0u);
+    EXPECT_EQ(corpus.GetCurrentSearch(), nullptr);
+}
+
+TEST_F(CorpusSearchTest, ResultsAreEveryMatchSortedWithTheirContexts)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 3, 50);
+    const int id = corpus.Search(L"house");
+    CCorpusSearch* s = corpus.GetSearchByID(id);
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    ASSERT_EQ(s->GetNumberRows(), 150u);
+    zsCorpusResult prev, r;
+    for (size_t row = 0; row < 150; ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        EXPECT_EQ(r.GetMatch(), L"house");
+        if (row > 0) {
+            EXPECT_TRUE(zCorpusResultAfterOrEqual(r, prev, corpus.GetSortOrder(), nullptr));
+            EXPECT_FALSE(r.sSortKey.empty());
+        }
+        prev = r;
+    }
+    // Sort key 5 (the next word) first after the match: "0" of every text, then "1", ...
+    ASSERT_TRUE(s->GetResult(0, r));
+    EXPECT_EQ(r.GetRight().substr(0, 3), L" 0 ");
+    EXPECT_EQ(r.GetLeft(), L" w0 ") << "the first line: its blank and the word before";
+    EXPECT_FALSE(s->GetResult(150, r));
+    EXPECT_TRUE(corpus.ProcessSearchMessages());
+    EXPECT_FALSE(corpus.ProcessSearchMessages()) << "the flag is cleared";
+    EXPECT_EQ(corpus.GetSearchProgressPos(), corpus.GetSearchProgressMax());
+}
+
+TEST_F(CorpusSearchTest, EqualSearchesShareOneWorkerUnderTwoIds)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 2, 20);
+    const int first = corpus.Search(L"house");
+    const int second = corpus.Search(L"house");
+    EXPECT_NE(first, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(corpus.GetSearchByID(first), corpus.GetSearchByID(second));
+    EXPECT_EQ(corpus.GetNumSearches(), 1u);
+    EXPECT_EQ(corpus.GetSearchIDByIndex(0), first);
+    EXPECT_EQ(corpus.GetSearchIDByIndex(1), 0);
+    zGetOptions()->SetBool(L"/Corpus/Search", L"CaseSensitive", true);
+    const int third = corpus.Search(L"house");
+    EXPECT_NE(corpus.GetSearchByID(third), corpus.GetSearchByID(first)) << "other options, another search";
+}
+
+TEST_F(CorpusSearchTest, AFullCacheEvictsTheOldestSearchAndIdleCollectionDeletesIt)
+{
+    std::vector<int> removed;
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 2, 20);
+    corpus.SetMaxCachedResults(2);
+    corpus.m_SigSearchRemoved.Connect([&](int id) { removed.push_back(id); });
+    const int a = corpus.Search(L"house");
+    corpus.Search(L"w0");
+    EXPECT_TRUE(removed.empty());
+    corpus.Search(L"w1");
+    EXPECT_EQ(removed, (std::vector<int>{a}));
+    EXPECT_EQ(corpus.GetNumSearches(), 2u);
+    EXPECT_EQ(corpus.GetSearchByID(a), nullptr);
+    EXPECT_EQ(corpus.GetNumCancelledSearches(), 1u);
+    EXPECT_TRUE(WaitFor([&] {
+        corpus.ProcessIdle();
+        return corpus.GetNumCancelledSearches() == 0;
+    }));
+    EXPECT_EQ(zGetOptions()->GetInt(L"/Settings", L"MaxCorpusCachedResults", 20), 2);
+}
+
+TEST_F(CorpusSearchTest, WithoutACacheEverySearchRunsOnAndNoneIsEvicted)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 2, 20);
+    corpus.SetMaxCachedResults(0);
+    std::vector<int> ids;
+    for (const wchar_t* q : {L"house", L"house", L"w0", L"w1"})
+        ids.push_back(corpus.Search(q));
+    EXPECT_EQ(corpus.GetNumSearches(), 4u);
+    EXPECT_NE(corpus.GetSearchByID(ids[0]), corpus.GetSearchByID(ids[1]));
+    for (int id : ids)
+        ASSERT_TRUE(WaitFor([&] { return Finished(corpus.GetSearchByID(id)); }));
+    EXPECT_EQ(corpus.GetSearchByID(ids[0])->GetNumberRows(), 40u);
+    EXPECT_EQ(corpus.GetSearchByID(ids[3])->GetNumberRows(), 20u);
+    EXPECT_EQ(corpus.GetNumCancelledSearches(), 0u);
+}
+
+TEST_F(CorpusSearchTest, ALimitWithASampleStepKeepsTheThirdToTheThirtiethMatch)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 1, 100);
+    SetOption(L"MaxResults", 10);
+    SetOption(L"SampleEveryNthResult", 3);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    ASSERT_EQ(s->GetNumberRows(), 10u);
+    std::set<std::wstring> lines;
+    zsCorpusResult r;
+    for (size_t row = 0; row < 10; ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        lines.insert(zGetNthWord(r.GetRight(), 1));
+    }
+    std::set<std::wstring> want;
+    for (int n = 3; n <= 30; n += 3)
+        want.insert(std::to_wstring(n - 1));  // the nth match is on line n - 1
+    EXPECT_EQ(lines, want);
+}
+
+TEST_F(CorpusSearchTest, AnInvalidExpressionLeavesOneWarningAndNoResults)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 3, 10);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"hou(se"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::vector<std::wstring> shown;
+    corpus.ProcessSearchMessages(&shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(L"missing closing parenthesis"), std::wstring::npos) << zToUTF8(shown[0]);
+    EXPECT_EQ(s->GetNumberRows(), 0u);
+    // A text that cannot be read is told and the others searched.
+    corpus.AddText(W(m_data / "gone.txt"), L"gone", L"", false);
+    s = corpus.GetSearchByID(corpus.Search(L"w1"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    shown.clear();
+    corpus.ProcessSearchMessages(&shown);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"File does not exist: " + W(m_data / "gone.txt")}));
+    EXPECT_EQ(s->GetNumberRows(), 10u);
+}
+
+TEST_F(CorpusSearchTest, PauseAndCancelTakeEffectWithinTwoHundredMilliseconds)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 60, 20000);
+    SetOption(L"MaxResults", 100000000);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > 1000; }));
+    corpus.StopCurrentSearch();
+    EXPECT_TRUE(s->IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t rows = s->GetNumberRows();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s->GetNumberRows(), rows) << "paused";
+    ASSERT_TRUE(s->IsRunning()) << "the search must still be running for this check";
+    corpus.StartCurrentSearch();
+    ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > rows; }));
+    corpus.StopCurrentSearch();
+    const auto t0 = Clock::now();
+    corpus.ClearSearches();
+    EXPECT_TRUE(WaitFor([&] { return !s->IsRunning(); }, std::chrono::milliseconds(200))) << "a paused search cancelled";
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(250));
+    corpus.ProcessIdle();
+    EXPECT_EQ(corpus.GetNumCancelledSearches(), 0u);
+}
+
+TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturnsWithinASecond)
+{
+    auto corpus = std::make_unique<CCorpus>(nullptr, 0, L"c");
+    AddTexts(*corpus, 60, 20000);
+    SetOption(L"MaxResults", 100000000);
+    CCorpusSearch* s = corpus->GetSearchByID(corpus->Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > 1000; }));
+    ASSERT_TRUE(s->IsRunning());
+    const auto t0 = Clock::now();
+    corpus.reset();
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+}
+
+TEST_F(CorpusSearchTest, ARunawayExpressionEndsTheSearchWithAWarning)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.AddText(W(Write(m_data / "a.txt", "house\n" + std::string(40, 'a') + "!\n")), L"runaway", L"", false);
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", false);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"(a+)+$"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::vector<std::wstring> shown;
+    corpus.ProcessSearchMessages(&shown);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"runaway: The search expression is too complex"}));
+}
+
+TEST_F(CorpusSearchTest, ATaggedTextIsSearchedWithTheTagPatternAndItsResultsLoseTheTags)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.AddText(W(Write(m_data / "tagged.pos", "ntate_N o_SC tsamaya_V+eng\nntatenyana_N ntate_N_PROP\n")),
+                   L"tagged", L"", false);
+    corpus.AddText(W(Write(m_data / "plain.txt", "ntate o tsamaya\n")), L"plain", L"", false);
+    auto term = std::make_unique<zcEntry>();
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"ntate", std::move(term)));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::multiset<std::wstring> found;
+    zsCorpusResult r;
+    for (size_t row = 0; row < s->GetNumberRows(); ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        found.insert(r.GetMatch() + L"|" + r.GetLeft() + L"|" + r.GetRight() + L"|" + r.GetSource());
+    }
+    const std::wstring tagged = W(m_data / "tagged.pos"), plain = W(m_data / "plain.txt");
+    EXPECT_EQ(found, (std::multiset<std::wstring>{L"ntate| | o tsamaya ntatenyana ntate|" + tagged,
+                                                  L"ntate| ntate o tsamaya ntatenyana ||" + tagged,
+                                                  L"ntate| | o tsamaya|" + plain}));
+    // The same query without a term tree is another search.
+    EXPECT_NE(corpus.GetSearchByID(corpus.Search(L"ntate")), s);
+}
+
+TEST_F(CorpusSearchTest, WithASectionLanguageResultsAreOrderedByItsComparison)
+{
+    zcLanguage language;  // no sort method of its own: code points, so "B" before "a"
+    CCorpus corpus(nullptr, 0, L"c");
+    corpus.SetLanguage(&language);
+    corpus.AddText(W(Write(m_data / "t.txt", "house a\nhouse B\nhouse b\nhouse A\n")), L"t", L"", false);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+    std::vector<std::wstring> next;
+    zsCorpusResult r;
+    for (size_t row = 0; row < s->GetNumberRows(); ++row) {
+        ASSERT_TRUE(s->GetResult(row, r));
+        EXPECT_TRUE(r.sSortKey.empty());
+        ASSERT_NE(r.pSortValues, nullptr);
+        next.push_back(zGetNthWord(r.GetRight(), 1));
+    }
+    EXPECT_EQ(next, (std::vector<std::wstring>{L"A", L"B", L"a", L"b"}));
+}
+
+TEST_F(CorpusSearchTest, ACachedSearchCanBeMadeCurrentAgainAndItsDeletionIsTold)
+{
+    std::vector<CCorpusSearch*> deleted;
+    const zcSignalHandle watch = g_SigCorpusSearchDestroyed.Connect([&](CCorpusSearch* s) { deleted.push_back(s); });
+    {
+        CCorpus corpus(nullptr, 0, L"c");
+        AddTexts(corpus, 2, 20);
+        const int first = corpus.Search(L"house");
+        const int second = corpus.Search(L"w0");
+        CCorpusSearch* a = corpus.GetSearchByID(first);
+        EXPECT_EQ(corpus.GetCurrentSearch(), corpus.GetSearchByID(second));
+        EXPECT_TRUE(corpus.SetCurrentSearch(first));
+        EXPECT_EQ(corpus.GetCurrentSearch(), a);
+        EXPECT_FALSE(a->IsPaused());
+        EXPECT_FALSE(corpus.SetCurrentSearch(12345));
+        EXPECT_EQ(corpus.GetCurrentSearch(), a);
+        ASSERT_TRUE(WaitFor([&] { return Finished(a); }));
+        EXPECT_EQ(a->GetNumberRows(), 40u);
+        corpus.ClearSearch(first);
+        EXPECT_EQ(corpus.GetCurrentSearch(), nullptr);
+        corpus.ProcessIdle();
+        EXPECT_EQ(deleted, (std::vector<CCorpusSearch*>{a}));
+    }
+    EXPECT_EQ(deleted.size(), 2u) << "the corpus's end deletes the other";
+    g_SigCorpusSearchDestroyed.Disconnect(watch);
+}
