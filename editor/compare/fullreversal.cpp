@@ -287,6 +287,9 @@ const zsFullReversalResult& zcFullReversal::Run()
         zcDocumentWriteLock lock(m_pDoc);
         m_nFirstAppended = m_pTarget->StartAppendingEntries();
     }
+    // About an entry per source entry is met: room for them up front, not grown step by step.
+    m_Headwords.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    m_Created.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
