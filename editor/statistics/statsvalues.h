@@ -7,7 +7,7 @@
 // load entries (the caller asks for a full load first). They report to an optional progress
 // display and return false when the user cancels; the list is then left as it was. A finished
 // list is in display order (zStatsValueBefore). GUI thread (the value census of a large document
-// also reads it on worker threads of its own, under the caller's read lock, and reports and
+// also reads it on worker threads of its own while it holds the read lock, and reports and
 // returns on the calling thread only); nothing here throws.
 #include <string>
 #include <vector>
