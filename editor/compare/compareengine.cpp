@@ -5,6 +5,7 @@
 #include "quendle/base/log.h"
 #include <wx/config.h>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/recent/recent.h"
 #include "quendle/io/io.h"
@@ -17,6 +18,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/model/tracking.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/runtime/properties.h"
@@ -157,6 +159,14 @@ void GetTermCompareString(std::wstring& out, zcDocument* doc, zcNode* entry, zcA
 bool zcCompareHost::OnCompareProgress(int)
 {
     return true;
+}
+
+int zcCompareHost::LoadUnreadEntries(zcDocument* doc)
+{
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    if (!doc || !io || io->GetDoc() != doc)
+        return 1;
+    return zRequestLoadAll(nullptr, true, nullptr, nullptr);
 }
 
 std::wstring zcCompareHost::ChooseCompareScript()
@@ -473,6 +483,14 @@ bool zcCompareEngine::CompareDatabases(zcCompareHost& host, zcAttribute* indexBy
     CleanExistingCompare();
     if (!m_pOther)
         return true;
+    // Entries a database driver has not read hold no content and, in a termbase, no terms to
+    // sort and pair by: read first, with no lock held.
+    const int loaded = host.LoadUnreadEntries(m_pDoc);
+    if (loaded <= 0) {
+        m_bCancelled = loaded == 0;
+        moLog("CMP: the unread entries were not read (%s)", loaded == 0 ? "cancelled" : "failed");
+        return false;
+    }
     zcCompareMerge& cm = m_CompareMerge;
     cm.m_pDoc1 = m_pDoc;
     cm.m_pDoc2 = m_pOther.get();

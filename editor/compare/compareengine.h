@@ -110,6 +110,11 @@ public:
     virtual ~zcCompareHost() = default;
     /// The walk is `percent` done; false when the user cancelled.
     virtual bool OnCompareProgress(int percent);
+    /// Reads the entries of `doc` its database driver has not read yet (they hold only their
+    /// headwords), before the compare lists, sorts and pairs them: 1 read or nothing to read, 0
+    /// the user cancelled the reading, -1 it failed. The default asks the edit gate's
+    /// zRequestLoadAll when `doc` is the current driver's document.
+    virtual int LoadUnreadEntries(zcDocument* doc);
     /// The Lua file whose Compare(DOCLeft, DOCRight) is to run; empty when the user chose none.
     virtual std::wstring ChooseCompareScript();
     /// False when no dialog may be shown (then a file that requires a logon is not compared).

@@ -1,5 +1,7 @@
 #include "editor/compare/fullreversal.h"
 
+#include <algorithm>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/importhelpers.h"
 #include "Shared/editing/reversetext.h"
@@ -62,19 +64,44 @@ bool zcFullReversal::RequestModify(zcEntry* entry)
     return m_Host.fnRequestModify ? m_Host.fnRequestModify(entry) : zRequestModify(entry, true);
 }
 
-bool zcFullReversal::AlreadyThere(zcEntry* target, const std::wstring& headword) const
+std::vector<std::wstring> zcFullReversal::TEHeadwords(zcEntry* target) const
 {
+    std::vector<std::wstring> texts;
     for (const zcAttributeDesc& field : m_pTarget->m_aTEDesc) {
         std::vector<zcNode*> nodes;
         target->FindDescendantsOfElementType(field.elemID, nodes);
         for (zcNode* node : nodes) {
             zcAttribute* attr =
                 field.attrID && node->GetElement() ? node->GetElement()->FindAttributeByID(field.attrID) : nullptr;
-            if (FieldText(node, attr) == headword)
-                return true;
+            if (std::wstring text = FieldText(node, attr); !text.empty())
+                texts.push_back(std::move(text));
         }
     }
-    return false;
+    return texts;
+}
+
+bool zcFullReversal::AlreadyThere(zcEntry* target, const std::wstring& headword)
+{
+    if (m_nFirstAppended < 0) {
+        const std::vector<std::wstring> texts = TEHeadwords(target);
+        return std::find(texts.begin(), texts.end(), headword) != texts.end();
+    }
+    auto [it, first] = m_Headwords.try_emplace(target);
+    if (first)
+        it->second = TEHeadwords(target);
+    return std::find(it->second.begin(), it->second.end(), headword) != it->second.end();
+}
+
+void zcFullReversal::Filled(zcEntry* entry, zcNode* node)
+{
+    if (m_nFirstAppended < 0)
+        return;
+    // The field was empty before (or is new): its text joins what the entry is known to hold.
+    auto [it, first] = m_Headwords.try_emplace(entry);
+    if (first)
+        it->second = TEHeadwords(entry);
+    else if (std::wstring text = FieldText(node, m_pAttribute); !text.empty())
+        it->second.push_back(std::move(text));
 }
 
 bool zcFullReversal::PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const
@@ -200,6 +227,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         if (!fill)
             return;
         Fill(fill, headword);
+        Filled(target, fill);
         Changed(target);
         return;
     }
@@ -216,8 +244,10 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     if (PlanField(entry, fill, branchParent, branchFrom)) {
         if (!fill)
             fill = MakeBranch(branchParent, branchFrom);
-        if (fill)
+        if (fill) {
             Fill(fill, headword);
+            Filled(entry, fill);
+        }
     } else {
         ++m_Result.nNoRoom;
     }
@@ -257,6 +287,9 @@ const zsFullReversalResult& zcFullReversal::Run()
         zcDocumentWriteLock lock(m_pDoc);
         m_nFirstAppended = m_pTarget->StartAppendingEntries();
     }
+    // About an entry per source entry is met: room for them up front, not grown step by step.
+    m_Headwords.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    m_Created.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
@@ -294,6 +327,7 @@ void zcFullReversal::Finish()
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
         m_Created.clear();
+        m_Headwords.clear();
     }
     if (m_Result.nCreated == 0 && m_Result.nAdded == 0)
         return;

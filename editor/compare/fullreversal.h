@@ -91,7 +91,13 @@ public:
 
 private:
     bool RequestModify(zcEntry* entry);
-    bool AlreadyThere(zcEntry* target, const std::wstring& headword) const;
+    /// Whether the target entry's TE fields already hold the headword (during a run from what
+    /// is known of the entry: read once, then kept in step as fields are filled).
+    bool AlreadyThere(zcEntry* target, const std::wstring& headword);
+    /// The non-empty texts of the target entry's TE fields.
+    std::vector<std::wstring> TEHeadwords(zcEntry* target) const;
+    /// Records that `node`, a field of `entry`, was filled.
+    void Filled(zcEntry* entry, zcNode* node);
     /// Where the headword goes below `entry`: the node to fill (existing) or the node to make a
     /// new branch below and the path position it starts at. False when there is no room.
     bool PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const;
@@ -115,5 +121,7 @@ private:
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
     std::unordered_map<std::wstring, zcEntry*> m_Created;
+    /// During Run: the TE texts of each target entry met so far.
+    std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
     bool m_bFinished = false;
 };

@@ -6,7 +6,9 @@
 // Contract: the censuses walk the whole document under its read lock, change nothing and never
 // load entries (the caller asks for a full load first). They report to an optional progress
 // display and return false when the user cancels; the list is then left as it was. A finished
-// list is in display order (zStatsValueBefore). GUI thread; nothing here throws.
+// list is in display order (zStatsValueBefore). GUI thread (the value census of a large document
+// also reads it on worker threads of its own while it holds the read lock, and reports and
+// returns on the calling thread only); nothing here throws.
 #include <string>
 #include <vector>
 

@@ -280,8 +280,22 @@ void zcLanguage::PlaceAppendedEntries(int first) {
   std::vector<zcEntry*> added;
   added.reserve((size_t)(n - first));
   for (int i = first; i < n; ++i) added.push_back(static_cast<zcEntry*>(m_apChildren[i]));
-  std::stable_sort(added.begin(), added.end(),
-                   [this](const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsAndHomNum(a, b) < 0; });
+  // Without a sort method the sort by code points gives the same order (code points, homonym
+  // number, place) reading each text about once instead of at every comparison.
+  std::vector<zsSortItem> items;
+  if (!Comparator()) {
+    items.resize(added.size());
+    for (size_t i = 0; i < added.size(); ++i) items[i] = zsSortItem{LemmaOf(added[i]), SortHom(added[i]), (uint32_t)i};
+  }
+  if (!items.empty() && zSortItems(nullptr, items)) {
+    std::vector<zcEntry*> sorted;
+    sorted.reserve(added.size());
+    for (const zsSortItem& item : items) sorted.push_back(added[item.nIndex]);
+    added.swap(sorted);
+  } else {
+    std::stable_sort(added.begin(), added.end(),
+                     [this](const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsAndHomNum(a, b) < 0; });
+  }
   std::vector<zcNode*> placed;
   placed.reserve((size_t)n);
   int i = 0;

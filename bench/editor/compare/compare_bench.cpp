@@ -10,7 +10,9 @@
 //   peak up to the end of the other file's load). Measured by the resident size, it is fair only
 //   for a case run alone (--benchmark_filter): after a larger case the documents first fill the
 //   heap's free pages, which hides part of their size and raises the ratio.
-// The counts of the rows are checked against Python's.
+// The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
+// (each entry as the text export renders it) beside Python's comparison of the two text exports
+// and headword lists (written before, outside both times).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,12 +23,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Shared/testdata/fixture.h"
 #include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "editor/compare/compareengine.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/textexport.h"
+#include "quendle/io/exporter.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -80,14 +87,24 @@ std::unique_ptr<zcDocument> LoadNative(const fs::path& path)
     return doc;
 }
 
+// The first section's text export and headword list as <stem>.txt and <stem>.lemmas.
+bool WriteTextExports(zcDocument* doc, const std::string& stem)
+{
+    SExportOptions options;
+    options.bIncludeIncomplete = true;
+    return zExportTextFile(doc, zFromUTF8(stem + ".txt"), nullptr, options) &&
+           moExportLemmaSigns(doc->GetDictionary()->GetLanguage(0), zFromUTF8(stem + ".lemmas"), options);
+}
+
 // The fixture as <base>.zddict and .xml, and the copy with every hundredth entry of the first
-// section changed (its first text) as <base>-other.zddict and .xml. False when a file failed.
-bool MakeFiles(const std::string& base, int entries, zeFixtureShape shape)
+// section changed (its first text) as <base>-other.zddict and .xml; with `text` also both text
+// exports and headword lists. False when a file failed.
+bool MakeFiles(const std::string& base, int entries, zeFixtureShape shape, bool text)
 {
     if (!zWriteFixtureFiles(entries, base, nullptr, nullptr, 1, shape))
         return false;
     auto doc = LoadNative(base + ".zddict");
-    if (!doc)
+    if (!doc || (text && !WriteTextExports(doc.get(), base)))
         return false;
     zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
     for (int i = 0; i < section->GetNumEntries(); i += 100) {
@@ -101,7 +118,8 @@ bool MakeFiles(const std::string& base, int entries, zeFixtureShape shape)
                 break;
             }
     }
-    if (!zWriteNativeXMLFile(doc.get(), zFromUTF8(base + "-other.xml")))
+    if (!zWriteNativeXMLFile(doc.get(), zFromUTF8(base + "-other.xml")) ||
+        (text && !WriteTextExports(doc.get(), base + "-other")))
         return false;
     zcZedraFile io;
     io.SetDoc(doc.get());
@@ -117,14 +135,15 @@ struct zsRun
     std::string error;
 };
 
-std::map<std::pair<int, int>, zsRun> g_Runs;
+std::map<std::tuple<int, int, int>, zsRun> g_Runs;
 
-zsRun Measure(int shapeIndex, int entries)
+zsRun Measure(int shapeIndex, int entries, bool text)
 {
     zsRun run;
     const zeFixtureShape shape = shapeIndex ? zeFixtureShape::Short : zeFixtureShape::Rich;
-    const std::string base = (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(entries))).string();
-    if (!MakeFiles(base, entries, shape)) {
+    const std::string base =
+        (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(entries) + (text ? "-text" : ""))).string();
+    if (!MakeFiles(base, entries, shape, text)) {
         run.error = "the fixture files could not be written";
         return run;
     }
@@ -139,6 +158,7 @@ zsRun Measure(int shapeIndex, int entries)
         return run;
     }
     zcCompareEngine engine(current.get());
+    engine.SetCompareOutputText(text);
     zcCompareHost host;
     bool ok = false;
     long docsKB = 0, loadPeakKB = 0;
@@ -164,8 +184,10 @@ zsRun Measure(int shapeIndex, int entries)
     const double child0 = ChildrenCPU();
     int rc = 0;
     run.pythonSeconds = Seconds([&] {
-        rc = std::system(("python3 '" + script.string() + "' '" + base + ".xml' '" + base + "-other.xml' > '" + out + "'")
-                             .c_str());
+        const std::string args = text ? " --text '" + base + ".txt' '" + base + ".lemmas' '" + base + "-other.txt' '" +
+                                            base + "-other.lemmas'"
+                                      : " '" + base + ".xml' '" + base + "-other.xml'";
+        rc = std::system(("python3 '" + script.string() + "'" + args + " > '" + out + "'").c_str());
     });
     run.pythonCPU = ChildrenCPU() - child0;
     std::map<std::string, int> python;
@@ -186,16 +208,21 @@ void BM_Compare(benchmark::State& state)
 {
     const int shape = static_cast<int>(state.range(0));
     const int entries = static_cast<int>(state.range(1));
+    const int text = static_cast<int>(state.range(2));
+    // The text export's renderer, as the editor registers it at start-up.
+    static const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    (void)registered;
     zsRun run;
     for (auto _ : state)
-        run = Measure(shape, entries);
+        run = Measure(shape, entries, text != 0);
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());
         return;
     }
     if (!run.countsMatch)
         state.SkipWithError("the rows differ from Python's comparison");
-    g_Runs[{shape, entries}] = run;
+    g_Runs[{shape, entries, text}] = run;
     state.counters["compare_s"] = run.seconds;
     state.counters["python_s"] = run.pythonSeconds;
     if (run.pythonSeconds > 0)
@@ -204,7 +231,7 @@ void BM_Compare(benchmark::State& state)
         state.counters["python_cpu_ratio"] = run.cpu / run.pythonCPU;
     state.counters["memory_ratio"] = run.memoryRatio;
     state.counters["load_memory_ratio"] = run.loadMemoryRatio;
-    auto half = g_Runs.find({shape, entries / 2});
+    auto half = g_Runs.find({shape, entries / 2, text});
     if (half != g_Runs.end() && half->second.seconds > 0) {
         state.counters["growth"] = run.seconds / half->second.seconds;
         state.counters["growth_cpu"] = run.cpu / half->second.cpu;
@@ -214,9 +241,7 @@ void BM_Compare(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Compare)
-    ->Args({0, 100000})
-    ->Args({0, 200000})
-    ->Args({1, 100000})
-    ->Args({1, 200000})
+    ->ArgsProduct({{0, 1}, {100000, 200000}, {0, 1}})
+    ->ArgNames({"short", "entries", "text"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

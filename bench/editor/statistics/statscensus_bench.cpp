@@ -7,7 +7,8 @@
 //   counters "plain_ratio" (target 0.5 or less) and "extended_ratio" (1 or less); the counts of
 //   every element type and text attribute must equal Python's ("mismatches" 0);
 // - the value census of the headwords beside LC_ALL=C sort | uniq -c of the same values:
-//   "values_ratio" (1 or less); the counts must be equal;
+//   "values_ratio" (1 or less); the counts must be equal; "values_memory_pct" is the peak the
+//   census adds beyond the list it hands back, beside what the document holds;
 // - the peak memory each census adds beside what the document holds: "census_memory_pct"
 //   (5 or less).
 // ZD_BENCH_STATS_ENTRIES sets the number of entries (1,000,000 by default).
@@ -125,7 +126,7 @@ void BM_Census(benchmark::State& state, zeFixtureShape shape)
     zcDictionary* dict = doc->GetDictionary();
     zcNode* first = dict->GetSection(0);
 
-    double plain = 0, extended = 0, python = 0, values = 0, sortUniq = 0, peakMB = 0;
+    double plain = 0, extended = 0, python = 0, values = 0, sortUniq = 0, peakMB = 0, valuesPeakMB = 0, valuesListMB = 0;
     long mismatches = 0;
     for (auto _ : state) {
         zsStatsCensus census;
@@ -178,7 +179,12 @@ void BM_Census(benchmark::State& state, zeFixtureShape shape)
                         w << zToUTF8(e->GetAttributeDisplayAsString(sign, L",")) << '\n';
         }
         std::vector<zsStatsValue> list;
+        zdbench::PeakMeter valuesMeter;
+        valuesMeter.Start();
         values = Seconds([&] { statsGAV(doc.get(), 0, 1, entries, lemma, sign, list, nullptr); });
+        valuesPeakMB = valuesMeter.PeakBeyondKB() / 1024.0;
+        zdbench::TrimHeap();
+        valuesListMB = (zdbench::ResidentKB() - valuesMeter.StartKB()) / 1024.0;
         sortUniq = Seconds([&] {
             if (std::system(("LC_ALL=C sort '" + words.string() + "' | uniq -c > '" + uniq.string() + "'").c_str()))
                 state.SkipWithError("sort | uniq -c failed");
@@ -209,6 +215,9 @@ void BM_Census(benchmark::State& state, zeFixtureShape shape)
     state.counters["document_MB"] = documentMB;
     state.counters["census_peak_MB"] = peakMB;
     state.counters["census_memory_pct"] = documentMB > 0 ? peakMB / documentMB * 100 : 0;
+    // The value census's peak beside the document, without the finished list it hands back.
+    state.counters["values_list_MB"] = valuesListMB;
+    state.counters["values_memory_pct"] = documentMB > 0 ? (valuesPeakMB - valuesListMB) / documentMB * 100 : 0;
     state.counters["mismatches"] = (double)mismatches;
     if (mismatches)
         state.SkipWithError("the counts differ from the references");

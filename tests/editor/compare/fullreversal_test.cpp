@@ -187,6 +187,23 @@ TEST_F(FullReversal, ASecondRunChangesNothingAndStampsNothing)
     EXPECT_EQ(Export(), before);
 }
 
+TEST_F(FullReversal, AHeadwordAddedEarlierInTheRunIsAlreadyThereForALaterSource)
+{
+    // "hound" twice (homonyms): its second source finds the headword its first put there, in an
+    // entry the run made ("hond", after "dog") and in one that was there before ("brak", after
+    // "mutt").
+    Add(b.af, L"brak", {L"mutt"});
+    Add(b.en, L"dog", {L"hond"});
+    Add(b.en, L"hound", {L"hond", L"brak"});
+    Add(b.en, L"hound", {L"hond", L"brak"});
+    const zsFullReversalResult r = Run();
+    EXPECT_EQ(r.nCreated, 1);
+    EXPECT_EQ(r.nAdded, 3);
+    EXPECT_EQ(r.nAlreadyThere, 2);
+    EXPECT_EQ(TEsOf(Find(b.af, L"hond")), (std::vector<std::wstring>{L"dog", L"hound"}));
+    EXPECT_EQ(TEsOf(Find(b.af, L"brak")), (std::vector<std::wstring>{L"mutt", L"hound"}));
+}
+
 TEST_F(FullReversal, TheWordLimitCountsRunsOfNonBlankCharacters)
 {
     struct Case

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "quendle/runtime/progress.h"
 #include "quendle/text/utf.h"
 #include "tests/editor/statistics/statsdoc.h"
@@ -39,7 +42,92 @@ struct zcCancelAt : zcProgress
     bool ShouldUpdate() override { return true; }
 };
 
+// The value census worked out the plain way: every instance's display text counted in a map,
+// the whole put in display order.
+std::vector<zsStatsValue> PlainCensus(zcNode* root, zcElement* elem, zcAttribute* attr, std::vector<zsStatsValue> list)
+{
+    std::map<std::wstring, int> counts;
+    for (const zsStatsValue& v : list)
+        counts[v.m_strValue] += v.m_nCount;
+    std::vector<zcNode*> todo{root};
+    while (!todo.empty()) {
+        zcNode* n = todo.back();
+        todo.pop_back();
+        if (n->GetElement() == elem)
+            ++counts[n->GetAttributeDisplayAsString(attr, L",")];
+        todo.insert(todo.end(), n->GetChildren().begin(), n->GetChildren().end());
+    }
+    std::vector<zsStatsValue> out;
+    for (const auto& [text, n] : counts)
+        out.push_back(zsStatsValue{text, n});
+    std::stable_sort(out.begin(), out.end(), zStatsValueBefore);
+    return out;
+}
+
 }  // namespace
+
+TEST(StatsValues, ALargeDocumentCountsAsThePlainCensus)
+{
+    // Enough entries for the census to share the walk out; texts that differ only after their
+    // seventh unit, prefixes of each other, above the BMP, at the top of the BMP, lone surrogates,
+    // empty, Greek and Hebrew, each repeated a different number of times so that counts tie and
+    // differ; long example sentences (held as UTF-8) and list values on the senses.
+    const std::wstring odd[] = {L"",
+                                L"a",
+                                L"ab",
+                                L"abcdefg",
+                                L"abcdefgh",
+                                L"abcdefgi",
+                                L"abcdefghij",
+                                L"abcdefghik",
+                                L"abcdefg\U0001F600",
+                                std::wstring(1, wchar_t(0xFFFE)) + L"x",
+                                std::wstring(1, wchar_t(0xFFFF)) + L"y",
+                                std::wstring(1, wchar_t(0xFFFE)) + L"y",
+                                std::wstring(1, wchar_t(0x10FFFF)),
+                                L"x" + std::wstring(1, wchar_t(0xD800)),
+                                L"\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6\u03b7\u03b8",
+                                L"\u05d0\u05d1\u05d2"};
+    const size_t nOdd = sizeof odd / sizeof odd[0];
+    zsSmallDoc d(2);
+    zcAttribute* lemma = d.Attr(ELEMID_ENTRY, L"LemmaSign");
+    zcAttribute* sentence = d.Attr(ELEMID_EXAMPLE, L"Sentence");
+    zcAttribute* usage = d.Attr(ELEMID_SENSE, L"Usage");
+    const wchar_t* usages[] = {L"", L"formal", L"rare", L"formal,rare", L"slang"};
+    for (int i = 0; i < 40000; ++i) {
+        const std::wstring word = i % 3 == 0 ? odd[(size_t)i / 3 % nOdd] + std::wstring(i % 11 == 0 ? L"" : L"z")
+                                             : L"w" + std::to_wstring(i % 9973) + L"-" + std::to_wstring(i % 7);
+        zcNode* e = d.Entry(i % 2, word.c_str());
+        if (i % 5 == 0) {
+            zcNode* sense = d.Child(e, ELEMID_SENSE);
+            sense->SetAttributeDeprecatedByString(usage, usages[i % 5 == 0 ? (size_t)i / 5 % 5 : 0], false);
+            const std::wstring longText = L"Ein l\u00e4ngerer Satz, der als UTF-8 gehalten wird, Nummer " + std::to_wstring(i % 13);
+            d.Child(sense, ELEMID_EXAMPLE)->SetAttributeS(sentence, longText.c_str());
+        }
+    }
+    struct Case
+    {
+        const char* name;
+        moID elem;
+        zcAttribute* attr;
+    };
+    for (const Case& c : {Case{"headwords", ELEMID_ENTRY, lemma}, Case{"sentences", ELEMID_EXAMPLE, sentence},
+                          Case{"list values", ELEMID_SENSE, usage}}) {
+        // A list that holds counts already: they are added to the new ones.
+        const std::vector<zsStatsValue> before{{L"abcdefgh", 5}, {L"not in the document", 2}};
+        std::vector<zsStatsValue> list = before;
+        ASSERT_TRUE(statsGAV(d.doc.get(), 0, 1, 40000, d.Elem(c.elem), c.attr, list, nullptr)) << c.name;
+        EXPECT_EQ(Flat(list), Flat(PlainCensus(d.doc->GetDocumentRoot(), d.Elem(c.elem), c.attr, before))) << c.name;
+        list.clear();
+        ASSERT_TRUE(statsGAV(d.doc.get(), 0, 1, 40000, d.Elem(c.elem), c.attr, list, nullptr)) << c.name;
+        EXPECT_EQ(Flat(list), Flat(PlainCensus(d.doc->GetDocumentRoot(), d.Elem(c.elem), c.attr, {}))) << c.name;
+    }
+    // Cancelled part of the way through the shared walk: false, the list as it was.
+    std::vector<zsStatsValue> list{{L"kept", 1}};
+    zcCancelAt cancel(20);
+    EXPECT_FALSE(statsGAV(d.doc.get(), 0, 1, 40000, d.Elem(ELEMID_ENTRY), lemma, list, &cancel));
+    EXPECT_EQ(Flat(list), (zValues{{L"kept", 1}}));
+}
 
 TEST(StatsValues, CharacterCensusOfTextNodes)
 {

@@ -137,6 +137,35 @@ def check(before, after, created, added, limit=-1):
     print("PASS: %d English entries carry all %d pairs, as the summary counted" % (len(lemmas), len(pairs)))
 
 
+def cancelled(before, after, created, added):
+    """A run cancelled part-way: the summary's counts are what the export shows added, every
+    pair added is one of the source's, and the run stopped before the end."""
+    src, _ = sections(before)
+    pairs = set()
+    for lemma, tes, _ in src:
+        for te in tes:
+            if te:
+                pairs.add((te, lemma))
+    lemmas = {te for te, _ in pairs}
+    _, tgt_after = sections(after)
+    carried = set()
+    for lemma, tes, attrs in tgt_after:
+        carried.update((lemma, te) for te in tes)
+        if attrs.get("Incomplete") != "1":
+            fail("the new English entry %r is not marked incomplete" % lemma)
+    if (created, added) != (len(tgt_after), len(carried)):
+        fail("the summary says %d created, %d added; the export holds %d entries and %d pairs"
+             % (created, added, len(tgt_after), len(carried)))
+    strange = carried - pairs
+    if strange:
+        fail("%d pairs added that the source does not hold, e.g. %r" % (len(strange), sorted(strange)[:3]))
+    if not 0 < len(carried) < len(pairs) or not 0 < len(tgt_after) < len(lemmas):
+        fail("the cancelled run added %d of %d pairs and %d of %d entries: not part of the way"
+             % (len(carried), len(pairs), len(tgt_after), len(lemmas)))
+    print("PASS: the cancelled run added %d of %d pairs in %d entries, as its summary counted"
+          % (len(carried), len(pairs), len(tgt_after)))
+
+
 def normal(path):
     text = open(path, encoding="utf-8").read()
     text = re.sub(r' id="\d+"', "", text)
@@ -157,6 +186,8 @@ if __name__ == "__main__":
     elif cmd == "check":
         check(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]),
               int(sys.argv[6]) if len(sys.argv) > 6 else -1)
+    elif cmd == "cancelled":
+        cancelled(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
     elif cmd == "same":
         same(sys.argv[2], sys.argv[3])
     else:

@@ -2,8 +2,10 @@
 # Dictionary > Full reversal on real data: a two-section document made from Debian's FreeDict
 # Dutch-English dictionary (Dutch filled, English empty) by freedict_reversal.py, reversed through
 # the menu command with every dialog answered by clicks; Python checks the summary's counts and
-# every pair in the native XML exports, and that a second run changes nothing.
-# usage: full-reversal.sh <zd_fullreversal_scenario> <sample.xml> <all|two>
+# every pair in the native XML exports, and that a second run changes nothing. "cancel": the first
+# run is cancelled half-way through its progress dialog; its summary's counts are what Python finds
+# added, and after a second run the export equals that of one uncancelled run.
+# usage: full-reversal.sh <zd_fullreversal_scenario> <sample.xml> <all|two|cancel>
 source "$(dirname "$0")/../frame/common.sh"
 check=fullreversal
 prog=$1 sample=$2 mode=$3
@@ -15,6 +17,21 @@ python3 "$here/freedict_reversal.py" make "$sample" "$index" "$data" "$tmp/freed
 preseed_attended fonts
 limit=-1
 [ "$mode" = two ] && limit=2
+if [ "$mode" = cancel ]; then
+  # The reference: one uncancelled run of the same document.
+  mkdir -p "$tmp/whole"
+  ZD_FULLREV_OUT=$tmp/whole ZD_FULLREV_LIMIT=-1 timeout -k 10 300 "$prog" "$tmp/freedict.xml" >"$tmp/whole.out" 2>&1
+  checks_ran "$tmp/whole.out" $? "the second run reports 0 and 0" "full reversal, the uncancelled reference"
+  ZD_FULLREV_OUT=$tmp ZD_FULLREV_CANCEL=1 timeout -k 10 300 "$prog" "$tmp/freedict.xml" >"$tmp/run.out" 2>&1
+  checks_ran "$tmp/run.out" $? "Cancel was clicked in the progress dialog half-way and the run stopped before the end" \
+    "full reversal, cancelled half-way"
+  read -r created added _ _ <"$tmp/counts.txt" || fail "no counts were written"
+  python3 "$here/freedict_reversal.py" cancelled "$tmp/before.xml" "$tmp/first.xml" "$created" "$added" >&2 ||
+    fail "Python's check of the cancelled run failed"
+  python3 "$here/freedict_reversal.py" same "$tmp/whole/first.xml" "$tmp/second.xml" >&2 ||
+    fail "after the second run the export differs from that of one uncancelled run"
+  exit 0
+fi
 ZD_FULLREV_OUT=$tmp ZD_FULLREV_LIMIT=$limit timeout -k 10 300 "$prog" "$tmp/freedict.xml" >"$tmp/run.out" 2>&1
 rc=$?
 if [ "$mode" = two ]; then

@@ -6,11 +6,15 @@
 // box left ticked), OK clicked, the summary read and answered OK. Then a second run the same way.
 // The native XML exports before, after the first and after the second run go to ZD_FULLREV_OUT
 // (before.xml, first.xml, second.xml) with the two summaries' counts (counts.txt), which the
-// check's Python compares.
+// check's Python compares. With ZD_FULLREV_CANCEL=1 the first run is cancelled half-way: a filter
+// that lets every entry pass slows it down and, once half the entries have passed, clicks Cancel
+// in the progress dialog on screen; the second run, without the filter, completes the work.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/progdlg.h>
 #include <wx/radiobox.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/filter.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
@@ -47,6 +52,40 @@ bool Export(const char* name)
     const bool ok = zWriteNativeXMLFile(g_pDoc, zFromUTF8(Out(name)), {}, &error);
     return Check(ok, std::string("the native XML export ") + name + " was written " + zToUTF8(error));
 }
+
+/// Lets every entry pass, slowly, and clicks Cancel in the progress dialog on screen once `after`
+/// entries have passed.
+class CCancelHalfWay : public zcFilter
+{
+public:
+    explicit CCancelHalfWay(int after) : m_nAfter(after) {}
+    const zGUID& GetGUID() const override
+    {
+        static const zGUID guid{};
+        return guid;
+    }
+    std::wstring GetFilterString() override { return L"every entry"; }
+    bool RequiresLoadedEntries() override { return false; }
+    bool Pass(zcNode*, std::vector<zsHighlight>*) override
+    {
+        ++m_nPassed;
+        // sound sleep: slows the run down, so that the progress dialog is up and the click lands while it runs
+        wxMicroSleep(200);
+        if (m_nClickedAt < 0 && m_nPassed >= m_nAfter)
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dialog = wxDynamicCast(w, wxGenericProgressDialog); dialog && dialog->IsShownOnScreen())
+                    if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                        m_nClickedAt = m_nPassed;
+                        ClickWindow(cancel);
+                    }
+        return true;
+    }
+    int m_nPassed = 0;
+    int m_nClickedAt = -1;
+
+private:
+    int m_nAfter;
+};
 
 /// One Dictionary > Full reversal through the frame's command, every dialog answered by clicks;
 /// the summary's two counts, -1 when it was not seen.
@@ -129,11 +168,27 @@ class CFullReversalScenarioApp : public CScenarioApp
         const int limit = Env("ZD_FULLREV_LIMIT") == "2" ? 2 : -1;
         if (!Export("before.xml"))
             return;
+        const bool cancel = Env("ZD_FULLREV_CANCEL") == "1";
+        const int total = dict->GetLanguage(0)->GetNumEntries();
+        CCancelHalfWay halfWay(total / 2);
+        if (cancel)
+            g_pDoc->SetFilter(0, &halfWay);
         const auto first = RunReversal(frame, limit);
+        if (cancel) {
+            g_pDoc->SetFilter(0, nullptr);
+            std::fprintf(stderr, "INFO: Cancel clicked after %d of %d entries; the run stopped after %d\n",
+                         halfWay.m_nClickedAt, total, halfWay.m_nPassed);
+            Check(halfWay.m_nClickedAt >= total / 2 && halfWay.m_nPassed < total,
+                  "Cancel was clicked in the progress dialog half-way and the run stopped before the end");
+        }
         Check(first.first > 0 && g_pDoc->IsDirty(), "the first run made entries and left the document unsaved");
         Export("first.xml");
         std::pair<int, int> second{-1, -1};
-        if (limit == -1) {
+        if (cancel) {
+            second = RunReversal(frame, limit);
+            Check(second.first > 0 && second.second > 0, "the second run completes the work");
+            Export("second.xml");
+        } else if (limit == -1) {
             second = RunReversal(frame, limit);
             Check(second == std::make_pair(0, 0), "the second run reports 0 and 0");
             Export("second.xml");
