@@ -14,10 +14,12 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "Shared/localisation/translate.h"
 #include "editor/control/callargs.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/parsersearch.h"
 #include "editor/control/programevents.h"
+#include "editor/settings/termbasesetup.h"
 #include "quendle/filter/parserfilter.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -316,7 +318,11 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         return true;
     }
     if (name == "termbase:add_languages") {
-        moLogVisibleWarning("Adding languages to a termbase is not available in this version");
+        if (zfnTermbaseLanguagesDialog dialog = zGetTermbaseLanguagesDialog())
+            dialog(zApp()->GetDoc());
+        else
+            zMessageBox("Adding languages to a termbase is not available in this version.", zTranslate("MESSAGETITLE_INFO"),
+                        wxOK | wxICON_INFORMATION);
         return true;
     }
     return false;

@@ -804,6 +804,9 @@ zcElement* CTBXImporter::TermLineType(const std::wstring& code) {
       colour = std::min<size_t>(special->aDesc.size(), 9);
       if (termAttr) special->aDesc.emplace_back(type->GetID(), termAttr->GetID());
     }
+    // The termbase's languages, in the order they were met (the language matcher reads them).
+    if (zcSpecialType* languages = m_pDoc->FindSpecial(SPECIAL_TERM_LANGUAGE, true))
+      languages->aDesc.emplace_back(type->GetID(), 0);
     zcElement* entryType = m_pEntryNode ? m_pEntryNode->GetElement() : dtd->GetElementByID(ELEMID_ENTRY);
     ForEachStyleSet(m_pDoc, [&](zcStyles* set) {
       if (zcOrder* order = set->GetOrder()) {

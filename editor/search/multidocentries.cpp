@@ -1,7 +1,7 @@
 #include "editor/search/multidocentries.h"
 
 #include "Shared/editing/structure.h"
-#include "editor/settings/termlines.h"
+#include "editor/settings/termbasesetup.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/multisearch.h"
 #include "quendle/model/dictionary.h"
@@ -59,6 +59,10 @@ zcEntry* zAddAllLines(zcDocument* doc, const zsMatchInfo& match, int section, bo
         return nullptr;
     if (warn && !zIsTermDocument(doc))
         moLogVisibleWarningStr(kMultiDocPartialAddWarning);
+    // A language the termbase lacks is added first (with every entry read and checked out),
+    // never under the document's lock.
+    if (zIsTermDocument(doc))
+        zAddTermLanguagesOfLines(doc, {match});
     zcEntry* entry = nullptr;
     {
         zcDocumentWriteLock lock(doc);
@@ -81,7 +85,6 @@ zcEntry* zAutoAddAllEntriesFromDocument(zcDocument* target, zcDocument* source, 
     std::vector<zcEntry*> added;
     {
         zcDocumentReadLock read(source);
-        zcDocumentWriteLock write(target);
         if (target->GetNumSections() <= 0 || !zCheckPrivilege(target, 300) || !zCheckPrivilege(target, 100))
             return nullptr;
         std::vector<zsMatchInfo> matches;
@@ -90,6 +93,10 @@ zcEntry* zAutoAddAllEntriesFromDocument(zcDocument* target, zcDocument* source, 
         else if (source->DocumentTypeIs(L"XLIFF"))
             DoShowAllXLIFF(source, matches);
         moLog("zAutoAddAllEntriesFromDocument:%d matches", static_cast<int>(matches.size()));
+        // The languages the termbase lacks are added before the target's lock is taken.
+        if (zIsTermDocument(target))
+            zAddTermLanguagesOfLines(target, matches);
+        zcDocumentWriteLock write(target);
         zcLanguage* section0 = TargetSection(target, section);
         for (const zsMatchInfo& m : matches)
             if (!m.aLines.empty())

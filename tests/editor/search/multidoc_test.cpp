@@ -673,7 +673,9 @@ TEST_F(MultiDoc, AnEntryFromAHitInATermbaseGetsOneTermLinePerLanguage)
     french.aLines[1].sLanguage = L"fr";
     zcEntry* limited = zAddAllLines(&termbase, french, 0);
     ASSERT_TRUE(limited);
-    EXPECT_EQ(TermLines(limited), (std::vector<std::wstring>{L"en:green house"}));
+    // The French line is left out; the language added above is one every entry has (its node
+    // empty here).
+    EXPECT_EQ(TermLines(limited), (std::vector<std::wstring>{L"en:green house", L"de:"}));
     EXPECT_EQ(termbase.GetDTD()->FindElementByName(L"fr"), nullptr);
     // Without the right to add entries: nothing.
     ann->RemovePrivilege(300);
