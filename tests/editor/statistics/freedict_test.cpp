@@ -332,6 +332,7 @@ with open(sys.argv[2], 'w', encoding='utf-8') as f:
     }
     EXPECT_EQ(python.size(), 6u) << "two kinds of pattern per element type and text form";
     EXPECT_EQ(ours, python);
+}
 
 TEST_F(FreeDict, DefaultRulerCountsEqualPythonsCountWithTheSameVariantRule)
 {
