@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Shared/localisation/translate.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/messages/messagebox.h"
@@ -347,8 +348,8 @@ void CDlgRulerTool::OnImportCSV()
         wxString lines;
         for (const int line : read.aBadLines)
             lines += (lines.empty() ? "" : ", ") + wxString::Format("%d", line);
-        zMessageBox(wxString::Format(T("RULER_CSV_BADLINES"), lines), T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
-                    this);
+        zMessageBox(zTranslateWith("RULER_CSV_BADLINES", lines.ToStdWstring()), T("MESSAGETITLE_INFO"),
+                    wxOK | wxICON_INFORMATION, this);
     }
 }
 
