@@ -1,12 +1,20 @@
 #include "scripting/app/zedrapackage_ui.h"
 
+#include "Shared/messages/messagebox.h"
 #include "quendle/base/log.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
+#include "scripting/core/scriptrun.h"
 #include "scripting/runtime/luabinding.h"
 
 namespace {
+
+void ShowScriptFailure(const std::wstring& text)
+{
+    zMessageBox(wxString(text), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+}
 
 bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
 {
@@ -25,6 +33,9 @@ int tolua_Zedra_open(lua_State* L)
 
 void zRegisterLuaBindings()
 {
+    // Every runner's scripts go through the one run sequence, their changes through the gate.
+    zSetScriptFailureReporter(&ShowScriptFailure);
+    zInstallScriptRuns();
     zcLuaLock lock;
     zsLuaBindingTotals totals;
     if (!OpenPackage(g_pLua, &totals)) {

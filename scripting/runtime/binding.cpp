@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -1393,4 +1394,37 @@ long long zLuaCollectedCount(lua_State* L)
 {
     const zcRuntime* rt = Runtime(L);
     return rt ? rt->nCollected : 0;
+}
+
+// ---- tagged calls ---------------------------------------------------------------------------
+
+namespace {
+std::atomic<zfnLuaEffectBefore> g_fnEffectBefore{nullptr};
+std::atomic<zfnLuaEffectAfter> g_fnEffectAfter{nullptr};
+}  // namespace
+
+void zSetLuaEffectGate(zfnLuaEffectBefore before, zfnLuaEffectAfter after)
+{
+    g_fnEffectAfter = after;
+    g_fnEffectBefore = before;
+}
+
+zcLuaEffectScope::zcLuaEffectScope(zsLuaFailure& failure, const zsLuaEffectCall& call) : m_Call(call)
+{
+    const zfnLuaEffectBefore before = g_fnEffectBefore.load();
+    std::string refusal;
+    if (!before)
+        refusal = std::string(call.pName ? call.pName : "") + ": not available in this version";
+    else
+        m_bAllowed = before(m_Call, refusal);
+    if (!m_bAllowed)
+        zLuaFailText(failure, refusal.empty() ? std::string(call.pName ? call.pName : "") + ": refused" : refusal);
+}
+
+zcLuaEffectScope::~zcLuaEffectScope()
+{
+    if (!m_bAllowed)
+        return;
+    if (const zfnLuaEffectAfter after = g_fnEffectAfter.load())
+        after(m_Call);
 }

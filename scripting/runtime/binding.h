@@ -129,6 +129,57 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type);
 /// not owned, and dead when that value's object is destroyed.
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx);
 
+// ---- tagged calls: operations that change the program's objects ----------------------------
+/// What a bound operation changes, as its declaration tags it. The program's gate (installed
+/// with zSetLuaEffectGate) decides from it whether a call may run in the present script run.
+enum zeLuaEffect : int {
+    zLUA_EFFECT_ENTRY = 1,        ///< the content of a node's entry
+    zLUA_EFFECT_SECTION_ENTRIES,  ///< which entries a section holds (entries added, taken out, moved)
+    zLUA_EFFECT_STRUCTURE,        ///< the structure definition (element and attribute types, lists, ...)
+    zLUA_EFFECT_STYLES,           ///< styles, style sets and output orders
+    zLUA_EFFECT_SETTINGS,         ///< the document's settings (properties, sort methods, special fields)
+    zLUA_EFFECT_DOCUMENT_LIFE,    ///< opens, closes, saves or replaces a document
+    zLUA_EFFECT_FREE,             ///< frees an object (`pTarget`)
+    zLUA_EFFECT_COMMAND,          ///< a whole program command that asks, checks out and announces itself
+};
+
+/// One tagged call as the gate sees it.
+struct zsLuaEffectCall
+{
+    zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
+    const char* pName = "";        ///< the operation or variable ("SetAttributeS", "m_bDTDChanged")
+    void* pObject = nullptr;       ///< what is changed: self, or the object argument of a free function
+    const char* pType = nullptr;   ///< its registered type name ("zcEntry", "zcDocument", ...)
+    void* pTarget = nullptr;       ///< a node the call takes in, takes out or frees (null: none)
+    lua_State* L = nullptr;        ///< the call's stack
+    int nValueIndex = 0;           ///< stack index of the value assigned or the flag set (0: none)
+};
+
+/// Before a tagged call: true lets it run; false refuses it with `refusal` (the whole message).
+typedef bool (*zfnLuaEffectBefore)(const zsLuaEffectCall& call, std::string& refusal);
+/// After a call the gate let run (also when it threw).
+typedef void (*zfnLuaEffectAfter)(const zsLuaEffectCall& call);
+/// Installs the program's gate (nulls: none). Without a gate every tagged call is refused with
+/// "<name>: not available in this version".
+void zSetLuaEffectGate(zfnLuaEffectBefore before, zfnLuaEffectAfter after);
+
+/// The gate around one tagged call inside a wrapper: the constructor asks it, the destructor
+/// ends the call's span. Make it after the checks, run the change only when Allowed() (else
+/// return 0: the refusal is in the failure record), and end the scope before pushing results.
+class zcLuaEffectScope
+{
+public:
+    zcLuaEffectScope(zsLuaFailure& failure, const zsLuaEffectCall& call);
+    ~zcLuaEffectScope();
+    zcLuaEffectScope(const zcLuaEffectScope&) = delete;
+    zcLuaEffectScope& operator=(const zcLuaEffectScope&) = delete;
+    bool Allowed() const { return m_bAllowed; }
+
+private:
+    zsLuaEffectCall m_Call;
+    bool m_bAllowed = false;
+};
+
 // ---- registration ---------------------------------------------------------------------------
 typedef void (*zfnLuaCollector)(void* object);
 typedef bool (*zfnLuaObjectTest)(void* object);
