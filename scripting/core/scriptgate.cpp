@@ -36,7 +36,7 @@ struct EntryChange
 {
     zcDocument* pDoc = nullptr;
     zcNode* pNode = nullptr;       // the last node changed in it
-    std::wstring sLemmaBefore;
+    std::string sLemmaBefore;      // LemmaKey before the first change
     bool bPending = false;         // changed since last announced
     bool bNew = false;             // taken into a section during the run
 };
@@ -47,6 +47,7 @@ struct Span
     zcDocument* pDoc = nullptr;
     zcEntry* pEntry = nullptr;
     zcNode* pNode = nullptr;
+    EntryChange* pChange = nullptr;  // the entry's record (stable: the map keeps its nodes)
     zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
 };
 
@@ -68,6 +69,7 @@ struct Record
     std::unordered_set<zcNode*> setSnapshotted;  // sections already recorded
     std::unordered_set<zcNode*> setSectionEntries;  // every entry of those sections
     std::vector<Span> aSpans;
+    std::unordered_map<zcDocument*, bool> mapAsksCheckout;  // per document, asked once per run
     bool bClosing = false;
 };
 
@@ -156,6 +158,20 @@ std::string Narrow(const std::wstring& text)
     return zToUTF8(text);
 }
 
+/// The entry's lemma sign as UTF-8 bytes, read without decoding a text the model keeps as UTF-8
+/// (decoding every entry a script touches would cost the script more than its change).
+std::string LemmaKey(zcEntry* entry)
+{
+    const int i = entry->GetAttributeIndexByID(ATTRID_ENTRY_LEMMASIGN);
+    const zcAttrValue* value = i >= 0 ? entry->GetValueSlot(static_cast<unsigned>(i)) : nullptr;
+    if (!value || !value->IsText())
+        return std::string();
+    if (value->Kind() == zcAttrValue::UTF8)
+        return std::string(value->UTF8Text());
+    const wchar_t* text = value->WideText();
+    return text ? zToUTF8(std::wstring(text)) : std::string();
+}
+
 std::string Headword(zcEntry* entry)
 {
     return entry ? Narrow(entry->GetLemmaSignL()) : std::string();
@@ -202,6 +218,13 @@ bool CheckOut(Record* r, zcDocument* doc, zcEntry* entry)
 {
     if (!entry || (r && r->setCheckedOut.count(entry)))
         return true;
+    if (r) {
+        auto [it, added] = r->mapAsksCheckout.try_emplace(doc, false);
+        if (added)
+            it->second = zIsNetworkDocument(doc) || g_CheckoutControllers.Find(doc);
+        if (!it->second)
+            return true;  // a single-user document without a controller: nothing to ask
+    }
     bool granted = true;
     if (zIsNetworkDocument(doc)) {
         ++g_nCheckouts;
@@ -235,6 +258,9 @@ void ForgetSubtree(Record* r, zcNode* subtree)
 {
     for (auto it = r->mapEntries.begin(); it != r->mapEntries.end();)
         if (IsInside(it->first, subtree)) {
+            for (Span& span : r->aSpans)
+                if (span.pChange == &it->second)
+                    span.pChange = nullptr;
             r->aOrder.erase(std::remove(r->aOrder.begin(), r->aOrder.end(), it->first), r->aOrder.end());
             r->setCheckedOut.erase(it->first);
             it = r->mapEntries.erase(it);
@@ -252,7 +278,7 @@ EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
     auto [it, added] = r->mapEntries.try_emplace(entry);
     if (added) {
         it->second.pDoc = doc;
-        it->second.sLemmaBefore = entry->GetLemmaSignL();
+        it->second.sLemmaBefore = LemmaKey(entry);
         r->aOrder.push_back(entry);
     }
     return it->second;
@@ -335,7 +361,7 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             return Refuse(refusal, call, "the entry \"" + Headword(entry) + "\" could not be checked out; nothing was "
                                          "changed");
         if (entry)
-            Note(r, doc, entry);
+            span.pChange = &Note(r, doc, entry);
         span.pEntry = entry;
         span.pNode = subject;
         break;
@@ -381,8 +407,8 @@ void After(const zsLuaEffectCall& call)
     zcNode* target = static_cast<zcNode*>(call.pTarget);
     switch (span.eEffect) {
     case zLUA_EFFECT_ENTRY:
-        if (span.pEntry) {
-            EntryChange& change = Note(r, doc, span.pEntry);
+        if (span.pChange) {
+            EntryChange& change = *span.pChange;
             change.pNode = span.pNode && zGetNodeDoc(span.pNode) == doc ? span.pNode : span.pEntry;
             change.bPending = !AnnouncesEntry(call);
         } else {
@@ -449,7 +475,7 @@ void PutBack(Record* r)
 void Announce(Record* r)
 {
     for (zcEntry* entry : r->aOrder) {
-        const EntryChange change = r->mapEntries[entry];
+        const EntryChange& change = r->mapEntries[entry];
         if (!change.bPending || zGetNodeDoc(entry) != change.pDoc)
             continue;
         zcDocument* doc = change.pDoc;
@@ -465,7 +491,7 @@ void Announce(Record* r)
         ++g_nEntries;
         if (change.bNew)
             Helper_OnInsertNewLemma(entry, true);
-        else if (entry->GetLemmaSignL() != change.sLemmaBefore)
+        else if (LemmaKey(entry) != change.sLemmaBefore)
             zLemmaSignHasChanged(entry, false);
     }
     for (zcDocument* doc : r->aStructure) {

@@ -43,17 +43,36 @@ zsLuaEffectCall Call(lua_State* L, zeLuaEffect effect, const char* name, void* o
     return call;
 }
 
-// Entry(i): entry i of the open document's first section.
+int EntryTotal(zcDocument* doc)
+{
+    int total = 0;
+    for (int s = 0; doc && s < doc->GetNumSections(); ++s)
+        total += doc->GetSection(static_cast<unsigned>(s))->GetNumEntries();
+    return total;
+}
+
+// Entry(i): entry i of the open document, counting through its sections in order.
 int Entry(lua_State* L, zsLuaFailure& f)
 {
     if (!zLuaCheckNumber(L, 1, f) || !zLuaCheckNoMore(L, 2, f))
         return zLuaFailArgument(f, "Entry");
     zcDocument* doc = zApp()->GetCurrentDoc();
-    zcLanguage* section = doc ? doc->GetSection(0) : nullptr;
-    const int i = zLuaToInt(L, 1);
-    if (!section || !zLuaCheckIndex(f, i, section->GetNumEntries(), "Entry"))
+    int i = zLuaToInt(L, 1);
+    if (!zLuaCheckIndex(f, i, EntryTotal(doc), "Entry"))
         return 0;
-    PushNode(L, section->GetEntry(i));
+    for (int s = 0;; ++s) {
+        zcLanguage* section = doc->GetSection(static_cast<unsigned>(s));
+        if (i < section->GetNumEntries()) {
+            PushNode(L, section->GetEntry(i));
+            return 1;
+        }
+        i -= section->GetNumEntries();
+    }
+}
+
+int EntryCount(lua_State* L, zsLuaFailure&)
+{
+    zLuaPushInteger(L, EntryTotal(zApp()->GetCurrentDoc()));
     return 1;
 }
 
@@ -259,6 +278,7 @@ void zOpenGatePackage(lua_State* L)
     zLuaAddFunction(L, "zcDocument", "DeleteTreeFromDoc", zLuaEntry<DeleteTreeFromDoc>);
     zLuaAddFunction(L, "zcDocument", "DeleteTreeFromMem", zLuaEntry<DeleteTreeFromMem>);
     zLuaAddFunction(L, nullptr, "Entry", zLuaEntry<Entry>);
+    zLuaAddFunction(L, nullptr, "EntryCount", zLuaEntry<EntryCount>);
     zLuaAddFunction(L, nullptr, "CurrentNode", zLuaEntry<CurrentNode>);
     zLuaAddFunction(L, nullptr, "Document", zLuaEntry<Document>);
     zLuaAddFunction(L, nullptr, "Scratch", zLuaEntry<Scratch>);

@@ -241,6 +241,19 @@ end)");
     EXPECT_FALSE(doc.IsDirty());
 }
 
+TEST_F(ScriptGate, AChangedLemmaSignResortsTheEntryWhenTheRunEnds)
+{
+    zcLanguage* section = doc.GetSection(0);
+    zcEntry* entry = Entry(0);
+    EXPECT_EQ(Run(L"function main() Entry(0):SetAttr(1, 'zzzz last') end"), L"");
+    int at = -1;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        if (section->GetEntry(i) == entry)
+            at = i;
+    EXPECT_GT(at, 0) << "re-sorted away from the front";
+    EXPECT_TRUE(entry->HasChanged());
+}
+
 TEST_F(ScriptGate, AScriptThatChecksOutAndAnnouncesItselfIsAskedAndAnnouncedOnce)
 {
     EXPECT_EQ(Run(LR"(
