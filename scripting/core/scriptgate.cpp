@@ -553,11 +553,11 @@ void zInstallScriptGate()
 bool zScriptGateRequestModify(zcNode* node, bool autoCheckout)
 {
     (void)autoCheckout;  // the gate checks out without asking, as the editing commands do
-    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
-    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
-    if (!entry || !doc || zIsEditGateClosed())
-        return !zIsEditGateClosed() && node;
-    return CheckOut(t_pRecord, doc, entry);
+    if (!node || zIsEditGateClosed())
+        return false;
+    zcDocument* doc = zGetNodeDoc(node);
+    zcEntry* entry = zGetNodeEntry(node, true);
+    return !doc || !entry || CheckOut(t_pRecord, doc, entry);  // a node outside documents: nothing to ask
 }
 
 zsScriptGateCounts zGetScriptGateCounts()
