@@ -37,9 +37,3 @@ int zRunScriptFile(const zsScriptRun& run, const std::wstring& path, std::wstrin
 {
     return zRunScript(run, [&](std::wstring& e) { return zLuaExecuteScriptFromFile(path, e, "main", 0); }, error);
 }
-
-int zRunDocumentScriptText(const zsScriptRun& run, zcDocument* doc, const std::wstring& script, std::wstring& result,
-                           const char* fn)
-{
-    return zRunScript(run, [&](std::wstring& e) { return zLuaRunDocumentScript(doc, script, e, fn, {}); }, result);
-}

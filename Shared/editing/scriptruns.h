@@ -9,7 +9,6 @@
 
 class zcNode;
 class zcEntry;
-class zcDocument;
 
 /// What a run may do to documents.
 enum class zeScriptRunKind {
@@ -46,7 +45,3 @@ int zRunScript(const zsScriptRun& run, const zScriptRunBody& body, std::wstring&
 /// zLuaExecuteScriptFromFile).
 int zRunScriptText(const zsScriptRun& run, const std::wstring& script, std::wstring& error);
 int zRunScriptFile(const zsScriptRun& run, const std::wstring& path, std::wstring& error);
-/// A document's script through zLuaRunDocumentScript (runs only when the document is trusted),
-/// its function `fn` called without arguments; `result` is its result, or the error.
-int zRunDocumentScriptText(const zsScriptRun& run, zcDocument* doc, const std::wstring& script,
-                           std::wstring& result, const char* fn = "main");

@@ -183,7 +183,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         run.sName = L"Link script";
         run.bInteractive = !zApp()->GetNoUserInteraction();
         std::wstring result;
-        zRunDocumentScriptText(run, m_pDoc, zLinkAfterFirst(copy, L':'), result);
+        const std::wstring script = zLinkAfterFirst(copy, L':');
+        zRunScript(run, [&](std::wstring& e) { return zLuaRunDocumentScriptFromString(m_pDoc, script, e, "main"); },
+                   result);
         moLog(L"RET[%ls]", result.c_str());
         return true;
     }

@@ -127,7 +127,8 @@ void CFrameWindow::OnDocumentClosing(zcDocument* doc)
         run.sOperation = "the document closes";
         run.bInteractive = false;
         std::wstring output;
-        zRunDocumentScriptText(run, doc, script, output);
+        zRunScript(run, [&](std::wstring& e) { return zLuaRunDocumentScriptFromString(doc, script, e, "main"); },
+                   output);
     }
 
     std::wstring path;

@@ -482,7 +482,10 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         run.sName = L"OnDocumentOpen";
         run.bInteractive = !zNoUserInteraction();
         std::wstring output;
-        if (zRunDocumentScriptText(run, doc, openScript, output) == zLUA_OK && !output.empty())
+        const int rc = zRunScript(run, [&](std::wstring& e) {
+            return zLuaRunDocumentScriptFromString(doc, openScript, e, "main", 0);
+        }, output);
+        if (rc == zLUA_OK && !output.empty())
             zMessageBox(output, zTranslate("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
     }
     if (!zNoUserInteraction()) {
