@@ -13,6 +13,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
 #include "quendle/base/log.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -290,8 +291,26 @@ bool Refuse(std::string& refusal, const zsLuaEffectCall& call, const std::string
     return false;
 }
 
+/// Calls refused whatever they change: they replace what the program keeps in order.
+bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
+{
+    if (IsOneOf(call.pName, {"g_pDoc", "g_pIORegistry"}))
+        return !Refuse(refusal, call, "the program sets the current document");
+    // The application's own context: its document and driver are the program's.
+    if (IsOneOf(call.pName, {"AppSetDoc", "AppSetIO", "AppDeleteDoc"}) && zApp() && call.pObject == zApp())
+        return !Refuse(refusal, call, "the program sets the current document");
+    if (zLuaInDocumentScript()) {
+        const bool event = call.pName && std::strncmp(call.pName, "Evt_", 4) == 0;
+        if (event || Is(call.pName, "SetNoUserInteraction"))
+            return !Refuse(refusal, call, "not available to scripts stored in a document");
+    }
+    return false;
+}
+
 bool Before(const zsLuaEffectCall& call, std::string& refusal)
 {
+    if (RefusedEverywhere(call, refusal))
+        return false;
     Record* r = t_pRecord;
     zcDocument* doc = OpenDocumentOf(call.pObject, call.pType);
     zcNode* target = static_cast<zcNode*>(call.pTarget);

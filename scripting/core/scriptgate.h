@@ -14,6 +14,9 @@
 //   - nothing a save has still to write is thrown away (clearing the dirty or change flags, the
 //     deleted-entry list), and no node still in the document is freed but through
 //     DeleteTreeFromDoc.
+// Refused wherever they come from: assigning g_pDoc or g_pIORegistry and AppSetDoc, AppSetIO or
+// AppDeleteDoc on the application's own context (the program sets the current document), and in
+// scripts stored in a document assigning an event (Evt_...) or SetNoUserInteraction.
 // The call then runs under the document's write lock. An object of no open document passes
 // untouched. What changed is recorded, and when the outermost run of the sequence ends the
 // post-edit sequence runs once per changed entry (changed and stamped, document dirty,

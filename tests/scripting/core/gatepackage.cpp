@@ -243,6 +243,25 @@ int RequestModify(lua_State* L, zsLuaFailure& f)
     return 1;
 }
 
+// Tagged(name, onApp): a call named `name` that changes the application's context (onApp) or
+// nothing of a document, for the gate's rules by name; true when it was let run.
+int Tagged(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckString(L, 1, f) || !zLuaCheckBoolean(L, 2, f) || !zLuaCheckNoMore(L, 3, f))
+        return zLuaFailArgument(f, "Tagged");
+    const std::string name = zLuaToNarrow(L, 1);
+    bool allowed = false;
+    {
+        zcLuaEffectScope gate(f, Call(L, zLUA_EFFECT_DOCUMENT_LIFE, name.c_str(),
+                                      zLuaToBoolean(L, 2) ? static_cast<void*>(zApp()) : nullptr, "zcAppContext"));
+        allowed = gate.Allowed();
+    }
+    if (!allowed)
+        return 0;
+    zLuaPushBoolean(L, true);
+    return 1;
+}
+
 int SuppressNodeModified(lua_State*, zsLuaFailure&)
 {
     Evt_NodeModified.Suppress();
@@ -284,4 +303,5 @@ void zOpenGatePackage(lua_State* L)
     zLuaAddFunction(L, nullptr, "Scratch", zLuaEntry<Scratch>);
     zLuaAddFunction(L, nullptr, "zRequestModify", zLuaEntry<RequestModify>);
     zLuaAddFunction(L, nullptr, "SuppressNodeModified", zLuaEntry<SuppressNodeModified>);
+    zLuaAddFunction(L, nullptr, "Tagged", zLuaEntry<Tagged>);
 }

@@ -19,6 +19,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "scripting/core/scriptgate.h"
@@ -200,6 +201,56 @@ TEST_F(ScriptGate, RefusedChangesLeaveTheDocumentAsItWas)
         EXPECT_EQ(Entry(3)->GetParent(), doc.GetSection(0));
     }
     EXPECT_EQ(g_nEntryChanged, 0);
+}
+
+bool TrustAll(zcDocument*)
+{
+    return true;
+}
+
+TEST_F(ScriptGate, WhatTheProgramKeepsInOrderIsRefusedByName)
+{
+    zSetDocumentTrustCallback(&TrustAll);
+    const struct
+    {
+        const char* name;
+        bool onApp;
+        bool documentScript;
+        const wchar_t* expected;  // null: let run
+    } cases[] = {
+        {"g_pDoc", false, false, L"g_pDoc: the program sets the current document"},
+        {"g_pIORegistry", false, false, L"g_pIORegistry: the program sets the current document"},
+        {"AppSetDoc", true, false, L"AppSetDoc: the program sets the current document"},
+        {"AppDeleteDoc", true, false, L"AppDeleteDoc: the program sets the current document"},
+        {"AppSetIO", true, false, L"AppSetIO: the program sets the current document"},
+        {"AppSetDoc", false, false, nullptr},  // a context the script made
+        {"Evt_EntryChanged", false, true, L"Evt_EntryChanged: not available to scripts stored in a document"},
+        {"SetNoUserInteraction", true, true, L"SetNoUserInteraction: not available to scripts stored in a document"},
+        {"Evt_EntryChanged", false, false, nullptr},
+        {"SetNoUserInteraction", true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.onApp ? " on the application's context" : "") +
+                     (c.documentScript ? " in a document script" : ""));
+        const std::wstring script = L"function main() return tostring(Tagged('" + zFromUTF8(c.name) + L"', " +
+                                    (c.onApp ? L"true" : L"false") + L")) end";
+        std::wstring out;
+        zsScriptRun run;
+        run.bInteractive = false;
+        const int rc = zRunScript(run, [&](std::wstring& e) {
+            return c.documentScript ? zLuaRunDocumentScript(&doc, script, e, "main", {})
+                                    : zLuaExecuteScriptFromString(script, e, "main", 0);
+        }, out);
+        if (c.expected) {
+            EXPECT_NE(rc, zLUA_OK);
+            EXPECT_NE(out.find(c.expected), std::wstring::npos) << out;
+        } else {
+            EXPECT_EQ(rc, zLUA_OK) << out;
+            EXPECT_EQ(out, L"true");
+        }
+    }
+    zSetDocumentTrustCallback(nullptr);
+    EXPECT_EQ(zApp()->GetCurrentDoc(), &doc);
 }
 
 TEST_F(ScriptGate, AScriptTheCoreStartsWithoutTheSequenceReadsOnly)
