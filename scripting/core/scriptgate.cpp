@@ -12,7 +12,9 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/structuregate.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
@@ -71,6 +73,7 @@ struct Record
     std::unordered_set<zcNode*> setSectionEntries;  // every entry of those sections
     std::vector<Span> aSpans;
     std::unordered_map<zcDocument*, bool> mapAsksCheckout;  // per document, asked once per run
+    std::unordered_set<zcDocument*> setStructureReady;     // passed the structure gate in this run
     bool bClosing = false;
 };
 
@@ -291,6 +294,27 @@ bool Refuse(std::string& refusal, const zsLuaEffectCall& call, const std::string
     return false;
 }
 
+/// The structure editor's gate, once per document and run: no unsaved entry deletions, the
+/// document lock of a multi-user driver (taken here when the driver does not hold it yet, and kept
+/// as the Dictionary menu's lock is), every entry in memory.
+bool StructureMayChange(zcDocument* doc, std::string& text)
+{
+    zcIO* io = zApp() ? zApp()->GetDocIO(doc) : nullptr;
+    zsStructureEditState state;
+    state.nUnsavedDeletions = doc->GetNumDeleted();
+    state.bHasDriver = io != nullptr;
+    if (io && !io->CheckDocLock() && zIsNetworkIO(io) && io->RequestDocLock())
+        moLog("Script: the document was locked for a structure change");
+    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
+    zeStructureEditRefusal refused = zStructureEditRefusal(state);
+    if (refused == zeStructureEditRefusal::None && io) {
+        state.nFullLoadResult = zRequestLoadAll(nullptr, true, nullptr, nullptr);
+        refused = zStructureEditRefusal(state);
+    }
+    text = zToUTF8(zStructureEditRefusalText(refused));
+    return refused == zeStructureEditRefusal::None;
+}
+
 /// Calls refused whatever they change: they replace what the program keeps in order.
 bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
 {
@@ -405,6 +429,12 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     case zLUA_EFFECT_SETTINGS:
         if (!zUserCanEditDTD(doc))
             return Refuse(refusal, call, "you may not change the structure of this document; nothing was changed");
+        if (effect == zLUA_EFFECT_STRUCTURE && !r->setStructureReady.count(doc)) {
+            std::string text;
+            if (!StructureMayChange(doc, text))
+                return Refuse(refusal, call, text + " Nothing was changed.");
+            r->setStructureReady.insert(doc);
+        }
         break;
     }
     span.pLock = std::make_unique<zcDocumentWriteLock>(doc);

@@ -5,6 +5,7 @@
 #include "quendle/lua/luaglobals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "scripting/core/scriptgate.h"
@@ -262,6 +263,22 @@ int Tagged(lua_State* L, zsLuaFailure& f)
     return 1;
 }
 
+// RenameElement(id, name): a structure change of the open document's element type `id`.
+int RenameElement(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckNumber(L, 1, f) || !zLuaCheckString(L, 2, f) || !zLuaCheckNoMore(L, 3, f))
+        return zLuaFailArgument(f, "RenameElement");
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    zcElement* elem = doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(static_cast<unsigned>(zLuaToInt(L, 1)))
+                                           : nullptr;
+    if (!elem)
+        return zLuaFailText(f, "RenameElement: no such element");
+    zcLuaEffectScope gate(f, Call(L, zLUA_EFFECT_STRUCTURE, "RenameElement", elem, "zcElement"));
+    if (gate.Allowed())
+        elem->SetName(zLuaToWide(L, 2));
+    return 0;
+}
+
 int SuppressNodeModified(lua_State*, zsLuaFailure&)
 {
     Evt_NodeModified.Suppress();
@@ -304,4 +321,5 @@ void zOpenGatePackage(lua_State* L)
     zLuaAddFunction(L, nullptr, "zRequestModify", zLuaEntry<RequestModify>);
     zLuaAddFunction(L, nullptr, "SuppressNodeModified", zLuaEntry<SuppressNodeModified>);
     zLuaAddFunction(L, nullptr, "Tagged", zLuaEntry<Tagged>);
+    zLuaAddFunction(L, nullptr, "RenameElement", zLuaEntry<RenameElement>);
 }

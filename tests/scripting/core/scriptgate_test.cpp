@@ -15,7 +15,9 @@
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/checkout.h"
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -251,6 +253,56 @@ TEST_F(ScriptGate, WhatTheProgramKeepsInOrderIsRefusedByName)
     }
     zSetDocumentTrustCallback(nullptr);
     EXPECT_EQ(zApp()->GetCurrentDoc(), &doc);
+}
+
+/// A storage driver that needs the document lock and does not get it.
+struct SUnlockedDriver : zcIO
+{
+    bool CheckDocLock() override { return false; }
+    bool RequestDocLock() override { return false; }
+};
+
+int g_nStructureChanged = 0;
+void CountStructureChanged(zcEvent*, void*, void*, void*)
+{
+    ++g_nStructureChanged;
+}
+
+TEST_F(ScriptGate, AStructureChangePassesTheStructureEditorsGateAndIsAnnouncedOnce)
+{
+    const std::wstring name = doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetName();
+    g_nStructureChanged = 0;
+    Evt_DTDStructureHasChanged.AddHandler(this, &CountStructureChanged);
+    const wchar_t* const rename = L"function main() RenameElement(5, 'Meaning') RenameElement(5, 'Meaning2') end";
+    // Unsaved entry deletions first.
+    zcEntry* gone = Entry(2);
+    {
+        zcDocumentWriteLock lock(&doc);
+        doc.DeleteTreeFromDoc(gone);
+    }
+    ASSERT_EQ(doc.GetNumDeleted(), 1u);
+    const std::wstring refused = Run(rename);
+    EXPECT_NE(refused.find(L"RenameElement: Sorry, you cannot currently edit the DTD if there are unsaved entry "
+                           L"DELETIONS."),
+              std::wstring::npos)
+        << refused;
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetName(), name);
+    doc.ClearDeleted();
+    // A driver that needs the document lock and cannot take it.
+    SUnlockedDriver driver;
+    zApp()->AppSetIO(&driver);
+    EXPECT_NE(Run(rename).find(L"You must first lock the database before you can edit the DTD."), std::wstring::npos);
+    zApp()->AppSetIO(nullptr);
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetName(), name);
+    EXPECT_EQ(g_nStructureChanged, 0);
+    EXPECT_FALSE(doc.m_bDTDChanged);
+
+    doc.ClearDirty();
+    EXPECT_EQ(Run(rename), L"");
+    EXPECT_EQ(std::wstring(doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetName()), L"Meaning2");
+    EXPECT_TRUE(doc.m_bDTDChanged && doc.IsDirty()) << "the next save writes the structure";
+    EXPECT_EQ(g_nStructureChanged, 1);
+    Evt_DTDStructureHasChanged.RemoveHandler(this);
 }
 
 TEST_F(ScriptGate, AScriptTheCoreStartsWithoutTheSequenceReadsOnly)
