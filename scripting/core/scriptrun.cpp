@@ -12,6 +12,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
+#include "scripting/core/contextchecks.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
@@ -169,4 +170,13 @@ void zInstallScriptRuns()
     zInstallScriptGate();
     zSetScriptRunSequence(&zRunScriptSequence);
     zSetEventLuaCaller(&CallLuaHandler);
+    // The application's context never points into a subtree that left the document (its entries
+    // are freed by the next save) or is being freed.
+    static bool s_bContextWatched = false;
+    if (!s_bContextWatched) {
+        s_bContextWatched = true;
+        const moPROC_EVENTHANDLER forget = [](zcEvent*, void*, void*, void* root) { zForgetContextPointersInto(root); };
+        Evt_NodeDeleteFromDoc.AddHandler(&s_bContextWatched, forget);
+        Evt_NodeDeleteFromMem.AddHandler(&s_bContextWatched, forget);
+    }
 }

@@ -22,6 +22,7 @@ int zRunScriptSequence(const zsScriptRun& run, const zScriptRunBody& body, std::
 using zScriptFailureReporter = void (*)(const std::wstring& text);
 void zSetScriptFailureReporter(zScriptFailureReporter reporter);
 
-/// Installs the gate, this sequence (zSetScriptRunSequence) and the caller of the events' Lua
-/// handlers (each handler a read-only run); the program does it once at start.
+/// Installs the gate, this sequence (zSetScriptRunSequence), the caller of the events' Lua
+/// handlers (each handler a read-only run) and the watch that keeps the application's context out
+/// of freed subtrees; the program does it once at start.
 void zInstallScriptRuns();
