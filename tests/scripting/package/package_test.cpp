@@ -252,12 +252,12 @@ TEST(PackageVariables, ADocumentScriptReadsAndAssignsTheGlobalVariables)
 
 zcStyleElement g_documentStyle;  // stands for a style of an open document
 int g_gateCalls = 0;
-std::string g_gateTag;
+zsLuaEffectCall g_gateCall;
 
-bool CountingGate(lua_State*, zsLuaFailure&, const char* tag, const char*, int)
+bool CountingGate(const zsLuaEffectCall& call, std::string&)
 {
     ++g_gateCalls;
-    g_gateTag = tag;
+    g_gateCall = call;
     return true;
 }
 
@@ -288,11 +288,14 @@ TEST(PackageEditGate, ATaggedChangeOfAnObjectTheScriptDidNotMakeIsRefusedUntilAG
         {"held.apRefL[0] = zcNode()", "error: .seti: not available in this version"},
     });
     EXPECT_EQ(held.apRefL.size(), 1u);
-    zLuaSetEditGate(CountingGate);
+    zSetLuaEffectGate(CountingGate, nullptr);
     EXPECT_EQ(s.Run("docstyle.sFont = 'Sans' return docstyle.sFont"), "ok: Sans");
-    zLuaSetEditGate(nullptr);
+    zSetLuaEffectGate(nullptr, nullptr);
     EXPECT_EQ(g_gateCalls, 1);
-    EXPECT_EQ(g_gateTag, "style");
+    EXPECT_EQ(g_gateCall.eEffect, zLUA_EFFECT_STYLES);
+    EXPECT_STREQ(g_gateCall.pName, "sFont");
+    EXPECT_EQ(g_gateCall.pObject, &g_documentStyle);
+    EXPECT_STREQ(g_gateCall.pType, "zcStyleElement");
     EXPECT_EQ(g_documentStyle.sFont, L"Sans");
 }
 
