@@ -336,7 +336,12 @@ class Emitter:
         if not var.readonly:
             setter = "zLuaEntry<Set_%s>" % ident
             body = self.assign_value(r, var.type, var.name, 2)
-            self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + body[0] + body[1] + ["    return 0;", "}", ""]
+            gate = []
+            effect = var.notes.get("effect")
+            if effect:
+                gate = ["    zcLuaEffectScope gate(f, %s);" % gate_call(effect_of(effect, var.path, var.line), var.lua_name, 0, 2),
+                        "    if (!gate.Allowed())", "        return 0;"]
+            self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + body[0] + gate + body[1] + ["    return 0;", "}", ""]
         forget = ""
         if setter and r.kind == "object" and var.type.ptr:
             # What a script stored here and then deleted must not stay behind.

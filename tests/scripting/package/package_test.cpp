@@ -204,7 +204,8 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"return rawget(_G, 'gCurrentNode'), rawget(_G, 'g_nZoom')", "ok: nil, nil"},
         {"return rawequal(Evt_NodeModified, Evt_NodeModified), tolua.type(Evt_NodeModified)", "ok: true, zcEvent"},
         {"Evt_NodeModified = nil", "error: invalid type in variable assignment.\n     value is 'nil'; 'zcEvent' expected.\n"},
-        {"Evt_NodeModified = Evt_NodeInserted return 1", "ok: 1"},
+        // Replacing an event (and its handlers) asks the edit gate; none is installed here.
+        {"Evt_NodeModified = Evt_NodeInserted return 1", "error: Evt_NodeModified: not available in this version"},
         // The program's registry is read, never replaced (a script could delete what it put there).
         {"local before = g_pIORegistry g_pIORegistry = zcIORegistry()", "error: variable 'g_pIORegistry' is read-only"},
         {"return rawget(_G, 'g_pIORegistry'), g_pIORegistry == nil", "ok: nil, true"},

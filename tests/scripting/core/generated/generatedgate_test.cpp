@@ -115,4 +115,33 @@ TEST_F(GeneratedGate, ATaggedStructureChangeOnTheOpenDocumentIsAnnouncedOnceWhen
     EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, before + 1);
 }
 
+bool TrustAll(zcDocument*)
+{
+    return true;
+}
+
+TEST_F(GeneratedGate, AScriptStoredInADocumentMayNotReplaceAnEventAUsersScriptMay)
+{
+    zSetDocumentTrustCallback(&TrustAll);
+    const std::wstring script = L"function main() Evt_NodeModified = Evt_NodeModified return 'done' end";
+    for (const bool documentScript : {true, false}) {
+        SCOPED_TRACE(documentScript ? "a document script" : "a user's script");
+        std::wstring out;
+        zsScriptRun run;
+        run.bInteractive = false;
+        const int rc = zRunScript(run, [&](std::wstring& e) {
+            return documentScript ? zLuaRunDocumentScript(&doc, script, e, "main", {})
+                                  : zLuaExecuteScriptFromString(script, e, "main", 0);
+        }, out);
+        if (documentScript) {
+            EXPECT_NE(rc, zLUA_OK);
+            EXPECT_NE(out.find(L"Evt_NodeModified: not available to scripts stored in a document"), std::wstring::npos)
+                << std::string(out.begin(), out.end());
+        } else {
+            EXPECT_EQ(rc, zLUA_OK) << std::string(out.begin(), out.end());
+        }
+    }
+    zSetDocumentTrustCallback(nullptr);
+}
+
 }  // namespace
