@@ -24,6 +24,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
+#include "scripting/core/contextchecks.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/runtime/binding.h"
 
@@ -333,11 +334,50 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     return false;
 }
 
+/// A write of the section list or the selection of a context (no document change).
+bool IsContextWrite(const zsLuaEffectCall& call)
+{
+    return Is(call.pType, "zcZedraAppContext") && IsOneOf(call.pName, {"aSections", "nSelectedSection"});
+}
+
+/// The application's own context takes only records of the current document and an index in range.
+bool ContextWriteAllowed(const zsLuaEffectCall& call, std::string& refusal)
+{
+    auto* context = static_cast<zcZedraAppContext*>(call.pObject);
+    if (!context || !zIsApplicationContext(context) || !call.L || call.nValueIndex <= 0)
+        return true;
+    std::string reason;
+    if (Is(call.pName, "nSelectedSection")) {
+        int index = 0;
+        return zCheckSelectedSection(lua_tonumber(call.L, call.nValueIndex), static_cast<int>(context->aSections.size()),
+                                     index, reason) ||
+               Refuse(refusal, call, reason);
+    }
+    // The whole list assigned, or one record set or appended.
+    void* value = zLuaToObject(call.L, call.nValueIndex);
+    if (!value)
+        return true;
+    if (zLuaTypeName(call.L, call.nValueIndex).find("vector") != std::string::npos) {
+        for (const zcSection& section : *static_cast<const std::vector<zcSection>*>(value))
+            if (!zCheckContextSection(section, reason))
+                return Refuse(refusal, call, reason);
+        return true;
+    }
+    return zCheckContextSection(*static_cast<const zcSection*>(value), reason) || Refuse(refusal, call, reason);
+}
+
 bool Before(const zsLuaEffectCall& call, std::string& refusal)
 {
     if (RefusedEverywhere(call, refusal))
         return false;
     Record* r = t_pRecord;
+    if (IsContextWrite(call)) {
+        if (!ContextWriteAllowed(call, refusal))
+            return false;
+        if (r)
+            r->aSpans.emplace_back();
+        return true;
+    }
     const bool scratch = call.L && call.nObjectIndex > 0 && zLuaIsScratchObject(call.L, call.nObjectIndex);
     zcDocument* doc = OpenDocumentOf(call.pObject, call.pType, scratch);
     zcNode* target = static_cast<zcNode*>(call.pTarget);

@@ -115,6 +115,50 @@ TEST_F(GeneratedGate, ATaggedStructureChangeOnTheOpenDocumentIsAnnouncedOnceWhen
     EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, before + 1);
 }
 
+TEST_F(GeneratedGate, WritesIntoTheApplicationsContextAreChecked)
+{
+    zcZedraAppContext* app = zZedraApp();
+    ASSERT_NE(app, nullptr);
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, app, "zcZedraAppContext");
+        lua_setglobal(g_pLua, "app");
+    }
+    zcSection record;
+    record.pLanguage = doc.GetSection(0);
+    app->aSections = {record};
+    app->nSelectedSection = -1;
+    const struct
+    {
+        const wchar_t* script;
+        const wchar_t* expected;  // "ok", or a part of the refusal
+    } cases[] = {
+        {L"app.aSections:push_back(app.aSections[0])", L"ok"},
+        {L"app.nSelectedSection = 1.9", L"ok"},
+        {L"app.nSelectedSection = 2", L"nSelectedSection: nSelectedSection must be -1 or an index of aSections"},
+        {L"local s = app.aSections[0] s.pLanguage = zcLanguage() app.aSections:push_back(s)", L"aSections: "},
+        {L"local s = app.aSections[0] s.pLanguage = zcLanguage() app.aSections[0] = s", L"aSections: "},
+        // A context the script made is its own.
+        {L"local c = zcZedraAppContext() local s = app.aSections[0] s.pLanguage = zcLanguage() "
+         L"c.aSections:push_back(s) c.nSelectedSection = 5",
+         L"ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.script, c.script + wcslen(c.script)));
+        const std::wstring out = Run(c.script, zeScriptRunKind::Action);
+        if (std::wstring(c.expected) == L"ok")
+            EXPECT_EQ(out, L"ok") << std::string(out.begin(), out.end());
+        else
+            EXPECT_NE(out.find(c.expected), std::wstring::npos) << std::string(out.begin(), out.end());
+    }
+    ASSERT_EQ(app->aSections.size(), 2u);
+    EXPECT_EQ(app->aSections[0].pLanguage, doc.GetSection(0));
+    EXPECT_EQ(app->aSections[1].pLanguage, doc.GetSection(0));
+    EXPECT_EQ(app->nSelectedSection, 1);
+    app->aSections.clear();
+    app->nSelectedSection = -1;
+}
+
 bool TrustAll(zcDocument*)
 {
     return true;
