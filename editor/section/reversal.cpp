@@ -4,6 +4,7 @@
 
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/editing/fields.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/editing/stylelookup.h"
 #include "Shared/htmlview/entryhtml.h"
 #include "Shared/htmlview/pagehead.h"
@@ -432,11 +433,20 @@ std::wstring zRunReverseHook(zcDocument* doc, zcEntry* target, zcNode* field, zc
     if (script.empty())
         return {};
     zcDebugInfo scope("LuaOnReverse");
+    // Run after each equivalent with no lock held; the reversal reports a failure itself.
+    zsScriptRun run;
+    run.eKind = zeScriptRunKind::DocumentHook;
+    run.sName = L"OnReverse";
+    run.bReport = false;
+    run.pNode = field;
+    run.pEntry = target;
     std::wstring result;
-    const int rc = zLuaRunDocumentScript(doc, script, result, "OnReverse",
-                                         {zsLuaArg::Object("zcDocument", doc), zsLuaArg::Object("zcEntry", target),
-                                          zsLuaArg::Object("zcNode", field), zsLuaArg::Object("zcEntry", source),
-                                          zsLuaArg::Object("zcNode", sourceTE)});
+    const int rc = zRunScript(run, [&](std::wstring& e) {
+        return zLuaRunDocumentScript(doc, script, e, "OnReverse",
+                                     {zsLuaArg::Object("zcDocument", doc), zsLuaArg::Object("zcEntry", target),
+                                      zsLuaArg::Object("zcNode", field), zsLuaArg::Object("zcEntry", source),
+                                      zsLuaArg::Object("zcNode", sourceTE)});
+    }, result);
     if (rc == zLUA_OK)
         return {};
     return result.empty() ? std::wstring(L"the script failed") : result;

@@ -12,6 +12,7 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
@@ -303,16 +304,12 @@ void CSection::OnEntryLua(wxCommandEvent&)
         return;
     zcNodeSet watch;
     watch.AddNode(m_pSelectedEntry);
-    gCurrentNode = m_pSelectedNode ? m_pSelectedNode : m_pSelectedEntry;
-    gCurrentEntry = m_pSelectedEntry;
+    zsScriptRun run;
+    run.sName = L"Entry.lua";
+    run.pNode = m_pSelectedNode ? m_pSelectedNode : m_pSelectedEntry;
+    run.pEntry = m_pSelectedEntry;
     std::wstring error;
-    zLuaExecuteScriptFromFile(path, error, "main", 0);
-    gCurrentNode = nullptr;
-    gCurrentEntry = nullptr;
-    if (!error.empty()) {
-        moLog(L"Entry.lua: %ls", error.c_str());
-        zMessageBox(L"Entry.lua: " + error, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
-    }
+    zRunScriptFile(run, path, error);  // the sequence shows a failure
     if (watch.NodeInSet(m_pSelectedEntry))
         RefreshControls(true, true, true, true);
 }

@@ -11,6 +11,7 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/options/options.h"
@@ -125,13 +126,12 @@ public:
     }
     bool RunEntryScript(const std::wstring& script, bool text, zcEntry* entry, std::wstring& error) override
     {
-        gCurrentEntry = entry;
-        gCurrentNode = entry;
-        const int result = text ? zLuaExecuteScriptFromString(script, error, "main", 0)
-                                : zLuaExecuteScriptFromFile(script, error, "main", 0);
-        gCurrentEntry = nullptr;
-        gCurrentNode = nullptr;
-        return result == 0;
+        zsScriptRun run;
+        run.sName = text ? L"Entry script" : script;
+        run.bInteractive = !NoUserInteraction();
+        run.pEntry = entry;
+        run.pNode = entry;
+        return (text ? zRunScriptText(run, script, error) : zRunScriptFile(run, script, error)) == 0;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/applink.h"
@@ -99,8 +100,15 @@ bool CSection::SectionLinkClick(const std::wstring& url)
         return OnLinkClicked(url);
     }
     script = zStrReplace(script, L"%n", L"\n");
+    zsScriptRun run;
+    run.eKind = zeScriptRunKind::DocumentHook;
+    run.sName = L"Click script";
+    run.bInteractive = !zApp()->GetNoUserInteraction();
     std::wstring result;
-    zLuaRunDocumentScriptFromString(m_pDoc, script, result, "main", 2, "CSection", this, "string", url.c_str());
+    zRunScript(run, [&](std::wstring& e) {
+        return zLuaRunDocumentScript(m_pDoc, script, e, "main",
+                                     {zsLuaArg::Object("CSection", this), zsLuaArg::String(url)});
+    }, result);
     if (result != L"true")
         return false;
     return OnLinkClicked(url);
@@ -171,8 +179,14 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     case SLINK_LUA_CMD: {
         zcDebugContext context(zSectionLinkWord(SLINK_LUA_CMD));
         zcLog::LogStr("LUA_CMD:");
+        zsScriptRun run;
+        run.eKind = zeScriptRunKind::DocumentHook;
+        run.sName = L"Link script";
+        run.bInteractive = !zApp()->GetNoUserInteraction();
         std::wstring result;
-        zLuaRunDocumentScriptFromString(m_pDoc, zLinkAfterFirst(copy, L':'), result, "main");
+        const std::wstring script = zLinkAfterFirst(copy, L':');
+        zRunScript(run, [&](std::wstring& e) { return zLuaRunDocumentScriptFromString(m_pDoc, script, e, "main"); },
+                   result);
         moLog(L"RET[%ls]", result.c_str());
         return true;
     }

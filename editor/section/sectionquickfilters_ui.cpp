@@ -7,6 +7,7 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
@@ -46,6 +47,17 @@ bool NoUserInteraction()
     return zApp()->GetNoUserInteraction();
 }
 
+/// A node action's run on one node: the user's action, a failure shown to the user.
+zsScriptRun NodeRun(const std::wstring& name, zcNode* node, zcEntry* entry)
+{
+    zsScriptRun run;
+    run.sName = name;
+    run.bInteractive = !NoUserInteraction();
+    run.pNode = node;
+    run.pEntry = entry;
+    return run;
+}
+
 /// The window's side of the node actions.
 class CSectionNodeActionHost : public zcFilterNodeActionHost
 {
@@ -63,12 +75,7 @@ public:
     }
     bool RunScriptOnNode(const std::wstring& path, zcNode* node, zcEntry* entry, std::wstring& error) override
     {
-        gCurrentNode = node;
-        gCurrentEntry = entry;
-        const int result = zLuaExecuteScriptFromFile(path, error, "main", 0);
-        gCurrentEntry = nullptr;
-        gCurrentNode = nullptr;
-        return result == 0;
+        return zRunScriptFile(NodeRun(path, node, entry), path, error) == 0;
     }
     std::wstring AskScriptText() override
     {
@@ -81,12 +88,7 @@ public:
     }
     bool RunScriptTextOnNode(const std::wstring& script, zcNode* node, zcEntry* entry, std::wstring& error) override
     {
-        gCurrentNode = node;
-        gCurrentEntry = entry;
-        const int result = zLuaExecuteScriptFromString(script, error, "main", 0);
-        gCurrentEntry = nullptr;
-        gCurrentNode = nullptr;
-        return result == 0;
+        return zRunScriptText(NodeRun(L"Node script", node, entry), script, error) == 0;
     }
     void ShowPage(const std::wstring& title, const std::wstring& html) override
     {

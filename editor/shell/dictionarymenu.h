@@ -1,11 +1,13 @@
 #pragma once
-// Decisions of the Dictionary menu that need no window: dialog sizes that follow the frame, the
-// gate before structure editing, and the alphabet ruler data (key letters, counts, the CSV text
+// Decisions of the Dictionary menu that need no window: dialog sizes that follow the frame (the
+// gate before structure editing is Shared/editing/structuregate.h), and the alphabet ruler data (key letters, counts, the CSV text
 // and its default file name).
 //
 // Contract: window-free, exception-free.
 #include <map>
 #include <string>
+
+#include "Shared/editing/structuregate.h"
 
 class zcLanguage;
 class zcFilter;
@@ -19,26 +21,6 @@ struct zsDialogSize
 };
 zsDialogSize zDialogSizeFromFrame(int frameWidth, int frameHeight, int num, int den,
                                   int minWidth = 620, int minHeight = 440);
-
-/// Why structure editing may not start; None when it may.
-enum class zeStructureEditRefusal
-{
-    None,
-    UnsavedDeletions,  ///< the document holds unsaved entry deletions
-    NotLocked,         ///< a driver that needs the document lock does not hold it
-    IncompleteLoad,    ///< loading every entry did not complete: a change could lose data
-};
-struct zsStructureEditState
-{
-    unsigned nUnsavedDeletions = 0;
-    bool bHasDriver = false;
-    bool bDriverHoldsLock = true;
-    /// The result of loading every entry (1 complete); only consulted after the other checks.
-    int nFullLoadResult = 1;
-};
-zeStructureEditRefusal zStructureEditRefusal(const zsStructureEditState& state);
-/// The text shown for a refusal (empty for None).
-std::wstring zStructureEditRefusalText(zeStructureEditRefusal refusal);
 
 /// The ruler key of a lemma sign: its first character that is an ASCII letter (upper-cased) or
 /// one of the accented letters the ruler folds to its base letter; '-' when there is none.

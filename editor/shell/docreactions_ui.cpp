@@ -5,6 +5,7 @@
 #include <wx/config.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
@@ -126,9 +127,15 @@ void CFrameWindow::OnDocumentClosing(zcDocument* doc)
     const std::wstring script = doc->GetProperties()->GetString(L"Lua", L"OnDocumentClose", L"");
     if (!script.empty()) {
         zcDebugInfo luaTrace("LuaOnDocumentClose");
+        // A change would be lost with the document: the hook reads only.
+        zsScriptRun run;
+        run.eKind = zeScriptRunKind::ReadOnly;
+        run.sName = L"OnDocumentClose";
+        run.sOperation = "the document closes";
+        run.bInteractive = false;
         std::wstring output;
-        if (zLuaRunDocumentScriptFromString(doc, script, output, "main") != zLUA_OK)
-            moLog(L"OnDocumentClose not run or failed: %ls", output.c_str());
+        zRunScript(run, [&](std::wstring& e) { return zLuaRunDocumentScriptFromString(doc, script, e, "main"); },
+                   output);
     }
 
     std::wstring path;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/dontshowagain.h"
@@ -476,9 +477,15 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
                                                          : std::wstring();
     if (!openScript.empty()) {
         zcDebugInfo lua("LuaOnDocumentOpen");
+        zsScriptRun run;
+        run.eKind = zeScriptRunKind::DocumentHook;
+        run.sName = L"OnDocumentOpen";
+        run.bInteractive = !zNoUserInteraction();
         std::wstring output;
-        zLuaRunDocumentScriptFromString(doc, openScript, output, "main", 0);
-        if (!output.empty())
+        const int rc = zRunScript(run, [&](std::wstring& e) {
+            return zLuaRunDocumentScriptFromString(doc, openScript, e, "main", 0);
+        }, output);
+        if (rc == zLUA_OK && !output.empty())
             zMessageBox(output, zTranslate("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
     }
     if (!zNoUserInteraction()) {

@@ -1,5 +1,6 @@
 #include "editor/shell/keyshortcuts.h"
 
+#include "Shared/editing/scriptruns.h"
 #include "Shared/fonts/uiconfig.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -25,13 +26,11 @@ void zRunLuaShortcut(const std::wstring& script, zcEntry* entry, zcNode* node)
     zcLog::LogStr("$LUA$ Script");
     if (script.empty())
         return;
-    gCurrentEntry = entry;
-    gCurrentNode = node;
-    {
-        zcDebugInfo scope("LuaKey");
-        std::wstring error;
-        zLuaExecuteScriptFromString(script, error, "main", 0);
-    }
-    gCurrentEntry = nullptr;
-    gCurrentNode = nullptr;
+    zcDebugInfo scope("LuaKey");
+    zsScriptRun run;
+    run.sName = L"Shortcut script";
+    run.pNode = node;
+    run.pEntry = entry;
+    std::wstring error;
+    zRunScriptText(run, script, error);
 }

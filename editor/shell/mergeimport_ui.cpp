@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
@@ -165,11 +166,15 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
     const std::wstring hook = g_pDoc->GetProperties()->GetString(L"Lua", L"OnMergeImport", L"");
     if (!hook.empty()) {
         zcDebugInfo luaTrace("LuaOnMergeImport");
+        zsScriptRun run;
+        run.eKind = zeScriptRunKind::DocumentHook;
+        run.sName = L"OnMergeImport";
+        run.bInteractive = false;
+        zcDocument* doc = g_pDoc;
         std::wstring output;
-        std::vector<zsLuaArg> args{zsLuaArg::Object("zcDocument", g_pDoc)};
-        int rc = zLuaRunDocumentScript(g_pDoc, hook, output, "OnMergeImport", args);
-        if (rc != zLUA_OK)
-            moLog(L"OnMergeImport not run or failed: %ls", output.c_str());
+        zRunScript(run, [&](std::wstring& e) {
+            return zLuaRunDocumentScript(doc, hook, e, "OnMergeImport", {zsLuaArg::Object("zcDocument", doc)});
+        }, output);
     }
     return 1;
 }
@@ -195,13 +200,13 @@ void CFrameWindow::OnDropFiles(wxDropFilesEvent& event)
                         zTranslate("MESSAGETITLE_WARNING"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
             return;
         moLog(L"[DropFile]LuaExec:%ls{", drop.sPath.c_str());
+        zsScriptRun run;
+        run.sName = drop.sPath;
         std::wstring output;
-        int rc = zLuaExecuteScriptFromFile(drop.sPath, output, "main");
+        const int rc = zRunScriptFile(run, drop.sPath, output);  // the sequence shows a failure
         moLog("}");
         if (rc == zLUA_OK && !output.empty())
             moLogVisibleWarning(L"Script returned: %ls", output.c_str());
-        else if (rc != zLUA_OK)
-            moLogVisibleWarning(L"Script failed: %ls", output.c_str());
         return;
     }
 #endif

@@ -6,6 +6,7 @@
 
 #include "Shared/ai/aicontroller_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 
@@ -795,12 +796,13 @@ bool ZedraApp::RunCommandLineRequests()
     for (const std::wstring& script : cmd.aLuaScripts) {
         zcDebugInfo scope("LuaArg");
         moLogN(L"ArgLuaExec:%ls{", script.c_str());
+        // Unattended: a failure is a visible warning (logged in no-user-interaction mode).
+        zsScriptRun run;
+        run.sName = script;
+        run.bInteractive = false;
         std::wstring error;
-        const int rc = zLuaExecuteScriptFromFile(script, error, "main", 0);
-        if (rc != zLUA_OK) {
+        if (zRunScriptFile(run, script, error) != zLUA_OK)
             ok = false;
-            moLog(L"Lua error: %ls", error.c_str());
-        }
         zcLog::LogStr("}end-script");
     }
     moLog("<App:ArgRunTool:%d>", static_cast<int>(cmd.aTools.size()));

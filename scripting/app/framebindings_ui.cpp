@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
@@ -24,6 +25,27 @@ CFrameWindow* LuaFrame()
     return static_cast<CFrameWindow*>(zGetLuaFrame());
 }
 
+/// The gate's answer for a command that opens, saves or closes documents (refused while a
+/// read-only script runs); false with the refusal pushed, for the caller to raise.
+bool MayRunDocumentCommand(lua_State* L, const char* name)
+{
+    std::string refusal;
+    {
+        zsLuaFailure failure;
+        zsLuaEffectCall call;
+        call.eEffect = zLUA_EFFECT_DOCUMENT_LIFE;
+        call.pName = name;
+        call.pObject = g_pDoc;
+        call.pType = "zcDocument";
+        zcLuaEffectScope scope(failure, call);
+        if (scope.Allowed())
+            return true;
+        refusal = failure.sText;
+    }
+    lua_pushlstring(L, refusal.data(), refusal.size());
+    return false;
+}
+
 std::wstring LuaText(lua_State* L, int index)
 {
     const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
@@ -32,6 +54,8 @@ std::wstring LuaText(lua_State* L, int index)
 
 int LuaSave(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "Save"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->Save());
     return 1;
 }
@@ -49,11 +73,15 @@ int SaveAs(lua_State* L, zsLuaFailure& failure)
 
 int LuaSaveAs(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "SaveAs"))
+        return lua_error(L);
     return zLuaRunWrapper(L, SaveAs, "SaveAs");
 }
 
 int LuaDoSaveAs(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "DoSaveAs"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->DoSaveAs(LuaText(L, 2)));
     return 1;
 }
@@ -61,6 +89,8 @@ int LuaDoSaveAs(lua_State* L)
 /// OpenDocument(source, [updateRecent = true], [quiet = false])
 int LuaOpenDocument(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "OpenDocument"))
+        return lua_error(L);
     const std::wstring source = LuaText(L, 2);
     const bool updateRecent = lua_isnoneornil(L, 3) ? true : lua_toboolean(L, 3);
     const bool quiet = lua_isnoneornil(L, 4) ? false : lua_toboolean(L, 4);
@@ -70,24 +100,32 @@ int LuaOpenDocument(lua_State* L)
 
 int LuaLoadMRUItem(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "LoadMRUItem"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->LoadMRUItem(LuaText(L, 2)));
     return 1;
 }
 
 int LuaTakeCareOfDirtyDocument(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "TakeCareOfDirtyDocument"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->TakeCareOfDirtyDocument());
     return 1;
 }
 
 int LuaTryCloseCurrentDocument(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "TryCloseCurrentDocument"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->TryCloseCurrentDocument());
     return 1;
 }
 
 int LuaCloseApplication(lua_State* L)
 {
+    if (!MayRunDocumentCommand(L, "CloseApplication"))
+        return lua_error(L);
     lua_pushboolean(L, LuaFrame()->CloseApplication());
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/text/utf.h"
+#include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
 
 namespace {
@@ -44,12 +45,34 @@ CSectionWindow* CheckSection(lua_State* L)
     return window;
 }
 
+/// The gate's answer for a section command that changes the document (it asks, checks out and
+/// announces itself): raises the refusal while a read-only script runs.
+void CheckMayChange(lua_State* L, CSectionWindow* window, const char* name)
+{
+    std::string refusal;
+    {
+        zsLuaFailure failure;
+        zsLuaEffectCall call;
+        call.eEffect = zLUA_EFFECT_COMMAND;
+        call.pName = name;
+        call.pObject = window->GetDocument();
+        call.pType = "zcDocument";
+        zcLuaEffectScope scope(failure, call);
+        if (scope.Allowed())
+            return;
+        refusal = failure.sText;
+    }
+    lua_pushlstring(L, refusal.data(), refusal.size());
+    lua_error(L);
+}
+
 #ifndef ZD_READER
 /// AddExampleFromXML(text): adds the sentences of the corpus program's example text.
 int LuaAddExampleFromXML(lua_State* L)
 {
     CSectionWindow* window = CheckSection(L);
     const char* text = luaL_checkstring(L, 2);
+    CheckMayChange(L, window, "AddExampleFromXML");
     window->AddExampleFromXML(zFromUTF8(text));
     return 0;
 }
@@ -69,7 +92,9 @@ int LuaEntryWebImageSearch(lua_State* L)
 
 int LuaRecreateBilingualRefs(lua_State* L)
 {
-    CheckSection(L)->RecreateBilingualRefs();
+    CSectionWindow* window = CheckSection(L);
+    CheckMayChange(L, window, "RecreateBilingualRefs");
+    window->RecreateBilingualRefs();
     return 0;
 }
 

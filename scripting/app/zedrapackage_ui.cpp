@@ -1,9 +1,12 @@
 #include "scripting/app/zedrapackage_ui.h"
 
+#include "Shared/messages/messagebox.h"
 #include "quendle/base/log.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
+#include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
 
@@ -12,6 +15,11 @@ extern const zsLuaPackageCounts kLuaPackageCounts_Zedra;
 int zLuaOpenPackage_Zedra(lua_State* L);
 
 namespace {
+
+void ShowScriptFailure(const std::wstring& text)
+{
+    zMessageBox(wxString(text), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+}
 
 // The generated package, then the hand-written functions and frame methods that the window
 // classes' declarations do not carry yet.
@@ -35,6 +43,9 @@ int tolua_Zedra_open(lua_State* L)
 
 void zRegisterLuaBindings()
 {
+    // Every runner's scripts go through the one run sequence, their changes through the gate.
+    zSetScriptFailureReporter(&ShowScriptFailure);
+    zInstallScriptRuns();
     zcLuaLock lock;
     zsLuaBindingTotals totals;
     if (!OpenPackage(g_pLua, &totals)) {

@@ -37,7 +37,10 @@ struct zsBox
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
-    bool bScratch = false;   // made by the script (see zLuaSetEditGate)
+    bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
+    const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
+    const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
+    int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
 };
 
 struct zsType
@@ -797,6 +800,10 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     if (!collector)
         return zLuaFailText(f, "delete: " + box->pType->sName + " cannot be deleted by a script");
     void* object = box->p;
+    // A node the script made may have gone into a document since: the gate decides.
+    zcLuaEffectScope gate(f, zLuaEffectOf(L, zLUA_EFFECT_FREE, "delete", 1, 0, 1));
+    if (!gate.Allowed())
+        return 0;
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         KillValuesOf(box->pRuntime ? box->pRuntime : Runtime(L), object);
@@ -1201,12 +1208,20 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
     MarkScratch(L, object != nullptr);
 }
 
-void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx)
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
     void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
     Push(L, member, type, false, owner);
     MarkScratch(L, member && self && self->bScratch);
+    if (zsBox* box = member && self ? ToBox(L, -1) : nullptr) {
+        if (box->pOwner == owner && !box->pOwnerType)
+            box->pOwnerType = self->pOwner ? self->pOwnerType : self->pType;
+        if (name && !box->pMember) {
+            box->pMember = name;
+            box->nMemberEffect = effect;
+        }
+    }
 }
 
 void zLuaPushNew(lua_State* L, void* object, const char* type)
@@ -1468,31 +1483,12 @@ void zLuaRegisterAll(lua_State* L, const zsLuaRegistration* items, unsigned long
     }
 }
 
-// ---- the edit gate's hook --------------------------------------------------------------------
-
-namespace {
-std::atomic<zfnLuaEditGate> g_editGate{nullptr};
-}  // namespace
-
-void zLuaSetEditGate(zfnLuaEditGate gate)
-{
-    g_editGate = gate;
-}
+// ---- objects the script made -----------------------------------------------------------------
 
 bool zLuaIsScratchObject(lua_State* L, int idx)
 {
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && box->bScratch && !box->bDead;
-}
-
-bool zLuaEditAllowed(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx)
-{
-    if (zfnLuaEditGate gate = g_editGate.load())
-        return gate(L, f, tag, name, objectIdx);
-    if (objectIdx > 0 && zLuaIsScratchObject(L, objectIdx))
-        return true;
-    zLuaFailText(f, std::string(name ? name : "?") + ": not available in this version");
-    return false;
 }
 
 // ---- inspection -----------------------------------------------------------------------------
@@ -1514,4 +1510,85 @@ long long zLuaCollectedCount(lua_State* L)
 {
     const zcRuntime* rt = Runtime(L);
     return rt ? rt->nCollected : 0;
+}
+
+// ---- tagged calls ---------------------------------------------------------------------------
+
+namespace {
+std::atomic<zfnLuaEffectBefore> g_fnEffectBefore{nullptr};
+std::atomic<zfnLuaEffectAfter> g_fnEffectAfter{nullptr};
+}  // namespace
+
+void zSetLuaEffectGate(zfnLuaEffectBefore before, zfnLuaEffectAfter after)
+{
+    g_fnEffectAfter = after;
+    g_fnEffectBefore = before;
+}
+
+namespace {
+bool DerivesFrom(const zsType* type, const char* base)
+{
+    for (; type; type = type->pBase)
+        if (type->sName == base)
+            return true;
+    return false;
+}
+}  // namespace
+
+zsLuaEffectCall zLuaEffectOf(lua_State* L, zeLuaEffect effect, const char* name, int objectIdx, int valueIdx,
+                             int targetIdx)
+{
+    zsLuaEffectCall call;
+    call.eEffect = effect;
+    call.pName = name ? name : "";
+    call.L = L;
+    call.nValueIndex = valueIdx;
+    call.nObjectIndex = objectIdx;
+    const zsBox* box = objectIdx > 0 ? ToBoxOrInstance(L, objectIdx) : nullptr;
+    const zsType* type = box ? box->pType : nullptr;
+    if (box) {
+        call.pObject = box->p;
+        if (box->pOwner && box->pOwnerType) {
+            call.pObject = box->pOwner;
+            type = box->pOwnerType;
+        }
+        call.pType = type->sName.c_str();
+    }
+    if (effect == zLUA_EFFECT_OF_MEMBER) {
+        // A tagged member's vector changes as assigning the member would; an untagged one's
+        // keeps the operation's name.
+        if (box && box->pMember && box->nMemberEffect != zLUA_EFFECT_OF_MEMBER) {
+            call.pName = box->pMember;
+            call.eEffect = static_cast<zeLuaEffect>(box->nMemberEffect);
+        }
+        if (call.eEffect == zLUA_EFFECT_OF_MEMBER)
+            call.eEffect = DerivesFrom(type, "zcNode") ? zLUA_EFFECT_ENTRY : zLUA_EFFECT_SETTINGS;
+    }
+    const zsBox* target = targetIdx > 0 ? ToBoxOrInstance(L, targetIdx) : nullptr;
+    if (target && !target->bDead && DerivesFrom(target->pType, "zcNode"))
+        call.pTarget = target->p;
+    return call;
+}
+
+zcLuaEffectScope::zcLuaEffectScope(zsLuaFailure& failure, const zsLuaEffectCall& call) : m_Call(call)
+{
+    const zfnLuaEffectBefore before = g_fnEffectBefore.load();
+    std::string refusal;
+    if (!before) {
+        // No gate: what the script made itself is its own; anything else may be a document's.
+        m_bAllowed = call.L && call.nObjectIndex > 0 && zLuaIsScratchObject(call.L, call.nObjectIndex);
+        if (!m_bAllowed)
+            refusal = std::string(call.pName ? call.pName : "") + ": not available in this version";
+    } else
+        m_bAllowed = before(m_Call, refusal);
+    if (!m_bAllowed)
+        zLuaFailText(failure, refusal.empty() ? std::string(call.pName ? call.pName : "") + ": refused" : refusal);
+}
+
+zcLuaEffectScope::~zcLuaEffectScope()
+{
+    if (!m_bAllowed)
+        return;
+    if (const zfnLuaEffectAfter after = g_fnEffectAfter.load())
+        after(m_Call);
 }

@@ -113,6 +113,21 @@ const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent = L"");
 /// The UTF-8 bytes; empty for nil.
 std::string zLuaToNarrow(lua_State* L, int idx, const char* absent = "");
 
+// ---- what tagged calls change ---------------------------------------------------------------
+/// What a bound operation changes, as its declaration tags it. The program's gate (installed
+/// with zSetLuaEffectGate) decides from it whether a call may run in the present script run.
+enum zeLuaEffect : int {
+    zLUA_EFFECT_ENTRY = 1,        ///< the content of a node's entry
+    zLUA_EFFECT_SECTION_ENTRIES,  ///< which entries a section holds (entries added, taken out, moved)
+    zLUA_EFFECT_STRUCTURE,        ///< the structure definition (element and attribute types, lists, ...)
+    zLUA_EFFECT_STYLES,           ///< styles, style sets and output orders
+    zLUA_EFFECT_SETTINGS,         ///< the document's settings (properties, sort methods, special fields)
+    zLUA_EFFECT_DOCUMENT_LIFE,    ///< opens, closes, saves or replaces a document
+    zLUA_EFFECT_FREE,             ///< frees an object (`pTarget`)
+    zLUA_EFFECT_COMMAND,          ///< a whole program command that asks, checks out and announces itself
+    zLUA_EFFECT_OF_MEMBER = 100,  ///< (zLuaEffectOf only) as the member the vector was read from is tagged
+};
+
 // ---- results --------------------------------------------------------------------------------
 void zLuaPushInteger(lua_State* L, long long value);
 void zLuaPushNumber(lua_State* L, double value);
@@ -128,7 +143,57 @@ void zLuaPushObject(lua_State* L, void* object, const char* type);
 void zLuaPushOwned(lua_State* L, void* object, const char* type);
 /// An object that lies inside the value at `selfIdx` (a member held by value, a view into it):
 /// not owned, and dead when that value's object is destroyed.
-void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx);
+/// `name` and `effect` (a tagged member, zLUA_EFFECT_OF_MEMBER: untagged) are what a change of a
+/// member vector is reported as (see zLuaEffectOf).
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name = nullptr,
+                    zeLuaEffect effect = zLUA_EFFECT_OF_MEMBER);
+
+// ---- tagged calls: operations that change the program's objects ----------------------------
+/// One tagged call as the gate sees it.
+struct zsLuaEffectCall
+{
+    zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
+    const char* pName = "";        ///< the operation or variable ("SetAttributeS", "m_bDTDChanged")
+    void* pObject = nullptr;       ///< what is changed: self, or the object argument of a free function
+    const char* pType = nullptr;   ///< its registered type name ("zcEntry", "zcDocument", ...)
+    void* pTarget = nullptr;       ///< a node the call takes in, takes out or frees (null: none)
+    lua_State* L = nullptr;        ///< the call's stack
+    int nValueIndex = 0;           ///< stack index of the value assigned or the flag set (0: none)
+    int nObjectIndex = 0;          ///< stack index of the object's value (0: none; see zcLuaEffectScope)
+};
+
+/// The call a generated wrapper makes of the object at `objectIdx`: an object lying inside
+/// another one (a member, a member vector) is seen as that owner; a change of a member vector
+/// (`effect` zLUA_EFFECT_OF_MEMBER) carries the member's name and tag when the member is tagged; the node at `targetIdx`
+/// (0: none; a value of another type: none) is the node taken in, taken out or freed.
+zsLuaEffectCall zLuaEffectOf(lua_State* L, zeLuaEffect effect, const char* name, int objectIdx, int valueIdx = 0,
+                             int targetIdx = 0);
+
+/// Before a tagged call: true lets it run; false refuses it with `refusal` (the whole message).
+typedef bool (*zfnLuaEffectBefore)(const zsLuaEffectCall& call, std::string& refusal);
+/// After a call the gate let run (also when it threw).
+typedef void (*zfnLuaEffectAfter)(const zsLuaEffectCall& call);
+/// Installs the program's gate (nulls: none). Without a gate a tagged call runs only on an object
+/// the script made itself (`nObjectIndex`, see zLuaIsScratchObject); any other is refused with
+/// "<name>: not available in this version".
+void zSetLuaEffectGate(zfnLuaEffectBefore before, zfnLuaEffectAfter after);
+
+/// The gate around one tagged call inside a wrapper: the constructor asks it, the destructor
+/// ends the call's span. Make it after the checks, run the change only when Allowed() (else
+/// return 0: the refusal is in the failure record), and end the scope before pushing results.
+class zcLuaEffectScope
+{
+public:
+    zcLuaEffectScope(zsLuaFailure& failure, const zsLuaEffectCall& call);
+    ~zcLuaEffectScope();
+    zcLuaEffectScope(const zcLuaEffectScope&) = delete;
+    zcLuaEffectScope& operator=(const zcLuaEffectScope&) = delete;
+    bool Allowed() const { return m_bAllowed; }
+
+private:
+    zsLuaEffectCall m_Call;
+    bool m_bAllowed = false;
+};
 
 // ---- registration ---------------------------------------------------------------------------
 typedef void (*zfnLuaCollector)(void* object);
@@ -216,18 +281,9 @@ struct zsLuaPackageCounts
     int nClasses, nFunctions, nVariables, nConstants;
 };
 
-// ---- the edit gate's hook --------------------------------------------------------------------
-/// Decides whether a bound call tagged `tag` (a change to an object of a document) may run; the
-/// object is the value at `objectIdx` (0: none). Answers true, or records the refusal in `f`.
-typedef bool (*zfnLuaEditGate)(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx);
-/// Installs the gate (null: back to the default). The default lets a change through only on an
-/// object the script made itself (by a constructor, a copy returned by value, or what lies inside
-/// one); any other object may belong to an open document and the change is refused with
-/// "<name>: not available in this version".
-void zLuaSetEditGate(zfnLuaEditGate gate);
-/// What generated wrappers call before a tagged change.
-bool zLuaEditAllowed(lua_State* L, zsLuaFailure& f, const char* tag, const char* name, int objectIdx);
-/// Whether the value at `idx` is an object the script made (see zLuaSetEditGate).
+// ---- objects the script made -----------------------------------------------------------------
+/// Whether the value at `idx` is an object the script made (by a constructor, a copy returned by
+/// value, or what lies inside one).
 bool zLuaIsScratchObject(lua_State* L, int idx);
 
 // ---- inspection (tests and the "tolua" table) ------------------------------------------------

@@ -9,6 +9,28 @@ import pkgparse
 import typetable
 from pkgparse import PkgError
 
+# `//@effect` tags and what the edit gate is told each one changes (scripting/runtime/binding.h).
+EFFECTS = {
+    "entry": "zLUA_EFFECT_ENTRY",
+    "section-entries": "zLUA_EFFECT_SECTION_ENTRIES",
+    "structure": "zLUA_EFFECT_STRUCTURE",
+    "styles": "zLUA_EFFECT_STYLES",
+    "settings": "zLUA_EFFECT_SETTINGS",
+    "document-life": "zLUA_EFFECT_DOCUMENT_LIFE",
+    "free": "zLUA_EFFECT_FREE",
+    "command": "zLUA_EFFECT_COMMAND",
+}
+
+
+def effect_of(tag, path, line):
+    if tag not in EFFECTS:
+        raise PkgError(path, line, "unknown effect tag '%s' (one of %s)" % (tag, ", ".join(sorted(EFFECTS))))
+    return EFFECTS[tag]
+
+
+def gate_call(effect, name, obj, value=0, target=0):
+    return "zLuaEffectOf(L, %s, \"%s\", %d, %d, %d)" % (effect, name, obj, value, target)
+
 RUNTIME_HEADER = "scripting/runtime/binding.h"
 
 
@@ -176,7 +198,7 @@ class Emitter:
                 "#include \"%s\"" % RUNTIME_HEADER, ""]
         for inc in fam.includes:
             head.insert(-1, "#include %s" % inc)
-        head += ["#include <string>", "#include <type_traits>", "#include <vector>", "", "namespace {", ""]
+        head += ["#include <optional>", "#include <string>", "#include <type_traits>", "#include <vector>", "", "namespace {", ""]
         body = self.out
         tail = ["", "const zsLuaRegistration kItems[] = {"]
         tail += ["    %s," % r for r in self.regs]
@@ -257,6 +279,17 @@ class Emitter:
             else:
                 self.function(m, (cls, type_name, cpp), effect)
 
+    def is_node(self, type_name):
+        """Whether the class is the core's node or derives from it (the gate's target)."""
+        seen = set()
+        while type_name and type_name not in seen:
+            if type_name == "zcNode":
+                return True
+            seen.add(type_name)
+            cls = self.pkg.classes.get(type_name)
+            type_name = cls.base if cls is not None else None
+        return False
+
     def root_of(self, type_name):
         seen = type_name
         while True:
@@ -274,16 +307,19 @@ class Emitter:
         self_line = ["    auto* self = static_cast<%s*>(zLuaToObject(L, 1));" % cpp,
                      "    if (!self)", "        return zLuaFailVariableSelf(L, f, \"%s\");" % var.lua_name]
         field = "self->%s" % var.name
-        self.out += ["int Get_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + self_line + \
-            self.push_value(r, var.type, field, member=True) + ["    return 1;", "}", ""]
-        setter = None
         effect = var.notes.get("effect") or class_effect
+        effect = effect_of(effect, var.path, var.line) if effect else None
+        self.out += ["int Get_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + self_line + \
+            self.push_value(r, var.type, field, member=True, member_name=var.lua_name, member_effect=effect) + \
+            ["    return 1;", "}", ""]
+        setter = None
         if not var.readonly and not (var.type.const and not var.type.ptr) and not (var.type.name in ("wchar_t", "char") and var.type.ptr):
             setter = "zLuaEntry<Set_%s>" % ident
             body = self.assign_value(r, var.type, field, 2)
             gate = []
             if effect:
-                gate = ["    if (!zLuaEditAllowed(L, f, \"%s\", \"%s\", 1))" % (effect, var.lua_name), "        return 0;"]
+                gate = ["    zcLuaEffectScope gate(f, %s);" % gate_call(effect, var.lua_name, 1, 2),
+                        "    if (!gate.Allowed())", "        return 0;"]
             self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + self_line + body[0] + gate + body[1] + ["    return 0;", "}", ""]
         self.regs.append("{zsLuaRegistration::VARIABLE, \"%s\", \"%s\", zLuaEntry<Get_%s>, %s, 0, nullptr, 0}" % (
             type_name, var.lua_name, ident, setter or "nullptr"))
@@ -300,7 +336,12 @@ class Emitter:
         if not var.readonly:
             setter = "zLuaEntry<Set_%s>" % ident
             body = self.assign_value(r, var.type, var.name, 2)
-            self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + body[0] + body[1] + ["    return 0;", "}", ""]
+            gate = []
+            effect = var.notes.get("effect")
+            if effect:
+                gate = ["    zcLuaEffectScope gate(f, %s);" % gate_call(effect_of(effect, var.path, var.line), var.lua_name, 0, 2),
+                        "    if (!gate.Allowed())", "        return 0;"]
+            self.out += ["int Set_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + body[0] + gate + body[1] + ["    return 0;", "}", ""]
         forget = ""
         if setter and r.kind == "object" and var.type.ptr:
             # What a script stored here and then deleted must not stay behind.
@@ -319,13 +360,14 @@ class Emitter:
         return {"int": "number", "uint": "number", "float": "number", "bool": "boolean",
                 "wide": "string", "narrow": "narrowstring"}[r.kind]
 
-    def push_value(self, r, t, expr, member):
+    def push_value(self, r, t, expr, member, member_name=None, member_effect=None):
         if r.kind == "object":
             if t.ptr:
                 return ["    zLuaPushObject(L, const_cast<%s*>(static_cast<const %s*>(%s)), \"%s%s\");" % (
                     cpp_type(t, False), cpp_type(t, False), expr, "const " if t.const else "", r.type_name)]
             if member:
-                return ["    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s\", 1);" % (cpp_type(t, False), expr, r.type_name)]
+                return ["    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s\", 1, \"%s\", %s);" % (
+                    cpp_type(t, False), expr, r.type_name, member_name, member_effect or "zLUA_EFFECT_OF_MEMBER")]
             return ["    zLuaPushObject(L, const_cast<%s*>(&%s), \"%s\");" % (cpp_type(t, False), expr, r.type_name)]
         if r.kind in ("wide", "narrow") and t.ptr:
             return ["    %s" % ("zLuaPushWide(L, %s);" % expr if r.kind == "wide" else "zLuaPushNarrow(L, %s);" % expr)]
@@ -363,6 +405,7 @@ class Emitter:
         prev = "%s_%s_%02d" % (c_ident(table) if table else "global", c_ident(lua_name), variant - 1) if variant else None
         report = lua_name
         checks, fetch, call_args, outs = [], [], [], []
+        obj_params = []  # (stack index, type) of the object arguments
         idx = 1
         if fn.kind == "ctor":
             checks.append("zLuaCheckClassTable(L, 1, \"%s\", f)" % table)
@@ -378,6 +421,7 @@ class Emitter:
             opt = "zLUA_OPTIONAL" if p.default is not None else "0"
             var = "a%d" % (i + 1)
             if r.kind == "object":
+                obj_params.append((idx, r.type_name))
                 flags = opt
                 if not p.type.ptr:
                     flags = "zLUA_NIL_REFUSED" if opt == "0" else opt + " | zLUA_NIL_REFUSED"
@@ -427,11 +471,19 @@ class Emitter:
         if fn.kind == "method" and not fn.static:
             lines += ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1));" % ("const " if fn.const else "", owner[2]),
                       "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % fn.name]
-        if effect:
-            lines += ["    if (!zLuaEditAllowed(L, f, \"%s\", \"%s\", %d))" % (effect, lua_name, 1 if owner and fn.kind == "method" else 0), "        return 0;"]
         count = fn.notes.get("count")
         if count and owner:
             lines += ["    if (!zLuaCheckIndex(f, zLuaToInt64(L, 2), static_cast<long long>(self->%s()), \"%s\"))" % (count, lua_name), "        return 0;"]
+        if effect:
+            # The change runs inside the gate's span; results are pushed after it ends.
+            if fn.kind == "method" and not fn.static:
+                obj = 1
+            else:
+                obj = obj_params[0][0] if obj_params else 0
+            target = next((i for i, t in obj_params if i != obj and self.is_node(t)), 0)
+            lines += ["    std::optional<zcLuaEffectScope> gate(std::in_place, f, %s);" % gate_call(
+                          effect_of(effect, fn.path, fn.line), lua_name, obj, 0, target),
+                      "    if (!gate->Allowed())", "        return 0;"]
         args = ", ".join(call_args)
         pushed = len(outs)
         if fn.kind == "ctor":
@@ -441,18 +493,25 @@ class Emitter:
             callee = ("self->%s" % fn.name) if fn.kind == "method" and not fn.static else (
                 "%s::%s" % (owner[2], fn.name) if owner else fn.name)
             ret = fn.ret
-            if ret.name == "void" and not ret.ptr:
-                lines.append("    %s(%s);" % (callee, args))
+            void = ret.name == "void" and not ret.ptr
+            call_expr = "%s(%s)" % (callee, args)
+            if effect:
+                lines.append("    %s%s;" % ("" if void else "auto&& result = ", call_expr))
+                lines.append("    gate.reset();")
+                call_expr = "result"
+            if void:
+                if not effect:
+                    lines.append("    %s;" % call_expr)
             else:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
                 if r.kind == "object" and not ret.ptr and not ret.ref:
-                    lines.append("    zLuaPushOwned(L, new %s(%s(%s)), \"%s\");" % (cpp_type(ret, False), callee, args, r.type_name))
+                    lines.append("    zLuaPushOwned(L, new %s(%s), \"%s\");" % (cpp_type(ret, False), call_expr, r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
-                    lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s(%s)), \"%s%s\");" % (
-                        cpp_type(ret, False), addr, callee, args, "const " if ret.const else "", r.type_name))
+                    lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (
+                        cpp_type(ret, False), addr, call_expr, "const " if ret.const else "", r.type_name))
                 else:
-                    lines.append("    " + self.push_value(r, ret, "%s(%s)" % (callee, args), False)[0].strip())
+                    lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
                 pushed += 1
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
@@ -519,9 +578,10 @@ class Emitter:
               "const zsLuaClass kClass_%s = [] {" % ident, "    zsLuaClass c;",
               "    c.pLuaName = \"%s\";" % lua, "    c.pType = \"%s\";" % spelled,
               "    c.fnCollector = Collect_%s;" % ident, "    return c;", "}();", ""]
-        def gate(name):
+        def gate(name, value=0):
             # A vector inside an object the script did not make may be part of a document.
-            return ["    if (!zLuaEditAllowed(L, f, \"container\", \"%s\", 1))" % name, "        return 0;"]
+            return ["    zcLuaEffectScope gate(f, %s);" % gate_call("zLUA_EFFECT_OF_MEMBER", name, 1, value),
+                    "    if (!gate.Allowed())", "        return 0;"]
 
         o += ["int Run_%s_clear_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckObject(L, 1, \"%s\", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
@@ -549,7 +609,7 @@ class Emitter:
             o += ["    " + refuse]
         else:
             o += ["    const long long i = zLuaToInt64(L, 2);",
-                  "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".seti\"))", "        return 0;"] + gate(".seti") + [
+                  "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".seti\"))", "        return 0;"] + gate(".seti", 3) + [
                   "    (*self)[static_cast<size_t>(i)] = %s;" % el_value(3), "    return 0;"]
         o += ["}", ""]
         o += ["int Run_%s_push_back_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
@@ -558,7 +618,7 @@ class Emitter:
         if nocopy:
             o += ["    " + refuse]
         else:
-            o += gate("push_back") + ["    self->push_back(%s);" % el_value(2), "    return 0;"]
+            o += gate("push_back", 2) + ["    self->push_back(%s);" % el_value(2), "    return 0;"]
         o += ["}", ""]
         o += ["int Run_%s_new_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckClassTable(L, 1, \"%s\", f) || !zLuaCheckNoMore(L, 2, f))" % spelled,

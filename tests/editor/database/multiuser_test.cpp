@@ -19,6 +19,14 @@
 #include "editor/database/odbc.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/io/exportoptions.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/event.h"
+#include "Shared/editing/scriptruns.h"
+#include "scripting/core/scriptrun.h"
+#include "scripting/runtime/binding.h"
+#include "tests/scripting/core/gatepackage.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -257,6 +265,70 @@ TEST_P(MultiUserTest, ASecondEditorIsRefusedWithTheHolderUntilTheCheckOutIsRelea
     EXPECT_TRUE(bob->odbc.RequestCheckout(fresh, &checkout, &changed));
     EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUTSELF);
     bob->doc.DeleteTreeFromMem(fresh);
+}
+
+// A user's script changes three entries of the open database document through the edit gate
+// while a second editor holds the middle one: the other two change and are saved, the message
+// names the one refused, and the database still holds it as it was.
+TEST_P(MultiUserTest, AScriptChangesTheEntriesItCanCheckOutAndNamesTheOneAnotherEditorHolds)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    std::vector<uint32_t> ids;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(admin->Section()->GetEntry(i)->GetID());
+        names.push_back(admin->Section()->GetEntry(i)->GetLemmaSignL());
+    }
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[1]), &c, &s));
+
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    ASSERT_TRUE(zLuaInit());
+    {
+        zcLuaLock lock;
+        ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+        zOpenGatePackage(g_pLua);
+    }
+    zInstallScriptRuns();
+    zsScriptRun run;
+    run.bInteractive = false;
+    std::wstring errors;
+    const int rc = zRunScriptText(run, LR"(
+function main()
+    local errors = ""
+    for i = 0, 2 do
+        local e = Entry(i)
+        local ok, text = pcall(function() e:SetAttr(1, e:GetAttr(1) .. " scripted") end)
+        if not ok then errors = errors .. text end
+    end
+    return errors
+end)", errors);
+    zSetScriptRunSequence(nullptr);
+    zSetLuaEffectGate(nullptr, nullptr);
+    zSetEventLuaCaller(nullptr);
+    zLuaDone();
+    EXPECT_EQ(rc, zLUA_OK) << errors;
+    EXPECT_NE(errors.find(L"the entry \"" + names[1] + L"\" could not be checked out; nothing was changed"),
+              std::wstring::npos)
+        << errors;
+    EXPECT_EQ(admin->Entry(ids[1])->GetLemmaSignL(), names[1]);
+    EXPECT_TRUE(admin->Entry(ids[0])->HasChanged() && admin->Entry(ids[2])->HasChanged());
+    EXPECT_FALSE(admin->Entry(ids[1])->HasChanged());
+
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppDeleteDoc();
+    for (int i : {0, 2})
+        EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[i])),
+                  zToUTF8(names[i]) + " scripted");
+    EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[1])), zToUTF8(names[1]));
 }
 
 TEST_P(MultiUserTest, OpeningAgainTakesTheUsersCheckOutsBackUnlessTheAccountIsInUseElsewhere)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Shared/editing/scriptruns.h"
 #include "Shared/fonts/uiconfig.h"
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
@@ -288,6 +289,42 @@ TEST(LuaShortcuts, ScriptRunsWithoutDocumentAndLeavesNoCurrentNode)
     std::wstring result;
     ASSERT_EQ(zLuaExecuteScriptFromString(L"function main() return tostring(shortcutRan) end", result, "main", 0), zLUA_OK);
     EXPECT_EQ(result, L"42");
+    zLuaDone();
+}
+
+// What the program's run sequence received from a runner.
+struct SSequenceSeen
+{
+    zsScriptRun run;
+    std::wstring error;
+    int rc = -1;
+    int calls = 0;
+};
+SSequenceSeen g_SequenceSeen;
+
+int RecordingSequence(const zsScriptRun& run, const zScriptRunBody& body, std::wstring& error)
+{
+    ++g_SequenceSeen.calls;
+    g_SequenceSeen.run = run;
+    g_SequenceSeen.rc = body(error);
+    g_SequenceSeen.error = error;
+    return g_SequenceSeen.rc;
+}
+
+TEST(LuaShortcuts, AFailingScriptReachesTheRunSequenceWithItsLineAndItsNodes)
+{
+    ASSERT_TRUE(zLuaInit());
+    zSetScriptRunSequence(&RecordingSequence);
+    g_SequenceSeen = {};
+    auto* node = reinterpret_cast<zcNode*>(&g_SequenceSeen);  // passed on, never read
+    zRunLuaShortcut(L"local a = 1 error('the shortcut broke')", nullptr, node);
+    zSetScriptRunSequence(nullptr);
+    EXPECT_EQ(g_SequenceSeen.calls, 1);
+    EXPECT_NE(g_SequenceSeen.rc, zLUA_OK);
+    EXPECT_NE(g_SequenceSeen.error.find(L":1: the shortcut broke"), std::wstring::npos) << g_SequenceSeen.error;
+    EXPECT_EQ(g_SequenceSeen.run.pNode, node);
+    EXPECT_EQ(g_SequenceSeen.run.eKind, zeScriptRunKind::Action);
+    EXPECT_TRUE(g_SequenceSeen.run.bInteractive);
     zLuaDone();
 }
 

@@ -13,7 +13,7 @@ namespace zdgui
 {
 bool CScenarioApp::OnInit()
 {
-    zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+    zSetScriptBindingRegistrar(BindingRegistrar());
 #ifndef ZD_READER
     zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
 #endif
@@ -29,6 +29,11 @@ void CScenarioApp::Started()
         RunSteps(GetFrame());
         CloseFrame();
     });
+}
+
+void (*CScenarioApp::BindingRegistrar() const)()
+{
+    return &zRegisterLuaBindings;
 }
 
 int CScenarioApp::OnRun()

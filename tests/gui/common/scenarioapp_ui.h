@@ -32,6 +32,9 @@ protected:
     virtual int ExitStatus(int loopStatus);
     /// Closes the main window (once), for a scenario that answers what the close asks.
     void CloseFrame();
+    /// What start-up registers in the new Lua state: the program's package by default; a scenario
+    /// that binds more for its scripts registers the package and its own names.
+    virtual void (*BindingRegistrar() const)();
 
 private:
     bool m_bClosed = false;

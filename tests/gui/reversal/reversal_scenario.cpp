@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/editing/scriptruns.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/control/controller.h"
 #include "editor/section/dlgreverse_ui.h"
@@ -297,12 +298,22 @@ void Examples(CFrameWindow* frame, CSection* en)
     Check(bird->HasChanged() && g_pDoc->IsDirty(), "the entry is marked changed after the paste");
 
     bird->ClearEditedFlags();
-    std::wstring result;
-    const int rc = zLuaExecuteScriptFromString(
+    const std::wstring script =
+        L"function main()\n"
         L"local s = zGetFrame():GetSelectedSectionWindow()\n"
         L"s:AddExampleFromXML('<zdCorpus><sentence>Birds fly south.<source>Atlas</source></sentence></zdCorpus>')\n"
-        L"return 'done'",
-        result);
+        L"return 'done'\n"
+        L"end";
+    // A script the core starts by itself reads only: the command is refused.
+    std::wstring result;
+    int rc = zLuaExecuteScriptFromString(script, result);
+    Check(rc != zLUA_OK && result.find(L"AddExampleFromXML: documents cannot be changed") != std::wstring::npos &&
+              !sense->GetNthChildOfElementType(ELEMID_EXAMPLE, examples + 1) && !bird->HasChanged(),
+          "a script run outside the program's run sequence is refused the change: " + zToUTF8(result));
+    // The user's script runs as the Tools menu runs it.
+    zsScriptRun run;
+    run.sName = L"example script";
+    rc = zRunScriptText(run, script, result);
     Check(rc == zLUA_OK && result == L"done", "the script ran: " + zToUTF8(result));
     zcNode* scripted = sense->GetNthChildOfElementType(ELEMID_EXAMPLE, examples + 1);
     Check(scripted && std::wstring(scripted->GetAttributeSByID(1)) == L"Birds fly south.",

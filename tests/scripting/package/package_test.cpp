@@ -204,7 +204,8 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"return rawget(_G, 'gCurrentNode'), rawget(_G, 'g_nZoom')", "ok: nil, nil"},
         {"return rawequal(Evt_NodeModified, Evt_NodeModified), tolua.type(Evt_NodeModified)", "ok: true, zcEvent"},
         {"Evt_NodeModified = nil", "error: invalid type in variable assignment.\n     value is 'nil'; 'zcEvent' expected.\n"},
-        {"Evt_NodeModified = Evt_NodeInserted return 1", "ok: 1"},
+        // Replacing an event (and its handlers) asks the edit gate; none is installed here.
+        {"Evt_NodeModified = Evt_NodeInserted return 1", "error: Evt_NodeModified: not available in this version"},
         // The program's registry is read, never replaced (a script could delete what it put there).
         {"local before = g_pIORegistry g_pIORegistry = zcIORegistry()", "error: variable 'g_pIORegistry' is read-only"},
         {"return rawget(_G, 'g_pIORegistry'), g_pIORegistry == nil", "ok: nil, true"},
@@ -252,12 +253,12 @@ TEST(PackageVariables, ADocumentScriptReadsAndAssignsTheGlobalVariables)
 
 zcStyleElement g_documentStyle;  // stands for a style of an open document
 int g_gateCalls = 0;
-std::string g_gateTag;
+zsLuaEffectCall g_gateCall;
 
-bool CountingGate(lua_State*, zsLuaFailure&, const char* tag, const char*, int)
+bool CountingGate(const zsLuaEffectCall& call, std::string&)
 {
     ++g_gateCalls;
-    g_gateTag = tag;
+    g_gateCall = call;
     return true;
 }
 
@@ -288,11 +289,14 @@ TEST(PackageEditGate, ATaggedChangeOfAnObjectTheScriptDidNotMakeIsRefusedUntilAG
         {"held.apRefL[0] = zcNode()", "error: .seti: not available in this version"},
     });
     EXPECT_EQ(held.apRefL.size(), 1u);
-    zLuaSetEditGate(CountingGate);
+    zSetLuaEffectGate(CountingGate, nullptr);
     EXPECT_EQ(s.Run("docstyle.sFont = 'Sans' return docstyle.sFont"), "ok: Sans");
-    zLuaSetEditGate(nullptr);
+    zSetLuaEffectGate(nullptr, nullptr);
     EXPECT_EQ(g_gateCalls, 1);
-    EXPECT_EQ(g_gateTag, "style");
+    EXPECT_EQ(g_gateCall.eEffect, zLUA_EFFECT_STYLES);
+    EXPECT_STREQ(g_gateCall.pName, "sFont");
+    EXPECT_EQ(g_gateCall.pObject, &g_documentStyle);
+    EXPECT_STREQ(g_gateCall.pType, "zcStyleElement");
     EXPECT_EQ(g_documentStyle.sFont, L"Sans");
 }
 

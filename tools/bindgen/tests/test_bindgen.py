@@ -50,7 +50,7 @@ GOOD = """\
     };
     class Other : public Thing
     {
-        //@effect thing
+        //@effect entry
         void SetValue(int n);
         int GetValue() const;
     };
@@ -84,6 +84,7 @@ class Refusals(unittest.TestCase):
         ("default before a plain parameter", "void f(int a = 1, int b);\n", 1, "not trailing"),
         ("unknown annotation", "//@nosuchthing\nvoid f();\n", 1, "unknown annotation"),
         ("annotation without a value", "//@effect\nvoid f();\n", 1, "needs a value"),
+        ("unknown effect tag", "//@effect nosuchtag\nvoid f();\n", 2, "unknown effect tag 'nosuchtag'"),
         ("annotation at the end", "void f();\n//@overload\n", 2, "no declaration after it"),
         ("enumerator with a literal", "enum\n{\n    A,\n    B = 3\n};\n", 4, "the core's values"),
         ("define with a value", "#define ANSWER 42\n", 1, "no value"),
@@ -176,9 +177,12 @@ class Output(unittest.TestCase):
         text = self.pkg.generate()["fam.cpp"]
         body = text[text.index("int Run_Other_SetValue_00("):]
         body = body[:body.index("\n}\n")]
-        self.assertLess(body.index('zLuaEditAllowed(L, f, "thing", "SetValue", 1)'), body.index("self->SetValue("))
+        # The gate's span holds the change alone and ends before any result is pushed.
+        opened = body.index('gate(std::in_place, f, zLuaEffectOf(L, zLUA_EFFECT_ENTRY, "SetValue", 1, 0, 0))')
+        self.assertLess(opened, body.index("self->SetValue("))
+        self.assertLess(body.index("self->SetValue("), body.index("gate.reset();"))
         getter = text[text.index("int Run_Other_GetValue_00("):]
-        self.assertNotIn("zLuaEditAllowed", getter[:getter.index("\n}\n")])
+        self.assertNotIn("zLuaEffectOf", getter[:getter.index("\n}\n")])
 
     def test_unchanged_files_are_not_rewritten(self):
         out = os.path.join(self.pkg.dir.name, "out")

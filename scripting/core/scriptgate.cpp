@@ -1,0 +1,664 @@
+#include "scripting/core/scriptgate.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/structuregate.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+#include "scripting/core/contextchecks.h"
+#include "scripting/core/runrecord.h"
+#include "scripting/runtime/binding.h"
+
+namespace {
+
+struct Frame
+{
+    zeScriptRunKind eKind;
+    std::string sOperation;
+};
+
+struct EntryChange
+{
+    zcDocument* pDoc = nullptr;
+    zcNode* pNode = nullptr;       // the last node changed in it
+    std::string sLemmaBefore;      // LemmaKey before the first change
+    bool bPending = false;         // changed since last announced
+    bool bNew = false;             // taken into a section during the run
+};
+
+struct Span
+{
+    std::unique_ptr<zcDocumentWriteLock> pLock;
+    zcDocument* pDoc = nullptr;
+    zcEntry* pEntry = nullptr;
+    zcNode* pNode = nullptr;
+    EntryChange* pChange = nullptr;  // the entry's record (stable: the map keeps its nodes)
+    zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
+};
+
+struct SectionSnapshot
+{
+    zcDocument* pDoc = nullptr;
+    zcNode* pSection = nullptr;
+    std::vector<zcNode*> aEntries;
+};
+
+struct Record
+{
+    std::vector<Frame> aFrames;
+    std::vector<zcEntry*> aOrder;
+    std::unordered_map<zcEntry*, EntryChange> mapEntries;
+    std::unordered_set<zcEntry*> setCheckedOut;
+    std::vector<zcDocument*> aStructure, aStyles, aSettings;
+    std::vector<SectionSnapshot> aSections;
+    std::unordered_set<zcNode*> setSnapshotted;  // sections already recorded
+    std::unordered_set<zcNode*> setSectionEntries;  // every entry of those sections
+    std::vector<Span> aSpans;
+    std::unordered_map<zcDocument*, bool> mapAsksCheckout;  // per document, asked once per run
+    std::unordered_set<zcDocument*> setStructureReady;     // passed the structure gate in this run
+    bool bClosing = false;
+};
+
+thread_local Record* t_pRecord = nullptr;
+
+std::atomic<long long> g_nCheckouts{0}, g_nEntries{0}, g_nStructure{0}, g_nStyles{0}, g_nPutBack{0};
+
+bool Is(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+bool IsOneOf(const char* name, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return Is(name, n); });
+}
+
+bool IsNodeType(const char* type)
+{
+    return IsOneOf(type, {"zcNode", "zcElementNode", "zcText", "zcCDATA", "zcErrorNode", "zcReferences", "zcEntry",
+                          "zcSubentry", "zcDictionary", "zcLanguage"});
+}
+
+void AddOnce(std::vector<zcDocument*>& docs, zcDocument* doc)
+{
+    if (std::find(docs.begin(), docs.end(), doc) == docs.end())
+        docs.push_back(doc);
+}
+
+/// The program's open document when the object belongs to it, else null. `scratch`: the script
+/// made the object (see zLuaIsScratchObject).
+zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
+{
+    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    if (!doc || !object)
+        return nullptr;
+    if (IsNodeType(type))
+        return zGetNodeDoc(static_cast<zcNode*>(object)) == doc ? doc : nullptr;
+    if (Is(type, "zcDocument") || Is(type, "zcDocumentBase"))
+        return object == doc ? doc : nullptr;
+    zcDTD* dtd = doc->GetDTD();
+    if (Is(type, "zcDTD"))
+        return object == dtd ? doc : nullptr;
+    if (Is(type, "zcElement"))
+        return dtd && static_cast<zcElement*>(object)->GetDTD() == dtd ? doc : nullptr;
+    if (Is(type, "zcAttribute")) {
+        zcElement* owner = static_cast<zcAttribute*>(object)->GetOwnerElement();
+        return dtd && owner && owner->GetDTD() == dtd ? doc : nullptr;
+    }
+    if (Is(type, "zcEntity"))
+        return dtd && static_cast<zcEntity*>(object)->GetDTD() == dtd ? doc : nullptr;
+    if (Is(type, "zcAttrList")) {
+        for (unsigned i = 0; dtd && i < dtd->GetNumLists(); ++i)
+            if (dtd->GetAttrList(i) == object)
+                return doc;
+        return nullptr;
+    }
+    if (Is(type, "zcRefType")) {
+        for (int i = 0; dtd && i < dtd->GetNumCrossRefTypes(); ++i)
+            if (dtd->GetCrossRefTypeByIndex(static_cast<unsigned>(i)) == object)
+                return doc;
+        return nullptr;
+    }
+    if (Is(type, "zcStyles"))
+        return doc->GetStyleSetIndex(static_cast<zcStyles*>(object)) >= 0 ? doc : nullptr;
+    if (Is(type, "zcStyle") || Is(type, "zcStyleElement") || Is(type, "zcStyleAttribute")) {
+        for (unsigned s = 0; s < doc->GetNumStyleSets(); ++s)
+            if (zcStyles* set = doc->GetStyleSet(s))
+                for (unsigned i = 0; i < set->GetNumStyles(); ++i)
+                    if (set->GetStyle(i) == object)
+                        return doc;
+        return nullptr;
+    }
+    if (Is(type, "zcOrder")) {
+        for (unsigned i = 0; i < doc->GetNumOrders(); ++i)
+            if (static_cast<void*>(doc->GetOrderByIndex(i)) == object)
+                return doc;
+        return nullptr;
+    }
+    // Parts of the open document's definitions reached no other way (child relations, label
+    // sets, special types, order items, the application context): the open document's, unless
+    // the script made it itself.
+    return scratch ? nullptr : doc;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return zToUTF8(text);
+}
+
+/// The entry's lemma sign as UTF-8 bytes, read without decoding a text the model keeps as UTF-8
+/// (decoding every entry a script touches would cost the script more than its change).
+std::string LemmaKey(zcEntry* entry)
+{
+    const int i = entry->GetAttributeIndexByID(ATTRID_ENTRY_LEMMASIGN);
+    const zcAttrValue* value = i >= 0 ? entry->GetValueSlot(static_cast<unsigned>(i)) : nullptr;
+    if (!value || !value->IsText())
+        return std::string();
+    if (value->Kind() == zcAttrValue::UTF8)
+        return std::string(value->UTF8Text());
+    const wchar_t* text = value->WideText();
+    return text ? zToUTF8(std::wstring(text)) : std::string();
+}
+
+std::string Headword(zcEntry* entry)
+{
+    return entry ? Narrow(entry->GetLemmaSignL()) : std::string();
+}
+
+/// The boolean a flag call sets (true when the call gives none).
+bool ValueGiven(const zsLuaEffectCall& call)
+{
+    return !call.L || call.nValueIndex == 0 || lua_toboolean(call.L, call.nValueIndex) != 0;
+}
+
+/// A call that throws away what the next save must write.
+bool DropsUnsavedWork(const zsLuaEffectCall& call)
+{
+    if (IsOneOf(call.pName, {"ClearDirty", "ClearEditedFlags", "ClearDeleted", "m_apDeleted"}))
+        return true;
+    if (IsOneOf(call.pName, {"SetChanged", "SetNew", "m_bUsersChanged", "m_bStylesChanged", "m_bDTDChanged",
+                             "m_bPluginsChanged", "m_bSortingChanged", "m_bRootNodeChanged", "m_bReferencesChanged"}))
+        return !ValueGiven(call);
+    return false;
+}
+
+/// Calls by which a script announces its own changes.
+bool AnnouncesEntry(const zsLuaEffectCall& call)
+{
+    return IsOneOf(call.pName, {"SetChanged", "zNodeModified"}) && ValueGiven(call);
+}
+
+bool InDeletedList(zcDocument* doc, zcNode* node)
+{
+    return std::find(doc->m_apDeleted.begin(), doc->m_apDeleted.end(), node) != doc->m_apDeleted.end();
+}
+
+bool IsInside(zcNode* node, zcNode* subtree)
+{
+    for (zcNode* n = node; n; n = n->GetParent())
+        if (n == subtree)
+            return true;
+    return false;
+}
+
+/// The check-out of one entry, once per run.
+bool CheckOut(Record* r, zcDocument* doc, zcEntry* entry)
+{
+    if (!entry || (r && r->setCheckedOut.count(entry)))
+        return true;
+    if (r) {
+        auto [it, added] = r->mapAsksCheckout.try_emplace(doc, false);
+        if (added)
+            it->second = zIsNetworkDocument(doc) || g_CheckoutControllers.Find(doc);
+        if (!it->second)
+            return true;  // a single-user document without a controller: nothing to ask
+    }
+    bool granted = true;
+    if (zIsNetworkDocument(doc)) {
+        ++g_nCheckouts;
+        granted = zRequestModify(entry, true);
+    } else if (g_CheckoutControllers.Find(doc)) {
+        ++g_nCheckouts;
+        granted = doc->RequestModify3(entry, true, nullptr);
+    }
+    if (granted && r)
+        r->setCheckedOut.insert(entry);
+    return granted;
+}
+
+void Snapshot(Record* r, zcDocument* doc, zcNode* section)
+{
+    if (!section || !r->setSnapshotted.insert(section).second)
+        return;
+    SectionSnapshot snap;
+    snap.pDoc = doc;
+    snap.pSection = section;
+    for (int i = 0; i < section->GetNumChildren(); ++i)
+        if (zcNode* child = section->GetChild(i); child && zIsEntryNode(child)) {
+            snap.aEntries.push_back(child);
+            r->setSectionEntries.insert(child);
+        }
+    r->aSections.push_back(std::move(snap));
+}
+
+/// Forgets the entries of a subtree being freed.
+void ForgetSubtree(Record* r, zcNode* subtree)
+{
+    for (auto it = r->mapEntries.begin(); it != r->mapEntries.end();)
+        if (IsInside(it->first, subtree)) {
+            for (Span& span : r->aSpans)
+                if (span.pChange == &it->second)
+                    span.pChange = nullptr;
+            r->aOrder.erase(std::remove(r->aOrder.begin(), r->aOrder.end(), it->first), r->aOrder.end());
+            r->setCheckedOut.erase(it->first);
+            it = r->mapEntries.erase(it);
+        } else {
+            ++it;
+        }
+    for (SectionSnapshot& snap : r->aSections)
+        snap.aEntries.erase(std::remove_if(snap.aEntries.begin(), snap.aEntries.end(),
+                                           [&](zcNode* e) { return IsInside(e, subtree); }),
+                            snap.aEntries.end());
+}
+
+EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
+{
+    auto [it, added] = r->mapEntries.try_emplace(entry);
+    if (added) {
+        it->second.pDoc = doc;
+        it->second.sLemmaBefore = LemmaKey(entry);
+        r->aOrder.push_back(entry);
+    }
+    return it->second;
+}
+
+bool Refuse(std::string& refusal, const zsLuaEffectCall& call, const std::string& text)
+{
+    refusal = std::string(call.pName ? call.pName : "") + ": " + text;
+    return false;
+}
+
+/// The structure editor's gate, once per document and run: no unsaved entry deletions, the
+/// document lock of a multi-user driver (taken here when the driver does not hold it yet, and kept
+/// as the Dictionary menu's lock is), every entry in memory.
+bool StructureMayChange(zcDocument* doc, std::string& text)
+{
+    zcIO* io = zApp() ? zApp()->GetDocIO(doc) : nullptr;
+    zsStructureEditState state;
+    state.nUnsavedDeletions = doc->GetNumDeleted();
+    state.bHasDriver = io != nullptr;
+    if (io && !io->CheckDocLock() && zIsNetworkIO(io) && io->RequestDocLock())
+        moLog("Script: the document was locked for a structure change");
+    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
+    zeStructureEditRefusal refused = zStructureEditRefusal(state);
+    if (refused == zeStructureEditRefusal::None && io) {
+        state.nFullLoadResult = zRequestLoadAll(nullptr, true, nullptr, nullptr);
+        refused = zStructureEditRefusal(state);
+    }
+    text = zToUTF8(zStructureEditRefusalText(refused));
+    return refused == zeStructureEditRefusal::None;
+}
+
+/// Calls refused whatever they change: they replace what the program keeps in order.
+bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
+{
+    if (IsOneOf(call.pName, {"g_pDoc", "g_pIORegistry"}))
+        return !Refuse(refusal, call, "the program sets the current document");
+    // The application's own context: its document and driver are the program's.
+    if (IsOneOf(call.pName, {"AppSetDoc", "AppSetIO", "AppDeleteDoc"}) && zApp() && call.pObject == zApp())
+        return !Refuse(refusal, call, "the program sets the current document");
+    if (zLuaInDocumentScript()) {
+        const bool event = call.pName && std::strncmp(call.pName, "Evt_", 4) == 0;
+        if (event || Is(call.pName, "SetNoUserInteraction"))
+            return !Refuse(refusal, call, "not available to scripts stored in a document");
+    }
+    return false;
+}
+
+/// A write of the section list or the selection of a context (no document change).
+bool IsContextWrite(const zsLuaEffectCall& call)
+{
+    return Is(call.pType, "zcZedraAppContext") && IsOneOf(call.pName, {"aSections", "nSelectedSection"});
+}
+
+/// The application's own context takes only records of the current document and an index in range.
+bool ContextWriteAllowed(const zsLuaEffectCall& call, std::string& refusal)
+{
+    auto* context = static_cast<zcZedraAppContext*>(call.pObject);
+    if (!context || !zIsApplicationContext(context) || !call.L || call.nValueIndex <= 0)
+        return true;
+    std::string reason;
+    if (Is(call.pName, "nSelectedSection")) {
+        int index = 0;
+        return zCheckSelectedSection(lua_tonumber(call.L, call.nValueIndex), static_cast<int>(context->aSections.size()),
+                                     index, reason) ||
+               Refuse(refusal, call, reason);
+    }
+    // The whole list assigned, or one record set or appended.
+    void* value = zLuaToObject(call.L, call.nValueIndex);
+    if (!value)
+        return true;
+    if (zLuaTypeName(call.L, call.nValueIndex).find("vector") != std::string::npos) {
+        for (const zcSection& section : *static_cast<const std::vector<zcSection>*>(value))
+            if (!zCheckContextSection(section, reason))
+                return Refuse(refusal, call, reason);
+        return true;
+    }
+    return zCheckContextSection(*static_cast<const zcSection*>(value), reason) || Refuse(refusal, call, reason);
+}
+
+bool Before(const zsLuaEffectCall& call, std::string& refusal)
+{
+    if (RefusedEverywhere(call, refusal))
+        return false;
+    Record* r = t_pRecord;
+    if (IsContextWrite(call)) {
+        if (!ContextWriteAllowed(call, refusal))
+            return false;
+        if (r)
+            r->aSpans.emplace_back();
+        return true;
+    }
+    const bool scratch = call.L && call.nObjectIndex > 0 && zLuaIsScratchObject(call.L, call.nObjectIndex);
+    zcDocument* doc = OpenDocumentOf(call.pObject, call.pType, scratch);
+    zcNode* target = static_cast<zcNode*>(call.pTarget);
+    if (!doc && call.eEffect == zLUA_EFFECT_FREE && target) {
+        doc = zGetNodeDoc(target) == (zApp() ? zApp()->GetCurrentDoc() : nullptr) ? zGetNodeDoc(target) : nullptr;
+        if (!doc && r && r->setSectionEntries.count(target) && !target->GetParent()) {
+            zcDocument* owner = nullptr;
+            for (const SectionSnapshot& s : r->aSections)
+                if (std::find(s.aEntries.begin(), s.aEntries.end(), target) != s.aEntries.end())
+                    owner = s.pDoc;
+            if (owner && !InDeletedList(owner, target))
+                return Refuse(refusal, call, "the entry \"" + Headword(dynamic_cast<zcEntry*>(target)) +
+                                                 "\" was taken out of its section, not deleted from the document; "
+                                                 "nothing was freed");
+        }
+    }
+    if (!doc) {
+        // An object of no open document: a scratch object changes freely.
+        if (r)
+            r->aSpans.emplace_back();
+        return true;
+    }
+    if (!r || r->aFrames.empty())
+        return Refuse(refusal, call, "documents cannot be changed while a script the program started runs");
+    if (r->bClosing || std::any_of(r->aFrames.begin(), r->aFrames.end(),
+                                   [](const Frame& f) { return f.eKind == zeScriptRunKind::ReadOnly; })) {
+        for (auto f = r->aFrames.rbegin(); f != r->aFrames.rend(); ++f)
+            if (f->eKind == zeScriptRunKind::ReadOnly)
+                return Refuse(refusal, call, "documents cannot be changed while " + f->sOperation + " runs");
+        return Refuse(refusal, call, "documents cannot be changed while the changes are announced");
+    }
+    if (zIsEditGateClosed())
+        return Refuse(refusal, call, "this program changes no document");
+    if (DropsUnsavedWork(call))
+        return Refuse(refusal, call, "only saving the document clears what it has still to write");
+
+    // Taking nodes in or out inside an entry changes that entry's content.
+    zeLuaEffect effect = call.eEffect;
+    zcNode* subject = IsNodeType(call.pType) ? static_cast<zcNode*>(call.pObject) : nullptr;
+    if (effect == zLUA_EFFECT_SECTION_ENTRIES) {
+        if (subject && zGetNodeEntry(subject, true)) {
+            effect = zLUA_EFFECT_ENTRY;
+        } else if (!subject && target && !zIsEntryNode(target) && zGetNodeEntry(target, true)) {
+            effect = zLUA_EFFECT_ENTRY;
+            subject = target;
+        }
+    }
+    Span span;
+    span.pDoc = doc;
+    span.eEffect = effect;
+    switch (effect) {
+    case zLUA_EFFECT_COMMAND:
+    case zLUA_EFFECT_DOCUMENT_LIFE:
+        // A program command asks, checks out, locks and announces itself.
+        r->aSpans.push_back(std::move(span));
+        return true;
+    case zLUA_EFFECT_FREE:
+        if (target && zGetNodeDoc(target) == doc)
+            return Refuse(refusal, call, "the node is still in the document; take it out with DeleteTreeFromDoc "
+                                         "first");
+        break;
+    case zLUA_EFFECT_ENTRY: {
+        if (!zUserCanEditEntries(doc))
+            return Refuse(refusal, call, "you may not edit entries of this document; nothing was changed");
+        zcEntry* entry = subject ? zGetNodeEntry(subject, true) : nullptr;
+        if (entry && !CheckOut(r, doc, entry))
+            return Refuse(refusal, call, "the entry \"" + Headword(entry) + "\" could not be checked out; nothing was "
+                                         "changed");
+        if (entry)
+            span.pChange = &Note(r, doc, entry);
+        span.pEntry = entry;
+        span.pNode = subject;
+        break;
+    }
+    case zLUA_EFFECT_SECTION_ENTRIES: {
+        const bool removes = target && zGetNodeDoc(target) == doc;
+        if (removes ? !zUserCanDeleteEntries(doc) : !zUserCanAddEntries(doc))
+            return Refuse(refusal, call, removes ? "you may not delete entries of this document; nothing was changed"
+                                                 : "you may not add entries to this document; nothing was changed");
+        zcEntry* taken = removes ? zGetNodeEntry(target, true) : nullptr;
+        if (taken && !CheckOut(r, doc, taken))
+            return Refuse(refusal, call, "the entry \"" + Headword(taken) + "\" could not be checked out; nothing was "
+                                         "changed");
+        if (subject)
+            Snapshot(r, doc, subject);
+        if (target && target->GetParent())
+            Snapshot(r, doc, target->GetParent());
+        break;
+    }
+    case zLUA_EFFECT_STRUCTURE:
+    case zLUA_EFFECT_STYLES:
+    case zLUA_EFFECT_SETTINGS:
+        if (!zUserCanEditDTD(doc))
+            return Refuse(refusal, call, "you may not change the structure of this document; nothing was changed");
+        if (effect == zLUA_EFFECT_STRUCTURE && !r->setStructureReady.count(doc)) {
+            std::string text;
+            if (!StructureMayChange(doc, text))
+                return Refuse(refusal, call, text + " Nothing was changed.");
+            r->setStructureReady.insert(doc);
+        }
+        break;
+    }
+    span.pLock = std::make_unique<zcDocumentWriteLock>(doc);
+    r->aSpans.push_back(std::move(span));
+    return true;
+}
+
+void After(const zsLuaEffectCall& call)
+{
+    Record* r = t_pRecord;
+    if (!r || r->aSpans.empty())
+        return;
+    Span span = std::move(r->aSpans.back());
+    r->aSpans.pop_back();
+    span.pLock.reset();
+    zcDocument* doc = span.pDoc;
+    if (!doc)
+        return;  // a scratch object's call
+    zcNode* target = static_cast<zcNode*>(call.pTarget);
+    switch (span.eEffect) {
+    case zLUA_EFFECT_ENTRY:
+        if (span.pChange) {
+            EntryChange& change = *span.pChange;
+            change.pNode = span.pNode && zGetNodeDoc(span.pNode) == doc ? span.pNode : span.pEntry;
+            change.bPending = !AnnouncesEntry(call);
+        } else {
+            AddOnce(r->aSettings, doc);
+        }
+        break;
+    case zLUA_EFFECT_SECTION_ENTRIES:
+        AddOnce(r->aSettings, doc);
+        if (target && zIsEntryNode(target) && zGetNodeDoc(target) == doc && !r->setSectionEntries.count(target)) {
+            EntryChange& change = Note(r, doc, static_cast<zcEntry*>(target));
+            change.pNode = target;
+            change.bPending = change.bNew = true;
+        }
+        break;
+    case zLUA_EFFECT_STRUCTURE:
+        if (Is(call.pName, "zDTDStructureHasChanged"))
+            r->aStructure.erase(std::remove(r->aStructure.begin(), r->aStructure.end(), doc), r->aStructure.end());
+        else
+            AddOnce(r->aStructure, doc);
+        break;
+    case zLUA_EFFECT_STYLES:
+        if (IsOneOf(call.pName, {"zStyleSetsChanged", "zStyleChanged", "zMasksChanged"}))
+            r->aStyles.erase(std::remove(r->aStyles.begin(), r->aStyles.end(), doc), r->aStyles.end());
+        else
+            AddOnce(r->aStyles, doc);
+        break;
+    case zLUA_EFFECT_SETTINGS:
+        AddOnce(r->aSettings, doc);
+        break;
+    case zLUA_EFFECT_FREE:
+        if (target)
+            ForgetSubtree(r, target);
+        break;
+    default:
+        break;
+    }
+}
+
+/// Entries the script took out of their sections and left outside the document go back.
+void PutBack(Record* r)
+{
+    for (const SectionSnapshot& snap : r->aSections) {
+        if (zGetNodeDoc(snap.pSection) != snap.pDoc)
+            continue;  // the section itself left the document
+        for (zcNode* node : snap.aEntries) {
+            if (zGetNodeDoc(node) == snap.pDoc || InDeletedList(snap.pDoc, node))
+                continue;
+            zcDocumentWriteLock lock(snap.pDoc);
+            if (zcNode* parent = node->GetParent())
+                parent->RemoveChild(node);
+            if (snap.pSection->IsClass(NODE_SECTION))
+                static_cast<zcLanguage*>(snap.pSection)->InsertEntry(static_cast<zcEntry*>(node));
+            else
+                snap.pSection->AddChildLast(node);
+            snap.pDoc->SetDirty();
+            ++g_nPutBack;
+            moLogVisibleWarningStr(L"The script took the entry \"" + static_cast<zcEntry*>(node)->GetLemmaSignL() +
+                                   L"\" out of its section and left it outside the dictionary; it was put back.");
+        }
+    }
+}
+
+/// The post-edit sequence for everything the run changed and did not announce itself.
+void Announce(Record* r)
+{
+    for (zcEntry* entry : r->aOrder) {
+        const EntryChange& change = r->mapEntries[entry];
+        if (!change.bPending || zGetNodeDoc(entry) != change.pDoc)
+            continue;
+        zcDocument* doc = change.pDoc;
+        {
+            zcDocumentWriteLock lock(doc);
+            if (change.bNew && !entry->IsNew())
+                entry->SetNew(true, true);
+            entry->SetChanged(true, true);
+            doc->SetDirty();
+            zNodeModified(doc, change.pNode ? change.pNode : entry, true, true);
+            Evt_EntryChanged.Trigger(nullptr, entry);
+        }
+        ++g_nEntries;
+        if (change.bNew)
+            Helper_OnInsertNewLemma(entry, true);
+        else if (LemmaKey(entry) != change.sLemmaBefore)
+            zLemmaSignHasChanged(entry, false);
+    }
+    for (zcDocument* doc : r->aStructure) {
+        zcDocumentWriteLock lock(doc);
+        zDTDStructureHasChanged(doc, true);
+        ++g_nStructure;
+    }
+    for (zcDocument* doc : r->aStyles) {
+        zcDocumentWriteLock lock(doc);
+        zStyleSetsChanged(doc, true, false);
+        ++g_nStyles;
+    }
+    for (zcDocument* doc : r->aSettings) {
+        zcDocumentWriteLock lock(doc);
+        doc->SetDirty();
+    }
+}
+
+}  // namespace
+
+bool zScriptRecordOpen(const zsScriptRun& run)
+{
+    const bool outermost = t_pRecord == nullptr;
+    if (outermost)
+        t_pRecord = new Record;
+    t_pRecord->aFrames.push_back({run.eKind, run.sOperation.empty() ? std::string("a script") : run.sOperation});
+    return outermost;
+}
+
+void zScriptRecordClose()
+{
+    Record* r = t_pRecord;
+    if (!r)
+        return;
+    if (!r->aFrames.empty())
+        r->aFrames.pop_back();
+    if (!r->aFrames.empty())
+        return;
+    // What the post-edit sequence triggers runs with the record closing: handlers read only.
+    r->bClosing = true;
+    r->aFrames.push_back({zeScriptRunKind::ReadOnly, "the script's changes are announced"});
+    r->aSpans.clear();
+    PutBack(r);
+    Announce(r);
+    t_pRecord = nullptr;
+    delete r;
+}
+
+bool zScriptRecordIsOpen()
+{
+    return t_pRecord != nullptr && !t_pRecord->bClosing;
+}
+
+void zInstallScriptGate()
+{
+    zSetLuaEffectGate(&Before, &After);
+}
+
+bool zScriptGateRequestModify(zcNode* node, bool autoCheckout)
+{
+    (void)autoCheckout;  // the gate checks out without asking, as the editing commands do
+    if (!node || zIsEditGateClosed())
+        return false;
+    zcDocument* doc = zGetNodeDoc(node);
+    zcEntry* entry = zGetNodeEntry(node, true);
+    return !doc || !entry || CheckOut(t_pRecord, doc, entry);  // a node outside documents: nothing to ask
+}
+
+zsScriptGateCounts zGetScriptGateCounts()
+{
+    zsScriptGateCounts c;
+    c.nCheckoutRequests = g_nCheckouts;
+    c.nEntriesAnnounced = g_nEntries;
+    c.nStructureAnnounced = g_nStructure;
+    c.nStylesAnnounced = g_nStyles;
+    c.nEntriesPutBack = g_nPutBack;
+    return c;
+}
