@@ -11,19 +11,23 @@ set_conf Window y 90
 set_conf Window width 900
 set_conf Window height 640
 
+has_geometry() { [ "$(geometry "$1")" = "$2" ]; }
+
 run_and_check() {  # expected "x y w h", then an optional "x y w h" to move and resize to
   "$prog" --nouserinteraction >"$tmp/out.txt" 2>&1 &
   local pid=$!
   local win
   win=$(find_window Zedra) || { kill -KILL $pid; fail "no window"; }
-  sleep 1
-  local got
-  got=$(geometry "$win")
-  [ "$got" = "$1" ] || { kill -KILL $pid; fail "placement $got, expected $1"; }
+  if ! wait_until 300 "the window placed at $1" has_geometry "$win" "$1"; then
+    local got
+    got=$(geometry "$win")
+    kill -KILL $pid
+    fail "placement $got, expected $1"
+  fi
   if [ -n "${2:-}" ]; then
     read -r nx ny nw nh <<<"$2"
     xdotool windowmove "$win" "$nx" "$ny" windowsize "$win" "$nw" "$nh"
-    sleep 1
+    wait_until 300 "the window moved to $2" has_geometry "$win" "$2" || { kill -KILL $pid; fail "the window did not move"; }
   fi
   kill -TERM $pid
   wait $pid || fail "exit status $? after close"
