@@ -177,7 +177,7 @@ TEST(Strings, SpacesBecomeNonBreakingEntities) {
       {"", ""},
       {"Child&lt;-Parent", "Child&lt;-Parent"},                    // entities are left alone
       {"\xC3\xA9t\xC3\xA9 x", "\xC3\xA9t\xC3\xA9&nbsp;x"},       // UTF-8 bytes untouched
-      {"a\tb\xC2\xA0c", "a\tb\xC2\xA0c"},                         // only the plain space
+      {"a\tb\xC2\xA0" "c", "a\tb\xC2\xA0" "c"},                       // only the plain space
   };
   for (const Case& c : cases) EXPECT_EQ(zStrSpacesToNbsp(c.text), c.expected) << c.text;
 }
