@@ -269,3 +269,122 @@ void statsSSP(zcDocument* doc, zcElement* elem, std::string& page)
               t.Add(PartOrNull(x->GetPrevious()) + tag + PartOrNull(x->GetNext()));
           });
 }
+
+namespace
+{
+// The element types a page reports: the one named, or every one but the special ones and the
+// entry.
+std::vector<zcElement*> ReportedElements(zcDocument* doc, int elemID)
+{
+    std::vector<zcElement*> out;
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd)
+        return out;
+    if (zcElement* e = elemID > 0 ? dtd->GetElementByID((moID)elemID) : nullptr) {
+        out.push_back(e);
+        return out;
+    }
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i)
+        if (zcElement* e = dtd->GetElement(i); e && !zIsSpecialElement(e->GetID()) && e->GetID() != ELEMID_ENTRY)
+            out.push_back(e);
+    return out;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The link without "zedra://" and one trailing "/".
+std::wstring Normalised(std::wstring link)
+{
+    if (StartsWith(link, L"zedra://"))
+        link.erase(0, 8);
+    if (!link.empty() && link.back() == L'/')
+        link.pop_back();
+    return link;
+}
+
+int IDAfterColon(const std::wstring& text)
+{
+    const size_t colon = text.find(L':');
+    if (colon == std::wstring::npos)
+        return 0;
+    const std::wstring digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), iswdigit))
+        return 0;
+    return std::stoi(digits);
+}
+
+const char* const kAnchorBar =
+    "<div><a href=\"#h1\">_h1_</a> <a href=\"#h2\">_h2_</a> <a href=\"#h3\">_h3_</a> <a href=\"#h4\">_h4_</a> "
+    "<a href=\"#h5\">_h5_</a> </div>";
+}  // namespace
+
+std::string zStatsChildValuesPage(zcDocument* doc, const std::wstring& link, const zsStatsBarLook& look,
+                                  zcProgress* progress, const zfStatsCopyLink& copyLink)
+{
+    const std::wstring text = Normalised(link);
+    const bool filtered = StartsWith(text, L"FILTERED_SHOW_CHILD_VALUES");
+    if (!doc || (!filtered && !StartsWith(text, L"SHOW_CHILD_VALUES")))
+        return {};
+    zsChildValuesQuery base;
+    base.bFiltered = filtered;
+    base.bBetween = StartsWith(text, L"SHOW_CHILD_VALUES_BETWEEN");
+    base.nSide = StartsWith(text, L"SHOW_CHILD_VALUES_L") ? -1 : StartsWith(text, L"SHOW_CHILD_VALUES_R") ? 1 : 0;
+    const std::vector<zcElement*> elements = ReportedElements(doc, IDAfterColon(text));
+
+    struct zsSection
+    {
+        const char* heading;
+        bool withTags;
+        const wchar_t* query;
+        int steps;
+    };
+    static const zsSection kSections[] = {
+        {"<h2 id=\"h1\">--------------- (with element tags)</h2>", true, L"", 1},
+        {"<h2 id=\"h2\">--------------- (without element tags)</h2>", false, L"", 1},
+        {"<h2 id=\"h3\">--------------- zQuery:/</h2>", false, L"/", 1},
+        {"<h2 id=\"h4\">--------------- zQuery:text()</h2>", false, L"text()", 1},
+        {"<h2 id=\"h5\">--------------- zQuery:text() 2</h2>", false, L"text()", 2},
+    };
+    std::string page;
+    zStatsAppendHeader(page, doc);
+    zStatsAppendCommandBar(page, look);
+    page += kAnchorBar;
+    for (const zsSection& s : kSections) {
+        page += s.heading;
+        page += kAnchorBar;
+        zsChildValuesQuery q = base;
+        q.bWithTags = s.withTags;
+        q.sQuery = s.query;
+        q.nSteps = s.steps;
+        for (zcElement* e : elements)
+            if (!statsSCV(doc, e, page, q, progress, copyLink))
+                return {};
+    }
+    page += "</body></html>";
+    return page;
+}
+
+std::string zStatsSiblingPatternsPage(zcDocument* doc, int elemID, const zsStatsBarLook& look, zcProgress* progress)
+{
+    if (!doc)
+        return {};
+    std::string page;
+    zStatsAppendHeader(page, doc);
+    zStatsAppendCommandBar(page, look);
+    zcDTD* dtd = doc->GetDTD();
+    if (zcElement* e = dtd && elemID > 0 ? dtd->GetElementByID((moID)elemID) : nullptr)
+        statsSSP(doc, e, page);
+    else {
+        const std::vector<zcElement*> elements = ReportedElements(doc, 0);
+        if (progress)
+            progress->Init(zTranslate("GENERIC_PLEASEWAIT"), L"-", (int)elements.size(), kProgressFlags);
+        for (size_t i = 0; i < elements.size(); ++i) {
+            page += "<p>&nbsp;</p>";
+            statsSSP(doc, elements[i], page);
+            if (progress && !progress->Update((int)i + 1, elements[i]->GetName() ? elements[i]->GetName() : L""))
+                break;
+        }
+    }
+    page += "</body></html>";
+    return page;
+}

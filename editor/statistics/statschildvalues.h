@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/statistics/statsbar.h"
+
 class zcDocument;
 class zcElement;
 class zcProgress;
@@ -47,3 +49,16 @@ bool statsSCV(zcDocument* doc, zcElement* elem, std::string& page, const zsChild
 /// The five sibling tables of `elem` over the document; nothing for a missing document or
 /// element type.
 void statsSSP(zcDocument* doc, zcElement* elem, std::string& page);
+
+/// The child-values page of a link ("SHOW_CHILD_VALUES", "..._L", "..._R", "..._BETWEEN",
+/// "FILTERED_SHOW_CHILD_VALUES", then ":" and an element ID), head to end: five sections (with
+/// tags, without, by the queries "/", "text()" and "text()" over two siblings), each with one
+/// table per element type (every type but the special ones and the entry when the ID names
+/// none). Empty when the link is none of these or when a census was cancelled.
+std::string zStatsChildValuesPage(zcDocument* doc, const std::wstring& link, const zsStatsBarLook& look,
+                                  zcProgress* progress = nullptr, const zfStatsCopyLink& copyLink = nullptr);
+
+/// The "SHOW_SIBLING_PATTERNS:id" page, head to end; every element type but the special ones and
+/// the entry when the ID names none (a cancel through `progress` shows what was made so far).
+std::string zStatsSiblingPatternsPage(zcDocument* doc, int elemID, const zsStatsBarLook& look,
+                                      zcProgress* progress = nullptr);

@@ -301,3 +301,49 @@ TEST_F(StatsChildValues, SiblingTablesCountLastChildrenCDATAAndQuotedText)
     EXPECT_EQ(tables[3], (zvRows{{"1", cd + tag}, {"1", "(_NULL_)(_NULL_)"}}));
     EXPECT_EQ(tables[4], (zvRows{{"1", ab + tag + cd}, {"1", cd + tag + "(_NULL_)"}}));
 }
+
+TEST_F(StatsChildValues, TheChildValuesPageReadsItsSideFromTheLinkAndShowsNothingAfterACancel)
+{
+    d.TextChild(sense, ELEMID_TE, L"before");
+    Example(sense);
+    d.TextChild(sense, ELEMID_TE, L"after");
+    const std::string id = std::to_string(example->GetID());
+    auto page = [&](const std::string& link, zcProgress* progress = nullptr) {
+        return zStatsChildValuesPage(d.doc.get(), zFromUTF8("zedra://" + link + ":" + id + "/"), {}, progress);
+    };
+    struct zsCase
+    {
+        std::string link;
+        std::string shown;  // the "text()" value of the fourth section
+    };
+    for (const zsCase& c : {zsCase{"SHOW_CHILD_VALUES_L", "before"}, zsCase{"SHOW_CHILD_VALUES_R", "after"},
+                            zsCase{"SHOW_CHILD_VALUES_BETWEEN", "(N/A)"}, zsCase{"FILTERED_SHOW_CHILD_VALUES", "&nbsp;"}}) {
+        const std::string html = page(c.link);
+        const size_t h4 = html.find("<h2 id=\"h4\">"), h5 = html.find("<h2 id=\"h5\">");
+        ASSERT_NE(h4, std::string::npos) << c.link;
+        ASSERT_NE(h5, std::string::npos) << c.link;
+        EXPECT_EQ(Values(html.substr(h4, h5 - h4)), (zvRows{{"1", c.shown}})) << c.link;
+        EXPECT_EQ(html.find("USE FILTERS") != std::string::npos, c.link[0] == 'F') << c.link;
+        EXPECT_NE(html.rfind("</body></html>"), std::string::npos);
+    }
+    zcCancelAt cancel(1);
+    EXPECT_EQ(page("SHOW_CHILD_VALUES", &cancel), "");
+    EXPECT_EQ(zStatsChildValuesPage(d.doc.get(), L"zedra://SHOW_VALUES:5,1/", {}), "");
+}
+
+TEST_F(StatsChildValues, PagesWithoutAnElementReportEveryTypeButTheEntry)
+{
+    Example(sense);
+    const std::string entryName = zToUTF8(d.Elem(ELEMID_ENTRY)->GetName());
+    const std::string values = zStatsChildValuesPage(d.doc.get(), L"SHOW_CHILD_VALUES:0", {});
+    const std::string siblings = zStatsSiblingPatternsPage(d.doc.get(), 0, {});
+    for (const std::string& html : {values, siblings}) {
+        EXPECT_NE(html.find("&lt;" + ex + "&gt;"), std::string::npos);
+        EXPECT_EQ(html.find("&lt;" + entryName + "&gt;"), std::string::npos);
+    }
+    // One element: its five tables alone.
+    const std::string one = zStatsSiblingPatternsPage(d.doc.get(), (int)example->GetID(), {});
+    const size_t first = one.find("<table border=1 cellspacing=0 cellpadding=0 style=\"color:blue\">");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(Tables(one.substr(first)).size(), 5u);
+}
