@@ -14,6 +14,8 @@
 // - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
 //   three tagged entries: the details pages count the senses under entries as the document holds
 //   them (all of them, then those of the three entries).
+// - the equivalents' details page: the filter link of an equivalent right after another one
+//   clicked, the entry list's length to filters.txt;
 // - the element command "ChildValuesFiltered" for the translations: the filtered child-values page
 //   with its filter line and the first table's counts; a text put before a translation and the
 //   left-side page's copy link clicked: xclip reads the pattern definition from the clipboard.
@@ -246,6 +248,7 @@ class CStatsPagesScenarioApp : public CScenarioApp
             Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 4000), "the statistics file was written");
         }
         CheckDetails(frame, s);
+        CheckSiblingFilter(s);
         CheckChildValues(s);
         CloseFrame();
     }
@@ -302,6 +305,39 @@ class CStatsPagesScenarioApp : public CScenarioApp
               "over the three tagged entries the page counts " + taggedRow.utf8_string() + " senses under entries, they hold " +
                   std::to_string(sensesUnder(tagged)));
     }
+    // The equivalents' details page: its filter link for an equivalent right after another one
+    // clicked; the entry list's length goes to filters.txt (Python counts the same).
+    void CheckSiblingFilter(CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        MarkShownPage(view);
+        s->ShowElementDetailsPage(ELEMID_TE);
+        const std::string te = std::to_string(ELEMID_TE);
+        const wxString find = wxString::Format(
+            "(function(){if(!document.body||document.body.hasAttribute('data-zd-old'))return '';"
+            "var a=Array.from(document.querySelectorAll('a[href^=\"zedra://FILTER_SIBLING_PATTERN_ADJACENT:\"]'))"
+            ".find(function(a){return /,%s,0,%s\\/$/.test(a.getAttribute('href'));});"
+            "return a?a.getAttribute('href'):'';})()",
+            te, te);
+        std::string href;
+        if (!Check(WaitFor([&] {
+                       href = Script(view, find).utf8_string();
+                       return !href.empty();
+                   }, 400),
+                   "the equivalents' details page has the filter link of an equivalent after an equivalent"))
+            return;
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+            !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 2000), "the filter of " + href + " is applied"))
+            return;
+        Settle();
+        const long n = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+        std::fprintf(stderr, "INFO: %s lists %ld entries\n", href.c_str(), n);
+        std::ofstream(Out("filters.txt"), std::ios::app) << href << "\t" << n << "\n";
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        Settle();
+    }
+
     // The child values of the translations: the element command "ChildValuesFiltered" shows the
     // filtered page (no filter: every entry passes) and its first table counts every translation.
     // Then a text with a comma is put before the first translation of the first entry and the
