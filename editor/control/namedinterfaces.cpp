@@ -18,6 +18,7 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/entrydelete.h"
 #include "editor/control/nodecommands.h"
+#include "editor/control/sectionlinkhook.h"
 #include "editor/control/subentries.h"
 #include "editor/server/serverstart.h"
 #include "platform/shellopen.h"
@@ -582,7 +583,17 @@ bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vecto
             return true;
         }
     }
-    // The child values come with the statistics part of a later version.
+    if (name == "ChildValuesFiltered" && frame) {
+        // The current section window's filtered child-values page, through its link dispatcher.
+        CSectionWindow* window = frame->GetSelectedSectionWindow();
+        zcSectionLinkReceiver* receiver = zGetSectionLinkReceiver();
+        zcDocument* doc = window && receiver ? receiver->GetWindowDocument(window) : nullptr;
+        if (doc && zSendProgramLink("zcInterfaceElementCommand::ChildValuesFiltered", window, doc,
+                                    L"zedra://FILTERED_SHOW_CHILD_VALUES:" + std::to_wstring(elem->GetID()) + L"/") ==
+                       PROGRAMLINK_RUN)
+            return true;
+    }
+    // Without a section window (or one with a statistics view) there is nothing to show the page in.
     if (frame)
         frame->SayNotAvailable(name == "ChildValuesFiltered" ? L"Statistics: child values" : L"Statistics: element details");
     else

@@ -361,6 +361,13 @@ public:
     /// "SHOW_DETAILS:id": after every entry was loaded, the element details page of the type
     /// (every type for an ID naming none) over the document and each section.
     void ShowElementDetailsPage(int elemID);
+    /// The child-values pages ("SHOW_CHILD_VALUES...", "FILTERED_SHOW_CHILD_VALUES:id") and the
+    /// sibling-pattern page ("SHOW_SIBLING_PATTERNS:id"), after every entry was loaded; false
+    /// for a link that is none of these. A cancelled child-values census shows nothing.
+    bool ShowChildValuesOrSiblingsPage(const std::wstring& link);
+    /// "CopyPatternDefinition": puts the pattern definition with the index on the clipboard,
+    /// taken from the child-values page built last; an index out of range does nothing.
+    void CopyPatternDefinition(const std::wstring& index);
     /// The element details page of `elem` over the entries (after every entry was loaded).
     void ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries) override;
     /// The statistics context: the counts of the last page; null without a preview.
@@ -720,6 +727,7 @@ private:
 #ifndef ZD_READER
     std::unique_ptr<CStatisticsView> m_pStatistics;   ///< made with the preview, gone with it
     int m_nStatisticsPage = -1;  ///< while a statistics page is built: 0 element, 1 full
+    std::vector<std::wstring> m_aPatternDefinitions;  ///< the copy links' texts of the last child-values page
 #endif
     std::string m_sPreviewPage;
     bool m_bShowingAskedPage = false;

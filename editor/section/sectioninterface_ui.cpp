@@ -186,6 +186,10 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
     if (ReaderLacks(m)) {
         NotInThisVersion(wxString::FromUTF8(m));
     } else if (QuickFilterCommand(m)) {
+#ifndef ZD_READER
+    } else if (m == "CopyPatternDefinition") {
+        CopyPatternDefinition(args.empty() ? std::wstring() : args[0]);
+#endif
     } else if (m == "RefreshPreview") {
         RefreshPreview();
     } else if (m == "LoadAll" || m == "LoadAllForSection") {

@@ -687,6 +687,8 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             ShowElementDetailsPage(zLinkDec(zLinkAfterFirst(copy, L':')));
             return true;
         }
+        if (ShowChildValuesOrSiblingsPage(copy))
+            return true;
         // The statistics link handler's other pages belong to a later version.
         moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
         NotInThisVersion("This statistics page");

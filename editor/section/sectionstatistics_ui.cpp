@@ -3,12 +3,15 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionlinks.h"
 #include "editor/shell/frameinterface.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -20,11 +23,13 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/preview/previewareactrl_ui.h"
+#include "editor/statistics/statschildvalues.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsdetails.h"
 #include "editor/statistics/statspages.h"
 #include "platform/filedialogs_ui.h"
 #include "quendle/text/escape.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/text/path.h"
 #endif
 
@@ -128,6 +133,55 @@ void CSection::ShowElementDetailsPage(int elemID)
     if (m_pPreviewArea)
         look.sToken = m_pPreviewArea->GetCallLinks().GetToken();
     DisplayHTML(zStatsElementDetailsPage(m_pDoc, elemID, look, FriendlyNames(m_pDoc)));
+}
+
+bool CSection::ShowChildValuesOrSiblingsPage(const std::wstring& link)
+{
+    zcDebugInfo scope("CSection::ShowChildValuesOrSiblingsPage");
+    const bool siblings = link.rfind(L"SHOW_SIBLING_PATTERNS:", 0) == 0;
+    if (!siblings && link.rfind(L"SHOW_CHILD_VALUES", 0) != 0 && link.rfind(L"FILTERED_SHOW_CHILD_VALUES", 0) != 0)
+        return false;
+    if (!m_pPreview || zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+        return true;
+    zsStatsBarLook look = zStatsBarLookNow();
+    if (m_pPreviewArea)
+        look.sToken = m_pPreviewArea->GetCallLinks().GetToken();
+    zcProgressDialog dialog(this, zTranslate("GENERIC_PLEASEWAIT"), L"-", kStatsProgressFlags);
+    zcProgressAfter after(&dialog, kStatsProgressAfter);
+    if (siblings) {
+        const std::wstring id = link.substr(link.find(L':') + 1);
+        DisplayHTML(zStatsSiblingPatternsPage(m_pDoc, zLinkDec(id), look, &after));
+        return true;
+    }
+    // A copy link names its definition by its place in this page's table, never by an address.
+    std::vector<std::wstring> definitions;
+    zfStatsCopyLink copyLink;
+    if (m_pPreviewArea && zcInterfaceRegistry::FindNamedInterface("Clipboard"))
+        copyLink = [&](const std::wstring& definition) {
+            definitions.push_back(definition);
+            return m_pPreviewArea->GetCallLinks().MakeLink("section", "CopyPatternDefinition",
+                                                            {std::to_string(definitions.size() - 1)});
+        };
+    const std::string page = zStatsChildValuesPage(m_pDoc, link, look, &after, copyLink);
+    if (page.empty())
+        return true;  // cancelled: the page shown stays
+    m_aPatternDefinitions = std::move(definitions);
+    DisplayHTML(page);
+    return true;
+}
+
+void CSection::CopyPatternDefinition(const std::wstring& index)
+{
+    const int i = index.empty() || index.size() > 9 || !std::all_of(index.begin(), index.end(), iswdigit)
+                      ? -1
+                      : zLinkDec(index);
+    if (i < 0 || (size_t)i >= m_aPatternDefinitions.size()) {
+        moLog(L"CopyPatternDefinition: no definition %ls", index.c_str());
+        return;
+    }
+    zcInterface* clipboard = zcInterfaceRegistry::FindNamedInterface("Clipboard");
+    if (!clipboard || !clipboard->ICallMethod("Copy", {m_aPatternDefinitions[(size_t)i]}))
+        moLogError("CopyPatternDefinition: the clipboard did not take the definition");
 }
 
 void CSection::ShowElemDetails(zcElement* elem, const std::vector<zcEntry*>& entries)

@@ -17,6 +17,7 @@
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/programevents.h"
+#include "editor/control/sectionlinkhook.h"
 #include "interfaces_fixture.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
@@ -491,4 +492,53 @@ TEST(NamedInterfaces, MergeActionsAskTheRememberedDeleteQuestion)
     if (zcOptions* options = zGetOptions())
         options->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
     zSetMessageBoxPresenter(nullptr);
+}
+
+// "ChildValuesFiltered" hands the filtered child-values link of the element to the current
+// section window, and only to a window showing a document.
+TEST(NamedInterfaces, ChildValuesFilteredSendsTheFilteredChildValuesLinkToTheCurrentWindow)
+{
+    SInterfaces s;
+    struct CWindowFrame : CQuietFrame
+    {
+        int token = 0;
+        CSectionWindow* GetSelectedSectionWindow() const override
+        {
+            return reinterpret_cast<CSectionWindow*>(const_cast<int*>(&token));
+        }
+        void SayNotAvailable(const wxString&) override { ++notAvailable; }
+        int notAvailable = 0;
+    } frame;
+    struct SReceiver : zcSectionLinkReceiver
+    {
+        zcDocument* doc = nullptr;
+        std::vector<std::pair<CSectionWindow*, std::wstring>> sent;
+        zcDocument* GetWindowDocument(CSectionWindow*) const override { return doc; }
+        bool RunProgramLink(CSectionWindow* window, const std::wstring& link) override
+        {
+            sent.emplace_back(window, link);
+            return true;
+        }
+        bool RunSectionCommand(CSectionWindow*, unsigned) override { return false; }
+    } receiver;
+    s.controller.SetFrame(&frame);
+    zSetSectionLinkReceiver(&receiver);
+    zcElement* sense = s.doc.GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcInterface* iface = s.Find("ElementCommand");
+    ASSERT_NE(iface, nullptr);
+
+    // A window without a document: nothing sent, the user is told.
+    EXPECT_TRUE(iface->ICallMethod("ChildValuesFiltered", {zElementToReference(&s.doc, sense)}));
+    EXPECT_TRUE(receiver.sent.empty());
+    EXPECT_EQ(frame.notAvailable, 1);
+
+    receiver.doc = &s.doc;
+    EXPECT_TRUE(iface->ICallMethod("ChildValuesFiltered", {zElementToReference(&s.doc, sense)}));
+    ASSERT_EQ(receiver.sent.size(), 1u);
+    EXPECT_EQ(receiver.sent[0].first, frame.GetSelectedSectionWindow());
+    EXPECT_EQ(receiver.sent[0].second, L"zedra://FILTERED_SHOW_CHILD_VALUES:" + std::to_wstring(ELEMID_SENSE) + L"/");
+    EXPECT_EQ(frame.notAvailable, 1);
+
+    zSetSectionLinkReceiver(nullptr);
+    s.controller.SetFrame(&s.frame);
 }

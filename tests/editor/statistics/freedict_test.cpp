@@ -1,8 +1,8 @@
 // The censuses on real data: a two-section dictionary (Dutch-English and English-Dutch) made from
 // Debian's FreeDict packages, loaded, exported as native XML and counted again outside the
 // program: element counts by xmlstarlet per section and in total, the headword values by
-// xmlstarlet | LC_ALL=C sort | uniq -c, attribute values, characters, entities, child/parent pairs
-// and element neighbourhoods by Python's own walk of the export.
+// xmlstarlet | LC_ALL=C sort | uniq -c, attribute values, characters, entities, child/parent pairs,
+// element neighbourhoods and the child values of the equivalents by Python's own walk of the export.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <tuple>
 #include <memory>
 #include <sstream>
 
 #include "editor/statistics/rulerpage.h"
 #include "editor/statistics/rulers.h"
+#include "editor/statistics/statschildvalues.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsneighbours.h"
 #include "editor/statistics/statsvalues.h"
@@ -357,4 +360,39 @@ TEST_F(FreeDict, DefaultRulerCountsEqualPythonsCountWithTheSameVariantRule)
         EXPECT_GT(counts.nEntries, 5000);
     }
     EXPECT_EQ(ours, expected);
+}
+
+TEST_F(FreeDict, ChildValuesOfEquivalentsEqualPythonsWalk)
+{
+    zcElement* te = Doc()->GetDTD()->GetElementByID(ELEMID_TE);
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/editor/statistics/data/childvalues_reference.py";
+    std::istringstream theirs(Capture("python3 '" + script + "' '" + Export().string() + "' '" + Name(te) + "'"));
+    zCounts python, ours;
+    for (std::string line; std::getline(theirs, line);) {
+        const size_t tab = line.rfind('\t');
+        python[line.substr(0, tab)] = std::atol(line.c_str() + tab + 1);
+    }
+    // The page's value cells back to plain text.
+    auto unescape = [](std::string v) {
+        if (v == "&nbsp;")
+            return std::string();
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                       {"&#39;", "'"}, {"&amp;", "&"}})
+            for (size_t at = 0; (at = v.find(from, at)) != std::string::npos; at += to.size())
+                v.replace(at, from.size(), to);
+        return v;
+    };
+    const std::regex row("<tr><td align=right style=\"padding:1px\">(\\d+)</td><td[^>]*><span[^>]*>(.*?)</span></td></tr>");
+    for (const auto& [kind, side, tags, query] : {std::tuple{"next-text", 1, false, L"text()"}, {"prev-tags", -1, true, L""}}) {
+        zsChildValuesQuery q;
+        q.nSide = side;
+        q.bWithTags = tags;
+        q.sQuery = query;
+        std::string page;
+        ASSERT_TRUE(statsSCV(Doc(), te, page, q));
+        for (auto m = std::sregex_iterator(page.begin(), page.end(), row); m != std::sregex_iterator(); ++m)
+            ours[std::string(kind) + "\t" + unescape((*m)[2])] = std::atol((*m)[1].str().c_str());
+    }
+    EXPECT_GT(python.size(), 1000u);
+    EXPECT_EQ(ours, python);
 }

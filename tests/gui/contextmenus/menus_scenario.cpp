@@ -956,11 +956,9 @@ std::vector<zsRow> Table()
         Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *", PreviewChanges()),
         Asks("tree node", "Element/Node* > Styles: Edit style", wxString(zTranslate("STYLES_TITLE"))),
         Job("tree node", "Element/Node* > Styles: Toggle visible in output", DocumentChanges()),
-        // The element details pages (over the document, over the tagged entries) are shown; the
-        // other element statistics belong to a later version.
-        Job("tree node", "Element/Node* > Statistics: Details", PreviewChanges()),
-        Job("tree node", "Element/Node* > Statistics: Element details (tagged entries only)", PreviewChanges()),
-        NotAvail("tree node", "Element/Node* > Statistics: *"),
+        // Every element statistics page is shown: details (over the document, over the tagged
+        // entries), sibling patterns and the child values.
+        Job("tree node", "Element/Node* > Statistics: *", PreviewChanges()),
         Asks("tree node", "Element/Node* > Node Info", "ID"),
         Job("tree node", "Element/Node* > Copy to Clipboard: *", Copies("<")),
         Job("tree node", "Element/Node* > Find/Filter all same/similar document sub-tree as this*", FilterSet()),

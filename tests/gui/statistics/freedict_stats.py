@@ -47,6 +47,11 @@ def check(export, filters, saved):
             want = sum(1 for l in lemmas if nchildren(l) < 2)
         elif href.startswith('zedra://FILTER_CHILD:5,8/'):
             want = sum(1 for l in lemmas if any(s.find('TE') is not None for s in l.iter('Sense')))
+        elif href.startswith('zedra://FILTER_SIBLING_PATTERN_ADJACENT:') and href.endswith(',8,0,8/'):
+            # an equivalent right after another equivalent
+            want = sum(1 for l in lemmas
+                       if any(a.tag == 'TE' and b.tag == 'TE' and not (a.tail or '').strip()
+                              for p in l.iter() for a, b in zip(list(p), list(p)[1:])))
         else:
             print('unknown link', href)
             ok = False

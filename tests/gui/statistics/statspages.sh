@@ -3,7 +3,8 @@
 # dictionaries (the census check's maker), the first sense of each Dutch headword ending in "-en"
 # marked as a verb.
 # The scenario reads the page from the web view, clicks the sort link, three filter links and SAVE
-# (the save dialog answered from here); xmlstarlet and Python check the numbers against the
+# (the save dialog answered from here), the child-values pages and a copy link (xclip reads the
+# clipboard); xmlstarlet and Python check the numbers against the
 # document's native XML export. With "simple" the toolkit's simple HTML window shows the page.
 # usage: statspages.sh <zd_statspages_scenario> <sample.xml> <web|simple>
 source "$(dirname "$0")/../frame/common.sh"
@@ -30,7 +31,7 @@ if [ "$view" = simple ]; then
   checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
   exit 0
 fi
-checks_ran "$tmp/run.out" $rc "over the three tagged entries the page counts" "full statistics"
+checks_ran "$tmp/run.out" $rc "the clipboard holds the pattern definition" "full statistics"
 [ "$answered" -eq 1 ] || fail "$answered save dialogs answered, expected 1"
 # Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
 export_xml=$out/export.xml

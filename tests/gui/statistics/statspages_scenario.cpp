@@ -14,12 +14,18 @@
 // - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
 //   three tagged entries: the details pages count the senses under entries as the document holds
 //   them (all of them, then those of the three entries).
+// - the equivalents' details page: the filter link of an equivalent right after another one
+//   clicked, the entry list's length to filters.txt;
+// - the element command "ChildValuesFiltered" for the translations: the filtered child-values page
+//   with its filter line and the first table's counts; a text put before a translation and the
+//   left-side page's copy link clicked: xclip reads the pattern definition from the clipboard.
 // With ZD_STATS_VIEW=simple (the toolkit's simple HTML window) only the command bar is checked:
 // ten " | " separators; with the web view none.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -242,6 +248,8 @@ class CStatsPagesScenarioApp : public CScenarioApp
             Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 4000), "the statistics file was written");
         }
         CheckDetails(frame, s);
+        CheckSiblingFilter(s);
+        CheckChildValues(s);
         CloseFrame();
     }
 
@@ -296,6 +304,117 @@ class CStatsPagesScenarioApp : public CScenarioApp
         Check(taggedRow == wxString::Format("%d", sensesUnder(tagged)),
               "over the three tagged entries the page counts " + taggedRow.utf8_string() + " senses under entries, they hold " +
                   std::to_string(sensesUnder(tagged)));
+    }
+    // The equivalents' details page: its filter link for an equivalent right after another one
+    // clicked; the entry list's length goes to filters.txt (Python counts the same).
+    void CheckSiblingFilter(CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        MarkShownPage(view);
+        s->ShowElementDetailsPage(ELEMID_TE);
+        const std::string te = std::to_string(ELEMID_TE);
+        const wxString find = wxString::Format(
+            "(function(){if(!document.body||document.body.hasAttribute('data-zd-old'))return '';"
+            "var a=Array.from(document.querySelectorAll('a[href^=\"zedra://FILTER_SIBLING_PATTERN_ADJACENT:\"]'))"
+            ".find(function(a){return /,%s,0,%s\\/$/.test(a.getAttribute('href'));});"
+            "return a?a.getAttribute('href'):'';})()",
+            te, te);
+        std::string href;
+        if (!Check(WaitFor([&] {
+                       href = Script(view, find).utf8_string();
+                       return !href.empty();
+                   }, 400),
+                   "the equivalents' details page has the filter link of an equivalent after an equivalent"))
+            return;
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+            !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 2000), "the filter of " + href + " is applied"))
+            return;
+        Settle();
+        const long n = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+        std::fprintf(stderr, "INFO: %s lists %ld entries\n", href.c_str(), n);
+        std::ofstream(Out("filters.txt"), std::ios::app) << href << "\t" << n << "\n";
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        Settle();
+    }
+
+    // The child values of the translations: the element command "ChildValuesFiltered" shows the
+    // filtered page (no filter: every entry passes) and its first table counts every translation.
+    // Then a text with a comma is put before the first translation of the first entry and the
+    // left-side page is shown; its copy link clicked puts the two-line pattern definition on the
+    // clipboard, read back by xclip.
+    void CheckChildValues(CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        zcDictionary* dict = g_pDoc->GetDictionary();
+        zcElement* te = g_pDoc->GetDTD()->GetElementByID(ELEMID_TE);
+        int entries = 0;
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            entries += dict->GetLanguage(i)->GetNumEntries();
+        std::vector<zcNode*> tes;
+        g_pDoc->GetDocumentRoot()->FindDescendantsOfElementType(ELEMID_TE, tes);
+        MarkShownPage(view);
+        Check(zcInterfaceRegistry::ICallMethodInNamedInterface("ElementCommand", "ChildValuesFiltered",
+                                                               {zElementToReference(g_pDoc, te)}),
+              "the element command \"ChildValuesFiltered\" runs for the translations");
+        const std::string line = "USE FILTERS: " + std::to_string(entries) + "/" + std::to_string(entries) + " entries";
+        if (!Check(WaitFor([&] {
+                       return Script(view, wxString::Format("(document.body&&!document.body.hasAttribute('data-zd-old')&&"
+                                                            "document.body.textContent.indexOf('%s')>=0)?'yes':'no'",
+                                                            line)) == "yes";
+                   }, 400),
+                   "the filtered child-values page shows \"" + line + "\""))
+            return;
+        const wxString sum = Script(view, "(function(){var t=document.getElementById('h1');"
+                                          "while(t&&t.tagName!=='TABLE')t=t.nextElementSibling;if(!t)return '';var n=0;"
+                                          "for(var i=1;i<t.rows.length;i++)n+=parseInt(t.rows[i].cells[0].textContent,10);"
+                                          "return ''+n;})()");
+        Check(sum == wxString::Format("%zu", tes.size()),
+              "the first child-values table counts " + sum.utf8_string() + " translations, the document holds " +
+                  std::to_string(tes.size()));
+
+        // A text before a translation, then the left-side page and its copy link.
+        zcNode* first = nullptr;
+        for (zcNode* t : tes)
+            if (t->GetParent() && t->GetParent()->GetChildren().front() == t) {
+                first = t;
+                break;
+            }
+        if (!Check(first != nullptr, "a translation is the first child of its sense"))
+            return;
+        zcNode* sense = first->GetParent();
+        zcNode* text = g_pDoc->AllocateTextNodeWithValue(L"see, also");
+        {
+            zcDocumentWriteLock lock(g_pDoc);
+            sense->InsertChild(0, text);
+        }
+        MarkShownPage(view);
+        Check(s->ShowChildValuesOrSiblingsPage(L"SHOW_CHILD_VALUES_L:" + std::to_wstring(ELEMID_TE)),
+              "the left-side child-values link is handled");
+        const std::string copy = "a[href^=\"zedra://COMMANDS_HEX/\"]";
+        if (Check(WaitFor([&] {
+                      return Script(view, wxString::Format("(document.body&&!document.body.hasAttribute('data-zd-old')&&"
+                                                           "document.querySelector('%s'))?'yes':'no'",
+                                                           copy)) == "yes";
+                  }, 400),
+                  "the left-side page has a copy link")) {
+            const std::string clip = Out("clipboard.txt");
+            Check(ClickPagePoint(view, MiddlePointOf(copy)), "a click on the copy link");
+            Settle();
+            // xclip asks this program for the clipboard: it runs beside the event loop.
+            std::system(("xclip -o -selection clipboard >" + clip + ".part 2>/dev/null && mv " + clip + ".part " + clip + " &")
+                            .c_str());
+            Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(clip)); }, 2000), "xclip read the clipboard");
+            std::ifstream in(clip, std::ios::binary);
+            const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string want = zToUTF8(L"root=t," + std::wstring(te->GetName()) + L"\rt=textnode:\"see, also\"");
+            Check(got == want, "the clipboard holds the pattern definition: \"" + got + "\"");
+        }
+        {
+            zcDocumentWriteLock lock(g_pDoc);
+            sense->RemoveChild(text);
+        }
+        g_pDoc->DeleteTreeFromMem(text);
     }
 };
 } // namespace
