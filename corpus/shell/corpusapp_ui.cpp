@@ -1,37 +1,84 @@
 #include "corpus/shell/corpusapp_ui.h"
 
+#include <wx/config.h>
+#include <wx/display.h>
+
 #include "Shared/app/quitwatch_ui.h"
-#include "Shared/dialogs/textinputview_ui.h"
-#include "Shared/properties/propertiespanel_ui.h"
 #include "Shared/app/usermessages_ui.h"
+#include "Shared/app/windowplacement.h"
+#include "Shared/dialogs/textinputview_ui.h"
 #include "Shared/htmlview/browserkind.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "corpus/base/convertermode.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/environmentdump.h"
+#include "corpus/shell/programpaths.h"
+#include "platform/configstore.h"
+#include "platform/folders.h"
+#include "platform/knownfolders.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
 #include "quendle/io/ioregistry.h"
+#include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
 
 namespace {
-const char* const kAppName = "zdCorpus";
+const char* const kVendorName = "Brenlow";
 }
 
 CCorpusApp::CCorpusApp() = default;
 CCorpusApp::~CCorpusApp() = default;
 
+void CCorpusApp::StartPathsAndLog()
+{
+    std::wstring exe = zGetExecutablePath().wstring();
+    if (exe.empty() && argc > 0)
+        exe = argv[0].ToStdWstring();
+    const zsCorpusPaths paths =
+        zResolveCorpusPaths(exe, GetAppName().ToStdWstring(), zGetLocalAppDataFolder().wstring());
+    g_sAppPathFull = paths.sAppPathFull;
+    g_sAppPath = paths.sAppPath;
+    g_sExecPath = paths.sExecPath;
+    g_sDataPath = paths.sDataPath;
+    g_sAppDataPath = paths.sAppDataPath;
+    g_sLibDataPath = paths.sLibDataPath;
+    zInitEventGroups();
+    g_sLogFilename = paths.sLogFilename;
+    moLogInit(g_sLogFilename);
+    zLoadAppConfig(g_sDataPath + L"/AppConfig.txt");
+    zLogCorpusEnvironment();
+}
+
 bool CCorpusApp::OnInit()
 {
-    SetAppName(kAppName);
-    SetVendorName("Brenlow");
+    std::vector<std::wstring> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i].ToStdWstring());
 
-    for (int i = 1; i < argc; ++i) {
-        const wxString arg = argv[i];
-        if (arg == "--nouserinteraction")
-            m_bNoUserInteraction = true;
-        else if (arg == "--autoexit")
-            m_bAutoExit = true;
-    }
+    // The converter is this program started under the converter's name (a link beside it).
+    g_bConverterMode = !args.empty() && zIsConverterProgram(args[0]);
+    const wxString appName = zCorpusAppName(g_bConverterMode);
+    SetVendorName(kVendorName);
+    SetAppName(appName);
+    zApp()->SetAppName(appName.ToStdWstring());
+    StartPathsAndLog();
 
-    zStartUserMessages(m_bNoUserInteraction);
+    moLog("args[%d]", static_cast<int>(args.size()));
+    zConfigInit(wxString(kVendorName).ToStdWstring(), appName.ToStdWstring());
+    bool noUserInteraction = false;
+    m_Requests = zParseCorpusCommandLine(args, [&noUserInteraction] {
+        noUserInteraction = true;
+        zApp()->SetNoUserInteraction(true);
+    });
+    zStartUserMessages(noUserInteraction);
 
     // The corpus program shows its pages in the toolkit's simple HTML window only.
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
@@ -42,14 +89,102 @@ bool CCorpusApp::OnInit()
     zIORegistriesInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
 
-    m_pFrame = new CCorpusFrame(kAppName);
-    SetTopWindow(m_pFrame);
-    m_pFrame->Show();
+    PlaceAndShowFrame();
     m_pQuitWatch = std::make_unique<CQuitWatch>();
 
-    if (m_bAutoExit)
-        CallAfter([this] { m_pFrame->Close(true); });
+    if (!m_Requests.sLinkedAddress.empty())
+        ConnectLinkedMode();
+    RunScriptsAndTools();
+
+    if (m_Requests.bAutoExit) {
+        zcLog::LogStr("<App:AutoExit>");
+        // Closed through the normal close path once start-up has returned, so that shutdown
+        // releases every service.
+        CallAfter([this] {
+            if (m_pFrame)
+                m_pFrame->Close(true);
+        });
+    } else if (m_Requests.bStressTestStart) {
+        zMessageBox("The corpus program's stress tests are not available in this version.");
+    }
     return true;
+}
+
+void CCorpusApp::PlaceAndShowFrame()
+{
+    zsWindowPlacement placement;
+    bool maximized = true;
+    if (g_pConfig) {
+        long v = 0;
+        g_pConfig->Read("/Window/maximized", &maximized, true);
+        if (g_pConfig->Read("/Window/x", &v))
+            placement.x = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/y", &v))
+            placement.y = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/width", &v))
+            placement.width = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/height", &v))
+            placement.height = static_cast<int>(v);
+    }
+    moLog("Window settings: %s (%d %d, %d %d)", maximized ? "Maximized" : "Not maximized", placement.x,
+          placement.y, placement.width, placement.height);
+    const wxRect work = wxGetClientDisplayRect();
+    placement = zFitWindowPlacement(placement, work.GetWidth(), work.GetHeight());
+
+    m_pFrame = new CCorpusFrame(GetAppName());
+    m_pFrame->SetSize(placement.x, placement.y, placement.width, placement.height);
+    m_pFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetWindow() == m_pFrame)
+            m_pFrame = nullptr;
+        e.Skip();
+    });
+    SetTopWindow(m_pFrame);
+    m_pFrame->Show();
+    if (maximized)
+        m_pFrame->Maximize();
+}
+
+void CCorpusApp::ConnectLinkedMode()
+{
+    zcDebugInfo scope("LinkedModeConnectToServer");
+    zsLinkedAddress address;
+    std::wstring error;
+    if (!zParseLinkedAddress(m_Requests.sLinkedAddress, address, error)) {
+        moLogError(L"Linked mode refused: %ls", error.c_str());
+        zMessageBox(error);
+        return;
+    }
+    // The client that talks to the editor's server is not part of this version yet.
+    moLog(L"Linked mode with %ls:%d is not available in this version", address.sHost.c_str(), address.nPort);
+    zMessageBox("Linked mode with the dictionary editor is not available in this version.");
+}
+
+void CCorpusApp::RunScriptsAndTools()
+{
+    moLog("<App:LuaArgs:%d>", static_cast<int>(m_Requests.aLuaScripts.size()));
+    if (!m_Requests.aLuaScripts.empty() && !g_pLua)
+        m_bLuaStarted = zLuaInit();
+    for (const std::wstring& script : m_Requests.aLuaScripts) {
+        zcDebugInfo scope("LuaArg");
+        moLogN(L"ArgLuaExec:%ls{", script.c_str());
+        std::wstring error;
+        if (zLuaExecuteScriptFromFile(script, error, "main", 0) != zLUA_OK)
+            moLog(L"Lua error: %ls", error.c_str());
+        zcLog::LogStr("}");
+    }
+    moLog("<App:ArgRunTool:%d>", static_cast<int>(m_Requests.aTools.size()));
+    for (const std::wstring& tool : m_Requests.aTools) {
+        zcDebugInfo scope("ArgRunTool");
+        moLogN(L"ArgRunTool:%ls{", tool.c_str());
+        for (int i = 0; g_pPluginRegistry && i < g_pPluginRegistry->GetNumPlugins(); ++i) {
+            zsPlugin p;
+            if (g_pPluginRegistry->GetPlugin(i, p) && p.nKind == zPLUGIN_KIND_TOOL && p.sName == tool && p.pfnProc) {
+                g_pPluginRegistry->InvokePlugin(p);
+                break;
+            }
+        }
+        zcLog::LogStr("}");
+    }
 }
 
 int CCorpusApp::OnExit()
@@ -59,5 +194,8 @@ int CCorpusApp::OnExit()
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
+    if (m_bLuaStarted)
+        zLuaDone();
+    zConfigDone();
     return wxApp::OnExit();
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The corpus program's application object: brings the program up and owns its main frame.
+// The corpus program's application object: brings the program up from its command line and
+// owns its main frame.
 #include <wx/app.h>
 
 #include <memory>
+
+#include "corpus/shell/commandline.h"
 
 class CCorpusFrame;
 class CQuitWatch;
@@ -17,10 +20,15 @@ public:
     int OnExit() override;
 
 private:
-    bool m_bNoUserInteraction = false;
-    bool m_bAutoExit = false;
+    void StartPathsAndLog();
+    void PlaceAndShowFrame();
+    void ConnectLinkedMode();
+    void RunScriptsAndTools();
+
+    zsCorpusStartupRequests m_Requests;
     CCorpusFrame* m_pFrame = nullptr;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;
+    bool m_bLuaStarted = false;
 };
 
 wxDECLARE_APP(CCorpusApp);
