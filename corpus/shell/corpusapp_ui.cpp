@@ -3,10 +3,15 @@
 #include <wx/config.h>
 #include <wx/display.h>
 
+#include <filesystem>
+
 #include "Shared/app/quitwatch_ui.h"
 #include "Shared/app/usermessages_ui.h"
 #include "Shared/app/windowplacement.h"
 #include "Shared/dialogs/textinputview_ui.h"
+#include "Shared/faultreport/crashhandler.h"
+#include "Shared/faultreport/faultreport.h"
+#include "Shared/http/http.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
@@ -14,11 +19,13 @@
 #include "corpus/base/convertermode.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/programpaths.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
+#include "platform/shellopen.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -29,6 +36,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
 
 namespace {
 const char* const kVendorName = "Brenlow";
@@ -53,8 +61,35 @@ void CCorpusApp::StartPathsAndLog()
     zInitEventGroups();
     g_sLogFilename = paths.sLogFilename;
     moLogInit(g_sLogFilename);
+    zSetLogsFolder(std::filesystem::path(g_sLogFilename).parent_path().wstring());
     zLoadAppConfig(g_sDataPath + L"/AppConfig.txt");
     zLogCorpusEnvironment();
+}
+
+void CCorpusApp::StartReports()
+{
+    const std::string appName = GetAppName().ToStdString();
+    const bool stress = m_Requests.bStressTestEnable || m_Requests.bStressTestStart;
+    zsReportActions actions;
+    // Nothing leaves the machine unless the fault-report setting and the usage consent allow it.
+    actions.consent = [] { return zMaySendReports(); };
+    actions.identity = [appName, stress] { return zCorpusReportIdentity(appName, stress, 0); };
+    actions.isGUIThread = [] { return wxIsMainThread(); };
+    actions.postToGUI = [](std::function<void()> fn) {
+        if (!wxTheApp)
+            return false;
+        wxTheApp->CallAfter(std::move(fn));
+        return true;
+    };
+    actions.sendSoft = [](const std::string& url) {
+        if (CURLInit())
+            zGetURL(zFromUTF8(url), nullptr, 30);
+    };
+    actions.openInBrowser = [](const std::string& url) { zShellExecuteW(zFromUTF8(url)); };
+    m_pAssertHandler = std::make_unique<zcAssertHandlerApp>(std::move(actions));
+    zcErrorHandlers::RegisterAssertHandler(m_pAssertHandler.get());
+    zInstallCorpusCrashHandler(appName, stress);
+    zErrReportSenderStart();
 }
 
 bool CCorpusApp::OnInit()
@@ -79,6 +114,7 @@ bool CCorpusApp::OnInit()
         zApp()->SetNoUserInteraction(true);
     });
     zStartUserMessages(noUserInteraction);
+    StartReports();
 
     // The corpus program shows its pages in the toolkit's simple HTML window only.
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
@@ -196,6 +232,10 @@ int CCorpusApp::OnExit()
     zIORegistriesDone();
     if (m_bLuaStarted)
         zLuaDone();
+    zErrReportSenderDone();
+    if (m_pAssertHandler)
+        zcErrorHandlers::UnregisterAssertHandler(m_pAssertHandler.get());
+    zRemoveCrashHandler();
     zConfigDone();
     return wxApp::OnExit();
 }

@@ -9,6 +9,7 @@
 
 class CCorpusFrame;
 class CQuitWatch;
+class zcAssertHandlerApp;
 
 class CCorpusApp : public wxApp
 {
@@ -21,6 +22,7 @@ public:
 
 private:
     void StartPathsAndLog();
+    void StartReports();
     void PlaceAndShowFrame();
     void ConnectLinkedMode();
     void RunScriptsAndTools();
@@ -28,6 +30,7 @@ private:
     zsCorpusStartupRequests m_Requests;
     CCorpusFrame* m_pFrame = nullptr;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;
+    std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;
     bool m_bLuaStarted = false;
 };
 
