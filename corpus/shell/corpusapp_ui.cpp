@@ -8,6 +8,7 @@
 #include "Shared/app/quitwatch_ui.h"
 #include "Shared/app/usermessages_ui.h"
 #include "Shared/app/windowplacement.h"
+#include "Shared/characters/charhelper_ui.h"
 #include "Shared/dialogs/textinputview_ui.h"
 #include "Shared/faultreport/crashhandler.h"
 #include "Shared/faultreport/faultreport.h"
@@ -17,6 +18,7 @@
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "corpus/base/convertermode.h"
+#include "corpus/shell/controller.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/corpusreports.h"
@@ -125,7 +127,11 @@ bool CCorpusApp::OnInit()
     zIORegistriesInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
 
+    m_pController = std::make_unique<CController>();
+    zSetCorpusHost(m_pController.get());
+    m_pController->InitModel();
     PlaceAndShowFrame();
+    ConnectController();
     m_pQuitWatch = std::make_unique<CQuitWatch>();
 
     if (!m_Requests.sLinkedAddress.empty())
@@ -180,6 +186,39 @@ void CCorpusApp::PlaceAndShowFrame()
         m_pFrame->Maximize();
 }
 
+void CCorpusApp::ConnectController()
+{
+    zsControllerWindows windows;
+    windows.notAvailable = [](const std::wstring& command) {
+        zMessageBox(command + L": not available in this version.");
+    };
+    windows.frameWidth = [this] { return m_pFrame ? m_pFrame->GetSize().GetWidth() : 0; };
+    windows.showCharacterTool = [this](int width, int height, const std::wstring& characters) {
+        if (!m_pFrame)
+            return;
+        if (m_pCharacterTool)
+            m_pCharacterTool->Destroy();
+        m_pCharacterTool = new CDlgCharacterHelper(m_pFrame, -1, -1, width, height, characters);
+        m_pCharacterTool->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+            if (e.GetWindow() == m_pCharacterTool)
+                m_pCharacterTool = nullptr;
+            e.Skip();
+        });
+        m_pCharacterTool->Show();
+    };
+    windows.closeCharacterTool = [this] {
+        if (m_pCharacterTool)
+            m_pCharacterTool->Destroy();
+        m_pCharacterTool = nullptr;
+    };
+    m_pController->InitView(std::move(windows));
+    m_pFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        if (m_pController)
+            m_pController->DoneView();
+        e.Skip();
+    });
+}
+
 void CCorpusApp::ConnectLinkedMode()
 {
     zcDebugInfo scope("LinkedModeConnectToServer");
@@ -226,6 +265,12 @@ void CCorpusApp::RunScriptsAndTools()
 int CCorpusApp::OnExit()
 {
     m_pQuitWatch.reset();
+    if (m_pController) {
+        m_pController->DoneView();
+        m_pController->DoneModel();
+        zSetCorpusHost(nullptr);
+        m_pController.reset();
+    }
     zStopUserMessages();
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());

@@ -7,7 +7,9 @@
 
 #include "corpus/shell/commandline.h"
 
+class CController;
 class CCorpusFrame;
+class CDlgCharacterHelper;
 class CQuitWatch;
 class zcAssertHandlerApp;
 
@@ -24,12 +26,15 @@ private:
     void StartPathsAndLog();
     void StartReports();
     void PlaceAndShowFrame();
+    void ConnectController();
     void ConnectLinkedMode();
     void RunScriptsAndTools();
 
     zsCorpusStartupRequests m_Requests;
     CCorpusFrame* m_pFrame = nullptr;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;
+    std::unique_ptr<CController> m_pController;
+    CDlgCharacterHelper* m_pCharacterTool = nullptr;
     std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;
     bool m_bLuaStarted = false;
 };

@@ -31,7 +31,8 @@ why=$(in_order "$log" "$dashes" "DATETIME: " "Application version: 15.1.0.4535" 
   "AppPath    : " "LogFilename: $log" "LibDataPath: " "DataPath   : " "AppDataPath: " "ExecPath   :" \
   "g_sLogFilename  : $log" "Log level       : 1" "Cores/CPUs      : " "64-bit          : YES" \
   "Size(wchar_t)   : 4" "Size(wchar_t)    : 4" "OS description  : " "Free memory     : " \
-  "InitializeWin32MemInfo:" "$dashes" "args[3]" "argv[0]=$prog" "argv[2]=--autoexit" "Window settings: Maximized (0 0, 780 585)" \
+  "InitializeWin32MemInfo:" "$dashes" "args[3]" "argv[0]=$prog" "argv[2]=--autoexit" "CController::InitModel" \
+  "Window settings: Maximized (0 0, 780 585)" "CController::InitView" \
   "<App:LuaArgs:0>" "<App:ArgRunTool:0>" "<App:AutoExit>") || fail "start-up log: $why"
 
 ln -s "$(readlink -f "$prog")" "$tmp/zdconvert"
