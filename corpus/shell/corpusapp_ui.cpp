@@ -125,6 +125,7 @@ bool CCorpusApp::OnInit()
     zInstallPropertyListRows();
     zInstallTextInputView();
     zIORegistriesInit();
+    zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
 
     m_pController = std::make_unique<CController>();
@@ -275,6 +276,7 @@ int CCorpusApp::OnExit()
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
+    zPluginsDone();
     if (m_bLuaStarted)
         zLuaDone();
     zErrReportSenderDone();
