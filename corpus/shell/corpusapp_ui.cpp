@@ -2,25 +2,33 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/image.h>
+#include <wx/splash.h>
 
 #include <filesystem>
 
 #include "Shared/app/quitwatch_ui.h"
 #include "Shared/app/usermessages_ui.h"
+#include "Shared/ai/aisettings.h"
 #include "Shared/app/windowplacement.h"
 #include "Shared/characters/charhelper_ui.h"
+#include "Shared/corpus/searchoptions.h"
 #include "Shared/dialogs/textinputview_ui.h"
 #include "Shared/faultreport/crashhandler.h"
 #include "Shared/faultreport/faultreport.h"
+#include "Shared/fonts/fontcheck.h"
 #include "Shared/http/http.h"
+#include "Shared/localisation/catalogs.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/shell/controller.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/corpusoptions.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/programpaths.h"
@@ -66,6 +74,38 @@ void CCorpusApp::StartPathsAndLog()
     zSetLogsFolder(std::filesystem::path(g_sLogFilename).parent_path().wstring());
     zLoadAppConfig(g_sDataPath + L"/AppConfig.txt");
     zLogCorpusEnvironment();
+}
+
+void CCorpusApp::StartLocalisation()
+{
+    g_sCatalogFolder = g_sDataPath + L"/Catalogs/";
+    if (g_sCatalogFolderUser.empty()) {
+        const std::wstring docs = zGetUserDocumentsFolder();
+        if (!docs.empty()) {
+            g_sCatalogFolderUser = (std::filesystem::path(docs) / GetAppName().ToStdWstring() /
+                                    L"LocalisationCatalogs").wstring();
+            std::error_code ec;
+            std::filesystem::create_directories(g_sCatalogFolderUser, ec);
+        }
+    }
+    zLocalisationInit();
+    zLocalisationLoadSettings();
+    zLocalisationLoadCatalogs(g_LocEngine);
+    g_sAppName = g_LocEngine.FindTranslation("APPLICATION_NAME");
+    if (g_sAppName.empty() || g_sAppName == L"APPLICATION_NAME")
+        g_sAppName = GetAppName().ToStdWstring();
+}
+
+void CCorpusApp::ShowSplash()
+{
+    const wxString path = g_sAppDataPath + L"/Images/Splash.png";
+    if (!wxFileExists(path))
+        return;
+    wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap image;
+    if (image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        new wxSplashScreen(image, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1000, nullptr, wxID_ANY,
+                           wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
 }
 
 void CCorpusApp::StartReports()
@@ -117,10 +157,19 @@ bool CCorpusApp::OnInit()
     });
     zStartUserMessages(noUserInteraction);
     StartReports();
+    StartLocalisation();
 
     // The corpus program shows its pages in the toolkit's simple HTML window only.
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
     zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
+
+    zRegisterCorpusSplashOption(*zGetOptions());
+    if (m_Requests.sCorpusFile.empty() && !zGetOptions()->GetBool(L"/App", L"NoSplash", false))
+        ShowSplash();
+    zRegisterCorpusOptions(*zGetOptions(), moFontExists(L"Arial Unicode MS"));
+    zAddOpenAISettingsProperties(zGetOptions());
+    zRegisterCorpusSearchProperties();
+    LoadOptions();
 
     zInstallPropertyListRows();
     zInstallTextInputView();
@@ -174,7 +223,7 @@ void CCorpusApp::PlaceAndShowFrame()
     const wxRect work = wxGetClientDisplayRect();
     placement = zFitWindowPlacement(placement, work.GetWidth(), work.GetHeight());
 
-    m_pFrame = new CCorpusFrame(GetAppName());
+    m_pFrame = new CCorpusFrame(g_sAppName);
     m_pFrame->SetSize(placement.x, placement.y, placement.width, placement.height);
     m_pFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
         if (e.GetWindow() == m_pFrame)
@@ -272,6 +321,7 @@ int CCorpusApp::OnExit()
         zSetCorpusHost(nullptr);
         m_pController.reset();
     }
+    SaveOptions();
     zStopUserMessages();
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());
@@ -283,6 +333,7 @@ int CCorpusApp::OnExit()
     if (m_pAssertHandler)
         zcErrorHandlers::UnregisterAssertHandler(m_pAssertHandler.get());
     zRemoveCrashHandler();
+    zLocalisationDone();
     zConfigDone();
     return wxApp::OnExit();
 }

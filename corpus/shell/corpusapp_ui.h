@@ -25,6 +25,8 @@ public:
 private:
     void StartPathsAndLog();
     void StartReports();
+    void StartLocalisation();
+    void ShowSplash();
     void PlaceAndShowFrame();
     void ConnectController();
     void ConnectLinkedMode();
