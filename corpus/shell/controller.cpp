@@ -1,13 +1,18 @@
 #include "corpus/shell/controller.h"
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
 #include "quendle/base/log.h"
 
-CController::CController() = default;
+CController::CController() : m_pWebsearch(std::make_unique<zcInterfaceWebsearch>())
+{
+    zcInterfaceRegistry::RegisterNamedInterface("websearch", m_pWebsearch.get());
+}
 
 CController::~CController()
 {
+    zcInterfaceRegistry::UnregisterInterface(m_pWebsearch.get());
     if (zGetCorpusHost() == this)
         zSetCorpusHost(nullptr);
 }

@@ -9,6 +9,8 @@
 
 #include "corpus/base/corpushost.h"
 
+class zcInterfaceWebsearch;
+
 /// The window side of the controller; every member may be empty (then nothing is shown).
 struct zsControllerWindows
 {
@@ -25,6 +27,7 @@ struct zsControllerWindows
 class CController : public zcCorpusHost
 {
 public:
+    /// Registers the "websearch" interface the text commands call; the destructor removes it.
     CController();
     ~CController() override;
 
@@ -48,5 +51,6 @@ public:
 
 private:
     std::unique_ptr<CCorpus> m_pCorpus;
+    std::unique_ptr<zcInterfaceWebsearch> m_pWebsearch;
     zsControllerWindows m_Windows;
 };

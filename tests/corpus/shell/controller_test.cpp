@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Shared/corpus/corpus.h"
+#include "quendle/runtime/interface.h"
 
 namespace {
 
@@ -36,6 +37,18 @@ TEST(CorpusController, MakesTheCorpusWithoutCacheEviction)
     EXPECT_EQ(c.GetCurrentCorpus()->GetMaxCachedResults(), 0);
     c.DoneModel();
     EXPECT_EQ(c.GetCurrentCorpus(), nullptr);
+}
+
+TEST(CorpusController, TheWebSearchInterfaceLivesWithTheController)
+{
+    EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface("websearch"), nullptr);
+    {
+        CController c;
+        EXPECT_NE(zcInterfaceRegistry::FindNamedInterface("websearch"), nullptr);
+        // A refused engine opens nothing and still answers the call.
+        EXPECT_TRUE(zcInterfaceRegistry::ICallMethodInNamedInterface("websearch", "../evil", {L"x"}));
+    }
+    EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface("websearch"), nullptr);
 }
 
 TEST(CorpusController, OnlyItsOwnCommandNumbersAct)
