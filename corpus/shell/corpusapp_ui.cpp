@@ -31,6 +31,7 @@
 #include "corpus/shell/corpusoptions.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
+#include "corpus/shell/linkedstatus.h"
 #include "corpus/shell/programpaths.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
@@ -279,9 +280,17 @@ void CCorpusApp::ConnectLinkedMode()
         zMessageBox(error);
         return;
     }
-    // The client that talks to the editor's server is not part of this version yet.
-    moLog(L"Linked mode with %ls:%d is not available in this version", address.sHost.c_str(), address.nPort);
-    zMessageBox("Linked mode with the dictionary editor is not available in this version.");
+    std::string reply;
+    const zeLinkedStatus status = zCheckLinkedStatus(address, m_Requests.sLinkedToken, reply);
+    moLog("SERVER_STATUS:%s", reply.c_str());
+    if (status == zeLinkedStatus::Connected) {
+        m_bLinked = true;
+        moLog(L"Linked mode: connected to %ls:%d", address.sHost.c_str(), address.nPort);
+        return;
+    }
+    // Every failed check is said once: a user who asked for linked mode is not left without it
+    // and without a word.
+    zMessageBox("Sorry, there was a problem establishing linked-mode with server. Try again later.");
 }
 
 void CCorpusApp::RunScriptsAndTools()

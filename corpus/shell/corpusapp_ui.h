@@ -39,6 +39,7 @@ private:
     CDlgCharacterHelper* m_pCharacterTool = nullptr;
     std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;
     bool m_bLuaStarted = false;
+    bool m_bLinked = false;  ///< the editor's linked-mode server answered the status check
 };
 
 wxDECLARE_APP(CCorpusApp);
