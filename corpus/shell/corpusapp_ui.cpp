@@ -323,26 +323,46 @@ void CCorpusApp::RunScriptsAndTools()
 
 int CCorpusApp::OnExit()
 {
+    // The ordered shutdown; each step says its name first, so a hang or crash here is placed.
+    zcDebugInfo scope("~App");
+    zcLog::LogStr("~App");
+    zcLog::LogStr("~App: Cleanup");
     m_pQuitWatch.reset();
     if (m_pController) {
+        zcDebugInfo cleanup("App_Cleanup");
         m_pController->DoneView();
         m_pController->DoneModel();
         zSetCorpusHost(nullptr);
         m_pController.reset();
     }
+    zcLog::LogStr("~App: ErrorReportSender");
+    zErrReportSenderDone();
+    zcLog::LogStr("~App: NewVersion");
+    zcLog::LogStr("~App: SaveOptions");
     SaveOptions();
-    zStopUserMessages();
+    zcLog::LogStr("~App: UnregisterIO");
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
     zPluginsDone();
     if (m_bLuaStarted)
         zLuaDone();
-    zErrReportSenderDone();
+    zStopUserMessages();
+    zcLog::LogStr("~App: Converters");
+    zcLog::LogStr("~App: LanguageDB");
+    zcLog::LogStr("~App: Font");
+    zcLog::LogStr("~App: Unicode");
+    zcLog::LogStr("~App: Unihan");
+    zcLog::LogStr("~App: Loc");
+    zLocalisationDone();
+    zcLog::LogStr("~App: Config");
+    zConfigDone();
+    zcLog::LogStr("~App: CURL");
+    if (zIsCURLInitialized())
+        CURLDone();
     if (m_pAssertHandler)
         zcErrorHandlers::UnregisterAssertHandler(m_pAssertHandler.get());
     zRemoveCrashHandler();
-    zLocalisationDone();
-    zConfigDone();
+    zcLog::LogStr("~App: Done!");
     return wxApp::OnExit();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The corpus program started from its command line: an unattended automatic-exit run writes the
-# environment block and the start-up marks to Log64.txt in order; started through the converter's
-# link it runs and logs as the converter; a script given with --runluascript runs; a linked-mode
+# environment block, the start-up marks and the ordered shutdown's lines to Log64.txt in order;
+# started through the converter's link it runs and logs as the converter; a script given with --runluascript runs; a linked-mode
 # address of another computer is refused with a message.
 # usage: cmdline.sh <zdcorpus>
 check=corpusstart.cmdline
@@ -33,7 +33,11 @@ why=$(in_order "$log" "$dashes" "DATETIME: " "Application version: 15.1.0.4535" 
   "Size(wchar_t)   : 4" "Size(wchar_t)    : 4" "OS description  : " "Free memory     : " \
   "InitializeWin32MemInfo:" "$dashes" "args[3]" "argv[0]=$prog" "argv[2]=--autoexit" "CController::InitModel" \
   "Window settings: Maximized (0 0, 780 585)" "CController::InitView" \
-  "<App:LuaArgs:0>" "<App:ArgRunTool:0>" "<App:AutoExit>") || fail "start-up log: $why"
+  "<App:LuaArgs:0>" "<App:ArgRunTool:0>" "<App:AutoExit>" "CController::DoneView" \
+  "~App" "~App: Cleanup" "CController::DoneModel" "~App: ErrorReportSender" "~App: NewVersion" \
+  "~App: SaveOptions" "~App: UnregisterIO" "~App: Converters" "~App: LanguageDB" "~App: Font" \
+  "~App: Unicode" "~App: Unihan" "~App: Loc" "~App: Config" "~App: CURL" "~App: Done!") ||
+  fail "start-up and shutdown log: $why"
 
 ln -s "$(readlink -f "$prog")" "$tmp/zdconvert"
 timeout -k 10 60 "$tmp/zdconvert" --nouserinteraction --autoexit >"$tmp/convert.out" 2>&1
