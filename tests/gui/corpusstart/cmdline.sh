@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The corpus program started from its command line: an unattended automatic-exit run writes the
 # environment block, the start-up marks and the ordered shutdown's lines to Log64.txt in order;
-# started through the converter's link it runs and logs as the converter; a script given with --runluascript runs; a linked-mode
-# address of another computer is refused with a message.
+# started through the converter's link it runs and logs as the converter; a script given with
+# --runluascript runs; a linked-mode address of another computer is refused with a message.
 # usage: cmdline.sh <zdcorpus>
 check=corpusstart.cmdline
 app=zdCorpus
