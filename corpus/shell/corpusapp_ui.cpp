@@ -24,6 +24,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "corpus/base/addonsfolder.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/shell/controller.h"
 #include "corpus/shell/corpusfile.h"
@@ -159,6 +160,7 @@ bool CCorpusApp::OnInit()
     zStartUserMessages(noUserInteraction);
     StartReports();
     StartLocalisation();
+    zGetAddOnsFolder(true);
 
     // The corpus program shows its pages in the toolkit's simple HTML window only.
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);

@@ -25,6 +25,7 @@ timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/plain.out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "an automatic-exit run exited with $rc"
 [ -f "$log" ] || fail "no Log64.txt in the per-user data folder"
+[ -n "$(find "$HOME" -type d -name Add-ons 2>/dev/null)" ] || fail "the add-ons folder was not made"
 dashes=-------------------------------------------------
 why=$(in_order "$log" "$dashes" "DATETIME: " "Application version: 15.1.0.4535" \
   "App major version: 15" "Operating System: " "Locale          : " "Build date/time : " "AppPathFull: " \
