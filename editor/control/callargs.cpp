@@ -72,7 +72,3 @@ zcDocument* zVarDocument(const zVariantArgs& args, size_t i)
     return FromVariant<zcDocument>(args, i, zDOCUMENT_TYPETAG, &zDocumentFromHandleText);
 }
 
-void zLogRefusedCall(const char* iface, const char* method, const char* reason)
-{
-    moLog("%s/%s: refused (%s)", iface ? iface : "", method ? method : "", reason ? reason : "");
-}

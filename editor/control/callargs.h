@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/textcommands/refusedcall.h"
 #include "quendle/runtime/variant.h"
 
 class zcAttribute;
@@ -28,5 +29,3 @@ zcElement* zVarElement(const zVariantArgs& args, size_t i);
 zcAttribute* zVarAttribute(const zVariantArgs& args, size_t i);
 zcDocument* zVarDocument(const zVariantArgs& args, size_t i);
 
-/// Logs a refused call: "<interface>/<method>: refused (<reason>)".
-void zLogRefusedCall(const char* iface, const char* method, const char* reason);

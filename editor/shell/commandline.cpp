@@ -4,8 +4,6 @@
 
 #include "quendle/base/log.h"
 
-const wchar_t* const kStressTestConfirmation = L"73519";
-
 bool zsStartupRequests::WantsLowPower() const
 {
     auto it = mapStartOptions.find("lowpower");

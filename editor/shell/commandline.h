@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-/// The value that "--stressteststart" and "--stresstestenable" must carry to take effect.
-extern const wchar_t* const kStressTestConfirmation;
+#include "Shared/stresstest/confirmation.h"
 
 /// What the command line asks start-up to do.
 struct zsStartupRequests

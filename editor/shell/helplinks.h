@@ -4,7 +4,7 @@
 // argument of an argument vector.
 #include <string>
 
-#include "editor/shell/windowplacement.h"
+#include "Shared/app/windowplacement.h"
 
 /// The user guide, relative to the program folder (g_sAppPath); empty switches the command off.
 extern std::wstring g_sUserGuidePath;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/windowplacement.h"
+#include "Shared/app/windowplacement.h"
 #include "quendle/base/stopwatch.h"
 
 /// One phase of start-up as the list names it.
@@ -56,10 +56,6 @@ private:
     zcStopWatch m_Whole;
     zcStopWatch m_Phase;
 };
-
-/// Makes stored window settings usable: at least 640 × 480; a negative position, or one at or
-/// beyond the work area's width or height, becomes 0.
-zsWindowPlacement zFitWindowPlacement(zsWindowPlacement placement, int workAreaWidth, int workAreaHeight);
 
 /// Writes the environment block of the log (a line of dashes, date, paths, version, system,
 /// type sizes, memory, ..., a line of dashes). `reader` adds the pointer-size line; `stressEnabled`

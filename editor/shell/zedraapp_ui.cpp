@@ -80,7 +80,7 @@
 #include "Shared/spelling/checkermanager.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
-#include "editor/shell/reports.h"
+#include "Shared/faultreport/reports.h"
 #include "editor/shell/startupphases.h"
 #include "editor/control/userprefs.h"
 #include "platform/configstore.h"

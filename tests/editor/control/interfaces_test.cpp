@@ -16,6 +16,7 @@
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
+#include "Shared/textcommands/websearch.h"
 #include "editor/control/programevents.h"
 #include "editor/control/sectionlinkhook.h"
 #include "interfaces_fixture.h"

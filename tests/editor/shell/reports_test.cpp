@@ -1,6 +1,6 @@
 #include "editor/shell/placeholders.h"
 #include "Shared/stresstest/stresstests.h"
-#include "editor/shell/reports.h"
+#include "Shared/faultreport/reports.h"
 
 #include <gtest/gtest.h>
 

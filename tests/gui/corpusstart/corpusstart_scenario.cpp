@@ -11,7 +11,9 @@
 
 #include <string>
 
+#include "Shared/plugins/plugins.h"
 #include "corpus/shell/corpusapp_ui.h"
+#include "quendle/io/pluginregistry.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
@@ -25,14 +27,26 @@ using namespace zdgui;
 
 const char* const kWarning = "The corpus start-up check raises this warning";
 
+// The tool that "--tool CountTool" names; it counts its runs.
+int g_nToolRuns = 0;
+void CountTool()
+{
+    ++g_nToolRuns;
+}
+
 class CCorpusStartScenarioApp : public CCorpusApp
 {
 public:
     bool OnInit() override
     {
         m_bUnattended = false;
-        for (int i = 1; i < argc; ++i)
+        for (int i = 1; i < argc; ++i) {
             m_bUnattended = m_bUnattended || argv[i] == "--nouserinteraction";
+            m_bToolRun = m_bToolRun || argv[i] == "--tool";
+        }
+        // A registered tool, there before start-up reads the command line.
+        zPluginsInit();
+        zRegisterToolPlugin(&CountTool, L"CountTool", L"Counts its runs");
         if (!CCorpusApp::OnInit())
             return false;
         CallAfter([this] { Run(); });
@@ -69,12 +83,15 @@ private:
             Check(shown, "the warning box shows the warning");
             Check(clicked && !ModalOpen(), "and closes with OK");
         }
+        if (m_bToolRun)
+            Check(g_nToolRuns == 1, "--tool runs the registered tool once; an unknown name runs nothing");
         Check(true, "the checks ran to their end");
         if (wxWindow* top = GetTopWindow())
             top->Close(true);
     }
     static bool ModalOpen() { return ModalOfType<wxDialog>() != nullptr; }
     bool m_bUnattended = false;
+    bool m_bToolRun = false;
 };
 
 wxAppConsole* CreateScenarioApp()

@@ -8,9 +8,12 @@
 
 #include "quendle/base/assert.h"
 
-/// "Zedra" (or "zdReader") + major version + "N", then "[dev]" when running from the source tree
-/// and, in the editor only, "[monkeyruns:%d]" when the stress-test system is enabled and started
-/// at least once.
+/// The program's name + major version + "N", then "[dev]" when running from the source tree and
+/// "[monkeyruns:%d]" when the stress-test system is enabled and was started at least once.
+std::string zGetProgramReportBuildName(const std::string& program, int majorVersion, bool runningFromSourceTree,
+                                       bool stressTestsEnabled, int stressTestStarts);
+
+/// The editor's form: "Zedra" or "zdReader"; the reader never names stress runs.
 std::string zGetReportBuildName(bool reader, int majorVersion, bool runningFromSourceTree,
                                 bool stressTestsEnabled, int stressTestStarts);
 

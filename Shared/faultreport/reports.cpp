@@ -1,4 +1,4 @@
-#include "editor/shell/reports.h"
+#include "Shared/faultreport/reports.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,16 +9,22 @@
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 
+std::string zGetProgramReportBuildName(const std::string& program, int majorVersion, bool runningFromSourceTree,
+                                       bool stressTestsEnabled, int stressTestStarts)
+{
+    std::string name = program + std::to_string(majorVersion) + "N";
+    if (runningFromSourceTree)
+        name += "[dev]";
+    if (stressTestsEnabled && stressTestStarts != 0)
+        name += "[monkeyruns:" + std::to_string(stressTestStarts) + "]";
+    return name;
+}
+
 std::string zGetReportBuildName(bool reader, int majorVersion, bool runningFromSourceTree,
                                 bool stressTestsEnabled, int stressTestStarts)
 {
-    std::string name = reader ? "zdReader" : "Zedra";
-    name += std::to_string(majorVersion) + "N";
-    if (runningFromSourceTree)
-        name += "[dev]";
-    if (!reader && stressTestsEnabled && stressTestStarts != 0)
-        name += "[monkeyruns:" + std::to_string(stressTestStarts) + "]";
-    return name;
+    return zGetProgramReportBuildName(reader ? "zdReader" : "Zedra", majorVersion, runningFromSourceTree,
+                                      !reader && stressTestsEnabled, stressTestStarts);
 }
 
 std::string zGetReportEndpoint()

@@ -1,0 +1,19 @@
+#pragma once
+// The "websearch" named interface that the text commands call, registered by each program that
+// shows them.
+#include <string>
+#include <vector>
+
+#include "quendle/runtime/interface.h"
+
+/// "websearch": the method names a search engine of the "/WebSearch" settings (a URL template
+/// with "%s" for the percent-encoded term); "url" and "generic_website" (the text commands' web-site
+/// rows) open a validated http or https address.
+class zcInterfaceWebsearch : public zcInterface
+{
+public:
+    zcInterfaceWebsearch();
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+    /// The address a search opens; "" when the engine is not allowed or the result is not http(s).
+    static std::wstring BuildSearchURL(const std::string& engine, const std::wstring& term);
+};

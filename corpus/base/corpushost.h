@@ -1,0 +1,27 @@
+#pragma once
+// zcCorpusHost: what the corpus program's panels and tools ask of its controller, without
+// knowing the shell. The controller is the one host; it is set at start-up and cleared at
+// shutdown.
+#include <string>
+#include <vector>
+
+class CCorpus;
+class CText;
+
+class zcCorpusHost
+{
+public:
+    virtual ~zcCorpusHost() = default;
+    /// The open corpus; null when there is none.
+    virtual CCorpus* GetCurrentCorpus() = 0;
+    /// A command of the configuration panel's text menu on the given texts.
+    virtual void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) = 0;
+    /// Opens the character tool showing `characters`.
+    virtual void OpenCharacterTool(const std::wstring& characters) = 0;
+    /// True while a stress test runs.
+    virtual bool StressTestIsRunning() const = 0;
+};
+
+/// The program's host; null before start-up sets it and after shutdown.
+zcCorpusHost* zGetCorpusHost();
+void zSetCorpusHost(zcCorpusHost* host);

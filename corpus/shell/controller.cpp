@@ -1,0 +1,87 @@
+#include "corpus/shell/controller.h"
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/textcommands/websearch.h"
+#include "corpus/shell/controllerrules.h"
+#include "quendle/base/log.h"
+
+CController::CController() : m_pWebsearch(std::make_unique<zcInterfaceWebsearch>())
+{
+    zcInterfaceRegistry::RegisterNamedInterface("websearch", m_pWebsearch.get());
+}
+
+CController::~CController()
+{
+    zcInterfaceRegistry::UnregisterInterface(m_pWebsearch.get());
+    if (zGetCorpusHost() == this)
+        zSetCorpusHost(nullptr);
+}
+
+void CController::InitModel()
+{
+    zcLog::LogStr("CController::InitModel");
+    m_pCorpus = std::make_unique<CCorpus>(nullptr, 0, L"Corpus", true);
+    m_pCorpus->SetMaxCachedResults(0);
+}
+
+void CController::DoneModel()
+{
+    zcLog::LogStr("CController::DoneModel");
+    m_pCorpus.reset();
+}
+
+void CController::InitView(zsControllerWindows windows)
+{
+    zcLog::LogStr("CController::InitView");
+    m_Windows = std::move(windows);
+}
+
+void CController::DoneView()
+{
+    zcLog::LogStr("CController::DoneView");
+    CloseCharacterTool();
+    m_Windows = {};
+}
+
+CCorpus* CController::GetCurrentCorpus()
+{
+    return m_pCorpus.get();
+}
+
+void CController::DoCommand(unsigned number)
+{
+    moLog("DoCommand(%d)", static_cast<int>(number));
+    int n = 0;
+    const zeCorpusCommand command = zCorpusFileCommand(number, n);
+    if (command == zeCorpusCommand::None || !m_Windows.notAvailable)
+        return;
+    // The list generators come with the corpus document; until then the commands say so.
+    if (command == zeCorpusCommand::SaveCharList)
+        m_Windows.notAvailable(L"Save character list");
+    else if (command == zeCorpusCommand::ExportCharBigrams)
+        m_Windows.notAvailable(L"Export character bigrams");
+    else
+        m_Windows.notAvailable(L"Export word N-grams: " + std::to_wstring(n));
+}
+
+void CController::DoTextsCommand(unsigned number, const std::vector<CText*>& texts)
+{
+    if (zCorpusTextsCommand(number) != zeCorpusCommand::CharsOfTexts || !m_Windows.notAvailable)
+        return;
+    m_Windows.notAvailable(L"Characters of the selected texts");
+}
+
+void CController::OpenCharacterTool(const std::wstring& characters)
+{
+    zcLog::LogStr("CController::OpenCharacterTool");
+    if (!m_Windows.frameWidth || !m_Windows.showCharacterTool)
+        return;
+    const auto [width, height] = zCharacterToolSize(m_Windows.frameWidth());
+    m_Windows.showCharacterTool(width, height, characters);
+}
+
+void CController::CloseCharacterTool()
+{
+    if (m_Windows.closeCharacterTool)
+        m_Windows.closeCharacterTool();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// CController: the corpus program's controller. It owns the corpus, carries the commands on the
+// corpus as a whole and opens the character tool; what it shows goes through the window hooks
+// the program installs, so the rules run without windows.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corpus/base/corpushost.h"
+
+class zcInterfaceWebsearch;
+
+/// The window side of the controller; every member may be empty (then nothing is shown).
+struct zsControllerWindows
+{
+    /// Tells the user that a command is not available in this version.
+    std::function<void(const std::wstring& command)> notAvailable;
+    /// The main frame's width; empty while there is no frame.
+    std::function<int()> frameWidth;
+    /// Replaces the open character tool with a new one of that size showing the characters.
+    std::function<void(int width, int height, const std::wstring& characters)> showCharacterTool;
+    /// Closes the open character tool, if any.
+    std::function<void()> closeCharacterTool;
+};
+
+class CController : public zcCorpusHost
+{
+public:
+    /// Registers the "websearch" interface the text commands call; the destructor removes it.
+    CController();
+    ~CController() override;
+
+    /// Creates the corpus ("Corpus", no document) with search-cache eviction off.
+    void InitModel();
+    /// Releases the corpus.
+    void DoneModel();
+    /// Connects the window side (the main frame is up); DoneView disconnects it.
+    void InitView(zsControllerWindows windows);
+    void DoneView();
+
+    /// A File-menu command: 14 the character list, 15 character bigrams, 16 to 19 word n-grams of
+    /// 2 to 5 words; any other number does nothing.
+    void DoCommand(unsigned number);
+    void CloseCharacterTool();
+
+    CCorpus* GetCurrentCorpus() override;
+    void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) override;
+    void OpenCharacterTool(const std::wstring& characters) override;
+    bool StressTestIsRunning() const override { return false; }
+
+private:
+    std::unique_ptr<CCorpus> m_pCorpus;
+    std::unique_ptr<zcInterfaceWebsearch> m_pWebsearch;
+    zsControllerWindows m_Windows;
+};

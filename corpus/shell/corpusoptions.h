@@ -1,0 +1,11 @@
+#pragma once
+// The corpus program's own options: the splash switch, the table font, the folder last used for
+// adding several files and the multi-word collocates of search results.
+class zcProperties;
+
+/// Registers the splash switch ("/App" "NoSplash", off), read before the other options.
+void zRegisterCorpusSplashOption(zcProperties& options);
+
+/// Registers the other options in their order. The table font defaults to "Arial Unicode MS"
+/// when `unicodeFontInstalled`, else "Arial"; its size to 9.
+void zRegisterCorpusOptions(zcProperties& options, bool unicodeFontInstalled);
