@@ -125,6 +125,16 @@ bool NamesEnvironmentVariable(const std::string& callee, const std::string& key)
     return lower.find("env") != std::string::npos || key.rfind("XDG_", 0) == 0;
 }
 
+// A text compared as the beginning of a link command (StartsWith(text, L"SHOW_..."),
+// link.rfind(L"SHOW_...", 0)) names the command, not a catalogue text.
+bool TestsALinkPrefix(const std::string& text, size_t at)
+{
+    const size_t line = text.rfind('\n', at);
+    const std::string before = text.substr(line == std::string::npos ? 0 : line + 1,
+                                           at - (line == std::string::npos ? 0 : line + 1));
+    return std::regex_search(before, std::regex(R"re((\bStartsWith\(\s*\w+\s*,\s*|\.rfind\(\s*)L?$)re"));
+}
+
 // The keys the file looks up, with where.
 void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
 {
@@ -134,7 +144,7 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
 
     for (auto it = std::sregex_iterator(text.begin(), text.end(), kKeyLiteral); it != std::sregex_iterator(); ++it) {
         const std::string callee = (*it)[1].str();
-        if (!NamesEnvironmentVariable(callee, (*it)[2].str()))
+        if (!NamesEnvironmentVariable(callee, (*it)[2].str()) && !TestsALinkPrefix(text, static_cast<size_t>(it->position(2)) - 1))
             add((*it)[2].str(), static_cast<size_t>(it->position(2)));
     }
     for (auto it = std::sregex_iterator(text.begin(), text.end(), kOneWordLookup); it != std::sregex_iterator(); ++it)
