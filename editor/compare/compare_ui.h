@@ -83,6 +83,7 @@ public:
     wxListCtrl* GetListCtrl() const;
     CPropertiesPanel* GetPropertiesPanel() const { return m_pProperties; }
     wxNotebook* GetNotebook() const { return m_pNotebook; }
+    CHtmlProvider* GetPreview() const { return m_pHTML; }
 
     /// Rebuilds the list from the engine's rows (the show boxes decide which are listed).
     void UpdateList();

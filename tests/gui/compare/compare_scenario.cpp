@@ -41,7 +41,11 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "../messages/dialogdriver.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
@@ -64,6 +68,7 @@
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -336,6 +341,114 @@ void RunCancel(CFrameWindow* frame)
         g_pDoc->ClearDirty();
 }
 
+/// The next save dialog is answered with `path` typed over its name.
+void AnswerSave(const fs::path& path)
+{
+    std::ofstream(Work("answer.new")) << path.string() << "\n"
+                                      << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str() << "\nctrl+a\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+}
+
+std::string LemmaOf(const zcNode* entry)
+{
+    return entry ? zToUTF8(static_cast<const zcEntry*>(entry)->GetLemmaSignL()) : std::string();
+}
+
+/// Clicks a report button and waits until `done` holds (the save dialog is answered from outside).
+bool ClickReport(CDlgCompare* dlg, const char* name, std::vector<CStepDriver::Step> steps)
+{
+    CStepDriver driver(std::move(steps));
+    ClickCentre(dlg->FindWindowByName(name));
+    return SettleUntil([&] { return driver.Finished(); }, 1200);
+}
+
+/// The preview and the two reports (ZD_COMPARE_RUN=preview); compare.sh's partner preview.sh
+/// parses the reports with html5lib against Python's rows.
+void RunPreview(CDlgCompare* dlg, int total, int same)
+{
+    wxListCtrl* list = dlg->GetListCtrl();
+    const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT), sameRow = FirstRowOf(dlg, COMPARE_SAME),
+               otherRow = FirstRowOf(dlg, COMPARE_ONLYINOTHER);
+    if (!Check(diffRow >= 0 && sameRow >= 0 && otherRow >= 0, "the list has differing, same and other-only rows"))
+        return;
+    zsCompareItem* diff = dlg->GetList().RowAt(diffRow);
+    zsCompareItem* sameItem = dlg->GetList().RowAt(sameRow);
+    zsCompareItem* other = dlg->GetList().RowAt(otherRow);
+    const std::string pyRows = Run("python3 " + Env("ZD_COMPARE_SCRIPTS") + "/native_compare.py " +
+                                   Work("current.xml").string() + " " + Work("other.xml").string());
+    const auto homOf = [](const zcNode* e) { return std::to_string(static_cast<const zcEntry*>(e)->GetHomNum()); };
+    Check(pyRows.find("different\t" + LemmaOf(diff->pNode) + "\t" + homOf(diff->pNode) + "\n") != std::string::npos,
+          "Python calls the first differing row different: " + LemmaOf(diff->pNode));
+
+    CHtmlProvider* view = dlg->GetPreview();
+    const auto tables = [&] { return Script(view, "String(document.querySelectorAll('body > table, body > p > table').length)"); };
+    ClickRow(list, diffRow);
+    Check(WaitUntil([&] { return tables() == "1"; }, "the preview of one row", 4000), "one click shows one row");
+    CtrlClickRow(list, sameRow);
+    CtrlClickRow(list, otherRow);
+    // The page is read whole once it has three rows (a rebuild may be loading when first asked).
+    std::string text, framed;
+    const auto at = [&](const zcNode* e) { return text.find("LemmaSign=\"" + LemmaOf(e) + "\""); };
+    const bool three = WaitUntil([&] {
+        if (tables() != "3")
+            return false;
+        text = Script(view, "document.body.innerText").utf8_string();
+        framed = Script(view, "String(document.querySelectorAll('table')[2].querySelectorAll("
+                              "'font[color=\"#FF3030\"]').length > 0)").utf8_string();
+        return at(diff->pNode) != std::string::npos;
+    }, "the preview of three rows", 4000);
+    Check(three, "two Ctrl+clicks show three rows");
+    Check(at(other->pNodeOther) != std::string::npos && at(other->pNodeOther) < at(sameItem->pNode) &&
+              at(sameItem->pNode) < at(diff->pNode) && at(diff->pNode) != std::string::npos,
+          "the preview holds the three headwords, newest first");
+    Check(framed == "true", "the differing row has a framed node in its structured listing");
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-preview.png"), "screenshot of the preview");
+
+    // The full report, then the filtered one with the same rows hidden.
+    const fs::path full = Work("report-full.html"), filtered = Work("report-filtered.html");
+    AnswerSave(full);
+    Check(ClickReport(dlg, "CompareReportFull", {[&] { return fs::exists(full) && fs::file_size(full) > 0; }}),
+          "the full report is written where the save dialog was told");
+    dlg->GetNotebook()->SetSelection(1);
+    Settle(5);
+    auto* showSame = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
+    if (!Check(showSame && showSame->GetValue(), "MERGE_SHOW_SAME is ticked"))
+        return;
+    ClickWindow(showSame, 8);
+    Check(WaitUntil([&] { return list->GetItemCount() == total - same; }, "the same rows hidden"), "the same rows hidden");
+    dlg->GetNotebook()->SetSelection(0);
+    Settle(5);
+    AnswerSave(filtered);
+    Check(ClickReport(dlg, "CompareReportShown", {[&] { return fs::exists(filtered) && fs::file_size(filtered) > 0; }}),
+          "the filtered report is written");
+    std::ofstream(Work("report-counts.txt")) << total << " " << list->GetItemCount() << "\n";
+
+    // A folder without write permission: the message, and no file.
+    if (geteuid() == 0) {
+        std::fprintf(stderr, "NOTE: running as root, a folder's permissions do not stop a write; not checked\n");
+        return;
+    }
+    const fs::path locked = Work("locked");
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    AnswerSave(locked / "report.html");
+    bool told = false;
+    ClickReport(dlg, "CompareReportFull", {[&] {
+                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
+                    if (!box || !box->IsShownOnScreen())
+                        return false;
+                    wxString texts;
+                    for (wxWindow* child : box->GetChildren())
+                        texts += child->GetLabel() + "\n";
+                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
+                    ClickCentreNoWait(box->FindWindow(wxID_OK));
+                    return true;
+                }});
+    Check(told, "a report to a folder without write permission says it could not be saved");
+    Check(fs::is_empty(locked), "and leaves no file there");
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -385,6 +498,13 @@ class CCompareScenarioApp : public CScenarioApp
         const int total = pySame + pyDiff + pyCur + pyOther;
         const std::string lr = " | Left: " + std::to_string(left) + ", Right: ";
 
+        if (Env("ZD_COMPARE_RUN") == "preview") {
+            RunPreview(dlg, total, pySame);
+            dlg->Close();
+            Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+                  "the compare window closes after the reports");
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "logon") {
             // The first run left the same rows hidden.
             RunLogon(frame, total - pySame);
