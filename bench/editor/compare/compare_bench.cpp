@@ -10,6 +10,11 @@
 //   peak up to the end of the other file's load). Measured by the resident size, it is fair only
 //   for a case run alone (--benchmark_filter): after a larger case the documents first fill the
 //   heap's free pages, which hides part of their size and raises the ratio.
+// The "Report" cases write the full HTML report of the compare (every row, each entry rendered
+// and listed) beside the program's own HTML export of the same two sections, one file each, in
+// the same run: "report_ratio" our time / the two exports' time, target at most 2.5;
+// "report_memory_growth" the peak resident size while writing / the resident size before, minus
+// one, target at most 0.10 (the report is written row by row).
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
@@ -30,6 +35,8 @@
 #include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "editor/compare/compareengine.h"
+#include "editor/compare/comparepreview.h"
+#include "quendle/export/htmlexport.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/textexport.h"
 #include "quendle/io/exporter.h"
@@ -238,7 +245,68 @@ void BM_Compare(benchmark::State& state)
     }
 }
 
+void BM_Report(benchmark::State& state)
+{
+    const zeFixtureShape shape = state.range(0) ? zeFixtureShape::Short : zeFixtureShape::Rich;
+    const int entries = static_cast<int>(state.range(1));
+    static const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    (void)registered;
+    const std::string base = (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(entries) + "-report")).string();
+    if (!MakeFiles(base, entries, shape, false)) {
+        state.SkipWithError("the fixture files could not be written");
+        return;
+    }
+    zcIORegistry registry;
+    zRegisterZedraFile(&registry, IOFLAG_OPEN, L"zedra", L"Dictionary");
+    auto current = LoadNative(base + ".zddict");
+    zcCompareEngine engine(current.get());
+    zcCompareHost host;
+    std::wstring error;
+    if (!current || !engine.LoadOther(zFromUTF8(base + "-other.zddict"), &registry, host, error) ||
+        !engine.CompareDatabases(host)) {
+        state.SkipWithError("the compare failed");
+        return;
+    }
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : engine.Items())
+        rows.push_back(item.get());
+    double reportSeconds = 0, exportSeconds = 0, growth = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        exportSeconds = Seconds([&] {
+            ok = Test_ExportHTML(current.get(), current->GetDictionary()->GetLanguage(0),
+                                 zFromUTF8(base + "-export-current.html")) &&
+                 Test_ExportHTML(engine.GetOther(), engine.GetOther()->GetDictionary()->GetLanguage(0),
+                                 zFromUTF8(base + "-export-other.html"));
+        });
+        zdbench::PeakMeter meter;
+        meter.Start();
+        zcCompareHTMLRenderer renderer;
+        zeCompareReport result = zeCompareReport::Failed;
+        reportSeconds = Seconds([&] {
+            result = zCompareWriteReport(zFromUTF8(base + "-report.html"), engine, rows, zsCompareReportHead(),
+                                         renderer, {});
+        });
+        ok = ok && result == zeCompareReport::Written;
+        growth = meter.StartKB() > 0 ? static_cast<double>(meter.PeakBeyondKB()) / static_cast<double>(meter.StartKB())
+                                     : 0;
+    }
+    if (!ok) {
+        state.SkipWithError("the report or an export failed");
+        return;
+    }
+    state.counters["report_s"] = reportSeconds;
+    state.counters["export_s"] = exportSeconds;
+    if (exportSeconds > 0)
+        state.counters["report_ratio"] = reportSeconds / exportSeconds;
+    state.counters["report_memory_growth"] = growth;
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+
 } // namespace
+
+BENCHMARK(BM_Report)->ArgsProduct({{0, 1}, {200000}})->ArgNames({"short", "entries"})->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK(BM_Compare)
     ->ArgsProduct({{0, 1}, {100000, 200000}, {0, 1}})
