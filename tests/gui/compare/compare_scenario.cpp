@@ -55,6 +55,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -364,6 +365,42 @@ bool ClickReport(CDlgCompare* dlg, const char* name, std::vector<CStepDriver::St
 
 /// The preview and the two reports (ZD_COMPARE_RUN=preview); compare.sh's partner preview.sh
 /// parses the reports with html5lib against Python's rows.
+/// The compare opened with "Compare/Merge as formatted output text" on the current document with
+/// three style sets: a selected pair gives three rows, and the document keeps its style set.
+void RunOutputText(CFrameWindow* frame, const fs::path& otherFile)
+{
+    while (g_pDoc->GetNumStyleSets() < 3) {
+        auto* set = new zcStyles((L"Set " + std::to_wstring(g_pDoc->GetNumStyleSets() + 1)).c_str());
+        g_pDoc->AddStyleSet(set);
+        zCreateDefaultStyles(g_pDoc, set);
+    }
+    g_pDoc->SetCurrentStyleSet(1);
+    std::ofstream(Work("answer.new")) << otherFile.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    Check(MenuBarCommand(frame, ID_FILE_COMPARE_TEXT), "File > Compare/Merge as formatted output text");
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the output-text compare window", 4000);
+    if (!Check(dlg != nullptr, "the output-text compare window opened"))
+        return;
+    const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
+    if (Check(diffRow >= 0, "the output-text compare has a differing row")) {
+        ClickRow(dlg->GetListCtrl(), diffRow);
+        CHtmlProvider* view = dlg->GetPreview();
+        Check(WaitUntil([&] { return Script(view, "String(document.querySelectorAll('table').length == 1 && "
+                                                  "document.querySelector('table').rows.length)") == "3"; },
+                        "three output-text rows", 4000),
+              "a selected pair gives one row per style set (3)");
+        Settle(5);
+        Check(g_pDoc->GetCurrentStyleSet() == 1, "the document keeps its current style set after the preview");
+        Check(WaitMenuItemEnabled(frame, ID_FORMAT_STYLESET, "Format > style set"),
+              "and the style-set choice is still offered");
+    }
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the output-text compare window closes");
+    g_pDoc->ClearDirty();
+}
+
 void RunPreview(CDlgCompare* dlg, int total, int same)
 {
     wxListCtrl* list = dlg->GetListCtrl();
@@ -503,6 +540,7 @@ class CCompareScenarioApp : public CScenarioApp
             dlg->Close();
             Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
                   "the compare window closes after the reports");
+            RunOutputText(frame, other);
             return;
         }
         if (Env("ZD_COMPARE_RUN") == "logon") {

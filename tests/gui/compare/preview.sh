@@ -2,7 +2,8 @@
 # The compare preview and the two HTML reports on the FreeDict pair (compare_scenario.cpp, run
 # "preview"): the save dialogs are answered here by typing; then html5lib parses both reports and
 # their rows are held against the dialog's counts and against Python's comparison of the two
-# native XML exports, row by row.
+# native XML exports, row by row. Last, the compare opened as formatted output text on the
+# document with three style sets: three rows per pair, the document's style set kept.
 # usage: preview.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
 check=compare-preview
 screen=1280x1024x24
@@ -24,7 +25,7 @@ export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
 
 ZD_COMPARE_RUN=preview timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
-checks_ran "$tmp/out" "$rc" "the compare window closes after the reports" "preview"
+checks_ran "$tmp/out" "$rc" "the output-text compare window closes" "preview"
 [ -s "$work/report-counts.txt" ] || fail "the scenario did not give the dialog's counts"
 python3 "$scripts/native_compare.py" "$work/current.xml" "$work/other.xml" >"$work/python-rows.txt" ||
   fail "Python's comparison failed"
