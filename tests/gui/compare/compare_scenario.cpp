@@ -24,6 +24,8 @@
 // file that requires a logon: the real logon dialog is answered with a wrong password (its message
 // answered), then the right one; a second compare's logon cancelled leaves an empty window. The
 // fourth (ZD_COMPARE_RUN=cancel) compares 200,000 entries; compare.sh clicks the progress's Cancel.
+// preview.sh runs "preview" (the preview of three rows, both reports, the output-text compare) and
+// "reportcancel" (the progress of a 200,000-row report cancelled: no file left).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -486,10 +488,58 @@ void RunPreview(CDlgCompare* dlg, int total, int same)
     fs::permissions(locked, fs::perms::owner_all);
 }
 
+/// The full report of a compare of 200,000 entries (the fixture against a copy with every
+/// hundredth entry changed is not needed: a copy of the file), whose progress Cancel preview.sh
+/// clicks once the scenario says the report started: no report file is left, nor a temporary one.
+void RunReportCancel(CFrameWindow* frame)
+{
+    const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
+    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
+                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
+               "the 200,000-entry fixture and its copy are written"))
+        return;
+    frame->OpenDocument(big.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
+        return;
+    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 6000);
+    if (!Check(dlg != nullptr && dlg->GetEngine().Items().size() > 100000, "the 200,000-entry compare is listed"))
+        return;
+    const fs::path report = Work("big-report.html");
+    AnswerSave(report);
+    std::ofstream(Work("report-started")) << "1\n";
+    CStepDriver driver({[&] { return fs::exists(Work("cancel-clicked")); }});
+    ClickCentre(dlg->FindWindowByName("CompareReportFull"));
+    SettleUntil([&] { return driver.Finished(); }, 2000);
+    Settle(10);
+    Check(fs::exists(Work("cancel-clicked")), "the report's progress Cancel was clicked");
+    bool leftovers = false;
+    for (const auto& e : fs::directory_iterator(Work("")))
+        leftovers = leftovers || e.path().filename().string().rfind("big-report.html", 0) == 0;
+    Check(!leftovers, "Cancel leaves no report file and no temporary file");
+    std::ifstream logFile(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+    std::stringstream logText;
+    logText << logFile.rdbuf();
+    Check(logText.str().find("CMP: report cancelled") != std::string::npos, "the log says the report was cancelled");
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the report-cancel compare window closes");
+    if (g_pDoc)
+        g_pDoc->ClearDirty();
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
+        if (Env("ZD_COMPARE_RUN") == "reportcancel") {
+            RunReportCancel(frame);
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "cancel") {
             RunCancel(frame);
             return;

@@ -86,6 +86,31 @@ for name, expected, hidden in (("report-full.html", total, None), ("report-filte
 if problems:
     sys.exit("\n".join(problems[:20]))
 PY
+# Cancel of the report's progress, clicked once the scenario started the report of 200,000 rows.
+click_report_cancel() {
+  local pid=$1 w x y width height i clicks=0 last=-10
+  for ((i = 0; i < 12000; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ -f "$work/report-started" ]; then
+      w=$(xdotool search --onlyvisible --pid "$pid" --name '^Compare and merge$' 2>/dev/null | head -1)
+      if [ -n "$w" ]; then
+        read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+        if [ "${width:-0}" -gt 150 ] && [ $((i - last)) -ge 5 ]; then
+          xdotool mousemove $((x + width - 62)) $((y + height - 24)) click 1 2>/dev/null
+          clicks=$((clicks + 1)) last=$i
+          touch "$work/cancel-clicked"
+        fi
+      fi
+    fi
+    sleep 0.05  # sound sleep: the pause of one round of the bounded wait for the progress
+  done
+  echo "report progress Cancel clicked $clicks time(s)" >&2
+}
+ZD_COMPARE_RUN=reportcancel timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
+pid=$!
+click_report_cancel "$pid" &
+answer_file_dialogs "$work" "$pid"
+checks_ran "$tmp/out2" "$rc" "the report-cancel compare window closes" "report cancel"
 echo "PASS: both reports parse and hold the dialog's rows with Python's classes"
 echo "compare preview: three rows newest first with a framed node, the full and the filtered report"
 exit 0
