@@ -392,12 +392,13 @@ zeCompareReport zCompareWriteReport(const std::wstring& path, zcCompareEngine& e
     if (!write(text))
         return zeCompareReport::Failed;
     std::vector<zsHighlight> left, right;
+    const char* direction = CurrentSectionIsRTL(engine) ? " DIR=\"RTL\"" : " DIR=\"LTR\"";
     for (size_t i = 0; i < rows.size(); ++i) {
         zsCompareItem& item = *rows[i];
         text.clear();
         text.reserve(1024);
         if (item.pNode && !item.pNodeOther) {
-            text += "<tr><td>&nbsp;</td><td valign=top>";
+            text += std::string("<tr><td>&nbsp;</td><td") + direction + " valign=top>";
             zCompareOutputEntry(text, renderer, item.pNode, nullptr);
             text += "</td><td>&nbsp;</td></tr>\n";
         } else if (!item.pNode && item.pNodeOther) {

@@ -91,7 +91,8 @@ struct zsCompareReportHead
 enum class zeCompareReport { Written, Failed, Cancelled };
 
 /// Writes the report of `rows` (in their order) to `path`: one table row per row, "DIFF." or
-/// "EQUAL" from the row's stored result before a two-sided row's two cells. `progress` (may be
+/// "EQUAL" from the row's stored result before a two-sided row's two cells; a current-only cell
+/// carries the compared section's direction, as in the preview. `progress` (may be
 /// empty) is told the rows written and the total after each row; false cancels. Failed when the
 /// folder cannot be written or a write or the close fails.
 zeCompareReport zCompareWriteReport(const std::wstring& path, zcCompareEngine& engine,

@@ -367,7 +367,7 @@ TEST(CompareReport, WritesEveryRowWithItsClass)
     EXPECT_NE(text.find("<tr><td>EQUAL</td><td valign=top>[R:apple:0]"), std::string::npos) << text;
     EXPECT_NE(text.find("<tr><td>DIFF.</td><td valign=top>[R:bank:"), std::string::npos);
     EXPECT_EQ(text.find("[R:bank:0]"), std::string::npos) << "the differing pair is drawn with its highlights";
-    EXPECT_NE(text.find("<tr><td>&nbsp;</td><td valign=top>[R:cat:0]"), std::string::npos);
+    EXPECT_NE(text.find("<tr><td>&nbsp;</td><td DIR=\"LTR\" valign=top>[R:cat:0]"), std::string::npos);
     EXPECT_NE(text.find("<tr><td>&nbsp;</td><td>&nbsp;</td><td valign=top>[R:dog:0]"), std::string::npos);
     EXPECT_NE(text.find("Compared: Mine &amp; co (/a/mine.zd)<br>\nTo: Theirs (/b/theirs.zd)<br>Date: 2026-12-19"),
               std::string::npos);
@@ -406,6 +406,12 @@ TEST(CompareReport, AFailedOrCancelledReportLeavesNoFileAndKeepsAnOlderOne)
                   zeCompareReport::Failed);
         EXPECT_FALSE(std::filesystem::exists(folder.dir / "denied.html"));
     }
+    // A right-to-left section's current-only cells say so.
+    p.current.section->SetAttributeIByID(ATTRID_SECTION_OPTIONS, LANG_RTL);
+    zsReportFolder rtlFolder;
+    const std::wstring rtl = (rtlFolder.dir / "rtl.html").wstring();
+    ASSERT_EQ(zCompareWriteReport(rtl, *p.engine, rows, head, renderer, {}), zeCompareReport::Written);
+    EXPECT_EQ(Count(ReadAll(rtlFolder.dir / "rtl.html"), "<tr><td>&nbsp;</td><td DIR=\"RTL\" valign=top>[R:"), 3u);
     EXPECT_EQ(zCompareWriteReport(L"/nonexistent-folder-zd/report.html", *p.engine, rows, head, renderer, {}),
               zeCompareReport::Failed);
 }
