@@ -15,6 +15,9 @@
 // the same run: "report_ratio" our time / the two exports' time, target at most 2.5;
 // "report_memory_growth" the peak resident size while writing / the resident size before, minus
 // one, target at most 0.10 (the report is written row by row).
+// "Preview": the preview page of five selected pairs of entries of about 2,000 nodes each, beside
+// rendering the same ten entries as a section preview renders an entry (Entry2HTML), in the same
+// run: "preview_ratio", target at most 1.5.
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
@@ -36,6 +39,8 @@
 #include "bench/common/memory.h"
 #include "editor/compare/compareengine.h"
 #include "editor/compare/comparepreview.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "tests/editor/compare/compare_fixture.h"
 #include "quendle/export/htmlexport.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/textexport.h"
@@ -304,7 +309,62 @@ void BM_Report(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows.size());
 }
 
+void BM_Preview(benchmark::State& state)
+{
+    static const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    (void)registered;
+    comparetest::zsDict current, other;
+    // Five entries of 666 senses with a translation each (about 2,000 nodes), every tenth
+    // translation differing on the other side.
+    for (int e = 0; e < 5; ++e)
+        for (comparetest::zsDict* d : {&current, &other}) {
+            zcEntry* entry = d->Add((L"entry" + std::to_wstring(e)).c_str(), L"first");
+            for (int i = 1; i < 666; ++i) {
+                zcNode* sense = d->doc->AllocateElementByID(ELEMID_SENSE);
+                zcNode* te = d->doc->AllocateElementByID(ELEMID_TE);
+                const std::wstring text = L"translation " + std::to_wstring(i) + (d == &other && i % 10 == 0 ? L" (other)" : L"");
+                te->AddChildLast(d->doc->AllocateTextNodeWithValue(text.c_str()));
+                sense->AddChildLast(te);
+                entry->AddChildLast(sense);
+            }
+        }
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    std::vector<zsCompareItem*> selected;
+    std::vector<zcEntry*> entries;
+    for (const auto& item : engine.Items()) {
+        selected.push_back(item.get());
+        entries.push_back(static_cast<zcEntry*>(item->pNode));
+        entries.push_back(static_cast<zcEntry*>(item->pNodeOther));
+    }
+    double previewSeconds = 0, sectionSeconds = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sectionSeconds = Seconds([&] {
+            std::string page;
+            for (zcEntry* e : entries)
+                Entry2HTML(page, e, zsFormatSettings(), nullptr, true, false, false, nullptr);
+            bytes = page.size();
+        });
+        zcCompareHTMLRenderer renderer;
+        previewSeconds = Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); });
+    }
+    if (selected.size() != 5 || entries.size() != 10 || !bytes) {
+        state.SkipWithError("the five pairs were not built");
+        return;
+    }
+    state.counters["preview_s"] = previewSeconds;
+    state.counters["section_s"] = sectionSeconds;
+    if (sectionSeconds > 0)
+        state.counters["preview_ratio"] = previewSeconds / sectionSeconds;
+}
+
 } // namespace
+
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_Report)->ArgsProduct({{0, 1}, {200000}})->ArgNames({"short", "entries"})->Unit(benchmark::kSecond)->Iterations(1);
 
