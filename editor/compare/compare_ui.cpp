@@ -1,5 +1,8 @@
 #include "editor/compare/compare_ui.h"
 
+#include <wx/filefn.h>
+#include <wx/utils.h>
+
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -26,6 +29,8 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/datasourcetext.h"
+#include "editor/compare/comparepreview.h"
+#include "quendle/base/datetime.h"
 #include "editor/shell/comparehook_ui.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
@@ -314,8 +319,18 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgCompare::OnListLang, this, ID_LANG_CURRENT);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgCompare::OnListLang, this, ID_LANG_OTHER);
     Bind(wxEVT_BUTTON, &CDlgCompare::OnApply, this, ID_APPLY);
-    for (int id : {ID_DELETE, ID_TAG, ID_ADD, ID_MERGE, ID_REPLACE, ID_REPORT_FULL, ID_REPORT_SHOWN})
+    for (int id : {ID_DELETE, ID_TAG, ID_ADD, ID_MERGE, ID_REPLACE})
         Bind(wxEVT_BUTTON, &CDlgCompare::OnNotAvailable, this, id);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        zcLog::LogStr("CDlgCompare::OnSaveHTMLReportFull");
+        SaveHTMLReport(L"Compare results.html", true);
+    }, ID_REPORT_FULL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        zcLog::LogStr("CDlgCompare::OnSaveHTMLReport");
+        SaveHTMLReport(L"Compare results (Filtered).html", false);
+    }, ID_REPORT_SHOWN);
+    Bind(wxEVT_IDLE, &CDlgCompare::OnIdle, this);
+    m_bPreviewDirty = true;
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
         if (m_mapButtons[ID_ADD]->IsEnabled())
             OnNotAvailable(e);
@@ -704,6 +719,92 @@ void CDlgCompare::OnNotAvailable(wxCommandEvent& event)
     const wxString text = wxString::Format("%s: not available in this version.", what);
     moLog(L"CMP: %ls", text.wc_str());
     zMessageBox(text, T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+}
+
+void CDlgCompare::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!m_bPreviewDirty || m_bReleased || !m_pHTML)
+        return;
+    zcLog::LogStr("OnIdle:UpdatePreview");
+    UpdatePreview();
+}
+
+void CDlgCompare::UpdatePreview()
+{
+    m_bPreviewDirty = false;
+    std::unique_ptr<wxBusyCursor> busy;
+    if (!m_List.SelectedRows().empty())
+        busy = std::make_unique<wxBusyCursor>();
+    zcCompareHTMLRenderer renderer;
+    std::vector<zsCompareItem*> changed;
+    const std::string page = zCompareBuildPreviewPage(m_Engine, m_List.SelectedRows(), renderer, &changed);
+    // A row whose class changed since the walk: its list item and the title follow.
+    for (zsCompareItem* row : changed) {
+        const long index = m_List.IndexOf(row);
+        if (index >= 0)
+            m_pList->RefreshItem(index);
+    }
+    if (!changed.empty()) {
+        UpdateButtonStates();
+        UpdateTitle();
+    }
+    m_pHTML->SetPage8(page);
+}
+
+void CDlgCompare::SaveHTMLReport(const std::wstring& defaultName, bool full)
+{
+    const wxString folder = wxGetCwd();
+    const std::wstring filter = zTranslate("FILETYPE_HTML") + L" (*.html;*.htm)|*.html;*.htm|" +
+                                zTranslate("FILETYPE_ALL") + L" (*.*)|*.*";
+    const std::wstring path = zDlgFileSave(filter, {}, defaultName, zTranslate("DLG_FILE_SELECTOUTPUTFILE"), this);
+    wxSetWorkingDirectory(folder);
+    if (path.empty())
+        return;
+
+    std::vector<zsCompareItem*> rows;
+    if (full) {
+        rows.reserve(m_Engine.Items().size());
+        for (const auto& item : m_Engine.Items())
+            rows.push_back(item.get());
+    } else {
+        rows.reserve(static_cast<size_t>(m_List.GetCount()));
+        for (long i = 0; i < m_List.GetCount(); ++i)
+            rows.push_back(m_List.RowAt(i));
+    }
+    zsCompareReportHead head;
+    head.sTitle = zTranslate("MERGE_COMPARE_RESULTS_REPORT_HEADER");
+    const auto dictName = [](zcDocument* doc) {
+        zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+        const wchar_t* name = dict ? dict->GetDatabaseName() : nullptr;
+        return std::wstring(name ? name : L"");
+    };
+    head.sCurrentName = dictName(m_Engine.GetCurrent());
+    const zcIO* io = zApp()->GetCurrentIO();
+    head.sCurrentSource = zStripDatasourcePassword(io ? io->GetDatasource() : std::wstring());
+    head.sOtherName = dictName(m_Engine.GetOther());
+    head.sOtherSource = zStripDatasourcePassword(m_sOtherPath);
+    const zcDateTime now = zcDateTime::Now();
+    head.sDate = now.FormatISODate() + L" " + now.FormatISOTime();
+
+    zcProgressDialog progress(this, zTranslate("MERGE_TITLE"), zTranslate("MERGE_GENERATING_REPORT"),
+                              zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
+    progress.Init(std::wstring(), std::wstring(), 100, 0);
+    int lastPercent = -1;
+    zcCompareHTMLRenderer renderer;
+    const zeCompareReport result =
+        zCompareWriteReport(path, m_Engine, rows, head, renderer, [&](size_t done, size_t total) {
+            const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+            if (percent == lastPercent)
+                return true;
+            lastPercent = percent;
+            return progress.Update(percent, std::wstring());
+        });
+    progress.Done();
+    if (result == zeCompareReport::Failed)
+        zMessageBox(T("FILE_COULD_NOT_SAVE"), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+    moLog("CMP: report %s", result == zeCompareReport::Written ? "written"
+                            : result == zeCompareReport::Cancelled ? "cancelled" : "failed");
 }
 
 void CDlgCompare::OnRowUpdate(zsCompareItem* row, zsCompareItem* removed)

@@ -9,8 +9,11 @@
 // - The list is virtual: its rows are the window-free zcCompareList over the engine's rows.
 // - Destroy releases the result and the other document at once, before the window itself goes
 //   on the next idle pass, so a closing current document is never pointed into afterwards.
-// - The merge actions, the reports and the structure-definition commands tell the user they are
-//   not available in this version.
+// - The preview under the list is rebuilt on the next idle pass after anything marked it dirty
+//   (zCompareBuildPreviewPage); the two report buttons write the whole result or the rows listed
+//   (zCompareWriteReport) under a progress with Cancel.
+// - The merge actions and the structure-definition commands tell the user they are not available
+//   in this version.
 // GUI thread only; exists only in the editor.
 #include <wx/dialog.h>
 #include <wx/listbase.h>
@@ -31,6 +34,7 @@ class CCompareListCtrl;
 class wxButton;
 class wxCheckBox;
 class wxListCtrl;
+class wxIdleEvent;
 class wxListEvent;
 class wxNotebook;
 class wxPanel;
@@ -79,6 +83,7 @@ public:
     wxListCtrl* GetListCtrl() const;
     CPropertiesPanel* GetPropertiesPanel() const { return m_pProperties; }
     wxNotebook* GetNotebook() const { return m_pNotebook; }
+    CHtmlProvider* GetPreview() const { return m_pHTML; }
 
     /// Rebuilds the list from the engine's rows (the show boxes decide which are listed).
     void UpdateList();
@@ -108,6 +113,9 @@ private:
     void OnListLang(wxListEvent& event);
     void OnApply(wxCommandEvent& event);
     void OnNotAvailable(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void UpdatePreview();
+    void SaveHTMLReport(const std::wstring& defaultName, bool full);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnRowUpdate(zsCompareItem* row, zsCompareItem* removed);

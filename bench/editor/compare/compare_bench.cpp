@@ -10,6 +10,14 @@
 //   peak up to the end of the other file's load). Measured by the resident size, it is fair only
 //   for a case run alone (--benchmark_filter): after a larger case the documents first fill the
 //   heap's free pages, which hides part of their size and raises the ratio.
+// The "Report" cases write the full HTML report of the compare (every row, each entry rendered
+// and listed) beside the program's own HTML export of the same two sections, one file each, in
+// the same run: "report_ratio" our time / the two exports' time, target at most 2.5;
+// "report_memory_growth" the peak resident size while writing / the resident size before, minus
+// one, target at most 0.10 (the report is written row by row).
+// "Preview": the preview page of five selected pairs of entries of about 2,000 nodes each, beside
+// rendering the same ten entries as a section preview renders an entry (Entry2HTML), in the same
+// run: "preview_ratio", target at most 1.5.
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
@@ -30,6 +38,10 @@
 #include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "editor/compare/compareengine.h"
+#include "editor/compare/comparepreview.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "tests/editor/compare/compare_fixture.h"
+#include "quendle/export/htmlexport.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/textexport.h"
 #include "quendle/io/exporter.h"
@@ -238,7 +250,123 @@ void BM_Compare(benchmark::State& state)
     }
 }
 
+void BM_Report(benchmark::State& state)
+{
+    const zeFixtureShape shape = state.range(0) ? zeFixtureShape::Short : zeFixtureShape::Rich;
+    const int entries = static_cast<int>(state.range(1));
+    static const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    (void)registered;
+    const std::string base = (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(entries) + "-report")).string();
+    if (!MakeFiles(base, entries, shape, false)) {
+        state.SkipWithError("the fixture files could not be written");
+        return;
+    }
+    zcIORegistry registry;
+    zRegisterZedraFile(&registry, IOFLAG_OPEN, L"zedra", L"Dictionary");
+    auto current = LoadNative(base + ".zddict");
+    zcCompareEngine engine(current.get());
+    zcCompareHost host;
+    std::wstring error;
+    if (!current || !engine.LoadOther(zFromUTF8(base + "-other.zddict"), &registry, host, error) ||
+        !engine.CompareDatabases(host)) {
+        state.SkipWithError("the compare failed");
+        return;
+    }
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : engine.Items())
+        rows.push_back(item.get());
+    double reportSeconds = 0, exportSeconds = 0, growth = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        exportSeconds = Seconds([&] {
+            ok = Test_ExportHTML(current.get(), current->GetDictionary()->GetLanguage(0),
+                                 zFromUTF8(base + "-export-current.html")) &&
+                 Test_ExportHTML(engine.GetOther(), engine.GetOther()->GetDictionary()->GetLanguage(0),
+                                 zFromUTF8(base + "-export-other.html"));
+        });
+        zdbench::PeakMeter meter;
+        meter.Start();
+        zcCompareHTMLRenderer renderer;
+        zeCompareReport result = zeCompareReport::Failed;
+        reportSeconds = Seconds([&] {
+            result = zCompareWriteReport(zFromUTF8(base + "-report.html"), engine, rows, zsCompareReportHead(),
+                                         renderer, {});
+        });
+        ok = ok && result == zeCompareReport::Written;
+        growth = meter.StartKB() > 0 ? static_cast<double>(meter.PeakBeyondKB()) / static_cast<double>(meter.StartKB())
+                                     : 0;
+    }
+    if (!ok) {
+        state.SkipWithError("the report or an export failed");
+        return;
+    }
+    state.counters["report_s"] = reportSeconds;
+    state.counters["export_s"] = exportSeconds;
+    if (exportSeconds > 0)
+        state.counters["report_ratio"] = reportSeconds / exportSeconds;
+    state.counters["report_memory_growth"] = growth;
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+void BM_Preview(benchmark::State& state)
+{
+    static const bool registered =
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    (void)registered;
+    comparetest::zsDict current, other;
+    // Five entries of 666 senses with a translation each (about 2,000 nodes), every tenth
+    // translation differing on the other side.
+    for (int e = 0; e < 5; ++e)
+        for (comparetest::zsDict* d : {&current, &other}) {
+            zcEntry* entry = d->Add((L"entry" + std::to_wstring(e)).c_str(), L"first");
+            for (int i = 1; i < 666; ++i) {
+                zcNode* sense = d->doc->AllocateElementByID(ELEMID_SENSE);
+                zcNode* te = d->doc->AllocateElementByID(ELEMID_TE);
+                const std::wstring text = L"translation " + std::to_wstring(i) + (d == &other && i % 10 == 0 ? L" (other)" : L"");
+                te->AddChildLast(d->doc->AllocateTextNodeWithValue(text.c_str()));
+                sense->AddChildLast(te);
+                entry->AddChildLast(sense);
+            }
+        }
+    zcCompareEngine engine(current.doc.get());
+    engine.SetOther(std::move(other.doc));
+    zcCompareHost host;
+    engine.CompareDatabases(host);
+    std::vector<zsCompareItem*> selected;
+    std::vector<zcEntry*> entries;
+    for (const auto& item : engine.Items()) {
+        selected.push_back(item.get());
+        entries.push_back(static_cast<zcEntry*>(item->pNode));
+        entries.push_back(static_cast<zcEntry*>(item->pNodeOther));
+    }
+    double previewSeconds = 0, sectionSeconds = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sectionSeconds = Seconds([&] {
+            std::string page;
+            for (zcEntry* e : entries)
+                Entry2HTML(page, e, zsFormatSettings(), nullptr, true, false, false, nullptr);
+            bytes = page.size();
+        });
+        zcCompareHTMLRenderer renderer;
+        previewSeconds = Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); });
+    }
+    if (selected.size() != 5 || entries.size() != 10 || !bytes) {
+        state.SkipWithError("the five pairs were not built");
+        return;
+    }
+    state.counters["preview_s"] = previewSeconds;
+    state.counters["section_s"] = sectionSeconds;
+    if (sectionSeconds > 0)
+        state.counters["preview_ratio"] = previewSeconds / sectionSeconds;
+}
+
 } // namespace
+
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_Report)->ArgsProduct({{0, 1}, {200000}})->ArgNames({"short", "entries"})->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK(BM_Compare)
     ->ArgsProduct({{0, 1}, {100000, 200000}, {0, 1}})

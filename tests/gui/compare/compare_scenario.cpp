@@ -24,6 +24,8 @@
 // file that requires a logon: the real logon dialog is answered with a wrong password (its message
 // answered), then the right one; a second compare's logon cancelled leaves an empty window. The
 // fourth (ZD_COMPARE_RUN=cancel) compares 200,000 entries; compare.sh clicks the progress's Cancel.
+// preview.sh runs "preview" (the preview of three rows, both reports, the output-text compare) and
+// "reportcancel" (the progress of a 200,000-row report cancelled: no file left).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -41,7 +43,11 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "../messages/dialogdriver.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
@@ -51,6 +57,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -64,6 +71,7 @@
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -336,10 +344,202 @@ void RunCancel(CFrameWindow* frame)
         g_pDoc->ClearDirty();
 }
 
+/// The next save dialog is answered with `path` typed over its name.
+void AnswerSave(const fs::path& path)
+{
+    std::ofstream(Work("answer.new")) << path.string() << "\n"
+                                      << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str() << "\nctrl+a\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+}
+
+std::string LemmaOf(const zcNode* entry)
+{
+    return entry ? zToUTF8(static_cast<const zcEntry*>(entry)->GetLemmaSignL()) : std::string();
+}
+
+/// Clicks a report button and waits until `done` holds (the save dialog is answered from outside).
+bool ClickReport(CDlgCompare* dlg, const char* name, std::vector<CStepDriver::Step> steps)
+{
+    CStepDriver driver(std::move(steps));
+    ClickCentre(dlg->FindWindowByName(name));
+    return SettleUntil([&] { return driver.Finished(); }, 1200);
+}
+
+/// The preview and the two reports (ZD_COMPARE_RUN=preview); compare.sh's partner preview.sh
+/// parses the reports with html5lib against Python's rows.
+/// The compare opened with "Compare/Merge as formatted output text" on the current document with
+/// three style sets: a selected pair gives three rows, and the document keeps its style set.
+void RunOutputText(CFrameWindow* frame, const fs::path& otherFile)
+{
+    while (g_pDoc->GetNumStyleSets() < 3) {
+        auto* set = new zcStyles((L"Set " + std::to_wstring(g_pDoc->GetNumStyleSets() + 1)).c_str());
+        g_pDoc->AddStyleSet(set);
+        zCreateDefaultStyles(g_pDoc, set);
+    }
+    g_pDoc->SetCurrentStyleSet(1);
+    std::ofstream(Work("answer.new")) << otherFile.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    Check(MenuBarCommand(frame, ID_FILE_COMPARE_TEXT), "File > Compare/Merge as formatted output text");
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the output-text compare window", 4000);
+    if (!Check(dlg != nullptr, "the output-text compare window opened"))
+        return;
+    const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
+    if (Check(diffRow >= 0, "the output-text compare has a differing row")) {
+        ClickRow(dlg->GetListCtrl(), diffRow);
+        CHtmlProvider* view = dlg->GetPreview();
+        Check(WaitUntil([&] { return Script(view, "String(document.querySelectorAll('table').length == 1 && "
+                                                  "document.querySelector('table').rows.length)") == "3"; },
+                        "three output-text rows", 4000),
+              "a selected pair gives one row per style set (3)");
+        Settle(5);
+        Check(g_pDoc->GetCurrentStyleSet() == 1, "the document keeps its current style set after the preview");
+        Check(WaitMenuItemEnabled(frame, ID_FORMAT_STYLESET, "Format > style set"),
+              "and the style-set choice is still offered");
+    }
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the output-text compare window closes");
+    g_pDoc->ClearDirty();
+}
+
+void RunPreview(CDlgCompare* dlg, int total, int same)
+{
+    wxListCtrl* list = dlg->GetListCtrl();
+    const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT), sameRow = FirstRowOf(dlg, COMPARE_SAME),
+               otherRow = FirstRowOf(dlg, COMPARE_ONLYINOTHER);
+    if (!Check(diffRow >= 0 && sameRow >= 0 && otherRow >= 0, "the list has differing, same and other-only rows"))
+        return;
+    zsCompareItem* diff = dlg->GetList().RowAt(diffRow);
+    zsCompareItem* sameItem = dlg->GetList().RowAt(sameRow);
+    zsCompareItem* other = dlg->GetList().RowAt(otherRow);
+    const std::string pyRows = Run("python3 " + Env("ZD_COMPARE_SCRIPTS") + "/native_compare.py " +
+                                   Work("current.xml").string() + " " + Work("other.xml").string());
+    const auto homOf = [](const zcNode* e) { return std::to_string(static_cast<const zcEntry*>(e)->GetHomNum()); };
+    Check(pyRows.find("different\t" + LemmaOf(diff->pNode) + "\t" + homOf(diff->pNode) + "\n") != std::string::npos,
+          "Python calls the first differing row different: " + LemmaOf(diff->pNode));
+
+    CHtmlProvider* view = dlg->GetPreview();
+    const auto tables = [&] { return Script(view, "String(document.querySelectorAll('body > table, body > p > table').length)"); };
+    ClickRow(list, diffRow);
+    Check(WaitUntil([&] { return tables() == "1"; }, "the preview of one row", 4000), "one click shows one row");
+    CtrlClickRow(list, sameRow);
+    CtrlClickRow(list, otherRow);
+    // The page is read whole once it has three rows (a rebuild may be loading when first asked).
+    std::string text, framed;
+    const auto at = [&](const zcNode* e) { return text.find("LemmaSign=\"" + LemmaOf(e) + "\""); };
+    const bool three = WaitUntil([&] {
+        if (tables() != "3")
+            return false;
+        text = Script(view, "document.body.innerText").utf8_string();
+        framed = Script(view, "String(document.querySelectorAll('table')[2].querySelectorAll("
+                              "'font[color=\"#FF3030\"]').length > 0)").utf8_string();
+        return at(diff->pNode) != std::string::npos;
+    }, "the preview of three rows", 4000);
+    Check(three, "two Ctrl+clicks show three rows");
+    Check(at(other->pNodeOther) != std::string::npos && at(other->pNodeOther) < at(sameItem->pNode) &&
+              at(sameItem->pNode) < at(diff->pNode) && at(diff->pNode) != std::string::npos,
+          "the preview holds the three headwords, newest first");
+    Check(framed == "true", "the differing row has a framed node in its structured listing");
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-preview.png"), "screenshot of the preview");
+
+    // The full report, then the filtered one with the same rows hidden.
+    const fs::path full = Work("report-full.html"), filtered = Work("report-filtered.html");
+    AnswerSave(full);
+    Check(ClickReport(dlg, "CompareReportFull", {[&] { return fs::exists(full) && fs::file_size(full) > 0; }}),
+          "the full report is written where the save dialog was told");
+    dlg->GetNotebook()->SetSelection(1);
+    Settle(5);
+    auto* showSame = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
+    if (!Check(showSame && showSame->GetValue(), "MERGE_SHOW_SAME is ticked"))
+        return;
+    ClickWindow(showSame, 8);
+    Check(WaitUntil([&] { return list->GetItemCount() == total - same; }, "the same rows hidden"), "the same rows hidden");
+    dlg->GetNotebook()->SetSelection(0);
+    Settle(5);
+    AnswerSave(filtered);
+    Check(ClickReport(dlg, "CompareReportShown", {[&] { return fs::exists(filtered) && fs::file_size(filtered) > 0; }}),
+          "the filtered report is written");
+    std::ofstream(Work("report-counts.txt")) << total << " " << list->GetItemCount() << "\n";
+
+    // A folder without write permission: the message, and no file.
+    if (geteuid() == 0) {
+        std::fprintf(stderr, "NOTE: running as root, a folder's permissions do not stop a write; not checked\n");
+        return;
+    }
+    const fs::path locked = Work("locked");
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    AnswerSave(locked / "report.html");
+    bool told = false;
+    ClickReport(dlg, "CompareReportFull", {[&] {
+                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
+                    if (!box || !box->IsShownOnScreen())
+                        return false;
+                    wxString texts;
+                    for (wxWindow* child : box->GetChildren())
+                        texts += child->GetLabel() + "\n";
+                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
+                    ClickCentreNoWait(box->FindWindow(wxID_OK));
+                    return true;
+                }});
+    Check(told, "a report to a folder without write permission says it could not be saved");
+    Check(fs::is_empty(locked), "and leaves no file there");
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+/// The full report of a compare of 200,000 entries (the fixture against a copy with every
+/// hundredth entry changed is not needed: a copy of the file), whose progress Cancel preview.sh
+/// clicks once the scenario says the report started: no report file is left, nor a temporary one.
+void RunReportCancel(CFrameWindow* frame)
+{
+    const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
+    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
+                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
+               "the 200,000-entry fixture and its copy are written"))
+        return;
+    frame->OpenDocument(big.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
+        return;
+    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 6000);
+    if (!Check(dlg != nullptr && dlg->GetEngine().Items().size() > 100000, "the 200,000-entry compare is listed"))
+        return;
+    const fs::path report = Work("big-report.html");
+    AnswerSave(report);
+    std::ofstream(Work("report-started")) << "1\n";
+    CStepDriver driver({[&] { return fs::exists(Work("cancel-clicked")); }});
+    ClickCentre(dlg->FindWindowByName("CompareReportFull"));
+    SettleUntil([&] { return driver.Finished(); }, 2000);
+    Settle(10);
+    Check(fs::exists(Work("cancel-clicked")), "the report's progress Cancel was clicked");
+    bool leftovers = false;
+    for (const auto& e : fs::directory_iterator(Work("")))
+        leftovers = leftovers || e.path().filename().string().rfind("big-report.html", 0) == 0;
+    Check(!leftovers, "Cancel leaves no report file and no temporary file");
+    std::ifstream logFile(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+    std::stringstream logText;
+    logText << logFile.rdbuf();
+    Check(logText.str().find("CMP: report cancelled") != std::string::npos, "the log says the report was cancelled");
+    dlg->Close();
+    Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+          "the report-cancel compare window closes");
+    if (g_pDoc)
+        g_pDoc->ClearDirty();
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
+        if (Env("ZD_COMPARE_RUN") == "reportcancel") {
+            RunReportCancel(frame);
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "cancel") {
             RunCancel(frame);
             return;
@@ -385,6 +585,14 @@ class CCompareScenarioApp : public CScenarioApp
         const int total = pySame + pyDiff + pyCur + pyOther;
         const std::string lr = " | Left: " + std::to_string(left) + ", Right: ";
 
+        if (Env("ZD_COMPARE_RUN") == "preview") {
+            RunPreview(dlg, total, pySame);
+            dlg->Close();
+            Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
+                  "the compare window closes after the reports");
+            RunOutputText(frame, other);
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "logon") {
             // The first run left the same rows hidden.
             RunLogon(frame, total - pySame);

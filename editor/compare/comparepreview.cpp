@@ -1,0 +1,426 @@
+#include "editor/compare/comparepreview.h"
+
+#include <algorithm>
+
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "Shared/htmlview/pagehead.h"
+#include "editor/compare/textdiff.h"
+#include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/model/border.h"
+#include "quendle/model/clone.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/stream.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+std::string Esc(std::wstring_view text)
+{
+    return zToUTF8(zEscapeHTMLChars(text));
+}
+
+const zsHighlight* FindMatch(const std::vector<zsHighlight>* highlights, const zcNode* node)
+{
+    if (!highlights)
+        return nullptr;
+    for (const zsHighlight& h : *highlights)
+        if (h.node == node)
+            return &h;
+    return nullptr;
+}
+
+bool IsHighlighted(const std::vector<zsHighlight>* highlights, const zcNode* node, const zcAttribute* attr)
+{
+    if (!highlights)
+        return false;
+    for (const zsHighlight& h : *highlights)
+        if (h.node == node && h.attr == attr)
+            return true;
+    return false;
+}
+
+std::wstring TextOf(const zcNode* node)
+{
+    return node && (node->IsKindOfClass(NODE_TEXTNODE) || node->IsKindOfClass(NODE_CDATA))
+               ? static_cast<const zcText*>(node)->GetText()
+               : std::wstring();
+}
+
+// Puts back the current style set of a document when it goes out of scope.
+class zcStyleSetRestore
+{
+public:
+    explicit zcStyleSetRestore(zcDocument* doc)
+        : m_pDoc(doc),
+          m_nIndex(doc ? doc->GetCurrentStyleSet() : 0)
+    {
+    }
+    ~zcStyleSetRestore()
+    {
+        if (m_pDoc)
+            m_pDoc->SetCurrentStyleSet(m_nIndex);
+    }
+    zcStyleSetRestore(const zcStyleSetRestore&) = delete;
+    zcStyleSetRestore& operator=(const zcStyleSetRestore&) = delete;
+
+private:
+    zcDocument* m_pDoc;
+    int m_nIndex;
+};
+
+std::wstring StyleSetName(const zcStyles* set)
+{
+    const wchar_t* name = set ? set->GetName() : nullptr;
+    return name ? name : L"";
+}
+
+std::wstring RenderText(zcNode* entry)
+{
+    if (!entry || !entry->IsKindOfClass(NODE_ENTRY))
+        return std::wstring();
+    return zEntryToFormattedText(zGetNodeSection(entry), static_cast<zcEntry*>(entry), nullptr, true);
+}
+
+bool CurrentSectionIsRTL(zcCompareEngine& engine)
+{
+    zcDocument* doc = engine.GetCurrent();
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    zcLanguage* section = dict ? dict->GetLanguage(engine.GetSection()) : nullptr;
+    return section && (section->GetOptions() & LANG_RTL) != 0;
+}
+
+std::vector<zcEntry*> Referred(zcNode* entry)
+{
+    std::vector<zcEntry*> out;
+    if (entry && entry->IsKindOfClass(NODE_ENTRY))
+        zEntryFindReferred(static_cast<zcEntry*>(entry), out);
+    return out;
+}
+
+// The rows of the pair's text as each style set of the current document renders it.
+void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareItem& item)
+{
+    zcDocument* doc = engine.GetCurrent();
+    zcDocument* other = engine.GetOther();
+    zcStyleSetRestore keepCurrent(doc);
+    zcStyleSetRestore keepOther(other);
+    const unsigned sets = doc ? doc->GetNumStyleSets() : 0;
+    for (unsigned s = 0; s < std::max(sets, 1u); ++s) {
+        if (sets) {
+            doc->SetCurrentStyleSet(static_cast<int>(s));
+            const std::wstring name = StyleSetName(doc->GetStyleSet(s));
+            for (unsigned o = 0; other && o < other->GetNumStyleSets(); ++o)
+                if (StyleSetName(other->GetStyleSet(o)) == name) {
+                    other->SetCurrentStyleSet(static_cast<int>(o));
+                    break;
+                }
+        }
+        std::string left, right;
+        zDoTextCompareHelper(RenderText(item.pNode) + L"\r\n\r\n", RenderText(item.pNodeOther) + L"\r\n\r\n", left,
+                             right);
+        zStrReplaceAllA(left, "\n", "<br>");
+        zStrReplaceAllA(right, "\n", "<br>");
+        page += "<tr><td valign=top width=\"50%\">" + left + "</td><td valign=top width=\"50%\">" + right +
+                "</td></tr>\n";
+    }
+}
+
+void WriteReferredRows(std::string& page, zcCompareEntryRenderer& renderer, zsCompareItem& item,
+                       const zsComparePreviewLimits& limits)
+{
+    const std::vector<zcEntry*> left = Referred(item.pNode), right = Referred(item.pNodeOther);
+    const size_t m = std::max(left.size(), right.size());
+    if (!m)
+        return;
+    zcStopWatchAuto watch("CMP: referenced entries");
+    size_t written = 0;
+    const auto cell = [&](const std::vector<zcEntry*>& side, size_t i) {
+        if (i < side.size())
+            zCompareOutputEntry(page, renderer, side[i], nullptr);
+        else
+            page += "&nbsp;";
+    };
+    for (; written < m && written < limits.nMaxReferred; ++written) {
+        if (watch.GetTime() >= limits.nReferredBudgetMs)
+            break;
+        page += "<tr><td valign=top width=\"50%\">";
+        cell(left, written);
+        page += "</td><td valign=top width=\"50%\">";
+        cell(right, written);
+        page += "</td></tr>\n";
+    }
+    if (written < m)
+        page += std::string("<tr><td valign=top width=\"50%\">") + (left.size() > written ? "..." : "&nbsp;") +
+                "</td><td valign=top width=\"50%\">" + (right.size() > written ? "..." : "&nbsp;") + "</td></tr>\n";
+}
+
+std::wstring HighlightColour(zcCompareEngine& engine)
+{
+    zcDocument* doc = engine.GetCurrent();
+    return zFromUTF8(zGetColourF(doc ? doc->GetCurrentStyles() : nullptr));
+}
+
+void WritePreviewRow(std::string& page, zcCompareEngine& engine, zsCompareItem& item, zcCompareEntryRenderer& renderer,
+                     std::vector<zsCompareItem*>* changed, const zsComparePreviewLimits& limits)
+{
+    std::vector<zsHighlight> left, right;
+    if (zCompareRecompareRow(engine, item, left, right) && changed)
+        changed->push_back(&item);
+    page += "<p><table border=1 cellspacing=0 cellpadding=2 width=\"100%\">\n";
+    const bool outputText = engine.GetCompareOutputText();
+    if (!item.pNode) {
+        page += "<tr><td width=\"50%\">&nbsp;</td><td valign=top width=\"50%\">";
+        zCompareOutputEntry(page, renderer, item.pNodeOther, nullptr);
+        page += "</td></tr>\n";
+    } else if (!item.pNodeOther) {
+        page += std::string("<tr><td") + (CurrentSectionIsRTL(engine) ? " DIR=\"RTL\"" : " DIR=\"LTR\"") +
+                " valign=top width=\"50%\">";
+        zCompareOutputEntry(page, renderer, item.pNode, nullptr);
+        page += "</td><td width=\"50%\">&nbsp;</td></tr>\n";
+    } else if (outputText) {
+        WriteOutputTextRows(page, engine, item);
+    } else {
+        page += "<tr><td valign=top width=\"50%\">";
+        zCompareOutputEntry(page, renderer, item.pNode, &left);
+        page += "</td><td valign=top width=\"50%\">";
+        zCompareOutputEntry(page, renderer, item.pNodeOther, &right);
+        page += "</td></tr>\n";
+    }
+    if (!outputText)
+        WriteReferredRows(page, renderer, item, limits);
+    page += "</table>\n";
+}
+
+// The two highlight lists of a pair, whatever its stored result.
+void CollectHighlights(zcCompareEngine& engine, zsCompareItem& item, std::vector<zsHighlight>& left,
+                       std::vector<zsHighlight>& right, bool* equal)
+{
+    zsCompareContext ctx = engine.Merge().m_CompareContext;
+    const zsCompareTreeOptions& options = engine.TreeOptions();
+    ctx.bStrictAttributeTypes = options.bAttrTypesStrict;
+    ctx.bCompareElementIDs = options.bCompareElementTypeIDs;
+    ctx.bCompareElementTypesByName = options.bCompareElementTypesByName;
+    ctx.bCompareNodeIDs = options.bCompareNodeIDs;
+    ctx.bCountDifferences = true;
+    ctx.bCollectHighlights = true;
+    ctx.nChanged = ctx.nOnlyHere = ctx.nOnlyThere = 0;
+    ctx.aHighlightsL.clear();
+    ctx.aHighlightsR.clear();
+    const bool same = item.pNode->CompareTree(item.pNodeOther, ctx);
+    if (equal) {
+        *equal = same;
+        item.nResult = same ? 0 : 1;
+        item.nDiffChanged = ctx.nChanged;
+        item.nDiffOnlyCurrent = ctx.nOnlyHere;
+        item.nDiffOnlyOther = ctx.nOnlyThere;
+    }
+    const std::wstring colour = HighlightColour(engine);
+    left = zCompareMakeHighlights(ctx.aHighlightsL, colour);
+    right = zCompareMakeHighlights(ctx.aHighlightsR, colour);
+}
+
+} // namespace
+
+void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights)
+{
+    if (!entry || !entry->IsKindOfClass(NODE_ENTRY))
+        return;
+    Entry2HTML(html, static_cast<zcEntry*>(entry), zsFormatSettings(), highlights, false, false, false, nullptr);
+}
+
+std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighlight>& list,
+                                                const std::wstring& colour)
+{
+    std::vector<zsHighlight> out;
+    out.reserve(list.size());
+    for (const zcCompareHighlight& c : list) {
+        zsHighlight h(c.pNode, c.pAttr, -1, -1);
+        h.otherNode = c.pNodeOther;
+        h.otherAttr = c.pAttrOther;
+        h.SetBorder(1.0f, colour, c.pAttr ? BORDER_DOTTED : BORDER_SOLID);
+        out.push_back(h);
+    }
+    return out;
+}
+
+void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std::vector<zsHighlight>* highlights)
+{
+    if (!node)
+        return;
+    const zsHighlight* match = FindMatch(highlights, node);
+    if (match)
+        html += "<font color=\"#FF3030\">";
+    if (node->IsKindOfClass(NODE_TEXTNODE)) {
+        std::wstring text = TextOf(node);
+        if (match && match->otherNode) {
+            std::vector<zsTextRun> mine, theirs;
+            const std::wstring other = TextOf(match->otherNode);
+            zDiffCharacterRuns(text.c_str(), other.c_str(), mine, theirs);
+            zMarkTextRuns(text, mine);
+            std::string marked = Esc(text);
+            zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
+            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
+            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
+            html += " text:'" + marked + "'";
+        } else {
+            html += " text:'" + Esc(text) + "'";
+        }
+    } else if (node->IsKindOfClass(NODE_CDATA)) {
+        html += " cdata:'" + Esc(TextOf(node)) + "'";
+    } else if (node->IsKindOfClass(NODE_ERROR)) {
+        html += " [errornode]";
+    } else if (zcElement* type = node->GetElement()) {
+        html += "<b>" + Esc(type->GetName()) + "</b>";
+        for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
+            zcAttribute* attr = type->GetAttribute(i);
+            const std::wstring value = node->GetAttributeDeprecatedAsStringByIndex(i);
+            if (IsHighlighted(highlights, node, attr))
+                html += " " + Esc(attr->GetName()) + "=\"<font color=\"#FF00FF\">" + Esc(value) + "</font>\"";
+            else if (!value.empty())
+                html += " " + Esc(attr->GetName()) + "=\"<font color=\"#007700\">" + Esc(value) + "</font>\"";
+        }
+    }
+    if (match)
+        html += "</font>";
+    const int n = node->GetNumChildren();
+    const bool inlineChild = n == 1 && !node->GetChild(0)->GetElement();
+    if (!inlineChild)
+        ++depth;
+    for (int i = 0; i < n; ++i) {
+        if (!inlineChild) {
+            html += "<br><font size=\"-1\">";
+            for (int k = 0; k < 4 * depth; ++k)
+                html += "&nbsp;";
+            html += "</font>";
+        }
+        zWriteNodeStructured(html, node->GetChild(i), depth, highlights);
+    }
+    if (!inlineChild)
+        --depth;
+}
+
+void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                         std::vector<zsHighlight>* highlights)
+{
+    if (entry)
+        renderer.Render(html, entry, highlights);
+    html += "<div style=\"border-top:2px solid #808080;margin:20px 10px 10px 10px;padding:4px;\">";
+    if (entry) {
+        html += "<font face=\"Arial\" style=\"font-size:1em\">";
+        int depth = 0;
+        zWriteNodeStructured(html, entry, depth, highlights);
+        html += "</font>";
+    }
+    html += "</div>";
+}
+
+bool zCompareRecompareRow(zcCompareEngine& engine, zsCompareItem& item, std::vector<zsHighlight>& left,
+                          std::vector<zsHighlight>& right)
+{
+    left.clear();
+    right.clear();
+    const zeCompareClass before = zGetCompareClass(item);
+    const bool wasSame = before == COMPARE_SAME;
+    if (!item.pNode || !item.pNodeOther || engine.GetCompareOutputText()) {
+        engine.Recompare(item, item.pNode, item.pNodeOther);
+    } else {
+        zcLanguage* section = zGetNodeSection(item.pNode);
+        item.nResult = section ? engine.Merge().CompareEntries(section, item.pNode, item.pNodeOther) : 1;
+        if (item.nResult == 0) {
+            bool equal = false;
+            CollectHighlights(engine, item, left, right, &equal);
+        } else {
+            item.nDiffChanged = item.nDiffOnlyCurrent = item.nDiffOnlyOther = 0;
+        }
+    }
+    const zeCompareClass after = zGetCompareClass(item);
+    if (item.pNode && item.pNodeOther) {
+        const bool isSame = after == COMPARE_SAME;
+        if (wasSame != isSame) {
+            engine.m_nSame += isSame ? 1 : -1;
+            engine.m_nDifferent += isSame ? -1 : 1;
+        }
+    }
+    return before != after;
+}
+
+std::string zCompareBuildPreviewPage(zcCompareEngine& engine, const std::vector<zsCompareItem*>& selected,
+                                     zcCompareEntryRenderer& renderer, std::vector<zsCompareItem*>* changed,
+                                     const zsComparePreviewLimits& limits)
+{
+    std::string page;
+    if (selected.empty()) {
+        zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
+        page += "<p></body></html>";
+        return page;
+    }
+    const size_t n = std::min(selected.size(), limits.nMaxRows);
+    page.reserve(n * 2048);
+    zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < n; ++i)
+        WritePreviewRow(page, engine, *selected[selected.size() - 1 - i], renderer, changed, limits);
+    page += "</body></html>\n";
+    return page;
+}
+
+zeCompareReport zCompareWriteReport(const std::wstring& path, zcCompareEngine& engine,
+                                    const std::vector<zsCompareItem*>& rows, const zsCompareReportHead& head,
+                                    zcCompareEntryRenderer& renderer,
+                                    const std::function<bool(size_t, size_t)>& progress)
+{
+    zcFileOutStream file(path);
+    const auto write = [&file](const std::string& bytes) { return file.Write(bytes) == bytes.size(); };
+    if (!file.IsOpened()) {
+        moLog("CMP: the report file could not be made");
+        return zeCompareReport::Failed;
+    }
+    std::string text;
+    zGenerateHTMLHeader(text, zToUTF8(head.sTitle).c_str(), false, nullptr, nullptr, nullptr, nullptr, nullptr);
+    text += "<p style=\"font-family: verdana; font-size: 1.1em\">Compared: " + Esc(head.sCurrentName) + " (" +
+            Esc(head.sCurrentSource) + ")<br>\nTo: " + Esc(head.sOtherName) + " (" + Esc(head.sOtherSource) +
+            ")<br>Date: " + Esc(head.sDate);
+    text += "<p><table border=1 cellspacing=0 style=\"font-family: verdana; font-size: 1.1em\">\n";
+    if (!write(text))
+        return zeCompareReport::Failed;
+    std::vector<zsHighlight> left, right;
+    const char* direction = CurrentSectionIsRTL(engine) ? " DIR=\"RTL\"" : " DIR=\"LTR\"";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        zsCompareItem& item = *rows[i];
+        text.clear();
+        text.reserve(1024);
+        if (item.pNode && !item.pNodeOther) {
+            text += std::string("<tr><td>&nbsp;</td><td") + direction + " valign=top>";
+            zCompareOutputEntry(text, renderer, item.pNode, nullptr);
+            text += "</td><td>&nbsp;</td></tr>\n";
+        } else if (!item.pNode && item.pNodeOther) {
+            text += "<tr><td>&nbsp;</td><td>&nbsp;</td><td valign=top>";
+            zCompareOutputEntry(text, renderer, item.pNodeOther, nullptr);
+            text += "</td></tr>\n";
+        } else if (item.pNode) {
+            CollectHighlights(engine, item, left, right, nullptr);
+            text += std::string("<tr><td>") + (item.nResult != 0 ? "DIFF." : "EQUAL") + "</td><td valign=top>";
+            zCompareOutputEntry(text, renderer, item.pNode, &left);
+            text += "</td><td valign=top>";
+            zCompareOutputEntry(text, renderer, item.pNodeOther, &right);
+            text += "</td></tr>\n";
+        }
+        if (!write(text))
+            return zeCompareReport::Failed;
+        if (progress && !progress(i + 1, rows.size()))
+            return zeCompareReport::Cancelled;
+    }
+    if (!write("</table></body></html>\n") || !file.Commit()) {
+        moLog("CMP: the report could not be written");
+        return zeCompareReport::Failed;
+    }
+    return zeCompareReport::Written;
+}

@@ -1,0 +1,417 @@
+// The compare preview page and the HTML report over small pairs made in the test; the entries'
+// formatted HTML comes from a stand-in renderer so the page text around it is what is checked.
+#include "editor/compare/comparepreview.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "compare_fixture.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/utf.h"
+
+using comparetest::zsDict;
+
+namespace {
+
+// Writes "[R:lemma:h]" with the number of highlights handed over.
+struct zsStandIn : zcCompareEntryRenderer
+{
+    void Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights) override
+    {
+        html += "[R:" + zToUTF8(static_cast<zcEntry*>(entry)->GetLemmaSignL()) + ":" +
+                std::to_string(highlights ? highlights->size() : 0) + "]";
+    }
+};
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// A compared pair of dictionaries; `current` and `other` stay usable for adding before Compare.
+struct zsPair
+{
+    zsDict current, other;
+    zcDocument* otherDoc = other.doc.get();
+    std::unique_ptr<zcCompareEngine> engine;
+
+    void Compare()
+    {
+        engine = std::make_unique<zcCompareEngine>(current.doc.get());
+        engine->SetOther(std::move(other.doc));
+        zcCompareHost host;
+        engine->CompareDatabases(host);
+    }
+    zsCompareItem* Row(const wchar_t* lemma)
+    {
+        for (const auto& item : engine->Items()) {
+            zcNode* n = item->pNode ? item->pNode : item->pNodeOther;
+            if (static_cast<zcEntry*>(n)->GetLemmaSignL() == lemma)
+                return item.get();
+        }
+        return nullptr;
+    }
+    std::string Page(std::vector<zsCompareItem*> selected, std::vector<zsCompareItem*>* changed = nullptr,
+                     const zsComparePreviewLimits& limits = zsComparePreviewLimits())
+    {
+        zsStandIn renderer;
+        return zCompareBuildPreviewPage(*engine, selected, renderer, changed, limits);
+    }
+};
+
+zcNode* TeText(zcEntry* entry)
+{
+    return entry->GetChild(0)->GetChild(0)->GetChild(0);
+}
+
+} // namespace
+
+TEST(ComparePreview, NoSelectionGivesAnEmptyPage)
+{
+    zsPair p;
+    p.current.Add(L"apple");
+    p.Compare();
+    const std::string page = p.Page({});
+    EXPECT_NE(page.find("<p></body></html>"), std::string::npos);
+    EXPECT_EQ(page.find("<table"), std::string::npos);
+}
+
+TEST(ComparePreview, OneSidedRowsLeaveTheOtherCellEmptyAndGiveTheDirection)
+{
+    struct Case {
+        const char* what;
+        bool rtl;
+        bool currentSide;
+        const char* expected;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"other only", false, false, "<tr><td width=\"50%\">&nbsp;</td><td valign=top width=\"50%\">[R:apple:0]",
+         "DIR="},
+        {"current only", false, true, "<tr><td DIR=\"LTR\" valign=top width=\"50%\">[R:apple:0]", "DIR=\"RTL\""},
+        {"current only, right to left", true, true, "<tr><td DIR=\"RTL\" valign=top width=\"50%\">[R:apple:0]",
+         "DIR=\"LTR\""},
+    };
+    for (const Case& c : cases) {
+        zsPair p;
+        if (c.rtl)
+            p.current.section->SetAttributeIByID(ATTRID_SECTION_OPTIONS, LANG_RTL);
+        (c.currentSide ? p.current : p.other).Add(L"apple");
+        p.Compare();
+        const std::string page = p.Page({p.Row(L"apple")});
+        EXPECT_NE(page.find(c.expected), std::string::npos) << c.what << "\n" << page;
+        EXPECT_EQ(page.find(c.absent, page.find("<table")), std::string::npos) << c.what;
+        EXPECT_NE(page.find(c.currentSide ? "</td><td width=\"50%\">&nbsp;</td></tr>" : "[R:apple:0]"),
+                  std::string::npos)
+            << c.what;
+    }
+}
+
+TEST(ComparePreview, SevenSelectedRowsShowTheLastFiveNewestFirst)
+{
+    zsPair p;
+    const wchar_t* lemmas[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g"};
+    for (const wchar_t* l : lemmas)
+        p.current.Add(l);
+    p.Compare();
+    std::vector<zsCompareItem*> selected;
+    for (const wchar_t* l : lemmas)
+        selected.push_back(p.Row(l));
+    const std::string page = p.Page(selected);
+    EXPECT_EQ(Count(page, "<table"), 5u);
+    size_t last = 0;
+    for (const char* l : {"[R:g:", "[R:f:", "[R:e:", "[R:d:", "[R:c:"}) {
+        const size_t at = page.find(l);
+        ASSERT_NE(at, std::string::npos) << l;
+        EXPECT_GT(at, last) << l << " out of order";
+        last = at;
+    }
+    EXPECT_EQ(page.find("[R:b:"), std::string::npos);
+    EXPECT_EQ(page.find("[R:a:"), std::string::npos);
+}
+
+TEST(ComparePreview, FortyReferencesGiveThirtyRowsAndAnEllipsisRow)
+{
+    zsPair p;
+    zcEntry* hub = p.current.Add(L"hub");
+    auto* refs = static_cast<zcReferences*>(p.current.doc->AllocateElementByID(ELEMID_REFERENCES));
+    hub->GetChild(0)->AddChildLast(refs);
+    for (int i = 0; i < 40; ++i)
+        refs->AddRefEntry(p.current.Add((L"t" + std::to_wstring(100 + i)).c_str()), 0);
+    p.Compare();
+    std::vector<zcEntry*> referred;
+    zEntryFindReferred(hub, referred);
+    ASSERT_EQ(referred.size(), 40u) << "the fixture's references";
+
+    const std::string page = p.Page({p.Row(L"hub")});
+    EXPECT_EQ(Count(page, "[R:t"), 30u);
+    EXPECT_NE(page.find("[R:t129:"), std::string::npos);
+    EXPECT_EQ(page.find("[R:t130:"), std::string::npos);
+    EXPECT_EQ(Count(page, "<tr>"), 32u) << "main row, 30 referenced rows, the ellipsis row";
+    EXPECT_NE(page.find("<tr><td valign=top width=\"50%\">...</td><td valign=top width=\"50%\">&nbsp;</td></tr>"),
+              std::string::npos);
+    // The other side has none: its referenced cells are blank.
+    EXPECT_EQ(Count(page, "</td><td valign=top width=\"50%\">&nbsp;</td></tr>"), 31u);
+
+    // A spent time budget writes no referenced entry, only the ellipsis.
+    zsComparePreviewLimits spent;
+    spent.nReferredBudgetMs = 0;
+    const std::string hurried = p.Page({p.Row(L"hub")}, nullptr, spent);
+    EXPECT_EQ(Count(hurried, "[R:t"), 0u);
+    EXPECT_EQ(Count(hurried, ">...</td>"), 1u);
+}
+
+TEST(ComparePreview, StructuredListingKeepsASingleTextOnItsElementsLine)
+{
+    zsDict d;
+    zcEntry* e = d.Add(L"apple", L"appel");
+    e->GetChild(0)->AddChildLast(d.doc->AllocateElementByID(ELEMID_TE));
+    std::string html;
+    int depth = 0;
+    zWriteNodeStructured(html, e->GetChild(0), depth, nullptr);
+    EXPECT_EQ(depth, 0);
+    // The sense has two children: each on a new line indented by four blanks per depth.
+    const std::string indent = "<br><font size=\"-1\">&nbsp;&nbsp;&nbsp;&nbsp;</font>";
+    EXPECT_EQ(Count(html, indent + "<b>"), 2u) << html;
+    // The first translation's only child is its text, on the same line.
+    const std::string name = zToUTF8(d.doc->GetDTD()->GetElementByID(ELEMID_TE)->GetName());
+    EXPECT_NE(html.find("<b>" + name + "</b> text:'appel'"), std::string::npos) << html;
+    EXPECT_EQ(html.find("</font size"), std::string::npos) << "end tags are valid";
+}
+
+TEST(ComparePreview, AnEmptyAttributeIsListedOnlyWhenHighlighted)
+{
+    zsDict d;
+    zcEntry* e = d.Add(L"apple", L"appel");
+    zcAttribute* changed = d.ChangedAttribute();
+    const std::string attr = zToUTF8(changed->GetName());
+    std::string plain;
+    int depth = 0;
+    zWriteNodeStructured(plain, e, depth, nullptr);
+    EXPECT_EQ(plain.find(" " + attr + "="), std::string::npos) << plain;
+
+    std::vector<zsHighlight> highlights{zsHighlight(e, changed)};
+    std::string marked;
+    zWriteNodeStructured(marked, e, depth, &highlights);
+    EXPECT_NE(marked.find(" " + attr + "=\"<font color=\"#FF00FF\"></font>\""), std::string::npos) << marked;
+    EXPECT_EQ(marked.find("<font color=\"#FF30"), 0u) << "the highlighted node is red";
+}
+
+TEST(ComparePreview, DocumentTextIsEscapedAndTheFramesAreNot)
+{
+    zsPair p;
+    p.current.Add(L"a<b", L"x & y < z");
+    p.other.Add(L"a<b", L"x & w < z");
+    p.Compare();
+    zsCompareItem* row = p.engine->Items().at(0).get();
+    ASSERT_EQ(zGetCompareClass(*row), COMPARE_DIFFERENT);
+    const std::string page = p.Page({row});
+    EXPECT_NE(page.find(" text:'x &amp; <u><span style=\"border:1px dotted navy\">y</span></u>"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find(" text:'x &amp; <u><span style=\"border:1px dotted navy\">w</span></u>"), std::string::npos);
+    EXPECT_EQ(Count(page, " &lt; z'"), 2u);
+    EXPECT_NE(page.find("<b>" + zToUTF8(p.current.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName()) + "</b>"),
+              std::string::npos);
+    EXPECT_NE(page.find("=\"<font color=\"#007700\">a&lt;b</font>\""), std::string::npos);
+    EXPECT_EQ(page.find("=\"<font color=\"#007700\">a<b"), std::string::npos);
+    // The renderer got the differing text's highlight on each side.
+    EXPECT_EQ(Count(page, "[R:a<b:1]"), 2u);
+}
+
+TEST(ComparePreview, HighlightsAreSolidForNodesAndDottedForAttributes)
+{
+    zsDict d;
+    zcEntry* e = d.Add(L"apple");
+    zcAttribute* changed = d.ChangedAttribute();
+    zcCompareHighlight node, attr;
+    node.pNode = e;
+    attr.pNode = e;
+    attr.pAttr = changed;
+    const std::vector<zsHighlight> hl = zCompareMakeHighlights({node, attr}, L"FF0000");
+    ASSERT_EQ(hl.size(), 2u);
+    EXPECT_EQ(hl[0].style.BorderL.GetBorderStyle(), BORDER_SOLID);
+    EXPECT_EQ(hl[1].style.BorderT.GetBorderStyle(), BORDER_DOTTED);
+    EXPECT_EQ(hl[1].start, -1);
+    EXPECT_EQ(hl[1].len, -1);
+}
+
+TEST(ComparePreview, ARowWhoseClassChangedSinceTheWalkMovesTheCounters)
+{
+    zsPair p;
+    zcEntry* apple = p.current.Add(L"apple", L"appel");
+    p.other.Add(L"apple", L"appel");
+    p.Compare();
+    zsCompareItem* row = p.Row(L"apple");
+    ASSERT_EQ(zGetCompareClass(*row), COMPARE_SAME);
+    ASSERT_EQ(p.engine->m_nSame, 1);
+    static_cast<zcText*>(TeText(apple))->SetText(L"peer");
+    std::vector<zsCompareItem*> changed;
+    p.Page({row}, &changed);
+    EXPECT_EQ(changed, std::vector<zsCompareItem*>{row});
+    EXPECT_EQ(zGetCompareClass(*row), COMPARE_DIFFERENT);
+    EXPECT_EQ(p.engine->m_nSame, 0);
+    EXPECT_EQ(p.engine->m_nDifferent, 1);
+    changed.clear();
+    p.Page({row}, &changed);
+    EXPECT_TRUE(changed.empty()) << "a second build changes nothing";
+    EXPECT_EQ(p.engine->m_nDifferent, 1);
+}
+
+namespace {
+
+void AddStyleSets(zcDocument* doc, const std::vector<const wchar_t*>& names)
+{
+    for (const wchar_t* name : names) {
+        auto* set = new zcStyles(name);
+        doc->AddStyleSet(set);
+        zCreateDefaultStyles(doc, set);
+    }
+}
+
+} // namespace
+
+TEST(ComparePreview, OutputTextModeGivesARowPerStyleSetAndKeepsTheStyleSets)
+{
+    const bool registered = g_FormattedExporterRegistry.RegisterFormattedExporter(
+        0, L"Dictionary", [] { return new zcExportFormatted; });
+    zsPair p;
+    AddStyleSets(p.current.doc.get(), {L"Full", L"Short", L"Print"});
+    AddStyleSets(p.otherDoc, {L"Short", L"Full"});
+    p.current.doc->SetCurrentStyleSet(0);
+    p.otherDoc->SetCurrentStyleSet(1);
+    p.current.Add(L"bank", L"oever");
+    p.other.Add(L"bank", L"kant");
+    p.Compare();
+    p.engine->SetCompareOutputText(true);
+    const std::string page = p.Page({p.Row(L"bank")});
+    EXPECT_EQ(Count(page, "<tr>"), 3u) << page;
+    EXPECT_EQ(page.find("[R:"), std::string::npos) << "no entry rendering and no referenced rows";
+    EXPECT_NE(page.find("<br>"), std::string::npos);
+    EXPECT_NE(page.find("solid navy"), std::string::npos) << "the changed characters are marked";
+    EXPECT_EQ(p.current.doc->GetCurrentStyleSet(), 0);
+    EXPECT_EQ(p.otherDoc->GetCurrentStyleSet(), 1);
+    if (registered)
+        g_FormattedExporterRegistry.UnregisterAll();
+}
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct zsReportFolder
+{
+    std::filesystem::path dir;
+    zsReportFolder()
+    {
+        char tmpl[] = "/tmp/zdcompreportXXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~zsReportFolder()
+    {
+        chmod(dir.c_str(), 0700);
+        std::filesystem::remove_all(dir);
+    }
+    size_t Files() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+    }
+};
+
+} // namespace
+
+TEST(CompareReport, WritesEveryRowWithItsClass)
+{
+    zsPair p;
+    p.current.Add(L"apple", L"appel");
+    p.other.Add(L"apple", L"appel");
+    p.current.Add(L"bank", L"oever");
+    p.other.Add(L"bank", L"kant");
+    p.current.Add(L"cat", L"kat");
+    p.other.Add(L"dog", L"hond");
+    p.Compare();
+    zsReportFolder folder;
+    const std::wstring path = (folder.dir / "report.html").wstring();
+    zsCompareReportHead head{L"Results <1>", L"Mine & co", L"/a/mine.zd", L"Theirs", L"/b/theirs.zd",
+                             L"2026-12-19 10:00:00"};
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : p.engine->Items())
+        rows.push_back(item.get());
+    zsStandIn renderer;
+    std::vector<size_t> steps;
+    ASSERT_EQ(zCompareWriteReport(path, *p.engine, rows, head, renderer,
+                                  [&](size_t done, size_t total) {
+                                      EXPECT_EQ(total, 4u);
+                                      steps.push_back(done);
+                                      return true;
+                                  }),
+              zeCompareReport::Written);
+    EXPECT_EQ(steps, (std::vector<size_t>{1, 2, 3, 4}));
+    const std::string text = ReadAll(folder.dir / "report.html");
+    EXPECT_EQ(Count(text, "<tr>"), 4u);
+    EXPECT_NE(text.find("<tr><td>EQUAL</td><td valign=top>[R:apple:0]"), std::string::npos) << text;
+    EXPECT_NE(text.find("<tr><td>DIFF.</td><td valign=top>[R:bank:"), std::string::npos);
+    EXPECT_EQ(text.find("[R:bank:0]"), std::string::npos) << "the differing pair is drawn with its highlights";
+    EXPECT_NE(text.find("<tr><td>&nbsp;</td><td DIR=\"LTR\" valign=top>[R:cat:0]"), std::string::npos);
+    EXPECT_NE(text.find("<tr><td>&nbsp;</td><td>&nbsp;</td><td valign=top>[R:dog:0]"), std::string::npos);
+    EXPECT_NE(text.find("Compared: Mine &amp; co (/a/mine.zd)<br>\nTo: Theirs (/b/theirs.zd)<br>Date: 2026-12-19"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Results <1>"), std::string::npos) << "the title is not markup";
+    EXPECT_EQ(text.substr(text.size() - 23), "</table></body></html>\n");
+    EXPECT_EQ(folder.Files(), 1u) << "no temporary file left";
+}
+
+TEST(CompareReport, AFailedOrCancelledReportLeavesNoFileAndKeepsAnOlderOne)
+{
+    zsPair p;
+    for (const wchar_t* l : {L"a", L"b", L"c"})
+        p.current.Add(l);
+    p.Compare();
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : p.engine->Items())
+        rows.push_back(item.get());
+    zsStandIn renderer;
+    const zsCompareReportHead head;
+
+    zsReportFolder folder;
+    const std::filesystem::path older = folder.dir / "older.html";
+    std::ofstream(older) << "older report";
+    EXPECT_EQ(zCompareWriteReport(older.wstring(), *p.engine, rows, head, renderer,
+                                  [](size_t done, size_t) { return done < 2; }),
+              zeCompareReport::Cancelled);
+    EXPECT_EQ(ReadAll(older), "older report");
+    EXPECT_EQ(zCompareWriteReport((folder.dir / "new.html").wstring(), *p.engine, rows, head, renderer,
+                                  [](size_t, size_t) { return false; }),
+              zeCompareReport::Cancelled);
+    EXPECT_EQ(folder.Files(), 1u) << "only the older report";
+
+    if (geteuid() != 0) {
+        chmod(folder.dir.c_str(), 0500);
+        EXPECT_EQ(zCompareWriteReport((folder.dir / "denied.html").wstring(), *p.engine, rows, head, renderer, {}),
+                  zeCompareReport::Failed);
+        EXPECT_FALSE(std::filesystem::exists(folder.dir / "denied.html"));
+    }
+    // A right-to-left section's current-only cells say so.
+    p.current.section->SetAttributeIByID(ATTRID_SECTION_OPTIONS, LANG_RTL);
+    zsReportFolder rtlFolder;
+    const std::wstring rtl = (rtlFolder.dir / "rtl.html").wstring();
+    ASSERT_EQ(zCompareWriteReport(rtl, *p.engine, rows, head, renderer, {}), zeCompareReport::Written);
+    EXPECT_EQ(Count(ReadAll(rtlFolder.dir / "rtl.html"), "<tr><td>&nbsp;</td><td DIR=\"RTL\" valign=top>[R:"), 3u);
+    EXPECT_EQ(zCompareWriteReport(L"/nonexistent-folder-zd/report.html", *p.engine, rows, head, renderer, {}),
+              zeCompareReport::Failed);
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The compare preview and the two HTML reports on the FreeDict pair (compare_scenario.cpp, run
+# "preview"): the save dialogs are answered here by typing; then html5lib parses both reports and
+# their rows are held against the dialog's counts and against Python's comparison of the two
+# native XML exports, row by row. Last, the compare opened as formatted output text on the
+# document with three style sets: three rows per pair, the document's style set kept.
+# usage: preview.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
+check=compare-preview
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+prog=$1 sample=$2 scripts=$3
+for d in eng-nld nld-eng; do
+  [ -f /usr/share/dictd/freedict-$d.index ] || fail "dict-freedict-$d is not installed (scripts/install-deps)"
+done
+# The system's interpreter, where the distribution's html5lib is installed.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" -c "import html5lib" 2>/dev/null || fail "python3-html5lib is not installed (scripts/install-deps)"
+work=$tmp/work
+mkdir -p "$work"
+python3 "$scripts/freedict_pair.py" "$sample" "$work" || fail "the two dictionaries could not be made"
+export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
+export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
+
+ZD_COMPARE_RUN=preview timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out" "$rc" "the output-text compare window closes" "preview"
+[ -s "$work/report-counts.txt" ] || fail "the scenario did not give the dialog's counts"
+python3 "$scripts/native_compare.py" "$work/current.xml" "$work/other.xml" >"$work/python-rows.txt" ||
+  fail "Python's comparison failed"
+"$py" - "$work" <<'PY' || fail "the reports do not hold the dialog's rows with Python's classes"
+import re, sys, html5lib
+work = sys.argv[1]
+total, shown = (int(x) for x in open(work + "/report-counts.txt").read().split())
+python = {}
+for line in open(work + "/python-rows.txt", encoding="utf-8"):
+    cls, lemma, hom = line.rstrip("\n").split("\t")
+    python[(lemma, int(hom))] = cls
+NS = "{http://www.w3.org/1999/xhtml}"
+
+def text(node):
+    return "".join(node.itertext())
+
+def key(cell):
+    t = text(cell)
+    lemma = re.search(r'LemmaSign="([^"]*)"', t)
+    hom = re.search(r'HomNum="([^"]*)"', t)
+    return (lemma.group(1) if lemma else "", int(hom.group(1)) if hom else 0)
+
+def rows(name):
+    with open(work + "/" + name, "rb") as f:
+        doc = html5lib.HTMLParser(strict=False).parse(f.read())
+    body = doc.find(NS + "body")
+    tables = [t for t in body.iter(NS + "table")]
+    # The report's own rows: the direct rows of its table (entries may hold tables of their own).
+    trs = [tr for part in tables[0] for tr in ([part] if part.tag == NS + "tr" else part) if tr.tag == NS + "tr"]
+    return [[td for td in tr if td.tag == NS + "td"] for tr in trs]
+
+problems = []
+for name, expected, hidden in (("report-full.html", total, None), ("report-filtered.html", shown, "same")):
+    got = rows(name)
+    if len(got) != expected:
+        problems.append("%s: %d rows, the dialog has %d" % (name, len(got), expected))
+    classes = {"same": 0, "different": 0, "current": 0, "other": 0}
+    for cells in got:
+        if len(cells) != 3:
+            problems.append("%s: a row of %d cells" % (name, len(cells)))
+            continue
+        first, mine, theirs = cells
+        label = text(first).strip()
+        if label in ("DIFF.", "EQUAL"):
+            k = key(mine)
+            want = python.get(k)
+            cls = "different" if label == "DIFF." else "same"
+            if want != cls:
+                problems.append("%s: %s is %s, Python says %s" % (name, k, label, want))
+        elif text(mine).strip():
+            cls = "current"
+        else:
+            cls = "other"
+        classes[cls] += 1
+    if hidden and classes[hidden]:
+        problems.append("%s: %d %s rows shown" % (name, classes[hidden], hidden))
+    print("INFO: %s: %d rows %s" % (name, len(got), classes))
+if problems:
+    sys.exit("\n".join(problems[:20]))
+PY
+# Cancel of the report's progress, clicked once the scenario started the report of 200,000 rows.
+click_report_cancel() {
+  local pid=$1 w x y width height i clicks=0 last=-10
+  for ((i = 0; i < 12000; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ -f "$work/report-started" ]; then
+      w=$(xdotool search --onlyvisible --pid "$pid" --name '^Compare and merge$' 2>/dev/null | head -1)
+      if [ -n "$w" ]; then
+        read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+        if [ "${width:-0}" -gt 150 ] && [ $((i - last)) -ge 5 ]; then
+          xdotool mousemove $((x + width - 62)) $((y + height - 24)) click 1 2>/dev/null
+          clicks=$((clicks + 1)) last=$i
+          touch "$work/cancel-clicked"
+        fi
+      fi
+    fi
+    sleep 0.05  # sound sleep: the pause of one round of the bounded wait for the progress
+  done
+  echo "report progress Cancel clicked $clicks time(s)" >&2
+}
+ZD_COMPARE_RUN=reportcancel timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
+pid=$!
+click_report_cancel "$pid" &
+answer_file_dialogs "$work" "$pid"
+checks_ran "$tmp/out2" "$rc" "the report-cancel compare window closes" "report cancel"
+echo "PASS: both reports parse and hold the dialog's rows with Python's classes"
+echo "compare preview: three rows newest first with a framed node, the full and the filtered report"
+exit 0
