@@ -675,6 +675,38 @@ void LocaliseRun(CFrameWindow* frame)
     Translate(editor, "DIALOG_CLO", "DIALOG_CLOSE", "Zu", "machen\nEnde");
     Check(editor->GetTitle() == "Localisation Editor -  *", "the title marks the changes");
 
+    // The "Translation" header clicked (twice: still ascending) with the filter emptied: the
+    // untranslated texts first, then the three translations in order.
+    TypeOver(editor->FindWindow(CDlgLocalise::ID_FILTER), "");
+    Key(WXK_BACK);
+    auto* list = static_cast<wxListCtrl*>(editor->FindWindow(CDlgLocalise::ID_LIST));
+    SettleUntil([&] { return editor->GetShownEntries().size() == editor->GetCatalogue().GetNumLocStrings(); }, 300);
+    // The window made wide enough for the third column, as a user drags its border.
+    editor->SetSize(wxSize(1200, editor->GetSize().y));
+    SettleUntil([&] { return list->GetClientSize().x > 900; }, 100);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (child->GetPosition().y == 0 && child->GetSize().y < 60 && child->GetSize().y > 5)
+            header = child;
+    int columnClicks = 0;
+    list->Bind(wxEVT_LIST_COL_CLICK, [&](wxListEvent& e) { ++columnClicks; e.Skip(); });
+    if (Check(header != nullptr, "the list has a header")) {
+        const int x = list->GetColumnWidth(0) + list->GetColumnWidth(1) + 30;
+        for (int click = 0; click < 2; ++click) {
+            ClickAt(header->ClientToScreen(wxPoint(x, header->GetSize().y / 2)));
+            SettleUntil([&] { return columnClicks > click; }, 100);
+        }
+        const size_t rows = editor->GetShownEntries().size();
+        SettleUntil([&] { return editor->GetCellText(static_cast<long>(rows) - 1, 2) == "Zu\\tmachen\\nEnde"; }, 300);
+        Check(editor->GetCellText(0, 2).empty() && editor->GetCellText(static_cast<long>(rows) - 3, 2) == "Datei" &&
+                  editor->GetCellText(static_cast<long>(rows) - 2, 2) == "Extras" &&
+                  editor->GetCellText(static_cast<long>(rows) - 1, 2) == "Zu\\tmachen\\nEnde" &&
+                  zcLog::GetRecentLines(50).find("[Sort: 2]") != std::string::npos,
+              "clicking the Translation header twice sorts ascending: empty translations first (last: \"" +
+                  editor->GetCellText(static_cast<long>(rows) - 1, 2).utf8_string() + "\", first: \"" +
+                  editor->GetCellText(0, 2).utf8_string() + "\")");
+    }
+
     ClickCentre(editor->FindWindow(CDlgLocalise::ID_APPLY));
     SettleUntil([&] { return MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras"; }, 300);
     Check(MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras" && MenuTitleOf(frame, wxID_EXIT) == "Datei" &&
