@@ -2,6 +2,8 @@
 // application.
 #include "editor/shell/framewindow_ui.h"
 
+#include "editor/settings/localiseeditor_ui.h"
+
 #include <wx/busyinfo.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
@@ -586,6 +588,13 @@ void CFrameWindow::OnCloseWindow(wxCloseEvent& event)
             event.Veto();
         else
             CallAfter([this] { Close(true); });
+        return;
+    }
+    // The localisation editor's unsaved catalogue is asked about before the document.
+    if (!zLocaliseEditorMayClose(m_pLocalisationEditor)) {
+        moLog("OnCloseWindow: Cancelled by the localisation editor");
+        if (event.CanVeto())
+            event.Veto();
         return;
     }
     StopFrameTimer();

@@ -15,6 +15,7 @@
 #include "Shared/textcommands/textcommands_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/settingsdialogs_ui.h"
+#include "editor/settings/localiseeditor_ui.h"
 #include "editor/shell/comparehook_ui.h"
 #include "editor/shell/currentdoc.h"
 #include <algorithm>
@@ -207,8 +208,17 @@ void CFrameWindow::OpenLocalisationEditor(bool newCatalogue)
 {
     zLogUsage("ui,CFrameWindow::OpenLocalisationEditor");
     moLog("CFrameWindow::OpenLocalisationEditor(%d)", newCatalogue ? 1 : 0);
+    // The editor open before goes only once its unsaved changes are saved or given up.
+    if (m_pLocalisationEditor && !zLocaliseEditorMayClose(m_pLocalisationEditor)) {
+        m_pLocalisationEditor->Raise();
+        return;
+    }
     CloseTools({&m_pLocalisationEditor});
-    SayNotAvailable(wxT("The localisation editor"));
+    const wxSize size = GetSize();
+    const int width = std::max(size.GetWidth(), 200) * 2 / 3 + 20;
+    const int height = std::max(size.GetHeight(), 200) * 2 / 3 + 20;
+    m_pLocalisationEditor = new CDlgLocalise(this, newCatalogue, -1, -1, width, height);
+    m_pLocalisationEditor->Show();
 }
 
 void CFrameWindow::OpenMultiDocumentManager(bool focus)

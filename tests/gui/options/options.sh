@@ -132,6 +132,39 @@ assert bad == read("list-before.txt"), "a refused file changed the list"
 PY
 echo "PASS: under a fresh home the file loads the same shortcuts; the script was left out when refused; the file of another format changed nothing"
 
+# The localisation editor under another fresh home (English in use, no catalogue of the user's):
+# New, three texts translated, Apply, the close question cancelled, Save refused as English.lang
+# and done as Test.lang; Python reads the file as the ".lang" format. Then a restart: Test chosen
+# in Options, Edit, and the program's close asking about the editor's change.
+loc=$tmp/localise
+mkdir -p "$loc/home" "$loc/config/Brenlow" "$loc/data"
+cp "$XDG_CONFIG_HOME/Brenlow/Common.conf" "$loc/config/Brenlow/"
+printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n[UserInterface]\nDontShowMissingFontsWarning=1\n' >"$loc/config/Brenlow/$app.conf"
+HOME=$loc/home XDG_CONFIG_HOME=$loc/config XDG_DATA_HOME=$loc/data run localise localise.out
+checks_ran "$work/localise.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "localisation editor run"
+[ "$answered" -ge 2 ] || fail "the two Save as choosers were not answered ($answered)"
+python3 - "$(cat "$work/localised")" <<'PY' || fail "the saved catalogue is not as translated"
+import sys
+lines = open(sys.argv[1], encoding="utf-8", newline="").read().split("\n")
+assert lines[0] == "ZDLANG 1", lines[0]
+unescape = lambda t: t.replace("\\\\", "\0").replace("\\t", "\t").replace("\\n", "\n").replace("\\r", "\r").replace("\0", "\\")
+rows = {}
+for line in lines[1:]:
+    if not line or line.startswith("#"):
+        continue
+    key, original, translation = line.split("\t")
+    rows[key] = (unescape(original), unescape(translation))
+assert rows["MENU_FILE"] == ("&File", "Datei"), rows["MENU_FILE"]
+assert rows["MENU_TOOLS"] == ("&Tools", "Extras"), rows["MENU_TOOLS"]
+assert rows["DIALOG_CLOSE"] == ("Close", "Zu\tmachen\nEnde"), rows["DIALOG_CLOSE"]
+assert rows["MENU_HELP"][1] == "", "the discarded change was saved"
+assert sum(1 for o, t in rows.values() if t) == 3, "other translations in the file"
+assert len(rows) > 500, len(rows)
+PY
+echo "PASS: Python reads the saved Test.lang: three translations, one with its tab and line break, every other key untranslated"
+HOME=$loc/home XDG_CONFIG_HOME=$loc/config XDG_DATA_HOME=$loc/data run localise-again localise-again.out
+checks_ran "$work/localise-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "localisation editor restart"
+
 # The dialog's size on two screens: 470 high on 600 lines; 1080 x 720 on 1920 x 1200.
 size_on() {  # size_on <screen> -> "<width>x<height>"
   "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 $1" bash -c '

@@ -7,11 +7,19 @@
 //   "15" typed; the tree item set to 14 points; OK. The open trees use 14 points. Then a second
 //   opening: the catalogue "Test.lang" of the user's catalogue folder chosen changes the menu titles
 //   at once and shows the restart message; English and "Test" again show none; folders and a font
-//   changed, then Cancel. The four pages are shot.
+//   changed, then Cancel. The four pages are shot. New opens the localisation editor.
 // - "second" (a restart): the dialog shows the values of the first OK; the trees use 14 points.
 // - "keys": Shortcuts > Add, Ctrl+Shift+L pressed in the chooser (the default holding it given up
 //   when asked), "x" typed, OK: an entry's text field types "x"; an addition then Cancel keeps nothing.
 // - "keys-again" (a restart): Ctrl+Shift+L still types "x".
+// - "localise" (a fresh home): New opens the localisation editor; three texts found through the
+//   filter and translated by typing (one with Ctrl+Tab and Return); Apply [Partial] retitles the
+//   menus; the close question cancelled; Save refused as "English.lang" and done as "Test.lang" of
+//   the user's catalogue folder; a change discarded on closing.
+// - "localise-again" (a restart): "Test" chosen in Options shows the translations in the menus;
+//   Edit opens the editor on it; Edit again asks about its change (Cancel keeps it); a failing
+//   save reported, Save as cancelled, the editor kept; the program's close asks about the
+//   editor's change and Cancel keeps both open; Discard.
 // - "size": the dialog stays open until options.sh has read its size and writes "<work>/sized".
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/checkbox.h>
@@ -37,6 +45,8 @@
 #include "editor/settings/optionsfonts_ui.h"
 #include "editor/settings/optionsgeneral_ui.h"
 #include "editor/settings/optionskeyboard_ui.h"
+#include "editor/settings/localiseeditor_ui.h"
+#include "editor/settings/localisemodel.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
@@ -167,6 +177,19 @@ void ShotOfPage(CDlgOptions* d, int page, const char* name)
 std::string Program()
 {
     return zIsReader() ? "the reader" : "the editor";
+}
+
+/// The localisation editor when one is on screen.
+CDlgLocalise* ShownEditor()
+{
+    CDlgLocalise* found = nullptr;
+    SettleUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* e = dynamic_cast<CDlgLocalise*>(w); e && e->IsShownOnScreen())
+                found = e;
+        return found != nullptr;
+    }, 300);
+    return found;
 }
 
 void FirstRun(CFrameWindow* frame)
@@ -313,9 +336,8 @@ void FirstRun(CFrameWindow* frame)
     Check(g_sCatalogFile == zFromUTF8(catalogue.string()) && bar->GetMenuLabelText(0) == "Datei",
           "and keeps the language chosen");
 
-    // New next to the language: the dialog closes as Cancel does, and the localisation editor is
-    // asked for (this version says it is not available).
-    size_t told = 0;
+    // New next to the language: the dialog closes as Cancel does, and the localisation editor opens
+    // on a new catalogue.
     OpenOptionsThroughTheMenu(frame, {
         OnDialog([](CDlgOptions* d) {
             return TypeOver(d->FindWindow(COptionsGeneral::ID_PROJECT_FOLDER), kWork + "/third");
@@ -324,18 +346,16 @@ void FirstRun(CFrameWindow* frame)
             ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_LANGUAGE_NEW));
             return true;
         }),
-        [&] {
-            wxDialog* top = TopModal();
-            if (!top || dynamic_cast<CDlgOptions*>(top) || !top->IsShownOnScreen())
-                return false;
-            ++told;
-            Key(WXK_RETURN);
-            return true;
-        },
         [] { return Dialog() == nullptr; },
     });
-    Check(told == 1 && zcLog::GetRecentLines(200).find("localisation editor: not available") != std::string::npos,
-          "New asks for the localisation editor (not available in this version)");
+    CDlgLocalise* editor = ShownEditor();
+    Check(editor && editor->GetTitle() == "Localisation Editor - " && !editor->IsDirty(),
+          "New opens the localisation editor on a new catalogue");
+    if (editor) {
+        ClickCentre(editor->FindWindow(wxID_CANCEL));
+        SettleUntil([&] { return !editor->IsShown(); }, 300);
+        Check(!editor->IsShown(), "its Close button closes it without a question");
+    }
     Check(g_Options.m_sProjectFolder == zFromUTF8(projects), "and closes the dialog as Cancel does");
     zApp()->SetNoUserInteraction(true);
     Check(true, "the checks of " + Program() + " ran to their end");
@@ -544,6 +564,295 @@ void KeysLoadRun(CFrameWindow* frame)
     Check(true, "the checks of " + Program() + " ran to their end");
 }
 
+/// A question or message over the localisation editor answered with the button `id`; `text` is
+/// set to what it said.
+CStepDriver::Step AnswerBox(int id, std::string& text)
+{
+    return [id, &text] {
+        wxDialog* top = TopModal();
+        if (!top || dynamic_cast<CDlgOptions*>(top) || ShownFileChooser() || !top->IsShownOnScreen() ||
+            !ButtonOf(top, id))
+            return false;
+        text = zcLog::GetRecentLines(5);
+        ClickWindow(ButtonOf(top, id));
+        return true;
+    };
+}
+
+/// Clicks `button` of the editor (it may open modal windows) and runs `steps` beside it.
+bool ClickAndDrive(CDlgLocalise* editor, int button, std::vector<CStepDriver::Step> steps)
+{
+    CStepDriver driver(std::move(steps));
+    ClickCentreNoWait(editor->FindWindow(button));
+    SettleUntil([&] { return driver.Finished(); }, 600);
+    return driver.Finished();
+}
+
+/// Types `filter` into the editor's filter, clicks the row of `key` and types `text` as its
+/// translation, then Ctrl+Tab and `afterTab` when given.
+bool Translate(CDlgLocalise* editor, const std::string& filter, const std::string& key, const std::string& text,
+               const std::string& afterTab = std::string())
+{
+    TypeOver(editor->FindWindow(CDlgLocalise::ID_FILTER), filter);
+    auto* list = static_cast<wxListCtrl*>(editor->FindWindow(CDlgLocalise::ID_LIST));
+    long row = -1;
+    SettleUntil([&] {
+        row = -1;
+        for (long r = 0; r < list->GetItemCount() && r < 2000; ++r)
+            if (editor->GetCellText(r, 0) == key)
+                row = r;
+        return row >= 0 && list->GetItemCount() < 200;
+    }, 300);
+    if (!Check(row >= 0, "the filter \"" + filter + "\" lists " + key))
+        return false;
+    list->EnsureVisible(row);
+    Settle(5);
+    wxRect rect;
+    list->GetItemRect(row, rect);
+    ClickAt(list->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+    auto* original = static_cast<wxTextCtrl*>(editor->FindWindow(CDlgLocalise::ID_ORIGINAL));
+    const wxString english = g_LocEngine.GetLocString(static_cast<size_t>(g_LocEngine.FindLocString(key.c_str()))).sOriginal;
+    SettleUntil([&] { return original->GetValue() == english; }, 300);
+    if (!Check(original->GetValue() == english, "clicking the row of " + key + " shows its original"))
+        return false;
+    wxWindow* translation = editor->FindWindow(CDlgLocalise::ID_TRANSLATION);
+    TypeOver(translation, text);
+    if (!afterTab.empty()) {
+        Key(WXK_TAB, wxMOD_CONTROL);
+        Settle(3);
+        // Each line typed, Return between them.
+        size_t from = 0;
+        for (size_t end; (end = afterTab.find('\n', from)) != std::string::npos; from = end + 1) {
+            XdoType(afterTab.substr(from, end - from), 20, 10);
+            Key(WXK_RETURN);
+        }
+        XdoType(afterTab.substr(from), 20, 10);
+    }
+    const std::wstring wanted = zFromUTF8(afterTab.empty() ? text : text + "\t" + afterTab);
+    const long entry = editor->GetCatalogue().FindLocString(key.c_str());
+    SettleUntil([&] { return editor->GetCatalogue().GetLocString(static_cast<size_t>(entry)).sTranslation == wanted; },
+                300);
+    return Check(editor->GetCatalogue().GetLocString(static_cast<size_t>(entry)).sTranslation == wanted,
+                 "the typed translation of " + key + " is held (\"" +
+                     zToUTF8(editor->GetCatalogue().GetLocString(static_cast<size_t>(entry)).sTranslation) + "\")") &&
+           Check(editor->GetCellText(zRowOfLocEntry(editor->GetShownEntries(), static_cast<size_t>(entry)), 2) ==
+                     zMakeLocListText(wanted),
+                 "and shown in its row with tabs and line breaks escaped");
+}
+
+/// The menu bar's title of the menu holding `id`.
+wxString MenuTitleOf(CFrameWindow* frame, int id)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenu(i)->FindItem(id))
+            return bar->GetMenuLabelText(i);
+    return wxString();
+}
+
+/// The localisation editor opened by New: three texts translated through the filter, Apply, the
+/// close question cancelled, Save refused under "English" and done as "Test.lang" of the user's
+/// catalogue folder, then the editor closed with a change discarded.
+void LocaliseRun(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_LANGUAGE_NEW));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    CDlgLocalise* editor = ShownEditor();
+    if (!Check(editor != nullptr, "New opens the localisation editor"))
+        return;
+    Check(editor->GetTitle() == "Localisation Editor - " &&
+              editor->GetShownEntries().size() == editor->GetCatalogue().GetNumLocStrings() &&
+              editor->GetCatalogue().GetNumLocStrings() > 500,
+          "it lists every English text of a new catalogue");
+    Translate(editor, "MENU_FILE", "MENU_FILE", "Datei");
+    Translate(editor, "MENU_TOOLS", "MENU_TOOLS", "Extras");
+    Translate(editor, "DIALOG_CLO", "DIALOG_CLOSE", "Zu", "machen\nEnde");
+    Check(editor->GetTitle() == "Localisation Editor -  *", "the title marks the changes");
+
+    // The "Translation" header clicked (twice: still ascending) with the filter emptied: the
+    // untranslated texts first, then the three translations in order.
+    TypeOver(editor->FindWindow(CDlgLocalise::ID_FILTER), "");
+    Key(WXK_BACK);
+    auto* list = static_cast<wxListCtrl*>(editor->FindWindow(CDlgLocalise::ID_LIST));
+    SettleUntil([&] { return editor->GetShownEntries().size() == editor->GetCatalogue().GetNumLocStrings(); }, 300);
+    // The window made wide enough for the third column, as a user drags its border.
+    editor->SetSize(wxSize(1200, editor->GetSize().y));
+    SettleUntil([&] { return list->GetClientSize().x > 900; }, 100);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (child->GetPosition().y == 0 && child->GetSize().y < 60 && child->GetSize().y > 5)
+            header = child;
+    int columnClicks = 0;
+    list->Bind(wxEVT_LIST_COL_CLICK, [&](wxListEvent& e) { ++columnClicks; e.Skip(); });
+    if (Check(header != nullptr, "the list has a header")) {
+        const int x = list->GetColumnWidth(0) + list->GetColumnWidth(1) + 30;
+        for (int click = 0; click < 2; ++click) {
+            ClickAt(header->ClientToScreen(wxPoint(x, header->GetSize().y / 2)));
+            SettleUntil([&] { return columnClicks > click; }, 100);
+        }
+        const size_t rows = editor->GetShownEntries().size();
+        SettleUntil([&] { return editor->GetCellText(static_cast<long>(rows) - 1, 2) == "Zu\\tmachen\\nEnde"; }, 300);
+        Check(editor->GetCellText(0, 2).empty() && editor->GetCellText(static_cast<long>(rows) - 3, 2) == "Datei" &&
+                  editor->GetCellText(static_cast<long>(rows) - 2, 2) == "Extras" &&
+                  editor->GetCellText(static_cast<long>(rows) - 1, 2) == "Zu\\tmachen\\nEnde" &&
+                  zcLog::GetRecentLines(50).find("[Sort: 2]") != std::string::npos,
+              "clicking the Translation header twice sorts ascending: empty translations first (last: \"" +
+                  editor->GetCellText(static_cast<long>(rows) - 1, 2).utf8_string() + "\", first: \"" +
+                  editor->GetCellText(0, 2).utf8_string() + "\")");
+    }
+
+    ClickCentre(editor->FindWindow(CDlgLocalise::ID_APPLY));
+    SettleUntil([&] { return MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras"; }, 300);
+    Check(MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras" && MenuTitleOf(frame, wxID_EXIT) == "Datei" &&
+              MenuTitleOf(frame, wxID_ABOUT) == "Help",
+          "Apply [Partial] retitles the translated menus at once; the untranslated Help stays English");
+    Check(editor->IsDirty() && editor->GetTitle().EndsWith(" *"), "Apply saves nothing and the title keeps \" *\"");
+
+    std::string said;
+    ClickAndDrive(editor, wxID_CANCEL, {AnswerBox(wxID_CANCEL, said)});
+    Settle(10);
+    Check(said.find("unsaved changes") != std::string::npos && editor->IsShown() && editor->IsDirty(),
+          "closing with changes asks; Cancel keeps the editor with its changes");
+
+    const std::string folder = zToUTF8(g_sCatalogFolderUser);
+    const wxString title = zTranslate("DLG_FILE_SELECTOUTPUTFILE");
+    auto answerSave = [&](const std::string& name) {
+        return [&, name] {
+            std::ofstream(kWork + "/answer.new") << folder + "/" + name << "\n" << title.utf8_string() << "\nctrl+a\n";
+            fs::rename(kWork + "/answer.new", kWork + "/answer");
+            return true;
+        };
+    };
+    std::string refused;
+    answerSave("English.lang")();
+    ClickAndDrive(editor, CDlgLocalise::ID_SAVE,
+                  {[] { return ShownFileChooser() != nullptr; }, [] { return ShownFileChooser() == nullptr; },
+                   answerSave("Test.lang"), AnswerBox(wxID_OK, refused), [] { return ShownFileChooser() != nullptr; },
+                   [] { return ShownFileChooser() == nullptr && TopModal() == nullptr; }});
+    Check(refused.find("Cannot save over the default language file") != std::string::npos &&
+              !fs::exists(folder + "/English.lang"),
+          "a save as English.lang is refused and leads to Save as again");
+    const std::string saved = folder + "/Test.lang";
+    Check(fs::exists(saved) && !editor->IsDirty() && editor->GetTitle() == "Localisation Editor - " + wxString::FromUTF8(saved),
+          "Save as Test.lang in the user's catalogue folder saves and clears the mark");
+    std::ofstream(kWork + "/localised") << saved << "\n";
+
+    // A change discarded on closing.
+    Translate(editor, "MENU_HELP", "MENU_HELP", "Hilfe");
+    said.clear();
+    ClickAndDrive(editor, wxID_CANCEL, {AnswerBox(wxID_NO, said)});
+    SettleUntil([&] { return !editor->IsShown(); }, 300);
+    Check(!editor->IsShown() && !editor->IsDirty(), "Discard closes the editor");
+    zApp()->SetNoUserInteraction(true);
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
+/// A restart: "Test" chosen in Options shows the saved translations in the menus; Edit opens the
+/// editor on it; the main window's close asks about a change and Cancel keeps both open.
+void LocaliseAgainRun(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    std::string saved;
+    std::getline(std::ifstream(kWork + "/localised"), saved);
+    Check(MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Tools", "the program starts in English");
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([&](CDlgOptions* d) {
+            auto* language = static_cast<wxChoice*>(d->FindWindow(COptionsGeneral::ID_LANGUAGE));
+            const int test = language->FindString(wxString::FromUTF8(saved));
+            if (!Check(test == language->GetSelection() + 1, "the language choice lists the saved catalogue after English"))
+                return true;
+            language->SetFocus();
+            Settle(3);
+            // One key: the restart message it brings is answered by the next step.
+            wxUIActionSimulator().Char(WXK_DOWN);
+            return true;
+        }),
+        [] {
+            wxDialog* top = TopModal();
+            if (!top || dynamic_cast<CDlgOptions*>(top))
+                return false;
+            Key(WXK_RETURN);
+            return true;
+        },
+        [&, ticks = 0]() mutable { return MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras" || ++ticks > 100; },
+        OnDialog([](CDlgOptions* d) {
+            if (TopModal() != d)
+                return false;
+            ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_LANGUAGE_EDIT));
+            return true;
+        }),
+        [] { return Dialog() == nullptr; },
+    });
+    Check(MenuTitleOf(frame, ID_TOOLS_OPTIONS) == "Extras" && MenuTitleOf(frame, wxID_EXIT) == "Datei" &&
+              MenuTitleOf(frame, wxID_ABOUT) == "Help",
+          "choosing the saved catalogue shows its translations in the menus");
+    CDlgLocalise* editor = ShownEditor();
+    if (!Check(editor != nullptr, "Edit opens the localisation editor"))
+        return;
+    Check(editor->GetTitle() == "Localisation Editor - " + wxString::FromUTF8(saved) && !editor->IsDirty(),
+          "on the catalogue in use");
+    Translate(editor, "MENU_EDIT", "MENU_EDIT", "Bearbeiten");
+
+    // Edit again with the change unsaved: the question's Cancel keeps this editor with its change.
+    std::string kept;
+    OpenOptionsThroughTheMenu(frame, {
+        OnDialog([](CDlgOptions* d) {
+            ClickCentreNoWait(d->FindWindow(COptionsGeneral::ID_LANGUAGE_EDIT));
+            return true;
+        }),
+        AnswerBox(wxID_CANCEL, kept),
+        [] { return Dialog() == nullptr; },
+    });
+    Check(kept.find("unsaved changes") != std::string::npos && ShownEditor() == editor && editor->IsDirty(),
+          "Edit again asks about the open editor's changes; Cancel keeps it with them");
+
+    // A save that fails (a folder has taken the catalogue's place) is reported, leads to Save as,
+    // and when that is cancelled the editor stays open with its changes, asking nothing more.
+    fs::remove(saved);
+    fs::create_directories(saved + "/in-the-way");
+    std::string asked, error;
+    ClickAndDrive(editor, wxID_CANCEL,
+                  {AnswerBox(wxID_YES, asked), AnswerBox(wxID_OK, error),
+                   [] {
+                       if (!ShownFileChooser())
+                           return false;
+                       Key(WXK_ESCAPE);
+                       return true;
+                   },
+                   [] { return ShownFileChooser() == nullptr; }});
+    Settle(20);
+    wxDialog* again = TopModal();
+    Check(asked.find("unsaved changes") != std::string::npos && error.find("could not be saved") != std::string::npos &&
+              !again,
+          "Yes on closing with a save that fails reports it and leads to Save as, and asks nothing after Save as is "
+          "cancelled");
+    if (again)
+        again->EndModal(wxID_CANCEL);
+    Settle(10);
+    Check(editor->IsShown() && editor->IsDirty() && editor->GetTitle().EndsWith(" *"),
+          "the editor stays open with its changes marked");
+
+    std::string said;
+    CStepDriver driver({AnswerBox(wxID_CANCEL, said)});
+    frame->Close();
+    SettleUntil([&] { return driver.Finished(); }, 600);
+    Settle(10);
+    Check(said.find("unsaved changes") != std::string::npos && frame->IsShown() && editor->IsShown() && editor->IsDirty(),
+          "closing the program asks about the editor's changes; Cancel keeps both open");
+    said.clear();
+    ClickAndDrive(editor, wxID_CANCEL, {AnswerBox(wxID_NO, said)});
+    SettleUntil([&] { return !editor->IsShown(); }, 300);
+    Check(!editor->IsShown(), "Discard closes the editor");
+    zApp()->SetNoUserInteraction(true);
+    Check(true, "the checks of " + Program() + " ran to their end");
+}
+
 void SizeRun(CFrameWindow* frame)
 {
     OpenOptionsThroughTheMenu(frame, {
@@ -581,6 +890,10 @@ protected:
             KeysSaveRun(frame);
         else if (phase == "keys-load")
             KeysLoadRun(frame);
+        else if (phase == "localise")
+            LocaliseRun(frame);
+        else if (phase == "localise-again")
+            LocaliseAgainRun(frame);
         else if (phase == "size")
             SizeRun(frame);
         else
