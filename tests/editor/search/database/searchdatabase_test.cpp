@@ -26,6 +26,7 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/database/dbtestenv.h"
+#include "tests/editor/database/sampledatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -51,55 +52,16 @@ class SearchDatabase : public testing::TestWithParam<bool>  // true: PostgreSQL
 protected:
     void SetUp() override
     {
-        setenv("XDG_CACHE_HOME", (m_Dir.path / "cache").c_str(), 1);
-        zGetOptions()->SetString(L"/ODBC", L"CachePath", L"");
-        if (GetParam()) {
-            std::string whyNot;
-            std::map<std::string, std::string> env;
-            if (!zdtest::PgServer(env, whyNot))
-                GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-            m_sDatasource = L"zdpg|s" + std::to_wstring(getpid()) + L"_";
-        } else {
-            m_sDatasource = zFromUTF8((m_Dir.path / "dict.sqlite").string()) + L"|zd_";
+        std::string error;
+        bool skip = false;
+        if (!m_Db.Open(GetParam(), m_Dir.path, L"s", error, skip)) {
+            if (skip)
+                GTEST_SKIP() << error;
+            FAIL() << error;
         }
-        // The sample read whole from its file: what the search must find.
-        const fs::path copy = m_Dir.path / "sample.zddict";
-        fs::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
-        zcZedraFile io;
-        io.AttachDoc(&m_Whole);
-        ASSERT_GE(io.OpenDatasource(zFromUTF8(copy.string())), 0);
-        int progress = 0;
-        std::wstring status;
-        while (io.LoadDictionary(progress, status) > 0) {
-        }
-        io.DetachDoc();
-        zcODBC writer;
-        writer.SetDoc(&m_Whole);
-        m_Whole.GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(m_sDatasource), 1);
-        // The editor's document: opened with the cached driver, no entry opened yet.
-        m_Driver.AttachDoc(&m_Doc);
-        m_Driver.SetAuthCredentials(L"Admin", L"Vortu");
-        ASSERT_EQ(m_Driver.OpenDatasource(m_sDatasource), 1);
-        int rc = 0;
-        while ((rc = m_Driver.LoadDictionary(progress, status)) > 0) {
-        }
-        ASSERT_EQ(rc, 0);
-        zApp()->AppSetDoc(&m_Doc);
-        zApp()->AppSetIO(&m_Driver);
-        // Entries are checked out through the driver as the editor's controller does it.
-        m_pCheckout = std::make_unique<zcCheckoutControllerIO>(&m_Doc, &m_Driver);
-        m_pCheckout->SetAutoCheckout(true);
-        g_CheckoutControllers.Set(&m_Doc, m_pCheckout.get());
         ASSERT_EQ(Loaded(), 0) << "the open reads no entry";
     }
-    void TearDown() override
-    {
-        g_CheckoutControllers.Remove(&m_Doc);
-        zApp()->AppSetIO(nullptr);
-        zApp()->AppSetDoc(nullptr);
-        m_Driver.DetachDoc();
-    }
+    void TearDown() override { m_Db.Close(); }
 
     int Loaded()
     {
@@ -110,11 +72,11 @@ protected:
     }
 
     zdtest::TempDir m_Dir;
-    std::wstring m_sDatasource;
-    zcDocument m_Whole;
-    zcDocument m_Doc;
-    zcCached m_Driver;
-    std::unique_ptr<zcCheckoutControllerIO> m_pCheckout;
+    zdtest::SampleInDatabase<> m_Db;
+    const std::wstring& m_sDatasource = m_Db.sDatasource;
+    zcDocument& m_Whole = m_Db.whole;
+    zcDocument& m_Doc = m_Db.doc;
+    zcCached& m_Driver = m_Db.driver;
 };
 
 // Find next walks both sections from the top: the two Lorvan entries holding the words, found
