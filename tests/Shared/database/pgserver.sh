@@ -43,7 +43,7 @@ fail() {
 # The server's options: loopback only, socket in the cluster's folder, no durability needed.
 server_opts() {  # server_opts <port> <cluster folder>
   echo "-c listen_addresses=127.0.0.1 -c port=$1 -c unix_socket_directories=$2 -c fsync=off" \
-    "-c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB -c max_connections=60"
+    "-c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB -c max_connections=200"
 }
 
 bindir() {
