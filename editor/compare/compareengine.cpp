@@ -1,4 +1,5 @@
 #include "editor/compare/compareengine.h"
+#include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
 
@@ -412,28 +413,6 @@ void zcCompareEngine::ComparePair(zsCompareItem& item)
 }
 
 namespace {
-
-// Puts back the current style set of a document when it goes out of scope.
-class zcStyleSetKeeper
-{
-public:
-    explicit zcStyleSetKeeper(zcDocument* doc)
-        : m_pDoc(doc),
-          m_nIndex(doc ? doc->GetCurrentStyleSet() : 0)
-    {
-    }
-    ~zcStyleSetKeeper()
-    {
-        if (m_pDoc)
-            m_pDoc->SetCurrentStyleSet(m_nIndex);
-    }
-    zcStyleSetKeeper(const zcStyleSetKeeper&) = delete;
-    zcStyleSetKeeper& operator=(const zcStyleSetKeeper&) = delete;
-
-private:
-    zcDocument* m_pDoc;
-    int m_nIndex;
-};
 
 std::wstring StyleSetName(const zcStyles* set)
 {

@@ -1,4 +1,5 @@
 #include "editor/compare/comparepreview.h"
+#include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
 
@@ -55,27 +56,6 @@ std::wstring TextOf(const zcNode* node)
                : std::wstring();
 }
 
-// Puts back the current style set of a document when it goes out of scope.
-class zcStyleSetRestore
-{
-public:
-    explicit zcStyleSetRestore(zcDocument* doc)
-        : m_pDoc(doc),
-          m_nIndex(doc ? doc->GetCurrentStyleSet() : 0)
-    {
-    }
-    ~zcStyleSetRestore()
-    {
-        if (m_pDoc)
-            m_pDoc->SetCurrentStyleSet(m_nIndex);
-    }
-    zcStyleSetRestore(const zcStyleSetRestore&) = delete;
-    zcStyleSetRestore& operator=(const zcStyleSetRestore&) = delete;
-
-private:
-    zcDocument* m_pDoc;
-    int m_nIndex;
-};
 
 std::wstring StyleSetName(const zcStyles* set)
 {
@@ -111,8 +91,8 @@ void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareIt
 {
     zcDocument* doc = engine.GetCurrent();
     zcDocument* other = engine.GetOther();
-    zcStyleSetRestore keepCurrent(doc);
-    zcStyleSetRestore keepOther(other);
+    zcStyleSetKeeper keepCurrent(doc);
+    zcStyleSetKeeper keepOther(other);
     const unsigned sets = doc ? doc->GetNumStyleSets() : 0;
     for (unsigned s = 0; s < std::max(sets, 1u); ++s) {
         if (sets) {
