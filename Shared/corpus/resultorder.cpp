@@ -102,6 +102,11 @@ bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsC
 std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vector<int32_t>& order)
 {
     std::string key;
+    size_t size = 0;
+    for (int32_t k : order)
+        if (k >= 0 && k < zCORPUS_SORT_KEYS)
+            size += (k == 9 && folded.pSource ? folded.pSource->size() : folded.asValues[size_t(k)].size()) + 1;
+    key.reserve(size + 8);
     for (int32_t k : order) {
         if (k < 0 || k >= zCORPUS_SORT_KEYS)
             continue;

@@ -1,5 +1,6 @@
 #include "Shared/corpus/search.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Shared/corpus/corpus.h"
@@ -127,23 +128,62 @@ void CCorpusSearch::Warn(const std::wstring& text)
 
 bool CCorpusSearch::TestDestroy()
 {
+    if (!m_bPaused.load() && !m_bKill.load())
+        return false;  // the common case, without the lock every worker shares
     std::unique_lock<std::mutex> lock(m_PauseMutex);
     m_PauseChanged.wait(lock, [this] { return !m_bPaused.load() || m_bKill.load(); });
     return m_bKill.load();
 }
 
+namespace {
+
+// Workers of one search at most, and the matches a worker gathers before handing them over (the
+// first hand-over of a text sooner, so that its first rows show at once).
+constexpr size_t kMaxWorkers = 8;
+constexpr size_t kFirstChunk = 1024;
+constexpr size_t kLargestChunk = 65536;
+
+} // namespace
+
 void CCorpusSearch::Run()
 {
-    size_t numTexts = m_pCorpus->GetNumTexts();
+    const size_t numTexts = m_pCorpus->GetNumTexts();
     m_nProgressMax = int(std::min<size_t>(numTexts, 2000000) * 1000);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::clamp<size_t>(std::min(cores, kMaxWorkers), 1, std::max<size_t>(numTexts, 1));
+    std::vector<std::thread> helpers;
+    for (size_t w = 1; w < workers; ++w)
+        helpers.emplace_back([this] { Work(); });
+    Work();
+    for (std::thread& t : helpers)
+        t.join();
+    {
+        // A cancelled search is thrown away: what its workers still held is not joined.
+        std::lock_guard<std::mutex> lock(m_CommitMutex);
+        if (!m_bKill)
+            CommitReady();
+        m_Pending.clear();  // texts after a gap (a text added while the search ran) are not searched
+    }
+    if (m_bLimitHit) {
+        m_nProgressPos = m_nProgressMax.load();
+        moLog(L"Corpus:Exiting Thread CORPUS LIMIT HIT[%u] [%ls]", m_nLimit, m_sQuery.c_str());
+    }
+    m_bRunning = false;
+}
+
+void CCorpusSearch::Work()
+{
     zcCorpusPattern pattern;
     std::wstring compiledTags;
     bool compiled = false;
     zcCorpusTextReader reader;
-    bool limitHit = false;
-    for (size_t i = 0;; ++i) {
-        if (i >= m_pCorpus->GetNumTexts() || TestDestroy())
+    const bool fold = !m_pResults->GetLanguage();
+    while (!m_bNoMoreTexts && !m_bStopWorkers && !TestDestroy()) {
+        const size_t i = m_nNextText++;
+        if (i >= m_pCorpus->GetNumTexts()) {
+            m_bNoMoreTexts = true;
             break;
+        }
         zHANDLE h = 0;
         std::wstring source, name;
         bool rtl = false;
@@ -157,8 +197,7 @@ void CCorpusSearch::Run()
             }
         }
         if (h == 0 || !reader.OpenText(m_pCorpus, h)) {
-            for (const std::wstring& e : reader.GetErrors())
-                Warn(e);
+            Deliver(i, {}, true, reader.GetErrors(), false);
             continue;
         }
         const std::wstring tags = zGetPOSTagPattern(source, m_pTermTree.get());
@@ -166,35 +205,30 @@ void CCorpusSearch::Run()
             std::wstring error;
             if (!pattern.Compile(zRewriteCorpusQuery(m_sQuery, m_Options.m_bWholeWordOnlyBoundaryTags, tags),
                                  m_Options.m_bCaseSensitive, error)) {
-                Warn(error);
+                reader.Cleanup();
+                Deliver(i, {}, true, {error}, true);
                 break;
             }
             compiled = true;
             compiledTags = tags;
         }
         const bool tagged = zFilenameGetExt(source) == L"pos";
-        const bool fold = !m_pResults->GetLanguage();
         const auto sharedSource = std::make_shared<const std::wstring>(source);
         const auto sourceKey = std::make_shared<const std::string>(fold ? zToUTF8(zStrToLower(source)) : zToUTF8(source));
+        std::vector<zsCorpusResult> chunk;
+        size_t chunkSize = kFirstChunk;
+        chunk.reserve(chunkSize);
         const zeCorpusScan scan = zScanCorpusText(
             reader, pattern,
             [&](const zsCorpusMatch& m) {
                 // Pause and cancel act between any two matches, not only between reads.
-                if (TestDestroy())
+                if (m_bStopWorkers || TestDestroy())
                     return false;
-                std::lock_guard<std::mutex> lock(m_ResultsMutex);
-                if (m_pResults->Size() >= m_nLimit) {
-                    limitHit = true;
-                    return false;
-                }
-                if (++m_nMatches % m_nSampleStep != 0)
-                    return true;
                 zsCorpusResult r;
                 r.sWindow = m.sWindow;
                 r.nMatchOffset = uint32_t(m.nMatchOffset);
                 r.nMatchLength = uint32_t(m.nMatchLength);
                 r.hText = h;
-                r.nSequence = int32_t(m_pResults->Size());
                 r.bRTL = rtl;
                 r.pSource = sharedSource;
                 r.pSourceKey = sourceKey;
@@ -214,24 +248,143 @@ void CCorpusSearch::Run()
                     r.sSortKey = zMakeCorpusSortKey(values, m_pResults->GetOrder());
                 else
                     r.pSortValues = std::make_shared<const zsCorpusSortValues>(std::move(values));
-                m_pResults->Insert(std::move(r));
-                m_bChanged = true;
+                chunk.push_back(std::move(r));
+                if (chunk.size() >= chunkSize) {
+                    Deliver(i, std::move(chunk), false, {}, false);
+                    chunk = {};
+                    chunkSize = std::min(2 * chunkSize, kLargestChunk);
+                    chunk.reserve(chunkSize);
+                }
                 return true;
             },
-            [this] { return TestDestroy(); });
+            [this] { return m_bStopWorkers || TestDestroy(); });
         reader.Cleanup();
-        m_nProgressPos = int(std::min<size_t>(i + 1, 2000000) * 1000);
-        if (scan == zSCAN_TOO_COMPLEX) {
-            Warn(name + L": The search expression is too complex");
-            break;
-        }
-        if (limitHit) {
-            m_nProgressPos = m_nProgressMax.load();
-            moLog(L"Corpus:Exiting Thread CORPUS LIMIT HIT[%u] [%ls]", m_nLimit, m_sQuery.c_str());
-            break;
-        }
-        if (scan == zSCAN_STOPPED)
+        std::vector<std::wstring> warnings;
+        const bool tooComplex = scan == zSCAN_TOO_COMPLEX;
+        if (tooComplex)
+            warnings.push_back(name + L": The search expression is too complex");
+        Deliver(i, std::move(chunk), true, std::move(warnings), tooComplex);
+        if (tooComplex)
             break;
     }
-    m_bRunning = false;
+}
+
+void CCorpusSearch::Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
+                            bool endsSearch)
+{
+    // Sorted here, on the worker, when the results compare by their keys alone (no language):
+    // joining them is then one merge.
+    std::vector<uint32_t> sorted;
+    if (!m_pResults->GetLanguage() && chunk.size() > 1)
+        sorted = zCorpusSortedOrderByKey(chunk);
+    std::lock_guard<std::mutex> lock(m_CommitMutex);
+    zsPendingText& p = m_Pending[text];
+    if (!chunk.empty()) {
+        p.aChunks.push_back(std::move(chunk));
+        p.aSorted.push_back(std::move(sorted));
+    }
+    for (std::wstring& w : warnings)
+        p.asWarnings.push_back(std::move(w));
+    p.bDone = p.bDone || done;
+    p.bEndsSearch = p.bEndsSearch || endsSearch;
+    if (!m_bKill)
+        CommitReady();
+}
+
+void CCorpusSearch::CommitReady()
+{
+    if (m_bCommitStopped)
+        return;
+    // Every chunk ready in text order is taken in one go: one merge for many short texts.
+    std::vector<std::vector<zsCorpusResult>*> chunks;
+    std::vector<const std::vector<uint32_t>*> sorted;
+    for (size_t t = m_nCommitted;; ++t) {
+        auto it = m_Pending.find(t);
+        if (it == m_Pending.end())
+            break;
+        for (size_t c = 0; c < it->second.aChunks.size(); ++c) {
+            chunks.push_back(&it->second.aChunks[c]);
+            sorted.push_back(&it->second.aSorted[c]);
+        }
+        if (!it->second.bDone || it->second.bEndsSearch)
+            break;
+    }
+    const size_t stoppedAt = CommitChunks(chunks, sorted);
+    // The texts taken, in order: finished ones are done (their warnings given) up to the one in
+    // which the limit was reached.
+    size_t chunkPos = 0;
+    for (auto it = m_Pending.find(m_nCommitted); it != m_Pending.end(); it = m_Pending.find(m_nCommitted)) {
+        zsPendingText& p = it->second;
+        if (chunkPos > stoppedAt)
+            return;
+        chunkPos += p.aChunks.size();
+        p.aChunks.clear();
+        p.aSorted.clear();
+        if (!p.bDone)
+            return;
+        for (const std::wstring& w : p.asWarnings)
+            Warn(w);
+        const bool ends = p.bEndsSearch;
+        m_Pending.erase(it);
+        ++m_nCommitted;
+        if (!m_bLimitHit)
+            m_nProgressPos = int(std::min<size_t>(m_nCommitted, 2000000) * 1000);
+        if (ends) {
+            m_bCommitStopped = true;
+            m_bStopWorkers = true;
+            return;
+        }
+    }
+}
+
+size_t CCorpusSearch::CommitChunks(const std::vector<std::vector<zsCorpusResult>*>& chunks,
+                                   const std::vector<const std::vector<uint32_t>*>& sorted)
+{
+    if (chunks.empty())
+        return 0;
+    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    // Which matches join, in the order they were found: the limit and the sampling count them.
+    const size_t held = m_pResults->Size();
+    size_t kept = 0, stoppedAt = chunks.size();
+    std::vector<std::vector<char>> keep(chunks.size());
+    for (size_t c = 0; c < chunks.size() && !m_bCommitStopped; ++c) {
+        std::vector<zsCorpusResult>& chunk = *chunks[c];
+        keep[c].assign(chunk.size(), 0);
+        for (size_t k = 0; k < chunk.size(); ++k) {
+            if (held + kept >= m_nLimit) {
+                m_bLimitHit = true;
+                m_bCommitStopped = true;
+                m_bStopWorkers = true;
+                stoppedAt = c;
+                break;
+            }
+            if (++m_nMatches % m_nSampleStep != 0)
+                continue;
+            chunk[k].nSequence = int32_t(held + kept);
+            keep[c][k] = 1;
+            ++kept;
+        }
+    }
+    if (kept == 0)
+        return stoppedAt;
+    if (!m_pResults->GetLanguage()) {
+        std::vector<std::vector<zsCorpusResult>> runs(chunks.size());
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            std::vector<zsCorpusResult>& chunk = *chunks[c];
+            const std::vector<uint32_t>& order = *sorted[c];
+            for (size_t n = 0; n < keep[c].size(); ++n) {
+                const size_t k = order.empty() ? n : order[n];
+                if (keep[c][k])
+                    runs[c].push_back(std::move(chunk[k]));
+            }
+        }
+        m_pResults->InsertRuns(std::move(runs));
+    } else {
+        for (size_t c = 0; c < chunks.size(); ++c)
+            for (size_t k = 0; k < keep[c].size(); ++k)
+                if (keep[c][k])
+                    m_pResults->Insert(std::move((*chunks[c])[k]));
+    }
+    m_bChanged = true;
+    return stoppedAt;
 }

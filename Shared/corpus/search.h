@@ -1,11 +1,14 @@
 #pragma once
-// One corpus search: a worker thread that scans every text of the corpus for the query and keeps
-// the matches sorted by the corpus's sort order while it runs. Made, started, paused, cancelled
-// and deleted on the GUI thread (through CCorpus); the worker only touches its own values, each
-// under a lock, and the corpus for short lookups.
+// One corpus search: worker threads that scan the corpus's texts for the query, several texts at
+// a time, and keep the matches sorted by the corpus's sort order while they run. Matches join the
+// results in text order, so the results, their numbers, the sampling and the limit are those of a
+// scan of one text after the other. Made, started, paused, cancelled and deleted on the GUI
+// thread (through CCorpus); the workers only touch the search's own values, each under a lock,
+// and the corpus for short lookups.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +44,7 @@ public:
     /// Pauses a running worker at its next check.
     void Stop();
     bool IsPaused() const { return m_bPaused.load(); }
-    /// Asks the worker to end.
+    /// Asks the workers to end; the search is then thrown away (what they still held is not joined).
     void Cancel();
     /// True while the worker thread runs.
     bool IsRunning() const { return m_bRunning.load(); }
@@ -65,7 +68,27 @@ public:
     int GetProgressPos() const { return m_nProgressPos.load(); }
 
 private:
+    // The matches of one text not yet in the results (they join when every earlier text's have).
+    struct zsPendingText
+    {
+        std::vector<std::vector<zsCorpusResult>> aChunks;  // each in text order
+        std::vector<std::vector<uint32_t>> aSorted;        // per chunk, its sorted order, when any
+        std::vector<std::wstring> asWarnings;
+        bool bDone = false;
+        bool bEndsSearch = false;  // the search stops after this text (an expression error)
+    };
+
     void Run();
+    // One worker: takes the next text until none is left or the search stops.
+    void Work();
+    void Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
+                 bool endsSearch);
+    // Moves the pending matches of the next texts in order into the results (m_CommitMutex held).
+    void CommitReady();
+    // Joins the chunks' matches to the results; the index of the chunk in which the limit was
+    // reached, else the number of chunks.
+    size_t CommitChunks(const std::vector<std::vector<zsCorpusResult>*>& chunks,
+                        const std::vector<const std::vector<uint32_t>*>& sorted);
     // Polled by the worker: true when it is to end; waits while paused.
     bool TestDestroy();
     void Warn(const std::wstring& text);
@@ -80,6 +103,14 @@ private:
     mutable std::mutex m_ResultsMutex;
     std::unique_ptr<zcSortedResults> m_pResults;
     int64_t m_nMatches = 0;
+    std::mutex m_CommitMutex;
+    std::map<size_t, zsPendingText> m_Pending;
+    size_t m_nCommitted = 0;       // texts whose matches are in the results
+    bool m_bCommitStopped = false;  // the limit or an expression error ended the results
+    bool m_bLimitHit = false;
+    std::atomic<size_t> m_nNextText{0};
+    std::atomic<bool> m_bNoMoreTexts{false};
+    std::atomic<bool> m_bStopWorkers{false};
 
     std::mutex m_WarningsMutex;
     std::vector<std::wstring> m_asWarnings;

@@ -41,6 +41,10 @@ struct zsCorpusResult
 bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b, const std::vector<int32_t>& order,
                                zcLanguage* language);
 
+/// The indexes of results in their sorted order, equal results in the order they come; for results
+/// that all have a sort key (made without a section language).
+std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results);
+
 /// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
 /// at most a few thousand records keep insertion cheap at any size. Not locked: the search holds
 /// its results lock around every call.
@@ -50,6 +54,10 @@ public:
     zcSortedResults(std::vector<int32_t> order, zcLanguage* language);
 
     void Insert(zsCorpusResult result);
+    /// Inserts runs of results at once, as Insert of each result in turn would: the runs in the
+    /// order their results were found, each sorted (a result after those it equals). Long runs
+    /// are merged in, in time linear in the results held plus the runs.
+    void InsertRuns(std::vector<std::vector<zsCorpusResult>> runs);
     size_t Size() const { return m_nSize; }
     /// The result at row (0 is first); null beyond the end.
     const zsCorpusResult* At(size_t row) const;

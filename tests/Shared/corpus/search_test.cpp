@@ -2,6 +2,7 @@
 #include "corpus_env.h"
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -170,6 +171,70 @@ TEST_F(CorpusSearchTest, ALimitWithASampleStepKeepsTheThirdToTheThirtiethMatch)
     for (int n = 3; n <= 30; n += 3)
         want.insert(std::to_wstring(n - 1));  // the nth match is on line n - 1
     EXPECT_EQ(lines, want);
+}
+
+TEST_F(CorpusSearchTest, TextsSearchedSideBySideGiveTheResultsOfOneTextAfterTheOther)
+{
+    // Texts of very different lengths (so that workers finish out of order) and an unreadable one
+    // in the middle: the numbers, the order of equal results, the sampling, the limit and the
+    // warnings are those of reading text after text.
+    CCorpus corpus(nullptr, 0, L"c");
+    std::vector<int> lines;
+    for (int t = 0; t < 24; ++t) {
+        lines.push_back(t % 5 == 0 ? 3000 : 1 + t % 7);
+        std::string body;
+        for (int i = 0; i < lines.back(); ++i)
+            body += "house " + std::to_string(i % 4) + "\n";  // many equal results across texts
+        corpus.AddText(W(Write(m_data / ("t" + std::to_string(t) + ".txt"), body)), L"T" + std::to_wstring(t), L"",
+                       false);
+        if (t == 12)
+            corpus.AddText(W(m_data / "gone.txt"), L"gone", L"", false);
+    }
+    std::map<zHANDLE, size_t> textOf;
+    for (size_t i = 0; i < corpus.GetNumTexts(); ++i)
+        textOf[corpus.GetText(i)->GetHandle()] = i;
+    struct Run
+    {
+        int limit, step;
+    };
+    for (const Run run : {Run{100000, 1}, Run{100000, 7}, Run{500, 3}, Run{3001, 1}}) {
+        SetOption(L"MaxResults", run.limit);
+        SetOption(L"SampleEveryNthResult", run.step);
+        corpus.ClearSearches();
+        CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+        ASSERT_TRUE(WaitFor([&] { return Finished(s); }));
+        // The matches in text order, as one text after the other gives them; every step-th joins.
+        std::vector<std::pair<size_t, int>> found;  // text, line
+        for (size_t t = 0, k = 0; t < corpus.GetNumTexts(); ++t) {
+            const int n = t == 13 ? 0 : lines[t > 13 ? t - 1 : t];
+            for (int i = 0; i < n; ++i)
+                if (++k % size_t(run.step) == 0 && found.size() < size_t(run.limit))
+                    found.emplace_back(t, i);
+        }
+        ASSERT_EQ(s->GetNumberRows(), found.size()) << run.limit << "/" << run.step;
+        std::vector<zsCorpusResult> rows(found.size());
+        std::vector<bool> seen(found.size(), false);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            ASSERT_TRUE(s->GetResult(row, rows[row]));
+            const zsCorpusResult& r = rows[row];
+            ASSERT_GE(r.nSequence, 0);
+            ASSERT_LT(size_t(r.nSequence), found.size());
+            EXPECT_FALSE(seen[size_t(r.nSequence)]);
+            seen[size_t(r.nSequence)] = true;
+            // The nth result joined is the nth match kept in text order.
+            EXPECT_EQ(textOf[r.hText], found[size_t(r.nSequence)].first) << "row " << row;
+            if (row > 0) {
+                ASSERT_TRUE(zCorpusResultAfterOrEqual(r, rows[row - 1], corpus.GetSortOrder(), nullptr));
+                if (zCorpusResultAfterOrEqual(rows[row - 1], r, corpus.GetSortOrder(), nullptr)) {
+                    EXPECT_LT(rows[row - 1].nSequence, r.nSequence) << "equal results in the order found, row " << row;
+                }
+            }
+        }
+        std::vector<std::wstring> shown;
+        corpus.ProcessSearchMessages(&shown);
+        const bool reachedGone = found.empty() || found.back().first > 13 || size_t(run.limit) > found.size();
+        EXPECT_EQ(shown.size(), reachedGone ? 1u : 0u) << run.limit << "/" << run.step;
+    }
 }
 
 TEST_F(CorpusSearchTest, AnInvalidExpressionLeavesOneWarningAndNoResults)
