@@ -377,6 +377,7 @@ size_t CCorpusSearch::CommitChunks(const std::vector<std::vector<zsCorpusResult>
                 if (keep[c][k])
                     runs[c].push_back(std::move(chunk[k]));
             }
+            std::vector<zsCorpusResult>().swap(chunk);  // the moved-from records, freed at once
         }
         m_pResults->InsertRuns(std::move(runs));
     } else {

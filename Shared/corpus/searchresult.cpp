@@ -154,6 +154,7 @@ void zcSortedResults::InsertRuns(std::vector<std::vector<zsCorpusResult>> runs)
             const uint64_t p0 = Prefix(r.sSortKey, 0), p1 = Prefix(r.sSortKey, 8);
             entries.push_back(Entry{{p0, p1}, std::make_unique<zsCorpusResult>(std::move(r))});
         }
+        std::vector<zsCorpusResult>().swap(run);  // the moved-from records, freed at once
         bounds.push_back(entries.size());
     }
     while (bounds.size() > 2) {
