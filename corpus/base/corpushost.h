@@ -7,6 +7,7 @@
 
 class CCorpus;
 class CText;
+class zcWorkGetURL;
 
 class zcCorpusHost
 {
@@ -14,6 +15,11 @@ public:
     virtual ~zcCorpusHost() = default;
     /// The open corpus; null when there is none.
     virtual CCorpus* GetCurrentCorpus() = 0;
+    /// Adds one file (dropped or added by the user, or downloaded from url) to the corpus with its
+    /// title, date and source address; null without a corpus or when it is there already.
+    virtual CText* AddAFile(const std::wstring& path, const std::wstring& url) = 0;
+    /// A finished download of the crawler, added to the corpus as the two flags say.
+    virtual void OnURLRetrieved(const zcWorkGetURL& work, bool addToCorpus, bool addAllTypes) = 0;
     /// A command of the configuration panel's text menu on the given texts.
     virtual void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) = 0;
     /// Opens the character tool showing `characters`.

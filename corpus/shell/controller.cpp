@@ -1,6 +1,12 @@
 #include "corpus/shell/controller.h"
 
+#include <ctime>
+
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/filetypes.h"
+#include "Shared/http/httpjobs.h"
+#include "corpus/shell/addfile.h"
+#include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
 #include "quendle/base/log.h"
@@ -41,6 +47,38 @@ void CController::DoneView()
     zcLog::LogStr("CController::DoneView");
     CloseCharacterTool();
     m_Windows = {};
+}
+
+CText* CController::AddAFile(const std::wstring& path, const std::wstring& url)
+{
+    zcLog::LogStr("CController::AddAFile");
+    if (!m_pCorpus)
+        return nullptr;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const zsAddedFile f = zDescribeAddedFile(path, url, local);
+    return m_pCorpus->AddText(f.sPath, f.sTitle, L"", f.bRTL, f.sLanguage, f.sEncoding, f.sDate, f.sDateAdded, f.sURL);
+}
+
+void CController::OnURLRetrieved(const zcWorkGetURL& work, bool addToCorpus, bool addAllTypes)
+{
+    zcLog::LogStr("CController::OnURLRetrieved");
+    if (!m_pCorpus)
+        return;
+    const std::wstring& file = work.m_sSavedFile;
+    const std::wstring mime = zGetMIMEType(file);
+    moLog(L"OnURLRetrieved:%ls [%ls]", file.c_str(), mime.c_str());
+    if (!addToCorpus)
+        return;
+    if (file.empty())
+        moLogVisibleWarning(L"Skipping file: Failed to download file:%ls", work.m_sURL.c_str());
+    else if (!addAllTypes && zGetBinaryMimeTypes(file))
+        moLogVisibleWarning(L"File was downloaded to disk, but not added to the corpus (non-text filetype or unknown "
+                            L"filetype (%ls) (%ls))",
+                            mime.c_str(), work.m_sURL.c_str());
+    else
+        AddAFile(file, work.m_sURL);
 }
 
 CCorpus* CController::GetCurrentCorpus()

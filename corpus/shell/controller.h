@@ -9,7 +9,9 @@
 
 #include "corpus/base/corpushost.h"
 
+class CText;
 class zcInterfaceWebsearch;
+class zcWorkGetURL;
 
 /// The window side of the controller; every member may be empty (then nothing is shown).
 struct zsControllerWindows
@@ -43,6 +45,15 @@ public:
     /// 2 to 5 words; any other number does nothing.
     void DoCommand(unsigned number);
     void CloseCharacterTool();
+
+    /// Adds one file to the corpus with what zDescribeAddedFile finds (title, date, encoding,
+    /// language, the time added, the address it came from: url, else a page's canonical one).
+    /// Null without a corpus or when the corpus holds a text of that stored name.
+    CText* AddAFile(const std::wstring& path, const std::wstring& url) override;
+    /// A finished crawler download: with addToCorpus its saved file is added (AddAFile with the
+    /// requested address), unless the download failed or, without addAllTypes, the file is of a
+    /// binary type; both are told as visible warnings.
+    void OnURLRetrieved(const zcWorkGetURL& work, bool addToCorpus, bool addAllTypes) override;
 
     CCorpus* GetCurrentCorpus() override;
     void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) override;
