@@ -146,9 +146,17 @@ std::wstring zcDateTime::FormatISOTime() const
 
 std::wstring zcDateTime::FormatISOCombined(wchar_t sep) const
 {
-    if (!IsValid())
+    // One conversion to local fields for both halves: stamps are made for every new node.
+    Fields f;
+    if (!IsValid() || !GetFields(f, false))
         return std::wstring();
-    return FormatISODate() + sep + FormatISOTime();
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", f.year, f.month, f.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", f.hour, f.minute, f.second);
+    std::wstring out = Widen(date);
+    out += sep;
+    out += Widen(time);
+    return out;
 }
 
 std::wstring zcDateTime::Format(const char* strftimeFormat, bool utc) const

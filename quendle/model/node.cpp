@@ -1340,8 +1340,15 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
   zcAttrValue& v = Values()[index];
   v.Clear();
   if (defType == ATTRDEF_DATECREATED && !bLoading) {
-    std::wstring now = zcDateTime::Now().FormatISOCombined(L' ');
-    v.SetText(now.c_str(), now.size());
+    // Nodes made in one batch share their second: its text is made once.
+    thread_local int64_t stampSecond = INT64_MIN;
+    thread_local std::wstring stamp;
+    const zcDateTime now = zcDateTime::Now();
+    if (now.GetUnixMs() / 1000 != stampSecond) {
+      stampSecond = now.GetUnixMs() / 1000;
+      stamp = now.FormatISOCombined(L' ');
+    }
+    v.SetText(stamp.c_str(), stamp.size());
     return;
   }
   if ((defType != ATTRDEF_VALUE && defType != ATTRDEF_REQUIRED) || !defaultText || !*defaultText) return;
