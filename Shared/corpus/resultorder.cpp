@@ -123,3 +123,116 @@ std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vect
     }
     return key;
 }
+
+namespace {
+
+// A code point of well-formed UTF-8 at i, i moved past it.
+char32_t DecodeAt(std::string_view s, size_t& i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80)
+        return b;
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return c;
+}
+
+// The byte ranges of the first four white-space-separated tokens of text, or with fromEnd of the
+// last four, nearest first (as FourTokens counts them over the decoded text).
+size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
+{
+    std::string_view all[4];
+    size_t count = 0, seen = 0;
+    size_t i = 0, start = std::string_view::npos;
+    while (i < text.size()) {
+        const size_t at = i;
+        const char32_t c = DecodeAt(text, i);
+        const bool space = zIsWhitespace(wchar_t(c));
+        if (!space && start == std::string_view::npos) {
+            start = at;
+        } else if (space && start != std::string_view::npos) {
+            const std::string_view token = text.substr(start, at - start);
+            start = std::string_view::npos;
+            if (!fromEnd) {
+                out[count++] = token;
+                if (count == 4)
+                    return count;
+            } else {
+                all[seen++ % 4] = token;
+            }
+        }
+    }
+    if (start != std::string_view::npos) {
+        const std::string_view token = text.substr(start);
+        if (!fromEnd)
+            out[count++] = token;
+        else
+            all[seen++ % 4] = token;
+    }
+    if (!fromEnd)
+        return count;
+    count = std::min<size_t>(seen, 4);
+    for (size_t k = 0; k < count; ++k)
+        out[k] = all[(seen - 1 - k) % 4];
+    return count;
+}
+
+// Appends the value folded to lower case, its bytes 00 and 01 escaped as the key writes them.
+void AppendFolded(std::string& key, std::string_view value)
+{
+    for (size_t i = 0; i < value.size();) {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if (b >= 0x80) {
+            zAppendUTF8Char(key, char32_t(zToLower(wchar_t(DecodeAt(value, i)))));
+            continue;
+        }
+        ++i;
+        const char c = char(zToLower(wchar_t(b)));
+        if (c == '\0' || c == '\1') {
+            key += '\1';
+            key += char(c == '\0' ? 1 : 2);
+        } else {
+            key += c;
+        }
+    }
+}
+
+} // namespace
+
+bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_t matchLength,
+                              const std::string& source, const std::vector<int32_t>& order, std::string& key)
+{
+    if (matchOffset > window.size() || matchLength > window.size() - matchOffset || !zIsValidUTF8(window))
+        return false;
+    const std::string_view left = window.substr(0, matchOffset), match = window.substr(matchOffset, matchLength),
+                           right = window.substr(matchOffset + matchLength);
+    std::string_view before[4], after[4];
+    const size_t nBefore = FourTokens8(left, true, before), nAfter = FourTokens8(right, false, after);
+    // Built in a buffer of the thread's, so that the key kept takes only its own length.
+    thread_local std::string out;
+    out.clear();
+    for (int32_t k : order) {
+        if (k < 0 || k >= zCORPUS_SORT_KEYS)
+            continue;
+        if (k == 0)
+            AppendFolded(out, match);
+        else if (k <= 4)
+            AppendFolded(out, size_t(k - 1) < nBefore ? before[k - 1] : std::string_view());
+        else if (k <= 8)
+            AppendFolded(out, size_t(k - 5) < nAfter ? after[k - 5] : std::string_view());
+        else  // the source key is folded already, as zMakeCorpusSortValues' caller makes it
+            for (char c : source) {
+                if (c == '\0' || c == '\1') {
+                    out += '\1';
+                    out += char(c == '\0' ? 1 : 2);
+                } else {
+                    out += c;
+                }
+            }
+        out += '\0';
+    }
+    key.assign(out);
+    return true;
+}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class zcLanguage;
@@ -43,6 +44,13 @@ bool zCorpusResultSortsAfterOrEqual(const std::vector<int32_t>& order, const zsC
 /// One string that orders, byte by byte, as folded sort values compare under order: the values of
 /// the order's keys in turn, each with its bytes 00 and 01 escaped and ended by a 00 byte.
 std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vector<int32_t>& order);
+
+/// The same key made straight from a result's UTF-8 window (left context, match, right context
+/// at the given byte offsets) with source as key 9, equal to zMakeCorpusSortKey of the folded
+/// values zMakeCorpusSortValues makes of the decoded parts. False (key untouched) when the window
+/// is not well-formed UTF-8 or the match lies outside it: the caller then decodes.
+bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_t matchLength,
+                              const std::string& source, const std::vector<int32_t>& order, std::string& key);
 
 /// The index at which r goes into results (sorted under order): after every result it equals, so
 /// results found earlier stay in front. valuesOf gives an element's sort values. O(log n).

@@ -218,6 +218,15 @@ void CCorpusSearch::Work()
         std::vector<zsCorpusResult> chunk;
         size_t chunkSize = kFirstChunk;
         chunk.reserve(chunkSize);
+        auto Add = [&](zsCorpusResult&& r) {
+            chunk.push_back(std::move(r));
+            if (chunk.size() >= chunkSize) {
+                Deliver(i, std::move(chunk), false, {}, false);
+                chunk = {};
+                chunkSize = std::min(2 * chunkSize, kLargestChunk);
+                chunk.reserve(chunkSize);
+            }
+        };
         const zeCorpusScan scan = zScanCorpusText(
             reader, pattern,
             [&](const zsCorpusMatch& m) {
@@ -232,6 +241,13 @@ void CCorpusSearch::Work()
                 r.bRTL = rtl;
                 r.pSource = sharedSource;
                 r.pSourceKey = sourceKey;
+                // The common case, a key without a language: made from the window's bytes.
+                if (fold && !tagged &&
+                    zMakeFoldedCorpusSortKey(r.sWindow, r.nMatchOffset, r.nMatchLength, *sourceKey,
+                                             m_pResults->GetOrder(), r.sSortKey)) {
+                    Add(std::move(r));
+                    return true;
+                }
                 std::wstring left = r.GetLeft(), match = r.GetMatch(), right = r.GetRight();
                 if (tagged) {
                     zStripPOSTags(left);
@@ -248,13 +264,7 @@ void CCorpusSearch::Work()
                     r.sSortKey = zMakeCorpusSortKey(values, m_pResults->GetOrder());
                 else
                     r.pSortValues = std::make_shared<const zsCorpusSortValues>(std::move(values));
-                chunk.push_back(std::move(r));
-                if (chunk.size() >= chunkSize) {
-                    Deliver(i, std::move(chunk), false, {}, false);
-                    chunk = {};
-                    chunkSize = std::min(2 * chunkSize, kLargestChunk);
-                    chunk.reserve(chunkSize);
-                }
+                Add(std::move(r));
                 return true;
             },
             [this] { return m_bStopWorkers || TestDestroy(); });

@@ -171,3 +171,35 @@ TEST(CorpusPOSTags, StrippingTakesLongerTagsFirst)
         EXPECT_EQ(c.in, c.out);
     }
 }
+
+TEST(CorpusResultOrder, TheKeyFromTheUTF8WindowEqualsTheKeyOfTheDecodedValues)
+{
+    // Random windows of words in several scripts between every kind of white space, cases that
+    // fold outside ASCII (the Kelvin sign to "k"), NUL and U+0001 bytes, empty contexts.
+    const std::vector<std::wstring> pieces = {
+        L"House", L"\u039f\u03a1\u039f\u03a3", L"\u05de\u05d5\u05e0\u05d7", L"\u4eba", L"\u212a", L"\u00c9T\u00c9",
+        L"a\u0000b", L"\u0001", L"\U0001F600", L"x", L" ", L"\t", L"\u00a0", L"\u3000", L"\r\n", L"  "};
+    const std::vector<std::vector<int32_t>> orders = {{0, 5, 1, 9, 2, 3, 4, 6, 7, 8}, {9, 8, 7}, {4, 0}, {}, {-1, 12, 3}};
+    std::mt19937 rng(11);
+    auto text = [&](size_t n) {
+        std::wstring t;
+        for (size_t i = 0; i < n; ++i)
+            t += pieces[rng() % pieces.size()];
+        return t;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::wstring left = text(rng() % 12), match = text(1 + rng() % 2), right = text(rng() % 12);
+        const std::string l = zToUTF8(left), m = zToUTF8(match), r = zToUTF8(right);
+        const std::string source = i % 2 ? "dir/a\x01.txt" : "";
+        const std::vector<int32_t>& order = orders[size_t(i) % orders.size()];
+        zsCorpusSortValues values = zMakeCorpusSortValues(left, match, right, std::wstring(), true);
+        values.pSource = &source;
+        std::string key;
+        ASSERT_TRUE(zMakeFoldedCorpusSortKey(l + m + r, l.size(), m.size(), source, order, key));
+        ASSERT_EQ(key, zMakeCorpusSortKey(values, order)) << i;
+    }
+    std::string key = "kept";
+    EXPECT_FALSE(zMakeFoldedCorpusSortKey("a\xFF b", 0, 1, "", {0}, key)) << "not UTF-8: the caller decodes";
+    EXPECT_FALSE(zMakeFoldedCorpusSortKey("ab", 1, 5, "", {0}, key));
+    EXPECT_EQ(key, "kept");
+}
