@@ -1,12 +1,35 @@
 #include "Shared/corpus/filetypes.h"
 
+#include <cstring>
+
 #include "quendle/text/encoding.h"
 #include "quendle/text/mime.h"
+#include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 
+namespace {
+
+// The content rule for a file of an unknown extension.
+bool LooksBinary(const std::wstring& path)
+{
+    FILE* f = zOpenFile(path, "rb");
+    if (!f)
+        return true;
+    unsigned char head[8192];
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (zDetectBOM(head, n) != zBOM_NONE)
+        return false;
+    return std::memchr(head, 0, n) != nullptr;
+}
+
+} // namespace
+
 bool zGetBinaryMimeTypes(const std::wstring& path)
 {
+    if (zGetMIMETypeFromExtension(zFilenameGetExt(path)) == L"application/unknown")
+        return LooksBinary(path);
     const std::wstring mime = zStrToLower(zGetMIMEType(path));
     for (const wchar_t* prefix : {L"image/", L"video/", L"audio/"})
         if (mime.rfind(prefix, 0) == 0)

@@ -8,8 +8,10 @@
 /// "video/" or "audio/", or is one of the archive, flash, octet-stream and executable types
 /// ("application/zip", "application/x-gzip", "application/ogg", "application/x-7z-compressed",
 /// "application/x-tar", "application/x-rar-compressed", "application/x-shockwave-flash",
-/// "application/octet-stream", "application/x-msdownload"). An unknown extension is octet-stream,
-/// so binary.
+/// "application/octet-stream", "application/x-msdownload"). A file whose extension the MIME table
+/// does not know (none, as "README" or "tang300", or another) is judged by its content instead: a
+/// byte-order mark means text, a NUL byte in its first 8 KiB or an unreadable file means binary,
+/// anything else text.
 bool zGetBinaryMimeTypes(const std::wstring& path);
 
 /// Reads the open page from where it stands, line by line, up to the end of its head, and returns

@@ -28,6 +28,10 @@ namespace {
 class AddFileTest : public ::testing::Test
 {
 protected:
+    std::wstring Write(const std::string& name, const char* bytes, size_t size)
+    {
+        return Write(name, std::string(bytes, size));
+    }
     std::wstring Write(const std::string& name, const std::string& bytes)
     {
         const fs::path p = m_tmp.Path() / name;
@@ -122,12 +126,18 @@ TEST_F(AddFileTest, TheValuesATextIsAddedWith)
     EXPECT_EQ(zDescribeAddedFile(Write("page.txt", "<title>Not read</title>"), L"", now).sTitle, L"page");
 }
 
-TEST(CorpusFileTypes, BinaryTypesByTheirMIMEType)
+TEST_F(AddFileTest, BinaryTypesByTheirMIMETypeOrByContentWhenTheExtensionIsUnknown)
 {
-    const std::pair<const wchar_t*, bool> cases[] = {
-        {L"a.jpg", true},  {L"a.PNG", true}, {L"a.mp3", true},  {L"a.mp4", true}, {L"a.zip", true},
-        {L"a.gz", true},   {L"a.exe", true}, {L"a.nosuchext", true},  // unknown: octet-stream
-        {L"a.txt", false}, {L"a.html", false}, {L"a.xml", false}, {L"a.pdf", false},
+    const std::pair<std::wstring, bool> cases[] = {
+        {L"a.jpg", true},  {L"a.PNG", true},  {L"a.mp3", true}, {L"a.mp4", true}, {L"a.zip", true},
+        {L"a.gz", true},   {L"a.exe", true},  {L"a.txt", false}, {L"a.html", false}, {L"a.xml", false},
+        {L"a.pdf", false},
+        // No extension the table knows: the content decides.
+        {Write("README", "plain words\n"), false},
+        {Write("tang300", "\xFF\xFE" "a\0b\0", 6), false},  // UTF-16 with its mark: text
+        {Write("words.dat", std::string("\0\0\0\2index", 9)), true},
+        {Write("noext", ""), false},
+        {zFromUTF8((m_tmp.Path() / "missing").string()), true},  // unreadable
     };
     for (const auto& [path, binary] : cases)
         EXPECT_EQ(zGetBinaryMimeTypes(path), binary) << zToUTF8(path);
