@@ -2,7 +2,7 @@
 // script through the generated node bindings, reading one attribute (the ID 1) of each element
 // node with GetAttributeSByID, beside the same walk through the core's API in C++, in one run.
 // Prints both times, their ratio (goal: at most 5, the script under 10 s) and the Lua heap before
-// the walk and after collectgarbage() (goal: back at its level).
+// the walk and after two full collections (goal: back at its level).
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -79,6 +79,8 @@ void BM_ScriptWalkBesideTheCoreWalk(benchmark::State& state)
             luaNodes = lua_tointeger(L, -2);
             luaChars = lua_tointeger(L, -1);
             lua_pop(L, 2);
+            // Values with a finalizer are finalized by one collection and freed by the next.
+            lua_gc(L, LUA_GCCOLLECT, 0);
             lua_gc(L, LUA_GCCOLLECT, 0);
             after = lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;
         }
@@ -92,7 +94,7 @@ void BM_ScriptWalkBesideTheCoreWalk(benchmark::State& state)
     if (luaNodes != coreNodes || luaChars != coreChars)
         state.SkipWithError("the two walks disagree");
     std::printf("%s: %lld nodes; script %.3f s, C++ %.3f s, ratio %.2f (goal 5); Lua heap %.0f KiB before, %.0f KiB "
-                "after collectgarbage()\n",
+                "after collectgarbage() twice\n",
                 zFixtureShapeName(shape), luaNodes, script, core, core > 0 ? script / core : 0, before, after);
     state.counters["nodes"] = static_cast<double>(luaNodes);
     state.counters["script_s"] = script;
