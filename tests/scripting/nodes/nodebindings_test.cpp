@@ -6,12 +6,20 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Shared/editing/duplicateids.h"
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
+#include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -308,5 +316,69 @@ TEST_F(NodeBindings, ASenseAndItsChildrenViewDieWithTheirEntry)
     EXPECT_NE(a.find("GetNumChildren"), std::string::npos) << a;
     const std::string b = Run("return keptKids:size()");
     EXPECT_NE(b.find("(the object was deleted)"), std::string::npos) << b;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The XML a script generates of every entry is well-formed for an outside reader; senses written
+// by Python's ElementTree parse into an entry as new senses; a malformed text leaves the entry as
+// it was and the log says why.
+TEST_F(NodeBindings, GeneratedXMLIsWellFormedAndOutsideSenseXMLParsesIn)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint or python3 missing";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("nodebindings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(Run("local parts = {'<entries>'} for s = 0, 1 do local sec = entry:GetParent():GetParent():GetChild(s) "
+                  "for i = 0, sec:GetNumChildren() - 1 do parts[#parts + 1] = sec:GetChild(i):GenerateXML() end end "
+                  "parts[#parts + 1] = '</entries>' local f = assert(io.open('" + (dir / "entries.xml").string() +
+                  "', 'w')) f:write(table.concat(parts, '\\n')) f:close()"),
+              "ok");
+    EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "entries.xml").string() + "'").c_str()), 0);
+
+    // Two senses as ElementTree writes them: a list value, a Greek translation, an empty element.
+    const std::string senseXml = Narrow(sense1->GenerateXML(true, false, true));
+    std::ofstream(dir / "make.py")
+        << "import sys, xml.etree.ElementTree as ET\n"
+           "src = ET.fromstring(open(sys.argv[1], encoding='utf-8').read())\n"
+           "first = ET.Element(src.tag, dict(src.attrib))\n"
+           "te = ET.SubElement(first, 'TE'); te.text = 'λέξη & <τύπος>'\n"
+           "second = ET.Element(src.tag, dict(src.attrib))\n"
+           "ET.SubElement(second, 'TE')\n"
+           "sys.stdout.write(ET.tostring(first, encoding='unicode') + ET.tostring(second, encoding='unicode'))\n";
+    std::ofstream(dir / "sense.xml") << senseXml;
+    ASSERT_EQ(std::system(("python3 '" + (dir / "make.py").string() + "' '" + (dir / "sense.xml").string() + "' > '" +
+                           (dir / "senses.xml").string() + "'")
+                              .c_str()),
+              0);
+    const std::string senses = ReadFile(dir / "senses.xml");
+    ASSERT_NE(senses.find("&lt;"), std::string::npos);
+    {
+        zcLuaLock lock;
+        lua_pushlstring(g_pLua, senses.data(), senses.size());
+        lua_setglobal(g_pLua, "senses");
+    }
+    const int before = entry->GetNumChildrenOfElementType(ELEMID_SENSE);
+    ASSERT_EQ(Run("local n = entry:GetNumChildren() local ok, text = entry:ParseXML(senses, doc, n) "
+                  "assert(ok and text == senses, 'parsed')"),
+              "ok");
+    EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), before + 2);
+    EXPECT_NE(Narrow(entry->GenerateXML()).find("λέξη &amp; &lt;τύπος&gt;"), std::string::npos);
+
+    // A malformed text: false, the entry unchanged, the reason in the log.
+    ASSERT_TRUE(moLogInit((dir / "log.txt").wstring()));
+    const std::wstring kept = entry->GenerateXML();
+    ASSERT_EQ(Run("local ok, text = entry:ParseXML('<Sense><TE>open</Sense>', doc, 0) assert(ok == false)"), "ok");
+    moLogDone();
+    EXPECT_EQ(entry->GenerateXML(), kept);
+    EXPECT_NE(ReadFile(dir / "log.txt").find("ParseXML: the text was not taken ("), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 }  // namespace
