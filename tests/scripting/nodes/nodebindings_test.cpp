@@ -229,6 +229,32 @@ TEST_F(NodeBindings, RefusalsNameTheirReasonAndChangeNothing)
     EXPECT_FALSE(entry->HasChanged());
 }
 
+// The open document's reference types keep distinct IDs; a fixed attribute is refused as the
+// attribute panel refuses it.
+TEST_F(NodeBindings, ADuplicateReferenceTypeIDAndAFixedAttributeAreRefused)
+{
+    zcDTD* dtd = doc.GetDTD();
+    ASSERT_GE(dtd->GetNumCrossRefTypes(), 2);
+    zcRefType* first = dtd->GetCrossRefTypeByIndex(0);
+    const int taken = dtd->GetCrossRefTypeByIndex(1)->GetID();
+    const int own = first->GetID();
+    zcAttribute* fixed = sense1->GetAttributeDescriptor(0);
+    ASSERT_NE(fixed, nullptr);
+    fixed->SetDefaultType(ATTRDEF_FIXED);
+    const std::wstring value = sense1->GetAttributeS(fixed);
+    {
+        zcLuaLock lock;
+        Global("reftype", first, "zcRefType");
+    }
+    const std::string a = Run("reftype:SetID(" + std::to_string(taken) + ")");
+    EXPECT_NE(a.find("SetID: the reference type ID " + std::to_string(taken) + " is in use"), std::string::npos) << a;
+    EXPECT_EQ(first->GetID(), own);
+    const std::string b = Run("sense1:SetAttributeS(sense1:GetAttributeDescriptor(0), 'x')");
+    EXPECT_NE(b.find("SetAttributeS: you may not edit the attribute \""), std::string::npos) << b;
+    EXPECT_EQ(sense1->GetAttributeS(fixed), value);
+    EXPECT_FALSE(entry->HasChanged());
+}
+
 // The menu's move and reference edits through a script: both entries' changes announced once,
 // IDs kept, the new reference in the tree.
 TEST_F(NodeBindings, AMovedExampleAndANewReferenceMarkTheEntryChanged)
