@@ -267,7 +267,8 @@ TEST_F(NodeBindings, AMovedExampleAndANewReferenceMarkTheEntryChanged)
     const int examplesBefore = sense1->GetNumChildrenOfElementType(ELEMID_EXAMPLE);
     const long long announced = zGetScriptGateCounts().nEntriesAnnounced;
     ASSERT_EQ(Run("example:RemoveNode() sense1:AddChildLast(example) "
-                  "tolua.cast(entry:GetNthChildOfElementType(6, 0), 'zcReferences'):AddRefEntry(target, 1)"),
+                  "local r = tolua.cast(entry:GetNthChildOfElementType(6, 0), 'zcReferences') r:AddRefEntry(target, 1) "
+                  "r:AddRefEntry(sense2:GetParent():GetParent():GetChild(2):GetID(), 2)"),
               "ok");
     EXPECT_EQ(example->GetParent(), sense1);
     EXPECT_EQ(example->GetID(), exampleID);
@@ -276,6 +277,9 @@ TEST_F(NodeBindings, AMovedExampleAndANewReferenceMarkTheEntryChanged)
     auto* r = static_cast<zcReferences*>(entry->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->HasRefEntry(target->GetID()));
+    zcNode* third = entry->GetParent()->GetChild(2);
+    EXPECT_TRUE(r->HasRefEntry(third->GetID()));  // the ID form
+    EXPECT_EQ(r->GetRefTypeByEntry(third->GetID()), 2u);
     EXPECT_TRUE(entry->HasChanged());
     EXPECT_TRUE(doc.IsDirty());
     EXPECT_EQ(zGetScriptGateCounts().nEntriesAnnounced, announced + 1);
