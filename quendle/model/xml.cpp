@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "quendle/base/log.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -549,7 +550,12 @@ bool zcNode::ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild, 
   if (firstChild < 0) firstChild = 0;
   if (firstChild > GetNumChildren()) firstChild = GetNumChildren();
   std::vector<zcNode*> nodes;
-  if (!ParseInto(this, xml, doc, firstChild, nodes)) return false;
+  if (!ParseInto(this, xml, doc, firstChild, nodes)) {
+    const zsParseError& e = zGetLastParseError();
+    moLog(L"ParseXML: the text was not taken (%ls, line %d, column %d); the node is unchanged", zGetErrorText(e.nType).c_str(),
+          e.nLine, e.nColumn);
+    return false;
+  }
   // The node's own form (its tag with its ID): take its attributes and content.
   if (nodes.size() == 1 && m_pElement && nodes[0]->GetElement() == m_pElement && m_nID && nodes[0]->GetID() == m_nID &&
       firstChild == 0) {
@@ -585,7 +591,12 @@ bool zcText::ParseXML(const std::wstring& xml, zcDocument* doc, int, std::vector
   if (!doc) doc = FindDocument();
   std::vector<zcNode*> nodes;
   zcNode* host = parent ? parent : this;
-  if (!ParseInto(host, xml, doc, host->GetNumChildren(), nodes)) return false;
+  if (!ParseInto(host, xml, doc, host->GetNumChildren(), nodes)) {
+    const zsParseError& e = zGetLastParseError();
+    moLog(L"ParseXML: the text was not taken (%ls, line %d, column %d); the node is unchanged", zGetErrorText(e.nType).c_str(),
+          e.nLine, e.nColumn);
+    return false;
+  }
   if (!parent) {
     // A free text node takes the text of a plain result and leaves markup to the caller.
     if (nodes.size() == 1 && nodes[0]->GetClassType() == GetClassType()) SetText(static_cast<zcText*>(nodes[0])->GetText());

@@ -25,6 +25,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/contextchecks.h"
+#include "scripting/core/nodechecks.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/runtime/binding.h"
 
@@ -394,6 +395,15 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
                                                  "nothing was freed");
         }
     }
+    // A free node moved under a node of the open document changes that document.
+    zcNode* moveInto = Is(call.pName, "MoveNode") && IsNodeType(call.pType) ? static_cast<zcNode*>(call.pTarget) : nullptr;
+    if (!doc && moveInto)
+        doc = OpenDocumentOf(moveInto, "zcNode", false);
+    {
+        std::string reason;
+        if (!zNodeCallAllowed(call, doc, reason))
+            return Refuse(refusal, call, reason);
+    }
     if (!doc) {
         // An object of no open document: a scratch object changes freely.
         if (r)
@@ -446,6 +456,16 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
         if (entry && !CheckOut(r, doc, entry))
             return Refuse(refusal, call, "the entry \"" + Headword(entry) + "\" could not be checked out; nothing was "
                                          "changed");
+        // A node moved into another entry changes that one too.
+        zcEntry* into = moveInto && zGetNodeDoc(moveInto) == doc ? zGetNodeEntry(moveInto, true) : nullptr;
+        if (into && into != entry) {
+            if (!CheckOut(r, doc, into))
+                return Refuse(refusal, call, "the entry \"" + Headword(into) + "\" could not be checked out; nothing "
+                                             "was changed");
+            EntryChange& change = Note(r, doc, into);
+            change.pNode = moveInto;
+            change.bPending = true;
+        }
         if (entry)
             span.pChange = &Note(r, doc, entry);
         span.pEntry = entry;

@@ -260,12 +260,34 @@ class Emitter:
             lines += ["    if (std::is_polymorphic_v<%s>) {" % rcpp,
                       "        c.pCastRoot = \"%s\";" % root, "        c.fnIsA = IsA_%s;" % ident, "    }"]
         lines += ["    return c;", "}", "const zsLuaClass kClass_%s = Class_%s();" % (ident, ident), ""]
+        index = cls.notes.get("index")
+        if index:
+            # A read-only list of pointers: elements by index, checked against size().
+            el = index.rstrip("*")
+            if not index.endswith("*") or self.pkg.resolve(pkgparse.Type(el), cls.path, cls.line).kind != "object":
+                raise PkgError(cls.path, cls.line, "//@index names a pointer to a bound class")
+            lines += ["int Run_%s_geti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
+                      "    if (!zLuaCheckObject(L, 1, \"const %s\", f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % type_name,
+                      "        return zLuaFailArgument(f, \".geti\");",
+                      "    const auto* self = static_cast<const %s*>(zLuaToObject(L, 1));" % cpp,
+                      "    if (!self)", "        return zLuaFailSelf(L, f, \"operator[]\");",
+                      "    const long long i = zLuaToInt64(L, 2);",
+                      "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".geti\"))", "        return 0;",
+                      "    zLuaPushObject(L, const_cast<%s*>((*self)[static_cast<size_t>(i)]), \"%s\");" % (typetable.cpp_of(el), el),
+                      "    return 1;", "}", "",
+                      "int Run_%s_seti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
+                      "    (void)L;",
+                      "    return zLuaFailText(f, \"%s: the list is read-only\");" % lua_name_of(type_name), "}", ""]
         self.out += lines
         self.regs.append("{zsLuaRegistration::CLASS, nullptr, nullptr, nullptr, nullptr, 0, &kClass_%s, 0}" % ident)
         self.counts["classes"] += 1
         self.manifest.append("class %s type=%s base=%s collector=%s ctor=%s delete=%s" % (
             lua_name_of(cls.name) if outer_type else lua_name_of(type_name), type_name, base or "-",
             "yes" if collector else "no", len(ctors), "yes" if dtor else "no"))
+        if index:
+            self.regs.append("{zsLuaRegistration::INDEXING, \"%s\", nullptr, zLuaEntry<Run_%s_geti_00>, zLuaEntry<Run_%s_seti_00>, 0, nullptr, 0}" % (type_name, ident, ident))
+            self.counts["functions"] += 2
+            self.manifest.append("  function .geti\n  function .seti")
         effect = cls.notes.get("effect")
         for m in cls.members:
             if isinstance(m, pkgparse.Class):
@@ -505,7 +527,12 @@ class Emitter:
             else:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
                 if r.kind == "object" and not ret.ptr and not ret.ref:
-                    lines.append("    zLuaPushOwned(L, new %s(%s), \"%s\");" % (cpp_type(ret, False), call_expr, r.type_name))
+                    lines.append("    zLuaPushOwned(L, new %s(%s), \"%s%s\");" % (
+                        cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
+                elif r.kind == "object" and ret.ref and fn.kind == "method" and not fn.static:
+                    # A reference into the object: its value dies with the object.
+                    lines.append("    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s%s\", 1);" % (
+                        cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
                     lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (

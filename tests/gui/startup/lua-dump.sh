@@ -16,7 +16,7 @@ for prog in "$editor" "$reader"; do
   rc=$?
   [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
   [ -s "$tmp/$name.txt" ] || fail "$name wrote no listing"
-  grep -q -F "zRegisterLuaBindings: 93 class(es)" "$log" || fail "$name logged other counts"
+  grep -q -F "zRegisterLuaBindings: 94 class(es)" "$log" || fail "$name logged other counts"
 done
 diff "$tmp/$(basename "$editor").txt" "$tmp/$(basename "$reader").txt" >&2 || fail "the editor's and the reader's packages differ"
 "$python" "$data/check_dump.py" "$tmp/$(basename "$editor").txt" "$manifest" >&2 || fail "the package differs from the tables"

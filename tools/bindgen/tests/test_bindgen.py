@@ -236,7 +236,7 @@ class RealPackage(unittest.TestCase):
         if not root:
             self.skipTest("ZD_BINDGEN_ROOT names no package")
         files = bindgen.generate(root, os.path.dirname(os.path.dirname(os.path.dirname(root))), "Zedra")
-        self.assertIn("counts classes=93 ", files["Zedra_manifest.txt"])
+        self.assertIn("counts classes=94 ", files["Zedra_manifest.txt"])
         self.assertIn(" variables=187 constants=222 ", files["Zedra_manifest.txt"])
         self.assertIn(" member_variables=132 global_variables=55 ", files["Zedra_manifest.txt"])
 
