@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Shared/editing/scriptruns.h"
@@ -208,6 +210,28 @@ TEST_F(ScriptHelpers, TwoNewBankEntriesGetTheHomonymNumbersOneAndTwo)
         if (section->GetEntry(i)->GetLemmaSignL() == L"bank")
             numbers.push_back(section->GetEntry(i)->GetHomNum());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << "in the order of the entry list";
+}
+
+TEST_F(ScriptHelpers, TestExportsWriteTheirFilesAndAreNotForDocumentScripts)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zd-helper-exports";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string base = dir.string();
+    ExpectRun("Test_ExportXML(doc, [[" + base + "/doc.xml]]), Test_ExportRTF(doc, section, [[" + base +
+                  "/doc.rtf]]), Test_ExportHTML(doc, section, [[" + base + "/doc.html]])",
+              "1|1|1");
+    for (const char* name : {"doc.xml", "doc.rtf", "doc.html"})
+        EXPECT_GT(std::filesystem::file_size(dir / name), 0u) << name;
+    std::ifstream xml(dir / "doc.xml");
+    std::string head;
+    std::getline(xml, head);
+    EXPECT_EQ(head.rfind("<?xml", 0), 0u) << head;
+    // nothing but the three files: each was written beside its target and renamed
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 3);
+    ExpectRun("Test_ExportXML(nil, [[" + base + "/none.xml]])", "0");
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.xml"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScriptHelpers, TheFilterASectionUsesIsReadOnly)

@@ -286,6 +286,7 @@ TEST_F(ScriptText, SleepAndFetchAreNotAvailableToDocumentScripts)
         {"return zcSleep:MilliSleep(1)", "not available to scripts stored in documents"},
         {"return zcSleep:Sleep(0)", "not available to scripts stored in documents"},
         {"return zcFetch:Fetch('http://x/')", "zcFetch"},
+        {"return Test_ExportXML(nil, '/tmp/x.xml')", "not available to scripts stored in documents"},
         {"return zMakeLower('A')", "ok: a"},
     };
     for (const Case& c : cases) {
