@@ -7,6 +7,7 @@ import csv
 import datetime
 import html
 import io
+import os
 import subprocess
 import sys
 import uuid
@@ -88,6 +89,31 @@ def soundex(word):
     return (out + "000")[:4]
 
 
+def postgres(state, pairs, words):
+    """levenshtein() and soundex() of fuzzystrmatch on the run's throwaway server (the env file
+    tests/Shared/database/pgserver.sh writes); None when there is no server."""
+    env = {}
+    try:
+        for line in open(os.path.join(state, "env")):
+            key, _, value = line.strip().partition("=")
+            env[key] = value
+    except OSError:
+        return None
+    def q(text):
+        return "'" + text.replace("'", "''") + "'"
+    sql = ["CREATE EXTENSION IF NOT EXISTS fuzzystrmatch;"]
+    sql += ["SELECT 'lev', levenshtein(%s, %s);" % (q(a), q(b)) for a, b in pairs]
+    sql += ["SELECT 'sx', soundex(%s);" % q(w) for w in words]
+    run = subprocess.run([os.path.join(env["PGTEST_BIN"], "psql"), "-X", "-q", "-A", "-t", "-F", "\t",
+                          "-h", "127.0.0.1", "-p", env["PGTEST_PORT"], "-U", "postgres", "-d", "postgres",
+                          "-v", "ON_ERROR_STOP=1"],
+                         input="\n".join(sql).encode(), capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError("psql: " + run.stderr.decode(errors="replace"))
+    rows = [line.split("\t") for line in run.stdout.decode().splitlines() if line]
+    return [int(r[1]) for r in rows if r[0] == "lev"], [r[1] if len(r) > 1 else "" for r in rows if r[0] == "sx"]
+
+
 def main(path):
     records = [[unhex(f) for f in line.rstrip("\n").split("\t")] for line in open(path, encoding="ascii")]
     problems, listed = [], []
@@ -150,6 +176,22 @@ def main(path):
             ref = when.astimezone(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
             if r[2] != ref:
                 problems.append("date %r: ours %r, datetime %r" % (r[1], r[2], ref))
+    state = os.environ.get("ZD_PGTEST_STATE")
+    if state:
+        lev = [r for r in records if r[0] == "lev"]
+        sx = [r for r in records if r[0] == "soundex"]
+        found = postgres(state, [(r[1], r[2]) for r in lev], [r[1] for r in sx])
+        if found is None:
+            problems.append("no PostgreSQL test server in " + state)
+        else:
+            for r, theirs in zip(lev, found[0]):
+                if int(r[3]) != theirs:
+                    problems.append("levenshtein %r %r: ours %s, PostgreSQL %d" % (r[1], r[2], r[3], theirs))
+            for r, theirs in zip(sx, found[1]):
+                if r[2] != theirs:
+                    # the documented rules were checked above; where they differ, listed
+                    listed.append("soundex %r: ours %r, PostgreSQL %r" % (r[1], r[2], theirs))
+            print("PostgreSQL: %d distances, %d codes compared" % (len(found[0]), len(found[1])))
     for p in listed:
         print("listed difference:", p)
     for p in problems:
