@@ -1209,7 +1209,9 @@ void zLuaPushWide(lua_State* L, const wchar_t* text)
 
 void zLuaPushWide(lua_State* L, const std::wstring& text)
 {
-    const std::string utf8 = zToUTF8(text);
+    // One buffer per thread: a push allocates nothing once the buffer has grown.
+    thread_local std::string utf8;
+    zToUTF8(text, utf8);
     lua_pushlstring(L, utf8.data(), utf8.size());
 }
 

@@ -27,7 +27,8 @@ rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "zedra exited with $rc"; }
 grep -q -F "Lua error" "$log" && fail "the delete script failed"
 [ "$(usage_parts "$tmp/sample.zddict")" -eq 0 ] || fail "Usage is still in the saved structure"
-structure "$tmp/sample.zddict" | grep -q -F 'attributetype name="POS" id="100"' || fail "POS went too"
+structure "$tmp/sample.zddict" >"$tmp/structure.xml"  # whole, before grep -q may stop reading
+grep -q -F 'attributetype name="POS" id="100"' "$tmp/structure.xml" || fail "POS went too"
 
 cat >"$tmp/reopen.lua" <<LUA
 function main()
