@@ -16,6 +16,8 @@
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "scripting/runtime/binding.h"
 
@@ -332,6 +334,22 @@ TEST_F(ScriptText, FiltersAnswerThroughTheirOwnTests)
     // A freed filter's values are dead.
     delete all;
     EXPECT_NE(Eval("return f:GetFilterString()").find("(the object was deleted)"), std::string::npos);
+}
+
+TEST_F(ScriptText, WithoutADocumentTheStyleAndParentLookUpsGiveTheirDefaults)
+{
+    ASSERT_EQ(zApp()->GetCurrentDoc(), nullptr);
+    zcStyles empty(L"empty");
+    SetGlobal("styles", &empty, "zcStyles");
+    const Case cases[] = {
+        {"return GetParentID(4)", "-1"},
+        {"return GetStyleColour(styles, 4)", "909090"},
+        {"return GetStyleColour(styles, 4, -1, 'abcdef', false)", "abcdef"},
+        {"return GetStyleFont(styles, 4)", "Arial"},
+        {"return GetStyleFontHelper(styles, 4), GetStyleColourHelper(styles, 4, -1, true)", "|"},
+        {"return GetIOFlags(nil)", "0"},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Eval);
 }
 
 TEST_F(ScriptText, ExportOptionsFromNewStayWhileNewLocalOnesAreCollected)
