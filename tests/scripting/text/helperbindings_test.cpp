@@ -160,6 +160,7 @@ TEST_F(ScriptHelpers, OverloadsPickTheirFormAndNilIsRefusedWhereNothingIsThere)
     ExpectRun("GetParentID(9999)", "-1");
     ExpectRun("GetParentID(4)", std::to_string(GetParentID(&doc, ELEMID_ENTRY)));
     ExpectRun("NodeIsEmpty(entry)", "false");
+    ExpectRun("GetSenseNumber(nil), GetSenseNumber(entry)", "0|0");
     // MayAddChild: an element type uses the element test, a node the node test
     zcEntry* first = doc.GetSection(0)->GetEntry(0);
     ASSERT_GT(first->GetNumChildren(), 0);
@@ -210,6 +211,24 @@ TEST_F(ScriptHelpers, TwoNewBankEntriesGetTheHomonymNumbersOneAndTwo)
         if (section->GetEntry(i)->GetLemmaSignL() == L"bank")
             numbers.push_back(section->GetEntry(i)->GetHomNum());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << "in the order of the entry list";
+}
+
+TEST_F(ScriptHelpers, SensesAreNumberedAmongTheSensesOfTheirParent)
+{
+    zcEntry* entry = doc.GetSection(0)->GetEntry(0);
+    std::vector<zcNode*> senses;
+    for (zcNode* c : entry->GetChildren())
+        if (c->IsClass(NODE_SENSE))
+            senses.push_back(c);
+    ASSERT_FALSE(senses.empty());
+    zcNode* sense = static_cast<zcNode*>(doc.AllocateElementByID(ELEMID_SENSE));
+    ASSERT_NE(sense, nullptr);
+    entry->AddChildLast(sense);
+    senses.push_back(sense);
+    for (size_t i = 0; i < senses.size(); ++i) {
+        Set("s", senses[i], "zcNode");
+        ExpectRun("GetSenseNumber(s)", std::to_string(i + 1));
+    }
 }
 
 TEST_F(ScriptHelpers, TestExportsWriteTheirFilesAndAreNotForDocumentScripts)
