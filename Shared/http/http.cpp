@@ -3,6 +3,7 @@
 #include "Shared/http/curlsinks_internal.h"
 #include "Shared/options/options.h"
 #include "quendle/base/assert.h"
+#include "quendle/base/fetch.h"
 #include "quendle/base/log.h"
 #include "quendle/base/thread.h"
 #include "quendle/runtime/event.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cwchar>
+#include <stdexcept>
 
 namespace {
 
@@ -341,6 +343,19 @@ std::string zGetURL(const std::wstring& url, std::vector<std::string>* headers, 
         *result = code;
     return body;
 }
+
+std::string zFetchOverHTTP(const std::string& url)
+{
+    if (!zIsCURLInitialized() && !CURLInit())
+        throw std::runtime_error("the network client could not be started");
+    int code = 0;
+    std::string body = zGetURL(zFromUTF8(url), nullptr, 30, {}, &code);
+    if (code != CURLE_OK)
+        throw std::runtime_error(std::string(curl_easy_strerror(static_cast<CURLcode>(code))) + " (" + url + ")");
+    return body;
+}
+
+void zInstallFetchHandler() { zSetFetchHandler(&zFetchOverHTTP); }
 
 namespace
 {

@@ -60,6 +60,11 @@ std::string zGetURL(const std::wstring& url, std::vector<std::string>* headers =
                     long connectTimeout = 30, const zHTTPCancelCheck& cancelled = {},
                     int* result = nullptr);
 
+/// The core's fetch handler (quendle/base/fetch.h): a GET of the http or https address with this
+/// client; a failure (the transfer's error, an HTTP status of 400 or above) throws
+/// std::runtime_error naming it. zInstallFetchHandler makes it the core's handler.
+std::string zFetchOverHTTP(const std::string& url);
+void zInstallFetchHandler();
 /// Synchronous POST of `body` with the request header lines `requestHeaders` ("Name: value"), on
 /// http or https only and without following redirects (a redirect could carry the headers
 /// elsewhere). A response body longer than `maxBytes` stops the transfer. Returns the body

@@ -321,6 +321,7 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("HTTP", [] {
         if (!CURLInit())
             zcLog::LogStr(">>> zCURLInit failed");
+        zInstallFetchHandler();
     });
     add("PowerStatus", [this] { PowerStatus(); });
     add("CommandLine", [this] { CommandLine(); });

@@ -11,6 +11,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/dtdchecks.h"
 #include "quendle/model/node.h"
 #include "quendle/model/numbering.h"
 #include "quendle/model/outputorder.h"
@@ -294,6 +295,13 @@ bool zDTDDeleteAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr)
     }
     EntriesChanged(entries);
     return true;
+}
+
+void DeleteAttributeHelper(zcDocument* doc, moID elemID, moID attrID)
+{
+    zcElement* elem = doc ? CheckElementExists(doc->GetDTD(), elemID) : nullptr;
+    if (zcAttribute* attr = elem ? elem->FindAttributeByID(attrID) : nullptr)
+        zDTDDeleteAttribute(doc, elem, attr);
 }
 
 bool zDTDRenameAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr, const std::wstring& name)

@@ -73,6 +73,9 @@ bool zIsIdAttributeName(const std::wstring& name);
 zcAttribute* zDTDAddAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name);
 /// Deletes the attribute with its values, styles and order items. Refused for READONLY.
 bool zDTDDeleteAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr);
+/// The scripts' form: the attribute `attrID` of the element type `elemID` deleted as
+/// zDTDDeleteAttribute does; nothing for a null document or an unknown ID.
+void DeleteAttributeHelper(zcDocument* doc, moID elemID, moID attrID);
 /// Renames (the name already checked); Evt_ElementAttributeRenamed. Allowed for READONLY.
 bool zDTDRenameAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr, const std::wstring& name);
 /// Exchanges the attribute at `index` with its neighbour above or below, in the element and in

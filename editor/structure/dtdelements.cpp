@@ -12,6 +12,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/dtdchecks.h"
 #include "quendle/model/node.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/styles.h"
@@ -227,6 +228,12 @@ int zCountElementOccurrences(zcDocument* doc, const zcElement* elem)
         return 0;
     zcDocumentReadLock lock(doc);
     return doc->GetDocumentRoot()->GetNumDescendantsOfElementType(elem->GetID());
+}
+
+void DeleteElementHelper(zcDocument* doc, moID elemID)
+{
+    if (zcElement* elem = doc ? CheckElementExists(doc->GetDTD(), elemID) : nullptr)
+        zDTDRemoveElement(doc, elem, nullptr);
 }
 
 zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sender)

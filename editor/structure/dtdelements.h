@@ -89,6 +89,9 @@ struct zsElementRemoval
 /// set, then it leaves the definition (Evt_ElementDeleted) and every relation that named it.
 /// Refused for an element with the no-delete flag. Evt_EntryChanged follows for each changed entry.
 zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sender);
+/// The scripts' form: the element type `elemID` removed as zDTDRemoveElement does; nothing for a
+/// null document or an unknown ID.
+void DeleteElementHelper(zcDocument* doc, moID elemID);
 
 /// Exchanges the element at `row` with its neighbour above (`up`) or below, as the move
 /// buttons' rules allow; triggers Evt_ElementsReordered. The new row, or -1 when refused.

@@ -14,7 +14,8 @@ struct zsHighlight;
 class zcFilter {
 public:
   zcFilter() = default;
-  // Frees the operands in m_apFilters (a combining filter owns them).
+  // Frees the operands in m_apFilters (a combining filter owns them); scripts' values of the
+  // filter die.
   virtual ~zcFilter();
   zcFilter(const zcFilter&) = delete;
   zcFilter& operator=(const zcFilter&) = delete;

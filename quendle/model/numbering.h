@@ -74,6 +74,9 @@ bool CalculateAutoNumberingForElement(zcNode* parent, unsigned elemID);
 bool CalculateAutoNumbering(zcNode* node);
 // The same, for an entry or a whole dictionary.
 bool zFixAutoNumbering(zcNode* entryOrDictionary);
+// The number of a sense node: its position (1, 2, ...) among the senses of its parent, as
+// automatic numbering counts; 0 for null or a node that is not a sense.
+int GetSenseNumber(const zcNode* node);
 
 // The text of `number` for the node's attribute under its style's rules. The rule is the one for
 // the node's depth (1 + the number of ancestors of the same element type), the last rule when

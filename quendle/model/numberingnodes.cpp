@@ -144,3 +144,17 @@ std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles)
     }
     return out;
 }
+
+int GetSenseNumber(const zcNode* node)
+{
+    if (!node || !node->IsClass(NODE_SENSE) || !node->GetParent())
+        return 0;
+    int n = 0;
+    for (zcNode* c : node->GetParent()->GetChildren()) {
+        if (c->IsClass(NODE_SENSE))
+            ++n;
+        if (c == node)
+            return n;
+    }
+    return 0;
+}

@@ -354,6 +354,25 @@ size_t zRegReplaceW(std::wstring& text, const std::wstring& pattern, const std::
   }
 }
 
+void zcMatch::Init(int pos, int len, const std::wstring& text) {
+  Group g;
+  g.bMatched = pos >= 0;
+  g.nPos = pos >= 0 ? (size_t)pos : 0;
+  g.nLength = len >= 0 ? (size_t)len : 0;
+  g.sText = text;
+  aGroups.assign(1, g);
+}
+
+void zcMatch::AddSubmatch(int pos, int len, const std::wstring& text) {
+  if (aGroups.empty()) aGroups.emplace_back();
+  Group g;
+  g.bMatched = pos >= 0;
+  g.nPos = pos >= 0 ? (size_t)pos : 0;
+  g.nLength = len >= 0 ? (size_t)len : 0;
+  g.sText = text;
+  aGroups.push_back(g);
+}
+
 std::wstring zGetRegExError(const std::wstring& pattern) { return zcRegEx(pattern, true).GetError(); }
 
 std::wstring zGetBoostRegExError(int code, ptrdiff_t pos) {

@@ -31,6 +31,14 @@ struct zcMatch {
     if (i < aGroups.size()) sub.aGroups.push_back(aGroups[i]);
     return sub;
   }
+  // The position in characters, or -1 when nothing matched (what scripts read).
+  int GetMatchPos() const { return Matched() ? (int)GetPos() : -1; }
+  // Makes this the record of one match at pos (a negative pos: nothing matched) of len
+  // characters, without groups.
+  void Init(int pos, int len, const std::wstring& text);
+  // Appends a group (a negative pos: the group took no part); an empty record first gets an
+  // unmatched whole match, so the first group added is group 1.
+  void AddSubmatch(int pos, int len, const std::wstring& text);
 };
 
 // A compiled pattern.

@@ -319,11 +319,19 @@ size_t zUTF16OffsetToIndex(std::wstring_view text, size_t offset) {
 }
 
 char32_t zUTF16StringCharToUTF32(const std::wstring& s, size_t i) {
-  if (i >= s.size()) return 0;
-  uint32_t c = static_cast<uint32_t>(s[i]);
-  if (zIsSurrogateHi(c) && i + 1 < s.size() && zIsSurrogateLo(static_cast<uint32_t>(s[i + 1])))
-    return zSurrogatePairToChar(c, static_cast<uint32_t>(s[i + 1]));
-  return c;
+  size_t offset = 0;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const uint32_t c = static_cast<uint32_t>(s[k]);
+    const size_t units = c > 0xFFFF ? 2 : 1;
+    if (i < offset + units) {
+      if (i > offset) return static_cast<char32_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      if (zIsSurrogateHi(c) && k + 1 < s.size() && zIsSurrogateLo(static_cast<uint32_t>(s[k + 1])))
+        return zSurrogatePairToChar(c, static_cast<uint32_t>(s[k + 1]));
+      return c;
+    }
+    offset += units;
+  }
+  return 0;
 }
 
 std::wstring zUTF32CharToString(char32_t cp) {

@@ -62,7 +62,9 @@ constexpr bool zIsSurrogatePair(uint32_t hi, uint32_t lo) { return zIsSurrogateH
 constexpr char32_t zSurrogatePairToChar(uint32_t hi, uint32_t lo) {
   return static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
 }
-// The code point at index i: a surrogate pair stored in s[i], s[i+1] is combined; 0 past the end.
+// The code point at UTF-16 offset i of the text as UTF-16 (a character outside the Basic
+// Multilingual Plane takes two offsets): at its first offset the character, at its second the low
+// surrogate; a surrogate pair stored in two wide characters is combined; 0 past the end.
 char32_t zUTF16StringCharToUTF32(const std::wstring& s, size_t i);
 // One code point as wide text ("" for 0; U+FFFD above U+10FFFF; a surrogate value is kept as is).
 std::wstring zUTF32CharToString(char32_t cp);

@@ -20,6 +20,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/filter.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -107,6 +108,28 @@ void AddOnce(std::vector<zcDocument*>& docs, zcDocument* doc)
 
 /// The program's open document when the object belongs to it, else null. `scratch`: the script
 /// made the object (see zLuaIsScratchObject).
+bool FilterHolds(const zcFilter* filter, const void* object)
+{
+    if (!filter)
+        return false;
+    if (filter == object)
+        return true;
+    return std::any_of(filter->m_apFilters.begin(), filter->m_apFilters.end(),
+                       [object](const zcFilter* operand) { return FilterHolds(operand, object); });
+}
+
+/// Whether a section of the open document filters with the filter (or with one holding it).
+bool SectionUsesFilter(const void* filter)
+{
+    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    if (!doc || !filter)
+        return false;
+    for (int i = 0; i < doc->GetNumSections(); ++i)
+        if (FilterHolds(doc->GetCurrentFilter(static_cast<unsigned>(i)), filter))
+            return true;
+    return false;
+}
+
 zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
 {
     zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
@@ -404,6 +427,8 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
         if (!zNodeCallAllowed(call, doc, reason))
             return Refuse(refusal, call, reason);
     }
+    if (Is(call.pType, "zcFilter") && SectionUsesFilter(call.pObject))
+        return Refuse(refusal, call, "the filter a section uses is read-only; nothing was changed");
     if (!doc) {
         // An object of no open document: a scratch object changes freely.
         if (r)

@@ -1093,6 +1093,13 @@ bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f)
     return Absent(L, idx) ? true : Mismatch(L, idx, "[no object]", f);
 }
 
+bool zLuaCheckInteger64(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+{
+    if (!Absent(L, idx) && lua_isinteger(L, idx))
+        return std::strcmp(type, "moUINT64") != 0 || lua_tointeger(L, idx) >= 0 ? true : Mismatch(L, idx, type, f);
+    return zLuaCheckObject(L, idx, type, f, flags | zLUA_NIL_REFUSED);
+}
+
 // ---- conversions ----------------------------------------------------------------------------
 
 void* zLuaToObject(lua_State* L, int idx, void* absent)
@@ -1147,6 +1154,27 @@ bool zLuaToBoolean(lua_State* L, int idx, bool absent)
     return Absent(L, idx) ? absent : lua_toboolean(L, idx) != 0;
 }
 
+long long zLuaToInteger64(lua_State* L, int idx)
+{
+    if (lua_isinteger(L, idx))
+        return lua_tointeger(L, idx);
+    const void* value = zLuaToObject(L, idx);
+    long long bits = 0;
+    if (value)
+        std::memcpy(&bits, value, sizeof bits);
+    return bits;
+}
+
+wchar_t zLuaToChar(lua_State* L, int idx, wchar_t absent)
+{
+    if (Absent(L, idx))
+        return absent;
+    const long long v = zLuaToInt64(L, idx);
+    if (v >= 0 && v <= 0x10FFFF)
+        return static_cast<wchar_t>(v);
+    return static_cast<wchar_t>(static_cast<unsigned long long>(v) & 0xFFFFu);
+}
+
 const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent)
 {
     if (Absent(L, idx))
@@ -1181,7 +1209,9 @@ void zLuaPushWide(lua_State* L, const wchar_t* text)
 
 void zLuaPushWide(lua_State* L, const std::wstring& text)
 {
-    const std::string utf8 = zToUTF8(text);
+    // One buffer per thread: a push allocates nothing once the buffer has grown.
+    thread_local std::string utf8;
+    zToUTF8(text, utf8);
     lua_pushlstring(L, utf8.data(), utf8.size());
 }
 

@@ -95,6 +95,9 @@ bool zLuaCheckString(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0)
 bool zLuaCheckBoolean(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
 /// Nothing at `idx` (expected type "[no object]").
 bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f);
+/// A 64-bit integer held by value (`type` "zINT64" or "moUINT64"): a value of that type, or a Lua
+/// integer (not negative for "moUINT64"); nil is refused.
+bool zLuaCheckInteger64(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags = 0);
 
 // ---- conversions into the program (after the checks passed) ---------------------------------
 /// The object's address; null for nil; `absent` when the argument was left off.
@@ -105,6 +108,11 @@ int zLuaToInt(lua_State* L, int idx, int absent = 0);
 /// The whole unsigned 32-bit range; negative values wrap as the C conversion of an int does.
 unsigned zLuaToUnsigned(lua_State* L, int idx, unsigned absent = 0);
 long long zLuaToInt64(lua_State* L, int idx, long long absent = 0);
+/// The value zLuaCheckInteger64 passed: the Lua integer, or the 64 bits the object holds.
+long long zLuaToInteger64(lua_State* L, int idx);
+/// A character: the number truncated toward zero; a code point (0 to 0x10FFFF) passes whole, any
+/// other value keeps its low 16 bits, as a 16-bit character would.
+wchar_t zLuaToChar(lua_State* L, int idx, wchar_t absent = 0);
 /// false for nil and false.
 bool zLuaToBoolean(lua_State* L, int idx, bool absent = false);
 /// The text through moFromUTF8LUA (valid until the call returns; never freed by the caller);

@@ -130,7 +130,7 @@ class Package:
 
 
 def scalar_check(kind, idx, flags="0"):
-    if kind in ("int", "uint", "float"):
+    if kind in ("int", "uint", "float", "char"):
         return "zLuaCheckNumber(L, %d, f, %s)" % (idx, flags)
     if kind == "bool":
         return "zLuaCheckBoolean(L, %d, f, %s)" % (idx, flags)
@@ -146,6 +146,8 @@ def scalar_to(kind, idx, cpp, absent=None):
         return "static_cast<%s>(%s)" % (cpp, v)
     if kind == "float":
         return "static_cast<%s>(zLuaToNumber(L, %d%s))" % (cpp, idx, ", " + absent if absent else "")
+    if kind == "char":
+        return "zLuaToChar(L, %d%s)" % (idx, ", " + absent if absent else "")
     if kind == "bool":
         return "zLuaToBoolean(L, %d%s)" % (idx, ", " + absent if absent else "")
     if kind == "wide":
@@ -154,7 +156,7 @@ def scalar_to(kind, idx, cpp, absent=None):
 
 
 def scalar_push(kind, expr):
-    if kind in ("int", "uint"):
+    if kind in ("int", "uint", "char"):
         return "zLuaPushInteger(L, static_cast<long long>(%s));" % expr
     if kind == "float":
         return "zLuaPushNumber(L, static_cast<double>(%s));" % expr
@@ -379,7 +381,7 @@ class Emitter:
     def kind_text(self, r, t):
         if r.kind == "object":
             return r.type_name + ("*" if t.ptr else "")
-        return {"int": "number", "uint": "number", "float": "number", "bool": "boolean",
+        return {"int": "number", "uint": "number", "char": "number", "float": "number", "bool": "boolean",
                 "wide": "string", "narrow": "narrowstring"}[r.kind]
 
     def push_value(self, r, t, expr, member, member_name=None, member_effect=None):
@@ -442,7 +444,14 @@ class Emitter:
             r = self.pkg.resolve(p.type, fn.path, p.line)
             opt = "zLUA_OPTIONAL" if p.default is not None else "0"
             var = "a%d" % (i + 1)
-            if r.kind == "object":
+            if r.kind == "object" and r.type_name in typetable.INTEGERS64 and not p.type.ptr and not (p.type.ref and not p.type.const):
+                if p.default is not None:
+                    raise PkgError(fn.path, p.line, "a 64-bit integer has no default in this version")
+                checks.append("zLuaCheckInteger64(L, %d, \"%s\", f)" % (idx, r.type_name))
+                fetch.append("    %s %s = static_cast<%s>(zLuaToInteger64(L, %d));" % (
+                    typetable.cpp_of(p.type.name), var, typetable.cpp_of(p.type.name), idx))
+                call_args.append(var)
+            elif r.kind == "object":
                 obj_params.append((idx, r.type_name))
                 flags = opt
                 if not p.type.ptr:
@@ -476,7 +485,7 @@ class Emitter:
                     call_args.append(var + (".c_str()" if (p.type.ptr and holder == "std::string") else ""))
                 else:
                     if p.default is not None:
-                        absent = "static_cast<%s>(%s)" % ({"int": "int", "uint": "unsigned", "float": "double", "bool": "bool"}[r.kind], p.default)
+                        absent = "static_cast<%s>(%s)" % ({"int": "int", "uint": "unsigned", "float": "double", "bool": "bool", "char": "wchar_t"}[r.kind], p.default)
                     else:
                         absent = None
                     fetch.append("    %s %s = %s;" % (cpp, var, scalar_to(r.kind, idx, cpp, absent)))

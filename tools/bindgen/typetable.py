@@ -5,12 +5,13 @@ is refused with its file and line. A kind says how a value crosses into and out 
 """
 
 # kind: int (signed, truncated toward zero), uint (the whole unsigned 32-bit range), float,
-# bool, wide (UTF-8 in Lua, a wide string in the program), narrow (bytes unchanged), object.
+# char (one character: a number, see zLuaToChar), bool, wide (UTF-8 in Lua, a wide string in the program), narrow (bytes unchanged), object.
 SCALARS = {
     "int": ("int", "int"),
     "long": ("long", "int"),
     "short": ("short", "int"),
     "char": ("char", "int"),
+    "wchar_t": ("wchar_t", "char"),
     "unsigned": ("unsigned", "uint"),
     "unsigned int": ("unsigned", "uint"),
     "unsigned long": ("unsigned long", "uint"),
@@ -54,10 +55,14 @@ OPAQUE = {
     "SFormat": "SFormat",
     "zTEXT_HANDLE": "zTEXT_HANDLE",
     "zsHighlight": "zsHighlight",
+    "zUTF32CHAR": "char32_t",
 }
 
+# Opaque 64-bit integers taken by value: their checks also accept a Lua integer.
+INTEGERS64 = {"zINT64", "moUINT64"}
+
 # Templates whose instances the declarations may name; the C++ spelling of each.
-TEMPLATES = {"vector": "std::vector", "pair": "std::pair"}
+TEMPLATES = {"vector": "std::vector", "pair": "std::pair", "set": "std::set"}
 
 
 def cpp_of(name):
