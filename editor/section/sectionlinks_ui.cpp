@@ -155,6 +155,10 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
 
+#ifndef ZD_READER
+    if (m_pStatistics && HandleStatisticsLink(link.sReceived))
+        return true;
+#endif
     const std::wstring& copy = link.sCopy;
     zcLanguage* language = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
     auto findEntry = [&](unsigned id) -> zcEntry* {

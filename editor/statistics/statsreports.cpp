@@ -11,10 +11,12 @@
 #include "Shared/localisation/translate.h"
 #include "editor/statistics/statsneighbours.h"
 #include "editor/statistics/statsvalues.h"
+#include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/intl/unicodedb.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
@@ -195,4 +197,147 @@ bool zStatsAppendCharacterRows(std::string& page, zcDocument* doc, int group, in
                 "</td><td align=\"right\">" + hex + "</td><td>" + Esc(g_UnicodeDB.GetCharName(cp)) + "</td></tr>";
     }
     return done;
+}
+
+std::string zStatsLuaPage(zcDocument* doc)
+{
+    std::string page;
+    zStatsAppendPlainHeader(page);
+    zStatsAppendLua(page, doc);
+    return page + "</body></html>";
+}
+
+std::string zStatsEntitiesPage(zcDocument* doc)
+{
+    std::string page;
+    zStatsAppendPlainHeader(page);
+    zStatsAppendEntities(page, doc);
+    return page + "</body></html>";
+}
+
+std::string zStatsFontsPage(zcDocument* doc, const zsStatsBarLook& look, bool (*fontExists)(const std::wstring& font))
+{
+    std::string page;
+    zStatsAppendHeader(page, doc);
+    zStatsAppendCommandBar(page, look);
+    zStatsAppendFonts(page, doc, fontExists);
+    return page + "</body></html>";
+}
+
+namespace
+{
+
+const char* const kListStart = "<p style=\"font-family: arial;font-size:1em;\"><table border=0>";
+
+// The element type and attribute a link names; null (after a soft assertion) when either is
+// missing.
+bool FindField(zcDocument* doc, int elemID, int attrID, zcElement*& elem, zcAttribute*& attr)
+{
+    zcDTD* dtd = doc->GetDTD();
+    elem = dtd ? dtd->GetElementByID((moID)elemID) : nullptr;
+    if (ZSOFTASSERT(elem, "the statistics link names no element type"))
+        return false;
+    attr = elem->FindAttributeByID((moID)attrID);
+    return !ZSOFTASSERT(attr, "the statistics link names no attribute");
+}
+
+// Every attribute of the element types that are not special, in structure order.
+std::vector<std::pair<zcElement*, zcAttribute*>> AllFields(zcDocument* doc)
+{
+    std::vector<std::pair<zcElement*, zcAttribute*>> fields;
+    zcDTD* dtd = doc->GetDTD();
+    for (unsigned k = 0; dtd && k < dtd->GetNumElements(); ++k) {
+        zcElement* e = dtd->GetElement(k);
+        if (zIsSpecialElement(e->GetID()))
+            continue;
+        for (unsigned a = 0; a < e->GetNumAttributes(); ++a)
+            fields.emplace_back(e, e->GetAttribute(a));
+    }
+    return fields;
+}
+
+std::wstring FieldLabel(const zcElement* e, const zcAttribute* a)
+{
+    return std::wstring(e->GetName() ? e->GetName() : L"") + L"::" + (a->GetName() ? a->GetName() : L"");
+}
+
+void AppendValueRows(std::string& page, const zcAttribute* attr, const std::vector<zsStatsValue>& values)
+{
+    const bool rtl = attr->GetFlags() & ATTRFLAG_RTL;
+    for (const zsStatsValue& v : values) {
+        const std::string cell =
+            "<span style=\"background-color:#F6F6F6;border-right:1px dotted #A0A0A0\">" + Esc(v.m_strValue) + "</span>";
+        if (rtl)
+            page += "<tr><td align=\"right\"><bdo dir=\"RTL\">" + cell + "</bdo></td><td>" + std::to_string(v.m_nCount) + "</td></tr>";
+        else
+            page += "<tr><td>" + std::to_string(v.m_nCount) + "</td><td>" + cell + "</td></tr>";
+    }
+}
+
+}  // namespace
+
+std::string zStatsCharactersPage(zcDocument* doc, int elemID, int attrID, zcProgress* progress)
+{
+    if (!doc || !doc->GetDocumentRoot())
+        return {};
+    std::string page;
+    zStatsAppendPlainHeader(page);
+    page += kListStart;
+    const int nodes = doc->GetDocumentRoot()->GetNumDescendants() + 1;
+    if (elemID != 0 || attrID != 0) {
+        zcElement* elem = nullptr;
+        zcAttribute* attr = nullptr;
+        if (!FindField(doc, elemID, attrID, elem, attr))
+            return {};
+        if (!zStatsAppendCharacterRows(page, doc, 0, 1, nodes, elem, attr, FieldLabel(elem, attr), progress))
+            return {};
+    } else {
+        const auto fields = AllFields(doc);
+        const int texts = doc->GetDocumentRoot()->GetNumDescendantsOfClassType(NODE_TEXTNODE);
+        if (fields.empty() && texts == 0)
+            return {};
+        const int groups = (int)fields.size() + 1;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!zStatsAppendCharacterRows(page, doc, (int)i, groups, nodes, fields[i].first, fields[i].second,
+                                           FieldLabel(fields[i].first, fields[i].second), progress))
+                return {};
+        if (!zStatsAppendCharacterRows(page, doc, groups - 1, groups, nodes, nullptr, nullptr, L"text", progress))
+            return {};
+    }
+    return page + "</table></body></html>";
+}
+
+std::string zStatsValuesPage(zcDocument* doc, int elemID, int attrID, zcProgress* progress)
+{
+    if (!doc || !doc->GetDocumentRoot())
+        return {};
+    std::string page;
+    zStatsAppendPlainHeader(page);
+    page += kListStart;
+    zcNode* root = doc->GetDocumentRoot();
+    std::vector<std::pair<zcElement*, zcAttribute*>> fields;
+    const bool one = elemID != 0 || attrID != 0;
+    if (one) {
+        zcElement* elem = nullptr;
+        zcAttribute* attr = nullptr;
+        if (!FindField(doc, elemID, attrID, elem, attr))
+            return {};
+        fields.emplace_back(elem, attr);
+    } else {
+        fields = AllFields(doc);
+        if (fields.empty())
+            return {};
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto [elem, attr] = fields[i];
+        const int instances = root->GetNumDescendantsOfElementType(elem->GetID());
+        std::vector<zsStatsValue> values;
+        if (instances > 0 && !statsGAV(doc, (int)i, (int)fields.size(), instances, elem, attr, values, progress))
+            return {};
+        std::sort(values.begin(), values.end(), zStatsValueBefore);
+        if (!one)
+            page += "<tr><td>&nbsp;</td><td><b>" + Esc(FieldLabel(elem, attr)) + "</b></td></tr>";
+        AppendValueRows(page, attr, values);
+    }
+    return page + "</table></body></html>";
 }

@@ -10,6 +10,8 @@
 // catalogue).
 #include <string>
 
+#include "editor/statistics/statsbar.h"
+
 class zcAttribute;
 class zcDocument;
 class zcElement;
@@ -40,3 +42,18 @@ void zStatsAppendFonts(std::string& page, zcDocument* doc, bool (*fontExists)(co
 bool zStatsAppendCharacterRows(std::string& page, zcDocument* doc, int group, int groups, int total,
                                zcElement* elem, zcAttribute* attr, const std::wstring& label,
                                zcProgress* progress);
+
+/// The whole pages the statistics links show, head to end ("</body></html>"): the Lua scripts
+/// and the entity table after the plain head; the fonts page after the document head and the
+/// command bar.
+std::string zStatsLuaPage(zcDocument* doc);
+std::string zStatsEntitiesPage(zcDocument* doc);
+std::string zStatsFontsPage(zcDocument* doc, const zsStatsBarLook& look, bool (*fontExists)(const std::wstring& font));
+
+/// The characters page of attribute `attrID` of element type `elemID`, or with both 0 of every
+/// attribute of every element type but the special ones and then of the text; the values page
+/// the same way with the values (a right-to-left attribute's values right-aligned). Empty when
+/// the user cancels, when an ID names no element type or attribute (after a soft assertion), or
+/// when there is nothing to count.
+std::string zStatsCharactersPage(zcDocument* doc, int elemID, int attrID, zcProgress* progress);
+std::string zStatsValuesPage(zcDocument* doc, int elemID, int attrID, zcProgress* progress);
