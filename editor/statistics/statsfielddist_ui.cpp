@@ -62,7 +62,7 @@ void zStatsShowFieldDistribution(wxWindow* parent, zcDocument* doc)
     zShowPopupHTML(nullptr, "Stats: Field distribution", zFromUTF8(page), -1, -1, width, height);
     if (stress || zNoUserInteraction())
         return;
-    const std::wstring path = zDlgFileSave(L"*.html", L"", L"StatsFieldDistribution.html", L"", parent);
+    const std::wstring path = zDlgFileSave(L"*.html", L"", L"StatsFieldDistribution.html", L"Save field distribution", parent);
     if (path.empty())
         return;
     std::wstring error;

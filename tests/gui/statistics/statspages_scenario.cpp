@@ -34,6 +34,7 @@
 
 #include "../messages/dialogdriver.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/messages/popup_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
@@ -250,7 +251,46 @@ class CStatsPagesScenarioApp : public CScenarioApp
         CheckDetails(frame, s);
         CheckSiblingFilter(s);
         CheckChildValues(s);
+        CheckReports(frame, s);
         CloseFrame();
+    }
+
+    // The command bar's report links clicked on the full page: the Lua scripts and the entities
+    // in the popup, the field distribution in the popup with its one save dialog answered from
+    // the shell (which checks the saved page against the export with Python), then the fonts
+    // page in the preview. Each popup is closed before the next click, so that it covers no link.
+    void CheckReports(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        if (!ShowFull(frame, s, "zedra://STATS_FIELD_DISTRIBUTION/"))
+            return;
+        auto click = [&](const std::string& href) {
+            return Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href);
+        };
+        auto popupHolds = [&](const wxString& title, const wxString& text) {
+            return WaitFor([&] {
+                return g_pPopup && g_pPopup->GetTitle() == title && g_pPopupHtml &&
+                       Script(g_pPopupHtml, "document.body?document.body.innerHTML:''").Contains(text);
+            }, 8000);
+        };
+        if (click("zedra://STATS_LUA/"))
+            Check(popupHolds("Lua scripts", "Lua Scripts in Document Properties:"), "the Lua scripts popup shows its three tables");
+        zClosePopup();
+        if (click("zedra://STATS_ENTITIES/"))
+            Check(popupHolds("Stats: Entities", "cellpadding=\"2\""), "the entities popup shows its table");
+        zClosePopup();
+        const std::string saved = Out("fielddist.html");
+        std::ofstream(Env("ZD_STATS_WORK") + "/answer.new") << saved << "\nSave field distribution\nctrl+a\n";
+        std::rename((Env("ZD_STATS_WORK") + "/answer.new").c_str(), (Env("ZD_STATS_WORK") + "/answer").c_str());
+        if (click("zedra://STATS_FIELD_DISTRIBUTION/")) {
+            Check(popupHolds("Stats: Field distribution", "data:image/png;base64,"), "the field distribution popup shows its strips");
+            Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 8000), "the field distribution was saved");
+        }
+        zClosePopup();
+        MarkShownPage(view);
+        if (click("zedra://STATS_DOC_FONTS/"))
+            Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000),
+                  "the fonts page is shown in the preview");
     }
 
     // The element details of the senses: the full page's "Details" link clicked, then the
