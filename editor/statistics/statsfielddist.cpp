@@ -16,6 +16,7 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/escape.h"
+#include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -287,4 +288,16 @@ std::string zStatsFieldDistributionPage(zcDocument* doc, zcProgress* progress)
             return {};
     page += "</body></html>";
     return page;
+}
+
+bool zStatsSaveFieldDistribution(const std::wstring& path, const std::string& page, std::wstring& error)
+{
+    moLog(L"Saving file:%ls", path.c_str());
+    if (zWriteFileAtomic(path, page)) {
+        moLog(L"Saving file:%ls:DONE", path.c_str());
+        return true;
+    }
+    error = L"The field distribution could not be saved as \"" + path + L"\".";
+    moLogError(L"Saving file:%ls: failed", path.c_str());
+    return false;
 }

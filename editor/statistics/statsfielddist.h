@@ -61,3 +61,7 @@ bool zStatsFieldDistributionSection(std::string& page, zcDocument* doc, zcLangua
 /// The whole report page: the plain head, one table per section of the document, the end tags.
 /// Empty when the user cancelled.
 std::string zStatsFieldDistributionPage(zcDocument* doc, zcProgress* progress = nullptr);
+
+/// Writes a saved report aside and renames it; false, with a message for the user in `error`,
+/// when the file could not be written (the destination is then left as it was).
+bool zStatsSaveFieldDistribution(const std::wstring& path, const std::string& page, std::wstring& error);

@@ -17,7 +17,6 @@
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
-#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -25,18 +24,6 @@ namespace
 constexpr int kProgressFlags = zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE |
                                zPROGRESS_ELAPSED_TIME | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME;
 }  // namespace
-
-bool zStatsSaveFieldDistribution(const std::wstring& path, const std::string& page, std::wstring& error)
-{
-    moLog(L"Saving file:%ls", path.c_str());
-    if (zWriteFileAtomic(path, page)) {
-        moLog(L"Saving file:%ls:DONE", path.c_str());
-        return true;
-    }
-    error = L"The field distribution could not be saved as \"" + path + L"\".";
-    moLogError(L"Saving file:%ls: failed", path.c_str());
-    return false;
-}
 
 void zStatsShowFieldDistribution(wxWindow* parent, zcDocument* doc)
 {

@@ -12,7 +12,3 @@ class zcDocument;
 /// the file is written aside and renamed, and a failed write is reported and leaves no file.
 /// No save is offered while the stress tests run or without user interaction.
 void zStatsShowFieldDistribution(wxWindow* parent, zcDocument* doc);
-
-/// Writes the saved report; false, with a message for the user in `error`, when the file could
-/// not be written (the destination is then left as it was).
-bool zStatsSaveFieldDistribution(const std::wstring& path, const std::string& page, std::wstring& error);

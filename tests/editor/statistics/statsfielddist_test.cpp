@@ -13,6 +13,7 @@
 #include "editor/statistics/statsfielddist.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/utf.h"
 #include "statsdoc.h"
 
@@ -286,4 +287,56 @@ TEST_F(FieldDistDoc, EmptySectionAndWholePage)
         ++tables;
     EXPECT_EQ(tables, 2u) << "one table per section";
     EXPECT_EQ(whole.find("&nbsp "), std::string::npos);
+}
+
+namespace
+{
+// A progress display whose user pressed Cancel at the first chance.
+struct zcCancelAtOnce : zcProgress
+{
+    void Init(const std::wstring&, const std::wstring&, int, int) override {}
+    bool Update(int, const std::wstring&) override
+    {
+        ++updates;
+        return false;
+    }
+    bool ShouldUpdate() override { return true; }
+    int updates = 0;
+};
+}  // namespace
+
+TEST_F(FieldDistDoc, CancelShowsNothing)
+{
+    d.Entry(0, L"a");
+    d.Entry(0, L"b");
+    zcCancelAtOnce cancel;
+    EXPECT_EQ(zStatsFieldDistributionPage(d.doc.get(), &cancel), "");
+    EXPECT_EQ(cancel.updates, 1);
+}
+
+TEST(FieldDistribution, SaveWritesTheWholePageOrReportsAndLeavesNothing)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zd-fielddist-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string page = "<html><body>" + std::string(100000, 'x') + "</body></html>";
+    std::wstring error;
+    const fs::path file = dir / "StatsFieldDistribution.html";
+    ASSERT_TRUE(zStatsSaveFieldDistribution(file.wstring(), page, error));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), page);
+    EXPECT_TRUE(error.empty());
+
+    const fs::path missing = dir / "no-such-folder" / "report.html";
+    EXPECT_FALSE(zStatsSaveFieldDistribution(missing.wstring(), page, error));
+    EXPECT_NE(error.find(L"could not be saved"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+    // A failed replacement leaves the file there as it was: a folder in the way of the rename.
+    const fs::path blocked = dir / "blocked.html";
+    fs::create_directories(blocked / "inside");
+    error.clear();
+    EXPECT_FALSE(zStatsSaveFieldDistribution(blocked.wstring(), page, error));
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_TRUE(entry.path() == file || entry.path() == blocked) << "left behind: " << entry.path();
+    fs::remove_all(dir);
 }

@@ -150,3 +150,36 @@ TEST_F(Reports, CharacterRowsInDisplayOrderWithNames)
                     "<tr><td>1</td><td>B</td><td align=\"right\">x42</td><td>LATIN CAPITAL LETTER B</td></tr>"
                     "<tr><td>1</td><td>\xCD\xB8</td><td align=\"right\">x378</td><td></td></tr>");
 }
+
+TEST_F(Reports, CharactersAndValuesPagesOfOneFieldOrAll)
+{
+    zcEntry* e = d.Entry(0, L"ab");
+    d.Entry(0, L"ba");
+    d.TextChild(d.Child(e, ELEMID_SENSE), ELEMID_TE, L"zz");
+    zcAttribute* sign = d.Attr(ELEMID_ENTRY, L"LemmaSign");
+    const std::string one = zStatsCharactersPage(d.doc.get(), ELEMID_ENTRY, (int)sign->GetID(), nullptr);
+    EXPECT_NE(one.find("<p style=\"font-family: arial;font-size:1em;\"><table border=0><tr><td>&nbsp;</td><td><b>Lemma::LemmaSign</b>"),
+              std::string::npos)
+        << one;
+    EXPECT_NE(one.find("<tr><td>2</td><td>a</td>"), std::string::npos);
+    EXPECT_EQ(one.find("<b>text</b>"), std::string::npos);
+    EXPECT_EQ(one.substr(one.size() - 22), "</table></body></html>");
+    const std::string all = zStatsCharactersPage(d.doc.get(), 0, 0, nullptr);
+    EXPECT_NE(all.find("<b>Sense::POS</b>"), std::string::npos);
+    EXPECT_NE(all.find("<b>text</b></td><td>Unicode U+</td></tr><tr><td>2</td><td>z</td>"), std::string::npos) << all;
+    EXPECT_EQ(all.find("<b>Section::"), std::string::npos) << "special element types are left out";
+
+    sign->SetFlags(sign->GetFlags() | ATTRFLAG_RTL);
+    const std::string values = zStatsValuesPage(d.doc.get(), ELEMID_ENTRY, (int)sign->GetID(), nullptr);
+    EXPECT_NE(values.find("<tr><td align=\"right\"><bdo dir=\"RTL\"><span style=\"background-color:#F6F6F6;border-right:1px dotted "
+                          "#A0A0A0\">ab</span></bdo></td><td>1</td></tr>"),
+              std::string::npos)
+        << values;
+    const std::string allValues = zStatsValuesPage(d.doc.get(), 0, 0, nullptr);
+    EXPECT_NE(allValues.find("<tr><td>&nbsp;</td><td><b>Lemma::HomNum</b></td></tr>"), std::string::npos) << allValues;
+
+    // Links from outside: IDs naming nothing give nothing (after the soft assertion).
+    for (auto [elem, attr] : {std::pair<int, int>{ELEMID_ENTRY, 999}, {999, 1}})
+        EXPECT_EQ(zStatsCharactersPage(d.doc.get(), elem, attr, nullptr), "") << elem << "," << attr;
+    EXPECT_EQ(zStatsValuesPage(d.doc.get(), 999, 1, nullptr), "");
+}
