@@ -165,7 +165,7 @@ bool CSection::HandleStatisticsLink(const std::wstring& url)
         return true;
     }
     default:
-        // The memory and child/parent pages belong to a later version.
+        // The memory page belongs to a later version.
         moLog(L"StatsViewClick: %ls", link.sText.c_str());
         NotInThisVersion("This statistics page");
         return true;

@@ -12,6 +12,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/statistics/statschildparent.h"
 #include "editor/statistics/statsfielddist_ui.h"
 #include "editor/statistics/statsreports.h"
 #include "platform/progressdialog_ui.h"
@@ -69,6 +70,12 @@ bool zStatsHandleLink(const zsStatsLinkHost& host, const zsStatsLink& link)
         if (doc && zRequestLoadAll(nullptr, true, nullptr, nullptr) == 1) {
             wxBusyCursor busy;
             Popup("Stats: Entities", zStatsEntitiesPage(doc));
+        }
+        return true;
+    case zSTATSLINK_CHILDPARENT:
+        if (doc && host.fnShowInView && zRequestLoadAll(nullptr, true, nullptr, nullptr) == 1) {
+            wxBusyCursor busy;
+            host.fnShowInView(zStatsChildParentPage(doc, host.look));
         }
         return true;
     case zSTATSLINK_RULER_TOOL:

@@ -1,7 +1,7 @@
 #pragma once
 // The statistics link handler's pages that need no section window: the Lua scripts, entities,
-// characters, values and field distribution popups, the fonts page and the ruler tool. GUI
-// thread.
+// characters, values and field distribution popups, the fonts and child/parent pages and the
+// ruler tool. GUI thread.
 #include <functional>
 #include <string>
 
