@@ -31,7 +31,7 @@ if [ "$view" = simple ]; then
   checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
   exit 0
 fi
-checks_ran "$tmp/run.out" $rc "the fonts page is shown in the preview" "full statistics"
+checks_ran "$tmp/run.out" $rc "the total's link filters both section windows" "full statistics"
 [ "$answered" -eq 2 ] || fail "$answered save dialogs answered, expected 2 (statistics, field distribution)"
 # Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
 export_xml=$out/export.xml

@@ -252,6 +252,7 @@ class CStatsPagesScenarioApp : public CScenarioApp
         CheckSiblingFilter(s);
         CheckChildValues(s);
         CheckReports(frame, s);
+        CheckChildParent(s);
         CloseFrame();
     }
 
@@ -291,6 +292,49 @@ class CStatsPagesScenarioApp : public CScenarioApp
         if (click("zedra://STATS_DOC_FONTS/"))
             Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000),
                   "the fonts page is shown in the preview");
+    }
+
+    // Child<-Parent from the fonts page's command bar: the page in the preview, then its filter
+    // link for senses under entries in the first section: the first window lists exactly the
+    // entries with a sense (counted here over the document), the second window stays unfiltered.
+    void CheckChildParent(CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        const std::string href = "zedra://FILTER_CHILD_SECTION:0," + std::to_string(ELEMID_ENTRY) + "," +
+                                 std::to_string(ELEMID_SENSE) + "/";
+        MarkShownPage(view);
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_CHILDPARENT/\"]")), "a click on Child<-Parent") ||
+            !Check(WaitFor([&] { return NewPageHasLink(view, href); }, 8000), "the child/parent page links " + href))
+            return;
+        zcLanguage* first = g_pDoc->GetDictionary()->GetLanguage(0);
+        long expected = 0;
+        for (int i = 0; i < first->GetNumEntries(); ++i)
+            if (first->GetEntry(i)->GetNumChildrenOfElementType(ELEMID_SENSE) > 0)
+                ++expected;
+        CSection* other = SectionShowing(1);
+        const long otherCount = other ? static_cast<long>(other->GetEntries()->GetModel().GetCount()) : -1;
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+            !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 4000), "the child-under-parent filter is applied"))
+            return;
+        Settle();
+        const long n = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+        Check(n == expected, "the first window lists the entries with a sense: " + std::to_string(n) + " of " +
+                                 std::to_string(expected));
+        Check(other && other->GetCurrentFilter() == nullptr &&
+                  static_cast<long>(other->GetEntries()->GetModel().GetCount()) == otherCount,
+              "the second section's window is not filtered");
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        // The total's link (section argument 2: all sections) filters both windows.
+        const std::string all = "zedra://FILTER_CHILD_SECTION:2," + std::to_string(ELEMID_ENTRY) + "," +
+                                std::to_string(ELEMID_SENSE) + "/";
+        if (other && Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + all + "\"]")), "a click on " + all))
+            Check(SettleUntil([&] { return s->GetCurrentFilter() && other->GetCurrentFilter(); }, 4000),
+                  "the total's link filters both section windows");
+        for (CSection* w : {s, other})
+            if (w && w->GetCurrentFilter())
+                w->RemoveCurrentFilter();
+        Settle();
     }
 
     // The element details of the senses: the full page's "Details" link clicked, then the
