@@ -8,6 +8,7 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "statsdoc.h"
 
@@ -182,4 +183,28 @@ TEST_F(Reports, CharactersAndValuesPagesOfOneFieldOrAll)
     for (auto [elem, attr] : {std::pair<int, int>{ELEMID_ENTRY, 999}, {999, 1}})
         EXPECT_EQ(zStatsCharactersPage(d.doc.get(), elem, attr, nullptr), "") << elem << "," << attr;
     EXPECT_EQ(zStatsValuesPage(d.doc.get(), 999, 1, nullptr), "");
+}
+
+namespace
+{
+// A progress display whose user pressed Cancel at the first chance.
+struct zcCancelAtOnce : zcProgress
+{
+    void Init(const std::wstring&, const std::wstring&, int, int) override {}
+    bool Update(int, const std::wstring&) override { return false; }
+    bool ShouldUpdate() override { return true; }
+};
+}  // namespace
+
+TEST_F(Reports, CancelledCharactersOrValuesShowNothing)
+{
+    // Enough nodes for the censuses to ask the display (they poll every few hundred nodes).
+    for (int i = 0; i < 1000; ++i)
+        d.TextChild(d.Child(d.Entry(0, L"word"), ELEMID_SENSE), ELEMID_TE, L"text");
+    zcCancelAtOnce cancel;
+    zcAttribute* sign = d.Attr(ELEMID_ENTRY, L"LemmaSign");
+    EXPECT_EQ(zStatsValuesPage(d.doc.get(), 0, 0, &cancel), "");
+    EXPECT_EQ(zStatsValuesPage(d.doc.get(), ELEMID_ENTRY, (int)sign->GetID(), &cancel), "");
+    EXPECT_EQ(zStatsCharactersPage(d.doc.get(), 0, 0, &cancel), "");
+    EXPECT_NE(zStatsValuesPage(d.doc.get(), 0, 0, nullptr), "") << "without a cancel the page is made";
 }
