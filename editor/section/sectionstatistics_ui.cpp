@@ -154,7 +154,7 @@ bool CSection::HandleStatisticsLink(const std::wstring& url)
         ShowChildValuesOrSiblingsPage(link.sText);
         return true;
     case zSTATSLINK_FILTER_CHILD_SECTION: {
-        zcLog::LogStr("FILTER_CHILD_SECTION");
+        moLog("StatsViewClick: FILTER_CHILD_SECTION:%d,%d,%d", link.nSection, link.nID, link.nID2);
         zcDTD* dtd = m_pDoc ? m_pDoc->GetDTD() : nullptr;
         zcElement* parent = dtd ? dtd->GetElementByID((moID)link.nID) : nullptr;
         zcElement* child = dtd ? dtd->GetElementByID((moID)link.nID2) : nullptr;

@@ -58,7 +58,7 @@ bool zStatsHandleLink(const zsStatsLinkHost& host, const zsStatsLink& link)
             Popup("Lua scripts", zStatsLuaPage(doc));
         return true;
     case zSTATSLINK_FONTS: {
-        zcDebugInfo scope("STATS_DOC_FONTS");
+        zcDebugInfo scope("STATS_DOC_FONTS page");
         if (doc && host.fnShowInView)
             host.fnShowInView(zStatsFontsPage(doc, host.look, moFontExists));
         return true;
