@@ -78,7 +78,10 @@ zsStatsLink zParseStatsLink(std::wstring_view link)
         break;
     }
     const size_t colon = text.find(L':');
-    const std::wstring_view args = colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(text).substr(colon + 1);
+    std::wstring_view args = colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(text).substr(colon + 1);
+    // A link written with a doubled end slash keeps one after normalising: it ends the arguments.
+    if (!args.empty() && args.back() == L'/')
+        args.remove_suffix(1);
     switch (out.eCommand) {
     case zSTATSLINK_FILTER_CHILD_SECTION: {
         const size_t comma = args.find(L',');

@@ -7,8 +7,9 @@
 //   are recognised by prefix in a fixed order, the first match winning, so "SHOW_CHILD_VALUES_R"
 //   is a child-value command and "STATS" alone is none (the section window handles it).
 // - Arguments are untrusted: an ID is digits only, at most nine of them; a pair is two such IDs
-//   joined by ","; "FILTER_CHILD_SECTION:" needs a section index and two IDs. Anything else
-//   leaves bValid false: the command still counts as handled and does nothing.
+//   joined by ","; "FILTER_CHILD_SECTION:" needs a section index and two IDs. One "/" may end
+//   the arguments (a link written with a doubled end slash). Anything else leaves bValid false:
+//   the command still counts as handled and does nothing.
 // - Window-free; nothing here throws.
 #include <string>
 #include <string_view>

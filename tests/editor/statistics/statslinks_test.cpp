@@ -16,11 +16,14 @@ TEST(StatsLinks, Normalisation)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(zNormaliseStatsLink(in), out) << zToUTF8(in);
-    // One trailing slash goes; the second makes the ID unreadable, and the link does nothing.
+    // One trailing slash goes with the normalising, the second ends the arguments: element 12.
     const zsStatsLink details = zParseStatsLink(L"zedra://SHOW_DETAILS:12//");
     EXPECT_EQ(details.eCommand, zSTATSLINK_DETAILS);
-    EXPECT_FALSE(details.bValid);
+    EXPECT_TRUE(details.bValid);
+    EXPECT_EQ(details.nID, 12);
     EXPECT_EQ(zParseStatsLink(L"zedra://SHOW_DETAILS:12/").nID, 12);
+    EXPECT_FALSE(zParseStatsLink(L"zedra://SHOW_DETAILS:12///").bValid) << "a third slash is no part of an ID";
+    EXPECT_EQ(zParseStatsLink(L"zedra://SHOW_VALUES:4,1//").nID2, 1);
 }
 
 TEST(StatsLinks, CommandTableOrderAndArguments)
