@@ -358,6 +358,10 @@ public:
     void SaveStatistics();
     /// The sort flag of the statistics pages (the "STATS:n" links set it; 1: by total count).
     void SetStatisticsSortByCount(int sort);
+    /// The statistics link handler, offered every link that may run before the window's own
+    /// commands: true when the link is a statistics command (also one with unreadable arguments,
+    /// which does nothing), false for any other link.
+    bool HandleStatisticsLink(const std::wstring& url);
     /// "SHOW_DETAILS:id": after every entry was loaded, the element details page of the type
     /// (every type for an ID naming none) over the document and each section.
     void ShowElementDetailsPage(int elemID);

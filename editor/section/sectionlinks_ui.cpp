@@ -155,6 +155,10 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
 
+#ifndef ZD_READER
+    if (m_pStatistics && HandleStatisticsLink(link.sReceived))
+        return true;
+#endif
     const std::wstring& copy = link.sCopy;
     zcLanguage* language = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
     auto findEntry = [&](unsigned id) -> zcEntry* {
@@ -683,15 +687,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
     case SLINK_STATS_PAGE:
-        if (copy.rfind(L"SHOW_DETAILS:", 0) == 0) {
-            ShowElementDetailsPage(zLinkDec(zLinkAfterFirst(copy, L':')));
-            return true;
-        }
-        if (ShowChildValuesOrSiblingsPage(copy))
-            return true;
-        // The statistics link handler's other pages belong to a later version.
-        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
-        NotInThisVersion("This statistics page");
+        // The statistics handler, asked first, takes its commands; what reaches here names none
+        // of them (or the window has no statistics view) and is dropped.
+        moLog(L"CSection::OnLinkClicked: no statistics page for %ls", copy.c_str());
         return true;
 #else
     case SLINK_STATS_SAVE:

@@ -26,6 +26,8 @@
 #include "editor/statistics/statschildvalues.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsdetails.h"
+#include "editor/statistics/statslinks.h"
+#include "editor/statistics/statslinks_ui.h"
 #include "editor/statistics/statspages.h"
 #include "platform/filedialogs_ui.h"
 #include "quendle/text/escape.h"
@@ -122,6 +124,53 @@ void CSection::AppendStatistics(std::string& page, bool statistics, const std::s
             "</i></font></p>";
 }
 
+
+bool CSection::HandleStatisticsLink(const std::wstring& url)
+{
+    const zsStatsLink link = zParseStatsLink(url);
+    if (link.eCommand == zSTATSLINK_NONE)
+        return false;
+    zcDebugInfo scope("StatsViewClick");
+    if (!link.bValid) {
+        moLog(L"StatsViewClick: unreadable arguments, nothing done: %ls", link.sText.c_str());
+        return true;
+    }
+    zsStatsLinkHost host;
+    host.pWindow = this;
+    host.pDoc = m_pDoc;
+    host.look = zStatsBarLookNow();
+    if (m_pPreviewArea)
+        host.look.sToken = m_pPreviewArea->GetCallLinks().GetToken();
+    if (m_pPreview)
+        host.fnShowInView = [this](const std::string& page) { DisplayHTML(page); };
+    if (zStatsHandleLink(host, link))
+        return true;
+    switch (link.eCommand) {
+    case zSTATSLINK_DETAILS:
+        ShowElementDetailsPage(link.nID);
+        return true;
+    case zSTATSLINK_SIBLING_PATTERNS:
+    case zSTATSLINK_CHILD_VALUES:
+        ShowChildValuesOrSiblingsPage(link.sText);
+        return true;
+    case zSTATSLINK_FILTER_CHILD_SECTION: {
+        moLog("StatsViewClick: FILTER_CHILD_SECTION:%d,%d,%d", link.nSection, link.nID, link.nID2);
+        zcDTD* dtd = m_pDoc ? m_pDoc->GetDTD() : nullptr;
+        zcElement* parent = dtd ? dtd->GetElementByID((moID)link.nID) : nullptr;
+        zcElement* child = dtd ? dtd->GetElementByID((moID)link.nID2) : nullptr;
+        CController* controller = zGetController();
+        CDocController* dc = controller ? controller->GetDocController(m_pDoc) : nullptr;
+        if (parent && child && dc && link.nSection <= m_pDoc->GetNumSections())
+            dc->FilterChildParent(link.nSection, parent, child);
+        return true;
+    }
+    default:
+        // The memory page belongs to a later version.
+        moLog(L"StatsViewClick: %ls", link.sText.c_str());
+        NotInThisVersion("This statistics page");
+        return true;
+    }
+}
 
 void CSection::ShowElementDetailsPage(int elemID)
 {

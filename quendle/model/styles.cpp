@@ -421,7 +421,8 @@ bool zCheckStyles(zcDocument* doc, bool repair)
 
 void zGetFontInfo(zcDocument* doc, std::map<std::wstring, int>& fontCounts,
                   std::vector<std::pair<zcStyles*, zcStyle*>>& missingStyles,
-                  std::set<std::wstring>& missingFonts, bool (*fontExists)(const std::wstring& font))
+                  std::set<std::wstring>& missingFonts, bool (*fontExists)(const std::wstring& font),
+                  std::vector<std::pair<zcStyles*, zcStyle*>>* fontStyles)
 {
     if (!doc)
         return;
@@ -434,6 +435,8 @@ void zGetFontInfo(zcDocument* doc, std::map<std::wstring, int>& fontCounts,
             if (s->sFont.empty())
                 continue;
             ++fontCounts[s->sFont];
+            if (fontStyles)
+                fontStyles->emplace_back(set, s);
             if (fontExists && !fontExists(s->sFont)) {
                 missingStyles.emplace_back(set, s);
                 missingFonts.insert(s->sFont);

@@ -108,11 +108,13 @@ bool zCheckStyles(zcDocument* doc, bool repair);
 
 // Fonts used by the document's style sets: count per font, the (set, style) pairs whose font
 // is missing, and the set of missing fonts. `fontExists` decides what is installed; null
-// counts every font as installed.
+// counts every font as installed. With `fontStyles`, every (set, style) pair that names a font
+// is appended to it too, in style-set and style order.
 void zGetFontInfo(zcDocument* doc, std::map<std::wstring, int>& fontCounts,
                   std::vector<std::pair<zcStyles*, zcStyle*>>& missingStyles,
                   std::set<std::wstring>& missingFonts,
-                  bool (*fontExists)(const std::wstring& font));
+                  bool (*fontExists)(const std::wstring& font),
+                  std::vector<std::pair<zcStyles*, zcStyle*>>* fontStyles = nullptr);
 
 // Colour schemes: UTF-8 lines "Element<TAB>fore<TAB>back" or "Element.Attribute<TAB>fore<TAB>back",
 // each colour "RRGGBB" or "-" (unset); "#" starts a comment line. Loading applies the file to the

@@ -194,6 +194,23 @@ bool zIsHTMLChar(uint32_t c) {
   return c <= 0x10FFFF;
 }
 
+std::wstring zTextToHTMLKeepLayout(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 4);
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'\t': out += L"&nbsp;&nbsp;&nbsp;&nbsp;"; break;
+      case L'\n': out += L"<br>"; break;
+      case L' ': out += L"&nbsp;"; break;
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::wstring zEscapeHTMLChars(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size() + text.size() / 8);

@@ -15,6 +15,10 @@ std::wstring zEscapeHTMLChars(std::wstring_view text);
 // True for the characters zEscapeHTMLChars keeps.
 bool zIsHTMLChar(uint32_t c);
 std::string zEscapeHTMLChars8(std::string_view text);
+// Script or program text shown as written: a tab becomes four &nbsp;, a line feed <br>, a space
+// &nbsp;, and & < > their entities; every other code unit (carriage returns and quotes too) is
+// copied unchanged. For element content only, never for attribute values.
+std::wstring zTextToHTMLKeepLayout(std::wstring_view text);
 // Decodes &amp; &lt; &gt; &quot; &apos; &nbsp; and &#NNN; / &#xHHHH; references; unknown or malformed
 // references are left as written. References to 0, surrogates or values above U+10FFFF give U+FFFD.
 std::wstring zUnescapeHTMLCharacters(std::wstring_view text);

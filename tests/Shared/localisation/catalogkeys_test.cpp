@@ -171,6 +171,7 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
 const std::set<std::string> kFilesOfNames = {
     "Shared/stresstest/actions.cpp",  // the stress tester's action names, as "Monkey.txt" writes them
     "editor/stresstest/monkey_ui.cpp",  // the stress tester's names of the menu commands it posts
+    "editor/statistics/statslinks.cpp",  // the command words of the statistics links
 };
 
 std::multimap<std::string, Use> KeysOfThePrograms()

@@ -31,8 +31,8 @@ if [ "$view" = simple ]; then
   checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
   exit 0
 fi
-checks_ran "$tmp/run.out" $rc "the clipboard holds the pattern definition" "full statistics"
-[ "$answered" -eq 1 ] || fail "$answered save dialogs answered, expected 1"
+checks_ran "$tmp/run.out" $rc "the total's link filters both section windows" "full statistics"
+[ "$answered" -eq 2 ] || fail "$answered save dialogs answered, expected 2 (statistics, field distribution)"
 # Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
 export_xml=$out/export.xml
 for e in Lemma Sense TE Example Definition; do
@@ -44,4 +44,12 @@ for e in Lemma Sense TE Example Definition; do
 done
 python3 "$here/freedict_stats.py" check "$export_xml" "$out/filters.txt" "$out/stats.txt" >&2 ||
   fail "Python's counts differ from the filtered lists or the saved file"
+# The saved field distribution: under 10 MB, parsed strictly by html5lib, and every strip's
+# columns and the rulers as Python counts them over the export.
+size=$(stat -c %s "$out/fielddist.html")
+[ "$size" -lt 10485760 ] || fail "the saved field distribution has $size bytes"
+report=$(/usr/bin/python3 "$here/../../editor/statistics/data/fielddist_reference.py" "$export_xml" "$out/fielddist.html" 2>&1)
+echo "INFO: field distribution: $(echo "$report" | head -1), $size bytes" >&2
+[ "$(echo "$report" | head -1 | cut -d' ' -f1)" = rows ] && [ "$(echo "$report" | wc -l)" -eq 1 ] &&
+  [ "$(echo "$report" | head -1 | cut -d' ' -f2)" -gt 20 ] || fail "the saved field distribution differs from Python's count: $report"
 exit 0

@@ -34,6 +34,7 @@
 
 #include "../messages/dialogdriver.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/messages/popup_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
@@ -250,7 +251,90 @@ class CStatsPagesScenarioApp : public CScenarioApp
         CheckDetails(frame, s);
         CheckSiblingFilter(s);
         CheckChildValues(s);
+        CheckReports(frame, s);
+        CheckChildParent(s);
         CloseFrame();
+    }
+
+    // The command bar's report links clicked on the full page: the Lua scripts and the entities
+    // in the popup, the field distribution in the popup with its one save dialog answered from
+    // the shell (which checks the saved page against the export with Python), then the fonts
+    // page in the preview. Each popup is closed before the next click, so that it covers no link.
+    void CheckReports(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        if (!ShowFull(frame, s, "zedra://STATS_FIELD_DISTRIBUTION/"))
+            return;
+        auto click = [&](const std::string& href) {
+            return Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href);
+        };
+        auto popupHolds = [&](const wxString& title, const wxString& text) {
+            return WaitFor([&] {
+                return g_pPopup && g_pPopup->GetTitle() == title && g_pPopupHtml &&
+                       Script(g_pPopupHtml, "document.body?document.body.innerHTML:''").Contains(text);
+            }, 8000);
+        };
+        if (click("zedra://STATS_LUA/"))
+            Check(popupHolds("Lua scripts", "Lua Scripts in Document Properties:"), "the Lua scripts popup shows its three tables");
+        zClosePopup();
+        if (click("zedra://STATS_ENTITIES/"))
+            Check(popupHolds("Stats: Entities", "cellpadding=\"2\""), "the entities popup shows its table");
+        zClosePopup();
+        const std::string saved = Out("fielddist.html");
+        std::ofstream(Env("ZD_STATS_WORK") + "/answer.new") << saved << "\nSave field distribution\nctrl+a\n";
+        std::rename((Env("ZD_STATS_WORK") + "/answer.new").c_str(), (Env("ZD_STATS_WORK") + "/answer").c_str());
+        if (click("zedra://STATS_FIELD_DISTRIBUTION/")) {
+            Check(popupHolds("Stats: Field distribution", "data:image/png;base64,"), "the field distribution popup shows its strips");
+            Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 8000), "the field distribution was saved");
+        }
+        zClosePopup();
+        MarkShownPage(view);
+        if (click("zedra://STATS_DOC_FONTS/"))
+            Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000),
+                  "the fonts page is shown in the preview");
+    }
+
+    // Child<-Parent from the fonts page's command bar: the page in the preview, then its filter
+    // link for senses under entries in the first section: the first window lists exactly the
+    // entries with a sense (counted here over the document), the second window stays unfiltered.
+    void CheckChildParent(CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        const std::string href = "zedra://FILTER_CHILD_SECTION:0," + std::to_string(ELEMID_ENTRY) + "," +
+                                 std::to_string(ELEMID_SENSE) + "/";
+        MarkShownPage(view);
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_CHILDPARENT/\"]")), "a click on Child<-Parent") ||
+            !Check(WaitFor([&] { return NewPageHasLink(view, href); }, 8000), "the child/parent page links " + href))
+            return;
+        zcLanguage* first = g_pDoc->GetDictionary()->GetLanguage(0);
+        long expected = 0;
+        for (int i = 0; i < first->GetNumEntries(); ++i)
+            if (first->GetEntry(i)->GetNumChildrenOfElementType(ELEMID_SENSE) > 0)
+                ++expected;
+        CSection* other = SectionShowing(1);
+        const long otherCount = other ? static_cast<long>(other->GetEntries()->GetModel().GetCount()) : -1;
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+            !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 4000), "the child-under-parent filter is applied"))
+            return;
+        Settle();
+        const long n = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+        Check(n == expected, "the first window lists the entries with a sense: " + std::to_string(n) + " of " +
+                                 std::to_string(expected));
+        Check(other && other->GetCurrentFilter() == nullptr &&
+                  static_cast<long>(other->GetEntries()->GetModel().GetCount()) == otherCount,
+              "the second section's window is not filtered");
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        // The total's link (section argument 2: all sections) filters both windows.
+        const std::string all = "zedra://FILTER_CHILD_SECTION:2," + std::to_string(ELEMID_ENTRY) + "," +
+                                std::to_string(ELEMID_SENSE) + "/";
+        if (other && Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + all + "\"]")), "a click on " + all))
+            Check(SettleUntil([&] { return s->GetCurrentFilter() && other->GetCurrentFilter(); }, 4000),
+                  "the total's link filters both section windows");
+        for (CSection* w : {s, other})
+            if (w && w->GetCurrentFilter())
+                w->RemoveCurrentFilter();
+        Settle();
     }
 
     // The element details of the senses: the full page's "Details" link clicked, then the

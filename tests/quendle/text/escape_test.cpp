@@ -237,4 +237,17 @@ TEST(Escape, XmlCharSet) {
     EXPECT_FALSE(zIsXMLChar(c)) << c;
 }
 
+// Program text in a page keeps its layout: the cases of the Lua scripts page, and the characters
+// it must leave alone.
+TEST(Escape, TextToHtmlKeepLayout) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"", L""},
+      {L"if a<b then\n\tx=1 end", L"if&nbsp;a&lt;b&nbsp;then<br>&nbsp;&nbsp;&nbsp;&nbsp;x=1&nbsp;end"},
+      {L"a&b>c", L"a&amp;b&gt;c"},
+      {L"\"q\"\r'", L"\"q\"\r'"},
+      {L"\u00e9\U0001F600", L"\u00e9\U0001F600"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(zTextToHTMLKeepLayout(in), out) << zToUTF8(in);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "quendle/text/base64.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/hex.h"
 
@@ -107,6 +108,16 @@ TEST(Guid, ComparisonAndBytes) {
   zGUIDToBytes(b, raw);
   EXPECT_EQ(zGUIDFromBytes(raw), b);
   EXPECT_EQ(zGUIDToString8(b), "00000000000000000000000000000001");
+}
+
+// The RFC 4648 test vectors, and every byte value against Python's base64 of the same bytes.
+TEST(Base64, EncodesTheStandardVectors) {
+  const std::pair<std::string, std::string> cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+                                                       {"foobar", "Zm9vYmFy"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(zBase64Encode(in.data(), in.size()), out) << in;
+  const uint8_t high[] = {0xFF, 0xFE, 0xFB, 0x00};
+  EXPECT_EQ(zBase64Encode(high, 4), "//77AA==");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 FreeDict dictd files: section 1 Dutch-English (dict-freedict-nld-eng), section 2 English-Dutch
 (dict-freedict-eng-nld). Each entry is a Lemma with its headword and pronunciation, one Sense per
 numbered meaning, one TE per comma-separated translation. A headword met again gets homonym
-numbers. Usage: make_freedict_sections.py <sample.xml> <out.xml> [dictd folder]"""
+numbers. With --users the entry type gets two user stamps, CreatedBy and ChangedBy, holding
+the user IDs 1 to 3 by a fixed rule (some entries were never changed); the accounts themselves
+are added by the test. Usage: make_freedict_sections.py [--users] <sample.xml> <out.xml> [dictd folder]"""
 import gzip
 import os
 import re
@@ -43,12 +45,32 @@ def read_dictd(folder, name):
     return entries
 
 
+STAMPS = ('<!-- ATTDATA NDATA,NONE,#USERCREATED,ltr -->\n<!ATTLIST Lemma CreatedBy CDATA #IMPLIED>\n'
+          '<!-- ATTDATA NDATA,NONE,#USERCHANGED,ltr -->\n<!ATTLIST Lemma ChangedBy CDATA #IMPLIED>\n')
+
+
+def stamps(n):
+    """The stamps of the n-th entry of the dictionary: created by 1, 2 or 3 in turn, changed by
+    one of them for four entries in seven."""
+    attrs = ' CreatedBy="%d"' % (1 + n % 3)
+    if n % 7 < 4:
+        attrs += ' ChangedBy="%d"' % (1 + (n * 5 // 7) % 3)
+    return attrs
+
+
 def main():
-    sample, out = sys.argv[1], sys.argv[2]
-    folder = sys.argv[3] if len(sys.argv) > 3 else '/usr/share/dictd'
+    args = sys.argv[1:]
+    users = '--users' in args
+    args = [a for a in args if a != '--users']
+    sample, out = args[0], args[1]
+    folder = args[2] if len(args) > 2 else '/usr/share/dictd'
     with open(sample, encoding='utf-8') as f:
         text = f.read()
     head = text[:text.index('<Database ')]
+    if users:
+        anchor = '<!ATTLIST Lemma id CDATA #IMPLIED>\n'
+        head = head.replace(anchor, STAMPS + anchor, 1)
+    entry_number = [0]
     next_id = [10]
 
     def new_id():
@@ -70,6 +92,9 @@ def main():
             attrs = ' LemmaSign=%s HomNum="%d" Incomplete="0"' % (quoteattr(word), homnum)
             if pron:
                 attrs += ' Pronunciation=%s' % quoteattr('/' + pron + '/')
+            if users:
+                attrs += stamps(entry_number[0])
+            entry_number[0] += 1
             parts = ['<Lemma id="%d"%s>' % (new_id(), attrs)]
             for n, tes in enumerate(senses, start=1):
                 parts.append('<Sense id="%d" Number="%d">' % (new_id(), n))

@@ -1,0 +1,247 @@
+// Pages of the statistics links on the benchmark fixture (short and rich shape, 1,000,000
+// entries by default; ZD_BENCH_STATS_ENTRIES sets another size), each beside Python doing the
+// same count over the native XML export in the same run, parsing included (one streaming pass
+// with xml.etree.ElementTree.iterparse):
+// - BM_ChildParentPage: the child/parent page (census and table) beside Python counting every
+//   (child, parent) pair per section and in all; "ratio" (target 1 or less) and "mismatches",
+//   the pairs whose counts differ (must be 0);
+// - BM_TextCharacters: the characters of every text node (the "text" group of SHOW_CHARACTERS)
+//   beside collections.Counter over the same texts; "ratio" and "mismatches" as above.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Shared/testdata/fixture.h"
+#include "editor/statistics/statschildparent.h"
+#include "editor/statistics/statsvalues.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+int Entries()
+{
+    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
+}
+
+const char* const kPairsScript = R"py(
+import re, sys, time, collections
+import xml.etree.ElementTree as ET
+t0 = time.perf_counter()
+head = open(sys.argv[1], encoding='utf-8').read(1 << 20)
+pcdata = set(re.findall(r'<!ELEMENT (\S+) \(#PCDATA', head))
+counts = collections.Counter()
+records = ('reftypegroup', 'reference', 'reflemma', 'refsense')
+stack, section, inside = [], -1, False
+for event, el in ET.iterparse(sys.argv[1], events=('start', 'end')):
+    if event == 'start':
+        if len(stack) == 1:
+            inside = el.tag == 'Database'
+        if el.tag == 'Section' and len(stack) == 2:
+            section += 1
+        # The file's reference records are the content of a references node, no nodes of their own.
+        if inside and len(stack) >= 2 and el.tag not in records and stack[-1] not in records:
+            counts[(section, el.tag, stack[-1])] += 1
+        stack.append(el.tag)
+        continue
+    stack.pop()
+    if inside and el.tag in pcdata:
+        n = (1 if el.text else 0) + sum(1 for c in el if c.tail)
+        if n:
+            counts[(section, '#text', el.tag)] += n
+    if len(stack) == 3:
+        el.clear()
+total = collections.Counter()
+for (s, c, p), n in counts.items():
+    total[(c, p)] += n
+seconds = time.perf_counter() - t0
+with open(sys.argv[2], 'w', encoding='utf-8') as out:
+    for (s, c, p), n in counts.items():
+        out.write('%d\t%s\t%s\t%d\n' % (s, c, p, n))
+    for (c, p), n in total.items():
+        out.write('T\t%s\t%s\t%d\n' % (c, p, n))
+print(seconds, section + 1)
+)py";
+
+const char* const kCharsScript = R"py(
+import re, sys, time, collections
+import xml.etree.ElementTree as ET
+t0 = time.perf_counter()
+head = open(sys.argv[1], encoding='utf-8').read(1 << 20)
+pcdata = set(re.findall(r'<!ELEMENT (\S+) \(#PCDATA', head))
+chars = collections.Counter()
+depth = 0
+for event, el in ET.iterparse(sys.argv[1], events=('start', 'end')):
+    if event == 'start':
+        depth += 1
+        continue
+    depth -= 1
+    if el.tag in pcdata:
+        chars.update(el.text or '')
+        for c in el:
+            chars.update(c.tail or '')
+    if depth == 3:
+        el.clear()
+seconds = time.perf_counter() - t0
+with open(sys.argv[2], 'w', encoding='utf-8') as out:
+    for ch, n in chars.items():
+        out.write('%d\t%d\n' % (ord(ch), n))
+print(seconds, len(chars))
+)py";
+
+struct zsFixtureRun
+{
+    fs::path dir, xml;
+    std::unique_ptr<zcDocument> doc;
+};
+
+bool MakeFixture(benchmark::State& state, zeFixtureShape shape, const char* name, zsFixtureRun& run)
+{
+    run.dir = fs::temp_directory_path() / (std::string("zd-bench-") + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(run.dir);
+    run.xml = run.dir / (std::string(zFixtureShapeName(shape)) + ".xml");
+    run.doc = std::make_unique<zcDocument>();
+    zBuildFixtureDictionary(*run.doc, Entries(), 1, shape);
+    if (zWriteNativeXMLFile(run.doc.get(), run.xml.wstring()))
+        return true;
+    state.SkipWithError("the native XML could not be written");
+    return false;
+}
+
+double RunPython(const fs::path& dir, const char* source, const fs::path& xml, const fs::path& out)
+{
+    const fs::path script = dir / "count.py";
+    std::ofstream(script) << source;
+    FILE* pipe = ::popen(("/usr/bin/python3 '" + script.string() + "' '" + xml.string() + "' '" + out.string() + "'").c_str(), "r");
+    char line[128] = {};
+    double seconds = -1;
+    if (pipe && std::fgets(line, sizeof line, pipe))
+        seconds = std::atof(line);
+    if (pipe)
+        ::pclose(pipe);
+    return seconds;
+}
+
+template <class F>
+double Seconds(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string Name(const zcNodeTypeDescriptor& d) { return zToUTF8(zNodeTypeDescriptorAsString(d.GetClass(), d.GetElement())); }
+
+void BM_ChildParentPage(benchmark::State& state, zeFixtureShape shape)
+{
+    zsFixtureRun run;
+    if (!MakeFixture(state, shape, "childparent", run))
+        return;
+    double ours = 0, python = 0;
+    long mismatches = 0, pairs = 0;
+    for (auto _ : state) {
+        std::string page;
+        ours = Seconds([&] { page = zStatsChildParentPage(run.doc.get(), zsStatsBarLook{}); });
+        const fs::path out = run.dir / "pairs.tsv";
+        python = RunPython(run.dir, kPairsScript, run.xml, out);
+        // Python's nonzero counts against the census (the page's own numbers), below the dictionary.
+        std::map<std::string, long> theirs, mine;
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            const size_t tab = line.rfind('\t');
+            const std::string key = line.substr(0, tab);
+            if (key.find("\tDatabase") == std::string::npos || key.find("\tSection\t") != std::string::npos)
+                theirs[key] = std::atol(line.c_str() + tab + 1);
+        }
+        zsChildParentCounts counts;
+        zDoStatsCountChildParent(run.doc.get(), counts);
+        const int sections = run.doc->GetNumSections();
+        for (const auto& [child, parents] : counts)
+            for (const auto& [parent, columns] : parents)
+                for (const auto& [column, n] : columns) {
+                    if (!n || !parent.GetElement() || Name(child) == "Database")
+                        continue;
+                    const std::string col = column == (sections >= 2 ? sections : 1) ? "T" : std::to_string(column);
+                    if (sections < 2 && col != "T")
+                        continue;
+                    mine[col + "\t" + Name(child) + "\t" + Name(parent)] = n;
+                }
+        if (sections < 2)
+            for (auto it = theirs.begin(); it != theirs.end();)
+                it = it->first[0] == 'T' ? std::next(it) : theirs.erase(it);
+        pairs = (long)mine.size();
+        for (const auto& [k, n] : theirs)
+            if (mine.count(k) == 0 || mine[k] != n) {
+                if (++mismatches <= 5)
+                    std::fprintf(stderr, "differs: %s python %ld ours %ld\n", k.c_str(), n, mine.count(k) ? mine[k] : -1L);
+            }
+        for (const auto& [k, n] : mine)
+            if (theirs.count(k) == 0 && ++mismatches <= 5)
+                std::fprintf(stderr, "differs: %s python none ours %ld\n", k.c_str(), n);
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["python_s"] = python;
+    state.counters["ratio"] = python > 0 ? ours / python : 0;
+    state.counters["pairs"] = (double)pairs;
+    state.counters["mismatches"] = (double)mismatches;
+    if (python <= 0)
+        state.SkipWithError("Python's count did not run");
+    else if (mismatches)
+        state.SkipWithError("the counts differ from Python's");
+    fs::remove_all(run.dir);
+}
+
+void BM_TextCharacters(benchmark::State& state, zeFixtureShape shape)
+{
+    zsFixtureRun run;
+    if (!MakeFixture(state, shape, "chars", run))
+        return;
+    double ours = 0, python = 0;
+    long mismatches = 0, characters = 0;
+    for (auto _ : state) {
+        std::vector<zsStatsValue> list;
+        ours = Seconds([&] { statsGAC(run.doc.get(), 0, 1, 0, nullptr, nullptr, list, nullptr); });
+        const fs::path out = run.dir / "chars.tsv";
+        python = RunPython(run.dir, kCharsScript, run.xml, out);
+        std::map<unsigned, long> theirs;
+        std::ifstream in(out);
+        for (unsigned cp; in >> cp;)
+            in >> theirs[cp];
+        characters = (long)list.size();
+        mismatches = (long)theirs.size() == characters ? 0 : 1;
+        for (const zsStatsValue& v : list)
+            if (v.m_strValue.size() != 1 || theirs[(unsigned)v.m_strValue[0]] != v.m_nCount)
+                ++mismatches;
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["python_s"] = python;
+    state.counters["ratio"] = python > 0 ? ours / python : 0;
+    state.counters["characters"] = (double)characters;
+    state.counters["mismatches"] = (double)mismatches;
+    if (python <= 0)
+        state.SkipWithError("Python's count did not run");
+    else if (mismatches)
+        state.SkipWithError("the counts differ from Python's");
+    fs::remove_all(run.dir);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ChildParentPage, short, zeFixtureShape::Short)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ChildParentPage, rich, zeFixtureShape::Rich)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TextCharacters, short, zeFixtureShape::Short)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TextCharacters, rich, zeFixtureShape::Rich)->Unit(benchmark::kMillisecond)->Iterations(1);
