@@ -162,7 +162,7 @@ def scalar_push(kind, expr):
         return "zLuaPushBoolean(L, %s);" % expr
     if kind == "wide":
         return "zLuaPushWide(L, %s);" % expr
-    return "zLuaPushNarrow(L, (%s).c_str());" % expr
+    return "zLuaPushNarrow(L, %s);" % expr
 
 
 class Emitter:
@@ -513,6 +513,8 @@ class Emitter:
                 else:
                     lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
                 pushed += 1
+        if fn.notes.get("takes") and obj_params:
+            lines.append("    zLuaHandOver(L, %d);" % obj_params[0][0])
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines

@@ -20,6 +20,7 @@ ANNOTATIONS = {
     "collector": 0,     # Lua may own values of the class (results by value)
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
+    "takes": 0,         # self keeps the first object argument: Lua hands it over after the call
 }
 
 
