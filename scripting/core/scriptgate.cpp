@@ -391,6 +391,28 @@ bool ContextWriteAllowed(const zsLuaEffectCall& call, std::string& refusal)
     return zCheckContextSection(*static_cast<const zcSection*>(value), reason) || Refuse(refusal, call, reason);
 }
 
+void Announce(Record* r);
+
+/// Runs the post-edit sequence now for what the run changed so far (before a command that saves
+/// or closes a document: the save then writes the entries numbered, flagged and sorted, and the
+/// document is not marked changed again after it); the run end does not repeat it. Entries the
+/// script took out and may still put somewhere are left to the run end.
+void Settle(Record* r)
+{
+    r->aFrames.push_back({zeScriptRunKind::ReadOnly, "the script's changes are announced"});
+    Announce(r);
+    r->aFrames.pop_back();
+    for (auto& [entry, change] : r->mapEntries) {
+        change.bPending = change.bNew = change.bInsertHandled = false;
+        change.sLemmaBefore = LemmaKey(entry);
+    }
+    r->aStructure.clear();
+    r->aStyles.clear();
+    r->aSettings.clear();
+    r->aResort.clear();
+    r->aStyleSwitched.clear();
+}
+
 bool Before(const zsLuaEffectCall& call, std::string& refusal)
 {
     if (RefusedEverywhere(call, refusal))
@@ -460,8 +482,12 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     span.pDoc = doc;
     span.eEffect = effect;
     switch (effect) {
-    case zLUA_EFFECT_COMMAND:
     case zLUA_EFFECT_DOCUMENT_LIFE:
+        // A save (or a close) sees what the run changed so far as the menu leaves it.
+        Settle(r);
+        r->aSpans.push_back(std::move(span));
+        return true;
+    case zLUA_EFFECT_COMMAND:
         // A program command asks, checks out, locks and announces itself.
         r->aSpans.push_back(std::move(span));
         return true;

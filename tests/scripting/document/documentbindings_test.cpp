@@ -46,6 +46,29 @@ int InsertHandling(lua_State* L, zsLuaFailure& f)
 
 int g_nInserted = 0, g_nResorted = 0, g_nStylesChanged = 0;
 
+// What a save of the document sees: the homonym numbers of the `hw` group, whether the last entry
+// of it is flagged new, and the dirty flag, which it then clears as a save does.
+std::vector<int> g_aSavedNumbers;
+bool g_bSavedNew = false, g_bSavedDirty = false;
+int SaveLike(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckObject(L, 1, "zcDocument", f, zLUA_NIL_REFUSED) || !zLuaCheckString(L, 2, f) || !zLuaCheckNoMore(L, 3, f))
+        return zLuaFailArgument(f, "SaveLike");
+    auto* doc = static_cast<zcDocument*>(zLuaToObject(L, 1));
+    const std::wstring lemma = zLuaToWide(L, 2);
+    zcLuaEffectScope gate(f, zLuaEffectOf(L, zLUA_EFFECT_DOCUMENT_LIFE, "Save", 1));
+    if (!gate.Allowed())
+        return 0;
+    g_aSavedNumbers.clear();
+    const std::vector<zcEntry*> group = doc->GetSection(0)->FindEntries(lemma.c_str());
+    for (zcEntry* e : group)
+        g_aSavedNumbers.push_back(e->GetHomNum());
+    g_bSavedNew = !group.empty() && group.back()->IsNew();
+    g_bSavedDirty = doc->IsDirty();
+    doc->ClearDirty();
+    return 0;
+}
+
 class DocumentBindings : public ::testing::Test
 {
 protected:
@@ -74,6 +97,7 @@ protected:
             ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaAddFunction(g_pLua, nullptr, "Helper_OnInsertNewLemma", zLuaEntry<InsertHandling>);
+            zLuaAddFunction(g_pLua, nullptr, "SaveLike", zLuaEntry<SaveLike>);
             zLuaPushObject(g_pLua, held.get(), "zcDocument");
             lua_setglobal(g_pLua, "doc");
             lua_pushstring(g_pLua, zToUTF8(headword).c_str());
@@ -256,6 +280,23 @@ TEST_F(DocumentBindings, AScriptRunningTheInsertHandlingItselfReadsTheNumbersAtO
                   L"assert(e:GetHomNum() == 2, 'numbered at once: ' .. e:GetHomNum())"),
               L"ok");
     EXPECT_EQ(g_nInserted, 1);
+    EXPECT_TRUE(held->IsDirty());
+}
+
+TEST_F(DocumentBindings, ASaveInTheRunWritesTheInsertedEntryHandledAndLeavesTheDocumentClean)
+{
+    EXPECT_EQ(Run(L"local e = tolua.cast(doc:AllocateElementByID(4), 'zcEntry') e:SetLemmaSign(hw) "
+                  L"doc:GetSection(0):InsertEntry(e) SaveLike(doc, hw) "
+                  L"assert(e:GetHomNum() == 2, 'numbered before the save')"),
+              L"ok");
+    EXPECT_EQ(g_aSavedNumbers, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(g_bSavedNew);
+    EXPECT_TRUE(g_bSavedDirty);
+    EXPECT_EQ(g_nInserted, 1);
+    // Nothing was left for the run end: the saved document stays clean.
+    EXPECT_FALSE(held->IsDirty());
+    // A change after the save is still announced at the run end.
+    EXPECT_EQ(Run(L"local e = doc:GetSection(0):GetEntry(0) SaveLike(doc, hw) e:SetHomNum(e:GetHomNum())"), L"ok");
     EXPECT_TRUE(held->IsDirty());
 }
 
