@@ -135,6 +135,12 @@ int zcLanguage::CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b) {
   return zCmpLemma(Comparator(), LemmaOf(a), SortHom(a), LemmaOf(b), SortHom(b));
 }
 
+int zcLanguage::CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b) {
+  const int c = CmpLemmaSignsAndHomNum(a, b);
+  if (c != 0 || !a || !b || !SameKey(a, b)) return c;
+  return a->GetID() < b->GetID() ? -1 : a->GetID() > b->GetID() ? 1 : 0;
+}
+
 int zcLanguage::CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b) {
   zcStrCmp* c = Comparator();
   return c ? c->Cmp(a ? a : L"", b ? b : L"") : zCodePointCmp(a, b);

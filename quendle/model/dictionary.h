@@ -97,6 +97,9 @@ public:
   // The section order: lemma sign, then homonym number, 0 counting as after every number.
   // Entries of the identical lemma sign and number stand in node ID order.
   int CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b);
+  // The order InsertEntry places by: the section order, and among entries of the identical lemma
+  // sign and number the lower node ID first (a new entry, with the highest ID, after its equals).
+  int CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b);
   int CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b);
 
   // ---- entries
@@ -183,6 +186,9 @@ public:
   int GetOptions() const { return GetAttributeIByID(ATTRID_SECTION_OPTIONS); }
   void SetOptions(int options) { SetAttributeIByID(ATTRID_SECTION_OPTIONS, options); }
   const wchar_t* GetAlphabetQuicklinks() const;
+  // The same as texts, "" when absent.
+  std::wstring GetNameL() const { const wchar_t* t = GetName(); return t ? t : L""; }
+  std::wstring GetAlphabetQuicklinksL() const { const wchar_t* t = GetAlphabetQuicklinks(); return t ? t : L""; }
   void SetAlphabetQuicklinks(const wchar_t* text) { SetAttributeSByID(ATTRID_SECTION_QUICKLINKS, text); }
   std::wstring GetLanguageCode() const { return GetAttributeSByID(ATTRID_SECTION_LANGCODE); }
   void SetLanguageCode(const wchar_t* code) { SetAttributeSByID(ATTRID_SECTION_LANGCODE, code); }
@@ -242,6 +248,13 @@ public:
   const wchar_t* GetCopyright() const { return OptText(ATTRID_DICT_COPYRIGHT); }
   const wchar_t* GetURL() const { return OptText(ATTRID_DICT_URL); }
   const wchar_t* GetSoundPath() const { return OptText(ATTRID_DICT_SOUNDPATH); }
+  // The same as texts, "" when absent.
+  std::wstring GetDatabaseNameL() const { return OrEmpty(GetDatabaseName()); }
+  std::wstring GetDescriptionL() const { return OrEmpty(GetDescription()); }
+  std::wstring GetCreatedByL() const { return OrEmpty(GetCreatedBy()); }
+  std::wstring GetCopyrightL() const { return OrEmpty(GetCopyright()); }
+  std::wstring GetURLL() const { return OrEmpty(GetURL()); }
+  std::wstring GetSoundPathL() const { return OrEmpty(GetSoundPath()); }
   void SetDatabaseName(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_NAME, t); }
   void SetDescription(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_DESCRIPTION, t); }
   void SetCreatedBy(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_CREATEDBY, t); }
@@ -258,6 +271,7 @@ public:
   zcDocument* GetDoc() const { return m_pDoc; }
 
 private:
+  static std::wstring OrEmpty(const wchar_t* t) { return t ? t : L""; }
   const wchar_t* OptText(moID id) const;
   int GetNumChildrenOfKind() const;
   zcDocument* m_pDoc = nullptr;

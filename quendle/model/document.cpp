@@ -1,5 +1,7 @@
 #include "quendle/model/document.h"
 
+#include <stdexcept>
+
 #include "quendle/base/objectlife.h"
 
 #include "quendle/runtime/handles.h"
@@ -41,6 +43,25 @@ const std::wstring& zcBlock::Set(const std::wstring& name, const void* data, uns
   if (data && size) m_aData.assign((const uint8_t*)data, (const uint8_t*)data + size);
   else m_aData.clear();
   return name;
+}
+
+namespace {
+void CheckBlockBytes(const std::string& bytes, unsigned size) {
+  if (size > bytes.size())
+    throw std::invalid_argument("the size " + std::to_string(size) + " is larger than the data (" +
+                                std::to_string(bytes.size()) + " bytes); nothing was stored");
+}
+}  // namespace
+
+const std::wstring& zcBlock::CreateBytes(const zGUID& id, unsigned num, const std::wstring& name,
+                                         const std::string& bytes, unsigned size) {
+  CheckBlockBytes(bytes, size);
+  return Create(id, num, name, bytes.data(), size);
+}
+
+const std::wstring& zcBlock::SetBytes(const std::wstring& name, const std::string& bytes, unsigned size) {
+  CheckBlockBytes(bytes, size);
+  return Set(name, bytes.data(), size);
 }
 
 void zcBlock::Destroy() {
@@ -515,6 +536,18 @@ void zcDocument::SetBlockLoad(const zGUID& id, unsigned num, const wchar_t* name
   auto b = std::make_unique<zcBlock>();
   b->Create(id, num, n, data, size);
   m_apBlocks.push_back(std::move(b));
+}
+
+void zcDocument::SetBlockBytes(const zGUID& id, unsigned num, const wchar_t* name, const std::string& bytes,
+                               unsigned size) {
+  CheckBlockBytes(bytes, size);
+  SetBlock(id, num, name, bytes.data(), size);
+}
+
+void zcDocument::SetBlockLoadBytes(const zGUID& id, unsigned num, const wchar_t* name, const std::string& bytes,
+                                   unsigned size) {
+  CheckBlockBytes(bytes, size);
+  SetBlockLoad(id, num, name, bytes.data(), size);
 }
 
 const zcBlock* zcDocument::GetBlockByID(const zGUID& id, unsigned num) const {

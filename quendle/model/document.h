@@ -54,6 +54,13 @@ public:
   std::wstring GetName() const { return m_sName; }
   const void* GetData() const { return m_aData.empty() ? nullptr : m_aData.data(); }
   unsigned GetSize() const { return (unsigned)m_aData.size(); }
+  // The same as bytes held in a string (for callers that keep byte strings, such as scripts):
+  // the first `size` bytes of `bytes`; a size beyond them throws std::invalid_argument and
+  // changes nothing.
+  const std::wstring& CreateBytes(const zGUID& id, unsigned num, const std::wstring& name, const std::string& bytes,
+                                  unsigned size);
+  const std::wstring& SetBytes(const std::wstring& name, const std::string& bytes, unsigned size);
+  std::string GetBytes() const { return std::string(m_aData.begin(), m_aData.end()); }
 
 private:
   zGUID m_ID{};
@@ -216,6 +223,10 @@ public:
   // ---- data blocks (copied; one block per (GUID, number); SetBlock replaces)
   void SetBlock(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size);
   void SetBlockLoad(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size);
+  // The same from the first `size` bytes of a byte string; a size beyond them throws
+  // std::invalid_argument and stores nothing.
+  void SetBlockBytes(const zGUID& id, unsigned num, const wchar_t* name, const std::string& bytes, unsigned size);
+  void SetBlockLoadBytes(const zGUID& id, unsigned num, const wchar_t* name, const std::string& bytes, unsigned size);
   unsigned GetNumBlocks() const { return (unsigned)m_apBlocks.size(); }
   const zcBlock* GetBlock(unsigned i) const { return i < m_apBlocks.size() ? m_apBlocks[i].get() : nullptr; }
   const zcBlock* GetBlockByID(const zGUID& id, unsigned num) const;

@@ -1,5 +1,7 @@
 #include "quendle/model/styles.h"
 
+#include "quendle/base/objectlife.h"
+
 #include <cstring>
 
 #include "quendle/model/document.h"
@@ -14,7 +16,7 @@ zcStyles::zcStyles(const wchar_t* name)
     SetName(name);
 }
 
-zcStyles::~zcStyles() = default;
+zcStyles::~zcStyles() { zNotifyObjectDestroyed(this); }
 
 void zcStyles::SetName(const wchar_t* name)
 {

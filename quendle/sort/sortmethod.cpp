@@ -1,5 +1,7 @@
 #include "quendle/sort/sortmethod.h"
 
+#include "quendle/base/objectlife.h"
+
 #include <algorithm>
 
 #include "quendle/sort/sortplugin.h"
@@ -10,6 +12,7 @@ zcSortMethod::zcSortMethod() = default;
 
 zcSortMethod::~zcSortMethod()
 {
+    zNotifyObjectDestroyed(this);
     delete m_pSort;
     for (zcSort* s : m_apRetired)
         delete s;

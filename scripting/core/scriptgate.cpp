@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "scripting/core/contextchecks.h"
 #include "scripting/core/nodechecks.h"
 #include "scripting/core/runrecord.h"
+#include "scripting/core/settingsflags.h"
 #include "scripting/runtime/binding.h"
 
 namespace {
@@ -45,6 +47,7 @@ struct EntryChange
     std::string sLemmaBefore;      // LemmaKey before the first change
     bool bPending = false;         // changed since last announced
     bool bNew = false;             // taken into a section during the run
+    bool bInsertHandled = false;   // the script ran the insert handling itself
 };
 
 struct Span
@@ -77,6 +80,8 @@ struct Record
     std::vector<Span> aSpans;
     std::unordered_map<zcDocument*, bool> mapAsksCheckout;  // per document, asked once per run
     std::unordered_set<zcDocument*> setStructureReady;     // passed the structure gate in this run
+    std::vector<std::pair<zcDocument*, zcLanguage*>> aResort;  // sections given a sort method
+    std::vector<zcDocument*> aStyleSwitched;               // the current style set was switched
     bool bClosing = false;
 };
 
@@ -208,10 +213,12 @@ std::string Headword(zcEntry* entry)
     return entry ? Narrow(entry->GetLemmaSignL()) : std::string();
 }
 
-/// The boolean a flag call sets (true when the call gives none).
+/// The boolean a flag call sets (true when the call gives none): the value assigned, or a
+/// method's first argument.
 bool ValueGiven(const zsLuaEffectCall& call)
 {
-    return !call.L || call.nValueIndex == 0 || lua_toboolean(call.L, call.nValueIndex) != 0;
+    const int idx = call.nValueIndex ? call.nValueIndex : call.nObjectIndex == 1 ? 2 : 0;
+    return !call.L || idx == 0 || lua_toboolean(call.L, idx) != 0;
 }
 
 /// A call that throws away what the next save must write.
@@ -358,6 +365,24 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     return false;
 }
 
+/// A document's or its dictionary's own life call (they free or replace nodes on screen).
+bool HoldsDocumentLife(const zsLuaEffectCall& call, zcDocument* doc)
+{
+    if (!doc)
+        return false;
+    if (Is(call.pType, "zcDocument"))
+        return IsOneOf(call.pName, {"CreateDoc", "Destroy", "DeleteDoc", "OnLoaded", "SetDocumentRoot", "SetDictionary"});
+    return Is(call.pType, "zcDictionary") && IsOneOf(call.pName, {"Destroy", "SetDoc"});
+}
+
+/// A dictionary the script made given the program's document.
+bool GivesHeldDocument(const zsLuaEffectCall& call)
+{
+    zcDocument* held = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    return held && call.L && Is(call.pType, "zcDictionary") && Is(call.pName, "SetDoc") &&
+           zLuaToObject(call.L, 2) == static_cast<void*>(held);
+}
+
 /// A write of the section list or the selection of a context (no document change).
 bool IsContextWrite(const zsLuaEffectCall& call)
 {
@@ -388,6 +413,28 @@ bool ContextWriteAllowed(const zsLuaEffectCall& call, std::string& refusal)
         return true;
     }
     return zCheckContextSection(*static_cast<const zcSection*>(value), reason) || Refuse(refusal, call, reason);
+}
+
+void Announce(Record* r);
+
+/// Runs the post-edit sequence now for what the run changed so far (before a command that saves
+/// or closes a document: the save then writes the entries numbered, flagged and sorted, and the
+/// document is not marked changed again after it); the run end does not repeat it. Entries the
+/// script took out and may still put somewhere are left to the run end.
+void Settle(Record* r)
+{
+    r->aFrames.push_back({zeScriptRunKind::ReadOnly, "the script's changes are announced"});
+    Announce(r);
+    r->aFrames.pop_back();
+    for (auto& [entry, change] : r->mapEntries) {
+        change.bPending = change.bNew = change.bInsertHandled = false;
+        change.sLemmaBefore = LemmaKey(entry);
+    }
+    r->aStructure.clear();
+    r->aStyles.clear();
+    r->aSettings.clear();
+    r->aResort.clear();
+    r->aStyleSwitched.clear();
 }
 
 bool Before(const zsLuaEffectCall& call, std::string& refusal)
@@ -429,6 +476,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     }
     if (Is(call.pType, "zcFilter") && SectionUsesFilter(call.pObject))
         return Refuse(refusal, call, "the filter a section uses is read-only; nothing was changed");
+    if (!doc && GivesHeldDocument(call))
+        return Refuse(refusal, call, "the program holds this document; a dictionary the script made joins it "
+                                     "through no call");
     if (!doc) {
         // An object of no open document: a scratch object changes freely.
         if (r)
@@ -460,12 +510,19 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             subject = target;
         }
     }
+    if (effect == zLUA_EFFECT_DOCUMENT_LIFE && HoldsDocumentLife(call, doc))
+        return Refuse(refusal, call, "the program holds this document, its nodes are on screen; close it with "
+                                     "zFrameWindow():TryCloseCurrentDocument()");
     Span span;
     span.pDoc = doc;
     span.eEffect = effect;
     switch (effect) {
-    case zLUA_EFFECT_COMMAND:
     case zLUA_EFFECT_DOCUMENT_LIFE:
+        // A save (or a close) sees what the run changed so far as the menu leaves it.
+        Settle(r);
+        r->aSpans.push_back(std::move(span));
+        return true;
+    case zLUA_EFFECT_COMMAND:
         // A program command asks, checks out, locks and announces itself.
         r->aSpans.push_back(std::move(span));
         return true;
@@ -530,6 +587,23 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     return true;
 }
 
+/// The insert handling or the lemma-sign rule a script ran itself on an entry: the run end does
+/// not run it again (what the script changed after it still counts).
+void NoteInsertHandling(Record* r, const zsLuaEffectCall& call)
+{
+    const bool insert = Is(call.pName, "Helper_OnInsertNewLemma");
+    if (!insert && !Is(call.pName, "zLemmaSignHasChanged"))
+        return;
+    zcNode* node = IsNodeType(call.pType) ? static_cast<zcNode*>(call.pObject) : nullptr;
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    auto it = entry ? r->mapEntries.find(entry) : r->mapEntries.end();
+    if (it == r->mapEntries.end())
+        return;
+    if (insert)
+        it->second.bInsertHandled = true;
+    it->second.sLemmaBefore = LemmaKey(entry);
+}
+
 void After(const zsLuaEffectCall& call)
 {
     Record* r = t_pRecord;
@@ -541,6 +615,9 @@ void After(const zsLuaEffectCall& call)
     zcDocument* doc = span.pDoc;
     if (!doc)
         return;  // a scratch object's call
+    if (std::uncaught_exceptions() > 0)
+        return;  // the call refused its arguments by throwing: it changed nothing
+    NoteInsertHandling(r, call);
     zcNode* target = static_cast<zcNode*>(call.pTarget);
     switch (span.eEffect) {
     case zLUA_EFFECT_ENTRY:
@@ -567,12 +644,19 @@ void After(const zsLuaEffectCall& call)
             AddOnce(r->aStructure, doc);
         break;
     case zLUA_EFFECT_STYLES:
-        if (IsOneOf(call.pName, {"zStyleSetsChanged", "zStyleChanged", "zMasksChanged"}))
+        if (zMarkSettingsCall(doc, call.pType, call.pName) == zeSettingsFollowUp::StyleSetSwitched)
+            AddOnce(r->aStyleSwitched, doc);
+        else if (IsOneOf(call.pName, {"zStyleSetsChanged", "zStyleChanged", "zMasksChanged"}))
             r->aStyles.erase(std::remove(r->aStyles.begin(), r->aStyles.end(), doc), r->aStyles.end());
         else
             AddOnce(r->aStyles, doc);
         break;
     case zLUA_EFFECT_SETTINGS:
+        if (zMarkSettingsCall(doc, call.pType, call.pName) == zeSettingsFollowUp::ResortSection) {
+            auto* section = static_cast<zcLanguage*>(call.pObject);
+            if (std::find(r->aResort.begin(), r->aResort.end(), std::make_pair(doc, section)) == r->aResort.end())
+                r->aResort.emplace_back(doc, section);
+        }
         AddOnce(r->aSettings, doc);
         break;
     case zLUA_EFFECT_FREE:
@@ -626,10 +710,20 @@ void Announce(Record* r)
             Evt_EntryChanged.Trigger(nullptr, entry);
         }
         ++g_nEntries;
-        if (change.bNew)
+        if (change.bNew && !change.bInsertHandled)
             Helper_OnInsertNewLemma(entry, true);
         else if (LemmaKey(entry) != change.sLemmaBefore)
             zLemmaSignHasChanged(entry, false);
+    }
+    for (const auto& [doc, section] : r->aResort) {
+        if (zGetNodeDoc(section) != doc)
+            continue;  // the section left the document
+        zcDocumentWriteLock lock(doc);
+        section->ResortEntries(true, true, true);
+    }
+    for (zcDocument* doc : r->aStyleSwitched) {
+        zcDocumentWriteLock lock(doc);
+        Evt_StylesChanged.Trigger(nullptr, doc->GetCurrentStyles());
     }
     for (zcDocument* doc : r->aStructure) {
         zcDocumentWriteLock lock(doc);

@@ -1223,6 +1223,8 @@ void zLuaPushNarrow(lua_State* L, const char* text)
         lua_pushnil(L);
 }
 
+void zLuaPushNarrow(lua_State* L, const std::string& bytes) { lua_pushlstring(L, bytes.data(), bytes.size()); }
+
 void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
 namespace {
 void MarkScratch(lua_State* L, bool scratch)
@@ -1521,6 +1523,14 @@ bool zLuaIsScratchObject(lua_State* L, int idx)
     return box && box->bScratch && !box->bDead;
 }
 
+void zLuaHandOver(lua_State* L, int idx)
+{
+    if (zsBox* box = ToBoxOrInstance(L, idx)) {
+        box->bOwned = false;
+        box->bScratch = false;
+    }
+}
+
 // ---- inspection -----------------------------------------------------------------------------
 
 std::string zLuaTypeName(lua_State* L, int idx)
@@ -1595,8 +1605,10 @@ zsLuaEffectCall zLuaEffectOf(lua_State* L, zeLuaEffect effect, const char* name,
             call.eEffect = DerivesFrom(type, "zcNode") ? zLUA_EFFECT_ENTRY : zLUA_EFFECT_SETTINGS;
     }
     const zsBox* target = targetIdx > 0 ? ToBoxOrInstance(L, targetIdx) : nullptr;
-    if (target && !target->bDead && DerivesFrom(target->pType, "zcNode"))
+    if (target && !target->bDead && DerivesFrom(target->pType, "zcNode")) {
         call.pTarget = target->p;
+        call.bTargetOwnedByLua = target->bOwned && effect != zLUA_EFFECT_FREE;
+    }
     return call;
 }
 
@@ -1604,7 +1616,11 @@ zcLuaEffectScope::zcLuaEffectScope(zsLuaFailure& failure, const zsLuaEffectCall&
 {
     const zfnLuaEffectBefore before = g_fnEffectBefore.load();
     std::string refusal;
-    if (!before) {
+    if (call.bTargetOwnedByLua) {
+        m_bAllowed = false;
+        refusal = std::string(call.pName ? call.pName : "") +
+                  ": a node made with new_local joins no tree (its collector would free it there); make it with new";
+    } else if (!before) {
         // No gate: what the script made itself is its own; anything else may be a document's.
         m_bAllowed = call.L && call.nObjectIndex > 0 && zLuaIsScratchObject(call.L, call.nObjectIndex);
         if (!m_bAllowed)

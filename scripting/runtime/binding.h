@@ -145,6 +145,8 @@ void zLuaPushWide(lua_State* L, const wchar_t* text);
 void zLuaPushWide(lua_State* L, const std::wstring& text);
 /// The bytes as they are; nil for a null pointer.
 void zLuaPushNarrow(lua_State* L, const char* text);
+/// All the bytes, embedded zeros included.
+void zLuaPushNarrow(lua_State* L, const std::string& bytes);
 /// The object as a value of `type` (may start with "const "), not owned; nil for null.
 void zLuaPushObject(lua_State* L, void* object, const char* type);
 /// The same, owned by Lua (a new object, or a result copied to the heap).
@@ -168,6 +170,9 @@ struct zsLuaEffectCall
     lua_State* L = nullptr;        ///< the call's stack
     int nValueIndex = 0;           ///< stack index of the value assigned or the flag set (0: none)
     int nObjectIndex = 0;          ///< stack index of the object's value (0: none; see zcLuaEffectScope)
+    /// The target is owned by Lua (made with `new_local`): the collector would free it, so it
+    /// joins no tree; zcLuaEffectScope refuses such a call before the gate is asked.
+    bool bTargetOwnedByLua = false;
 };
 
 /// The call a generated wrapper makes of the object at `objectIdx`: an object lying inside
@@ -293,6 +298,9 @@ struct zsLuaPackageCounts
 /// Whether the value at `idx` is an object the script made (by a constructor, a copy returned by
 /// value, or what lies inside one).
 bool zLuaIsScratchObject(lua_State* L, int idx);
+/// The object at `idx` was taken over by the program (a document keeps it): Lua no longer owns
+/// it and the script's `delete` and `tolua.takeownership` refuse it.
+void zLuaHandOver(lua_State* L, int idx);
 
 // ---- inspection (tests and the "tolua" table) ------------------------------------------------
 /// The type name zLuaTypeName gives the value at `idx`.

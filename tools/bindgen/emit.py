@@ -164,7 +164,7 @@ def scalar_push(kind, expr):
         return "zLuaPushBoolean(L, %s);" % expr
     if kind == "wide":
         return "zLuaPushWide(L, %s);" % expr
-    return "zLuaPushNarrow(L, (%s).c_str());" % expr
+    return "zLuaPushNarrow(L, %s);" % expr
 
 
 class Emitter:
@@ -549,6 +549,8 @@ class Emitter:
                 else:
                     lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
                 pushed += 1
+        if fn.notes.get("takes") and obj_params:
+            lines.append("    zLuaHandOver(L, %d);" % obj_params[0][0])
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines

@@ -21,6 +21,7 @@ ANNOTATIONS = {
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
     "index": 1,         # the class's values read elements of this pointer type by index ([i], size())
+    "takes": 0,         # self keeps the first object argument: Lua hands it over after the call
 }
 
 

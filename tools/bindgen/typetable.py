@@ -56,6 +56,7 @@ OPAQUE = {
     "zTEXT_HANDLE": "zTEXT_HANDLE",
     "zsHighlight": "zsHighlight",
     "zUTF32CHAR": "char32_t",
+    "zcUserManager": "zcUserManager",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.
