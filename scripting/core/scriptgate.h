@@ -38,6 +38,10 @@ void zInstallScriptGate();
 /// an entry checked out here is not asked again by the gate. False when refused.
 bool zScriptGateRequestModify(zcNode* node, bool autoCheckout);
 
+/// The operation of the innermost run of the open record that may only read ("" when none: no
+/// record, or every run of it may change documents).
+std::string zScriptReadOnlyOperation();
+
 /// What the gate has counted since the process started (tests and the benchmark).
 struct zsScriptGateCounts
 {
