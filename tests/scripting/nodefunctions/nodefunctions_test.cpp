@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Shared/editing/entryanalysis.h"
+#include "editor/control/entrydelete.h"
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/base/log.h"
@@ -512,6 +513,125 @@ TEST_F(NodeFunctions, TheChangesAreRefusedInARunThatMayOnlyRead)
         EXPECT_TRUE(Contains(got, L"documents cannot be changed while a sort runs")) << call << ": " << got;
     }
     EXPECT_FALSE(doc.IsDirty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NodeFunctions, ListItemsInlineNodesAndHomonymNumbers)
+{
+    // A sense with its part of speech; the list gets a second item of the same text.
+    std::vector<zcNode*> senses;
+    Entry(0)->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_FALSE(senses.empty());
+    zcNode* sense = senses[0];
+    zcAttribute* pos = sense->GetElement()->FindAttributeByName(L"POS");
+    zcAttrList* list = pos->GetList();
+    ASSERT_TRUE(list && sense->AttributeHasValue(pos));
+    const int held = static_cast<int>(sense->GetAttributeListID(pos));
+    int twin = 1000;
+    list->AddListItem(twin, list->GetTextFromID(held));
+    zcNode* text = nullptr;
+    std::vector<zcNode*> tes;
+    Entry(0)->FindDescendantsOfElementType(ELEMID_TE, tes);
+    ASSERT_FALSE(tes.empty());
+    for (zcNode* c : tes[0]->GetChildren())
+        if (c->IsClass(NODE_TEXTNODE))
+            text = c;
+    ASSERT_NE(text, nullptr);
+    Global("sense", sense, "zcNode");
+    Global("list", list, "zcAttrList");
+    Global("text", text, "zcNode");
+    {
+        zcLuaLock lock;
+        lua_pushinteger(g_pLua, held);
+        lua_setglobal(g_pLua, "held");
+    }
+    const struct
+    {
+        const wchar_t* body;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"return tostring(zHasListItem(sense, list, held, false))", L"true"},
+        {L"return tostring(zHasListItem(sense, list, 1000, false))", L"false"},
+        {L"return tostring(zHasListItem(sense, list, 1000, true))", L"true"},
+        {L"return tostring(zHasListItem(sense, list, 999999, true))", L"false"},
+        {L"return tostring(zHasListItem(nil, list, held, false))", L"false"},
+        {L"return tostring(zIsInlineNode(text)) .. tostring(zIsInlineNode(sense)) .. tostring(zIsInlineNode(e0))",
+         L"truefalsefalse"},
+        {L"return tostring(zIsEntryNode(e0)) .. tostring(zGetNodeEntry(text) == e0) .. tostring(zGetNodeSection(text) == section)",
+         L"truetruetrue"},
+        {L"return tostring(zGetNodeDoc(text) == doc) .. tostring(zGetNodeDictionary(text) == dict)", L"truetrue"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+
+    // Two entries of one lemma sign with wrong numbers: the numbers they get, then the repair.
+    std::vector<zcEntry*> two = Unreferenced(2);
+    ASSERT_EQ(two.size(), 2u);
+    for (zcEntry* e : two) {
+        e->SetLemmaSign(L"lime");
+        e->SetHomNum(5);
+    }
+    Section()->ResortEntries(false, false, true);
+    zcEntry* first = Section()->FindEntries(L"lime")[0];
+    zcEntry* second = Section()->FindEntries(L"lime")[1];
+    Global("first", first, "zcEntry");
+    Global("second", second, "zcEntry");
+    doc.ClearDirty();
+    EXPECT_EQ(Run(L"return zGetRecalculatedHomNum(section, first, nil, nil) .. zGetRecalculatedHomNum(section, second, nil, nil) "
+                  L".. zGetRecalculatedHomNum(section, e0 == first and e1 or e0, nil, nil)"),
+              L"120");
+    ctrl.refused = {second};
+    EXPECT_EQ(Run(L"zFixLangHomonymNumbers(section, false) return 'ok'"), L"ok");
+    EXPECT_EQ(first->GetHomNum(), 5);
+    EXPECT_EQ(second->GetHomNum(), 5);
+    EXPECT_FALSE(doc.IsDirty());
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back(), L"zFixLangHomonymNumbers: the entry \"lime\" could not be checked out; nothing was changed.");
+    ctrl.refused.clear();
+    EXPECT_EQ(Run(L"zFixLangHomonymNumbers(section, false) return 'ok'"), L"ok");
+    EXPECT_EQ(first->GetHomNum(), 1);
+    EXPECT_EQ(second->GetHomNum(), 2);
+    EXPECT_TRUE(first->HasChanged() && second->HasChanged());
+    EXPECT_TRUE(doc.IsDirty());
+}
+
+TEST_F(NodeFunctions, ADeletionAsAScriptAsksForItRefusesWhatItMayNotDeleteAndChangesNothingThen)
+{
+    std::vector<zcEntry*> three = Unreferenced(3);
+    ASSERT_EQ(three.size(), 3u);
+    zcEntry* target = three[0];
+    zcEntry* referrer = three[1];
+    zcNode* refs = doc.AllocateElementByID(ELEMID_REFERENCES);
+    referrer->AddChildOrdered(refs);
+    static_cast<zcReferences*>(refs)->AddRefEntry(target, doc.GetDTD()->GetCrossRefTypeByName(L"see")->GetID());
+    Section()->m_bRebuildRefCache = true;
+    doc.MarkReferencesStale();
+    doc.ClearDirty();
+    const int entries = Section()->GetNumEntries();
+
+    EXPECT_FALSE(zDeleteEntryUnattended(Section(), target, false)) << "another entry refers to it";
+    EXPECT_EQ(Section()->GetNumEntries(), entries);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_TRUE(Contains(warnings.back(), L"is referred to by other entries; nothing was deleted."));
+    EXPECT_FALSE(zDeleteEntryUnattended(doc.GetDictionary()->GetLanguage(1), target, true)) << "not of that section";
+    ctrl.refused = {target};
+    EXPECT_FALSE(zDeleteEntryUnattended(Section(), target, true));
+    EXPECT_TRUE(Contains(warnings.back(), L"could not be checked out; nothing was deleted."));
+    EXPECT_EQ(Section()->GetNumEntries(), entries);
+    EXPECT_FALSE(doc.IsDirty());
+
+    ctrl.refused.clear();
+    EXPECT_TRUE(zDeleteEntryUnattended(Section(), target, true));
+    EXPECT_EQ(Section()->GetNumEntries(), entries - 1);
+    EXPECT_EQ(doc.GetNumDeleted(), 1u);
+    std::vector<zcEntry*> out, in;
+    zGetRelatedReferences(referrer, out, in);
+    EXPECT_TRUE(out.empty()) << "the reference went with the entry";
+    EXPECT_TRUE(referrer->HasChanged());
+    EXPECT_TRUE(doc.IsDirty());
 }
 
 }  // namespace
