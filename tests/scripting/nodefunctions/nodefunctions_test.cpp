@@ -6,6 +6,10 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <set>
@@ -28,6 +32,8 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortplugin.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
@@ -632,6 +638,106 @@ TEST_F(NodeFunctions, ADeletionAsAScriptAsksForItRefusesWhatItMayNotDeleteAndCha
     EXPECT_TRUE(out.empty()) << "the reference went with the entry";
     EXPECT_TRUE(referrer->HasChanged());
     EXPECT_TRUE(doc.IsDirty());
+}
+
+}  // namespace
+
+namespace {
+
+/// What xmllint's --xpath prints for an attribute set: one ` Name="value"` line each, the value
+/// as XML writes it.
+std::vector<std::wstring> XmllintAttributeValues(const std::string& file, const std::string& xpath)
+{
+    std::vector<std::wstring> out;
+    const std::string command = "xmllint --xpath '" + xpath + "' '" + file + "' 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        text.append(buf, n);
+    pclose(p);
+    size_t at = 0;
+    while ((at = text.find("=\"", at)) != std::string::npos) {
+        const size_t end = text.find('"', at + 2);
+        out.push_back(zUnescapeXMLCharacters(zFromUTF8(text.substr(at + 2, end - at - 2))));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string XmllintText(const std::string& file, const std::string& xpath)
+{
+    const std::string command = "xmllint --xpath '" + xpath + "' '" + file + "' 2>/dev/null";
+    std::string text;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            text.append(buf, n);
+        pclose(p);
+    }
+    return text;
+}
+
+// Every entry's headword per section, and the headword of each sense's entry, as a script reads
+// them, equal what xmllint reads from the native XML of the same 10,000-entry fixture (Greek and
+// Hebrew headwords among them).
+TEST_F(NodeFunctions, HeadwordsAScriptListsEqualXmllintsOverTheNativeXML)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nodefunctions-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "fixture").string();
+    ASSERT_TRUE(zWriteFixtureFiles(10000, base));
+    zcDocument fixture;
+    zBuildFixtureDictionary(fixture, 10000);  // the files' dictionary: the same seed
+    const std::string xml = base + ".xml";
+    bool greek = false, hebrew = false;
+    for (int s = 0; s < fixture.GetDictionary()->GetNumLanguages(); ++s) {
+        zcLanguage* section = fixture.GetDictionary()->GetLanguage(s);
+        std::vector<zcEntry*> entries;
+        std::vector<zcNode*> senses;
+        for (int i = 0; i < section->GetNumEntries(); ++i) {
+            entries.push_back(section->GetEntry(i));
+            for (zcNode* c : section->GetEntry(i)->GetChildren())
+                if (c->GetElementTypeID() == ELEMID_SENSE)
+                    senses.push_back(c);
+        }
+        Global("entries", &entries, "vector<zcEntry*>");
+        Global("senses", &senses, "vector<zcNode*>");
+        const std::wstring listed = Run(
+            L"local out = {} for i = 0, entries:size() - 1 do out[#out + 1] = zGetAttributeAsStringByName(entries[i], 'LemmaSign') end "
+            L"out[#out + 1] = '--' "
+            L"for i = 0, senses:size() - 1 do out[#out + 1] = zGetAttributeAsStringByName(zGetNodeEntry(senses[i]), 'LemmaSign') end "
+            L"return table.concat(out, '\\n')");
+        std::vector<std::wstring> lines;
+        for (size_t from = 0;;) {
+            const size_t nl = listed.find(L'\n', from);
+            lines.push_back(listed.substr(from, nl == std::wstring::npos ? std::wstring::npos : nl - from));
+            if (nl == std::wstring::npos)
+                break;
+            from = nl + 1;
+        }
+        const auto split = std::find(lines.begin(), lines.end(), L"--");
+        ASSERT_NE(split, lines.end()) << listed.substr(0, 200);
+        const std::vector<std::wstring> headwords(lines.begin(), split), senseHeadwords(split + 1, lines.end());
+        const std::string section_ = "/zedralexicon/Database/Section[" + std::to_string(s + 1) + "]";
+        EXPECT_EQ(headwords, XmllintAttributeValues(xml, section_ + "/Lemma/@LemmaSign")) << "section " << s;
+        // Each sense's entry: as many as xmllint counts senses, in the entries' order.
+        EXPECT_EQ(std::to_string(senseHeadwords.size()) + "\n", XmllintText(xml, "count(" + section_ + "/Lemma/Sense)"));
+        std::vector<std::wstring> expanded;
+        for (zcNode* sense : senses)
+            expanded.push_back(zGetNodeEntry(sense)->GetLemmaSignL());
+        EXPECT_EQ(senseHeadwords, expanded) << "section " << s;
+        for (const std::wstring& h : headwords) {
+            greek = greek || std::any_of(h.begin(), h.end(), [](wchar_t c) { return c >= 0x370 && c <= 0x3FF; });
+            hebrew = hebrew || std::any_of(h.begin(), h.end(), [](wchar_t c) { return c >= 0x590 && c <= 0x5FF; });
+        }
+        Global("entries", nullptr, "vector<zcEntry*>");
+        Global("senses", nullptr, "vector<zcNode*>");
+    }
+    EXPECT_TRUE(greek && hebrew) << "the fixture's headwords include Greek and Hebrew";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
