@@ -426,6 +426,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             subject = target;
         }
     }
+    // A document's call on one of its nodes (zNodeModified) changes that node's entry.
+    if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument"))
+        subject = target;
     Span span;
     span.pDoc = doc;
     span.eEffect = effect;

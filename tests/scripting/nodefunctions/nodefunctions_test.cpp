@@ -302,6 +302,17 @@ TEST_F(NodeFunctions, AnEntryTheScriptAnnouncedItselfIsNotAnnouncedAgain)
     EXPECT_TRUE(doc.IsDirty());
     EXPECT_EQ(g_nEntryChanged, 1) << "announced once, by the script";
     EXPECT_EQ(zGetScriptGateCounts().nEntriesAnnounced, before.nEntriesAnnounced);
+
+    // zNodeModified of a node of an entry announces that entry: not again at the run's end.
+    std::vector<zcNode*> senses;
+    Entry(2)->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_FALSE(senses.empty());
+    Global("sense", senses[0], "zcNode");
+    EXPECT_EQ(Run(L"zNodeModified(doc, sense, true, true) return 'ok'"), L"ok");
+    EXPECT_EQ(zGetScriptGateCounts().nEntriesAnnounced, before.nEntriesAnnounced);
+    EXPECT_EQ(ctrl.nAsked, 2) << "each entry checked out once";
+    EXPECT_TRUE(Contains(Run(L"zNodeModified(doc, sense, true, true)", zeScriptRunKind::ReadOnly),
+                         L"zNodeModified: documents cannot be changed while a sort runs"));
 }
 
 TEST_F(NodeFunctions, LemmaSignHasChangedOutsideASectionLogsItsWarningAndChangesNothing)
