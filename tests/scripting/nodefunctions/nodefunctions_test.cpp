@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortplugin.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
@@ -489,6 +491,35 @@ TEST_F(NodeFunctions, CombineHomonymsLeavesOneEntryHoldingBothEntriesSensesInOrd
     EXPECT_TRUE(doc.IsDirty());
     // Nothing left to combine.
     EXPECT_EQ(Run(L"return tostring(zCombineHomonyms(section, doc))"), L"false");
+
+    // Saved and opened again: one "lime" holding both entries' content in order.
+    std::vector<std::wstring> xml;
+    for (zcNode* c : children)
+        xml.push_back(c->GenerateXML(true, true));
+    const std::string file = (std::filesystem::temp_directory_path() / ("combine-" + std::to_string(getpid()) + ".zddict")).string();
+    std::filesystem::remove(file);
+    {
+        zcZedraFile io;
+        io.SetDoc(&doc);
+        ASSERT_EQ(io.SaveAs(zFromUTF8(file)), 0);
+        io.SetDoc(nullptr);
+    }
+    zcDocument reopened;
+    zcZedraFile io;
+    io.AttachDoc(&reopened);
+    ASSERT_GT(io.OpenDatasource(zFromUTF8(file)), 0);
+    int progress = 0;
+    std::wstring status;
+    while (io.LoadDictionary(progress, status) > 0) {
+    }
+    io.DetachDoc();
+    const std::vector<zcEntry*> limes = reopened.GetDictionary()->GetLanguage(0)->FindEntries(L"lime");
+    ASSERT_EQ(limes.size(), 1u);
+    ASSERT_EQ(static_cast<size_t>(limes[0]->GetNumChildren()), xml.size());
+    for (size_t i = 0; i < xml.size(); ++i)
+        EXPECT_EQ(limes[0]->GetChild(static_cast<int>(i))->GenerateXML(true, true), xml[i]) << i;
+    EXPECT_EQ(reopened.GetDictionary()->GetLanguage(0)->GetNumEntries(), entries - 1);
+    std::filesystem::remove(file);
 }
 
 TEST_F(NodeFunctions, CombineHomonymsLeavesEntriesOthersReferToAndNumberedHomonymsApart)
@@ -748,6 +779,56 @@ TEST_F(NodeFunctions, HeadwordsAScriptListsEqualXmllintsOverTheNativeXML)
         Global("senses", nullptr, "vector<zcNode*>");
     }
     EXPECT_TRUE(greek && hebrew) << "the fixture's headwords include Greek and Hebrew";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The entries a script finds an entry referring to are those its references name in the native
+// XML of the fixture, as xmllint reads them.
+TEST_F(NodeFunctions, TheEntriesAnEntryRefersToAreThoseXmllintReadsFromTheNativeXML)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("referred-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "fixture").string();
+    ASSERT_TRUE(zWriteFixtureFiles(300, base));
+    const std::string xml = base + ".xml";
+    zcDocument fixture;
+    zBuildFixtureDictionary(fixture, 300);
+    const std::vector<std::wstring> ids = XmllintAttributeValues(xml, "//Lemma/@id");
+    const std::vector<std::wstring> signs = XmllintAttributeValues(xml, "//Lemma/@LemmaSign");
+    ASSERT_EQ(ids.size(), signs.size());
+    std::map<std::wstring, std::wstring> signOf;
+    for (size_t i = 0; i < ids.size(); ++i)
+        signOf[ids[i]] = signs[i];
+
+    std::vector<zcEntry*> referring;
+    for (int s = 0; s < fixture.GetDictionary()->GetNumLanguages(); ++s)
+        for (int i = 0; i < fixture.GetDictionary()->GetLanguage(s)->GetNumEntries(); ++i) {
+            zcEntry* e = fixture.GetDictionary()->GetLanguage(s)->GetEntry(i);
+            for (zcNode* c : e->GetChildren())
+                if (c->IsKindOfClass(NODE_REFERENCES) && referring.size() < 12) {
+                    referring.push_back(e);
+                    break;
+                }
+        }
+    ASSERT_GE(referring.size(), 5u);
+    for (zcEntry* e : referring) {
+        Global("x", e, "zcEntry");
+        const std::wstring got = Run(L"local r = vector_zcEntry__:new_local() zEntryFindReferred(x, r) local out = {} "
+                                     L"for i = 0, r:size() - 1 do out[#out + 1] = zGetAttributeAsStringByName(r[i], 'LemmaSign') end "
+                                     L"return table.concat(out, '|')");
+        std::wstring want;
+        for (const std::wstring& id : XmllintAttributeValues(
+                 xml, "//Lemma[@id=\"" + std::to_string(e->GetID()) + "\"]/References/reflemma/@lemmaid")) {
+            if (!want.empty())
+                want += L"|";
+            want += signOf[id];
+        }
+        EXPECT_EQ(got, want) << e->GetLemmaSignL();
+    }
     std::filesystem::remove_all(dir);
 }
 
