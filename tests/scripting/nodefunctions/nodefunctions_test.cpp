@@ -317,6 +317,29 @@ TEST_F(NodeFunctions, AnEntryTheScriptAnnouncedItselfIsNotAnnouncedAgain)
                          L"zNodeModified: documents cannot be changed while a sort runs"));
 }
 
+int g_nLemmaSignChanged = 0;
+void CountLemmaSignChanged(zcEntry*, const std::vector<zcEntry*>&, bool)
+{
+    ++g_nLemmaSignChanged;
+}
+
+TEST_F(NodeFunctions, ALemmaSignChangeTheScriptAnnouncedItselfIsNotAnnouncedAgain)
+{
+    zcAttribute* lemma = doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    Global("lemma", lemma, "zcAttribute");
+    g_nLemmaSignChanged = 0;
+    zSetLemmaSignChangedListener(&CountLemmaSignChanged);
+    // The lemma sign written (emptied, as an invalid time writes it), then announced by the script.
+    EXPECT_EQ(Run(L"zSetChangedTimestampAttr(e1, lemma, zGetChangedTimestampAttr(e1, lemma)) "
+                  L"zLemmaSignHasChanged(e1) return 'ok'"),
+              L"ok");
+    EXPECT_EQ(g_nLemmaSignChanged, 1);
+    // Not announced by the script: the run's end does it.
+    EXPECT_EQ(Run(L"zSetChangedTimestampAttr(e2, lemma, zGetChangedTimestampAttr(e2, lemma)) return 'ok'"), L"ok");
+    EXPECT_EQ(g_nLemmaSignChanged, 2);
+    zSetLemmaSignChangedListener(nullptr);
+}
+
 TEST_F(NodeFunctions, LemmaSignHasChangedOutsideASectionLogsItsWarningAndChangesNothing)
 {
     auto* loose = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
