@@ -3,9 +3,11 @@
 #include <climits>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
 #include "Shared/testdata/testdata.h"
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortfile.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
@@ -55,6 +57,12 @@ int zScriptRequestLoadAll(zcLanguage* section, bool flag, zcNode* keep, bool& no
     if (!LoadAllowed("zRequestLoadAll"))
         return -1;
     return zRequestLoadAll(section, flag, keep, &nodeInvalidated);
+}
+
+std::wstring zScriptGetAttributeAsStringByName(zcNode* node, const std::wstring& name)
+{
+    const bool load = node && zApp()->GetCurrentIO() && LoadAllowed("zGetAttributeAsStringByName");
+    return zGetAttributeAsStringByName(node, name, load);
 }
 
 zcSortMethod* zScriptLoadSortPlugin(const std::wstring& path, zcDocument* doc, wxWindow*)

@@ -29,6 +29,10 @@ bool zScriptRequestLoadSafe(zcNode* node);
 /// zRequestLoadAll with the flag's address; -1 in a run that may only read.
 int zScriptRequestLoadAll(zcLanguage* section, bool flag, zcNode* keep, bool& nodeInvalidated);
 
+/// zGetAttributeAsStringByName; in a run that may only read the entry is not loaded (a visible
+/// warning says so) and the value is read as the entry stands.
+std::wstring zScriptGetAttributeAsStringByName(zcNode* node, const std::wstring& name);
+
 /// Reads a ".zdsort" file into a new method that the caller owns (the document does not take it:
 /// that is AddSortMethod's). Null for a bad file or no document, the reason logged.
 zcSortMethod* zScriptLoadSortPlugin(const std::wstring& path, zcDocument* doc, wxWindow* parent);

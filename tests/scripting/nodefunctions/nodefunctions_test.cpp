@@ -22,6 +22,7 @@
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/checkout.h"
@@ -65,6 +66,18 @@ struct SCountingSort : zcSort
     {
         ++nCompared;
         return std::wcscmp(a, b);
+    }
+};
+
+/// A storage driver that only counts the entries it is asked to load.
+struct SCountingIO : zcIO
+{
+    int nLoads = 0;
+    bool LoadEntry(zcNode*, bool& invalidated, bool) override
+    {
+        ++nLoads;
+        invalidated = false;
+        return true;
     }
 };
 
@@ -404,6 +417,17 @@ TEST_F(NodeFunctions, ALoadRequestedFromARunThatMayOnlyReadAnswersFalseWithItsWa
               L"falsefalse-1");
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings[0], L"zRequestLoad: entries cannot be loaded while an event handler runs");
+
+    // A value by name loads its entry through the driver in a user's run only.
+    SCountingIO io;
+    zApp()->AppSetIO(&io);
+    const std::wstring lemma = Entry(0)->GetLemmaSignL();
+    EXPECT_EQ(Run(L"return zGetAttributeAsStringByName(e0, 'LemmaSign')", zeScriptRunKind::ReadOnly, "a sort"), lemma);
+    EXPECT_EQ(io.nLoads, 0);
+    EXPECT_EQ(warnings.back(), L"zGetAttributeAsStringByName: entries cannot be loaded while a sort runs");
+    EXPECT_EQ(Run(L"return zGetAttributeAsStringByName(e0, 'LemmaSign')"), lemma);
+    EXPECT_EQ(io.nLoads, 1);
+    zApp()->AppSetIO(nullptr);
 }
 
 TEST_F(NodeFunctions, RelatedReferencesEmptyTheListsThenFillThemAsTheEntrysReferencesSay)
