@@ -8,6 +8,7 @@
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodechecks.h"
 #include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/coreevents.h"
@@ -63,6 +64,41 @@ std::vector<zcEntry*> WouldRenumber(const std::vector<std::vector<zcEntry*>>& gr
             if (g[k]->GetHomNum() != (g.size() == 1 ? 0 : static_cast<int>(k) + 1))
                 out.push_back(g[k]);
     return out;
+}
+
+/// The entry's own values besides its lemma sign, homonym number and the stamps the program
+/// writes: what combining must not lose.
+bool IsContentAttribute(const zcAttribute* a)
+{
+    if (!a || a->GetID() == ATTRID_ENTRY_LEMMASIGN || a->GetID() == ATTRID_ENTRY_HOMNUM)
+        return false;
+    switch (a->GetDefaultType()) {
+    case ATTRDEF_FIXED:
+    case ATTRDEF_AUTONUMBER:
+    case ATTRDEF_USERCREATED:
+    case ATTRDEF_USERCHANGED:
+    case ATTRDEF_DATECREATED:
+    case ATTRDEF_DATECHANGED:
+        return false;
+    default:
+        return true;
+    }
+}
+
+/// The values of `from` that `into` lacks (to copy); false when both hold different values of
+/// one attribute (combining would lose one of them).
+bool ValuesToTake(zcEntry* into, zcEntry* from, std::vector<const zcAttribute*>& take)
+{
+    for (unsigned i = 0; i < from->GetNumAttributes(); ++i) {
+        const zcAttribute* a = from->GetAttributeDescriptor(static_cast<int>(i));
+        if (!IsContentAttribute(a) || !zAttributeHasValue(from, a, false))
+            continue;
+        if (!zAttributeHasValue(into, a, false))
+            take.push_back(a);
+        else if (into->GetAttributeRawAsString(a) != from->GetAttributeRawAsString(a))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -145,8 +181,16 @@ bool zCombineHomonyms(zcLanguage* section, zcDocument* doc)
     }
     if (joins.empty())
         return false;
+    std::vector<std::pair<zcEntry*, std::vector<const zcAttribute*>>> values;
     for (const Join& j : joins)
         for (zcEntry* from : j.aFrom) {
+            std::vector<const zcAttribute*> take;
+            if (!ValuesToTake(j.pInto, from, take)) {
+                moLogVisibleWarningStr(L"zCombineHomonyms: the entries \"" + from->GetLemmaSignL() +
+                                       L"\" hold different values of one field; nothing was combined.");
+                return false;
+            }
+            values.emplace_back(from, std::move(take));
             std::vector<zcReferences*> referrers;
             LemmaFindReferrers(from, referrers);
             if (!referrers.empty()) {
@@ -160,8 +204,11 @@ bool zCombineHomonyms(zcLanguage* section, zcDocument* doc)
 
     zcDocumentWriteLock lock(doc);
     std::vector<zcEntry*> kept;
+    size_t v = 0;
     for (const Join& j : joins) {
         for (zcEntry* from : j.aFrom) {
+            for (const zcAttribute* a : values[v++].second)
+                j.pInto->SetAttributeRawByString(a, from->GetAttributeRawAsString(a).c_str(), false);
             while (from->GetNumChildren() > 0) {
                 zcNode* child = from->GetChild(0);
                 from->RemoveChild(child);

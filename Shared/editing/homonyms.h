@@ -29,9 +29,10 @@ bool zFixLangHomonymNumbers(zcLanguage* section, bool stamp);
 
 /// Combines the entries of equal lemma sign whose homonym numbers are equal, or missing (0) on
 /// one of them: the children of each later entry move, in order, to the end of the first one,
-/// then the emptied entry is deleted from the document (recorded for the next save); the groups
-/// are renumbered. An entry other entries refer to is not combined (a warning names it) and
-/// neither is anything else: content and references are never dropped. True when entries were
+/// its field values the first one lacks are copied, then the emptied entry is deleted from the
+/// document (recorded for the next save); the groups are renumbered. When an entry other entries
+/// refer to would go, or two entries hold different values of one field, nothing is combined (a
+/// warning names the entry): content and references are never dropped. True when entries were
 /// combined; false when there was nothing to combine or it was refused. `doc` may be null (the
 /// section's document).
 bool zCombineHomonyms(zcLanguage* section, zcDocument* doc);

@@ -501,14 +501,22 @@ TEST_F(NodeFunctions, CombineHomonymsLeavesOneEntryHoldingBothEntriesSensesInOrd
 {
     std::vector<zcEntry*> two = Unreferenced(2);
     ASSERT_EQ(two.size(), 2u);
+    zcElement* entryElem = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const zcAttribute* pron = entryElem->FindAttributeByID(ATTRID_ENTRY_PRONUNCIATION);
+    const zcAttribute* etym = entryElem->FindAttributeByName(L"Etymology");
+    ASSERT_TRUE(pron && etym);
     for (zcEntry* e : two) {
         e->SetLemmaSign(L"lime");
         e->SetHomNum(0);
+        e->SetAttributeRawByString(pron, L"/la\u026am/", false);
+        e->SetAttributeRawByString(etym, L"", false);
     }
     Section()->ResortEntries(false, false, true);
     std::vector<zcNode*> children;
     zcEntry* first = Section()->FindEntries(L"lime")[0];
     zcEntry* second = Section()->FindEntries(L"lime")[1];
+    // The later entry's etymology goes over to the first; equal pronunciations are one.
+    second->SetAttributeRawByString(etym, L"From Latin", false);
     for (zcEntry* e : {first, second})
         for (int i = 0; i < e->GetNumChildren(); ++i)
             children.push_back(e->GetChild(i));
@@ -533,6 +541,8 @@ TEST_F(NodeFunctions, CombineHomonymsLeavesOneEntryHoldingBothEntriesSensesInOrd
     for (size_t i = 0; i < children.size(); ++i)
         EXPECT_EQ(kept->GetChild(static_cast<int>(i)), children[i]) << i;
     EXPECT_EQ(Section()->GetNumEntries(), entries - 1);
+    EXPECT_EQ(kept->GetAttributeRawAsString(etym), L"From Latin");
+    EXPECT_EQ(kept->GetAttributeRawAsString(pron), L"/la\u026am/");
     EXPECT_EQ(doc.GetNumDeleted(), 1u) << "the emptied entry is recorded for the next save";
     EXPECT_TRUE(kept->HasChanged());
     EXPECT_TRUE(doc.IsDirty());
@@ -580,6 +590,23 @@ TEST_F(NodeFunctions, CombineHomonymsLeavesEntriesOthersReferToAndNumberedHomony
     Section()->ResortEntries(false, false, true);
     EXPECT_EQ(Run(L"return tostring(zCombineHomonyms(section, doc))"), L"false") << "1 and 2 are homonyms";
     EXPECT_EQ(Section()->FindEntries(L"lime").size(), 2u);
+
+    // Without numbers but with two pronunciations: one would be lost, nothing is combined.
+    const zcAttribute* pron = doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_PRONUNCIATION);
+    two[0]->SetHomNum(0);
+    two[1]->SetHomNum(0);
+    two[0]->SetAttributeRawByString(pron, L"/one/", false);
+    two[1]->SetAttributeRawByString(pron, L"/two/", false);
+    Section()->ResortEntries(false, false, true);
+    doc.ClearDirty();
+    EXPECT_EQ(Run(L"return tostring(zCombineHomonyms(section, doc))"), L"false");
+    EXPECT_EQ(Section()->FindEntries(L"lime").size(), 2u);
+    EXPECT_FALSE(doc.IsDirty());
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back(), L"zCombineHomonyms: the entries \"lime\" hold different values of one field; nothing was combined.");
+    two[0]->SetHomNum(1);
+    two[1]->SetHomNum(2);
+    Section()->ResortEntries(false, false, true);
 
     // A third "lime" without number that another entry refers to.
     two[2]->SetLemmaSign(L"lime");
