@@ -51,8 +51,10 @@ void Renumber(zcLanguage* section, const std::vector<zcEntry*>& entries, bool st
 {
     std::vector<zcEntry*> changed;
     section->FixHomonymNumbers(entries, changed);
-    for (zcEntry* e : changed)
+    for (zcEntry* e : changed) {
         e->SetChanged(true, stamp);
+        Evt_LemmaHomNumChanged.Trigger(nullptr, e);
+    }
 }
 
 /// The entries whose number a renumbering of their groups changes.

@@ -24,7 +24,7 @@ int zGetRecalculatedHomNum(zcLanguage* section, zcEntry* entry, const zcAttribut
 
 /// Renumbers every lemma group of the section 1..n in section order (0 alone), the section put
 /// in order first when it is not; the entries whose number changes are marked changed, stamped
-/// when `stamp`. False when nothing could be renumbered (a refused check-out, no section).
+/// when `stamp`, and announced with Evt_LemmaHomNumChanged (as combining does). False when nothing could be renumbered (a refused check-out, no section).
 bool zFixLangHomonymNumbers(zcLanguage* section, bool stamp);
 
 /// Combines the entries of equal lemma sign whose homonym numbers are equal, or missing (0) on

@@ -81,6 +81,12 @@ struct SCountingIO : zcIO
     }
 };
 
+int g_nHomNumChanged = 0;
+void CountHomNumChanged(zcEvent*, void*, void*, void*)
+{
+    ++g_nHomNumChanged;
+}
+
 int g_nEntryChanged = 0;
 void CountEntryChanged(zcEvent*, void*, void*, void*)
 {
@@ -713,7 +719,11 @@ TEST_F(NodeFunctions, ListItemsInlineNodesAndHomonymNumbers)
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back(), L"zFixLangHomonymNumbers: the entry \"lime\" could not be checked out; nothing was changed.");
     ctrl.refused.clear();
+    g_nHomNumChanged = 0;
+    Evt_LemmaHomNumChanged.AddHandler(this, &CountHomNumChanged);
     EXPECT_EQ(Run(L"zFixLangHomonymNumbers(section, false) return 'ok'"), L"ok");
+    Evt_LemmaHomNumChanged.RemoveHandler(this);
+    EXPECT_EQ(g_nHomNumChanged, 2) << "the lists follow the new numbers";
     EXPECT_EQ(first->GetHomNum(), 1);
     EXPECT_EQ(second->GetHomNum(), 2);
     EXPECT_TRUE(first->HasChanged() && second->HasChanged());
