@@ -72,19 +72,8 @@ std::vector<zcEntry*> WouldRenumber(const std::vector<std::vector<zcEntry*>>& gr
 /// writes: what combining must not lose.
 bool IsContentAttribute(const zcAttribute* a)
 {
-    if (!a || a->GetID() == ATTRID_ENTRY_LEMMASIGN || a->GetID() == ATTRID_ENTRY_HOMNUM)
-        return false;
-    switch (a->GetDefaultType()) {
-    case ATTRDEF_FIXED:
-    case ATTRDEF_AUTONUMBER:
-    case ATTRDEF_USERCREATED:
-    case ATTRDEF_USERCHANGED:
-    case ATTRDEF_DATECREATED:
-    case ATTRDEF_DATECHANGED:
-        return false;
-    default:
-        return true;
-    }
+    return a && a->GetID() != ATTRID_ENTRY_LEMMASIGN && a->GetID() != ATTRID_ENTRY_HOMNUM &&
+           !zIsBookkeepingDefault(a->GetDefaultType());
 }
 
 /// The values of `from` that `into` lacks (to copy); false when both hold different values of

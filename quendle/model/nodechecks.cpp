@@ -17,19 +17,6 @@ bool IsBlank(const std::wstring& text)
   return true;
 }
 
-// Attribute kinds whose values the program keeps by itself rather than the user's content.
-bool IsBookkeeping(zeDefaultType t)
-{
-  switch (t) {
-    case ATTRDEF_FIXED:
-    case ATTRDEF_AUTONUMBER:
-    case ATTRDEF_USERCREATED:
-    case ATTRDEF_USERCHANGED:
-    case ATTRDEF_DATECREATED:
-    case ATTRDEF_DATECHANGED: return true;
-    default: return false;
-  }
-}
 
 bool EqualsDefault(const zcNode* node, const zcAttribute* attr)
 {
@@ -63,7 +50,7 @@ bool NodeIsEmpty(const zcNode* node)
   }
   for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
     const zcAttribute* a = node->GetAttributeDescriptor((int)i);
-    if (a && !IsBookkeeping(a->GetDefaultType()) && zAttributeHasValue(node, a, true)) return false;
+    if (a && !zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true)) return false;
   }
   return true;
 }
@@ -121,4 +108,17 @@ bool zHasListItem(const zcNode* node, const zcAttrList* list, unsigned itemID, b
     }
   }
   return false;
+}
+
+bool zIsBookkeepingDefault(zeDefaultType t)
+{
+  switch (t) {
+    case ATTRDEF_FIXED:
+    case ATTRDEF_AUTONUMBER:
+    case ATTRDEF_USERCREATED:
+    case ATTRDEF_USERCHANGED:
+    case ATTRDEF_DATECREATED:
+    case ATTRDEF_DATECHANGED: return true;
+    default: return false;
+  }
 }

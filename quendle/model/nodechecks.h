@@ -36,6 +36,10 @@ const wchar_t* GetDefDefinition(const zcNode* node);
 // of that type. No such relation, or a node without element type: false.
 bool zMayAddMoreChildren(const zcNode* node, moID childElemID);
 
+// True for the attribute kinds whose values the program keeps by itself rather than the user's
+// content: fixed values, automatic numbers, user- and date-created/-changed stamps.
+bool zIsBookkeepingDefault(zeDefaultType t);
+
 // True for a node that lies within the running text of its parent: a text or CDATA node, or an
 // element node whose parent also holds a text or CDATA child (inline markup in mixed content).
 // Entries, sections and the dictionary are never inline.
