@@ -286,10 +286,10 @@ std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query,
     return path;
 }
 
-std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name)
+std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name, bool load)
 {
     if (!node) return std::wstring();
-    if (node->GetElementTypeID() == ELEMID_ENTRY && zApp()->GetCurrentIO()) zRequestLoad(node);
+    if (load && node->GetElementTypeID() == ELEMID_ENTRY && zApp()->GetCurrentIO()) zRequestLoad(node);
     for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
         zcAttribute* a = node->GetAttributeDescriptor((int)i);
         if (a && (a->GetDescriptorName() == name || name == a->GetName())) return node->GetAttributeDeprecatedAsStringByIndex(i);

@@ -85,8 +85,8 @@ std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query,
 
 /// The value of the node's first attribute named so, as "Element.Attribute" or by the attribute's
 /// own name (case-sensitive); an entry
-/// is loaded on demand first. Empty when none matches.
-std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name);
+/// is loaded on demand first unless `load` is false. Empty when none matches.
+std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name, bool load = true);
 
 /// The entry as the formatted exporter (the user's current choice, zAllocExporter) writes it with
 /// a text generator under `options`, for `section` (the entry's own when null). Empty for a null

@@ -160,3 +160,33 @@ void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sen
     if (language)
         language->RebuildRefCache(false);
 }
+
+namespace {
+
+bool RefuseDeletion(zcEntry* entry, const wchar_t* why)
+{
+    moLogVisibleWarningStr(L"zDeleteEntry: the entry \"" + entry->GetLemmaSignL() + L"\" " + why +
+                           L"; nothing was deleted.");
+    return false;
+}
+
+}  // namespace
+
+bool zDeleteEntryUnattended(zcLanguage* section, zcEntry* entry, bool evenIfReferred)
+{
+    zcDocument* doc = entry ? zGetNodeDoc(entry) : nullptr;
+    if (!doc || !section || entry->GetParent() != section)
+        return false;
+    if (!zUserCanDeleteEntries(doc))
+        return RefuseDeletion(entry, L"may not be deleted by you");
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (!zRequestModify(entry, status, true, nullptr) || !doc->RequestModify3(entry, true, nullptr))
+        return RefuseDeletion(entry, L"could not be checked out");
+    const zsEntryDeletion plan = zPlanEntryDeletion(entry);
+    if (!plan.aReferrers.empty() && !evenIfReferred)
+        return RefuseDeletion(entry, L"is referred to by other entries");
+    if (zCheckOutForEntryDeletion(plan) != zeEntryDeletionCheckout::Granted)
+        return RefuseDeletion(entry, L"or an entry its deletion changes could not be checked out");
+    zApplyEntryDeletion(doc, plan, nullptr);
+    return true;
+}

@@ -9,6 +9,7 @@
 
 class zcDocument;
 class zcEntry;
+class zcLanguage;
 
 /// The homonym numbers of the entries that remain when the entry at `deleted` leaves a group
 /// whose numbers in list order are `numbers`: when one entry remains it has no number (0),
@@ -52,3 +53,10 @@ zeEntryDeletionCheckout zCheckOutForEntryDeletion(const zsEntryDeletion& plan);
 void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sender,
                          const std::function<void(zcEntry*)>& changed = {},
                          const std::function<void(zcEntry*)>& preDelete = {});
+
+/// Deletes `entry` from `section` as a script asks for it: nothing is asked; the entry and
+/// everything the deletion touches are checked out first (the driver's check-out and the
+/// document's controller). An entry other entries refer to is deleted only with
+/// `evenIfReferred` (the references to it go with it). False, with a visible warning and nothing
+/// changed, when refused; false for an entry outside the section or without the delete right.
+bool zDeleteEntryUnattended(zcLanguage* section, zcEntry* entry, bool evenIfReferred);

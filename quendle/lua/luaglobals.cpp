@@ -9,3 +9,5 @@ zcStyle* gCurrentStyle = nullptr;
 zcAttribute* gCurrentStyleAttribute = nullptr;
 uint32_t gCurrentGroupItemIndex = 0;
 uint32_t gCurrentGroupItemCount = 0;
+
+zcNode* zCurrentElement() { return gCurrentNode; }

@@ -19,3 +19,7 @@ extern zcStyle* gCurrentStyle;
 extern zcAttribute* gCurrentStyleAttribute;  ///< null for an element style
 extern uint32_t gCurrentGroupItemIndex;
 extern uint32_t gCurrentGroupItemCount;
+
+/// The node the running script works on: gCurrentNode, which every script run sets and restores,
+/// so null outside a run and in runs that name no node.
+zcNode* zCurrentElement();

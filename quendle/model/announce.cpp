@@ -66,3 +66,14 @@ void zDeleteNodeAnnounced(zcDocument* doc, zcNode* node)
     Evt_NodeRemoved.Trigger(parent, node);
     doc->DeleteTreeFromMem(node);
 }
+
+void zEntryHasChanged(zcEntry* entry)
+{
+  if (!entry) return;
+  entry->SetChanged(true, true);
+  zcDocument* doc = zGetNodeDoc(entry);
+  if (!doc) return;
+  doc->SetDirty();
+  zNodeModified(doc, entry, true, true);
+  Evt_EntryChanged.Trigger(nullptr, entry);
+}

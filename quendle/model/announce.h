@@ -7,6 +7,7 @@
 
 class zcDocument;
 class zcNode;
+class zcEntry;
 class zcDTD;
 class zcStyle;
 class zcStyles;
@@ -19,6 +20,11 @@ class zcStyles;
 // of its top-level entry are renumbered. Then triggers Evt_NodeModified (node, node). A node
 // outside any entry is announced without stamps.
 void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy);
+
+// An entry was changed: marks it changed and stamped, its document dirty, announces it with
+// zNodeModified (both stamps) and triggers Evt_EntryChanged (null, entry): what the editor does
+// after an edit of the entry. Nothing for a null entry; an entry of no document is only marked.
+void zEntryHasChanged(zcEntry* entry);
 
 // A node leaves the document for good: taken out of the document (and its indexes), then
 // Evt_NodeRemoved (its parent, the node) so that windows showing or selecting it let go, then

@@ -17,19 +17,6 @@ bool IsBlank(const std::wstring& text)
   return true;
 }
 
-// Attribute kinds whose values the program keeps by itself rather than the user's content.
-bool IsBookkeeping(zeDefaultType t)
-{
-  switch (t) {
-    case ATTRDEF_FIXED:
-    case ATTRDEF_AUTONUMBER:
-    case ATTRDEF_USERCREATED:
-    case ATTRDEF_USERCHANGED:
-    case ATTRDEF_DATECREATED:
-    case ATTRDEF_DATECHANGED: return true;
-    default: return false;
-  }
-}
 
 bool EqualsDefault(const zcNode* node, const zcAttribute* attr)
 {
@@ -63,7 +50,7 @@ bool NodeIsEmpty(const zcNode* node)
   }
   for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
     const zcAttribute* a = node->GetAttributeDescriptor((int)i);
-    if (a && !IsBookkeeping(a->GetDefaultType()) && zAttributeHasValue(node, a, true)) return false;
+    if (a && !zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true)) return false;
   }
   return true;
 }
@@ -83,4 +70,55 @@ const wchar_t* GetDefDefinition(const zcNode* node)
   zcElement* elem = node ? node->GetElement() : nullptr;
   zcAttribute* attr = elem ? elem->FindAttributeByID(1) : nullptr;
   return attr ? node->GetAttributeS(attr) : nullptr;
+}
+
+bool zIsInlineNode(const zcNode* node)
+{
+  if (!node) return false;
+  if (node->IsClass(NODE_TEXTNODE) || node->IsClass(NODE_CDATA)) return true;
+  if (node->IsKindOfClass(NODE_ENTRY) || node->IsClass(NODE_SECTION) || node->IsClass(NODE_DICTIONARY)) return false;
+  const zcNode* parent = node->GetParent();
+  if (!parent) return false;
+  for (const zcNode* c : parent->GetChildren())
+    if (c->IsClass(NODE_TEXTNODE) || c->IsClass(NODE_CDATA)) return true;
+  return false;
+}
+
+bool zHasListItem(const zcNode* node, const zcAttrList* list, unsigned itemID, bool bByText)
+{
+  if (!node || !list) return false;
+  const wchar_t* wanted = nullptr;
+  if (bByText) {
+    wanted = list->GetTextFromID(static_cast<int>(itemID));
+    if (!wanted) return false;
+  }
+  const auto matches = [&](int held) {
+    if (!bByText) return static_cast<unsigned>(held) == itemID;
+    const wchar_t* text = list->GetTextFromID(held);
+    return text && std::wstring(text) == wanted;
+  };
+  for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+    const zcAttribute* a = node->GetAttributeDescriptor((int)i);
+    if (!a || a->GetList() != list) continue;
+    if (a->GetType() == ATTR_LIST) {
+      if (node->AttributeHasValue(a) && matches(static_cast<int>(node->GetAttributeListID(a)))) return true;
+    } else if (a->GetType() == ATTR_LISTN || a->GetType() == ATTR_LISTNS) {
+      for (int held : node->GetAttributeListN(a))
+        if (matches(held)) return true;
+    }
+  }
+  return false;
+}
+
+bool zIsBookkeepingDefault(zeDefaultType t)
+{
+  switch (t) {
+    case ATTRDEF_FIXED:
+    case ATTRDEF_AUTONUMBER:
+    case ATTRDEF_USERCREATED:
+    case ATTRDEF_USERCHANGED:
+    case ATTRDEF_DATECREATED:
+    case ATTRDEF_DATECHANGED: return true;
+    default: return false;
+  }
 }

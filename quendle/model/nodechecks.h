@@ -9,6 +9,7 @@
 
 class zcNode;
 class zcAttribute;
+class zcAttrList;
 
 // True when the node holds a value of its own for the attribute: a non-empty text, a non-zero
 // number or at least one list item. With bIgnoreDefault a value equal to the definition's
@@ -34,3 +35,18 @@ const wchar_t* GetDefDefinition(const zcNode* node);
 // leaves room for one more: "one" and "zero or one" relations only while the node has no child
 // of that type. No such relation, or a node without element type: false.
 bool zMayAddMoreChildren(const zcNode* node, moID childElemID);
+
+// True for the attribute kinds whose values the program keeps by itself rather than the user's
+// content: fixed values, automatic numbers, user- and date-created/-changed stamps.
+bool zIsBookkeepingDefault(zeDefaultType t);
+
+// True for a node that lies within the running text of its parent: a text or CDATA node, or an
+// element node whose parent also holds a text or CDATA child (inline markup in mixed content).
+// Entries, sections and the dictionary are never inline.
+bool zIsInlineNode(const zcNode* node);
+
+// True when an attribute of the node that takes its values from `list` holds the item `itemID`
+// (single-choice lists by their value, multiple-choice lists by any of their items). With
+// bByText an item counts when its text equals the text of the list's item `itemID` (lists
+// holding one text under several IDs); false then when the list has no item `itemID`.
+bool zHasListItem(const zcNode* node, const zcAttrList* list, unsigned itemID, bool bByText);

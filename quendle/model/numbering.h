@@ -94,5 +94,6 @@ std::wstring zGetAutoNumberString(zcNode* node, const zcAttribute* attr, const z
 // rule for the attribute at the node's depth (the consecutive ancestors of its own element up to
 // its entry; the last rule when deeper); 0 without a style, rules or a non-hiding rule.
 int zEditNumberingStyle(zcNode* node, const zcAttribute* attr, const zcStyles* styles);
-// The numbering text of all the node's numbering attributes, in attribute order, concatenated.
-std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles);
+// The numbering text of all the node's numbering attributes, in attribute order, concatenated;
+// `force` as for zGetAutoNumberString.
+std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles, bool force = false);

@@ -132,7 +132,7 @@ int zEditNumberingStyle(zcNode* node, const zcAttribute* attr, const zcStyles* s
     return rule.eStyle;
 }
 
-std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles)
+std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles, bool force)
 {
     std::wstring out;
     if (!node)
@@ -140,7 +140,7 @@ std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles)
     for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
         const zcAttribute* a = node->GetAttributeDescriptor(int(i));
         if (IsAutoNumber(a))
-            out += zGetAutoNumberString(node, a, nullptr, false, styles);
+            out += zGetAutoNumberString(node, a, nullptr, force, styles);
     }
     return out;
 }

@@ -48,6 +48,7 @@ struct EntryChange
     bool bPending = false;         // changed since last announced
     bool bNew = false;             // taken into a section during the run
     bool bInsertHandled = false;   // the script ran the insert handling itself
+    bool bStampSet = false;        // the script set its time stamp: announced without restamping
 };
 
 struct Span
@@ -235,7 +236,7 @@ bool DropsUnsavedWork(const zsLuaEffectCall& call)
 /// Calls by which a script announces its own changes.
 bool AnnouncesEntry(const zsLuaEffectCall& call)
 {
-    return IsOneOf(call.pName, {"SetChanged", "zNodeModified"}) && ValueGiven(call);
+    return IsOneOf(call.pName, {"SetChanged", "zNodeModified", "zEntryHasChanged"}) && ValueGiven(call);
 }
 
 bool InDeletedList(zcDocument* doc, zcNode* node)
@@ -513,6 +514,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     if (effect == zLUA_EFFECT_DOCUMENT_LIFE && HoldsDocumentLife(call, doc))
         return Refuse(refusal, call, "the program holds this document, its nodes are on screen; close it with "
                                      "zFrameWindow():TryCloseCurrentDocument()");
+    // A document's call on one of its nodes (zNodeModified) changes that node's entry.
+    if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument"))
+        subject = target;
     Span span;
     span.pDoc = doc;
     span.eEffect = effect;
@@ -625,6 +629,8 @@ void After(const zsLuaEffectCall& call)
             EntryChange& change = *span.pChange;
             change.pNode = span.pNode && zGetNodeDoc(span.pNode) == doc ? span.pNode : span.pEntry;
             change.bPending = !AnnouncesEntry(call);
+            if (IsOneOf(call.pName, {"zSetChangedTimestamp", "zSetChangedTimestampAttr"}))
+                change.bStampSet = true;
         } else {
             AddOnce(r->aSettings, doc);
         }
@@ -662,6 +668,14 @@ void After(const zsLuaEffectCall& call)
     case zLUA_EFFECT_FREE:
         if (target)
             ForgetSubtree(r, target);
+        break;
+    case zLUA_EFFECT_COMMAND:
+        // The script re-sorted the entry itself: the run end does not do it again.
+        if (Is(call.pName, "zLemmaSignHasChanged") && call.pObject) {
+            auto found = r->mapEntries.find(static_cast<zcEntry*>(call.pObject));
+            if (found != r->mapEntries.end())
+                found->second.sLemmaBefore = LemmaKey(found->first);
+        }
         break;
     default:
         break;
@@ -704,9 +718,9 @@ void Announce(Record* r)
             zcDocumentWriteLock lock(doc);
             if (change.bNew && !entry->IsNew())
                 entry->SetNew(true, true);
-            entry->SetChanged(true, true);
+            entry->SetChanged(true, !change.bStampSet);
             doc->SetDirty();
-            zNodeModified(doc, change.pNode ? change.pNode : entry, true, true);
+            zNodeModified(doc, change.pNode ? change.pNode : entry, !change.bStampSet, true);
             Evt_EntryChanged.Trigger(nullptr, entry);
         }
         ++g_nEntries;
@@ -789,6 +803,16 @@ bool zScriptGateRequestModify(zcNode* node, bool autoCheckout)
     zcDocument* doc = zGetNodeDoc(node);
     zcEntry* entry = zGetNodeEntry(node, true);
     return !doc || !entry || CheckOut(t_pRecord, doc, entry);  // a node outside documents: nothing to ask
+}
+
+std::string zScriptReadOnlyOperation()
+{
+    if (!t_pRecord)
+        return {};
+    for (auto f = t_pRecord->aFrames.rbegin(); f != t_pRecord->aFrames.rend(); ++f)
+        if (f->eKind == zeScriptRunKind::ReadOnly)
+            return f->sOperation;
+    return {};
 }
 
 zsScriptGateCounts zGetScriptGateCounts()

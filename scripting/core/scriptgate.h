@@ -21,7 +21,9 @@
 // untouched. What changed is recorded, and when the outermost run of the sequence ends the
 // post-edit sequence runs once per changed entry (changed and stamped, document dirty,
 // zNodeModified, Evt_EntryChanged, the lemma-sign rule), once for the structure and once for
-// the styles; what the script announced itself and did not change again is not announced twice.
+// the styles; what the script announced itself (SetChanged, zNodeModified, zEntryHasChanged,
+// zLemmaSignHasChanged) and did not change again is not announced twice, and an entry whose time
+// stamp the script set keeps it (announced without restamping).
 // An entry the script took out of its section and left outside every tree goes back, with a
 // visible warning naming it.
 //
@@ -37,6 +39,10 @@ void zInstallScriptGate();
 /// The check-out of a script's own zRequestModify: asks once per entry and run, as the gate does;
 /// an entry checked out here is not asked again by the gate. False when refused.
 bool zScriptGateRequestModify(zcNode* node, bool autoCheckout);
+
+/// The operation of the innermost run of the open record that may only read ("" when none: no
+/// record, or every run of it may change documents).
+std::string zScriptReadOnlyOperation();
 
 /// What the gate has counted since the process started (tests and the benchmark).
 struct zsScriptGateCounts

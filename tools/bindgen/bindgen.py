@@ -68,7 +68,7 @@ def generate(root, source_root, package, variant="editor", tolua_open=False):
     # Results returned by value are owned by Lua: their classes need a collector.
     for fam in families:
         for fn in functions_of(fam.items):
-            if fn.ret is not None and not fn.ret.ptr and not fn.ret.ref and fn.ret.name in pkg.classes:
+            if fn.ret is not None and fn.ret.name in pkg.classes and (fn.notes.get("owned") or (not fn.ret.ptr and not fn.ret.ref)):
                 pkg.collect[fn.ret.name] = True
     for fam in families:
         files[fam.name + ".cpp"] = em.family_source(fam)

@@ -535,7 +535,9 @@ class Emitter:
                     lines.append("    %s;" % call_expr)
             else:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
-                if r.kind == "object" and not ret.ptr and not ret.ref:
+                if r.kind == "object" and ret.ptr and fn.notes.get("owned"):
+                    lines.append("    zLuaPushOwned(L, %s, \"%s\");" % (call_expr, r.type_name))
+                elif r.kind == "object" and not ret.ptr and not ret.ref:
                     lines.append("    zLuaPushOwned(L, new %s(%s), \"%s%s\");" % (
                         cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object" and ret.ref and fn.kind == "method" and not fn.static:

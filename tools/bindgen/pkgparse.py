@@ -22,6 +22,7 @@ ANNOTATIONS = {
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
     "index": 1,         # the class's values read elements of this pointer type by index ([i], size())
     "takes": 0,         # self keeps the first object argument: Lua hands it over after the call
+    "owned": 0,         # a pointer result is a new object that Lua owns (freed by its collector)
 }
 
 

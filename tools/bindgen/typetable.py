@@ -57,6 +57,7 @@ OPAQUE = {
     "zsHighlight": "zsHighlight",
     "zUTF32CHAR": "char32_t",
     "zcUserManager": "zcUserManager",
+    "zcNodeSet": "std::set<zcNode*>",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.

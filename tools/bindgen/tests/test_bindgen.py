@@ -196,6 +196,19 @@ class Output(unittest.TestCase):
         for n in stamps:
             self.assertEqual(os.stat(os.path.join(out, n)).st_mtime_ns, 1, n)
 
+    def test_an_owned_pointer_result_is_lua_s_and_gets_a_collector(self):
+        pkg = Package("class Made\n{\n};\nMade* zBorrowed();\n//@owned\nMade* zMade();\n")
+        try:
+            files = pkg.generate()
+        finally:
+            pkg.close()
+        text = files["fam.cpp"]
+        made = text[text.index("int Run_global_zMade_00("):]
+        self.assertIn('zLuaPushOwned(L, zMade(), "Made");', made[:made.index("\n}\n")])
+        borrowed = text[text.index("int Run_global_zBorrowed_00("):]
+        self.assertIn('zLuaPushObject(L', borrowed[:borrowed.index("\n}\n")])
+        self.assertIn("class Made type=Made base=- collector=yes", files["Test_manifest.txt"])
+
     def test_a_variant_leaves_out_what_is_only_for_other_programs(self):
         pkg = Package("void zBoth();\n//@variant editor\nvoid zEditorOnly();\n//@variant corpus\nclass CCorpusOnly\n{\n};\n")
         try:
