@@ -413,7 +413,10 @@ int Collect(lua_State* L)
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
-        if (box->bOwned && !box->bDead && box->p) {
+        if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box)) {
+            // Taken over by its owner since Lua got it (a style set added to a document).
+            box->bOwned = false;
+        } else if (box->bOwned && !box->bDead && box->p) {
             object = box->p;
             box->bOwned = false;
             box->bDead = true;
@@ -1093,6 +1096,40 @@ bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f)
     return Absent(L, idx) ? true : Mismatch(L, idx, "[no object]", f);
 }
 
+bool zLuaCheckUserdata(lua_State* L, int idx, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, "userdata", f);
+    if (lua_isnil(L, idx) || lua_islightuserdata(L, idx))
+        return true;
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && !box->bDead ? true : Mismatch(L, idx, "userdata", f);
+}
+
+bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    if (!box || box->bDead || !box->p)
+        return true;  // nil: the callee ignores it
+    if (box->bOwned) {
+        zLuaFailText(f, std::string(name) + ": the object was made with new_local and is freed by Lua; make it "
+                                            "with new to hand it over");
+        return false;
+    }
+    if (!box->bScratch || box->pOwner) {
+        zLuaFailText(f, std::string(name) + ": the object already belongs to the program; hand over an object "
+                                            "made with new");
+        return false;
+    }
+    return true;
+}
+
+void zLuaTakenOver(lua_State* L, int idx)
+{
+    if (zsBox* box = ToBoxOrInstance(L, idx))
+        box->bScratch = false;
+}
+
 // ---- conversions ----------------------------------------------------------------------------
 
 void* zLuaToObject(lua_State* L, int idx, void* absent)
@@ -1101,6 +1138,15 @@ void* zLuaToObject(lua_State* L, int idx, void* absent)
         return absent;
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && !box->bDead ? box->p : nullptr;
+}
+
+void* zLuaToUserdata(lua_State* L, int idx)
+{
+    if (Absent(L, idx) || lua_isnil(L, idx))
+        return nullptr;
+    if (lua_islightuserdata(L, idx))
+        return lua_touserdata(L, idx);
+    return zLuaToObject(L, idx);
 }
 
 double zLuaToNumber(lua_State* L, int idx, double absent)

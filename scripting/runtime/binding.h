@@ -95,6 +95,15 @@ bool zLuaCheckString(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0)
 bool zLuaCheckBoolean(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
 /// Nothing at `idx` (expected type "[no object]").
 bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f);
+/// A pointer only handed on: a light userdata, a live bound object, or nil.
+bool zLuaCheckUserdata(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
+/// An object a callee takes over (it frees it from then on): one the script made with `new` and
+/// has not handed over yet, or nil. Refuses a value Lua owns (`new_local`) and one the program
+/// holds, recording "<name>: ...".
+bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name);
+/// After the callee took the object at `idx`: the program's from now on (a second hand-over is
+/// refused).
+void zLuaTakenOver(lua_State* L, int idx);
 
 // ---- conversions into the program (after the checks passed) ---------------------------------
 /// The object's address; null for nil; `absent` when the argument was left off.
@@ -110,6 +119,8 @@ bool zLuaToBoolean(lua_State* L, int idx, bool absent = false);
 /// The text through moFromUTF8LUA (valid until the call returns; never freed by the caller);
 /// an empty text for nil, `absent` when left off.
 const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent = L"");
+/// A light userdata's pointer, a bound object's address; null for nil or when left off.
+void* zLuaToUserdata(lua_State* L, int idx);
 /// The UTF-8 bytes; empty for nil.
 std::string zLuaToNarrow(lua_State* L, int idx, const char* absent = "");
 

@@ -113,6 +113,8 @@ class Package:
             return Resolved("object", name, cls)
         if t.name in ("wchar_t", "char") and t.ptr:
             return Resolved("wide" if t.name == "wchar_t" else "narrow")
+        if t.name == "void" and t.ptr:
+            return Resolved("userdata")
         if t.name in typetable.SCALARS:
             kind = typetable.SCALARS[t.name][1]
             if t.ptr and kind == "wide":
@@ -420,7 +422,11 @@ class Emitter:
             r = self.pkg.resolve(p.type, fn.path, p.line)
             opt = "zLUA_OPTIONAL" if p.default is not None else "0"
             var = "a%d" % (i + 1)
-            if r.kind == "object":
+            if r.kind == "userdata":
+                checks.append("zLuaCheckUserdata(L, %d, f, %s)" % (idx, opt))
+                fetch.append("    void* %s = zLuaToUserdata(L, %d);" % (var, idx))
+                call_args.append(var)
+            elif r.kind == "object":
                 obj_params.append((idx, r.type_name))
                 flags = opt
                 if not p.type.ptr:
@@ -474,6 +480,9 @@ class Emitter:
         count = fn.notes.get("count")
         if count and owner:
             lines += ["    if (!zLuaCheckIndex(f, zLuaToInt64(L, 2), static_cast<long long>(self->%s()), \"%s\"))" % (count, lua_name), "        return 0;"]
+        taken = obj_params[0][0] if fn.notes.get("takesover") and obj_params else 0
+        if taken:
+            lines += ["    if (!zLuaCheckTakeOver(L, %d, f, \"%s\"))" % (taken, lua_name), "        return 0;"]
         if effect:
             # The change runs inside the gate's span; results are pushed after it ends.
             if fn.kind == "method" and not fn.static:
@@ -497,6 +506,9 @@ class Emitter:
             call_expr = "%s(%s)" % (callee, args)
             if effect:
                 lines.append("    %s%s;" % ("" if void else "auto&& result = ", call_expr))
+                if taken:
+                    lines.append("    if (gate->Allowed())")
+                    lines.append("        zLuaTakenOver(L, %d);" % taken)
                 lines.append("    gate.reset();")
                 call_expr = "result"
             if void:
@@ -506,6 +518,11 @@ class Emitter:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
                 if r.kind == "object" and not ret.ptr and not ret.ref:
                     lines.append("    zLuaPushOwned(L, new %s(%s), \"%s\");" % (cpp_type(ret, False), call_expr, r.type_name))
+                elif r.kind == "object" and ret.ptr and fn.notes.get("owned"):
+                    lines.append("    zLuaPushOwned(L, %s, \"%s\");" % (call_expr, r.type_name))
+                elif r.kind == "object" and ret.ptr and fn.notes.get("inside"):
+                    lines.append("    zLuaPushMember(L, const_cast<%s*>(%s), \"%s%s\", 1);" % (
+                        cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
                     lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (
@@ -513,6 +530,8 @@ class Emitter:
                 else:
                     lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
                 pushed += 1
+            if taken and not effect:
+                lines.append("    zLuaTakenOver(L, %d);" % taken)
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines

@@ -20,6 +20,9 @@ ANNOTATIONS = {
     "collector": 0,     # Lua may own values of the class (results by value)
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
+    "takesover": 0,     # the callee takes over its first object argument (made with new)
+    "owned": 0,         # the object pointer returned is Lua's to free (until its owner takes it)
+    "inside": 0,        # the object pointer returned lies inside self: it dies with self
 }
 
 
