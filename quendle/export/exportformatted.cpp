@@ -200,6 +200,12 @@ const zcStyle* zcExportFormatted::FindStyle(const zcElement* elem, const zcAttri
     return m_pStyles->FindElementStyle(elem);
 }
 
+std::wstring zcExportFormatted::ModifierKey(zcNode* node, const zcAttribute* attr)
+{
+    return std::wstring(L"[SmartStyle]") + node->GetElementName() + L"::" +
+           (attr ? std::wstring(attr->GetName()) : std::wstring());
+}
+
 const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* node)
 {
     if (!style || !node || !style->HasLuaModifier() || m_Options.bNoLuaTransforms)
@@ -213,14 +219,15 @@ const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* no
 
     // The modifier changes a copy of the style, seen as gCurrentStyle, for this one node.
     const bool attribute = style->GetType() == STYLE_ATTRIBUTE;
+    zcAttribute* attr = attribute ? static_cast<const zcStyleAttribute*>(style)->pAttribute : nullptr;
+    // One that failed is not run again in this walk (an endless loop would cost its limit per node).
+    if (!m_setModifierFailures.empty() && m_setModifierFailures.count(ModifierKey(node, attr)))
+        return style;
     std::unique_ptr<zcStyle> copy;
-    zcAttribute* attr = nullptr;
-    if (attribute) {
+    if (attribute)
         copy = std::make_unique<zcStyleAttribute>(static_cast<const zcStyleAttribute&>(*style));
-        attr = static_cast<const zcStyleAttribute*>(style)->pAttribute;
-    } else {
+    else
         copy = std::make_unique<zcStyleElement>(static_cast<const zcStyleElement&>(*style));
-    }
     zcStyle* const savedStyle = gCurrentStyle;
     zcNode* const savedNode = gCurrentNode;
     zcEntry* const savedEntry = gCurrentEntry;
@@ -237,8 +244,7 @@ const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* no
     gCurrentStyleAttribute = savedAttr;
     if (rc != zLUA_OK) {
         // Once per element and attribute of a walk; the node keeps its stored style.
-        const std::wstring key = std::wstring(L"[SmartStyle]") + node->GetElementName() + L"::" +
-                                 (attr ? std::wstring(attr->GetName()) : std::wstring());
+        const std::wstring key = ModifierKey(node, attr);
         if (m_setModifierFailures.insert(key).second) {
             moLogVisibleWarningStr(key + L" " + error);
             AddError(node, key + L" " + error);

@@ -18,7 +18,7 @@
 //   the script changes a copy of the style (gCurrentStyle, with gCurrentNode, gCurrentEntry and
 //   gCurrentStyleAttribute set for it and restored after), and the copy formats that node. A
 //   failing modifier is reported once per element and attribute ("[SmartStyle]elem::attr") and
-//   the node keeps its stored style.
+//   is not run again in that walk: the nodes keep their stored style.
 //
 // Contract: the caller holds the document's read lock for the whole walk. Nothing throws.
 #include <map>
@@ -171,6 +171,8 @@ protected:
     /// A copy of the style changed by its smart-style modifier for `node`; the style itself when
     /// it has none, the document is not trusted or the modifier failed.
     const zcStyle* ApplyModifier(const zcStyle* style, zcNode* node);
+    /// "[SmartStyle]element::attribute" of a modifier's reports.
+    static std::wstring ModifierKey(zcNode* node, const zcAttribute* attr);
     std::wstring ExpandText(zcNode* node, const std::wstring& text) const;
     void WriteTextNodes(zcNode* node);
     void WriteTextNode(zcNode* node, zcNode* text);

@@ -55,6 +55,14 @@ int TestPOS(lua_State* L)
     return 1;
 }
 
+// testCount(): counts the runs of a modifier.
+int g_nCounted = 0;
+int TestCount(lua_State*)
+{
+    ++g_nCounted;
+    return 0;
+}
+
 class StyleBindings : public ::testing::Test
 {
 public:
@@ -93,6 +101,8 @@ public:
             Global("firstEntry", doc.GetSection(0)->GetEntry(0), "zcNode");
             lua_pushcfunction(g_pLua, TestPOS);
             zLuaSetSandboxGlobal(g_pLua, "testPOS");
+            lua_pushcfunction(g_pLua, TestCount);
+            zLuaSetSandboxGlobal(g_pLua, "testCount");
         }
         zInstallScriptRuns();
         zSetScriptFailureReporter([](const std::wstring&) {});
@@ -537,8 +547,8 @@ TEST_F(SmartStyles, AFailingModifierIsReportedOnceAndTheExportGoesOn)
         const wchar_t* modifier;
         const char* warning;  // a part of the one warning
     } cases[] = {
-        {L"local x = 1\nerror('no good')", ":2:"},
-        {L"while true do end", "instruction"},
+        {L"testCount()\nerror('no good')", ":2:"},
+        {L"testCount() while true do end", "instruction"},
         // A change to the document is refused: the order stays as it was.
         {L"zToggleElementStyleVisibility(example, doc, nil)", "documents cannot be changed"},
     };
@@ -546,9 +556,12 @@ TEST_F(SmartStyles, AFailingModifierIsReportedOnceAndTheExportGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.warning);
         warnings.clear();
+        g_nCounted = 0;
         senseStyle->SetLuaModifier(c.modifier);
         const std::string html = ExportHTML();
         ASSERT_EQ(warnings.size(), 1u);
+        // Not run again for the other senses of the walk.
+        EXPECT_EQ(g_nCounted, std::wstring(c.modifier).rfind(L"testCount", 0) == 0 ? 1 : 0);
         EXPECT_EQ(U8(warnings[0]).rfind("[SmartStyle]" + U8(sense->GetName()) + ":: ", 0), 0u) << U8(warnings[0]);
         EXPECT_NE(U8(warnings[0]).find(c.warning), std::string::npos) << U8(warnings[0]);
         EXPECT_EQ(html, plain);
