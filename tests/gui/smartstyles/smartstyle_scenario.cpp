@@ -5,7 +5,9 @@
 //   export is complete; then Save;
 // - "trust": the saved document reopened, the question answered Yes: the preview draws the senses
 //   bold through a copy of the style, the stored style stays as it was; the HTML export
-//   (ZD_SMART_HTML) and the native XML export (ZD_SMART_XML) are written for the driver's counts.
+//   (ZD_SMART_HTML) and the native XML export (ZD_SMART_XML) are written for the driver's counts;
+// - "failing": a modifier with an error on line 2: the HTML export (ZD_SMART_FAIL) completes, its
+//   warnings in the log between markers.
 // Screenshots go to ZD_SMART_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -31,7 +33,9 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/style.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/styles.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/guid.h"
 #include "tests/gui/common/check.h"
@@ -255,6 +259,37 @@ void Trust(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(true);
 }
 
+/// A modifier with an error on line 2 in a trusted document: the HTML export (ZD_SMART_FAIL)
+/// completes; the log between "SMARTSTYLE export begins" and "... ends" holds its warnings for the
+/// driver. Then Save.
+void Failing(CFrameWindow* frame)
+{
+    zcStyleElement* style = SenseStyle();
+    if (!Check(style, "the sample has a sense style"))
+        return;
+    zApp()->SetNoUserInteraction(false);
+    {
+        CAnswerer answerer(wxID_YES);
+        style->SetLuaModifier(L"local x = 1\nerror('no good')");
+        zStyleChanged(g_pDoc, style, true);
+        // The preview's page with the new modifier first (asking the question), then the export.
+        ShowEntry(0);
+        ShowEntry(1);
+        WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
+        Check(answerer.m_nSeen >= 1, "the changed modifier is asked about");
+        WaitFor([] { return BoldSpansInPreview() >= 0; }, 600);
+        moLog("SMARTSTYLE export begins");
+        const bool written = Export(frame, kHTML, Env("ZD_SMART_FAIL"));
+        moLog("SMARTSTYLE export ends");
+        Check(written, "the HTML export with an error on line 2 completes");
+    }
+    zApp()->SetNoUserInteraction(true);
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    frame->ProcessWindowEvent(save);
+    WaitFor([] { return !g_pDoc->IsDirty(); }, 600);
+    Check(!g_pDoc->IsDirty(), "Save wrote the document");
+}
+
 class CSmartStyleApp : public CScenarioApp
 {
 protected:
@@ -267,6 +302,8 @@ protected:
             Refuse(frame);
         else if (scenario == "trust")
             Trust(frame);
+        else if (scenario == "failing")
+            Failing(frame);
         Check(true, "the scenario ran to its end");
     }
 };

@@ -36,4 +36,15 @@ added=$((trusted - refused))
 [ "${senses%.*}" -gt 0 ] && [ "$added" = "${senses%.*}" ] ||
   fail "trusted: $added spans more drawn bold than refused, the native XML has $senses senses"
 echo "PASS: trusted: the HTML export draws bold exactly the native XML's $senses senses more than refused ($refused)"
-echo "smartstyles: refused and trusted"
+# A failing modifier: the export completes with one warning, naming line 2.
+ZD_SMART_SCENARIO=failing ZD_SMART_FAIL="$tmp/fail.html" \
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out3" 2>&1
+checks_ran "$tmp/out3" $? "the scenario ran to its end" "third run"
+[ -s "$tmp/fail.html" ] || fail "the export with a failing modifier was not written"
+grep -q -i "</html>" "$tmp/fail.html" || fail "the export with a failing modifier is not complete"
+sed -n "/SMARTSTYLE export begins/,/SMARTSTYLE export ends/p" "$log" >"$tmp/warnings"
+n=$(grep -c -F "[SmartStyle]Sense:: " "$tmp/warnings")
+[ "$n" = 1 ] && grep -F "[SmartStyle]Sense:: " "$tmp/warnings" | grep -q ":2:" ||
+  { cat "$tmp/warnings" >&2; fail "the export logged $n smart-style warnings, or none naming line 2"; }
+echo "PASS: a modifier failing on line 2: the export completes with one warning naming line 2"
+echo "smartstyles: refused, trusted and failing"
