@@ -321,7 +321,6 @@ TEST_F(StyleBindings, StyleSetsAndOrdersAnswerAsTheCoreDoes)
 
 TEST_F(StyleBindings, ZAddStyleAttributeTakesAStyleOrItsNineteenFields)
 {
-    zcDTD* dtd = doc.GetDTD();
     auto* a1 = new zcAttribute(sense);
     a1->SetName(L"Register");
     sense->AddAttribute(a1);
@@ -330,7 +329,6 @@ TEST_F(StyleBindings, ZAddStyleAttributeTakesAStyleOrItsNineteenFields)
     sense->AddAttribute(a2);
     ASSERT_NE(a1, nullptr);
     ASSERT_NE(a2, nullptr);
-    (void)dtd;
     {
         zcLuaLock lock;
         Global("a1", a1, "zcAttribute");
@@ -447,7 +445,6 @@ TEST_F(StyleBindings, TheOrderVisibilityServicesChangeOnlyTheirItemsAndFireTheOr
         return flags;
     };
     const std::string pcdata = shown(ORDER_PCDATA, nullptr);
-    const std::string attrs = shown(ORDER_ATTRIBUTE, nullptr);
     ASSERT_NE(shown(ORDER_ELEMENT, example).find('1'), std::string::npos);
 
     EXPECT_EQ(Run("zSetElementStyleVisibility(example, doc, false, nil) return 'ok'"), "ok");
@@ -469,7 +466,6 @@ TEST_F(StyleBindings, TheOrderVisibilityServicesChangeOnlyTheirItemsAndFireTheOr
     EXPECT_EQ(Run("zSetElementStyleVisibility(example, nil, false, styles) return 'ok'"), "ok");
     EXPECT_EQ(shown(ORDER_ELEMENT, nullptr), before);
     EXPECT_EQ(orderEvents, 1);
-    (void)attrs;
     Evt_OutputOrderChanged.RemoveHandler(&owner);
 }
 
