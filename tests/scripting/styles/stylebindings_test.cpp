@@ -175,7 +175,7 @@ public:
             stack.pop_back();
             if (node->GetElement() == sense && node->GetAttributeDeprecatedAsString(posAttr) == L"noun")
                 ++n;
-            for (unsigned c = 0; c < node->GetNumChildren(); ++c)
+            for (int c = 0; c < node->GetNumChildren(); ++c)
                 stack.push_back(node->GetChild(c));
         }
         return n;
