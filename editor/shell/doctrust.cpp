@@ -192,6 +192,9 @@ zcDocumentTrust& zGetDocumentTrust()
 
 namespace {
 
+int g_nTrustQuestionsDeferred = 0;
+bool g_bAsking = false;  // the question is on screen: its own loop may render pages again
+
 bool TrustCallback(zcDocument* doc)
 {
     std::wstring source;
@@ -202,6 +205,9 @@ bool TrustCallback(zcDocument* doc)
     zcDocumentTrust& trust = zGetDocumentTrust();
     const std::string hash = zDocumentScriptsHash(doc);
     const bool wasTrusted = trust.IsTrusted(source, hash);
+    if ((g_nTrustQuestionsDeferred > 0 || g_bAsking) && !wasTrusted && !zDocumentScriptsText(doc).empty())
+        return false;  // asked once, when the scripts are finished and no question is open
+    g_bAsking = true;
     const bool ok = zDecideDocumentTrust(trust, doc, source, unattended, trustUnattended,
                                          [](const std::wstring& scripts) {
         std::wstring text = L"This document carries scripts that run inside the editor:\n\n";
@@ -210,6 +216,7 @@ bool TrustCallback(zcDocument* doc)
         return zMessageBox(text, g_LocEngine.FindTranslation("MESSAGETITLE_CONFIRM"), wxYES_NO | wxICON_QUESTION) ==
                wxYES;
     });
+    g_bAsking = false;
     if (ok && !wasTrusted && trust.IsTrusted(source, hash))
         trust.Save(g_pConfig);
     if (!ok)
@@ -218,6 +225,16 @@ bool TrustCallback(zcDocument* doc)
 }
 
 }  // namespace
+
+zcTrustQuestionsDeferred::zcTrustQuestionsDeferred()
+{
+    ++g_nTrustQuestionsDeferred;
+}
+
+zcTrustQuestionsDeferred::~zcTrustQuestionsDeferred()
+{
+    --g_nTrustQuestionsDeferred;
+}
 
 bool zIsDocumentTrustedByUser(zcDocument* doc)
 {

@@ -74,6 +74,18 @@ zcDocumentTrust& zGetDocumentTrust();
 /// What only a trusted document's pages get (remote media, the developer tools) asks this.
 bool zIsDocumentTrustedByUser(zcDocument* doc);
 
+/// While one lives (the structure dialog, where the user edits a document's scripts), the scripts
+/// of a document not trusted yet do not run and nothing is asked or remembered: the question comes
+/// once, about the finished scripts, after the dialog has closed. GUI thread.
+class zcTrustQuestionsDeferred
+{
+public:
+    zcTrustQuestionsDeferred();
+    ~zcTrustQuestionsDeferred();
+    zcTrustQuestionsDeferred(const zcTrustQuestionsDeferred&) = delete;
+    zcTrustQuestionsDeferred& operator=(const zcTrustQuestionsDeferred&) = delete;
+};
+
 /// Installs the program's trust callback into the Lua layer: the current document's data source
 /// and scripts hash are looked up, the user is asked with a message box when they are unknown,
 /// and the records live in the configuration store. Adds the option "/Lua"

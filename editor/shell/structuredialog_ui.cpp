@@ -4,6 +4,7 @@
 
 #include "editor/control/doccontroller.h"
 #include "editor/control/structureopener.h"
+#include "editor/shell/doctrust.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/structure/dtddialog_ui.h"
@@ -33,7 +34,11 @@ void OpenStructureDialog(zcDocument* doc, unsigned initialTab, zcElement* elemen
         zStressTests().SubTesters.Push(std::move(owned));
     }
 #endif
-    dialog.ShowModal();
+    {
+        // Scripts typed into the dialog (smart styles) are asked about once it has closed.
+        zcTrustQuestionsDeferred deferred;
+        dialog.ShowModal();
+    }
 #ifndef ZD_READER
     if (tester)
         zStressTests().SubTesters.Pop(tester);

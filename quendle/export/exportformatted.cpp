@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "quendle/export/outputgenerator.h"
+#include "quendle/base/log.h"
+#include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -198,9 +200,15 @@ const zcStyle* zcExportFormatted::FindStyle(const zcElement* elem, const zcAttri
     return m_pStyles->FindElementStyle(elem);
 }
 
+std::wstring zcExportFormatted::ModifierKey(zcNode* node, const zcAttribute* attr)
+{
+    return std::wstring(L"[SmartStyle]") + node->GetElementName() + L"::" +
+           (attr ? std::wstring(attr->GetName()) : std::wstring());
+}
+
 const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* node)
 {
-    if (!style || !style->HasLuaModifier() || m_Options.bNoLuaTransforms)
+    if (!style || !node || !style->HasLuaModifier() || m_Options.bNoLuaTransforms)
         return style;
     if (!m_bTrustChecked) {
         m_bTrusted = m_pDoc && zIsDocumentTrusted(m_pDoc);
@@ -208,23 +216,41 @@ const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* no
     }
     if (!m_bTrusted)
         return style;
-    std::wstring result;
-    std::vector<zsLuaArg> args{zsLuaArg::String(style->GetStyleAsCSVString()),
-                               zsLuaArg::String(node ? node->GetElementName() : L"")};
-    if (zLuaRunDocumentScript(m_pDoc, style->GetLuaModifier(), result, "main", args) != 0) {
-        AddError(node, L"Style script failed: " + result);
-        return style;
-    }
-    if (result.rfind(L"v1,", 0) != 0)
+
+    // The modifier changes a copy of the style, seen as gCurrentStyle, for this one node.
+    const bool attribute = style->GetType() == STYLE_ATTRIBUTE;
+    zcAttribute* attr = attribute ? static_cast<const zcStyleAttribute*>(style)->pAttribute : nullptr;
+    // One that failed is not run again in this walk (an endless loop would cost its limit per node).
+    if (!m_setModifierFailures.empty() && m_setModifierFailures.count(ModifierKey(node, attr)))
         return style;
     std::unique_ptr<zcStyle> copy;
-    if (style->GetType() == STYLE_ATTRIBUTE)
-        copy.reset(new zcStyleAttribute(static_cast<const zcStyleAttribute&>(*style)));
+    if (attribute)
+        copy = std::make_unique<zcStyleAttribute>(static_cast<const zcStyleAttribute&>(*style));
     else
-        copy.reset(new zcStyleElement(static_cast<const zcStyleElement&>(*style)));
-    if (!copy->SetStyleFromCSVString(result))
+        copy = std::make_unique<zcStyleElement>(static_cast<const zcStyleElement&>(*style));
+    zcStyle* const savedStyle = gCurrentStyle;
+    zcNode* const savedNode = gCurrentNode;
+    zcEntry* const savedEntry = gCurrentEntry;
+    zcAttribute* const savedAttr = gCurrentStyleAttribute;
+    gCurrentStyle = copy.get();
+    gCurrentNode = node;
+    gCurrentEntry = zGetNodeEntry(node, false);
+    gCurrentStyleAttribute = attr;
+    std::wstring error;
+    const int rc = zLuaRunTrustedDocumentScript(style->GetLuaModifier(), error, "main", {});
+    gCurrentStyle = savedStyle;
+    gCurrentNode = savedNode;
+    gCurrentEntry = savedEntry;
+    gCurrentStyleAttribute = savedAttr;
+    if (rc != zLUA_OK) {
+        // Once per element and attribute of a walk; the node keeps its stored style.
+        const std::wstring key = ModifierKey(node, attr);
+        if (m_setModifierFailures.insert(key).second) {
+            moLogVisibleWarningStr(key + L" " + error);
+            AddError(node, key + L" " + error);
+        }
         return style;
-    copy->m_sLuaModifier.clear();
+    }
     m_apModified.push_back(std::move(copy));
     return m_apModified.back().get();
 }

@@ -14,8 +14,11 @@
 //   automatic numbering; "~" replaced by the headword (bExpandTildes); the document's entities
 //   "&name;" replaced by their values (bEntities); content overrides; cross-references with the
 //   section's reference label set and links to their targets;
-// - smart-style modifiers (a style's Lua script) run only for trusted documents: the script's
-//   text result, when it is a style in its one-line text form, formats that one node.
+// - smart-style modifiers (a style's Lua script) run only for trusted documents, once per node:
+//   the script changes a copy of the style (gCurrentStyle, with gCurrentNode, gCurrentEntry and
+//   gCurrentStyleAttribute set for it and restored after), and the copy formats that node. A
+//   failing modifier is reported once per element and attribute ("[SmartStyle]elem::attr") and
+//   is not run again in that walk: the nodes keep their stored style.
 //
 // Contract: the caller holds the document's read lock for the whole walk. Nothing throws.
 #include <map>
@@ -165,9 +168,11 @@ protected:
     void AddError(zcNode* node, const std::wstring& text);
     bool IsAttributeExcluded(zcNode* node, const zcAttribute* attr) const;
     bool IsElementHidden(zcNode* node) const;
-    /// A copy of the style formatted by its smart-style modifier; null when it has none or
-    /// the document is not trusted (then the style itself is used).
+    /// A copy of the style changed by its smart-style modifier for `node`; the style itself when
+    /// it has none, the document is not trusted or the modifier failed.
     const zcStyle* ApplyModifier(const zcStyle* style, zcNode* node);
+    /// "[SmartStyle]element::attribute" of a modifier's reports.
+    static std::wstring ModifierKey(zcNode* node, const zcAttribute* attr);
     std::wstring ExpandText(zcNode* node, const std::wstring& text) const;
     void WriteTextNodes(zcNode* node);
     void WriteTextNode(zcNode* node, zcNode* text);
@@ -196,7 +201,8 @@ protected:
     std::set<moID> m_setCollapsed;
     std::vector<zcError>* m_pErrors = nullptr;
     zcProgress* m_pProgress = nullptr;
-    std::vector<std::unique_ptr<zcStyle>> m_apModified;  ///< styles made by modifiers
+    std::vector<std::unique_ptr<zcStyle>> m_apModified;  ///< styles made by modifiers (this entry's)
+    std::set<std::wstring> m_setModifierFailures;       ///< "[SmartStyle]element::attribute" reported
     std::wstring m_sTitle;
     bool m_bTitleSet = false;
     bool m_bInitialized = false;

@@ -1,5 +1,7 @@
 #include "quendle/model/border.h"
 
+#include <stdexcept>
+
 #include "quendle/model/style.h"
 
 bool zcBorder::SetColour(const std::wstring& c)
@@ -8,4 +10,10 @@ bool zcBorder::SetColour(const std::wstring& c)
         return false;
     colour = c;
     return true;
+}
+
+void zcBorder::SetColourChecked(const std::wstring& c)
+{
+    if (!SetColour(c))
+        throw std::invalid_argument("a colour is six hexadecimal digits or empty; the border is unchanged");
 }

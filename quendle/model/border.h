@@ -28,6 +28,8 @@ public:
     // Stores the colour when it is six hex digits or empty; otherwise keeps the old one
     // and returns false.
     bool SetColour(const std::wstring& c);
+    // The same, throwing std::invalid_argument (colour unchanged) for a text it refuses.
+    void SetColourChecked(const std::wstring& c);
     std::wstring GetColour() const { return colour; }
     void SetBorderStyle(int s) { style = s; }
     int GetBorderStyle() const { return style; }

@@ -476,7 +476,10 @@ int zcDocument::GetStyleSetIndex(const zcStyles* set) const {
 }
 
 void zcDocument::AddStyleSet(zcStyles* set) {
-  if (set && GetStyleSetIndex(set) < 0) m_apStyleSets.push_back(set);
+  // A set another document holds stays there (one owner each).
+  if (!set || GetStyleSetIndex(set) >= 0 || (set->GetDocument() && set->GetDocument() != this)) return;
+  set->SetDocument(this);
+  m_apStyleSets.push_back(set);
 }
 
 void zcDocument::DeleteStyleSet(unsigned i) {

@@ -62,6 +62,14 @@ bool zIsMasked(zcNode* node, const zcStyles* styles);
 bool zIsVisible(zcNode* node, const zcStyles* styles);
 // True unless the attribute's style is hidden or its order item is invisible.
 bool zIsAttributeVisible(zcNode* node, const zcAttribute* attr, const zcStyles* styles);
+// The same, with `showHidden` counting hidden styles and hidden order items as visible (only
+// masks hide then), as the preview's show-all mode does.
+bool zIsVisible(zcNode* node, const zcStyles* styles, bool showHidden);
+bool zIsAttributeVisible(zcNode* node, const zcAttribute* attr, const zcStyles* styles, bool showHidden);
+// The same in a document: a null style set means the document's current one.
+bool zIsVisible(zcNode* node, zcDocument* doc, const zcStyles* styles, bool showHidden);
+bool zIsAttributeVisible(zcNode* node, zcDocument* doc, const zcAttribute* attr, const zcStyles* styles,
+                         bool showHidden);
 // True when the node has an attribute for which zIsAttributeVisible holds.
 bool zHasVisibleAttributes(zcNode* node, const zcStyles* styles);
 // The nearest sibling after (Next) or before (Previous) the node that is visible, masked or

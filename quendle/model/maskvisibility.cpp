@@ -66,6 +66,34 @@ bool zIsAttributeVisible(zcNode* node, const zcAttribute* attr, const zcStyles* 
     return true;
 }
 
+bool zIsVisible(zcNode* node, const zcStyles* styles, bool showHidden)
+{
+    if (!showHidden)
+        return zIsVisible(node, styles);
+    for (zcNode* n = node; n; n = n->GetParent())
+        if (zIsMasked(n, styles))
+            return false;
+    return node != nullptr;
+}
+
+bool zIsAttributeVisible(zcNode* node, const zcAttribute* attr, const zcStyles* styles, bool showHidden)
+{
+    if (!showHidden)
+        return zIsAttributeVisible(node, attr, styles);
+    return node && attr;
+}
+
+bool zIsVisible(zcNode* node, zcDocument* doc, const zcStyles* styles, bool showHidden)
+{
+    return zIsVisible(node, styles ? styles : (doc ? doc->GetCurrentStyles() : nullptr), showHidden);
+}
+
+bool zIsAttributeVisible(zcNode* node, zcDocument* doc, const zcAttribute* attr, const zcStyles* styles,
+                         bool showHidden)
+{
+    return zIsAttributeVisible(node, attr, styles ? styles : (doc ? doc->GetCurrentStyles() : nullptr), showHidden);
+}
+
 bool zHasVisibleAttributes(zcNode* node, const zcStyles* styles)
 {
     if (!node)

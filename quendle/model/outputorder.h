@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "quendle/base/objectlife.h"
+
 class zcDTD;
 class zcElement;
 class zcAttribute;
@@ -14,7 +16,9 @@ enum { ORDER_ELEMENT = 0, ORDER_ATTRIBUTE = 1, ORDER_PCDATA = 2 };
 
 class zcOrderItem {
 public:
-    virtual ~zcOrderItem() = default;
+    zcOrderItem() = default;
+    zcOrderItem(const zcOrderItem&) = default;
+    virtual ~zcOrderItem() { zNotifyObjectDestroyed(this); }
     virtual int GetType() const = 0;
     virtual zcOrderItem* Clone() const = 0;
 
@@ -55,6 +59,7 @@ public:
     explicit zcElementOrderItems(zcElement* elem = nullptr) : pElement(elem) {}
     zcElementOrderItems(const zcElementOrderItems& other);             // deep copy
     zcElementOrderItems& operator=(const zcElementOrderItems& other);  // deep copy
+    ~zcElementOrderItems() { zNotifyObjectDestroyed(this); }
 
     zcElement* pElement;  // not owned
     zcElement* GetElement() const { return pElement; }
@@ -95,6 +100,7 @@ public:
     zcOrder() = default;
     zcOrder(const zcOrder& other);             // deep copy
     zcOrder& operator=(const zcOrder& other);  // deep copy
+    ~zcOrder() { zNotifyObjectDestroyed(this); }
 
     void Destroy();
     // Rebuilds the order from the structure definition: for every element type, its
@@ -136,3 +142,6 @@ bool zSyncStyleOrderWithElementChildOrder(zcDocument* doc, zcElement* elem, zcOr
 // Rebuilds the items of `elem` in structure order (attributes, text, children), keeping the
 // visibility of items that stay. With a null order, every order of `doc`. True when changed.
 bool zSetStyleOrderToDTDOrder(zcDocument* doc, zcElement* elem, zcOrder* order);
+class zcStyles;
+// The same for every element type of `dtd` in the order of `styles`. Nothing for nulls.
+void zSetStyleOrderToDTDOrder(zcStyles* styles, zcDTD* dtd);

@@ -131,3 +131,11 @@ bool zSetStyleOrderToDTDOrder(zcDocument* doc, zcElement* elem, zcOrder* order)
 {
     return ForOrders(doc, elem, order, ResetOne);
 }
+
+void zSetStyleOrderToDTDOrder(zcStyles* styles, zcDTD* dtd)
+{
+    zcOrder* order = styles ? styles->GetOrder() : nullptr;
+    for (unsigned i = 0; order && dtd && i < dtd->GetNumElements(); ++i)
+        if (zcElement* elem = dtd->GetElement(i))
+            zSetStyleOrderToDTDOrder(nullptr, elem, order);
+}

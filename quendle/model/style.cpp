@@ -1,6 +1,7 @@
 #include "quendle/model/style.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <climits>
 #include <cwctype>
 
@@ -371,4 +372,10 @@ bool zcStyle::SetStyleFromCSVString(const std::wstring& text)
             return false;
     *this = s;
     return true;
+}
+
+void zcStyle::SetStyleFromCSVStringChecked(const std::wstring& text)
+{
+    if (!SetStyleFromCSVString(text))
+        throw std::invalid_argument("the text is not a style in its one-line form; the style is unchanged");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quendle/base/objectlife.h"
 #include "quendle/model/border.h"
 #include "quendle/model/numbering.h"
 
@@ -41,7 +42,7 @@ bool zIsColourDarkish(const std::string& hex);
 class zcStyle {
 public:
     zcStyle() = default;
-    virtual ~zcStyle() = default;
+    virtual ~zcStyle() { zNotifyObjectDestroyed(this); }
     zcStyle(const zcStyle&) = default;
     zcStyle& operator=(const zcStyle&) = default;
 
@@ -81,6 +82,9 @@ public:
     // Reads that form. On any error (wrong version, bad number, invalid colour) returns
     // false and leaves the style unchanged. Missing trailing fields keep their values.
     bool SetStyleFromCSVString(const std::wstring& text);
+    // The same for a caller that must report bad input: throws std::invalid_argument (the
+    // style unchanged) when the text is not a style line.
+    void SetStyleFromCSVStringChecked(const std::wstring& text);
 
     // Colours: an invalid text (not six hex digits, not empty) is refused; returns false.
     bool SetColourF(const wchar_t* colour);

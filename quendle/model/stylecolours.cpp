@@ -1,4 +1,5 @@
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,4 +98,54 @@ bool zSaveColours(zcDocument* doc, const std::wstring& path)
         return false;
     out.Write(zToUTF8(text));
     return !out.Fail() && out.Commit();
+}
+
+void zLoadColoursChecked(zcDocument* doc, const std::wstring& path)
+{
+    const std::string file = zToUTF8(path);
+    zcStyles* set = doc ? doc->GetCurrentStyles() : nullptr;
+    if (!set)
+        throw std::runtime_error(file + ": the document has no current style set");
+    std::wstring text;
+    if (!zLoadFileIntoString(path, text))
+        throw std::runtime_error(file + ": the file cannot be read");
+
+    // Everything is read before the first colour changes.
+    struct Change
+    {
+        zcStyle* pStyle;
+        std::wstring sFore, sBack;
+    };
+    std::vector<Change> changes;
+    std::wistringstream in(text);
+    std::wstring line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (line.empty() || line[0] == L'#')
+            continue;
+        const std::string where = file + ":" + std::to_string(lineNo) + ": ";
+        std::vector<std::wstring> f = zStrSplit(line, L"\t");
+        if (f.size() != 3)
+            throw std::runtime_error(where + "expected a name, a foreground and a background colour separated by tabs");
+        Change c{nullptr, {}, {}};
+        if (!ReadColour(f[1], c.sFore) || !ReadColour(f[2], c.sBack))
+            throw std::runtime_error(where + "a colour is six hexadecimal digits or \"-\"");
+        const size_t dot = f[0].find(L'.');
+        if (dot == std::wstring::npos)
+            c.pStyle = set->FindElementStyleByName(f[0].c_str());
+        else
+            c.pStyle = set->FindAttributeStyleByName(f[0].substr(0, dot).c_str(), f[0].substr(dot + 1).c_str());
+        if (!c.pStyle) {
+            moLog("Colour scheme line %d skipped: the document has no such element or attribute", lineNo);
+            continue;
+        }
+        changes.push_back(std::move(c));
+    }
+    for (const Change& c : changes) {
+        c.pStyle->sColourF = c.sFore;
+        c.pStyle->sColourB = c.sBack;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "quendle/base/objectlife.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/coreevents.h"
@@ -16,7 +17,16 @@ zcStyles::zcStyles(const wchar_t* name)
     SetName(name);
 }
 
-zcStyles::~zcStyles() { zNotifyObjectDestroyed(this); }
+zcStyles::~zcStyles()
+{
+    zNotifyObjectDestroyed(this);
+}
+
+void zcStyles::SetOrderCopy(const zcOrder& order)
+{
+    if (&order != m_pOrder.get())
+        m_pOrder = std::make_unique<zcOrder>(order);
+}
 
 void zcStyles::SetName(const wchar_t* name)
 {
@@ -195,6 +205,11 @@ zcStyles* zcStyles::Clone(const wchar_t* name) const
 zcStyles* zCloneStyleSet(const zcStyles* styles, const wchar_t* name)
 {
     return styles ? styles->Clone(name) : nullptr;
+}
+
+zcStyles* zCloneStyleSet(const zcStyles* styles, const std::wstring& name)
+{
+    return zCloneStyleSet(styles, name.c_str());
 }
 
 // --- default styles and document-wide helpers ----------------------------------------------

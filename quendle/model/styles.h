@@ -53,7 +53,14 @@ public:
     zcOrder* GetOrder() const { return m_pOrder.get(); }
     // Takes ownership of `order` (deletes the previous one unless it is the same object).
     void SetOrder(zcOrder* order);
+    // Replaces the order by a copy of `order` (nothing when it is this set's own order), so
+    // that no two sets share one.
+    void SetOrderCopy(const zcOrder& order);
     zcMasks* GetMasks() const { return m_pMasks.get(); }
+
+    // The document that holds the set (zcDocument::AddStyleSet), null before.
+    zcDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(zcDocument* doc) { m_pDocument = doc; }
 
     // A deep copy under another name: styles, order and masks (pointers into the structure
     // definition are shared, as they belong to the document).
@@ -67,12 +74,14 @@ private:
     std::map<std::pair<const zcElement*, const zcAttribute*>, zcStyleAttribute*> m_mapAttr;
     std::unique_ptr<zcOrder> m_pOrder;
     std::unique_ptr<zcMasks> m_pMasks;
+    zcDocument* m_pDocument = nullptr;
 
     void Reindex();
 };
 
 // A copy of `styles` named `name`, not yet in any document (caller owns it). Null for null.
 zcStyles* zCloneStyleSet(const zcStyles* styles, const wchar_t* name);
+zcStyles* zCloneStyleSet(const zcStyles* styles, const std::wstring& name);
 
 // Fills `set` with a default style for every element and attribute type of the document's
 // structure definition that has none yet, and initialises its order when it has none.
@@ -123,3 +132,8 @@ void zGetFontInfo(zcDocument* doc, std::map<std::wstring, int>& fontCounts,
 bool zLoadColours(zcDocument* doc, const std::wstring& path, int* skippedLines = nullptr);
 // Writes the current style set's colours (one line per style), atomically.
 bool zSaveColours(zcDocument* doc, const std::wstring& path);
+// Loads a colour scheme as zLoadColours does, all or nothing: a line that does not parse (not
+// three fields, a bad colour) throws std::runtime_error "<file>:<line>: <reason>" before any
+// colour changes, as do an unreadable file and a document without current style set. Lines
+// naming types the document lacks are skipped with a log line.
+void zLoadColoursChecked(zcDocument* doc, const std::wstring& path);

@@ -184,6 +184,21 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
                 return doc;
         return nullptr;
     }
+    if (Is(type, "zcElementOrderItems") || Is(type, "zcOrderItem") || Is(type, "zcOrderElement") ||
+        Is(type, "zcOrderAttribute") || Is(type, "zcOrderPCDATA")) {
+        const bool list = Is(type, "zcElementOrderItems");
+        for (unsigned i = 0; i < doc->GetNumOrders(); ++i)
+            if (const zcOrder* order = doc->GetOrderByIndex(i))
+                for (unsigned e = 0; e < order->GetNumElements(); ++e) {
+                    const zcElementOrderItems* items = order->GetOrderElementByIndex(e);
+                    if (list && items == object)
+                        return doc;
+                    for (unsigned k = 0; !list && items && k < items->GetNumOrderItems(); ++k)
+                        if (items->GetOrderItem(k) == object)
+                            return doc;
+                }
+        return nullptr;
+    }
     // Parts of the open document's definitions reached no other way (child relations, label
     // sets, special types, order items, the application context): the open document's, unless
     // the script made it itself.
@@ -495,6 +510,11 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
                 return Refuse(refusal, call, "documents cannot be changed while " + f->sOperation + " runs");
         return Refuse(refusal, call, "documents cannot be changed while the changes are announced");
     }
+    // A script of the document the program runs by itself inside a user's run (a smart style
+    // of an export the script started, a sort): it reads only, as it does outside one.
+    if (zLuaInDocumentScript() && r->aFrames.back().eKind == zeScriptRunKind::Action)
+        return Refuse(refusal, call, "documents cannot be changed while a script stored in the document runs for the "
+                                     "program");
     if (zIsEditGateClosed())
         return Refuse(refusal, call, "this program changes no document");
     if (DropsUnsavedWork(call))
@@ -576,6 +596,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     case zLUA_EFFECT_STRUCTURE:
     case zLUA_EFFECT_STYLES:
     case zLUA_EFFECT_SETTINGS:
+        if (effect == zLUA_EFFECT_STYLES && IsOneOf(call.pName, {"RemoveElementCompletely", "RemoveAttributeCompletely"}))
+            return Refuse(refusal, call, "an element or attribute type leaves the style sets and orders with its "
+                                         "removal from the structure; nothing was changed");
         if (!zUserCanEditDTD(doc))
             return Refuse(refusal, call, "you may not change the structure of this document; nothing was changed");
         if (effect == zLUA_EFFECT_STRUCTURE && !r->setStructureReady.count(doc)) {
@@ -650,9 +673,12 @@ void After(const zsLuaEffectCall& call)
             AddOnce(r->aStructure, doc);
         break;
     case zLUA_EFFECT_STYLES:
+        // A style-set switch, the announcements, and the order's visibility switches, which
+        // announce themselves.
         if (zMarkSettingsCall(doc, call.pType, call.pName) == zeSettingsFollowUp::StyleSetSwitched)
             AddOnce(r->aStyleSwitched, doc);
-        else if (IsOneOf(call.pName, {"zStyleSetsChanged", "zStyleChanged", "zMasksChanged"}))
+        else if (IsOneOf(call.pName, {"zStyleSetsChanged", "zStyleChanged", "zMasksChanged", "zSetAttributeStyleVisibility",
+                                      "zSetElementStyleVisibility", "zToggleElementStyleVisibility"}))
             r->aStyles.erase(std::remove(r->aStyles.begin(), r->aStyles.end(), doc), r->aStyles.end());
         else
             AddOnce(r->aStyles, doc);

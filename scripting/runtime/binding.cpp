@@ -38,6 +38,7 @@ struct zsBox
     bool bOwned = false;
     bool bDead = false;
     bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
+    bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
     const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
     const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
     int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
@@ -413,7 +414,10 @@ int Collect(lua_State* L)
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
-        if (box->bOwned && !box->bDead && box->p) {
+        if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box)) {
+            // Taken over by its owner since Lua got it (a style set added to a document).
+            box->bOwned = false;
+        } else if (box->bOwned && !box->bDead && box->p) {
             object = box->p;
             box->bOwned = false;
             box->bDead = true;
@@ -1100,6 +1104,43 @@ bool zLuaCheckInteger64(lua_State* L, int idx, const char* type, zsLuaFailure& f
     return zLuaCheckObject(L, idx, type, f, flags | zLUA_NIL_REFUSED);
 }
 
+bool zLuaCheckUserdata(lua_State* L, int idx, zsLuaFailure& f, unsigned flags)
+{
+    if (Absent(L, idx))
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, "userdata", f);
+    if (lua_isnil(L, idx) || lua_islightuserdata(L, idx))
+        return true;
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && !box->bDead ? true : Mismatch(L, idx, "userdata", f);
+}
+
+bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    if (!box || box->bDead || !box->p)
+        return true;  // nil: the callee ignores it
+    if (box->bOwned && !box->bResult) {
+        zLuaFailText(f, std::string(name) + ": the object was made with new_local and is freed by Lua; make it "
+                                            "with new to hand it over");
+        return false;
+    }
+    if (!box->bScratch || box->pOwner) {
+        zLuaFailText(f, std::string(name) + ": the object already belongs to the program; hand over an object "
+                                            "made with new");
+        return false;
+    }
+    return true;
+}
+
+void zLuaTakenOver(lua_State* L, int idx)
+{
+    // The program's from now on: Lua neither frees nor deletes it.
+    if (zsBox* box = ToBoxOrInstance(L, idx)) {
+        box->bOwned = false;
+        box->bScratch = false;
+    }
+}
+
 // ---- conversions ----------------------------------------------------------------------------
 
 void* zLuaToObject(lua_State* L, int idx, void* absent)
@@ -1108,6 +1149,15 @@ void* zLuaToObject(lua_State* L, int idx, void* absent)
         return absent;
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && !box->bDead ? box->p : nullptr;
+}
+
+void* zLuaToUserdata(lua_State* L, int idx)
+{
+    if (Absent(L, idx) || lua_isnil(L, idx))
+        return nullptr;
+    if (lua_islightuserdata(L, idx))
+        return lua_touserdata(L, idx);
+    return zLuaToObject(L, idx);
 }
 
 double zLuaToNumber(lua_State* L, int idx, double absent)
@@ -1238,6 +1288,8 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
 {
     Push(L, object, type, true, nullptr);
     MarkScratch(L, object != nullptr);
+    if (zsBox* box = object ? ToBox(L, -1) : nullptr)
+        box->bResult = true;
 }
 
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
@@ -1521,14 +1573,6 @@ bool zLuaIsScratchObject(lua_State* L, int idx)
 {
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && box->bScratch && !box->bDead;
-}
-
-void zLuaHandOver(lua_State* L, int idx)
-{
-    if (zsBox* box = ToBoxOrInstance(L, idx)) {
-        box->bOwned = false;
-        box->bScratch = false;
-    }
 }
 
 // ---- inspection -----------------------------------------------------------------------------

@@ -98,6 +98,15 @@ bool zLuaCheckNoMore(lua_State* L, int idx, zsLuaFailure& f);
 /// A 64-bit integer held by value (`type` "zINT64" or "moUINT64"): a value of that type, or a Lua
 /// integer (not negative for "moUINT64"); nil is refused.
 bool zLuaCheckInteger64(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags = 0);
+/// A pointer only handed on: a light userdata, a live bound object, or nil.
+bool zLuaCheckUserdata(lua_State* L, int idx, zsLuaFailure& f, unsigned flags = 0);
+/// An object a callee takes over (it frees it from then on): one the script made with `new` and
+/// has not handed over yet, one a function returned for Lua to own (`//@owned`, a copy), or nil.
+/// Refuses one made with `new_local` and one the program holds, recording "<name>: ...".
+bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name);
+/// After the callee took the object at `idx`: the program's from now on (Lua no longer owns it, a
+/// second hand-over, `delete` and `tolua.takeownership` are refused).
+void zLuaTakenOver(lua_State* L, int idx);
 
 // ---- conversions into the program (after the checks passed) ---------------------------------
 /// The object's address; null for nil; `absent` when the argument was left off.
@@ -118,6 +127,8 @@ bool zLuaToBoolean(lua_State* L, int idx, bool absent = false);
 /// The text through moFromUTF8LUA (valid until the call returns; never freed by the caller);
 /// an empty text for nil, `absent` when left off.
 const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent = L"");
+/// A light userdata's pointer, a bound object's address; null for nil or when left off.
+void* zLuaToUserdata(lua_State* L, int idx);
 /// The UTF-8 bytes; empty for nil.
 std::string zLuaToNarrow(lua_State* L, int idx, const char* absent = "");
 
@@ -298,9 +309,6 @@ struct zsLuaPackageCounts
 /// Whether the value at `idx` is an object the script made (by a constructor, a copy returned by
 /// value, or what lies inside one).
 bool zLuaIsScratchObject(lua_State* L, int idx);
-/// The object at `idx` was taken over by the program (a document keeps it): Lua no longer owns
-/// it and the script's `delete` and `tolua.takeownership` refuse it.
-void zLuaHandOver(lua_State* L, int idx);
 
 // ---- inspection (tests and the "tolua" table) ------------------------------------------------
 /// The type name zLuaTypeName gives the value at `idx`.

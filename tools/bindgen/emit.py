@@ -113,6 +113,8 @@ class Package:
             return Resolved("object", name, cls)
         if t.name in ("wchar_t", "char") and t.ptr:
             return Resolved("wide" if t.name == "wchar_t" else "narrow")
+        if t.name == "void" and t.ptr:
+            return Resolved("userdata")
         if t.name in typetable.SCALARS:
             kind = typetable.SCALARS[t.name][1]
             if t.ptr and kind == "wide":
@@ -450,6 +452,9 @@ class Emitter:
                 checks.append("zLuaCheckInteger64(L, %d, \"%s\", f)" % (idx, r.type_name))
                 fetch.append("    %s %s = static_cast<%s>(zLuaToInteger64(L, %d));" % (
                     typetable.cpp_of(p.type.name), var, typetable.cpp_of(p.type.name), idx))
+            elif r.kind == "userdata":
+                checks.append("zLuaCheckUserdata(L, %d, f, %s)" % (idx, opt))
+                fetch.append("    void* %s = zLuaToUserdata(L, %d);" % (var, idx))
                 call_args.append(var)
             elif r.kind == "object":
                 obj_params.append((idx, r.type_name))
@@ -505,6 +510,9 @@ class Emitter:
         count = fn.notes.get("count")
         if count and owner:
             lines += ["    if (!zLuaCheckIndex(f, zLuaToInt64(L, 2), static_cast<long long>(self->%s()), \"%s\"))" % (count, lua_name), "        return 0;"]
+        taken = obj_params[0][0] if fn.notes.get("takesover") and obj_params else 0
+        if taken:
+            lines += ["    if (!zLuaCheckTakeOver(L, %d, f, \"%s\"))" % (taken, lua_name), "        return 0;"]
         if effect:
             # The change runs inside the gate's span; results are pushed after it ends.
             if fn.kind == "method" and not fn.static:
@@ -528,6 +536,9 @@ class Emitter:
             call_expr = "%s(%s)" % (callee, args)
             if effect:
                 lines.append("    %s%s;" % ("" if void else "auto&& result = ", call_expr))
+                if taken:
+                    lines.append("    if (gate->Allowed())")
+                    lines.append("        zLuaTakenOver(L, %d);" % taken)
                 lines.append("    gate.reset();")
                 call_expr = "result"
             if void:
@@ -544,6 +555,9 @@ class Emitter:
                     # A reference into the object: its value dies with the object.
                     lines.append("    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s%s\", 1);" % (
                         cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
+                elif r.kind == "object" and ret.ptr and fn.notes.get("inside"):
+                    lines.append("    zLuaPushMember(L, const_cast<%s*>(%s), \"%s%s\", 1);" % (
+                        cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
                     lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (
@@ -551,8 +565,8 @@ class Emitter:
                 else:
                     lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
                 pushed += 1
-        if fn.notes.get("takes") and obj_params:
-            lines.append("    zLuaHandOver(L, %d);" % obj_params[0][0])
+            if taken and not effect:
+                lines.append("    zLuaTakenOver(L, %d);" % taken)
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines

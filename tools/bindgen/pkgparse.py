@@ -21,8 +21,9 @@ ANNOTATIONS = {
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
     "index": 1,         # the class's values read elements of this pointer type by index ([i], size())
-    "takes": 0,         # self keeps the first object argument: Lua hands it over after the call
-    "owned": 0,         # a pointer result is a new object that Lua owns (freed by its collector)
+    "takesover": 0,     # the callee takes over its first object argument (made with new)
+    "owned": 0,         # the object pointer returned is Lua's to free (until its owner takes it)
+    "inside": 0,        # the object pointer returned lies inside self: it dies with self
 }
 
 

@@ -589,12 +589,12 @@ TEST_F(PreviewPageTest, TheWalksErrorsOfTheSelectedEntryShowInItsErrorBox)
     zSetDocumentTrustCallback(nullptr);
     const size_t box = page.find("Hide real-time error checks</a>");
     ASSERT_NE(box, std::string::npos) << "the selected entry has an error box";
-    EXPECT_NE(page.find("Style script failed", box), std::string::npos);
+    EXPECT_NE(page.find("[SmartStyle]", box), std::string::npos);
     state.options.bRealTimeErrorChecks = false;
     zSetDocumentTrustCallback([](zcDocument*) { return true; });
     const std::string hidden = Build();
     zSetDocumentTrustCallback(nullptr);
-    EXPECT_EQ(hidden.find("Style script failed"), std::string::npos) << "the box is off with real-time checks";
+    EXPECT_EQ(hidden.find("[SmartStyle]"), std::string::npos) << "the box is off with real-time checks";
 }
 
 TEST_F(PreviewPageTest, TheRealtimeFilterChecksFindingsJoinTheErrorBoxOfTheSelectedEntry)

@@ -184,6 +184,46 @@ class Output(unittest.TestCase):
         getter = text[text.index("int Run_Other_GetValue_00("):]
         self.assertNotIn("zLuaEffectOf", getter[:getter.index("\n}\n")])
 
+    def test_hand_overs_owned_results_inner_results_and_plain_pointers(self):
+        pkg = Package("""\
+            class Item
+            {
+                Item();
+            };
+            class Part
+            {
+            };
+            //@effect styles
+            class List
+            {
+                //@takesover
+                void Add(Item* item);
+                //@inside
+                const Part* Inner() const;
+            };
+            //@owned
+            List* zMakeList();
+            void zSend(List* list, void* sender = NULL);
+            """)
+        try:
+            text = pkg.generate()["fam.cpp"]
+        finally:
+            pkg.close()
+
+        def body(name):
+            b = text[text.index("int Run_%s(" % name):]
+            return b[:b.index("\n}\n")]
+        add = body("List_Add_00")
+        # Refused before the gate is asked; the script's value is the program's once the call ran.
+        self.assertLess(add.index('zLuaCheckTakeOver(L, 2, f, "Add")'), add.index("zcLuaEffectScope"))
+        self.assertLess(add.index("self->Add("), add.index("zLuaTakenOver(L, 2);"))
+        self.assertLess(add.index("zLuaTakenOver(L, 2);"), add.index("gate.reset();"))
+        self.assertIn('zLuaPushMember(L, const_cast<Part*>(self->Inner()), "const Part", 1);', body("List_Inner_00"))
+        self.assertIn('zLuaPushOwned(L, zMakeList(), "List");', body("global_zMakeList_00"))
+        send = body("global_zSend_00")
+        self.assertIn("zLuaCheckUserdata(L, 2, f, zLUA_OPTIONAL)", send)
+        self.assertIn("void* a2 = zLuaToUserdata(L, 2);", send)
+
     def test_unchanged_files_are_not_rewritten(self):
         out = os.path.join(self.pkg.dir.name, "out")
         args = ["--root", os.path.join(self.pkg.dir.name, "root.pkg"), "--source-root", self.pkg.dir.name,
