@@ -452,6 +452,7 @@ class Emitter:
                 checks.append("zLuaCheckInteger64(L, %d, \"%s\", f)" % (idx, r.type_name))
                 fetch.append("    %s %s = static_cast<%s>(zLuaToInteger64(L, %d));" % (
                     typetable.cpp_of(p.type.name), var, typetable.cpp_of(p.type.name), idx))
+                call_args.append(var)
             elif r.kind == "userdata":
                 checks.append("zLuaCheckUserdata(L, %d, f, %s)" % (idx, opt))
                 fetch.append("    void* %s = zLuaToUserdata(L, %d);" % (var, idx))
