@@ -38,6 +38,7 @@ struct zsBox
     bool bOwned = false;
     bool bDead = false;
     bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
+    bool bHandedOver = false;  // given to an owner in the program (see zLuaHandOver)
     const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
     const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
     int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
@@ -231,6 +232,8 @@ zfnLuaCollector CollectorOf(const zsType* type)
 
 bool OwnedElsewhere(const zsBox* box)
 {
+    if (box->bHandedOver)
+        return true;
     return box->pType->bClass && box->pType->cls.fnOwnedElsewhere && box->pType->cls.fnOwnedElsewhere(box->p);
 }
 
@@ -1489,6 +1492,24 @@ bool zLuaIsScratchObject(lua_State* L, int idx)
 {
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && box->bScratch && !box->bDead;
+}
+
+bool zLuaIsOwnedValue(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bOwned && !box->bDead;
+}
+
+bool zLuaIsHandedOver(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bHandedOver && !box->bDead;
+}
+
+void zLuaHandOver(lua_State* L, int idx)
+{
+    if (zsBox* box = ToBoxOrInstance(L, idx); box && !box->bDead)
+        box->bHandedOver = true;
 }
 
 // ---- inspection -----------------------------------------------------------------------------

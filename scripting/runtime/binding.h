@@ -285,6 +285,14 @@ struct zsLuaPackageCounts
 /// Whether the value at `idx` is an object the script made (by a constructor, a copy returned by
 /// value, or what lies inside one).
 bool zLuaIsScratchObject(lua_State* L, int idx);
+/// Whether Lua owns the value at `idx` (its collector would free the object).
+bool zLuaIsOwnedValue(lua_State* L, int idx);
+/// The object of the value at `idx` went to an owner in the program (a structure took an element
+/// type, a list took a label set): from now on `delete` and `tolua.takeownership` refuse it, as
+/// they refuse what the class's owned-elsewhere test names. Ends with the object.
+void zLuaHandOver(lua_State* L, int idx);
+/// Whether zLuaHandOver was called for the value's object.
+bool zLuaIsHandedOver(lua_State* L, int idx);
 
 // ---- inspection (tests and the "tolua" table) ------------------------------------------------
 /// The type name zLuaTypeName gives the value at `idx`.

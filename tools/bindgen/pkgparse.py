@@ -20,6 +20,7 @@ ANNOTATIONS = {
     "collector": 0,     # Lua may own values of the class (results by value)
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
+    "route": 1,         # a method carried out by this C++ function (state, self, the arguments)
 }
 
 

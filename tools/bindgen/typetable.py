@@ -54,6 +54,7 @@ OPAQUE = {
     "SFormat": "SFormat",
     "zTEXT_HANDLE": "zTEXT_HANDLE",
     "zsHighlight": "zsHighlight",
+    "zcRefLabelSet": "zcRefLabelSet",
 }
 
 # Templates whose instances the declarations may name; the C++ spelling of each.
