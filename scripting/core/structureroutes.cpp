@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "quendle/model/announce.h"
+#include "quendle/model/attrtypechange.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
@@ -1013,4 +1015,142 @@ void zScriptLabelSetSwopLabels(lua_State*, zcLabelSet* self, int a, int b)
     CheckIndex(a, self->GetNumLabels());
     CheckIndex(b, self->GetNumLabels());
     self->SwopLabels(a, b);
+}
+
+// ---- global structure functions ---------------------------------------------------------------
+
+zcElement* zScriptAddElement(zcDocument* doc, const wchar_t* name, bool notify)
+{
+    if (!doc || !doc->GetDTD())
+        return nullptr;
+    if (zcElement* existing = doc->GetDTD()->FindElementByName(name ? name : L"")) {
+        zScriptGateCallChangedNothing();
+        return existing;
+    }
+    CheckElementName(doc->GetDTD(), nullptr, name);
+    return zAddElement(doc, name, notify);
+}
+
+zcAttribute* zScriptAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                                 const wchar_t* defValue)
+{
+    if (!doc)
+        Refuse("no document given");
+    if (!elem)
+        return nullptr;
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+    if (dataType < ATTR_CDATA || dataType >= ATTR_MAX || defType < ATTRDEF_VALUE || defType >= ATTRDEF_MAX)
+        Refuse("a data type or default type that is none of the ATTR_ and ATTRDEF_ constants");
+    CheckAttributeName(elem, nullptr, name);
+    zScriptGateReleaseCallLock();
+    return zAddAttribute(doc, elem, name, static_cast<zeType>(dataType), static_cast<zeDefaultType>(defType), defValue);
+}
+
+bool zScriptChangeAttributeTypeToList(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType,
+                                      const wchar_t* listName)
+{
+    if (!doc || !doc->GetDTD() || !elem || !attr || attr->GetOwnerElement() != elem || !zElementHoldsAttribute(attr) ||
+        !Holds(doc->GetDTD(), elem) || dataType < ATTR_CDATA || dataType >= ATTR_MAX ||
+        attr->TestFlag(ATTRFLAG_READONLY)) {
+        zScriptGateCallChangedNothing();
+        return false;
+    }
+    const zeType type = static_cast<zeType>(dataType);
+    if (type == attr->GetType()) {
+        zScriptGateCallChangedNothing();
+        return true;
+    }
+    const bool toList = type == ATTR_LIST || type == ATTR_LISTN || type == ATTR_LISTNS;
+    const zcAttrList* list = attr->GetList();
+    if (toList && !attr->IsListType() && listName && *listName)
+        list = doc->GetDTD()->FindListByName(listName);
+    if ((toList && !list) || zCountValuesLostByTypeChange(doc, elem, attr, type, list) > 0) {
+        zScriptGateCallChangedNothing();
+        return false;
+    }
+    zScriptGateReleaseCallLock();
+    if (!zCheckOutEntries(zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()))).empty()) {
+        zScriptGateCallChangedNothing();
+        return false;
+    }
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        if (!zChangeAttributeType(doc, elem, attr, type, listName, &changed)) {
+            zScriptGateCallChangedNothing();
+            return false;
+        }
+    }
+    Evt_ElementAttributesChanged.Trigger(nullptr, elem);
+    for (zcEntry* entry : changed)
+        Evt_EntryChanged.Trigger(nullptr, entry);
+    return true;
+}
+
+bool zScriptChangeAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType)
+{
+    return zScriptChangeAttributeTypeToList(doc, elem, attr, dataType, L"");
+}
+
+void zScriptDeleteAttribute(zcDocument* doc, std::wstring& elem, std::wstring& attr)
+{
+    zcElement* e = doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(elem.c_str()) : nullptr;
+    zcAttribute* a = e ? e->FindAttributeByName(attr.c_str()) : nullptr;
+    if (!a) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    if (a->TestFlag(ATTRFLAG_FIXED | ATTRFLAG_READONLY))
+        Refuse("the attribute type \"" + Utf8(attr.c_str()) + "\" is fixed or read-only; nothing was changed");
+    const zsStructureEditorOps& ops = Ops();
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(zElementOccurrences(doc, e->GetID()));
+    zScriptGateReleaseCallLock();
+    if (!ops.deleteAttribute(doc, e, a)) {
+        const std::vector<zcEntry*> refused = zCheckOutEntries(entries);
+        if (!refused.empty())
+            RefuseCheckOut(refused);
+        Refuse("the attribute type could not be deleted; nothing was changed");
+    }
+}
+
+int zScriptRenameElementType(zcDocument* doc, const wchar_t* from, const wchar_t* to)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* elem = dtd ? dtd->FindElementByName(from ? from : L"") : nullptr;
+    const std::wstring name = to ? to : L"";
+    if (elem && name == elem->GetName()) {
+        zScriptGateCallChangedNothing();
+        return 0;
+    }
+    if (!elem || !zIsXMLName(name) || dtd->FindElementByName(name.c_str())) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    const zsStructureEditorOps& ops = Ops();
+    zScriptGateReleaseCallLock();
+    return ops.renameElement(doc, elem, name, nullptr) ? 1 : -1;
+}
+
+int zScriptRemoveChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* p = dtd ? dtd->FindElementByName(parent ? parent : L"") : nullptr;
+    zcElement* c = dtd ? dtd->FindElementByName(child ? child : L"") : nullptr;
+    if (!p || !c) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    for (unsigned i = 0; i < p->GetNumChildren(); ++i)
+        if (p->GetChildElement(i) == c && (p->GetChildFlags(i) & CHILDFLAG_READONLY))
+            Refuse("the relation of \"" + Utf8(parent) + "\" to \"" + Utf8(child) + "\" is read-only; nothing was changed");
+    const zsStructureEditorOps& ops = Ops();
+    zScriptGateReleaseCallLock();
+    int removed = 0;
+    for (int i = static_cast<int>(p->GetNumChildren()) - 1; i >= 0; --i)
+        if (p->GetChildElement(static_cast<unsigned>(i)) == c && ops.removeChildRelation(doc, p, i, nullptr))
+            ++removed;
+    if (removed == 0)
+        zScriptGateCallChangedNothing();
+    return removed;
 }

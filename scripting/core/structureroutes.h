@@ -141,3 +141,29 @@ void zScriptListDeleteLabelSet(lua_State* L, zcAttrList* self, int index);
 void zScriptLabelSetDestroy(lua_State* L, zcLabelSet* self);
 void zScriptLabelSetInsertLabel(lua_State* L, zcLabelSet* self, unsigned index, unsigned id, const wchar_t* text);
 void zScriptLabelSetSwopLabels(lua_State* L, zcLabelSet* self, int a, int b);
+
+// ---- global structure functions by name (the open document through the gate, like the methods)
+
+/// The element type of that name, added (default style, next free ID) when missing; null for no
+/// document. `notify`: whether the structure change is announced at once.
+zcElement* zScriptAddElement(zcDocument* doc, const wchar_t* name, bool notify);
+/// zAddAttribute of Shared/editing/structure.h. Refused for no document and for an element type
+/// of another structure; null for no element or a refused check-out.
+zcAttribute* zScriptAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                                 const wchar_t* defValue);
+/// Changes the data type with every value converted (quendle/model/attrtypechange.h): false,
+/// changing nothing, when a value would be dropped, the attribute is read-only or not the
+/// element's, the list name is unknown, or an entry could not be checked out.
+bool zScriptChangeAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType);
+bool zScriptChangeAttributeTypeToList(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType,
+                                      const wchar_t* listName);
+/// Deletes the attribute type `attr` of the element type `elem` (names) as the structure editor
+/// does; unknown names change nothing. A fixed or read-only attribute is refused. The names stay
+/// as given (the script gets them back).
+void zScriptDeleteAttribute(zcDocument* doc, std::wstring& elem, std::wstring& attr);
+/// Renames the element type `from` to `to`: 1 when renamed, 0 when `to` is its name already,
+/// -1 (nothing changed) for an unknown element type, a name that is not an XML name or one in use.
+int zScriptRenameElementType(zcDocument* doc, const wchar_t* from, const wchar_t* to);
+/// Removes every permitted-child relation of `parent` to `child` (names) as the structure editor
+/// does: the number removed, -1 for an unknown name. A read-only relation is refused.
+int zScriptRemoveChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child);

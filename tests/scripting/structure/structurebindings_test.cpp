@@ -12,6 +12,7 @@
 #include "Shared/editing/scriptruns.h"
 #include "Shared/editing/structure.h"
 #include "Shared/testdata/fixture.h"
+#include "quendle/io/io.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -45,6 +46,14 @@ protected:
     void SetUp() override
     {
         zBuildFixtureDictionary(doc, 40, 3, zeFixtureShape::Rich);
+        // Two style sets with their output orders, as a document the editor made has.
+        for (const wchar_t* name : {L"Print", L"Screen"}) {
+            auto* set = new zcStyles(name);
+            set->SetOrder(new zcOrder);
+            set->GetOrder()->Init(doc.GetDTD());
+            zCreateDefaultStyles(&doc, set);
+            doc.AddStyleSet(set);
+        }
         zApp()->AppSetDoc(&doc);
         ASSERT_TRUE(zLuaInit());
         {
@@ -53,6 +62,10 @@ protected:
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaPushObject(g_pLua, doc.GetDTD(), "zcDTD");
             lua_setglobal(g_pLua, "dtd");
+            zLuaPushObject(g_pLua, &doc, "zcDocument");
+            lua_setglobal(g_pLua, "doc");
+            zLuaPushObject(g_pLua, doc.GetSection(0), "zcLanguage");
+            lua_setglobal(g_pLua, "section");
         }
         zInstallScriptRuns();
         zSetStructureEditorOps(&zStructureEditorOpsOfEditor());
@@ -234,6 +247,7 @@ TEST_F(StructureBindings, AScriptAddsAnElementAListAttributeAndAnEntityToTheOpen
     EXPECT_STREQ(lang->GetList()->GetLabelSet(0)->GetLabelByIndex(1), L"Gre");
     EXPECT_NE(dtd->GetEntityByName(L"ety"), nullptr);
     // Styles and output orders follow: every set styles the element, the attribute and the child item.
+    ASSERT_EQ(doc.GetNumStyleSets(), 2u);
     for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i) {
         zcStyles* set = doc.GetStyleSet(i);
         EXPECT_NE(set->FindElementStyle(ety), nullptr) << i;
@@ -250,6 +264,16 @@ TEST_F(StructureBindings, AScriptAddsAnElementAListAttributeAndAnEntityToTheOpen
     EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, announced + 1);
     EXPECT_TRUE(doc.m_bDTDChanged);
     EXPECT_TRUE(doc.IsDirty());
+    // The preview's output order shows the new child under every sense.
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i) {
+        zcElementOrderItems* items = doc.GetStyleSet(i)->GetOrder()->GetOrderElement(Sense());
+        ASSERT_NE(items, nullptr);
+        bool found = false;
+        for (unsigned k = 0; k < items->GetNumOrderItems(); ++k)
+            found = found || (items->GetOrderItem(k)->GetType() == ORDER_ELEMENT &&
+                              static_cast<zcOrderElement*>(items->GetOrderItem(k))->GetElement() == ety);
+        EXPECT_TRUE(found) << i;
+    }
 }
 
 TEST_F(StructureBindings, AnAttributeAddedToTheOpenDocumentGivesEveryNodeItsValue)
@@ -386,6 +410,33 @@ TEST_F(StructureBindings, WithoutTheStructureRightOrInTheReaderNothingChanges)
     EXPECT_FALSE(doc.m_bDTDChanged);
 }
 
+/// A storage driver that needs the document lock; another editor holds it until `bReleased`.
+struct SLockedElsewhere : zcIO
+{
+    bool bReleased = false;
+    bool CheckDocLock() override { return bReleased; }
+    bool RequestDocLock() override { return bReleased; }
+};
+
+TEST_F(StructureBindings, AStructureChangeWaitsForTheDocumentLock)
+{
+    SLockedElsewhere driver;
+    zApp()->AppSetIO(&driver);
+    const char* script = "local e = zcElement:new(dtd) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') dtd:AddElement(e)";
+    const std::string refused = Run(script);
+    EXPECT_NE(refused.find("AssignTypeID: You must first lock the database before you can edit the DTD. Nothing was "
+                           "changed."),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"Etymology"), nullptr);
+    EXPECT_FALSE(doc.IsDirty());
+    driver.bReleased = true;
+    EXPECT_EQ(Run(script), "ok");
+    zApp()->AppSetIO(nullptr);
+    EXPECT_NE(doc.GetDTD()->FindElementByName(L"Etymology"), nullptr);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
 TEST_F(StructureBindings, ASpecialTypeChangeRebuildsTheSpecialsOnceAtTheEndOfTheRun)
 {
     zcSpecialType target;
@@ -404,6 +455,108 @@ TEST_F(StructureBindings, ASpecialTypeChangeRebuildsTheSpecialsOnceAtTheEndOfThe
     const zcAttribute* a = Sense()->GetAttribute(0);
     EXPECT_TRUE(doc.m_aSpecial.back().IsSelected(a));
     EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, announced + 1);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
+// ---- the global functions by names ----------------------------------------------------------
+
+TEST_F(StructureBindings, TheGlobalStructureFunctionsByNames)
+{
+    zcElement* sense = Sense();
+    const std::string senseName = Narrow(sense->GetName());
+    zcAttribute* pos = sense->FindAttributeByName(L"POS");
+    ASSERT_NE(pos, nullptr);
+    const unsigned relations = doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetNumChildren();
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    const struct
+    {
+        const char* what;
+        std::string script;  // sets `result`
+        std::string expected;
+    } cases[] = {
+        {"zAddElement of an existing name returns it", "result = zAddElement(doc, '" + senseName + "'):GetID()", "5"},
+        {"zAddElement of a nil document", "result = tostring(zAddElement(nil, 'X'))", "nil"},
+        {"zAddAttribute with a nil document", "zAddAttribute(nil, dtd:GetElementByID(5), 'x', ATTR_CDATA, ATTRDEF_IMPLIED, '')",
+         "error: main:1: zAddAttribute: no document given"},
+        {"zFindAttributeByName", "result = zFindAttributeByName(dtd, '" + senseName + "', 'POS'):GetName() .. ',' .. "
+                                 "tostring(zFindAttributeByName(dtd, '" + senseName + "', 'Nothing'))",
+         "POS,nil"},
+        {"zChangeAttributeType that would drop values", "result = tostring(zChangeAttributeType(doc, dtd:GetElementByID(5), "
+                                                        "zFindAttributeByName(dtd, '" + senseName + "', 'POS'), ATTR_NDATA))",
+         "false"},
+        {"zChangeAttributeType to an unknown list", "local s = dtd:GetElementByID(4) local a = nil for i = 0, s:GetNumAttributes() - 1 do "
+                                                    "if s:GetAttribute(i):GetType() == ATTR_CDATA then a = s:GetAttribute(i) end end "
+                                                    "assert(a) "
+                                                    "result = tostring(zChangeAttributeType(doc, s, a, ATTR_LIST, 'No such list'))",
+         "false"},
+        {"zDeleteAttribute of unknown names returns them", "local a, b = zDeleteAttribute(doc, 'Nothing', 'Either') "
+                                                           "result = a .. '.' .. b",
+         "Nothing.Either"},
+        {"zRenameElementType to its own name", "result = zRenameElementType(doc, '" + senseName + "', '" + senseName + "')",
+         "0"},
+        {"zRenameElementType of an unknown type", "result = zRenameElementType(doc, 'Nothing', 'Other')", "-1"},
+        {"zRenameElementType to a name in use", "result = zRenameElementType(doc, '" + senseName + "', '" + entryName + "')",
+         "-1"},
+        {"zRemoveChildRelation of an unknown type", "result = zRemoveChildRelation(doc, '" + entryName + "', 'Nothing')",
+         "-1"},
+        {"zIsNotesField", "result = tostring(zIsNotesField(section, 5, 12345))", "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(pos->GetType(), ATTR_LIST);
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetNumChildren(), relations);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
+
+TEST_F(StructureBindings, TheGlobalFunctionsChangeTheOpenDocumentAsTheStructureEditorDoes)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    std::vector<std::wstring> before;
+    for (zcNode* n : Senses())
+        before.push_back(n->GetAttributeDisplayAsString(pos));
+    // A retype to text keeps every value.
+    EXPECT_EQ(Eval("result = tostring(zChangeAttributeType(doc, dtd:GetElementByID(5), zFindAttributeByName(dtd, '" +
+                   senseName + "', 'POS'), ATTR_CDATA))"),
+              "true");
+    EXPECT_EQ(pos->GetType(), ATTR_CDATA);
+    std::vector<std::wstring> after;
+    for (zcNode* n : Senses())
+        after.push_back(n->GetAttributeDisplayAsString(pos));
+    EXPECT_EQ(after, before);
+    // A new element type with its style, renamed, then given as a child and removed again.
+    EXPECT_EQ(Eval("local e = zAddElement(doc, 'Etymology') result = e:GetName()"), "Etymology");
+    zcElement* ety = doc.GetDTD()->FindElementByName(L"Etymology");
+    ASSERT_NE(ety, nullptr);
+    ASSERT_GT(doc.GetNumStyleSets(), 0u);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindElementStyle(ety), nullptr) << i;
+    EXPECT_EQ(Eval("result = zRenameElementType(doc, 'Etymology', 'Origin')"), "1");
+    EXPECT_STREQ(ety->GetName(), L"Origin");
+    EXPECT_EQ(Run("dtd:GetElementByID(5):AddChildElement(dtd:FindElementByName('Origin'), CHILD_ZEROORMORE, 0)"), "ok");
+    EXPECT_GE(Sense()->GetChildIndexByID(ety->GetID()), 0);
+    EXPECT_EQ(Eval("result = zRemoveChildRelation(doc, '" + senseName + "', 'Origin')"), "1");
+    EXPECT_LT(Sense()->GetChildIndexByID(ety->GetID()), 0);
+    // An attribute added by name reaches every node; a fixed one is not deleted; the names come back.
+    EXPECT_EQ(Eval("local a = zAddAttribute(doc, dtd:GetElementByID(5), 'Register', ATTR_CDATA, ATTRDEF_IMPLIED, '') "
+                   "result = a:GetName()"),
+              "Register");
+    for (zcNode* n : Senses())
+        EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
+    Sense()->FindAttributeByName(L"Register")->EnableFlags(ATTRFLAG_FIXED);
+    const std::string fixed = Eval("zDeleteAttribute(doc, '" + senseName + "', 'Register')");
+    EXPECT_NE(fixed.find("zDeleteAttribute: the attribute type \"Register\" is fixed or read-only; nothing was changed"),
+              std::string::npos)
+        << fixed;
+    Sense()->FindAttributeByName(L"Register")->ClearFlags(ATTRFLAG_FIXED);
+    EXPECT_EQ(Eval("local a, b = zDeleteAttribute(doc, '" + senseName + "', 'Register') result = a .. '.' .. b"),
+              senseName + ".Register");
+    EXPECT_EQ(Sense()->FindAttributeByName(L"Register"), nullptr);
+    for (zcNode* n : Senses())
+        EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
     EXPECT_TRUE(doc.m_bDTDChanged);
 }
 
