@@ -15,6 +15,7 @@
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
+#include "Shared/editing/restructure.h"
 #include "Shared/editing/structure.h"
 
 namespace {
@@ -1153,4 +1154,86 @@ int zScriptRemoveChildRelation(zcDocument* doc, const wchar_t* parent, const wch
     if (removed == 0)
         zScriptGateCallChangedNothing();
     return removed;
+}
+
+namespace {
+
+/// Checks out every entry holding a node of `of` with a child of type `child`; refuses naming the
+/// first entry refused.
+void CheckOutHolders(zcDocument* doc, const zcElement* of, const zcElement* child)
+{
+    std::vector<zcNode*> nodes;
+    for (zcNode* n : zElementOccurrences(doc, of->GetID()))
+        for (int i = 0; i < n->GetNumChildren(); ++i)
+            if (n->GetChild(i)->GetElement() == child) {
+                nodes.push_back(n);
+                break;
+            }
+    const std::vector<zcEntry*> refused = zCheckOutEntries(zEntriesOfNodes(nodes));
+    if (!refused.empty())
+        RefuseCheckOut(refused);
+}
+
+void EnsureRelation(zcDocument* doc, zcElement* parent, zcElement* child)
+{
+    if (parent->GetChildIndexByID(child->GetID()) >= 0)
+        return;
+    if (Ops().addChildRelation(doc, parent, child, nullptr) < 0)
+        RefuseMidway("\"" + Utf8(parent->GetName()) + "\" may not hold \"" + Utf8(child->GetName()) + "\"");
+}
+
+int Finish(const zsRestructure& done)
+{
+    if (!done.aRefused.empty())
+        RefuseMidway("the entry \"" + Headword(done.aRefused.front()) +
+                     "\" could not be checked out; the structure was changed, no entry was");
+    return done.nChanged;
+}
+
+}  // namespace
+
+int zScriptInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* p = dtd ? dtd->FindElementByName(parent ? parent : L"") : nullptr;
+    zcElement* c = dtd ? dtd->FindElementByName(child ? child : L"") : nullptr;
+    if (!p || !c) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    const zsStructureEditorOps& ops = Ops();
+    (void)ops;
+    zcElement* w = dtd->FindElementByName(wrap ? wrap : L"");
+    if (!w)
+        CheckElementName(dtd, nullptr, wrap);
+    zScriptGateReleaseCallLock();
+    CheckOutHolders(doc, p, c);
+    if (!w && !(w = zAddElement(doc, wrap, true)))
+        Refuse("the element type could not be added");
+    EnsureRelation(doc, p, w);
+    EnsureRelation(doc, w, c);
+    return Finish(zInsertParentBetweenEach(doc, parent, w->GetName(), child));
+}
+
+int zScriptMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* e = dtd ? dtd->FindElementByName(elem ? elem : L"") : nullptr;
+    zcElement* c = dtd ? dtd->FindElementByName(child ? child : L"") : nullptr;
+    if (!e || !c) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    Ops();
+    zScriptGateReleaseCallLock();
+    CheckOutHolders(doc, e, c);
+    std::vector<zcElement*> grandparents;
+    for (zcNode* n : zElementOccurrences(doc, e->GetID()))
+        if (zcNode* up = n->GetParent(); up && !zIsEntryNode(n) && zGetNodeEntry(up, true) && up->GetElement() &&
+                                         std::find(grandparents.begin(), grandparents.end(), up->GetElement()) ==
+                                             grandparents.end())
+            grandparents.push_back(up->GetElement());
+    for (zcElement* g : grandparents)
+        EnsureRelation(doc, g, c);
+    return Finish(zMoveAllToGrandparent(doc, elem, child));
 }

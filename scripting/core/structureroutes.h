@@ -167,3 +167,12 @@ int zScriptRenameElementType(zcDocument* doc, const wchar_t* from, const wchar_t
 /// Removes every permitted-child relation of `parent` to `child` (names) as the structure editor
 /// does: the number removed, -1 for an unknown name. A read-only relation is refused.
 int zScriptRemoveChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child);
+/// zInsertParentBetweenEach (Shared/editing/restructure.h) on a document: the entries it changes
+/// are checked out first ("the entry "<headword>" could not be checked out; nothing was
+/// changed"), then the element type `wrap` is made when missing and the relations parent to
+/// wrap and wrap to child are added where missing, then the nodes are restructured. The nodes
+/// changed; -1 for an unknown parent or child (nothing changed).
+int zScriptInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child);
+/// zMoveAllToGrandparent the same way: each grandparent type gets a relation to `child` where it
+/// lacks one.
+int zScriptMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child);

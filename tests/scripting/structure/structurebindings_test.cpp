@@ -14,6 +14,7 @@
 #include "Shared/testdata/fixture.h"
 #include "quendle/io/io.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -558,6 +559,98 @@ TEST_F(StructureBindings, TheGlobalFunctionsChangeTheOpenDocumentAsTheStructureE
     for (zcNode* n : Senses())
         EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
     EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
+TEST_F(StructureBindings, EverySenseGetsAGroupOfItsOwnAndMovesBackUp)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    int direct = 0;
+    for (zcNode* n : Senses())
+        direct += n->GetParent() && n->GetParent()->GetElement() == entry ? 1 : 0;
+    ASSERT_GT(direct, 0);
+    const size_t senses = Senses().size();
+    EXPECT_EQ(Eval("result = zInsertParentBetweenEach(doc, 'Nothing', 'SenseGroup', '" + senseName + "')"), "-1");
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_EQ(Eval("result = zInsertParentBetweenEach(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')"),
+              std::to_string(direct));
+    zcElement* group = doc.GetDTD()->FindElementByName(L"SenseGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(entry->GetChildIndexByID(group->GetID()), 0);
+    EXPECT_GE(group->GetChildIndexByID(Sense()->GetID()), 0);
+    EXPECT_EQ(Senses().size(), senses);
+    for (zcNode* n : Senses()) {
+        zcNode* up = n->GetParent();
+        ASSERT_NE(up, nullptr);
+        if (up->GetElement() == group) {
+            EXPECT_EQ(up->GetNumChildren(), 1);
+            EXPECT_EQ(up->GetParent()->GetElement(), entry);
+            EXPECT_TRUE(zGetNodeEntry(n, true)->HasChanged());
+        } else {
+            EXPECT_NE(up->GetElement(), entry) << "a sense left directly under its entry";
+        }
+    }
+    EXPECT_TRUE(doc.IsDirty());
+    // Back up: each sense right after its group, the groups left empty.
+    EXPECT_EQ(Eval("result = zMoveAllToGrandparent(doc, 'SenseGroup', '" + senseName + "')"), std::to_string(direct));
+    int back = 0;
+    for (zcNode* n : Senses()) {
+        zcNode* up = n->GetParent();
+        if (up->GetElement() != entry)
+            continue;
+        ++back;
+        int at = -1;
+        for (int i = 0; i < up->GetNumChildren(); ++i)
+            if (up->GetChild(i) == n)
+                at = i;
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(up->GetChild(at - 1)->GetElement(), group);
+        EXPECT_EQ(up->GetChild(at - 1)->GetNumChildren(), 0);
+    }
+    EXPECT_EQ(back, direct);
+    EXPECT_EQ(Eval("result = zMoveAllToGrandparent(doc, 'SenseGroup', 'Nothing')"), "-1");
+}
+
+/// A check-out controller that refuses one entry.
+struct SRefusingController : zcCheckoutController
+{
+    zcNode* pRefused = nullptr;
+    bool RequestModify(zcNode* node, zeChangedStatus& status, bool, void*, void*) override
+    {
+        status = CHANGEDSTATUS_NONE;
+        return node != pRefused;
+    }
+};
+
+TEST_F(StructureBindings, ARestructuringThatCannotCheckOutOneEntryChangesNothing)
+{
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    const std::string senseName = Narrow(Sense()->GetName());
+    zcNode* held = Senses().back()->GetParent();
+    while (held && !zIsEntryNode(held))
+        held = held->GetParent();
+    ASSERT_NE(held, nullptr);
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = held;
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const unsigned elements = doc.GetDTD()->GetNumElements();
+    const std::string out =
+        Run("zInsertParentBetweenEach(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    const std::string expected = "zInsertParentBetweenEach: the entry \"" +
+                                 Narrow(static_cast<zcEntry*>(held)->GetLemmaSignL()) +
+                                 "\" could not be checked out; nothing was changed";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"SenseGroup"), nullptr);
+    for (zcNode* n : Senses())
+        EXPECT_NE(n->GetParent()->GetElement()->GetName(), std::wstring(L"SenseGroup"));
+    EXPECT_FALSE(doc.IsDirty());
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "Shared/editing/restructure.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Shared/editing/structure.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/runtime/coreevents.h"
+
+namespace {
+
+zcElement* Find(zcDocument* doc, const wchar_t* name)
+{
+    return doc && doc->GetDTD() && name ? doc->GetDTD()->FindElementByName(name) : nullptr;
+}
+
+bool HasChildOfType(const zcNode* node, const zcElement* type)
+{
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        if (node->GetChild(i)->GetElement() == type)
+            return true;
+    return false;
+}
+
+/// The nodes of `of` with a child of type `child`, after their entries are checked out; empty
+/// with the refused entries in `result` when one is refused.
+std::vector<zcNode*> CheckedOutNodes(zcDocument* doc, const zcElement* of, const zcElement* child, zsRestructure& result)
+{
+    auto holders = [&] {
+        std::vector<zcNode*> nodes = zElementOccurrences(doc, of->GetID());
+        nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                   [&](zcNode* n) { return !HasChildOfType(n, child) || !zGetNodeEntry(n, true); }),
+                    nodes.end());
+        return nodes;
+    };
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(holders());
+    result.aRefused = zCheckOutEntries(entries);
+    if (!result.aRefused.empty())
+        return {};
+    // A check-out may bring an entry back in new nodes.
+    return entries.empty() ? std::vector<zcNode*>{} : holders();
+}
+
+void Announce(zcDocument* doc, const std::vector<zcEntry*>& changed)
+{
+    for (zcEntry* entry : changed)
+        Evt_EntryChanged.Trigger(nullptr, entry);
+    (void)doc;
+}
+
+void MarkChanged(zcDocument* doc, zcNode* node, std::vector<zcEntry*>& changed)
+{
+    zcEntry* entry = zGetNodeEntry(node, true);
+    if (!entry || std::find(changed.begin(), changed.end(), entry) != changed.end())
+        return;
+    entry->SetChanged(true, true);
+    zNodeModified(doc, entry, true, true);
+    changed.push_back(entry);
+}
+
+}  // namespace
+
+zsRestructure zInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                       const wchar_t* child)
+{
+    zsRestructure result;
+    zcElement* p = Find(doc, parent);
+    zcElement* w = Find(doc, wrap);
+    zcElement* c = Find(doc, child);
+    if (!p || !w || !c) {
+        result.nChanged = -1;
+        return result;
+    }
+    const std::vector<zcNode*> nodes = CheckedOutNodes(doc, p, c, result);
+    if (!result.aRefused.empty() || nodes.empty())
+        return result;
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            for (int i = 0; i < node->GetNumChildren(); ++i) {
+                zcNode* kid = node->GetChild(i);
+                if (kid->GetElement() != c)
+                    continue;
+                zcNode* between = doc->AllocateElement(w);
+                node->ReplaceChild(kid, between);
+                between->AddChildLast(kid);
+                ++result.nChanged;
+            }
+            MarkChanged(doc, node, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
+
+zsRestructure zMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child)
+{
+    zsRestructure result;
+    zcElement* e = Find(doc, elem);
+    zcElement* c = Find(doc, child);
+    if (!e || !c) {
+        result.nChanged = -1;
+        return result;
+    }
+    std::vector<zcNode*> nodes = CheckedOutNodes(doc, e, c, result);
+    if (!result.aRefused.empty())
+        return result;
+    // A node that is its entry, or whose parent lies outside the entry, has no grandparent to take them.
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [](zcNode* n) { return zIsEntryNode(n) || !n->GetParent() || zIsEntryNode(n) ||
+                                                      !zGetNodeEntry(n->GetParent(), true); }),
+                nodes.end());
+    if (nodes.empty())
+        return result;
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            zcNode* up = node->GetParent();
+            int at = -1;
+            for (int i = 0; i < up->GetNumChildren(); ++i)
+                if (up->GetChild(i) == node)
+                    at = i;
+            for (int i = 0; i < node->GetNumChildren();) {
+                zcNode* kid = node->GetChild(i);
+                if (kid->GetElement() != c) {
+                    ++i;
+                    continue;
+                }
+                node->RemoveChild(kid);
+                up->InsertChild(++at, kid);
+                ++result.nChanged;
+            }
+            MarkChanged(doc, up, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
