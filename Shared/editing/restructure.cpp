@@ -26,14 +26,15 @@ bool HasChildOfType(const zcNode* node, const zcElement* type)
     return false;
 }
 
-/// The nodes of `of` with a child of type `child`, after their entries are checked out; empty
-/// with the refused entries in `result` when one is refused.
-std::vector<zcNode*> CheckedOutNodes(zcDocument* doc, const zcElement* of, const zcElement* child, zsRestructure& result)
+/// The nodes of `of` that `wanted` picks, after their entries are checked out; empty with the
+/// refused entries in `result` when one is refused.
+template <class Pick>
+std::vector<zcNode*> CheckedOutNodesWhere(zcDocument* doc, const zcElement* of, Pick wanted, zsRestructure& result)
 {
     auto holders = [&] {
         std::vector<zcNode*> nodes = zElementOccurrences(doc, of->GetID());
         nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                                   [&](zcNode* n) { return !HasChildOfType(n, child) || !zGetNodeEntry(n, true); }),
+                                   [&](zcNode* n) { return !wanted(n) || !zGetNodeEntry(n, true); }),
                     nodes.end());
         return nodes;
     };
@@ -43,6 +44,11 @@ std::vector<zcNode*> CheckedOutNodes(zcDocument* doc, const zcElement* of, const
         return {};
     // A check-out may bring an entry back in new nodes.
     return entries.empty() ? std::vector<zcNode*>{} : holders();
+}
+
+std::vector<zcNode*> CheckedOutNodes(zcDocument* doc, const zcElement* of, const zcElement* child, zsRestructure& result)
+{
+    return CheckedOutNodesWhere(doc, of, [child](zcNode* n) { return HasChildOfType(n, child); }, result);
 }
 
 void Announce(zcDocument* doc, const std::vector<zcEntry*>& changed)
@@ -138,6 +144,102 @@ zsRestructure zMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const 
                 ++result.nChanged;
             }
             MarkChanged(doc, up, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
+
+zsRestructure zInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                      const std::vector<std::wstring>& children)
+{
+    zsRestructure result;
+    zcElement* p = Find(doc, parent);
+    zcElement* w = Find(doc, wrap);
+    std::vector<const zcElement*> types;
+    for (const std::wstring& name : children) {
+        const zcElement* c = Find(doc, name.c_str());
+        if (!c) {
+            result.nChanged = -1;
+            return result;
+        }
+        types.push_back(c);
+    }
+    if (!p || !w || types.empty()) {
+        result.nChanged = -1;
+        return result;
+    }
+    auto isChild = [&](const zcNode* n) { return std::find(types.begin(), types.end(), n->GetElement()) != types.end(); };
+    const std::vector<zcNode*> nodes = CheckedOutNodesWhere(
+        doc, p,
+        [&](zcNode* n) {
+            for (int i = 0; i < n->GetNumChildren(); ++i)
+                if (isChild(n->GetChild(i)))
+                    return true;
+            return false;
+        },
+        result);
+    if (!result.aRefused.empty() || nodes.empty())
+        return result;
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            zcNode* between = nullptr;
+            for (int i = 0; i < node->GetNumChildren();) {
+                zcNode* kid = node->GetChild(i);
+                if (!isChild(kid) || kid == between) {
+                    ++i;
+                    continue;
+                }
+                if (!between) {
+                    between = doc->AllocateElement(w);
+                    node->ReplaceChild(kid, between);
+                    ++i;
+                } else {
+                    node->RemoveChild(kid);
+                }
+                between->AddChildLast(kid);
+                ++result.nChanged;
+            }
+            MarkChanged(doc, node, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
+
+zsRestructure zInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child)
+{
+    return zInsertParentBetweenAll(doc, parent, wrap, std::vector<std::wstring>{child ? child : L""});
+}
+
+zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to)
+{
+    zsRestructure result;
+    zcElement* e = Find(doc, elem);
+    const zcAttribute* a = e && from ? e->FindAttributeByName(from) : nullptr;
+    const zcAttribute* b = e && to ? e->FindAttributeByName(to) : nullptr;
+    if (!a || !b || a == b || b->GetType() != ATTR_CDATA) {
+        result.nChanged = -1;
+        return result;
+    }
+    const std::vector<zcNode*> nodes =
+        CheckedOutNodesWhere(doc, e, [a](zcNode* n) { return n->AttributeHasValue(a); }, result);
+    if (!result.aRefused.empty() || nodes.empty())
+        return result;
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            const std::wstring moved = node->GetAttributeDisplayAsString(a);
+            const std::wstring kept = node->AttributeHasValue(b) ? node->GetAttributeDisplayAsString(b) : std::wstring();
+            node->SetAttributeS(b, (kept.empty() ? moved : kept + L"; " + moved).c_str());
+            node->ResetAttributeValue(a->GetAttributeIndex());
+            ++result.nChanged;
+            MarkChanged(doc, node, changed);
         }
         doc->SetDirty();
     }

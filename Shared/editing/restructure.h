@@ -6,6 +6,7 @@
 //
 // The structure must already allow the result (the element types exist; the callers add the
 // child relations first, through the structure editor's operations).
+#include <string>
 #include <vector>
 
 class zcDocument;
@@ -26,3 +27,14 @@ zsRestructure zInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, c
 /// it, in their order. A node of type `elem` at the top of an entry (no parent inside it) keeps its
 /// children. nChanged: the children moved.
 zsRestructure zMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child);
+/// Under every node of type `parent`, the children of the types `children` share one new node of
+/// type `wrap` at the first one's position, in their order. nChanged: the children moved; -1 when
+/// a name is unknown or none is given.
+zsRestructure zInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                      const std::vector<std::wstring>& children);
+zsRestructure zInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child);
+/// In every node of type `elem` holding a value of `from`, that value's text is appended to the
+/// text of `to` (after "; " when it has one) and `from` is reset to its default. nChanged: the
+/// nodes changed; -1 for unknown names, the same attribute twice, or a `to` that is not a text
+/// attribute (it could not hold both texts).
+zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);

@@ -1237,3 +1237,54 @@ int zScriptMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wcha
         EnsureRelation(doc, g, c);
     return Finish(zMoveAllToGrandparent(doc, elem, child));
 }
+
+int zScriptInsertParentBetweenAllOf(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                    const std::vector<std::wstring>& children)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* p = dtd ? dtd->FindElementByName(parent ? parent : L"") : nullptr;
+    std::vector<zcElement*> types;
+    for (const std::wstring& name : children)
+        if (zcElement* c = dtd ? dtd->FindElementByName(name.c_str()) : nullptr)
+            types.push_back(c);
+    if (!p || types.empty() || types.size() != children.size()) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    Ops();
+    zcElement* w = dtd->FindElementByName(wrap ? wrap : L"");
+    if (!w)
+        CheckElementName(dtd, nullptr, wrap);
+    zScriptGateReleaseCallLock();
+    for (zcElement* c : types)
+        CheckOutHolders(doc, p, c);
+    if (!w && !(w = zAddElement(doc, wrap, true)))
+        Refuse("the element type could not be added");
+    EnsureRelation(doc, p, w);
+    for (zcElement* c : types)
+        EnsureRelation(doc, w, c);
+    return Finish(zInsertParentBetweenAll(doc, parent, w->GetName(), children));
+}
+
+int zScriptInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child)
+{
+    return zScriptInsertParentBetweenAllOf(doc, parent, wrap, std::vector<std::wstring>{child ? child : L""});
+}
+
+int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to)
+{
+    zcElement* e = doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(elem ? elem : L"") : nullptr;
+    const zcAttribute* a = e && from ? e->FindAttributeByName(from) : nullptr;
+    const zcAttribute* b = e && to ? e->FindAttributeByName(to) : nullptr;
+    if (!a || !b || a == b || b->GetType() != ATTR_CDATA) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    zScriptGateReleaseCallLock();
+    const zsRestructure done = zMergeAttributes(doc, elem, from, to);
+    if (!done.aRefused.empty())
+        RefuseCheckOut(done.aRefused);
+    if (done.nChanged == 0)
+        zScriptGateCallChangedNothing();
+    return done.nChanged;
+}

@@ -176,3 +176,9 @@ int zScriptInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, const
 /// zMoveAllToGrandparent the same way: each grandparent type gets a relation to `child` where it
 /// lacks one.
 int zScriptMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child);
+/// zInsertParentBetweenAll the same way, with one child type or several.
+int zScriptInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child);
+int zScriptInsertParentBetweenAllOf(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                    const std::vector<std::wstring>& children);
+/// zMergeAttributes with the entries checked out first; -1 changes nothing.
+int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);

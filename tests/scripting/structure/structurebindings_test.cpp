@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/restructure.h"
 #include "Shared/editing/scriptruns.h"
 #include "Shared/editing/structure.h"
 #include "Shared/testdata/fixture.h"
@@ -651,6 +652,71 @@ TEST_F(StructureBindings, ARestructuringThatCannotCheckOutOneEntryChangesNothing
     for (zcNode* n : Senses())
         EXPECT_NE(n->GetParent()->GetElement()->GetName(), std::wstring(L"SenseGroup"));
     EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, TheSensesOfEachEntryShareOneGroupInBothForms)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    int direct = 0;
+    std::vector<zcNode*> holders;
+    for (zcNode* n : Senses())
+        if (n->GetParent() && n->GetParent()->GetElement() == entry) {
+            ++direct;
+            if (std::find(holders.begin(), holders.end(), n->GetParent()) == holders.end())
+                holders.push_back(n->GetParent());
+        }
+    ASSERT_GT(direct, static_cast<int>(holders.size())) << "the fixture has entries with several senses";
+    // The list form: the script's vector is left as it was.
+    EXPECT_EQ(Eval("local v = vector_wxString_() v:push_back('" + senseName + "') "
+                   "result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', v) .. ',' .. v:size()"),
+              std::to_string(direct) + ",1");
+    zcElement* group = doc.GetDTD()->FindElementByName(L"SenseGroup");
+    ASSERT_NE(group, nullptr);
+    for (zcNode* holder : holders) {
+        EXPECT_EQ(holder->GetNumChildrenOfElementType(group->GetID()), 1);
+        EXPECT_EQ(holder->GetNumChildrenOfElementType(Sense()->GetID()), 0);
+    }
+    // The three-name form on what is left: nothing is directly under an entry any more.
+    EXPECT_EQ(Eval("result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')"), "0");
+    EXPECT_EQ(Eval("result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', 'Nothing')"), "-1");
+}
+
+TEST_F(StructureBindings, MergingAttributesKeepsBothTexts)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* pron = entry->FindAttributeByID(ATTRID_ENTRY_PRONUNCIATION);
+    ASSERT_NE(pron, nullptr);
+    zcAttribute* note = zAddAttribute(&doc, entry, L"Note", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    ASSERT_NE(note, nullptr);
+    std::vector<zcNode*> entries = zElementOccurrences(&doc, ELEMID_ENTRY);
+    ASSERT_GE(entries.size(), 2u);
+    std::vector<std::wstring> prons;
+    int held = 0;
+    size_t first = entries.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        zcNode* e = entries[i];
+        prons.push_back(e->AttributeHasValue(pron) ? e->GetAttributeDisplayAsString(pron) : L"");
+        held += e->AttributeHasValue(pron) ? 1 : 0;
+        if (e->AttributeHasValue(pron) && first == entries.size())
+            first = i;
+    }
+    ASSERT_GT(held, 1);
+    entries[first]->SetAttributeS(note, L"old");
+    doc.ClearDirty();
+    const std::string entryName = Narrow(entry->GetName()), pronName = Narrow(pron->GetName());
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', '" + pronName + "', 'Nothing')"), "-1");
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', 'Note', 'Note')"), "-1");
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', '" + pronName + "', 'Note')"),
+              std::to_string(held));
+    EXPECT_EQ(entries[first]->GetAttributeDisplayAsString(note), L"old; " + prons[first]);
+    for (size_t i = first + 1; i < entries.size(); ++i)
+        if (!prons[i].empty())
+            EXPECT_EQ(entries[i]->GetAttributeDisplayAsString(note), prons[i]) << i;
+    for (zcNode* e : entries)
+        EXPECT_FALSE(e->AttributeHasValue(pron));
+    EXPECT_TRUE(static_cast<zcEntry*>(entries[first])->HasChanged());
 }
 
 }  // namespace
