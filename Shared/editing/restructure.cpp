@@ -246,3 +246,79 @@ zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar
     Announce(doc, changed);
     return result;
 }
+
+namespace {
+
+/// The children of type `child` in order, and whether sorting them by `attr` in the section's
+/// order changes that order; `sorted` receives the sorted order.
+bool SortChanges(zcNode* node, const zcElement* child, const zcAttribute* attr, std::vector<int>& positions,
+                 std::vector<zcNode*>& sorted)
+{
+    positions.clear();
+    sorted.clear();
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        if (node->GetChild(i)->GetElement() == child) {
+            positions.push_back(i);
+            sorted.push_back(node->GetChild(i));
+        }
+    if (sorted.size() < 2)
+        return false;
+    zcLanguage* section = zGetNodeSection(node);
+    std::vector<std::wstring> texts;
+    for (zcNode* n : sorted)
+        texts.push_back(n->GetAttributeDisplayAsString(attr));
+    std::vector<size_t> order(sorted.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return section ? section->CmpLemmaSignsSS(texts[a].c_str(), texts[b].c_str()) < 0 : texts[a] < texts[b];
+    });
+    bool moved = false;
+    std::vector<zcNode*> out;
+    for (size_t i = 0; i < order.size(); ++i) {
+        out.push_back(sorted[order[i]]);
+        moved = moved || order[i] != i;
+    }
+    sorted = out;
+    return moved;
+}
+
+}  // namespace
+
+zsRestructure zSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child,
+                                       const wchar_t* attr)
+{
+    zsRestructure result;
+    zcElement* p = Find(doc, parent);
+    zcElement* c = Find(doc, child);
+    const zcAttribute* a = c && attr ? c->FindAttributeByName(attr) : nullptr;
+    if (!p || !c || !a) {
+        result.nChanged = -1;
+        return result;
+    }
+    std::vector<int> positions;
+    std::vector<zcNode*> sorted;
+    const std::vector<zcNode*> nodes = CheckedOutNodesWhere(
+        doc, p, [&](zcNode* n) { return SortChanges(n, c, a, positions, sorted); }, result);
+    if (!result.aRefused.empty() || nodes.empty())
+        return result;
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            if (!SortChanges(node, c, a, positions, sorted))
+                continue;
+            for (int k = 0; k < static_cast<int>(sorted.size()); ++k)
+                if (node->GetChild(positions[static_cast<size_t>(k)]) != sorted[static_cast<size_t>(k)])
+                    ++result.nChanged;
+            for (zcNode* n : sorted)
+                node->RemoveChild(n);
+            for (size_t k = 0; k < sorted.size(); ++k)
+                node->InsertChild(positions[k], sorted[k]);
+            MarkChanged(doc, node, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}

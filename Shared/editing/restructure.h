@@ -38,3 +38,8 @@ zsRestructure zInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, co
 /// nodes changed; -1 for unknown names, the same attribute twice, or a `to` that is not a text
 /// attribute (it could not hold both texts).
 zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);
+/// Under every node of type `parent`, the children of type `child` are sorted stably by the display
+/// text of their attribute `attr` in the section's sort order, keeping the positions they held
+/// among the other children. nChanged: the children that changed place; -1 for unknown names.
+zsRestructure zSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child,
+                                       const wchar_t* attr);

@@ -1288,3 +1288,14 @@ int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* 
         zScriptGateCallChangedNothing();
     return done.nChanged;
 }
+
+int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* attr)
+{
+    zScriptGateReleaseCallLock();
+    const zsRestructure done = zSortElementsByAttribute(doc, parent, child, attr);
+    if (!done.aRefused.empty())
+        RefuseCheckOut(done.aRefused);
+    if (done.nChanged <= 0)
+        zScriptGateCallChangedNothing();
+    return done.nChanged;
+}

@@ -182,3 +182,5 @@ int zScriptInsertParentBetweenAllOf(zcDocument* doc, const wchar_t* parent, cons
                                     const std::vector<std::wstring>& children);
 /// zMergeAttributes with the entries checked out first; -1 changes nothing.
 int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);
+/// zSortElementsByAttribute with the entries checked out first; -1 changes nothing.
+int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* attr);

@@ -719,4 +719,34 @@ TEST_F(StructureBindings, MergingAttributesKeepsBothTexts)
     EXPECT_TRUE(static_cast<zcEntry*>(entries[first])->HasChanged());
 }
 
+TEST_F(StructureBindings, SensesAreSortedByTheirPartOfSpeechWithinEachEntry)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    size_t children = 0;
+    for (zcNode* e : zElementOccurrences(&doc, ELEMID_ENTRY))
+        children += static_cast<size_t>(e->GetNumChildren());
+    EXPECT_EQ(Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'Nothing')"), "-1");
+    const std::string moved =
+        Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'POS')");
+    ASSERT_GT(std::stoi(moved), 0) << moved;
+    size_t after = 0;
+    for (zcNode* e : zElementOccurrences(&doc, ELEMID_ENTRY)) {
+        after += static_cast<size_t>(e->GetNumChildren());
+        std::wstring last;
+        for (int i = 0; i < e->GetNumChildren(); ++i)
+            if (e->GetChild(i)->GetElement() == Sense()) {
+                const std::wstring text = e->GetChild(i)->GetAttributeDisplayAsString(pos);
+                EXPECT_LE(zGetNodeSection(e)->CmpLemmaSignsSS(last.c_str(), text.c_str()), 0);
+                last = text;
+            }
+    }
+    EXPECT_EQ(after, children);
+    // Sorted already: nothing moves, nothing is announced.
+    doc.ClearDirty();
+    EXPECT_EQ(Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'POS')"), "0");
+    EXPECT_FALSE(doc.IsDirty());
+}
+
 }  // namespace
