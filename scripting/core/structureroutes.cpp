@@ -1299,3 +1299,14 @@ int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const
         zScriptGateCallChangedNothing();
     return done.nChanged;
 }
+
+zcNode* zScriptBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
+                                      bool markModified, bool addLast, int position)
+{
+    if (count < 0 || static_cast<size_t>(count) > path.size())
+        Refuse("count " + std::to_string(count) + " lies outside the path of " + std::to_string(path.size()) +
+               " field(s)");
+    if (!node)
+        Refuse("no node given");
+    return zBuildTreeFromFieldList(node, path, count, announce, markModified, addLast, position);
+}

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/editing/fields.h"
 #include "editor/structure/childrelations.h"
 #include "editor/structure/dtdattributes.h"
 #include "editor/structure/dtdelements.h"
@@ -184,3 +185,7 @@ int zScriptInsertParentBetweenAllOf(zcDocument* doc, const wchar_t* parent, cons
 int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);
 /// zSortElementsByAttribute with the entries checked out first; -1 changes nothing.
 int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* attr);
+/// zBuildTreeFromFieldList of Shared/editing/fields.h with the count checked against the path: a
+/// count below 0 or beyond the path is refused.
+zcNode* zScriptBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
+                                      bool markModified, bool addLast, int position);

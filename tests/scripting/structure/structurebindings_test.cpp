@@ -749,4 +749,55 @@ TEST_F(StructureBindings, SensesAreSortedByTheirPartOfSpeechWithinEachEntry)
     EXPECT_FALSE(doc.IsDirty());
 }
 
+TEST_F(StructureBindings, FieldListsAndTheTreesBuiltFromThem)
+{
+    zcNode* entry = zElementOccurrences(&doc, ELEMID_ENTRY).front();
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, entry, "zcEntry");
+        lua_setglobal(g_pLua, "entry");
+    }
+    const struct
+    {
+        const char* what;
+        const char* script;  // sets `result`
+        const char* expected;
+    } cases[] = {
+        {"zBuildFieldsList appends: a second call doubles",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) local n = v:size() "
+         "zBuildFieldsList(v, dtd:GetElementByID(4), true, true) result = tostring(n > 0 and v:size() == 2 * n)",
+         "true"},
+        {"zFindField with attribute ID 0 finds the element's own field",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local own = zFindField(v, 5, 0) local attr = zFindField(v, 5, dtd:GetElementByID(5):GetAttribute(0):GetID()) "
+         "result = tostring(own >= 0 and attr >= 0 and own ~= attr)",
+         "true"},
+        {"zFindFields with attribute ID 0 gives the element's fields with and without attribute",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local all = zFindFields(v, 5, 0) local one = zFindFields(v, 5, dtd:GetElementByID(5):GetAttribute(0):GetID()) "
+         "result = tostring(all:size() > one:size() and one:size() > 0)",
+         "true"},
+        {"zFindField of a field not listed", "result = zFindField(vector_zcFieldsList_(), 5, 0)", "-1"},
+        {"zBuildTreeFromFieldList with count 0 and 1 gives the node back",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local path = v[zFindField(v, 5, 0)].aFields "
+         "result = tostring(zBuildTreeFromFieldList(entry, path, 0, false, false, true) == entry) .. "
+         "tostring(zBuildTreeFromFieldList(entry, path, 1, false, false, true) == entry)",
+         "truetrue"},
+        {"zBuildTreeFromFieldList with a count beyond the path",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local path = v[zFindField(v, 5, 0)].aFields zBuildTreeFromFieldList(entry, path, path:size() + 1, false, false, true)",
+         "error: main:1: zBuildTreeFromFieldList: count 3 lies outside the path of 2 field(s)"},
+        {"zBuildTreeFromFieldList with a negative count",
+         "zBuildTreeFromFieldList(entry, vector_zcField_(), -1, false, false, true)",
+         "error: main:1: zBuildTreeFromFieldList: count -1 lies outside the path of 0 field(s)"},
+    };
+    const int children = entry->GetNumChildren();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(entry->GetNumChildren(), children);
+}
+
 }  // namespace
