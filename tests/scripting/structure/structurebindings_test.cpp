@@ -800,4 +800,74 @@ TEST_F(StructureBindings, FieldListsAndTheTreesBuiltFromThem)
     EXPECT_EQ(entry->GetNumChildren(), children);
 }
 
+TEST_F(StructureBindings, SplittingAFieldIntoSiblings)
+{
+    zcNode* example = zElementOccurrences(&doc, ELEMID_EXAMPLE).front();
+    zcNode* parent = example->GetParent();
+    zcAttribute* source = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->FindAttributeByID(3);
+    ASSERT_NE(source, nullptr);
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, example, "zcNode");
+        lua_setglobal(g_pLua, "example");
+    }
+    const struct
+    {
+        const wchar_t* value;
+        const char* exclude;
+        bool parentheses, quotes;
+        std::vector<std::wstring> pieces;
+    } cases[] = {
+        {L"a, b; c", "", false, false, {L"a", L"b", L"c"}},
+        {L"(x, y), z", "", true, false, {L"(x, y)", L"z"}},
+        {L"(x, y), z", "", false, false, {L"(x", L"y)", L"z"}},
+        {L"\"p, q\"", "", false, true, {L"\"p, q\""}},
+        {L"keep, this", "^keep", false, false, {L"keep, this"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.value));
+        // Each case splits a fresh node placed where the example was.
+        {
+            zcDocumentWriteLock lock(&doc);
+            for (int i = parent->GetNumChildren() - 1; i >= 0; --i)
+                if (parent->GetChild(i)->GetElement() == example->GetElement() && parent->GetChild(i) != example) {
+                    zcNode* other = parent->GetChild(i);
+                    parent->RemoveChild(other);
+                    delete other;
+                }
+            example->SetAttributeS(source, c.value);
+        }
+        const std::string out = Eval(std::string("local e = dtd:GetElementByID(9) result = tostring(zSplitField(doc, example, e, "
+                                                 "e:FindAttributeByID(3), ', {|}; ', '") +
+                                     c.exclude + "', nil, nil, " + (c.parentheses ? "true" : "false") + ", " +
+                                     (c.quotes ? "true" : "false") + ", false))");
+        EXPECT_TRUE(out == "true" || out == "false") << out;
+        std::vector<std::wstring> got;
+        for (int i = 0; i < parent->GetNumChildren(); ++i)
+            if (parent->GetChild(i)->GetElement() == example->GetElement())
+                got.push_back(parent->GetChild(i)->GetAttributeDisplayAsString(source));
+        EXPECT_EQ(got, c.pieces);
+    }
+    // A refused check-out: false, nothing changed.
+    {
+        zcDocumentWriteLock lock(&doc);
+        example->SetAttributeS(source, L"a, b; c");
+    }
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = zGetNodeEntry(example, true);
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const int before = parent->GetNumChildren();
+    const std::string refused = Eval("local e = dtd:GetElementByID(9) result = tostring(zSplitField(doc, example, e, "
+                                     "e:FindAttributeByID(3), ', {|}; ', '', nil, nil, false, false, false))");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    EXPECT_EQ(refused, "false");
+    EXPECT_EQ(parent->GetNumChildren(), before);
+    EXPECT_EQ(example->GetAttributeDisplayAsString(source), L"a, b; c");
+}
+
 }  // namespace
