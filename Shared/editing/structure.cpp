@@ -179,16 +179,30 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
                            zeDefaultType defType, const wchar_t* defValue)
 {
     if (!doc || !elem || !doc->GetDTD()) return nullptr;
-    std::vector<zcNode*> nodes = zElementOccurrences(doc, elem->GetID());
-    const std::vector<zcEntry*> entries = zEntriesOfNodes(nodes);
-    if (!zCheckOutEntries(entries).empty()) return nullptr;
     auto* attr = new zcAttribute(elem);
     attr->SetName(name ? name : L"");
     attr->SetType(dataType);
-    attr->SetID(doc->GetDTD()->AssignTypeID());
     attr->SetDefaultType(defType);
     attr->SetDefault(defValue ? defValue : L"");
-    elem->AddAttribute(attr);
+    if (!zAddAttributeType(doc, elem, attr, -1, true)) {
+        delete attr;
+        return nullptr;
+    }
+    return attr;
+}
+
+bool zAddAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int index, bool assignID)
+{
+    if (!doc || !elem || !attr || !doc->GetDTD() || attr->GetOwnerElement() != elem) return false;
+    std::vector<zcNode*> nodes = zElementOccurrences(doc, elem->GetID());
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(nodes);
+    if (!zCheckOutEntries(entries).empty()) return false;
+    zcDocumentWriteLock lock(doc);
+    if (assignID) attr->SetID(doc->GetDTD()->AssignTypeID());
+    if (index < 0 || index >= (int)elem->GetNumAttributes())
+        elem->AddAttribute(attr);
+    else
+        elem->InsertAttribute(index, attr);
     for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
         zcStyles* set = doc->GetStyleSet(i);
         auto* style = new zcStyleAttribute(elem, attr);
@@ -199,10 +213,10 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
     }
     // A check-out may bring an entry back in new nodes; without one the nodes found are current.
     if (!entries.empty()) nodes = zElementOccurrences(doc, elem->GetID());
-    for (zcNode* n : nodes) n->AttributeAdded(attr);
+    for (zcNode* n : nodes) n->AttributeInserted(attr->GetAttributeIndex(), attr);
     Evt_ElementAttributesChanged.Trigger(nullptr, elem);
     zDTDStructureHasChanged(doc, true);
-    return attr;
+    return true;
 }
 
 zcElement* zAddElement(zcDocument* doc, const wchar_t* name, bool notify)

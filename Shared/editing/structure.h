@@ -50,6 +50,10 @@ std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries);
 /// or element.
 zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType dataType,
                            zeDefaultType defType, const wchar_t* defValue);
+/// The same for an attribute type made by the caller for the element (its owner): taken over at
+/// `index` (past the end or -1: last), with the next free type ID when `assignID`. False, nothing
+/// changed and the attribute still the caller's, when a check-out is refused.
+bool zAddAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int index, bool assignID);
 /// The element of that name, created (with default styles) when missing; null without document.
 zcElement* zAddElement(zcDocument* doc, const wchar_t* name, bool notify);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "quendle/base/objectlife.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -43,6 +44,14 @@ bool zIsXMLName(const std::wstring& name) {
 
 zcAttribute::zcAttribute(zcElement* owner) : m_pOwner(owner) {}
 
+zcAttribute::~zcAttribute() { zNotifyObjectDestroyed(this); }
+
+zcLabelSet::~zcLabelSet() { zNotifyObjectDestroyed(this); }
+
+zcRefType::~zcRefType() { zNotifyObjectDestroyed(this); }
+
+zcEntity::~zcEntity() { zNotifyObjectDestroyed(this); }
+
 void zcAttribute::SetName(const wchar_t* name) { m_sName = name ? name : L""; }
 
 void zcAttribute::RenameAttribute(const wchar_t* name) {
@@ -69,6 +78,7 @@ zcElement::zcElement(zcDTD* dtd) : m_pDTD(dtd) {}
 
 zcElement::~zcElement() {
   for (zcAttribute* a : m_apAttributes) delete a;
+  zNotifyObjectDestroyed(this);
 }
 
 void zcElement::SetID(moID id) {
@@ -289,7 +299,10 @@ void zcLabelSet::ReorderLabels(const std::vector<unsigned>& ids) {
 
 zcAttrList::zcAttrList(const wchar_t* name) : m_sName(name ? name : L"") {}
 
-zcAttrList::~zcAttrList() { Destroy(); }
+zcAttrList::~zcAttrList() {
+  Destroy();
+  zNotifyObjectDestroyed(this);
+}
 
 void zcAttrList::Destroy() {
   for (zcLabelSet* s : m_apLabelSets) delete s;
@@ -475,7 +488,10 @@ bool zcSpecialType::FindElement(const zcElement* elem, zcAttributeDesc& out) con
 
 zcDTD::zcDTD() = default;
 
-zcDTD::~zcDTD() { Destroy(); }
+zcDTD::~zcDTD() {
+  Destroy();
+  zNotifyObjectDestroyed(this);
+}
 
 void zcDTD::Destroy() {
   for (zcElement* e : m_apElements) delete e;

@@ -2,6 +2,9 @@
 // attribute types, attribute lists with label sets, entities, cross-reference types, reference
 // label sets and special field types.
 //
+// The destructors report their object's end (zNotifyObjectDestroyed), so that a script holding
+// one is told it is gone.
+//
 // Ownership: a definition owns its element types, lists, entities, reference types and reference
 // label sets; an element type owns its attribute types; a list owns its label sets. Every Add*
 // call takes ownership. Lookups that find nothing return null; text getters never return null.
@@ -48,7 +51,7 @@ public:
   explicit zcAttribute(zcElement* owner);
   zcAttribute(const zcAttribute&) = default;
   zcAttribute& operator=(const zcAttribute&) = default;
-  ~zcAttribute() = default;
+  ~zcAttribute();
 
   zcElement* GetOwnerElement() const { return m_pOwner; }
   void SetOwnerElement(zcElement* e) { m_pOwner = e; }
@@ -170,7 +173,7 @@ private:
 class zcLabelSet {
 public:
   zcLabelSet() = default;
-  virtual ~zcLabelSet() = default;
+  virtual ~zcLabelSet();
   void Destroy();
   void SetName(const wchar_t* name) { m_sName = name ? name : L""; }
   const wchar_t* GetName() const { return m_sName.c_str(); }
@@ -254,6 +257,9 @@ private:
 class zcEntity {
 public:
   explicit zcEntity(zcDTD* dtd) : m_pDTD(dtd) {}
+  ~zcEntity();
+  zcEntity(const zcEntity&) = default;
+  zcEntity& operator=(const zcEntity&) = default;
   void SetEntity(const wchar_t* name) { m_sEntity = name ? name : L""; }
   void SetValue(const wchar_t* value) { m_sValue = value ? value : L""; }
   const wchar_t* GetEntity() const { return m_sEntity.c_str(); }
@@ -270,7 +276,7 @@ private:
 class zcRefType {
 public:
   zcRefType(int id, const wchar_t* name) : m_nID(id), m_sName(name ? name : L"") {}
-  virtual ~zcRefType() = default;
+  virtual ~zcRefType();
   int GetID() const { return m_nID; }
   void SetID(int id) { m_nID = id; }
   const wchar_t* GetName() const { return m_sName.c_str(); }

@@ -7,6 +7,7 @@
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
 #include "scripting/core/scriptrun.h"
+#include "scripting/core/structureeditorops.h"
 #include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
 
@@ -46,6 +47,8 @@ void zRegisterLuaBindings()
     // Every runner's scripts go through the one run sequence, their changes through the gate.
     zSetScriptFailureReporter(&ShowScriptFailure);
     zInstallScriptRuns();
+    // Structure changes on the open document run the structure editor's operations.
+    zSetStructureEditorOps(&zStructureEditorOpsOfEditor());
     zcLuaLock lock;
     zsLuaBindingTotals totals;
     if (!OpenPackage(g_pLua, &totals)) {

@@ -30,6 +30,7 @@
 #include "scripting/core/nodechecks.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/core/settingsflags.h"
+#include "scripting/core/structureroutes.h"
 #include "scripting/runtime/binding.h"
 
 namespace {
@@ -75,6 +76,7 @@ struct Record
     std::unordered_map<zcEntry*, EntryChange> mapEntries;
     std::unordered_set<zcEntry*> setCheckedOut;
     std::vector<zcDocument*> aStructure, aStyles, aSettings;
+    std::vector<zcDocument*> aSpecials;  // special types changed: the specials block is rebuilt
     std::vector<SectionSnapshot> aSections;
     std::unordered_set<zcNode*> setSnapshotted;  // sections already recorded
     std::unordered_set<zcNode*> setSectionEntries;  // every entry of those sections
@@ -148,18 +150,35 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
     zcDTD* dtd = doc->GetDTD();
     if (Is(type, "zcDTD"))
         return object == dtd ? doc : nullptr;
-    if (Is(type, "zcElement"))
-        return dtd && static_cast<zcElement*>(object)->GetDTD() == dtd ? doc : nullptr;
-    if (Is(type, "zcAttribute")) {
-        zcElement* owner = static_cast<zcAttribute*>(object)->GetOwnerElement();
-        return dtd && owner && owner->GetDTD() == dtd ? doc : nullptr;
+    // An element or attribute type made for the structure is the document's once it holds it.
+    if (Is(type, "zcElement")) {
+        auto* elem = static_cast<zcElement*>(object);
+        return dtd && elem->GetDTD() == dtd && zDTDHoldsElement(elem) ? doc : nullptr;
     }
-    if (Is(type, "zcEntity"))
-        return dtd && static_cast<zcEntity*>(object)->GetDTD() == dtd ? doc : nullptr;
+    if (Is(type, "zcAttribute")) {
+        auto* attr = static_cast<zcAttribute*>(object);
+        zcElement* owner = attr->GetOwnerElement();
+        return dtd && owner && owner->GetDTD() == dtd && zElementHoldsAttribute(attr) && zDTDHoldsElement(owner) ? doc
+                                                                                                              : nullptr;
+    }
+    if (Is(type, "zcEntity")) {
+        // The structure keeps its own entities; one a script made is never among them.
+        for (unsigned i = 0; dtd && i < dtd->GetNumEntities(); ++i)
+            if (dtd->GetEntity(i) == object)
+                return doc;
+        return nullptr;
+    }
     if (Is(type, "zcAttrList")) {
         for (unsigned i = 0; dtd && i < dtd->GetNumLists(); ++i)
             if (dtd->GetAttrList(i) == object)
                 return doc;
+        return nullptr;
+    }
+    if (Is(type, "zcLabelSet")) {
+        for (unsigned i = 0; dtd && i < dtd->GetNumLists(); ++i)
+            for (unsigned k = 0; k < dtd->GetAttrList(i)->GetNumLabelSets(); ++k)
+                if (dtd->GetAttrList(i)->GetLabelSet(k) == object)
+                    return doc;
         return nullptr;
     }
     if (Is(type, "zcRefType")) {
@@ -690,6 +709,8 @@ void After(const zsLuaEffectCall& call)
                 r->aResort.emplace_back(doc, section);
         }
         AddOnce(r->aSettings, doc);
+        if (Is(call.pType, "zcSpecialType") || IsOneOf(call.pName, {"AddSpecialType", "m_aSpecial"}))
+            AddOnce(r->aSpecials, doc);
         break;
     case zLUA_EFFECT_FREE:
         if (target)
@@ -770,6 +791,14 @@ void Announce(Record* r)
         zDTDStructureHasChanged(doc, true);
         ++g_nStructure;
     }
+    for (zcDocument* doc : r->aSpecials) {
+        zcDocumentWriteLock lock(doc);
+        doc->UpdateSpecialsBlock();
+        if (std::find(r->aStructure.begin(), r->aStructure.end(), doc) == r->aStructure.end()) {
+            zDTDStructureHasChanged(doc, true);
+            ++g_nStructure;
+        }
+    }
     for (zcDocument* doc : r->aStyles) {
         zcDocumentWriteLock lock(doc);
         zStyleSetsChanged(doc, true, false);
@@ -839,6 +868,21 @@ std::string zScriptReadOnlyOperation()
         if (f->eKind == zeScriptRunKind::ReadOnly)
             return f->sOperation;
     return {};
+}
+
+void zScriptGateCallChangedNothing()
+{
+    if (Record* r = t_pRecord; r && !r->aSpans.empty()) {
+        Span& span = r->aSpans.back();
+        span.pLock.reset();
+        span.pDoc = nullptr;
+    }
+}
+
+void zScriptGateReleaseCallLock()
+{
+    if (Record* r = t_pRecord; r && !r->aSpans.empty())
+        r->aSpans.back().pLock.reset();
 }
 
 zsScriptGateCounts zGetScriptGateCounts()

@@ -43,6 +43,14 @@ bool zScriptGateRequestModify(zcNode* node, bool autoCheckout);
 /// The operation of the innermost run of the open record that may only read ("" when none: no
 /// record, or every run of it may change documents).
 std::string zScriptReadOnlyOperation();
+/// For a tagged call carried out by an operation of the program that checks entries out and takes
+/// the document's write lock itself (the structure editor's): gives up the lock the gate took for
+/// the present call, so that the check-outs come before the operation's own lock.
+void zScriptGateReleaseCallLock();
+
+/// For a tagged call refused by its own checks before it changed anything: the gate records no
+/// change for it (and gives up its lock).
+void zScriptGateCallChangedNothing();
 
 /// What the gate has counted since the process started (tests and the benchmark).
 struct zsScriptGateCounts

@@ -1575,6 +1575,13 @@ bool zLuaIsScratchObject(lua_State* L, int idx)
     return box && box->bScratch && !box->bDead;
 }
 
+bool zLuaIsOwnedValue(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bOwned && !box->bDead;
+}
+
+
 // ---- inspection -----------------------------------------------------------------------------
 
 std::string zLuaTypeName(lua_State* L, int idx)

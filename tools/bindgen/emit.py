@@ -532,6 +532,11 @@ class Emitter:
         else:
             callee = ("self->%s" % fn.name) if fn.kind == "method" and not fn.static else (
                 "%s::%s" % (owner[2], fn.name) if owner else fn.name)
+            route = fn.notes.get("route")
+            if route:
+                if fn.kind != "method" or fn.static:
+                    raise PkgError(fn.path, fn.line, "//@route applies to a method of an object")
+                callee, args = route, ", ".join(["L", "self"] + call_args)
             ret = fn.ret
             void = ret.name == "void" and not ret.ptr
             call_expr = "%s(%s)" % (callee, args)

@@ -24,6 +24,7 @@ ANNOTATIONS = {
     "takesover": 0,     # the callee takes over its first object argument (made with new)
     "owned": 0,         # the object pointer returned is Lua's to free (until its owner takes it)
     "inside": 0,        # the object pointer returned lies inside self: it dies with self
+    "route": 1,         # a method carried out by this C++ function (state, self, the arguments)
 }
 
 

@@ -58,6 +58,7 @@ OPAQUE = {
     "zUTF32CHAR": "char32_t",
     "zcUserManager": "zcUserManager",
     "zcNodeSet": "std::set<zcNode*>",
+    "zcRefLabelSet": "zcRefLabelSet",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.

@@ -93,6 +93,7 @@ class Refusals(unittest.TestCase):
         ("access label", "class A\n{\npublic:\n    int n;\n};\n", 3, "access labels"),
         ("two bases", "class B\n{\n};\nclass A : public B, public B\n{\n};\n", 4, "more than one base"),
         ("class declared twice", "class A\n{\n};\nclass A\n{\n};\n", 4, "declared twice"),
+        ("a routed global function", "//@route zDoIt\nvoid zThing(int n);\n", 2, "//@route applies to a method"),
     ]
 
     def test_refused_declarations_name_file_and_line(self):
@@ -223,6 +224,18 @@ class Output(unittest.TestCase):
         send = body("global_zSend_00")
         self.assertIn("zLuaCheckUserdata(L, 2, f, zLUA_OPTIONAL)", send)
         self.assertIn("void* a2 = zLuaToUserdata(L, 2);", send)
+
+    def test_a_routed_method_calls_its_function_with_the_state_and_the_object(self):
+        pkg = Package("class Thing\n{\n    //@effect structure\n    //@route zThingSetValue\n    int SetValue(int n);\n};\n")
+        try:
+            text = pkg.generate()["fam.cpp"]
+        finally:
+            pkg.close()
+        body = text[text.index("int Run_Thing_SetValue_00("):]
+        body = body[:body.index("\n}\n")]
+        self.assertIn("auto&& result = zThingSetValue(L, self, a1);", body)
+        self.assertNotIn("self->SetValue(", body)
+        self.assertLess(body.index("gate(std::in_place"), body.index("zThingSetValue("))
 
     def test_unchanged_files_are_not_rewritten(self):
         out = os.path.join(self.pkg.dir.name, "out")

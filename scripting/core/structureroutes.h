@@ -1,0 +1,191 @@
+#pragma once
+// What the bound methods of a structure definition's classes do where the raw core call would not
+// be enough. The generated wrappers call these (declarations tagged `//@route`) inside the edit
+// gate's span, with the call's state and object first.
+//
+// On the open document's structure (the program's current document, its element types, attribute
+// types and lists) a change runs the structure editor's operation, so that nodes, styles, output
+// orders and special fields follow: the operation checks the entries it rewrites out before it
+// takes the document's write lock (the gate's lock for the call is given up first). A raw change
+// that no operation carries and that would leave nodes out of step is refused with "<name>: use
+// the structure functions on an open document". On a structure the script made every method acts
+// directly, as the core does.
+//
+// Everywhere: an object handed to an owner (AddElement, AddAttribute, InsertAttribute,
+// AddAttrList, AddLabelSet, AddCrossRefType) must be one the script may give away: a value Lua
+// owns (new_local), one an owner already holds, and an element or attribute type made for another
+// structure or element are refused; once taken, `delete` refuses it. Indexes are checked against
+// their counts, and an ID or a name already in use is refused where the core would drop the
+// object or mix two types' values.
+//
+// On the open document the counters and IDs are checked: SetNextTypeID and SetNextListID must lie
+// above every ID in use, and SetID may not give an element type, attribute type or list an ID
+// another one has.
+//
+// A refusal is thrown as std::runtime_error(text); the wrapper raises "<name>: <text>". GUI
+// thread, under the Lua state's lock and inside a script run's gate record.
+#include <string>
+#include <vector>
+
+#include "Shared/editing/fields.h"
+#include "editor/structure/childrelations.h"
+#include "editor/structure/dtdattributes.h"
+#include "editor/structure/dtdelements.h"
+#include "editor/structure/lists.h"
+#include "editor/structure/reftypes.h"
+#include "quendle/model/dtd.h"
+
+struct lua_State;
+class zcDocument;
+
+/// The structure editor's operations the routes run on the open document. The program installs
+/// them at start-up (the editor's or the reader's build of the structure editor); without them a
+/// change that needs one is refused "not available in this version".
+struct zsStructureEditorOps
+{
+    zsElementRemoval (*removeElement)(zcDocument*, zcElement*, void*) = nullptr;
+    bool (*renameElement)(zcDocument*, zcElement*, const std::wstring&, void*) = nullptr;
+    bool (*setElementID)(zcDocument*, zcElement*, moID) = nullptr;
+    bool (*deleteAttribute)(zcDocument*, zcElement*, zcAttribute*) = nullptr;
+    bool (*renameAttribute)(zcDocument*, zcElement*, zcAttribute*, const std::wstring&) = nullptr;
+    int (*moveAttribute)(zcDocument*, zcElement*, int, bool) = nullptr;
+    bool (*changeAttributeType)(zcDocument*, zcElement*, zcAttribute*, int, moID) = nullptr;
+    bool (*setDefaultType)(zcDocument*, zcElement*, zcAttribute*, int) = nullptr;
+    bool (*setAttributeDefault)(zcDocument*, zcElement*, zcAttribute*, const std::wstring&) = nullptr;
+    bool (*attachList)(zcDocument*, zcElement*, zcAttribute*, moID) = nullptr;
+    bool (*detachList)(zcDocument*, zcElement*, zcAttribute*) = nullptr;
+    bool (*setAttributeID)(zcDocument*, zcElement*, zcAttribute*, moID) = nullptr;
+    zsListChange (*removeList)(zcDocument*, zcAttrList*) = nullptr;
+    zsListChange (*removeListItem)(zcDocument*, zcAttrList*, int) = nullptr;
+    zsListChange (*reorderListItems)(zcDocument*, zcAttrList*, const std::vector<unsigned>&, void*) = nullptr;
+    bool (*removeLabelSet)(zcDocument*, zcAttrList*, int) = nullptr;
+    int (*addChildRelation)(zcDocument*, zcElement*, zcElement*, void*) = nullptr;
+    bool (*removeChildRelation)(zcDocument*, zcElement*, int, void*) = nullptr;
+    zsChildMove (*moveChildRelation)(zcDocument*, zcElement*, int, bool, bool, void*) = nullptr;
+    bool (*setChildConstraint)(zcDocument*, zcElement*, int, zeChildRelationConstraint, bool&) = nullptr;
+    bool (*setElementAllowsText)(zcDocument*, zcElement*, bool, void*) = nullptr;
+    bool (*removeEntity)(zcDocument*, int) = nullptr;
+    zsRefTypeDeletion (*deleteRefType)(zcDocument*, int, void*) = nullptr;
+    bool (*swapRefTypes)(zcDocument*, int, int, void*) = nullptr;
+    bool (*removeRefLabelSet)(zcDocument*, int, void*) = nullptr;
+};
+/// Installs the operations (null: none); structureeditorops.h has the program's table.
+void zSetStructureEditorOps(const zsStructureEditorOps* ops);
+
+/// Whether the definition holds the element type (its owned-elsewhere test).
+bool zDTDHoldsElement(const zcElement* elem);
+/// Whether the owner element holds the attribute type.
+bool zElementHoldsAttribute(const zcAttribute* attr);
+
+// ---- zcDTD
+void zScriptDTDDestroy(lua_State* L, zcDTD* self);
+void zScriptDTDSetNextTypeID(lua_State* L, zcDTD* self, moID id);
+void zScriptDTDSetNextListID(lua_State* L, zcDTD* self, moID id);
+void zScriptDTDDeleteElement(lua_State* L, zcDTD* self, zcElement* elem);
+void zScriptDTDAddElement(lua_State* L, zcDTD* self, zcElement* elem);
+void zScriptDTDAddElementLoad(lua_State* L, zcDTD* self, zcElement* elem);
+void zScriptDTDSwopElements(lua_State* L, zcDTD* self, int a, int b);
+void zScriptDTDAddAttrList(lua_State* L, zcDTD* self, zcAttrList* list);
+void zScriptDTDAddAttrListLoad(lua_State* L, zcDTD* self, zcAttrList* list);
+void zScriptDTDDeleteList(lua_State* L, zcDTD* self, zcAttrList* list);
+void zScriptDTDSwopLists(lua_State* L, zcDTD* self, int a, int b);
+void zScriptDTDDeleteEntity(lua_State* L, zcDTD* self, unsigned index);
+void zScriptDTDAddCrossRefType(lua_State* L, zcDTD* self, zcRefType* type);
+void zScriptDTDDeleteCrossRefType(lua_State* L, zcDTD* self, unsigned id);
+void zScriptDTDSwopCrossRefTypes(lua_State* L, zcDTD* self, int a, int b);
+void zScriptDTDAddRefLabelSet(lua_State* L, zcDTD* self, zcRefLabelSet* set);
+void zScriptDTDDeleteRefLabelSet(lua_State* L, zcDTD* self, int index);
+
+// ---- zcElement
+void zScriptElementSetName(lua_State* L, zcElement* self, const wchar_t* name);
+void zScriptElementSetID(lua_State* L, zcElement* self, moID id);
+void zScriptElementSetClass(lua_State* L, zcElement* self, int kind);
+void zScriptElementSetAllowPCDATA(lua_State* L, zcElement* self, bool allow);
+void zScriptElementAddChildElement(lua_State* L, zcElement* self, zcElement* child, zeChildRelationConstraint c,
+                                   int flags);
+void zScriptElementAddChildElementAt(lua_State* L, zcElement* self, int index, zcElement* child,
+                                     zeChildRelationConstraint c, int flags);
+void zScriptElementAddChildRelationAt(lua_State* L, zcElement* self, int index, const zcChildRelation& rel);
+bool zScriptElementMoveElement(lua_State* L, zcElement* self, int from, int to);
+void zScriptElementSetChildRelationship(lua_State* L, zcElement* self, unsigned index, zeChildRelationConstraint c);
+void zScriptElementRemoveChildElement(lua_State* L, zcElement* self, unsigned index);
+void zScriptElementRemoveChildElementByID(lua_State* L, zcElement* self, moID id);
+void zScriptElementSwopChildElements(lua_State* L, zcElement* self, int a, int b);
+void zScriptElementAddAttribute(lua_State* L, zcElement* self, zcAttribute* attr);
+void zScriptElementInsertAttribute(lua_State* L, zcElement* self, int index, zcAttribute* attr);
+void zScriptElementDeleteAttribute(lua_State* L, zcElement* self, zcAttribute* attr);
+void zScriptElementSwopAttributes(lua_State* L, zcElement* self, int a, int b);
+
+// ---- zcAttribute
+void zScriptAttributeSetID(lua_State* L, zcAttribute* self, moID id);
+void zScriptAttributeSetName(lua_State* L, zcAttribute* self, const wchar_t* name);
+void zScriptAttributeRenameAttribute(lua_State* L, zcAttribute* self, const wchar_t* name);
+void zScriptAttributeSetType(lua_State* L, zcAttribute* self, zeType type);
+void zScriptAttributeSetDefaultType(lua_State* L, zcAttribute* self, zeDefaultType type);
+void zScriptAttributeSetDefault(lua_State* L, zcAttribute* self, const wchar_t* text);
+void zScriptAttributeSetList(lua_State* L, zcAttribute* self, zcAttrList* list);
+void zScriptAttributeSetAttributeIndex(lua_State* L, zcAttribute* self, int index);
+
+// ---- zcAttrList
+void zScriptListDestroy(lua_State* L, zcAttrList* self);
+void zScriptListSetID(lua_State* L, zcAttrList* self, moID id);
+void zScriptListAddListItem(lua_State* L, zcAttrList* self, int id, const wchar_t* text, bool load);
+void zScriptListInsertListItem(lua_State* L, zcAttrList* self, unsigned index, int id, const wchar_t* text);
+const wchar_t* zScriptListGetTextFromID(lua_State* L, const zcAttrList* self, int id);
+void zScriptListRemoveListItem(lua_State* L, zcAttrList* self, unsigned index);
+void zScriptListSwopListItems(lua_State* L, zcAttrList* self, int a, int b, bool quiet);
+void zScriptListAddLabelSet(lua_State* L, zcAttrList* self, zcLabelSet* set);
+void zScriptListAddLabelSetLoad(lua_State* L, zcAttrList* self, zcLabelSet* set);
+void zScriptListDeleteLabelSet(lua_State* L, zcAttrList* self, int index);
+
+// ---- zcLabelSet
+void zScriptLabelSetDestroy(lua_State* L, zcLabelSet* self);
+void zScriptLabelSetInsertLabel(lua_State* L, zcLabelSet* self, unsigned index, unsigned id, const wchar_t* text);
+void zScriptLabelSetSwopLabels(lua_State* L, zcLabelSet* self, int a, int b);
+
+// ---- global structure functions by name (the open document through the gate, like the methods)
+
+/// The element type of that name, added (default style, next free ID) when missing; null for no
+/// document. `notify`: whether the structure change is announced at once.
+zcElement* zScriptAddElement(zcDocument* doc, const wchar_t* name, bool notify);
+/// zAddAttribute of Shared/editing/structure.h. Refused for no document and for an element type
+/// of another structure; null for no element or a refused check-out.
+zcAttribute* zScriptAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                                 const wchar_t* defValue);
+/// Changes the data type with every value converted (quendle/model/attrtypechange.h): false,
+/// changing nothing, when a value would be dropped, the attribute is read-only or not the
+/// element's, the list name is unknown, or an entry could not be checked out.
+bool zScriptChangeAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType);
+bool zScriptChangeAttributeTypeToList(zcDocument* doc, zcElement* elem, zcAttribute* attr, int dataType,
+                                      const wchar_t* listName);
+/// Deletes the attribute type `attr` of the element type `elem` (names) as the structure editor
+/// does; unknown names change nothing. A fixed or read-only attribute is refused. The names stay
+/// as given (the script gets them back).
+void zScriptDeleteAttribute(zcDocument* doc, std::wstring& elem, std::wstring& attr);
+/// Renames the element type `from` to `to`: 1 when renamed, 0 when `to` is its name already,
+/// -1 (nothing changed) for an unknown element type, a name that is not an XML name or one in use.
+int zScriptRenameElementType(zcDocument* doc, const wchar_t* from, const wchar_t* to);
+/// Removes every permitted-child relation of `parent` to `child` (names) as the structure editor
+/// does: the number removed, -1 for an unknown name. A read-only relation is refused.
+int zScriptRemoveChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child);
+/// zInsertParentBetweenEach (Shared/editing/restructure.h) on a document: the entries it changes
+/// are checked out first ("the entry "<headword>" could not be checked out; nothing was
+/// changed"), then the element type `wrap` is made when missing and the relations parent to
+/// wrap and wrap to child are added where missing, then the nodes are restructured. The nodes
+/// changed; -1 for an unknown parent or child (nothing changed).
+int zScriptInsertParentBetweenEach(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child);
+/// zMoveAllToGrandparent the same way: each grandparent type gets a relation to `child` where it
+/// lacks one.
+int zScriptMoveAllToGrandparent(zcDocument* doc, const wchar_t* elem, const wchar_t* child);
+/// zInsertParentBetweenAll the same way, with one child type or several.
+int zScriptInsertParentBetweenAll(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap, const wchar_t* child);
+int zScriptInsertParentBetweenAllOf(zcDocument* doc, const wchar_t* parent, const wchar_t* wrap,
+                                    const std::vector<std::wstring>& children);
+/// zMergeAttributes with the entries checked out first; -1 changes nothing.
+int zScriptMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar_t* from, const wchar_t* to);
+/// zSortElementsByAttribute with the entries checked out first; -1 changes nothing.
+int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* attr);
+/// zBuildTreeFromFieldList of Shared/editing/fields.h with the count checked against the path: a
+/// count below 0 or beyond the path is refused.
+zcNode* zScriptBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
+                                      bool markModified, bool addLast, int position);

@@ -1,0 +1,873 @@
+// The bound classes of the structure definition (element types, child relations, attribute types,
+// lists, label sets, entities, special types) as scripts use them: directly on a structure the
+// script made, through the edit gate and the structure editor's operations on the open document.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/restructure.h"
+#include "Shared/editing/scriptruns.h"
+#include "Shared/editing/structure.h"
+#include "Shared/testdata/fixture.h"
+#include "quendle/io/io.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/model/outputorder.h"
+#include "quendle/model/styles.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+#include "scripting/core/scriptgate.h"
+#include "scripting/core/scriptrun.h"
+#include "scripting/core/structureeditorops.h"
+#include "scripting/runtime/binding.h"
+
+int zLuaOpenPackageCore_Zedra(lua_State* L);
+
+namespace {
+
+std::string Narrow(const std::wstring& s)
+{
+    return zToUTF8(s);
+}
+
+class StructureBindings : public ::testing::Test
+{
+protected:
+    zcDocument doc;
+
+    void SetUp() override
+    {
+        zBuildFixtureDictionary(doc, 40, 3, zeFixtureShape::Rich);
+        // Two style sets with their output orders, as a document the editor made has.
+        for (const wchar_t* name : {L"Print", L"Screen"}) {
+            auto* set = new zcStyles(name);
+            set->SetOrder(new zcOrder);
+            set->GetOrder()->Init(doc.GetDTD());
+            zCreateDefaultStyles(&doc, set);
+            doc.AddStyleSet(set);
+        }
+        zApp()->AppSetDoc(&doc);
+        ASSERT_TRUE(zLuaInit());
+        {
+            zcLuaLock lock;
+            ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+            zLuaOpenPackageCore_Zedra(g_pLua);
+            zLuaPushObject(g_pLua, doc.GetDTD(), "zcDTD");
+            lua_setglobal(g_pLua, "dtd");
+            zLuaPushObject(g_pLua, &doc, "zcDocument");
+            lua_setglobal(g_pLua, "doc");
+            zLuaPushObject(g_pLua, doc.GetSection(0), "zcLanguage");
+            lua_setglobal(g_pLua, "section");
+        }
+        zInstallScriptRuns();
+        zSetStructureEditorOps(&zStructureEditorOpsOfEditor());
+        zSetScriptFailureReporter([](const std::wstring&) {});
+        doc.m_bDTDChanged = false;
+        doc.ClearDirty();
+    }
+    void TearDown() override
+    {
+        zSetEditGateClosed(false);
+        zSetStructureEditorOps(nullptr);
+        zSetScriptFailureReporter(nullptr);
+        zSetScriptRunSequence(nullptr);
+        zSetLuaEffectGate(nullptr, nullptr);
+        zLuaDone();
+        zApp()->AppDeleteDoc();
+    }
+
+    /// Runs `body` as the main function of an action script: "ok: <what it returned>" or "error: <message>".
+    std::string Run(const std::string& body, zeScriptRunKind kind = zeScriptRunKind::Action)
+    {
+        zsScriptRun run;
+        run.eKind = kind;
+        run.sName = L"structure.lua";
+        run.sOperation = "a sort";
+        std::wstring out;
+        const std::wstring text = zFromUTF8("function main() " + body + " end");
+        const int rc = zRunScriptText(run, text, out);
+        if (rc != zLUA_OK)
+            return "error: " + Narrow(out);
+        return "ok";
+    }
+    /// Runs `body`, which leaves its result in the global `result` (a text).
+    std::string Eval(const std::string& body, zeScriptRunKind kind = zeScriptRunKind::Action)
+    {
+        const std::string rc = Run("result = nil " + body, kind);
+        if (rc != "ok")
+            return rc;
+        zcLuaLock lock;
+        lua_getglobal(g_pLua, "result");
+        const char* s = lua_tostring(g_pLua, -1);
+        std::string out = s ? s : "nil";
+        lua_pop(g_pLua, 1);
+        return out;
+    }
+
+    zcElement* Sense() { return doc.GetDTD()->GetElementByID(ELEMID_SENSE); }
+    std::vector<zcNode*> Senses() { return zElementOccurrences(&doc, ELEMID_SENSE); }
+};
+
+// ---- a structure the script made ---------------------------------------------------------------
+
+TEST_F(StructureBindings, EdgeCasesOnAStructureTheScriptMade)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;  // sets `result`
+        const char* expected;
+    } cases[] = {
+        {"two AssignTypeID from 7", "local d = zcDTD() d:SetNextTypeID(7) "
+                                    "result = d:AssignTypeID() .. ',' .. d:AssignTypeID() .. ',' .. d:GetNextTypeID()",
+         "7,8,9"},
+        {"SetNextListID(3) then AssignListID, a list 3 existing",
+         "local d = zcDTD() local l = zcAttrList:new('x') l:SetID(3) d:AddAttrList(l) d:SetNextListID(3) "
+         "result = d:AssignListID() .. ',' .. d:GetNextListID()",
+         "3,4"},
+        {"a script's structure stores a counter unchecked", "local d = zcDTD() local e = zcElement:new(d) e:SetID(50) "
+                                                           "d:AddElement(e) d:SetNextTypeID(2) result = d:GetNextTypeID()",
+         "2"},
+        {"element flags", "local e = zcElement(zcDTD()) e:SetFlags(2) e:EnableFlags(16) local a = e:GetFlags() "
+                          "e:ClearFlags(2) local b = e:GetFlags() e:SetFlags(0) result = a .. ',' .. b .. ',' .. e:GetFlags()",
+         "18,16,0"},
+        {"SetAllowPCDATA(false) on 0x30", "local e = zcElement(zcDTD()) e:SetFlags(0x30) e:SetAllowPCDATA(false) "
+                                          "result = e:GetFlags() .. ',' .. tostring(e:AllowsPCDATA())",
+         "32,false"},
+        {"attribute flags", "local a = zcAttribute(zcElement(zcDTD())) a:SetFlags(1) a:EnableFlags(2) local f = a:GetFlags() "
+                            "local t = a:TestFlag(2) a:ClearFlags(3) result = f .. ',' .. tostring(t) .. ',' .. a:GetFlags()",
+         "3,true,0"},
+        {"AddChildElementAt with a record, then with four arguments",
+         "local d = zcDTD() local p = zcElement:new(d) p:SetID(20) d:AddElement(p) "
+         "local c = zcElement:new(d) c:SetID(21) d:AddElement(c) local g = zcElement:new(d) g:SetID(22) d:AddElement(g) "
+         "local r = zcChildRelation() r.eConstraint = CHILD_ONEORMORE r.pElement = c r.nFlags = CHILDFLAG_READONLY "
+         "p:AddChildElementAt(0, r) r.nFlags = 0 r.pElement = g "
+         "p:AddChildElementAt(0, g, CHILD_ONE, 0) "
+         "result = p:GetNumChildren() .. ',' .. p:GetChildElement(0):GetID() .. ',' .. p:GetChildElement(1):GetID() .. ',' "
+         ".. p:GetChildFlags(1) .. ',' .. p:GetChildFlags(0)",
+         "2,22,21,1,0"},
+        {"AddListItem with two arguments, missing texts", "local l = zcAttrList('x') l:AddListItem(5, 'a') "
+                                                          "result = l:GetNumItems() .. ',' .. l:GetItemID(0) .. ',' .. "
+                                                          "l:GetTextFromID(5) .. ',[' .. l:GetTextFromID(9) .. ']'",
+         "1,5,a,[]"},
+        {"IsSelected and Unselect, both forms",
+         "local d = zcDTD() local e = zcElement:new(d) e:SetID(30) d:AddElement(e) local a = zcAttribute:new(e) a:SetID(31) "
+         "e:AddAttribute(a) local s = zcSpecialType() s:Select(a) local one = s:IsSelected(a) local two = s:IsSelected(30, 31) "
+         "local other = s:IsSelected(30, 32) s:Unselect(30, 31) local gone = s:IsSelected(a) s:Select(a) s:Unselect(a) "
+         "result = tostring(one) .. tostring(two) .. tostring(other) .. tostring(gone) .. tostring(s:IsSelected(30, 31))",
+         "truetruefalsefalsefalse"},
+        {"aDesc assigned, then the script's vector changed",
+         "local d = zcDTD() local e = zcElement:new(d) e:SetID(30) d:AddElement(e) local a = zcAttribute:new(e) a:SetID(31) "
+         "e:AddAttribute(a) local s = zcSpecialType() s:Select(a) local v = vector_zcAttributeDesc_() "
+         "local t = zcSpecialType() t.aDesc = v v:push_back(s.aDesc[0]) result = t.aDesc:size() .. ',' .. v:size()",
+         "0,1"},
+        {"FindElement fills the descriptor",
+         "local d = zcDTD() local e = zcElement:new(d) e:SetID(30) d:AddElement(e) local a = zcAttribute:new(e) a:SetID(31) "
+         "e:AddAttribute(a) local s = zcSpecialType() s:Select(a) local out = s.aDesc[0] "
+         "result = tostring(s:FindElement(e, out)) .. ',' .. tostring(s:FindElement(zcElement(d), out))",
+         "true,false"},
+        {"FindElementByName of a missing name", "result = tostring(zcDTD():FindElementByName('Nothing'))", "nil"},
+        {"an index beyond the count", "zcDTD():GetElement(0)", "error: main:1: index 0 out of range (none) in function 'GetElement'"},
+        {"a swap beyond the count", "local l = zcAttrList('x') l:AddListItem(1, 'a') l:SwopListItems(0, 1)",
+         "error: main:1: SwopListItems: index 1 out of range 0..0"},
+        {"an entity's texts", "local n = zcEntity(zcDTD()) n:SetEntity('amp2') n:SetValue('&') "
+                              "result = n:GetEntity() .. '=' .. n:GetValue()",
+         "amp2=&"},
+        // Ownership: what a structure takes over.
+        {"AddElement of a new_local element", "local d = zcDTD() local e = zcElement(d) e:SetID(40) d:AddElement(e)",
+         "error: main:1: AddElement: the element type was made with new_local and is the script's own; make it "
+         "with new"},
+        {"AddElement of another structure's element", "local e = zcElement:new(zcDTD()) e:SetID(40) zcDTD():AddElement(e)",
+         "error: main:1: AddElement: the element type was made for another structure"},
+        {"AddElement with an ID in use keeps the element",
+         "local d = zcDTD() local e = zcElement:new(d) e:SetID(40) e:SetName('One') d:AddElement(e) "
+         "local f = zcElement:new(d) f:SetID(40) f:SetName('Two') local ok, m = pcall(function() d:AddElement(f) end) "
+         "result = tostring(ok) .. ',' .. f:GetName() .. ',' .. d:GetNumElements() .. ',' .. m",
+         "false,Two,1,main:1: AddElement: the ID 40 is in use by the element type \"One\"; nothing was changed"},
+        {"AddAttribute of an attribute another element holds",
+         "local d = zcDTD() local e = zcElement:new(d) local a = zcAttribute:new(e) e:AddAttribute(a) "
+         "local f = zcElement:new(d) f:SetID(9) f:AddAttribute(a)",
+         "error: main:1: AddAttribute: the attribute type already belongs to an owner"},
+        {"AddAttribute twice", "local e = zcElement:new(zcDTD()) local a = zcAttribute:new(e) e:AddAttribute(a) "
+                               "e:AddAttribute(a)",
+         "error: main:1: AddAttribute: the attribute type already belongs to an owner"},
+        {"delete of an element the structure holds", "local d = zcDTD() local e = zcElement:new(d) e:SetID(40) "
+                                                     "d:AddElement(e) e:delete()",
+         "error: main:1: delete: the object belongs to its document"},
+        {"delete of a list the structure holds", "local d = zcDTD() local l = zcAttrList:new('x') d:AddAttrList(l) l:delete()",
+         "error: main:1: delete: the object belongs to its document"},
+        {"delete of an element made with new and never added", "local e = zcElement:new(zcDTD()) e:delete() result = 'freed'",
+         "freed"},
+        {"an element type the structure deleted is dead", "local d = zcDTD() local e = zcElement:new(d) e:SetID(40) "
+                                                          "d:AddElement(e) d:DeleteElement(e) result = e:GetName()",
+         "error: main:1: invalid 'self' in function 'GetName' (the object was deleted)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+}
+
+// ---- the open document -----------------------------------------------------------------------
+
+TEST_F(StructureBindings, AScriptAddsAnElementAListAttributeAndAnEntityToTheOpenDocument)
+{
+    const int senses = static_cast<int>(Senses().size());
+    ASSERT_GT(senses, 0);
+    const long long announced = zGetScriptGateCounts().nStructureAnnounced;
+    EXPECT_EQ(Run("local e = zcElement:new(dtd) e:SetClass(NODE_NODE) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') "
+                  "dtd:AddElement(e) "
+                  "local sense = dtd:GetElementByID(5) sense:AddChildElement(e, CHILD_ZEROORMORE, 0) "
+                  "local l = zcAttrList:new('Languages') l:SetID(dtd:AssignListID()) "
+                  "for i, t in ipairs({'Latin', 'Greek', 'Hebrew'}) do l:AddListItem(dtd:AssignListID(), t) end "
+                  "local s = zcLabelSet:new() s:SetName('Short') "
+                  "for i = 0, 2 do s:AddLabel(l:GetItemID(i), string.sub(l:GetItemText(i), 1, 3)) end "
+                  "l:AddLabelSet(s) dtd:AddAttrList(l) "
+                  "local a = zcAttribute:new(e) a:SetID(dtd:AssignTypeID()) a:SetName('lang') a:SetType(ATTR_LIST) "
+                  "a:SetList(l) e:AddAttribute(a) "
+                  "dtd:AddEntity('ety', 'etymology')"),
+              "ok");
+    zcDTD* dtd = doc.GetDTD();
+    zcElement* ety = dtd->FindElementByName(L"Etymology");
+    ASSERT_NE(ety, nullptr);
+    EXPECT_GE(Sense()->GetChildIndexByID(ety->GetID()), 0);
+    zcAttribute* lang = ety->FindAttributeByName(L"lang");
+    ASSERT_NE(lang, nullptr);
+    ASSERT_NE(lang->GetList(), nullptr);
+    EXPECT_EQ(lang->GetList()->GetNumItems(), 3u);
+    EXPECT_EQ(lang->GetList()->GetNumLabelSets(), 1u);
+    EXPECT_STREQ(lang->GetList()->GetLabelSet(0)->GetLabelByIndex(1), L"Gre");
+    EXPECT_NE(dtd->GetEntityByName(L"ety"), nullptr);
+    // Styles and output orders follow: every set styles the element, the attribute and the child item.
+    ASSERT_EQ(doc.GetNumStyleSets(), 2u);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i) {
+        zcStyles* set = doc.GetStyleSet(i);
+        EXPECT_NE(set->FindElementStyle(ety), nullptr) << i;
+        EXPECT_NE(set->FindAttributeStyle(ety, lang), nullptr) << i;
+        if (zcOrder* order = set->GetOrder())
+            EXPECT_NE(order->GetOrderElement(Sense()), nullptr) << i;
+    }
+    // Every sense accepts the new child.
+    zcNode* sense = Senses().front();
+    EXPECT_TRUE(zMayAddChildElement(sense, ety));
+    // The counters lie above what the script took.
+    EXPECT_GT(dtd->GetNextListID(), lang->GetList()->GetItemID(2));
+    // One announcement at the end of the run; the document knows its structure changed.
+    EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, announced + 1);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+    EXPECT_TRUE(doc.IsDirty());
+    // The preview's output order shows the new child under every sense.
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i) {
+        zcElementOrderItems* items = doc.GetStyleSet(i)->GetOrder()->GetOrderElement(Sense());
+        ASSERT_NE(items, nullptr);
+        bool found = false;
+        for (unsigned k = 0; k < items->GetNumOrderItems(); ++k)
+            found = found || (items->GetOrderItem(k)->GetType() == ORDER_ELEMENT &&
+                              static_cast<zcOrderElement*>(items->GetOrderItem(k))->GetElement() == ety);
+        EXPECT_TRUE(found) << i;
+    }
+}
+
+TEST_F(StructureBindings, AnAttributeAddedToTheOpenDocumentGivesEveryNodeItsValue)
+{
+    const unsigned before = Sense()->GetNumAttributes();
+    EXPECT_EQ(Run("local sense = dtd:GetElementByID(5) local a = zcAttribute:new(sense) a:SetID(dtd:AssignTypeID()) "
+                  "a:SetName('Register') a:SetDefaultType(ATTRDEF_VALUE) a:SetDefault('neutral') "
+                  "sense:InsertAttribute(0, a)"),
+              "ok");
+    ASSERT_EQ(Sense()->GetNumAttributes(), before + 1);
+    zcAttribute* reg = Sense()->GetAttribute(0);
+    EXPECT_STREQ(reg->GetName(), L"Register");
+    for (zcNode* n : Senses()) {
+        ASSERT_EQ(n->GetNumAttributes(), before + 1);
+        EXPECT_EQ(n->GetAttributeDisplayAsString(reg), L"neutral");
+    }
+}
+
+TEST_F(StructureBindings, ARetypeOfAListAttributeToTextKeepsEveryValue)
+{
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    ASSERT_NE(pos, nullptr);
+    std::vector<std::wstring> before;
+    for (zcNode* n : Senses())
+        before.push_back(n->GetAttributeDisplayAsString(pos));
+    // An integer cannot hold a part of speech: refused, naming an entry, nothing changed.
+    const std::string refused = Run("dtd:GetElementByID(5):FindAttributeByName('POS'):SetType(ATTR_NDATA)");
+    EXPECT_NE(refused.find("SetType: the entry \""), std::string::npos) << refused;
+    EXPECT_NE(refused.find("\" holds a value the new type cannot hold; nothing was changed"), std::string::npos);
+    EXPECT_EQ(pos->GetType(), ATTR_LIST);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_EQ(Run("dtd:GetElementByID(5):FindAttributeByName('POS'):SetType(ATTR_CDATA)"), "ok");
+    EXPECT_EQ(pos->GetType(), ATTR_CDATA);
+    std::vector<std::wstring> after;
+    for (zcNode* n : Senses())
+        after.push_back(n->GetAttributeDisplayAsString(pos));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(StructureBindings, RefusalsOnTheOpenDocumentChangeNothing)
+{
+    zcDTD* dtd = doc.GetDTD();
+    const moID next = dtd->GetNextTypeID();
+    const unsigned elements = dtd->GetNumElements();
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* expected;  // a part of the error
+    } cases[] = {
+        {"SetID to an ID in use", "dtd:GetElement(dtd:GetNumElements() - 1):SetID(5)",
+         "SetID: the ID 5 is in use by the element type \""},
+        {"an attribute ID in use", "local s = dtd:GetElementByID(5) s:GetAttribute(0):SetID(s:GetAttribute(1):GetID())",
+         "SetID: the attribute ID "},
+        {"a list ID in use", "dtd:GetAttrList(0):SetID(dtd:GetAttrList(1):GetID())", "SetID: the list ID "},
+        {"SetNextTypeID at the highest ID", "local top = 0 for i = 0, dtd:GetNumElements() - 1 do "
+                                            "top = math.max(top, dtd:GetElement(i):GetID()) end dtd:SetNextTypeID(top)",
+         " is not above the IDs in use (the highest is "},
+        {"SetNextListID at 1", "dtd:SetNextListID(1)", "SetNextListID: 1 is not above the IDs in use"},
+        {"AddElement of a new_local element", "local e = zcElement(dtd) e:SetID(dtd:GetNextTypeID()) e:SetName('X') "
+                                              "dtd:AddElement(e)",
+         "AddElement: the element type was made with new_local"},
+        {"AddElement of a name in use", "local e = zcElement:new(dtd) e:SetID(dtd:GetNextTypeID()) "
+                                        "e:SetName(dtd:GetElementByID(5):GetName()) dtd:AddElement(e)",
+         "\" is in use; nothing was changed"},
+        {"AddAttribute of an attribute another element holds", "dtd:GetElementByID(4):AddAttribute("
+                                                               "dtd:GetElementByID(5):GetAttribute(0))",
+         "AddAttribute: the attribute type was made for another element type"},
+        {"delete of an element the structure holds", "dtd:GetElementByID(5):delete()",
+         "delete: the object belongs to its document"},
+        {"a raw change no operation carries", "dtd:GetElementByID(5):SetClass(0)",
+         "SetClass: use the structure functions on an open document"},
+        {"Destroy", "dtd:Destroy()", "Destroy: use the structure functions on an open document"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    }
+    EXPECT_EQ(dtd->GetNumElements(), elements);
+    EXPECT_GE(dtd->GetNextTypeID(), next);
+    EXPECT_EQ(Sense()->GetClass(), NODE_SENSE);
+    EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, AFixedAttributeIsNotDeleted)
+{
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    ASSERT_NE(pos, nullptr);
+    pos->EnableFlags(ATTRFLAG_FIXED);
+    const std::string out = Run("local s = dtd:GetElementByID(5) s:DeleteAttribute(s:FindAttributeByName('POS'))");
+    EXPECT_NE(out.find("DeleteAttribute: the attribute type \"POS\" is fixed or read-only; nothing was changed"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Sense()->FindAttributeByName(L"POS"), pos);
+    pos->ClearFlags(ATTRFLAG_FIXED);
+    EXPECT_EQ(Run("local s = dtd:GetElementByID(5) s:DeleteAttribute(s:FindAttributeByName('POS'))"), "ok");
+    EXPECT_EQ(Sense()->FindAttributeByName(L"POS"), nullptr);
+    for (zcNode* n : Senses())
+        EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
+}
+
+TEST_F(StructureBindings, AnElementTypeRemovedFromTheOpenDocumentTakesItsNodesWithIt)
+{
+    zcElement* example = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    ASSERT_NE(example, nullptr);
+    ASSERT_FALSE(zElementOccurrences(&doc, ELEMID_EXAMPLE).empty());
+    EXPECT_EQ(Eval("local e = dtd:GetElementByID(9) dtd:DeleteElement(e) result = tostring(pcall(e.GetName, e))"), "false");
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE), nullptr);
+    EXPECT_TRUE(zElementOccurrences(&doc, ELEMID_EXAMPLE).empty());
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_EQ(doc.GetStyleSet(i)->FindElementStyleByID(ELEMID_EXAMPLE), nullptr);
+}
+
+TEST_F(StructureBindings, WithoutTheStructureRightOrInTheReaderNothingChanges)
+{
+    zcUserManager* users = doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* user = users->AddUser(L"editor", L"pw", L"", L"");
+    user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    const char* script = "local e = zcElement:new(dtd) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') dtd:AddElement(e)";
+    const std::string out = Run(script);
+    users->Logoff(false);
+    users->SetEnabled(false);
+    EXPECT_NE(out.find("you may not change the structure of this document; nothing was changed"), std::string::npos)
+        << out;
+    zSetEditGateClosed(true);
+    const std::string reader = Run(script);
+    EXPECT_NE(reader.find("this program changes no document"), std::string::npos) << reader;
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"Etymology"), nullptr);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
+
+/// A storage driver that needs the document lock; another editor holds it until `bReleased`.
+struct SLockedElsewhere : zcIO
+{
+    bool bReleased = false;
+    bool CheckDocLock() override { return bReleased; }
+    bool RequestDocLock() override { return bReleased; }
+};
+
+TEST_F(StructureBindings, AStructureChangeWaitsForTheDocumentLock)
+{
+    SLockedElsewhere driver;
+    zApp()->AppSetIO(&driver);
+    const char* script = "local e = zcElement:new(dtd) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') dtd:AddElement(e)";
+    const std::string refused = Run(script);
+    EXPECT_NE(refused.find("AssignTypeID: You must first lock the database before you can edit the DTD. Nothing was "
+                           "changed."),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"Etymology"), nullptr);
+    EXPECT_FALSE(doc.IsDirty());
+    driver.bReleased = true;
+    EXPECT_EQ(Run(script), "ok");
+    zApp()->AppSetIO(nullptr);
+    EXPECT_NE(doc.GetDTD()->FindElementByName(L"Etymology"), nullptr);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
+TEST_F(StructureBindings, ASpecialTypeChangeRebuildsTheSpecialsOnceAtTheEndOfTheRun)
+{
+    zcSpecialType target;
+    target.eID = SPECIAL_REFTARGET;
+    doc.AddSpecialType(target);
+    doc.m_bDTDChanged = false;
+    doc.ClearDirty();
+    const long long announced = zGetScriptGateCounts().nStructureAnnounced;
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, &doc.m_aSpecial.back(), "zcSpecialType");
+        lua_setglobal(g_pLua, "special");
+    }
+    EXPECT_EQ(Run("local a = dtd:GetElementByID(5):GetAttribute(0) special:Select(a) special:Unselect(a) special:Select(a)"),
+              "ok");
+    const zcAttribute* a = Sense()->GetAttribute(0);
+    EXPECT_TRUE(doc.m_aSpecial.back().IsSelected(a));
+    EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, announced + 1);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
+// ---- the global functions by names ----------------------------------------------------------
+
+TEST_F(StructureBindings, TheGlobalStructureFunctionsByNames)
+{
+    zcElement* sense = Sense();
+    const std::string senseName = Narrow(sense->GetName());
+    zcAttribute* pos = sense->FindAttributeByName(L"POS");
+    ASSERT_NE(pos, nullptr);
+    const unsigned relations = doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetNumChildren();
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    const struct
+    {
+        const char* what;
+        std::string script;  // sets `result`
+        std::string expected;
+    } cases[] = {
+        {"zAddElement of an existing name returns it", "result = zAddElement(doc, '" + senseName + "'):GetID()", "5"},
+        {"zAddElement of a nil document", "result = tostring(zAddElement(nil, 'X'))", "nil"},
+        {"zAddAttribute with a nil document", "zAddAttribute(nil, dtd:GetElementByID(5), 'x', ATTR_CDATA, ATTRDEF_IMPLIED, '')",
+         "error: main:1: zAddAttribute: no document given"},
+        {"zFindAttributeByName", "result = zFindAttributeByName(dtd, '" + senseName + "', 'POS'):GetName() .. ',' .. "
+                                 "tostring(zFindAttributeByName(dtd, '" + senseName + "', 'Nothing'))",
+         "POS,nil"},
+        {"zChangeAttributeType that would drop values", "result = tostring(zChangeAttributeType(doc, dtd:GetElementByID(5), "
+                                                        "zFindAttributeByName(dtd, '" + senseName + "', 'POS'), ATTR_NDATA))",
+         "false"},
+        {"zChangeAttributeType to an unknown list", "local s = dtd:GetElementByID(4) local a = nil for i = 0, s:GetNumAttributes() - 1 do "
+                                                    "if s:GetAttribute(i):GetType() == ATTR_CDATA then a = s:GetAttribute(i) end end "
+                                                    "assert(a) "
+                                                    "result = tostring(zChangeAttributeType(doc, s, a, ATTR_LIST, 'No such list'))",
+         "false"},
+        {"zDeleteAttribute of unknown names returns them", "local a, b = zDeleteAttribute(doc, 'Nothing', 'Either') "
+                                                           "result = a .. '.' .. b",
+         "Nothing.Either"},
+        {"zRenameElementType to its own name", "result = zRenameElementType(doc, '" + senseName + "', '" + senseName + "')",
+         "0"},
+        {"zRenameElementType of an unknown type", "result = zRenameElementType(doc, 'Nothing', 'Other')", "-1"},
+        {"zRenameElementType to a name in use", "result = zRenameElementType(doc, '" + senseName + "', '" + entryName + "')",
+         "-1"},
+        {"zRemoveChildRelation of an unknown type", "result = zRemoveChildRelation(doc, '" + entryName + "', 'Nothing')",
+         "-1"},
+        {"zIsNotesField", "result = tostring(zIsNotesField(section, 5, 12345))", "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(pos->GetType(), ATTR_LIST);
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetNumChildren(), relations);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
+
+TEST_F(StructureBindings, TheGlobalFunctionsChangeTheOpenDocumentAsTheStructureEditorDoes)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    std::vector<std::wstring> before;
+    for (zcNode* n : Senses())
+        before.push_back(n->GetAttributeDisplayAsString(pos));
+    // A retype to text keeps every value.
+    EXPECT_EQ(Eval("result = tostring(zChangeAttributeType(doc, dtd:GetElementByID(5), zFindAttributeByName(dtd, '" +
+                   senseName + "', 'POS'), ATTR_CDATA))"),
+              "true");
+    EXPECT_EQ(pos->GetType(), ATTR_CDATA);
+    std::vector<std::wstring> after;
+    for (zcNode* n : Senses())
+        after.push_back(n->GetAttributeDisplayAsString(pos));
+    EXPECT_EQ(after, before);
+    // A new element type with its style, renamed, then given as a child and removed again.
+    EXPECT_EQ(Eval("local e = zAddElement(doc, 'Etymology') result = e:GetName()"), "Etymology");
+    zcElement* ety = doc.GetDTD()->FindElementByName(L"Etymology");
+    ASSERT_NE(ety, nullptr);
+    ASSERT_GT(doc.GetNumStyleSets(), 0u);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindElementStyle(ety), nullptr) << i;
+    EXPECT_EQ(Eval("result = zRenameElementType(doc, 'Etymology', 'Origin')"), "1");
+    EXPECT_STREQ(ety->GetName(), L"Origin");
+    EXPECT_EQ(Run("dtd:GetElementByID(5):AddChildElement(dtd:FindElementByName('Origin'), CHILD_ZEROORMORE, 0)"), "ok");
+    EXPECT_GE(Sense()->GetChildIndexByID(ety->GetID()), 0);
+    EXPECT_EQ(Eval("result = zRemoveChildRelation(doc, '" + senseName + "', 'Origin')"), "1");
+    EXPECT_LT(Sense()->GetChildIndexByID(ety->GetID()), 0);
+    // An attribute added by name reaches every node; a fixed one is not deleted; the names come back.
+    EXPECT_EQ(Eval("local a = zAddAttribute(doc, dtd:GetElementByID(5), 'Register', ATTR_CDATA, ATTRDEF_IMPLIED, '') "
+                   "result = a:GetName()"),
+              "Register");
+    for (zcNode* n : Senses())
+        EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
+    Sense()->FindAttributeByName(L"Register")->EnableFlags(ATTRFLAG_FIXED);
+    const std::string fixed = Eval("zDeleteAttribute(doc, '" + senseName + "', 'Register')");
+    EXPECT_NE(fixed.find("zDeleteAttribute: the attribute type \"Register\" is fixed or read-only; nothing was changed"),
+              std::string::npos)
+        << fixed;
+    Sense()->FindAttributeByName(L"Register")->ClearFlags(ATTRFLAG_FIXED);
+    EXPECT_EQ(Eval("local a, b = zDeleteAttribute(doc, '" + senseName + "', 'Register') result = a .. '.' .. b"),
+              senseName + ".Register");
+    EXPECT_EQ(Sense()->FindAttributeByName(L"Register"), nullptr);
+    for (zcNode* n : Senses())
+        EXPECT_EQ(n->GetNumAttributes(), Sense()->GetNumAttributes());
+    EXPECT_TRUE(doc.m_bDTDChanged);
+}
+
+TEST_F(StructureBindings, EverySenseGetsAGroupOfItsOwnAndMovesBackUp)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    int direct = 0;
+    for (zcNode* n : Senses())
+        direct += n->GetParent() && n->GetParent()->GetElement() == entry ? 1 : 0;
+    ASSERT_GT(direct, 0);
+    const size_t senses = Senses().size();
+    EXPECT_EQ(Eval("result = zInsertParentBetweenEach(doc, 'Nothing', 'SenseGroup', '" + senseName + "')"), "-1");
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_EQ(Eval("result = zInsertParentBetweenEach(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')"),
+              std::to_string(direct));
+    zcElement* group = doc.GetDTD()->FindElementByName(L"SenseGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(entry->GetChildIndexByID(group->GetID()), 0);
+    EXPECT_GE(group->GetChildIndexByID(Sense()->GetID()), 0);
+    EXPECT_EQ(Senses().size(), senses);
+    for (zcNode* n : Senses()) {
+        zcNode* up = n->GetParent();
+        ASSERT_NE(up, nullptr);
+        if (up->GetElement() == group) {
+            EXPECT_EQ(up->GetNumChildren(), 1);
+            EXPECT_EQ(up->GetParent()->GetElement(), entry);
+            EXPECT_TRUE(zGetNodeEntry(n, true)->HasChanged());
+        } else {
+            EXPECT_NE(up->GetElement(), entry) << "a sense left directly under its entry";
+        }
+    }
+    EXPECT_TRUE(doc.IsDirty());
+    // Back up: each sense right after its group, the groups left empty.
+    EXPECT_EQ(Eval("result = zMoveAllToGrandparent(doc, 'SenseGroup', '" + senseName + "')"), std::to_string(direct));
+    int back = 0;
+    for (zcNode* n : Senses()) {
+        zcNode* up = n->GetParent();
+        if (up->GetElement() != entry)
+            continue;
+        ++back;
+        int at = -1;
+        for (int i = 0; i < up->GetNumChildren(); ++i)
+            if (up->GetChild(i) == n)
+                at = i;
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(up->GetChild(at - 1)->GetElement(), group);
+        EXPECT_EQ(up->GetChild(at - 1)->GetNumChildren(), 0);
+    }
+    EXPECT_EQ(back, direct);
+    EXPECT_EQ(Eval("result = zMoveAllToGrandparent(doc, 'SenseGroup', 'Nothing')"), "-1");
+}
+
+/// A check-out controller that refuses one entry.
+struct SRefusingController : zcCheckoutController
+{
+    zcNode* pRefused = nullptr;
+    bool RequestModify(zcNode* node, zeChangedStatus& status, bool, void*, void*) override
+    {
+        status = CHANGEDSTATUS_NONE;
+        return node != pRefused;
+    }
+};
+
+TEST_F(StructureBindings, ARestructuringThatCannotCheckOutOneEntryChangesNothing)
+{
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    const std::string senseName = Narrow(Sense()->GetName());
+    zcNode* held = Senses().back()->GetParent();
+    while (held && !zIsEntryNode(held))
+        held = held->GetParent();
+    ASSERT_NE(held, nullptr);
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = held;
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const unsigned elements = doc.GetDTD()->GetNumElements();
+    const std::string out =
+        Run("zInsertParentBetweenEach(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    const std::string expected = "zInsertParentBetweenEach: the entry \"" +
+                                 Narrow(static_cast<zcEntry*>(held)->GetLemmaSignL()) +
+                                 "\" could not be checked out; nothing was changed";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"SenseGroup"), nullptr);
+    for (zcNode* n : Senses())
+        EXPECT_NE(n->GetParent()->GetElement()->GetName(), std::wstring(L"SenseGroup"));
+    EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, TheSensesOfEachEntryShareOneGroupInBothForms)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    int direct = 0;
+    std::vector<zcNode*> holders;
+    for (zcNode* n : Senses())
+        if (n->GetParent() && n->GetParent()->GetElement() == entry) {
+            ++direct;
+            if (std::find(holders.begin(), holders.end(), n->GetParent()) == holders.end())
+                holders.push_back(n->GetParent());
+        }
+    ASSERT_GT(direct, static_cast<int>(holders.size())) << "the fixture has entries with several senses";
+    // The list form: the script's vector is left as it was.
+    EXPECT_EQ(Eval("local v = vector_wxString_() v:push_back('" + senseName + "') "
+                   "result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', v) .. ',' .. v:size()"),
+              std::to_string(direct) + ",1");
+    zcElement* group = doc.GetDTD()->FindElementByName(L"SenseGroup");
+    ASSERT_NE(group, nullptr);
+    for (zcNode* holder : holders) {
+        EXPECT_EQ(holder->GetNumChildrenOfElementType(group->GetID()), 1);
+        EXPECT_EQ(holder->GetNumChildrenOfElementType(Sense()->GetID()), 0);
+    }
+    // The three-name form on what is left: nothing is directly under an entry any more.
+    EXPECT_EQ(Eval("result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')"), "0");
+    EXPECT_EQ(Eval("result = zInsertParentBetweenAll(doc, '" + entryName + "', 'SenseGroup', 'Nothing')"), "-1");
+}
+
+TEST_F(StructureBindings, MergingAttributesKeepsBothTexts)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* pron = entry->FindAttributeByID(ATTRID_ENTRY_PRONUNCIATION);
+    ASSERT_NE(pron, nullptr);
+    zcAttribute* note = zAddAttribute(&doc, entry, L"Note", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    ASSERT_NE(note, nullptr);
+    std::vector<zcNode*> entries = zElementOccurrences(&doc, ELEMID_ENTRY);
+    ASSERT_GE(entries.size(), 2u);
+    std::vector<std::wstring> prons;
+    int held = 0;
+    size_t first = entries.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        zcNode* e = entries[i];
+        prons.push_back(e->AttributeHasValue(pron) ? e->GetAttributeDisplayAsString(pron) : L"");
+        held += e->AttributeHasValue(pron) ? 1 : 0;
+        if (e->AttributeHasValue(pron) && first == entries.size())
+            first = i;
+    }
+    ASSERT_GT(held, 1);
+    entries[first]->SetAttributeS(note, L"old");
+    doc.ClearDirty();
+    const std::string entryName = Narrow(entry->GetName()), pronName = Narrow(pron->GetName());
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', '" + pronName + "', 'Nothing')"), "-1");
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', 'Note', 'Note')"), "-1");
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_EQ(Eval("result = zMergeAttributes(doc, '" + entryName + "', '" + pronName + "', 'Note')"),
+              std::to_string(held));
+    EXPECT_EQ(entries[first]->GetAttributeDisplayAsString(note), L"old; " + prons[first]);
+    for (size_t i = first + 1; i < entries.size(); ++i)
+        if (!prons[i].empty())
+            EXPECT_EQ(entries[i]->GetAttributeDisplayAsString(note), prons[i]) << i;
+    for (zcNode* e : entries)
+        EXPECT_FALSE(e->AttributeHasValue(pron));
+    EXPECT_TRUE(static_cast<zcEntry*>(entries[first])->HasChanged());
+}
+
+TEST_F(StructureBindings, SensesAreSortedByTheirPartOfSpeechWithinEachEntry)
+{
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    const std::string entryName = Narrow(entry->GetName()), senseName = Narrow(Sense()->GetName());
+    size_t children = 0;
+    for (zcNode* e : zElementOccurrences(&doc, ELEMID_ENTRY))
+        children += static_cast<size_t>(e->GetNumChildren());
+    EXPECT_EQ(Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'Nothing')"), "-1");
+    const std::string moved =
+        Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'POS')");
+    ASSERT_GT(std::stoi(moved), 0) << moved;
+    size_t after = 0;
+    for (zcNode* e : zElementOccurrences(&doc, ELEMID_ENTRY)) {
+        after += static_cast<size_t>(e->GetNumChildren());
+        std::wstring last;
+        for (int i = 0; i < e->GetNumChildren(); ++i)
+            if (e->GetChild(i)->GetElement() == Sense()) {
+                const std::wstring text = e->GetChild(i)->GetAttributeDisplayAsString(pos);
+                EXPECT_LE(zGetNodeSection(e)->CmpLemmaSignsSS(last.c_str(), text.c_str()), 0);
+                last = text;
+            }
+    }
+    EXPECT_EQ(after, children);
+    // Sorted already: nothing moves, nothing is announced.
+    doc.ClearDirty();
+    EXPECT_EQ(Eval("result = zSortElementsByAttribute(doc, '" + entryName + "', '" + senseName + "', 'POS')"), "0");
+    EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, FieldListsAndTheTreesBuiltFromThem)
+{
+    zcNode* entry = zElementOccurrences(&doc, ELEMID_ENTRY).front();
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, entry, "zcEntry");
+        lua_setglobal(g_pLua, "entry");
+    }
+    const struct
+    {
+        const char* what;
+        const char* script;  // sets `result`
+        const char* expected;
+    } cases[] = {
+        {"zBuildFieldsList appends: a second call doubles",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) local n = v:size() "
+         "zBuildFieldsList(v, dtd:GetElementByID(4), true, true) result = tostring(n > 0 and v:size() == 2 * n)",
+         "true"},
+        {"zFindField with attribute ID 0 finds the element's own field",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local own = zFindField(v, 5, 0) local attr = zFindField(v, 5, dtd:GetElementByID(5):GetAttribute(0):GetID()) "
+         "result = tostring(own >= 0 and attr >= 0 and own ~= attr)",
+         "true"},
+        {"zFindFields with attribute ID 0 gives the element's fields with and without attribute",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local all = zFindFields(v, 5, 0) local one = zFindFields(v, 5, dtd:GetElementByID(5):GetAttribute(0):GetID()) "
+         "result = tostring(all:size() > one:size() and one:size() > 0)",
+         "true"},
+        {"zFindField of a field not listed", "result = zFindField(vector_zcFieldsList_(), 5, 0)", "-1"},
+        {"zBuildTreeFromFieldList with count 0 and 1 gives the node back",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local path = v[zFindField(v, 5, 0)].aFields "
+         "result = tostring(zBuildTreeFromFieldList(entry, path, 0, false, false, true) == entry) .. "
+         "tostring(zBuildTreeFromFieldList(entry, path, 1, false, false, true) == entry)",
+         "truetrue"},
+        {"zBuildTreeFromFieldList with a count beyond the path",
+         "local v = vector_zcFieldsList_() zBuildFieldsList(v, dtd:GetElementByID(4), true, true) "
+         "local path = v[zFindField(v, 5, 0)].aFields zBuildTreeFromFieldList(entry, path, path:size() + 1, false, false, true)",
+         "error: main:1: zBuildTreeFromFieldList: count 3 lies outside the path of 2 field(s)"},
+        {"zBuildTreeFromFieldList with a negative count",
+         "zBuildTreeFromFieldList(entry, vector_zcField_(), -1, false, false, true)",
+         "error: main:1: zBuildTreeFromFieldList: count -1 lies outside the path of 0 field(s)"},
+    };
+    const int children = entry->GetNumChildren();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(entry->GetNumChildren(), children);
+}
+
+TEST_F(StructureBindings, SplittingAFieldIntoSiblings)
+{
+    zcNode* example = zElementOccurrences(&doc, ELEMID_EXAMPLE).front();
+    zcNode* parent = example->GetParent();
+    zcAttribute* source = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->FindAttributeByID(3);
+    ASSERT_NE(source, nullptr);
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, example, "zcNode");
+        lua_setglobal(g_pLua, "example");
+    }
+    const struct
+    {
+        const wchar_t* value;
+        const char* exclude;
+        bool parentheses, quotes;
+        std::vector<std::wstring> pieces;
+    } cases[] = {
+        {L"a, b; c", "", false, false, {L"a", L"b", L"c"}},
+        {L"(x, y), z", "", true, false, {L"(x, y)", L"z"}},
+        {L"(x, y), z", "", false, false, {L"(x", L"y)", L"z"}},
+        {L"\"p, q\"", "", false, true, {L"\"p, q\""}},
+        {L"keep, this", "^keep", false, false, {L"keep, this"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.value));
+        // Each case splits a fresh node placed where the example was.
+        {
+            zcDocumentWriteLock lock(&doc);
+            for (int i = parent->GetNumChildren() - 1; i >= 0; --i)
+                if (parent->GetChild(i)->GetElement() == example->GetElement() && parent->GetChild(i) != example) {
+                    zcNode* other = parent->GetChild(i);
+                    parent->RemoveChild(other);
+                    delete other;
+                }
+            example->SetAttributeS(source, c.value);
+        }
+        const std::string out = Eval(std::string("local e = dtd:GetElementByID(9) result = tostring(zSplitField(doc, example, e, "
+                                                 "e:FindAttributeByID(3), ', {|}; ', '") +
+                                     c.exclude + "', nil, nil, " + (c.parentheses ? "true" : "false") + ", " +
+                                     (c.quotes ? "true" : "false") + ", false))");
+        EXPECT_TRUE(out == "true" || out == "false") << out;
+        std::vector<std::wstring> got;
+        for (int i = 0; i < parent->GetNumChildren(); ++i)
+            if (parent->GetChild(i)->GetElement() == example->GetElement())
+                got.push_back(parent->GetChild(i)->GetAttributeDisplayAsString(source));
+        EXPECT_EQ(got, c.pieces);
+    }
+    // A refused check-out: false, nothing changed.
+    {
+        zcDocumentWriteLock lock(&doc);
+        example->SetAttributeS(source, L"a, b; c");
+    }
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = zGetNodeEntry(example, true);
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const int before = parent->GetNumChildren();
+    const std::string refused = Eval("local e = dtd:GetElementByID(9) result = tostring(zSplitField(doc, example, e, "
+                                     "e:FindAttributeByID(3), ', {|}; ', '', nil, nil, false, false, false))");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    EXPECT_EQ(refused, "false");
+    EXPECT_EQ(parent->GetNumChildren(), before);
+    EXPECT_EQ(example->GetAttributeDisplayAsString(source), L"a, b; c");
+}
+
+}  // namespace
