@@ -252,8 +252,9 @@ std::string Headword(zcEntry* entry)
 /// method's first argument.
 bool ValueGiven(const zsLuaEffectCall& call)
 {
+    // A value left out takes its default, true (a global's only argument is its object).
     const int idx = call.nValueIndex ? call.nValueIndex : call.nObjectIndex == 1 ? 2 : 0;
-    return !call.L || idx == 0 || lua_toboolean(call.L, idx) != 0;
+    return !call.L || idx == 0 || lua_gettop(call.L) < idx || lua_toboolean(call.L, idx) != 0;
 }
 
 /// A call that throws away what the next save must write.
@@ -554,7 +555,7 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
         return Refuse(refusal, call, "the program holds this document, its nodes are on screen; close it with "
                                      "zFrameWindow():TryCloseCurrentDocument()");
     // A document's call on one of its nodes (zNodeModified) changes that node's entry.
-    if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument"))
+    if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument") && Is(call.pName, "zNodeModified"))
         subject = target;
     Span span;
     span.pDoc = doc;

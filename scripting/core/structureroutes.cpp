@@ -123,7 +123,7 @@ void CheckGiven(lua_State* L, int idx, const void* object, const char* what)
         Refuse(std::string("no ") + what + " given");
     if (zLuaIsOwnedValue(L, idx))
         Refuse(std::string("the ") + what + " was made with new_local and is the script's own; make it with new");
-    if (!zLuaIsScratchObject(L, idx))  // the program's: in a structure, or taken over already
+    if (zLuaIsTakenOver(L, idx))
         Refuse(std::string("the ") + what + " already belongs to an owner");
 }
 

@@ -39,6 +39,7 @@ struct zsBox
     bool bDead = false;
     bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
     bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
+    bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
     const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
     const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
     int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
@@ -232,6 +233,8 @@ zfnLuaCollector CollectorOf(const zsType* type)
 
 bool OwnedElsewhere(const zsBox* box)
 {
+    if (box->bTakenOver)
+        return true;
     return box->pType->bClass && box->pType->cls.fnOwnedElsewhere && box->pType->cls.fnOwnedElsewhere(box->p);
 }
 
@@ -1138,6 +1141,7 @@ void zLuaTakenOver(lua_State* L, int idx)
     if (zsBox* box = ToBoxOrInstance(L, idx)) {
         box->bOwned = false;
         box->bScratch = false;
+        box->bTakenOver = true;
     }
 }
 
@@ -1573,6 +1577,12 @@ bool zLuaIsScratchObject(lua_State* L, int idx)
 {
     const zsBox* box = ToBoxOrInstance(L, idx);
     return box && box->bScratch && !box->bDead;
+}
+
+bool zLuaIsTakenOver(lua_State* L, int idx)
+{
+    const zsBox* box = ToBoxOrInstance(L, idx);
+    return box && box->bTakenOver && !box->bDead;
 }
 
 bool zLuaIsOwnedValue(lua_State* L, int idx)

@@ -309,6 +309,8 @@ struct zsLuaPackageCounts
 /// Whether the value at `idx` is an object the script made (by a constructor, a copy returned by
 /// value, or what lies inside one).
 bool zLuaIsScratchObject(lua_State* L, int idx);
+/// Whether a callee of the program took the value's object over (zLuaTakenOver).
+bool zLuaIsTakenOver(lua_State* L, int idx);
 /// Whether Lua owns the value at `idx` (its collector would free the object).
 bool zLuaIsOwnedValue(lua_State* L, int idx);
 

@@ -368,10 +368,14 @@ TEST_F(DocumentBindings, ANewSortMethodResortsTheSectionOnceAtTheRunEnd)
               L"ok");
     EXPECT_EQ(g_nResorted, 1);
     EXPECT_TRUE(held->m_bSortingChanged);
-    // The document took the method over: Lua no longer owns what it made with new_local.
+    // The document takes over a method the script made with new (one Lua frees, made with
+    // new_local or the call form, is refused): Lua can no longer take it back or free it.
+    EXPECT_NE(Run(L"doc:AddSortMethod(zcSortMethod())").find(L"AddSortMethod: the object was made with new_local"),
+              std::wstring::npos);
+    Run(L"collectgarbage() collectgarbage()");  // the refused one goes
     const long long collected = zLuaCollectedCount(g_pLua);
     const unsigned methods = held->GetNumSortMethods();
-    EXPECT_EQ(Run(L"local m = zcSortMethod() doc:AddSortMethod(m) "
+    EXPECT_EQ(Run(L"local m = zcSortMethod:new() doc:AddSortMethod(m) "
                   L"assert(not tolua.takeownership(m), 'taken back') m = nil collectgarbage() collectgarbage()"),
               L"ok");
     ASSERT_EQ(held->GetNumSortMethods(), methods + 1);
