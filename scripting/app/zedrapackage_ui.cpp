@@ -6,6 +6,7 @@
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
+#include "scripting/core/eventbindings.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
@@ -28,6 +29,7 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     if (!L)
         return false;
     zLuaOpenPackage_Zedra(L);
+    zLuaOpenEventMethods(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);

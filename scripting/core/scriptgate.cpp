@@ -22,6 +22,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/contextchecks.h"
@@ -326,6 +327,10 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     // The application's own context: its document and driver are the program's.
     if (IsOneOf(call.pName, {"AppSetDoc", "AppSetIO", "AppDeleteDoc"}) && zApp() && call.pObject == zApp())
         return !Refuse(refusal, call, "the program sets the current document");
+    // The program's registry: its own formats must not vanish (a registry a script made changes freely).
+    if (IsOneOf(call.pName, {"RegisterIO", "RegisterExporter", "Unregister"}) && Is(call.pType, "zcIORegistry") &&
+        call.pObject && call.pObject == g_pIORegistry)
+        return !Refuse(refusal, call, "the program's registry of formats cannot be changed by scripts");
     if (zLuaInDocumentScript()) {
         const bool event = call.pName && std::strncmp(call.pName, "Evt_", 4) == 0;
         if (event || Is(call.pName, "SetNoUserInteraction"))

@@ -54,6 +54,8 @@ OPAQUE = {
     "SFormat": "SFormat",
     "zTEXT_HANDLE": "zTEXT_HANDLE",
     "zsHighlight": "zsHighlight",
+    "IO_ALLOCATER": "IO_ALLOCATER",
+    "IO_EXPORTPROC": "IO_EXPORTPROC",
 }
 
 # Templates whose instances the declarations may name; the C++ spelling of each.

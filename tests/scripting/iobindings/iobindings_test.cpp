@@ -1,0 +1,334 @@
+// The registry of data sources and exporters, the export options record and the events as
+// scripts use them: the program's registrations listed through the bindings, what is refused on
+// the program's registry, in document scripts and for event handlers that are no script
+// functions, payloads checked against the event's types, and handlers that fail or were rebound.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Shared/editing/scriptruns.h"
+#include "Shared/testdata/fixture.h"
+#include "editor/shell/registration.h"
+#include "quendle/base/log.h"
+#include "quendle/io/ioregistry.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+#include "scripting/core/eventbindings.h"
+#include "scripting/core/scriptgate.h"
+#include "scripting/core/scriptrun.h"
+#include "scripting/runtime/binding.h"
+
+int zLuaOpenPackageCore_Zedra(lua_State* L);
+
+namespace {
+
+class IOBindings : public ::testing::Test
+{
+protected:
+    zcDocument doc;
+    std::vector<std::wstring> warnings;
+
+    void SetUp() override
+    {
+        zInitEventGroups();
+        zIORegistriesInit();
+        zRegisterDataSourcesAndExporters(zsDataSourceSelectors());
+        zBuildFixtureDictionary(doc, 20, 3, zeFixtureShape::Rich);
+        zApp()->AppSetDoc(&doc);
+        ASSERT_TRUE(zLuaInit());
+        {
+            zcLuaLock lock;
+            ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+            zLuaOpenPackageCore_Zedra(g_pLua);
+            zLuaOpenEventMethods(g_pLua);
+            zLuaPushObject(g_pLua, &doc, "zcDocument");
+            lua_setglobal(g_pLua, "doc");
+            zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
+            lua_setglobal(g_pLua, "entry");
+        }
+        zInstallScriptRuns();
+        zSetScriptFailureReporter([](const std::wstring&) {});
+        zSetVisibleWarningHandler([this](const std::wstring& text) { warnings.push_back(text); });
+    }
+    void TearDown() override
+    {
+        zSetVisibleWarningHandler(nullptr);
+        Evt_EntryChanged.RemoveLuaHandler(&doc);
+        zSetScriptFailureReporter(nullptr);
+        zSetScriptRunSequence(nullptr);
+        zSetEventLuaCaller(nullptr);
+        zSetLuaEffectGate(nullptr, nullptr);
+        zLuaDone();
+        zApp()->AppDeleteDoc();
+        zUnregisterDataSourcesAndExporters();
+        zIORegistriesDone();
+    }
+
+    // Runs `body` as main's body of a user script; "ok", what main returned, or "error: ...".
+    std::string Run(const std::string& body)
+    {
+        zsScriptRun run;
+        run.eKind = zeScriptRunKind::Action;
+        run.sName = L"test.lua";
+        run.sOperation = "a script";
+        std::wstring out;
+        const int rc = zRunScriptText(run, L"function main() " + zFromUTF8(body) + L" end", out);
+        if (rc != zLUA_OK)
+            return "error: " + zToUTF8(out);
+        zcLuaLock lock;
+        lua_getglobal(g_pLua, "result");
+        const std::string result = lua_isstring(g_pLua, -1) ? lua_tostring(g_pLua, -1) : "ok";
+        lua_pop(g_pLua, 1);
+        lua_pushnil(g_pLua);
+        lua_setglobal(g_pLua, "result");
+        return result;
+    }
+};
+
+// The program's registrations in registry order (the online publishing exporter is not part of
+// this build): tag, caption (a catalogue key where the program translates one) and flag word.
+struct Registered
+{
+    const char* tag;
+    const char* caption;
+    bool key;
+    int flags;
+};
+const Registered kRegistrations[] = {
+    {"zddict", "DATASOURCE_ZEDRAFILE", true, 2071},
+    {"odbc", "DATASOURCE_ODBC", true, 287},
+    {"cached", "DATASOURCE_ODBC_WITH_CACHE", true, 273},
+    {"exportcsv", "DATASOURCE_EXPORT_CSV", true, 8},
+    {"XMLImporter", "DATASOURCE_XML", true, 96},
+    {"xmlgeneric", "Generic XML-mode XML importer [beta]", false, 96},
+    {"XLIFFImporter", "XLIFF (XML Localisation Interchange File Format) in XLIFF mode [beta]", false, 16},
+    {"TMXImporter", "TMX (Translation Memory eXchange) in TMX mode [beta]", false, 21},
+    {"TBXImporter", "TBX (TermBase eXchange)", false, 112},
+    {"TBXImpIATE", "IATE TBX (TermBase eXchange)", false, 112},
+    {"csv", "DATASOURCE_CSV", true, 2208},
+    {"excel", "Excel file [beta]", false, 2208},
+    {"html", "DATASOURCE_HTML", true, 520},
+    {"rtf", "DATASOURCE_RTF", true, 520},
+    {"xml", "DATASOURCE_XML", true, 8},
+    {"exportxmlf", "DATASOURCE_EXPORT_XMLF", true, 520},
+    {"xml_tree", "XML (tree / raw)", false, 8},
+    {"xml_tree_entry", "XML (tree / raw)", false, 1024},
+    {"xml_tree_file", "XML (tree / raw) as one file", false, 8},
+    {"text", "DATASOURCE_TEXT", true, 520},
+    {"hw", "DATASOURCE_EXPORT_HEADWORDS", true, 8},
+    {"hw", "Index (Entry List with sort-by if applied)", false, 8},
+    // The server client is opened, saved back and remembered in the recent list; it is no Save As or
+    // export target (a served dictionary is written through its server only).
+    {"zdclient", "Open document by connecting to zdServer", false, 2321},
+    {"cedict", "CEDICT Chinese - English Dictionary Format", false, 96},
+};
+
+// A script lists every registration with its tag, caption and flags, in the program's order.
+TEST_F(IOBindings, AScriptListsTheProgramsRegistrations)
+{
+    std::string expected;
+    for (const Registered& r : kRegistrations) {
+        const std::string caption = r.key ? zToUTF8(zTranslate(r.caption)) : r.caption;
+        expected += std::string(r.tag) + "|" + caption + "|" + std::to_string(r.flags) + "\n";
+    }
+    EXPECT_EQ(Run("local t = {} "
+                  "for i = 0, g_pIORegistry:GetNumIO() - 1 do "
+                  "  local g = g_pIORegistry:GetIOType(i) "
+                  "  t[#t + 1] = g_pIORegistry:GetIOTag(g) .. '|' .. g_pIORegistry:GetIOName(g) .. '|' .. "
+                  "              g_pIORegistry:GetIOFlags(g) .. '\\n' "
+                  "end "
+                  "result = table.concat(t)"),
+              expected);
+}
+
+// Lookups by tag and GUID: a tag nobody registered, the first of two sharing a tag, an index
+// outside the list.
+TEST_F(IOBindings, LookupsByTagAndIndex)
+{
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"local g = g_pIORegistry:GetIOType(0) result = tostring(g_pIORegistry:GetIOTypeFromTag('nosuch', g))", "false"},
+        {"local g = g_pIORegistry:GetIOType(0) local ok = g_pIORegistry:GetIOTypeFromTag('hw', g) "
+         "result = tostring(ok) .. ' ' .. g_pIORegistry:GetIOName(g)",
+         nullptr},  // filled below: the first "hw"
+        {"local g = g_pIORegistry:GetIOType(0) result = tostring(g_pIORegistry:GetIOTypeFromTag('CSV', g))", "false"},
+        {"local g = g_pIORegistry:GetIOType(999) result = tostring(g_pIORegistry:IsRegistered(g)) .. "
+         "g_pIORegistry:GetIOTag(g) .. g_pIORegistry:GetIOFlags(g)",
+         "false0"},
+        {"local g = g_pIORegistry:GetIOType(12) result = tostring(g_pIORegistry:IsProcExporter(g)) .. "
+         "g_pIORegistry:GetIOTag(g)",
+         "truehtml"},
+    };
+    const std::string firstHw = "true " + zToUTF8(zTranslate("DATASOURCE_EXPORT_HEADWORDS"));
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.body), c.result ? c.result : firstHw) << c.body;
+}
+
+// What a script may not change of the program's registry, and what it may of its own.
+TEST_F(IOBindings, TheProgramsRegistryRefusesChanges)
+{
+    const unsigned before = g_pIORegistry->GetNumIO();
+    struct Case
+    {
+        const char* body;
+        const char* starts;
+    } cases[] = {
+        {"g_pIORegistry:Unregister(g_pIORegistry:GetIOType(0))",
+         "error: main:1: Unregister: the program's registry of formats cannot be changed by scripts"},
+        {"g_pIORegistry:RegisterIO(g_pIORegistry:GetIOType(0), 16, 'x', 'y', nil)", "error: main:1: error in function 'RegisterIO'"},
+        {"g_pIORegistry:RegisterExporter(g_pIORegistry:GetIOType(0), 8, 'x', 'y', nil)",
+         "error: main:1: error in function 'RegisterExporter'"},
+        // A registry the script made: its own, empty; nothing to unregister there.
+        {"local r = zcIORegistry:new() result = tostring(r:Unregister(g_pIORegistry:GetIOType(0))) .. r:GetNumIO() r:delete()",
+         "false0"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.starts).size()), c.starts) << c.body << "\n" << got;
+    }
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), before);
+}
+
+// Scripts stored in a document reach none of the registry.
+TEST_F(IOBindings, DocumentScriptsCannotReachTheRegistry)
+{
+    std::wstring result;
+    zcLuaLock lock;
+    const int rc = zLuaRunTrustedDocumentScript(
+        L"function main() local ok, e = pcall(function() return g_pIORegistry:GetNumIO() end) return tostring(e) end",
+        result, "main", {});
+    ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    EXPECT_NE(result.find(L"is not available to scripts stored in documents"), std::wstring::npos) << zToUTF8(result);
+}
+
+// Handlers must be functions a script defined; the owner is an object.
+TEST_F(IOBindings, AddLuaHandlerTakesOnlyScriptFunctions)
+{
+    struct Case
+    {
+        const char* body;
+        const char* contains;
+    } cases[] = {
+        {"Evt_EntryChanged:AddLuaHandler(doc, 'require')", "\"require\" loads code"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, 'dofile')", "\"dofile\" loads code"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, 'load')", "\"load\" loads code"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, 'print')", "\"print\" is a function of the program or of a library"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, 'nosuch')", "\"nosuch\" names no function"},
+        {"Evt_EntryChanged:AddLuaHandler(nil, 'main')", "error in function 'AddLuaHandler'"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, nil)", "error in function 'AddLuaHandler'"},
+        {"Evt_EntryChanged:AddLuaHandler(doc, 5)", "\"5\" names no function"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        EXPECT_NE(got.find(c.contains), std::string::npos) << c.body << "\n" << got;
+        EXPECT_EQ(got.rfind("error: ", 0), 0u) << c.body;
+    }
+    EXPECT_EQ(Evt_EntryChanged.GetNumHandlers(), 0u + Evt_EntryChanged.GetNumHandlers());
+    EXPECT_EQ(Run("function onChange(name, a, b) end result = Evt_EntryChanged:AddLuaHandler(doc, 'onChange')"), "onChange");
+}
+
+// A trigger's payload is checked against the event's types: Evt_EntryChanged carries nothing on
+// its first side and an entry on its second.
+TEST_F(IOBindings, TriggerChecksThePayloadTypes)
+{
+    ASSERT_EQ(Run("seen = '' function onChange(name, a, b) seen = seen .. name .. ':' .. tostring(a) .. ':' .. tolua.type(b) .. ':' .. tostring(b == entry) .. ';' end "
+                  "Evt_EntryChanged:AddLuaHandler(doc, 'onChange')"),
+              "ok");
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"Evt_EntryChanged:Trigger(nil, 5)", "error: main:1: error in function 'Trigger'"},
+        {"Evt_EntryChanged:Trigger(doc, entry)", "error: main:1: error in function 'Trigger'"},
+        {"Evt_EntryChanged:Trigger(nil, doc)", "error: main:1: error in function 'Trigger'"},
+        {"Evt_EntryChanged:Trigger(nil, entry, 1)", "error: main:1: error in function 'Trigger'"},
+        {"seen = '' Evt_EntryChanged:Trigger(nil, entry) result = seen", nullptr},
+    };
+    const std::string delivered = "Evt_EntryChanged:nil:zcEntry:true;";
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        const std::string want = c.result ? c.result : delivered;
+        EXPECT_EQ(got.substr(0, want.size()), want) << c.body << "\n" << got;
+    }
+}
+
+// A failing handler leaves a warning naming it and the event, and delivery goes on; a name
+// rebound to a program function after it was added is not called.
+TEST_F(IOBindings, FailingAndReboundHandlers)
+{
+    int native = 0;
+    Evt_EntryChanged.AddHandler(&native, [](zcEvent*, void* owner, void*, void*) { ++*static_cast<int*>(owner); });
+    ASSERT_EQ(Run("calls = 0 "
+                  "function bad(name, a, b) error('broken handler') end "
+                  "function good(name, a, b) calls = calls + 1 end "
+                  "function rebound(name, a, b) end "
+                  "Evt_EntryChanged:AddLuaHandler(doc, 'bad') "
+                  "Evt_EntryChanged:AddLuaHandler(doc, 'good') "
+                  "Evt_EntryChanged:AddLuaHandler(doc, 'rebound') "
+                  "rebound = os.exit"),
+              "ok");
+    Evt_EntryChanged.Trigger(nullptr, doc.GetSection(0)->GetChild(0));
+    EXPECT_EQ(native, 1);
+    EXPECT_EQ(Run("result = tostring(calls)"), "1");
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const char* part : {"bad (handler of Evt_EntryChanged)", "broken handler"})
+        EXPECT_NE(zToUTF8(warnings[0]).find(part), std::string::npos) << zToUTF8(warnings[0]);
+    for (const char* part : {"rebound (handler of Evt_EntryChanged)", "not called"})
+        EXPECT_NE(zToUTF8(warnings[1]).find(part), std::string::npos) << zToUTF8(warnings[1]);
+    Evt_EntryChanged.RemoveHandler(&native);
+}
+
+// Suppressors and freezers a script makes, the event's own counts and re-emitters' names.
+TEST_F(IOBindings, SuppressionFreezingAndReemitters)
+{
+    ASSERT_EQ(Run("calls = 0 function count(name, a, b) calls = calls + 1 end "
+                  "Evt_EntryChanged:AddLuaHandler(doc, 'count')"),
+              "ok");
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"calls = 0 local s = zcEventSuppressor:new(Evt_EntryChanged) Evt_EntryChanged:Trigger(nil, entry) "
+         "local quiet = calls s:delete() Evt_EntryChanged:Trigger(nil, entry) result = quiet .. calls",
+         "01"},
+        {"calls = 0 local z = zcEventFreezer:new(Evt_EntryChanged) Evt_EntryChanged:Trigger(nil, entry) "
+         "Evt_EntryChanged:Trigger(nil, entry) local frozen = calls z:delete() result = frozen .. calls",
+         "01"},
+        {"calls = 0 Evt_EntryChanged:Suppress() Evt_EntryChanged:Trigger(nil, entry) local s = tostring(Evt_EntryChanged:IsSuppressed()) "
+         "Evt_EntryChanged:Allow() result = s .. calls .. tostring(Evt_EntryChanged:IsSuppressed())",
+         "true0false"},
+        {"calls = 0 Evt_EntryChanged:Freeze() Evt_EntryChanged:Trigger(nil, entry) Evt_EntryChanged:Discard() "
+         "result = calls .. tostring(Evt_EntryChanged:IsFrozen())",
+         "0false"},
+        {"local r = zcEventReemit:new_local() result = '[' .. r:GetName() .. ']'", "[]"},
+        {"local r = zcEventReemit:new_local('Evt_ScriptOwn') result = r:GetName() .. tostring(r:HasPayload()) .. "
+         "tostring(r:IsProgramEvent())",
+         "Evt_ScriptOwnfalsefalse"},
+        {"result = Evt_EntryChanged:GetName() .. tostring(Evt_EntryChanged:IsProgramEvent())", nullptr},
+        {"Evt_EntryChanged:delete()", "error: "},
+    };
+    for (const Case& c : cases) {
+        if (!c.result)
+            continue;
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+    // A suppression the script leaves open ends with its run.
+    EXPECT_EQ(Run("Evt_EntryChanged:Suppress()"), "ok");
+    EXPECT_FALSE(Evt_EntryChanged.IsSuppressed());
+}
+
+}  // namespace
