@@ -149,6 +149,8 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
                         return doc;
         return nullptr;
     }
+    if (Is(type, "zcProperties"))
+        return object == doc->GetProperties() ? doc : nullptr;
     if (Is(type, "zcOrder")) {
         for (unsigned i = 0; i < doc->GetNumOrders(); ++i)
             if (static_cast<void*>(doc->GetOrderByIndex(i)) == object)

@@ -11,6 +11,7 @@
 
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
+#include "editor/shell/doctrust.h"
 #include "editor/shell/registration.h"
 #include "quendle/base/log.h"
 #include "quendle/io/ioregistry.h"
@@ -20,6 +21,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/scriptgate.h"
@@ -329,6 +331,73 @@ TEST_F(IOBindings, SuppressionFreezingAndReemitters)
     // A suppression the script leaves open ends with its run.
     EXPECT_EQ(Run("Evt_EntryChanged:Suppress()"), "ok");
     EXPECT_FALSE(Evt_EntryChanged.IsSuppressed());
+}
+
+// The property set's calls as scripts see them: texts given come back after the result, copies
+// are the script's, indexes are checked.
+TEST_F(IOBindings, PropertySetCallsAndTheirResults)
+{
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"local p = doc:GetProperties() result = table.concat({tostring(select(1, p:AddProperty(zTYPE_BOOL, 'T', 'a'))), "
+         "select(2, p:AddProperty(zTYPE_BOOL, 'T', 'a')), select(3, p:AddProperty(zTYPE_BOOL, 'T', 'a'))}, ',') .. "
+         "',' .. select('#', p:AddProperty(zTYPE_BOOL, 'T', 'a'))",
+         "true,T,a,3"},
+        {"local p = doc:GetProperties() result = select('#', p:AddProperty(zTYPE_STRING, 'T', 'b', 'x')) .. "
+         "select('#', p:AddProperty(zTYPE_STRING, 'T', 'c', 'y', 'help', zMETATYPE_FONT)) .. "
+         "select('#', p:AddProperty(zTYPE_STRING, 'T', 'd', 'y', 'help'))",
+         "455"},
+        {"local p = doc:GetProperties() p:AddProperty(zTYPE_STRING, 'T', 'c', 'y', 'help', zMETATYPE_FONT) "
+         "local v = p:GetPropertyVar((p:FindPropertyIndex('T', 'c'))) "
+         "result = v:GetType() .. v:GetMetatype() .. v:GetPath() .. v:GetName() .. v:GetDescription()",
+         "24Tchelp"},
+        {"local p = doc:GetProperties() local v, path, key = p:GetBool('No/Such', 'Key', true) "
+         "result = tostring(v) .. ',' .. path .. ',' .. key",
+         "true,No/Such,Key"},
+        {"local p = doc:GetProperties() p:SetString('T', 's', 'val') "
+         "result = select('#', p:GetStringS('T', 's', 'd')) .. select('#', p:GetString('T', 's', 'd')) .. p:GetStringS('T', 's', 'd')",
+         "14val"},
+        {"local p = doc:GetProperties() p:SetString('T', 's', 'old') local i = p:FindPropertyIndex('T', 's') "
+         "local copy = p:GetProperty(i) copy:SetValue('new') result = copy:GetValue() .. ',' .. p:GetPropertyValue(i)",
+         "new,old"},
+        {"local p = doc:GetProperties() p:SetInt('T', 'n', 7) result = table.concat({p:GetInt('T', 'n', 0)}, ',')", "7,T,n"},
+        {"local p = doc:GetProperties() p:GetPropertyValue(p:GetNumProperties())", "error: main:1: index"},
+        {"local p = doc:GetProperties() p:SetPropertyValue(p:GetNumProperties(), 'x')", "error: main:1: index"},
+        {"local v = zcVar() result = '[' .. v:GetPath() .. v:GetName() .. v:GetDescription() .. ']' .. v:GetType() .. v:GetMetatype()",
+         "[]20"},
+        {"local p = doc:GetProperties() local ok = tostring(p:SetProperty(zTYPE_INTEGER, 'T', 'i', '5')) "
+         "result = ok .. tostring(p:SetProperty(zTYPE_INTEGER, 'T', 'i', 'abc')) .. p:GetValue('T', 'i', '') .. "
+         "tostring(p:PropertyExists('T', 'i')) .. tostring(p:PathExists('/T/')) .. tostring(p:PathExists('U'))",
+         "truefalse5truetruefalse"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+}
+
+// A change of the document's set marks the document changed; one of the "Lua" group changes the
+// document's scripts (so their trust is asked again); a read-only run changes nothing.
+TEST_F(IOBindings, DocumentPropertyChangesGoThroughTheGate)
+{
+    doc.ClearDirty();
+    EXPECT_EQ(Run("doc:GetProperties():SetBool('Format', 'ShowFileNameForSounds', true)"), "ok");
+    EXPECT_TRUE(doc.IsDirty());
+    EXPECT_TRUE(doc.GetProperties()->GetBool(L"Format", L"ShowFileNameForSounds", false));
+
+    const std::string before = zDocumentScriptsHash(&doc);
+    EXPECT_EQ(Run("doc:GetProperties():SetString('Lua', 'OnDocumentOpen', 'x = 1')"), "ok");
+    EXPECT_NE(zDocumentScriptsHash(&doc), before);
+
+    zsScriptRun run;
+    run.eKind = zeScriptRunKind::ReadOnly;
+    run.sName = L"readonly.lua";
+    std::wstring out;
+    EXPECT_NE(zRunScriptText(run, L"function main() doc:GetProperties():SetString('Format', 'X', 'y') end", out), zLUA_OK);
+    EXPECT_FALSE(doc.GetProperties()->PropertyExists(L"Format", L"X"));
 }
 
 }  // namespace
