@@ -7,6 +7,7 @@
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
 #include "scripting/core/eventbindings.h"
+#include "scripting/core/propertysecrets.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
@@ -30,6 +31,7 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
         return false;
     zLuaOpenPackage_Zedra(L);
     zLuaOpenEventMethods(L);
+    zLuaOpenPropertySecrets(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);

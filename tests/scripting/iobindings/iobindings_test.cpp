@@ -24,6 +24,7 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/eventbindings.h"
+#include "scripting/core/propertysecrets.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
@@ -51,6 +52,7 @@ protected:
             ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaOpenEventMethods(g_pLua);
+            zLuaOpenPropertySecrets(g_pLua);
             zLuaPushObject(g_pLua, &doc, "zcDocument");
             lua_setglobal(g_pLua, "doc");
             zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
@@ -398,6 +400,28 @@ TEST_F(IOBindings, DocumentPropertyChangesGoThroughTheGate)
     std::wstring out;
     EXPECT_NE(zRunScriptText(run, L"function main() doc:GetProperties():SetString('Format', 'X', 'y') end", out), zLUA_OK);
     EXPECT_FALSE(doc.GetProperties()->PropertyExists(L"Format", L"X"));
+}
+
+// A password property reads as "" in a script stored in a document, and as it is in a user script.
+TEST_F(IOBindings, PasswordsReadBlankInDocumentScripts)
+{
+    zcProperties* set = doc.GetProperties();
+    set->AddProperty(zTYPE_STRING, L"Publish", L"Password", L"", L"", zMETATYPE_PASSWORD);
+    set->SetString(L"Publish", L"Password", L"s3cret");
+    set->SetString(L"Publish", L"User", L"ann");
+    const std::string reads =
+        "local p = doc:GetProperties() local i = p:FindPropertyIndex('Publish', 'Password') "
+        "local u = p:FindPropertyIndex('Publish', 'User') "
+        "return table.concat({p:GetPropertyValue(i), p:GetProperty(i):GetValue(), p:GetString('Publish', 'Password', 'd'), "
+        "p:GetStringS('Publish', 'Password', 'd'), p:GetValue('Publish', 'Password', 'd'), p:GetStringS('Publish', 'User', ''), "
+        "p:GetPropertyValue(u)}, ',')";
+    EXPECT_EQ(Run("result = (function() " + reads + " end)()"), "s3cret,s3cret,s3cret,s3cret,s3cret,ann,ann");
+    std::wstring result;
+    zcLuaLock lock;
+    const int rc = zLuaRunTrustedDocumentScript(zFromUTF8("function main(doc) " + reads + " end"), result, "main",
+                                                {zsLuaArg::Object("zcDocument", &doc)});
+    ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    EXPECT_EQ(zToUTF8(result), ",,,,,ann,ann");
 }
 
 }  // namespace
