@@ -8,6 +8,7 @@
 #include "scripting/app/sectionbindings_ui.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
+#include "scripting/core/sortbindings.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
 #include "scripting/runtime/luabinding.h"
@@ -32,6 +33,7 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     zLuaOpenPackage_Zedra(L);
     zLuaOpenEventMethods(L);
     zLuaOpenPropertySecrets(L);
+    zLuaOpenSortMethods(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);

@@ -24,6 +24,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/contextchecks.h"
 #include "scripting/core/runrecord.h"
@@ -151,6 +152,14 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
     }
     if (Is(type, "zcProperties"))
         return object == doc->GetProperties() ? doc : nullptr;
+    if (Is(type, "zcSortMethod"))
+        return static_cast<zcSortMethod*>(object)->GetDocument() == doc ? doc : nullptr;
+    if (Is(type, "zcSort")) {
+        for (unsigned i = 0; i < doc->GetNumSortMethods(); ++i)
+            if (zcSortMethod* m = doc->GetSortMethod(i); m && static_cast<void*>(m->GetSort()) == object)
+                return doc;
+        return nullptr;
+    }
     if (Is(type, "zcOrder")) {
         for (unsigned i = 0; i < doc->GetNumOrders(); ++i)
             if (static_cast<void*>(doc->GetOrderByIndex(i)) == object)
@@ -333,6 +342,14 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     if (IsOneOf(call.pName, {"RegisterIO", "RegisterExporter", "Unregister"}) && Is(call.pType, "zcIORegistry") &&
         call.pObject && call.pObject == g_pIORegistry)
         return !Refuse(refusal, call, "the program's registry of formats cannot be changed by scripts");
+    // A sort method taken by a document is that document's; one that has a document keeps it.
+    if (Is(call.pName, "AddSortMethod") && call.L) {
+        const auto* method = static_cast<zcSortMethod*>(zLuaToObject(call.L, 2));
+        if (!method)
+            return !Refuse(refusal, call, "there is no sort method to add");
+        if (method->GetDocument())
+            return !Refuse(refusal, call, "the sort method belongs to a document already; nothing was added");
+    }
     if (zLuaInDocumentScript()) {
         const bool event = call.pName && std::strncmp(call.pName, "Evt_", 4) == 0;
         if (event || Is(call.pName, "SetNoUserInteraction"))

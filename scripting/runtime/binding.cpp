@@ -413,6 +413,9 @@ int Collect(lua_State* L)
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
+        // An object a script owned and then handed to an owner (a document took it) is the owner's to free.
+        if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box))
+            box->bOwned = false;
         if (box->bOwned && !box->bDead && box->p) {
             object = box->p;
             box->bOwned = false;

@@ -22,9 +22,13 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortplugin.h"
+#include "quendle/sort/sortwindows.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
+#include "scripting/core/sortbindings.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
@@ -53,6 +57,7 @@ protected:
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaOpenEventMethods(g_pLua);
             zLuaOpenPropertySecrets(g_pLua);
+            zLuaOpenSortMethods(g_pLua);
             zLuaPushObject(g_pLua, &doc, "zcDocument");
             lua_setglobal(g_pLua, "doc");
             zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
@@ -422,6 +427,73 @@ TEST_F(IOBindings, PasswordsReadBlankInDocumentScripts)
                                                 {zsLuaArg::Object("zcDocument", &doc)});
     ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
     EXPECT_EQ(zToUTF8(result), ",,,,,ann,ann");
+}
+
+// The sort methods' calls: the configuration block as a string within its length, names, sort
+// objects, comparisons, and the objects a method holds.
+TEST_F(IOBindings, SortMethodCalls)
+{
+    auto* locale = new zcSortMethod;
+    ASSERT_TRUE(locale->Init(zGetLocaleSortGUID()));
+    locale->SetName(L"Locale");
+    doc.AddSortMethod(locale);
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, locale, "zcSortMethod");
+        lua_setglobal(g_pLua, "locale");
+    }
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"local m = zcSortMethod() m:SetCfgData('a\\0bcd', 4) result = #m:GetCfgData() .. m:GetCfgSize() .. m:GetCfgData():byte(2) .. m:GetCfgData():sub(4)", "440c"},
+        {"local m = zcSortMethod() m:SetCfgData(nil, 0) result = '[' .. m:GetCfgData() .. ']' .. m:GetCfgSize()", "[]0"},
+        {"local m = zcSortMethod() m:SetCfgData('abc', 4)", "error: main:1: SetCfgData: the size 4 is not within the block's 3 bytes"},
+        {"local m = zcSortMethod() m:SetCfgData('abc', -1)", "error: main:1: SetCfgData: the size -1"},
+        {"local m = zcSortMethod() m:SetCfgData(5, 1)", "error: main:1: error in function 'SetCfgData'"},
+        {"local m = zcSortMethod() result = tostring(m:InitUsingCfgData(nil, 0)) .. m:GetCfgSize()", "false0"},
+        {"local m = zcSortMethod() result = '[' .. m:GetName() .. ']' m:RenameSortMethod('R') result = result .. m:GetName()", "[]R"},
+        {"local m = zcSortMethod() m:SetSort(nil) result = tostring(m:GetSort())", "nil"},
+        {"local m = zcSortMethod() m:Init(locale:GetID()) result = tostring(m:GetSort():Cmp('a', 'b') < 0) .. "
+         "tostring(m:GetSort():Cmp('b', 'a') > 0) .. m:GetSort():Cmp('a', 'a')",
+         "truetrue0"},
+        {"locale:GetSort():delete()", "error: main:1: delete"},
+        {"local m = zcSortMethod() m:Init(locale:GetID()) m:GetSort():delete()", "error: main:1: delete"},
+        {"doc:AddSortMethod(locale)", "error: main:1: AddSortMethod: the sort method belongs to a document already"},
+        {"doc:AddSortMethod(nil)", "error: main:1: AddSortMethod: there is no sort method to add"},
+        {"result = tostring(locale:GetSort():CanConfigure()) .. locale:GetSort():InitializeSort('', 0)", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        if (!c.result) {
+            EXPECT_EQ(got.rfind("error", 0), std::string::npos) << c.body << "\n" << got;
+            continue;
+        }
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+}
+
+// A method a script made and added to the document is the document's: the script's collector
+// leaves it alone, and the document is marked changed.
+TEST_F(IOBindings, ASortMethodAddedToTheDocumentIsTheDocuments)
+{
+    const unsigned before = doc.GetNumSortMethods();
+    doc.ClearDirty();
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, const_cast<zGUID*>(&zGetLocaleSortGUID()), "zGUID");
+        lua_setglobal(g_pLua, "localeGuid");
+    }
+    ASSERT_EQ(Run("added = zcSortMethod() added:Init(localeGuid) added:SetName('Mine') doc:AddSortMethod(added)"), "ok");
+    ASSERT_EQ(doc.GetNumSortMethods(), before + 1);
+    EXPECT_TRUE(doc.IsDirty());
+    zcSortMethod* added = doc.GetSortMethod(before);
+    zcSort* sort = added->GetSort();
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(Run("added = nil collectgarbage() collectgarbage()"), "ok");
+    EXPECT_TRUE(zcSortMethod::IsHeldByAMethod(sort));
+    EXPECT_EQ(std::wstring(doc.GetSortMethod(before)->GetName()), L"Mine");
 }
 
 }  // namespace
