@@ -496,4 +496,29 @@ TEST_F(IOBindings, ASortMethodAddedToTheDocumentIsTheDocuments)
     EXPECT_EQ(std::wstring(doc.GetSortMethod(before)->GetName()), L"Mine");
 }
 
+// The export options record and the export information as scripts use them.
+TEST_F(IOBindings, ExportOptionsAndExportInformation)
+{
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"local o = SExportOptions() o.bShowAll = 'yes'", "error: main:1: "},
+        {"local o = SExportOptions() o.bShowAll = true result = tostring(o.bShowAll)", "true"},
+        {"local o = SExportOptions() o.nHTMLProvider = 2.9 result = tostring(o.nHTMLProvider)", "2"},
+        {"local o = SExportOptions() result = o.nHTMLProvider .. tostring(o.bNotes) .. o.apExclude:size() .. o.apExcludeElem:size()",
+         "2false00"},
+        {"local o = SExportOptions() o.sSoundIcon = 'ü.png' result = o.sSoundIcon", "ü.png"},
+        {"local i = zGetExportInfo() i:SetProperty('type', 'WEBDAV') result = i:GetProperty('type') .. '|' .. "
+         "i:GetProperty('nosuch') .. '|' .. tostring(zGetExportInfo() == i) i:SetProperty('type', '')",
+         "WEBDAV||true"},
+        {"zGetExportInfo():delete()", "error: main:1: "},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+}
+
 }  // namespace
