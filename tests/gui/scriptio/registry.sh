@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A command-line script run on the sample lists the program's formats through the registry
+# bindings (the list is the program's registrations in order) and finds no format for an unknown
+# tag; removing a format of the program's registry is refused. In the editor a change of the
+# document's properties is made; the reader refuses it and the document stays unchanged.
+#   registry.sh <zedra|zdreader> <samples folder>
+. "$(dirname "$0")/common.sh"
+
+cp "$samples/sample.zddict" "$tmp/sample.zddict"
+cat >"$tmp/registry.lua" <<LUA
+function main()
+  local out = assert(io.open("$tmp/list.txt", "w"))
+  for i = 0, g_pIORegistry:GetNumIO() - 1 do
+    local g = g_pIORegistry:GetIOType(i)
+    out:write(g_pIORegistry:GetIOTag(g), " ", g_pIORegistry:GetIOFlags(g), "\n")
+  end
+  local g = g_pIORegistry:GetIOType(0)
+  out:write("nosuch ", tostring(g_pIORegistry:GetIOTypeFromTag("nosuch", g)), "\n")
+  local ok, e = pcall(function() return g_pIORegistry:Unregister(g_pIORegistry:GetIOType(0)) end)
+  out:write("unregister ", tostring(ok), " ", tostring(e):match("cannot be changed by scripts") or tostring(e), "\n")
+  ok, e = pcall(function() g_pDoc:GetProperties():SetString("Format", "ScriptedKey", "scripted") end)
+  out:write("property ", tostring(ok), " ", tostring(g_pDoc:GetProperties():PropertyExists("Format", "ScriptedKey")), "\n")
+  out:write("count ", g_pIORegistry:GetNumIO(), "\n")
+  out:close()
+end
+LUA
+timeout -k 10 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/registry.lua" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
+[ -s "$tmp/list.txt" ] || fail "the script wrote no list"
+if [ "$app" = "Zedra" ]; then
+  expected="zddict 2071
+odbc 287
+cached 273
+exportcsv 8
+XMLImporter 96
+xmlgeneric 96
+XLIFFImporter 16
+TMXImporter 21
+TBXImporter 112
+TBXImpIATE 112
+csv 2208
+excel 2208
+html 520
+rtf 520
+xml 8
+exportxmlf 520
+xml_tree 8
+xml_tree_entry 1024
+xml_tree_file 8
+text 520
+hw 8
+hw 8
+zdclient 2321
+cedict 96
+nosuch false
+unregister false cannot be changed by scripts
+property true true
+count 24"
+else
+  expected="zddict 2071
+XLIFFImporter 16
+TMXImporter 21
+TBXImporter 112
+TBXImpIATE 112
+cedict 96
+nosuch false
+unregister false cannot be changed by scripts
+property false false
+count 6"
+fi
+diff <(printf '%s\n' "$expected") "$tmp/list.txt" >&2 || fail "the script's list differs"
+exit 0
