@@ -4,4 +4,4 @@ check=scriptio
 if [ "$(basename "$1")" = "zdreader" ]; then app=zdReader; else app=Zedra; fi
 . "$(dirname "${BASH_SOURCE[0]}")/../checkenv.sh"
 prog=$1
-samples=$2
+samples=${2:-}
