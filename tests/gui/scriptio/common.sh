@@ -4,4 +4,5 @@ check=scriptio
 if [ "$(basename "$1")" = "zdreader" ]; then app=zdReader; else app=Zedra; fi
 . "$(dirname "${BASH_SOURCE[0]}")/../checkenv.sh"
 prog=$1
+name=$(basename "$prog")
 samples=${2:-}

@@ -3,7 +3,7 @@
 # attribute row of the sample reaches the handler that records it, the handler that fails leaves a
 # warning naming itself and the event, and editing goes on.
 #   handler.sh <zd_scripthandler_scenario> <sample.zddict>
-. "$(dirname "$0")/common.sh" "$1"
+. "$(dirname "$0")/common.sh" "$@"
 scenario=$1 sample=$2
 cp "$sample" "$tmp/work.zddict" || fail "no sample dictionary at $sample"
 ZD_HANDLER_FILE="$tmp/changes.txt" timeout -k 10 150 "$scenario" --nouserinteraction "$tmp/work.zddict" >"$tmp/out" 2>&1
