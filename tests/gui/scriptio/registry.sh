@@ -21,6 +21,15 @@ function main()
   ok, e = pcall(function() g_pDoc:GetProperties():SetString("Format", "ScriptedKey", "scripted") end)
   out:write("property ", tostring(ok), " ", tostring(g_pDoc:GetProperties():PropertyExists("Format", "ScriptedKey")), "\n")
   out:write("count ", g_pIORegistry:GetNumIO(), "\n")
+  if zGetFrame().DoExportByIOName then
+    -- A caption in other letter case names no exporter: nothing is written.
+    local html = g_pIORegistry:GetIOType(0)
+    assert(g_pIORegistry:GetIOTypeFromTag("html", html))
+    local caption = g_pIORegistry:GetIOName(html)
+    local other = caption:upper() ~= caption and caption:upper() or caption:lower()
+    out:write("othercase ", tostring(zGetFrame():DoExportByIOName(other, "$tmp/othercase.html")), "\n")
+    out:write("caption ", tostring(zGetFrame():DoExportByIOName(caption, "$tmp/caption.html")), "\n")
+  end
   out:close()
 end
 LUA
@@ -56,7 +65,9 @@ cedict 96
 nosuch false
 unregister false cannot be changed by scripts
 property true true
-count 24"
+count 24
+othercase false
+caption true"
 else
   expected="zddict 2071
 XLIFFImporter 16
@@ -70,4 +81,6 @@ property false false
 count 6"
 fi
 diff <(printf '%s\n' "$expected") "$tmp/list.txt" >&2 || fail "the script's list differs"
+[ ! -e "$tmp/othercase.html" ] || fail "a caption in other letter case exported"
+if [ "$app" = "Zedra" ]; then [ -s "$tmp/caption.html" ] || fail "the exact caption exported nothing"; fi
 exit 0
