@@ -152,6 +152,8 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
     }
     if (Is(type, "zcProperties"))
         return object == doc->GetProperties() ? doc : nullptr;
+    if (Is(type, "zcIO"))
+        return object == zApp()->GetCurrentIO() || static_cast<zcIO*>(object)->GetDoc() == doc ? doc : nullptr;
     if (Is(type, "zcSortMethod"))
         return static_cast<zcSortMethod*>(object)->GetDocument() == doc ? doc : nullptr;
     if (Is(type, "zcSort")) {
@@ -342,6 +344,21 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     if (IsOneOf(call.pName, {"RegisterIO", "RegisterExporter", "Unregister"}) && Is(call.pType, "zcIORegistry") &&
         call.pObject && call.pObject == g_pIORegistry)
         return !Refuse(refusal, call, "the program's registry of formats cannot be changed by scripts");
+    // Drivers: the program's driver of the current document stays as the program set it; a script's
+    // driver neither takes the open document nor merges into it.
+    if (Is(call.pType, "zcIO") && call.pObject && zApp()) {
+        auto* io = static_cast<zcIO*>(call.pObject);
+        zcDocument* open = zApp()->GetCurrentDoc();
+        if (io == zApp()->GetCurrentIO() && IsOneOf(call.pName, {"AttachDoc", "DetachDoc", "SetDoc", "OpenDatasource",
+                                                                 "LoadDictionary", "LoadDictionaryPartial", "LoadMerge"}))
+            return !Refuse(refusal, call, "the program's driver of the current document is not the script's to change");
+        if (IsOneOf(call.pName, {"AttachDoc", "SetDoc"}) && call.L && open && zLuaToObject(call.L, 2) == open)
+            return !Refuse(refusal, call, "attaching a script's driver to the open document is not available in this "
+                                          "version; use the program's import or export");
+        if (open && io->GetDoc() == open && IsOneOf(call.pName, {"LoadDictionary", "LoadDictionaryPartial", "LoadMerge"}))
+            return !Refuse(refusal, call, "loading into the open document is not available to scripts in this version; "
+                                          "use the program's import");
+    }
     // A sort method taken by a document is that document's; one that has a document keeps it.
     if (Is(call.pName, "AddSortMethod") && call.L) {
         const auto* method = static_cast<zcSortMethod*>(zLuaToObject(call.L, 2));

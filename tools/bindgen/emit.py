@@ -506,6 +506,8 @@ class Emitter:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
                 if r.kind == "object" and not ret.ptr and not ret.ref:
                     lines.append("    zLuaPushOwned(L, new %s(%s), \"%s\");" % (cpp_type(ret, False), call_expr, r.type_name))
+                elif r.kind == "object" and ret.ptr and fn.notes.get("owned"):
+                    lines.append("    zLuaPushOwned(L, %s, \"%s\");" % (call_expr, r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
                     lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (

@@ -20,6 +20,7 @@ ANNOTATIONS = {
     "collector": 0,     # Lua may own values of the class (results by value)
     "ownedelsewhere": -1,  # C++ test on `self`: the object belongs to its owner, never deleted by Lua
     "onpush": -1,       # C++ statement on `self` run when an object first reaches a script
+    "owned": 0,         # the pointer returned is a new object the caller owns: Lua owns it
 }
 
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A command-line script run on the sample lists the program's formats through the registry
 # bindings (the list is the program's registrations in order) and finds no format for an unknown
-# tag; removing a format of the program's registry is refused. In the editor a change of the
-# document's properties is made; the reader refuses it and the document stays unchanged.
+# tag; removing a format of the program's registry is refused, and so is attaching a driver the
+# script allocated to the open document (so nothing can be merged into it: the driver's merge
+# runs on no document). In the editor a change of the document's properties is made; the reader
+# refuses it and the document stays unchanged.
 #   registry.sh <zedra|zdreader> <samples folder>
 . "$(dirname "$0")/common.sh"
 
@@ -21,6 +23,12 @@ function main()
   ok, e = pcall(function() g_pDoc:GetProperties():SetString("Format", "ScriptedKey", "scripted") end)
   out:write("property ", tostring(ok), " ", tostring(g_pDoc:GetProperties():PropertyExists("Format", "ScriptedKey")), "\n")
   out:write("count ", g_pIORegistry:GetNumIO(), "\n")
+  local z = g_pIORegistry:GetIOType(0)
+  local d = g_pIORegistry:AllocateIO(z)
+  ok = pcall(function() d:AttachDoc(g_pDoc) end)
+  out:write("attach ", tostring(ok), " ", tostring(d:GetDoc()), "\n")
+  ok = pcall(function() d:LoadMerge(0, "") end)
+  out:write("merge ", tostring(ok), "\n")
   if zGetFrame().DoExportByIOName then
     -- A caption in other letter case names no exporter: nothing is written.
     local html = g_pIORegistry:GetIOType(0)
@@ -66,6 +74,8 @@ nosuch false
 unregister false cannot be changed by scripts
 property true true
 count 24
+attach false nil
+merge true
 othercase false
 caption true"
 else
@@ -78,7 +88,9 @@ cedict 96
 nosuch false
 unregister false cannot be changed by scripts
 property false false
-count 6"
+count 6
+attach false nil
+merge true"
 fi
 diff <(printf '%s\n' "$expected") "$tmp/list.txt" >&2 || fail "the script's list differs"
 [ ! -e "$tmp/othercase.html" ] || fail "a caption in other letter case exported"

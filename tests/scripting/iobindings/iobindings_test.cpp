@@ -521,4 +521,36 @@ TEST_F(IOBindings, ExportOptionsAndExportInformation)
     }
 }
 
+// Drivers a script allocates: its own, typed, their status texts kept back; the open document
+// is neither attached to nor loaded into by them.
+TEST_F(IOBindings, ScriptDriversAndWhatTheyMayNotDo)
+{
+    const std::string allocate = "local g = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('zddict', g)) "
+                                 "local d = g_pIORegistry:AllocateIO(g) ";
+    struct Case
+    {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"result = tolua.type(d) .. ' ' .. g_pIORegistry:GetIOTag(d:GetDatasourceType()) .. ' ' .. tostring(d:GetDoc())",
+         "zcIO zddict nil"},
+        {"result = select('#', d:LoadDictionary(0, '')) .. ' ' .. type(select(2, d:LoadDictionary(0, '')))", "2 number"},
+        {"d:AttachDoc(doc)", "error: main:1: AttachDoc: attaching a script's driver to the open document is not available"},
+        {"d:SetDoc(doc)", "error: main:1: SetDoc: attaching a script's driver to the open document is not available"},
+        {"result = d:GetNumLoadErrors() .. tostring(pcall(d.GetLoadError, d, 0))", "0false"},
+        {"local h = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('html', h)) "
+         "result = tostring(g_pIORegistry:AllocateIO(h))",
+         "nil"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(allocate + c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+    // What the script allocated and dropped is freed by its collector.
+    zcLuaLock lock;
+    const long long before = zLuaCollectedCount(g_pLua);
+    EXPECT_EQ(Run(allocate + "d = nil collectgarbage() collectgarbage()"), "ok");
+    EXPECT_GT(zLuaCollectedCount(g_pLua), before);
+}
+
 }  // namespace
