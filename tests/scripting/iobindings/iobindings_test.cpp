@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/registration.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/lua/luastate.h"
@@ -551,6 +553,31 @@ TEST_F(IOBindings, ScriptDriversAndWhatTheyMayNotDo)
     const long long before = zLuaCollectedCount(g_pLua);
     EXPECT_EQ(Run(allocate + "d = nil collectgarbage() collectgarbage()"), "ok");
     EXPECT_GT(zLuaCollectedCount(g_pLua), before);
+}
+
+// The program's driver of the current document stays as the program set it.
+TEST_F(IOBindings, TheCurrentDocumentsDriverIsNotTheScripts)
+{
+    std::unique_ptr<zcIO> io(g_pIORegistry->AllocateIO(g_pIORegistry->GetIOType(0)));
+    ASSERT_TRUE(io);
+    io->AttachDoc(&doc);
+    zApp()->AppSetIO(io.get());
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, io.get(), "zcIO");
+        lua_setglobal(g_pLua, "current");
+    }
+    for (const char* body : {"current:DetachDoc()", "current:AttachDoc(doc)", "current:SetDoc(nil)",
+                             "current:LoadMerge(0, '')", "current:LoadDictionary(0, '')", "current:OpenDatasource('x')",
+                             "current:delete()"}) {
+        const std::string got = Run(body);
+        EXPECT_EQ(got.rfind("error: ", 0), 0u) << body << "\n" << got;
+        EXPECT_EQ(io->GetDoc(), &doc) << body;
+    }
+    EXPECT_NE(Run("current:DetachDoc()").find("the program's driver of the current document is not the script's"),
+              std::string::npos);
+    zApp()->AppSetIO(nullptr);
+    io->DetachDoc();
 }
 
 }  // namespace
