@@ -8,6 +8,14 @@
 #include "scripting/app/sectionbindings_ui.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
+#include "scripting/core/registrybindings.h"
+#ifndef ZD_READER
+#include "editor/shell/formattedexports.h"
+#include "editor/shell/registration.h"
+#include "Shared/options/options.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/guid.h"
+#endif
 #include "scripting/core/sortbindings.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
@@ -34,6 +42,7 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     zLuaOpenEventMethods(L);
     zLuaOpenPropertySecrets(L);
     zLuaOpenSortMethods(L);
+    zLuaOpenRegistryMethods(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);
@@ -49,6 +58,14 @@ int tolua_Zedra_open(lua_State* L)
 
 void zRegisterLuaBindings()
 {
+#ifndef ZD_READER
+    // A script's export through the registry gets the record the program's File > Export gives.
+    zSetExportRecordMaker([](const zGUID& exporter, zcDocument*) -> std::shared_ptr<void> {
+        if (exporter == zStringToGUID(HTMLEXPORTER_GUID_TEXT))
+            return std::make_shared<zsHTMLExportOptions>(zHTMLExportRecord(*zGetOptions()));
+        return nullptr;
+    });
+#endif
     // Every runner's scripts go through the one run sequence, their changes through the gate.
     zSetScriptFailureReporter(&ShowScriptFailure);
     zInstallScriptRuns();

@@ -37,6 +37,10 @@ function main()
     local other = caption:upper() ~= caption and caption:upper() or caption:lower()
     out:write("othercase ", tostring(zGetFrame():DoExportByIOName(other, "$tmp/othercase.html")), "\n")
     out:write("caption ", tostring(zGetFrame():DoExportByIOName(caption, "$tmp/caption.html")), "\n")
+    -- The registry's own export with a record as the program's export sets it.
+    local o = SExportOptions()
+    out:write("export ", g_pIORegistry:Export(html, g_pDoc, o, "$tmp/script.html"), " ",
+              g_pIORegistry:Export(html, g_pDoc, o, nil), "\n")
   end
   out:close()
 end
@@ -77,7 +81,8 @@ count 24
 attach false nil
 merge true
 othercase false
-caption true"
+caption true
+export 0 -1"
 else
   expected="zddict 2071
 XLIFFImporter 16
@@ -94,5 +99,10 @@ merge true"
 fi
 diff <(printf '%s\n' "$expected") "$tmp/list.txt" >&2 || fail "the script's list differs"
 [ ! -e "$tmp/othercase.html" ] || fail "a caption in other letter case exported"
-if [ "$app" = "Zedra" ]; then [ -s "$tmp/caption.html" ] || fail "the exact caption exported nothing"; fi
+if [ "$app" = "Zedra" ]; then
+  [ -s "$tmp/caption.html" ] || fail "the exact caption exported nothing"
+  cmp "$tmp/caption.html" "$tmp/script.html" >&2 || fail "the registry's export differs from the program's"
+  /usr/bin/python3 -c 'import html5lib, sys; html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "rb"))' \
+    "$tmp/script.html" || fail "the exported page does not parse"
+fi
 exit 0

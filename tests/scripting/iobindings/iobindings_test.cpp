@@ -30,6 +30,7 @@
 #include "quendle/text/utf.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
+#include "scripting/core/registrybindings.h"
 #include "scripting/core/sortbindings.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
@@ -60,6 +61,7 @@ protected:
             zLuaOpenEventMethods(g_pLua);
             zLuaOpenPropertySecrets(g_pLua);
             zLuaOpenSortMethods(g_pLua);
+            zLuaOpenRegistryMethods(g_pLua);
             zLuaPushObject(g_pLua, &doc, "zcDocument");
             lua_setglobal(g_pLua, "doc");
             zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
@@ -180,6 +182,13 @@ TEST_F(IOBindings, LookupsByTagAndIndex)
         {"local g = g_pIORegistry:GetIOType(12) result = tostring(g_pIORegistry:IsProcExporter(g)) .. "
          "g_pIORegistry:GetIOTag(g)",
          "truehtml"},
+        // The registry's export: a driver's GUID names no procedure exporter; no target, no file.
+        {"result = g_pIORegistry:Export(g_pIORegistry:GetIOType(0), doc, SExportOptions(), '/nonexistent/x.html')", "-1"},
+        {"result = g_pIORegistry:Export(g_pIORegistry:GetIOType(12), doc, SExportOptions(), nil)", "-1"},
+        {"g_pIORegistry:Export(g_pIORegistry:GetIOType(12), nil, SExportOptions(), 'x.html')",
+         "error: main:1: error in function 'Export'.\n     argument #3 is 'nil'; 'zcDocument' expected.\n"},
+        {"g_pIORegistry:Export(g_pIORegistry:GetIOType(12), doc, nil, 'x.html')",
+         "error: main:1: error in function 'Export'.\n     argument #4 is 'nil'; 'SExportOptions' expected.\n"},
     };
     const std::string firstHw = "true " + zToUTF8(zTranslate("DATASOURCE_EXPORT_HEADWORDS"));
     for (const Case& c : cases)
