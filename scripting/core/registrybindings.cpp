@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quendle/io/exportoptions.h"
+#include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
@@ -47,6 +48,28 @@ int Export(lua_State* L, zsLuaFailure& f)
     return 1;
 }
 
+int ExportDictionary(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckObject(L, 1, "zcIO", f, zLUA_SELF) || !zLuaCheckString(L, 2, f) || lua_isnil(L, 2) ||
+        !zLuaCheckObject(L, 3, "SExportOptions", f, zLUA_NIL_REFUSED) || !zLuaCheckNoMore(L, 4, f)) {
+        if (!f.Failed())
+            zLuaCheckObject(L, 2, "string", f, zLUA_NIL_REFUSED);
+        return zLuaFailArgument(f, "ExportDictionary");
+    }
+    auto* self = static_cast<zcIO*>(zLuaToObject(L, 1));
+    if (!self)
+        return zLuaFailSelf(L, f, "ExportDictionary");
+    // The driver exports the document it serves, and only that one.
+    if (!self->GetDoc())
+        return zLuaFailText(f, "ExportDictionary: the driver serves no document; nothing was exported");
+    SExportOptions options = *static_cast<const SExportOptions*>(zLuaToObject(L, 3));
+    options.pProgress = nullptr;
+    options.pMaskConditions = nullptr;
+    options.mapSections.clear();
+    zLuaPushInteger(L, self->ExportDictionary(zFromUTF8(lua_tostring(L, 2)), options, nullptr));
+    return 1;
+}
+
 }  // namespace
 
 void zSetExportRecordMaker(zExportRecordMaker maker)
@@ -57,4 +80,5 @@ void zSetExportRecordMaker(zExportRecordMaker maker)
 void zLuaOpenRegistryMethods(lua_State* L)
 {
     zLuaAddFunction(L, "zcIORegistry", "Export", zLuaEntry<Export>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
+    zLuaAddFunction(L, "zcIO", "ExportDictionary", zLuaEntry<ExportDictionary>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
 }

@@ -6,6 +6,8 @@
 // what the program adds to its exports (progress, section choices, masks) is not taken from it.
 // The exporter's own record is the one the program's File > Export gives it from the stored
 // settings (zSetExportRecordMaker), so both write the same file.
+// ExportDictionary(path, options) of "zcIO" (the driver's progress display left out) exports the
+// document the driver serves; a driver that serves none refuses.
 // Not available to scripts stored in documents (they must not write files).
 //
 // Under the Lua state's lock, on the thread running the script.
@@ -22,5 +24,5 @@ using zExportRecordMaker = std::function<std::shared_ptr<void>(const zGUID& expo
 /// Installs the program's record maker (empty: none).
 void zSetExportRecordMaker(zExportRecordMaker maker);
 
-/// Adds the method to "zcIORegistry" (after the generated package was opened).
+/// Adds the methods to "zcIORegistry" and "zcIO" (after the generated package was opened).
 void zLuaOpenRegistryMethods(lua_State* L);

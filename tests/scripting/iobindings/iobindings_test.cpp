@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -549,6 +550,8 @@ TEST_F(IOBindings, ScriptDriversAndWhatTheyMayNotDo)
         {"d:AttachDoc(doc)", "error: main:1: AttachDoc: attaching a script's driver to the open document is not available"},
         {"d:SetDoc(doc)", "error: main:1: SetDoc: attaching a script's driver to the open document is not available"},
         {"result = d:GetNumLoadErrors() .. tostring(pcall(d.GetLoadError, d, 0))", "0false"},
+        {"d:ExportDictionary('x.zddict', SExportOptions())", "error: main:1: ExportDictionary: the driver serves no document"},
+        {"d:ExportDictionary('x.zddict')", "error: main:1: error in function 'ExportDictionary'"},
         {"local h = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('html', h)) "
          "result = tostring(g_pIORegistry:AllocateIO(h))",
          "nil"},
@@ -585,6 +588,13 @@ TEST_F(IOBindings, TheCurrentDocumentsDriverIsNotTheScripts)
     }
     EXPECT_NE(Run("current:DetachDoc()").find("the program's driver of the current document is not the script's"),
               std::string::npos);
+    // Exporting the document it serves is the driver's to do: the file is written.
+    char folder[] = "/tmp/iobindingsXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/export.zddict";
+    EXPECT_EQ(Run("result = tostring(current:ExportDictionary('" + path + "', SExportOptions()) >= 0)"), "true");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove_all(folder);
     zApp()->AppSetIO(nullptr);
     io->DetachDoc();
 }
