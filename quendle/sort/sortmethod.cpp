@@ -3,16 +3,38 @@
 #include "quendle/base/objectlife.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "quendle/sort/sortplugin.h"
 #include "quendle/sort/sortregistry.h"
 #include "quendle/text/stream.h"
 
-zcSortMethod::zcSortMethod() = default;
+namespace {
+
+// Every live method, for IsHeldByAMethod.
+std::mutex g_mutexMethods;
+std::set<const zcSortMethod*>& LiveMethods()
+{
+    static std::set<const zcSortMethod*> methods;
+    return methods;
+}
+
+}  // namespace
+
+zcSortMethod::zcSortMethod()
+{
+    std::lock_guard<std::mutex> lock(g_mutexMethods);
+    LiveMethods().insert(this);
+}
 
 zcSortMethod::~zcSortMethod()
 {
     zNotifyObjectDestroyed(this);
+    {
+        std::lock_guard<std::mutex> lock(g_mutexMethods);
+        LiveMethods().erase(this);
+    }
     delete m_pSort;
     for (zcSort* s : m_apRetired)
         delete s;
@@ -95,4 +117,19 @@ void zcSortMethod::Bind(zcSort* sort, zcDocument* doc) const
 {
     if (sort && m_pRegistry)
         m_pRegistry->BindDocument(m_ID, sort, doc);
+}
+
+bool zcSortMethod::IsHeldByAMethod(const zcStrCmp* sort)
+{
+    if (!sort)
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutexMethods);
+    for (const zcSortMethod* m : LiveMethods()) {
+        if (static_cast<const zcStrCmp*>(m->m_pSort) == sort)
+            return true;
+        for (const zcSort* s : m->m_apRetired)
+            if (static_cast<const zcStrCmp*>(s) == sort)
+                return true;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 
 class zcDocument;
 class zcSort;
+class zcStrCmp;
 class zcSortRegistry;
 
 class zcSortMethod {
@@ -56,6 +57,10 @@ public:
     // entry, so a sort that needs its document (a script sort) has it.
     void SetDocument(zcDocument* doc);
     zcDocument* GetDocument() const { return m_pDoc; }
+
+    // Whether a live method holds the sort object (as its own or a replaced one): such an
+    // object is freed with its method only.
+    static bool IsHeldByAMethod(const zcStrCmp* sort);
 
 private:
     void Bind(zcSort* sort, zcDocument* doc) const;

@@ -6,6 +6,17 @@
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
 #include "scripting/app/sectionbindings_ui.h"
+#include "scripting/core/eventbindings.h"
+#include "scripting/core/propertysecrets.h"
+#include "scripting/core/registrybindings.h"
+#ifndef ZD_READER
+#include "editor/shell/formattedexports.h"
+#include "editor/shell/registration.h"
+#include "Shared/options/options.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/guid.h"
+#endif
+#include "scripting/core/sortbindings.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/core/structureeditorops.h"
 #include "scripting/runtime/binding.h"
@@ -29,6 +40,10 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     if (!L)
         return false;
     zLuaOpenPackage_Zedra(L);
+    zLuaOpenEventMethods(L);
+    zLuaOpenPropertySecrets(L);
+    zLuaOpenSortMethods(L);
+    zLuaOpenRegistryMethods(L);
     zAddFrameBindings();
     zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);
@@ -44,6 +59,14 @@ int tolua_Zedra_open(lua_State* L)
 
 void zRegisterLuaBindings()
 {
+#ifndef ZD_READER
+    // A script's export through the registry gets the record the program's File > Export gives.
+    zSetExportRecordMaker([](const zGUID& exporter, zcDocument*) -> std::shared_ptr<void> {
+        if (exporter == zStringToGUID(HTMLEXPORTER_GUID_TEXT))
+            return std::make_shared<zsHTMLExportOptions>(zHTMLExportRecord(*zGetOptions()));
+        return nullptr;
+    });
+#endif
     // Every runner's scripts go through the one run sequence, their changes through the gate.
     zSetScriptFailureReporter(&ShowScriptFailure);
     zInstallScriptRuns();

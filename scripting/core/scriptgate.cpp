@@ -24,7 +24,9 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/contextchecks.h"
 #include "scripting/core/nodechecks.h"
@@ -195,6 +197,18 @@ zcDocument* OpenDocumentOf(void* object, const char* type, bool scratch)
                 for (unsigned i = 0; i < set->GetNumStyles(); ++i)
                     if (set->GetStyle(i) == object)
                         return doc;
+        return nullptr;
+    }
+    if (Is(type, "zcProperties"))
+        return object == doc->GetProperties() ? doc : nullptr;
+    if (Is(type, "zcIO"))
+        return object == zApp()->GetCurrentIO() || static_cast<zcIO*>(object)->GetDoc() == doc ? doc : nullptr;
+    if (Is(type, "zcSortMethod"))
+        return static_cast<zcSortMethod*>(object)->GetDocument() == doc ? doc : nullptr;
+    if (Is(type, "zcSort")) {
+        for (unsigned i = 0; i < doc->GetNumSortMethods(); ++i)
+            if (zcSortMethod* m = doc->GetSortMethod(i); m && static_cast<void*>(m->GetSort()) == object)
+                return doc;
         return nullptr;
     }
     if (Is(type, "zcOrder")) {
@@ -393,6 +407,33 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     // The application's own context: its document and driver are the program's.
     if (IsOneOf(call.pName, {"AppSetDoc", "AppSetIO", "AppDeleteDoc"}) && zApp() && call.pObject == zApp())
         return !Refuse(refusal, call, "the program sets the current document");
+    // The program's registry: its own formats must not vanish (a registry a script made changes freely).
+    if (IsOneOf(call.pName, {"RegisterIO", "RegisterExporter", "Unregister"}) && Is(call.pType, "zcIORegistry") &&
+        call.pObject && call.pObject == g_pIORegistry)
+        return !Refuse(refusal, call, "the program's registry of formats cannot be changed by scripts");
+    // Drivers: the program's driver of the current document stays as the program set it; a script's
+    // driver neither takes the open document nor merges into it.
+    if (Is(call.pType, "zcIO") && call.pObject && zApp()) {
+        auto* io = static_cast<zcIO*>(call.pObject);
+        zcDocument* open = zApp()->GetCurrentDoc();
+        if (io == zApp()->GetCurrentIO() && IsOneOf(call.pName, {"AttachDoc", "DetachDoc", "SetDoc", "OpenDatasource",
+                                                                 "LoadDictionary", "LoadDictionaryPartial", "LoadMerge"}))
+            return !Refuse(refusal, call, "the program's driver of the current document is not the script's to change");
+        if (IsOneOf(call.pName, {"AttachDoc", "SetDoc"}) && call.L && open && zLuaToObject(call.L, 2) == open)
+            return !Refuse(refusal, call, "attaching a script's driver to the open document is not available in this "
+                                          "version; use the program's import or export");
+        if (open && io->GetDoc() == open && IsOneOf(call.pName, {"LoadDictionary", "LoadDictionaryPartial", "LoadMerge"}))
+            return !Refuse(refusal, call, "loading into the open document is not available to scripts in this version; "
+                                          "use the program's import");
+    }
+    // A sort method taken by a document is that document's; one that has a document keeps it.
+    if (Is(call.pName, "AddSortMethod") && call.L) {
+        const auto* method = static_cast<zcSortMethod*>(zLuaToObject(call.L, 2));
+        if (!method)
+            return !Refuse(refusal, call, "there is no sort method to add");
+        if (method->GetDocument())
+            return !Refuse(refusal, call, "the sort method belongs to a document already; nothing was added");
+    }
     if (zLuaInDocumentScript()) {
         const bool event = call.pName && std::strncmp(call.pName, "Evt_", 4) == 0;
         if (event || Is(call.pName, "SetNoUserInteraction"))

@@ -13,6 +13,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "scripting/core/contextchecks.h"
+#include "scripting/core/eventbindings.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
@@ -89,7 +90,7 @@ void CallLuaHandler(zcEvent* evt, const std::wstring& fn, void* a, void* b)
 {
     zsScriptRun run;
     run.eKind = zeScriptRunKind::ReadOnly;
-    run.sName = fn;
+    run.sName = fn + L" (handler of " + evt->GetName() + L")";
     run.sOperation = "an event handler";
     run.bInteractive = false;
     run.pNode = gCurrentNode;
@@ -101,11 +102,14 @@ void CallLuaHandler(zcEvent* evt, const std::wstring& fn, void* a, void* b)
         if (!L)
             return static_cast<int>(zLUA_ERROR_NOSTATE);
         const int top = lua_gettop(L);
-        if (lua_getglobal(L, zToUTF8(fn).c_str()) != LUA_TFUNCTION) {
-            lua_settop(L, top);
-            e = L"the event handler is not a function";
+        // The name may have been rebound since the handler was added: only a function a script
+        // defined is called, so a trigger never loads a file or runs a program.
+        std::string reason;
+        if (!zIsScriptHandlerName(L, zToUTF8(fn), reason)) {
+            e = L"not called: " + zFromUTF8(reason);
             return static_cast<int>(zLUA_ERROR_RUNTIME);
         }
+        lua_getglobal(L, zToUTF8(fn).c_str());
         zLuaPushWide(L, evt->GetName());
         const char* types[2] = {evt->GetPayloadTypeA(), evt->GetPayloadTypeB()};
         void* values[2] = {a, b};

@@ -59,6 +59,8 @@ OPAQUE = {
     "zcUserManager": "zcUserManager",
     "zcNodeSet": "std::set<zcNode*>",
     "zcRefLabelSet": "zcRefLabelSet",
+    "IO_ALLOCATER": "IO_ALLOCATER",
+    "IO_EXPORTPROC": "IO_EXPORTPROC",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.
