@@ -12,19 +12,24 @@
 
 namespace {
 
-// Every live method, for IsHeldByAMethod.
-std::mutex g_mutexMethods;
+// Every live method, for IsHeldByAMethod. Never destroyed: methods of documents that live until
+// the end of the process end after every static.
+std::mutex& MethodsMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 std::set<const zcSortMethod*>& LiveMethods()
 {
-    static std::set<const zcSortMethod*> methods;
-    return methods;
+    static auto* methods = new std::set<const zcSortMethod*>;
+    return *methods;
 }
 
 }  // namespace
 
 zcSortMethod::zcSortMethod()
 {
-    std::lock_guard<std::mutex> lock(g_mutexMethods);
+    std::lock_guard<std::mutex> lock(MethodsMutex());
     LiveMethods().insert(this);
 }
 
@@ -32,7 +37,7 @@ zcSortMethod::~zcSortMethod()
 {
     zNotifyObjectDestroyed(this);
     {
-        std::lock_guard<std::mutex> lock(g_mutexMethods);
+        std::lock_guard<std::mutex> lock(MethodsMutex());
         LiveMethods().erase(this);
     }
     delete m_pSort;
@@ -123,7 +128,7 @@ bool zcSortMethod::IsHeldByAMethod(const zcStrCmp* sort)
 {
     if (!sort)
         return false;
-    std::lock_guard<std::mutex> lock(g_mutexMethods);
+    std::lock_guard<std::mutex> lock(MethodsMutex());
     for (const zcSortMethod* m : LiveMethods()) {
         if (static_cast<const zcStrCmp*>(m->m_pSort) == sort)
             return true;

@@ -472,7 +472,7 @@ TEST_F(IOBindings, SortMethodCalls)
          "truetrue0"},
         {"locale:GetSort():delete()", "error: main:1: delete"},
         {"local m = zcSortMethod() m:Init(locale:GetID()) m:GetSort():delete()", "error: main:1: delete"},
-        {"doc:AddSortMethod(locale)", "error: main:1: AddSortMethod: the sort method belongs to a document already"},
+        {"doc:AddSortMethod(locale)", "error: main:1: AddSortMethod: the object already belongs to the program"},
         {"doc:AddSortMethod(nil)", "error: main:1: AddSortMethod: there is no sort method to add"},
         {"result = tostring(locale:GetSort():CanConfigure()) .. locale:GetSort():InitializeSort('', 0)", nullptr},
     };
@@ -497,7 +497,7 @@ TEST_F(IOBindings, ASortMethodAddedToTheDocumentIsTheDocuments)
         zLuaPushObject(g_pLua, const_cast<zGUID*>(&zGetLocaleSortGUID()), "zGUID");
         lua_setglobal(g_pLua, "localeGuid");
     }
-    ASSERT_EQ(Run("added = zcSortMethod() added:Init(localeGuid) added:SetName('Mine') doc:AddSortMethod(added)"), "ok");
+    ASSERT_EQ(Run("added = zcSortMethod:new() added:Init(localeGuid) added:SetName('Mine') doc:AddSortMethod(added)"), "ok");
     ASSERT_EQ(doc.GetNumSortMethods(), before + 1);
     EXPECT_TRUE(doc.IsDirty());
     zcSortMethod* added = doc.GetSortMethod(before);
