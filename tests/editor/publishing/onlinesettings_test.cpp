@@ -21,6 +21,12 @@
 
 namespace {
 
+#ifdef ZD_PYTHON3
+const char* const kPython3 = ZD_PYTHON3;
+#else
+const char* const kPython3 = "python3";
+#endif
+
 const std::wstring G = L"/Exporters/OnlinePublishing";
 
 // The held registration of one key, or null.
@@ -289,7 +295,7 @@ TEST(OnlineReplacements, TheDefaultStringReadsBackAsFiftyFiveCSVRows) {
     std::ofstream out(dir / "check.py");
     out << script;
   }
-  const std::string cmd = "python3 " + (dir / "check.py").string() + " " + (dir / "repl.csv").string();
+  const std::string cmd = std::string(kPython3) + " " + (dir / "check.py").string() + " " + (dir / "repl.csv").string();
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   std::filesystem::remove_all(dir);
 
