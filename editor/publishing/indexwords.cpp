@@ -1,6 +1,7 @@
 #include "editor/publishing/indexwords.h"
 
 #include <algorithm>
+#include <map>
 
 #include "editor/publishing/onlineoptions.h"
 #include "quendle/model/document.h"
@@ -20,7 +21,7 @@ bool zsIndexWord::operator<(const zsIndexWord& o) const
         return (unsigned)nTitle < (unsigned)o.nTitle;
     if (nSubelement != o.nSubelement)
         return nSubelement < o.nSubelement;
-    return zeStrcmp(sWord.c_str(), o.sWord.c_str()) < 0;
+    return sWord.compare(o.sWord) < 0;  // the order of zeStrcmp
 }
 
 namespace {
@@ -46,6 +47,38 @@ std::wstring WithoutParentheses(const std::wstring& text)
             out += c;
     }
     return out;
+}
+
+// Every pair in key order, each on the result of the ones before. A key whose first character is
+// not in the text (nor brought in by an earlier replacement) cannot match, so its pass is skipped.
+void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
+{
+    if (replacements.empty() || text.empty())
+        return;
+    std::vector<wchar_t> firsts;
+    firsts.reserve(replacements.size());
+    for (const auto& pair : replacements)
+        if (!pair.first.empty())
+            firsts.push_back(pair.first[0]);
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    std::vector<bool> present(firsts.size(), false);
+    auto mark = [&](std::wstring_view chars) {
+        for (wchar_t c : chars) {
+            auto it = std::lower_bound(firsts.begin(), firsts.end(), c);
+            if (it != firsts.end() && *it == c)
+                present[it - firsts.begin()] = true;
+        }
+    };
+    mark(text);
+    for (const auto& [from, to] : replacements) {
+        if (from.empty())
+            continue;
+        if (!present[std::lower_bound(firsts.begin(), firsts.end(), from[0]) - firsts.begin()])
+            continue;
+        if (zStrReplaceW(text, from, to))
+            mark(to);
+    }
 }
 
 // The score-100, count and hyphen-part words.
@@ -96,9 +129,11 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     const unsigned sub = (fieldMode && field && field != entry) ? (unsigned)field->GetID() : 0;
     zcAdder add(words, entry ? (unsigned)entry->GetID() : 0, title, options.MinScorePercent);
 
-    for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
-        zStrReplaceW(text, code, L"");
-    zStrReplaceW(text, L"%n", L" ");
+    if (text.find(L'%') != std::wstring::npos) {
+        for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
+            zStrReplaceW(text, code, L"");
+        zStrReplaceW(text, L"%n", L" ");
+    }
     if (fieldMode) {
         zStrReplaceW(text, L"+", L"");
         zStrReplaceW(text, L"\u00b7", L"");
@@ -155,9 +190,7 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     if (fieldMode && !text.empty() && text != cleaned)
         add.Add(text, 100, sub);
 
-    for (const auto& [from, to] : options.Replacements)
-        if (!from.empty())
-            zStrReplaceW(text, from, to);
+    ApplyReplacements(text, options.Replacements);
     zMakeLower(text);
     zStrTrim(text);
 

@@ -9,16 +9,19 @@
 class zcWordCounter
 {
 public:
+    /// Word -> count, looked up by view without a copy.
+    using Counts = std::map<std::wstring, unsigned, std::less<>>;
+
     /// Adds the words of `text` to the counts. With `joined` an apostrophe or hyphen between two
     /// word characters stays inside the word ("well-known" is one word); without, it ends it.
     void CountWords(std::wstring_view text, bool joined);
     /// Distinct words with their counts, in the order of their code units.
-    const std::map<std::wstring, unsigned>& GetMapWordCount() const { return m_Counts; }
+    const Counts& GetMapWordCount() const { return m_Counts; }
     /// Every word counted, repeats included.
     unsigned GetTotalNumWords() const { return m_nTotal; }
     void Clear();
 
 private:
-    std::map<std::wstring, unsigned> m_Counts;
+    Counts m_Counts;
     unsigned m_nTotal = 0;
 };

@@ -10,7 +10,7 @@ TEST(WordCounter, CountsDistinctWordsAndTheTotal) {
   const struct {
     const wchar_t* text;
     bool joined;
-    std::map<std::wstring, unsigned> counts;
+    zcWordCounter::Counts counts;
   } cases[] = {
       {L"the dog and the cat", true, {{L"the", 2}, {L"dog", 1}, {L"and", 1}, {L"cat", 1}}},
       {L"well-known dog's", true, {{L"well-known", 1}, {L"dog's", 1}}},
@@ -37,7 +37,7 @@ TEST(WordCounter, CountsAddUpOverTextsUntilCleared) {
   zcWordCounter counter;
   counter.CountWords(L"a b", true);
   counter.CountWords(L"b c", true);
-  EXPECT_EQ(counter.GetMapWordCount(), (std::map<std::wstring, unsigned>{{L"a", 1}, {L"b", 2}, {L"c", 1}}));
+  EXPECT_EQ(counter.GetMapWordCount(), (zcWordCounter::Counts{{L"a", 1}, {L"b", 2}, {L"c", 1}}));
   EXPECT_EQ(counter.GetTotalNumWords(), 4u);
   counter.Clear();
   EXPECT_EQ(counter.GetTotalNumWords(), 0u);
