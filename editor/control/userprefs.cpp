@@ -1,5 +1,9 @@
 #include "editor/control/userprefs.h"
 
+#ifndef ZD_READER
+#include "editor/publishing/onlinesettings.h"
+#endif
+
 #include "Shared/properties/propertyrows.h"
 
 #include "Shared/ai/aisettings.h"
@@ -336,8 +340,9 @@ void zInitUserPreferenceProperties(zcProperties* options, bool reader)
             g_bDiffStripPunctation = options->GetBool(L"/Snapshots", L"DiffStripPunctation", false);
     }
     if (!reader) {
-        // The online-publishing settings belong to the publishing service, which this version lacks.
-        moLog("Online publishing settings: not available");
+#ifndef ZD_READER
+        zcOnlineExportController::InitLocalSettings(options);
+#endif
         for (const zsUserPreference& row : kViews)
             Register(options, row);
         zInitCompareMergeProperties(options);

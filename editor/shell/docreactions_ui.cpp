@@ -17,6 +17,9 @@
 #include "editor/shell/docreactions.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#ifndef ZD_READER
+#include "editor/publishing/onlinesettings.h"
+#endif
 #include "platform/configstore.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -67,6 +70,9 @@ void CFrameWindow::OnDocumentLoaded()
             moLog(L"%ls", warning.c_str());
 
     zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
+#ifndef ZD_READER
+    zcOnlineExportController::InitDocumentProperties(doc->GetProperties(), doc);
+#endif
     m_bToolbarFollows = true;
     if (CController* controller = zGetController())
         if (CDocController* docController = controller->GetDocController(doc))

@@ -10,6 +10,9 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/text/format.h"
 #include "quendle/text/path.h"
+#include "quendle/text/strings.h"
+#include "editor/publishing/onlinesettings.h"
+#include <algorithm>
 
 void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAll, int htmlProvider)
 {
@@ -202,6 +205,45 @@ int zChooseOnlineProfile(const zcProperties& props, const std::wstring& styleSet
         }
     }
     return props.PathExists(zStrFormat(L"OnlinePublishing/%d", chosen)) ? chosen : 0;
+}
+
+void zApplyOnlineProfile(const zcProperties& props, int n, SOnlineExportOptions& record, zcProperties& settings)
+{
+    const std::wstring group = zStrFormat(L"OnlinePublishing/%d", n);
+    if (n < 1 || !props.PathExists(group))
+        return;
+    const std::wstring indexGen = group + L"/IndexGen";
+    const std::wstring G = kOnlinePublishingGroup;
+    auto text = [&](const wchar_t* key) { return props.GetString(group, key, L""); };
+
+    const std::wstring url = zStrTrimmed(text(L"PublishURL"));
+    if (!url.empty()) {
+        record.PublishURL = url;
+        settings.SetString(G, L"PublishURL", url);
+    }
+    record.StyleSet = text(L"StyleSet");
+    settings.SetString(G, L"StyleSet", record.StyleSet);
+    record.StopWords = text(L"StopWords");
+    settings.SetString(G, L"StopWords", record.StopWords);
+    record.TablePrefix = zStrTrimmed(text(L"TablePrefix"));
+    settings.SetString(G, L"TablePrefix", record.TablePrefix);
+    const int base = std::max(0, props.GetInt(group, L"EntryIDBase", 0));
+    record.EntryIDBase = (uint32_t)base;
+    record.EntryIDMax = (uint32_t)base + 9999999u;
+    settings.SetInt(G, L"EntryIDBase", base);
+    settings.SetString(G, L"EntryIDMax", std::to_wstring(record.EntryIDMax));
+    const int title = props.GetInt(group, L"TitleID", 1);
+    record.TitleID = (uint32_t)title;
+    settings.SetInt(G, L"TitleID", title);
+    record.EntryIDQuery = zStrTrimmed(text(L"EntryIDQuery"));
+    settings.SetString(G, L"EntryIDQuery", record.EntryIDQuery);
+    record.TitleIDQuery = zStrTrimmed(text(L"TitleIDQuery"));
+    settings.SetString(G, L"TitleIDQuery", record.TitleIDQuery);
+    record.OverridePathImages = text(L"OverridePathImages");
+    settings.SetString(G, L"OverridePathImages", record.OverridePathImages);
+    for (const wchar_t* key : {L"HeadwordRegexSplitters", L"Prefixes", L"Suffixes", L"Replacements"})
+        settings.SetString(G + L"/IndexGen", key, props.GetString(indexGen, key, L""));
+    record.PublishURLPassword = text(L"PublishURLPassword");
 }
 
 int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quendle/text/guid.h"
+#include "editor/publishing/onlineoptions.h"
 
 class zcAttribute;
 class zcDocument;
@@ -87,6 +88,15 @@ std::wstring zDefaultExportTarget(const std::wstring& folder, const std::wstring
 /// whose "OnlinePublishing/<n>" group holds a "StyleSet" equal to `styleSet`, else profile 1.
 /// 0 when the document has no profile group for the choice.
 int zChooseOnlineProfile(const zcProperties& documentProperties, const std::wstring& styleSet);
+
+/// Copies profile `n` of the document into the export's record and the per-machine settings:
+/// the publish address (trimmed; only a non-empty one), style set, stop words, table prefix
+/// (trimmed), entry-ID base with EntryIDMax = base + 9999999 (a negative base counts as 0), title
+/// ID, the two queries (trimmed) and the image folder; the four index rules go into the settings'
+/// "/IndexGen" group only. The profile's own password goes into the record only, never into the
+/// settings. Nothing when the document has no group for profile `n`.
+void zApplyOnlineProfile(const zcProperties& documentProperties, int n, SOnlineExportOptions& record,
+                         zcProperties& settings);
 
 struct zsExportRun
 {

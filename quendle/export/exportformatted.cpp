@@ -641,17 +641,8 @@ std::wstring zcExportFormatted::GetValueText(zcNode* node, const zcAttribute* at
 std::wstring zcExportFormatted::ExpandText(zcNode* node, const std::wstring& text) const
 {
     std::wstring out = text;
-    if (m_Options.bExpandTildes && out.find(L'~') != std::wstring::npos) {
-        zcEntry* entry = zGetNodeEntry(node);
-        std::wstring lemma = entry ? entry->GetLemmaSignL() : L"";
-        std::wstring expanded;
-        for (wchar_t c : out)
-            if (c == L'~')
-                expanded += lemma;
-            else
-                expanded += c;
-        out.swap(expanded);
-    }
+    if (m_Options.bExpandTildes)
+        zExpandTilde(out, node);
     if (m_Options.bEntities && m_pDoc && m_pDoc->GetDTD())
         out = zExpandEntities(m_pDoc->GetDTD(), out);
     return out;

@@ -732,6 +732,20 @@ zcLanguage* zGetNodeSection(zcNode* node) {
   return nullptr;
 }
 
+void zExpandTilde(std::wstring& text, zcNode* node) {
+  if (!node || text.find(L'~') == std::wstring::npos) return;
+  zcEntry* entry = zGetNodeEntry(node);
+  const std::wstring lemma = entry ? entry->GetLemmaSignL() : L"";
+  std::wstring expanded;
+  expanded.reserve(text.size() + lemma.size());
+  for (wchar_t c : text)
+    if (c == L'~')
+      expanded += lemma;
+    else
+      expanded += c;
+  text.swap(expanded);
+}
+
 zcEntry* zGetNodeEntry(zcNode* node, bool bTop) {
   zcEntry* found = nullptr;
   for (zcNode* n = node; n; n = n->GetParent())

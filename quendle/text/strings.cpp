@@ -644,20 +644,31 @@ void zCondenseNumberList(const std::vector<uint32_t>& numbers, std::vector<std::
 
 // ---- Words and sentences ----------------------------------------------------------------------
 
-size_t zCountWords(std::wstring_view text) {
-  size_t count = 0;
-  bool inWord = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    wchar_t c = text[i];
-    if (IsWordChar(c)) {
-      if (!inWord) ++count;
-      inWord = true;
-    } else if (inWord && IsInnerJoiner(c) && i + 1 < text.size() && IsWordChar(text[i + 1])) {
-      // stays in the word
-    } else {
-      inWord = false;
-    }
+size_t zNextWord(std::wstring_view text, size_t from, size_t& length, bool joined) {
+  size_t i = from;
+  while (i < text.size() && !IsWordChar(text[i])) ++i;
+  if (i >= text.size()) {
+    length = 0;
+    return std::wstring_view::npos;
   }
+  size_t end = i;
+  while (end < text.size()) {
+    if (IsWordChar(text[end]))
+      ++end;
+    else if (joined && IsInnerJoiner(text[end]) && end + 1 < text.size() && IsWordChar(text[end + 1]))
+      end += 2;
+    else
+      break;
+  }
+  length = end - i;
+  return i;
+}
+
+size_t zCountWords(std::wstring_view text) {
+  size_t count = 0, length = 0;
+  for (size_t pos = zNextWord(text, 0, length, true); pos != std::wstring_view::npos;
+       pos = zNextWord(text, pos + length, length, true))
+    ++count;
   return count;
 }
 

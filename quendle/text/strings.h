@@ -126,6 +126,9 @@ void zCondenseNumberList(const std::vector<uint32_t>& numbers, std::vector<std::
 // A word is a maximal run of characters that are neither white space nor punctuation; an apostrophe
 // or hyphen between two word characters belongs to the word ("don't", "well-known").
 size_t zCountWords(std::wstring_view text);
+// The next such word at or after `from`: its start, with its length in `length`; npos (length 0)
+// when there is none. Without `joined` an apostrophe or hyphen ends the word.
+size_t zNextWord(std::wstring_view text, size_t from, size_t& length, bool joined = true);
 // The n-th white-space-separated token (punctuation stays attached), counted from 1 from the start
 // or from the end; "" when there are fewer.
 std::wstring zGetNthWord(std::wstring_view text, size_t n);

@@ -137,9 +137,9 @@ TEST(UserPrefsTable, EveryKeyIsRegisteredOnce)
         for (const auto& [key, count] : p.m_Count)
             EXPECT_EQ(count, 1) << key;
         // The "/OpenAI" connection keys (5), the ollama model (1), the table (the reader's 37
-        // rows; the editor's 119 after dropping two repeats) and, in the editor, the 7 comparison
-        // keys.
-        EXPECT_EQ(p.m_nCalls, reader ? 5 + 1 + 37 : 5 + 1 + 119 + 7);
+        // rows; the editor's 119 after dropping two repeats) and, in the editor, the 35
+        // online-publishing settings and the 7 comparison keys.
+        EXPECT_EQ(p.m_nCalls, reader ? 5 + 1 + 37 : 5 + 1 + 119 + 35 + 7);
     }
 }
 
@@ -149,7 +149,8 @@ TEST(UserPrefsTable, ReaderRegistersItsSubsetOnly)
     zInitUserPreferenceProperties(&p, true);
     for (const wchar_t* absent : {L"TreeView|MaxDepth", L"Preview|ShowWhitespace", L"Find|UseMasks",
                                   L"MSWordIntegration|EnableWordIntegration", L"UserInterface|TabbedMode",
-                                  L"Compare|AttrTypesStrict", L"Importers/XML|AutoSort", L"Corpus|GrabExampleSource"})
+                                  L"Compare|AttrTypesStrict", L"Importers/XML|AutoSort", L"Corpus|GrabExampleSource",
+                                  L"Exporters/OnlinePublishing|TablePrefix"})
         EXPECT_EQ(p.m_Count.count(absent), 0u) << absent;
     for (const wchar_t* present : {L"Preview|MultipleStyleSetsColumnView", L"Find|UseFilters", L"Filter|TreeSelectionList",
                                    L"TermDisplay|SynonymsAsXRefs", L"UserInterface|Snapshots", L"AI|Servers",

@@ -150,6 +150,78 @@ TEST(OnlineProfile, ChoiceByStyleSet) {
   }
 }
 
+// Two profiles told apart by style set: the chosen one's values reach the record and the
+// settings, its own password the record only.
+TEST(OnlineProfile, TheChosenProfilesValuesReachTheRecordAndTheSettings) {
+  zcProperties doc;
+  doc.SetInt(L"OnlinePublishing", L"NumProfiles", 2);
+  for (int n : {1, 2}) {
+    const std::wstring g = L"OnlinePublishing/" + std::to_wstring(n), k = std::to_wstring(n);
+    doc.SetString(g, L"StyleSet", n == 1 ? L"Print" : L"Web");
+    doc.SetString(g, L"PublishURL", L"  https://example.org/p" + k + L"  ");
+    doc.SetString(g, L"PublishURLPassword", L"secret-" + k);
+    doc.SetString(g, L"TablePrefix", L" t" + k + L"_ ");
+    doc.SetString(g, L"StopWords", L"the,a" + k);
+    doc.SetInt(g, L"EntryIDBase", 10000000 * n);
+    doc.SetInt(g, L"TitleID", 4 + n);
+    doc.SetString(g, L"EntryIDQuery", L" q" + k + L" ");
+    doc.SetString(g, L"TitleIDQuery", L" tq" + k);
+    doc.SetString(g, L"OverridePathImages", L"/img" + k + L"/");
+    doc.SetString(g + L"/IndexGen", L"Prefixes", L"to " + k);
+    doc.SetString(g + L"/IndexGen", L"Replacements", L"x,y" + k + L"\n");
+  }
+  const struct { const wchar_t* styleSet; int chosen; } cases[] = {{L"Web", 2}, {L"Print", 1}, {L"Other", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const int n = zChooseOnlineProfile(doc, c.styleSet);
+    ASSERT_EQ(n, c.chosen);
+    const std::wstring k = std::to_wstring(n);
+    SOnlineExportOptions record;
+    zcProperties settings;
+    zApplyOnlineProfile(doc, n, record, settings);
+    EXPECT_EQ(record.PublishURL, L"https://example.org/p" + k);
+    EXPECT_EQ(record.PublishURLPassword, L"secret-" + k);
+    EXPECT_EQ(record.TablePrefix, L"t" + k + L"_");
+    EXPECT_EQ(record.StopWords, L"the,a" + k);
+    EXPECT_EQ(record.EntryIDBase, 10000000u * n);
+    EXPECT_EQ(record.EntryIDMax, 10000000u * n + 9999999u);
+    EXPECT_EQ(record.TitleID, 4u + n);
+    EXPECT_EQ(record.EntryIDQuery, L"q" + k);
+    EXPECT_EQ(record.TitleIDQuery, L"tq" + k);
+    EXPECT_EQ(record.OverridePathImages, L"/img" + k + L"/");
+    const std::wstring G = L"/Exporters/OnlinePublishing";
+    EXPECT_EQ(settings.GetString(G, L"PublishURL", L""), record.PublishURL);
+    EXPECT_EQ(settings.GetString(G, L"TablePrefix", L""), record.TablePrefix);
+    EXPECT_EQ(settings.GetInt(G, L"EntryIDBase", -1), 10000000 * n);
+    EXPECT_EQ(settings.GetInt(G, L"EntryIDMax", -1), 10000000 * n + 9999999);
+    EXPECT_EQ(settings.GetInt(G, L"TitleID", -1), 4 + n);
+    EXPECT_EQ(settings.GetString(G + L"/IndexGen", L"Prefixes", L""), L"to " + k);
+    EXPECT_EQ(settings.GetString(G + L"/IndexGen", L"Replacements", L""), L"x,y" + k + L"\n");
+    // The password is nowhere in the settings.
+    for (unsigned i = 0; i < settings.GetNumProperties(); ++i)
+      EXPECT_EQ(settings.GetPropertyValue(i).find(L"secret"), std::wstring::npos);
+  }
+}
+
+TEST(OnlineProfile, AnEmptyAddressLeavesTheSettingsAddressAndAMissingProfileChangesNothing) {
+  zcProperties doc;
+  doc.SetString(L"OnlinePublishing/1", L"PublishURL", L"   ");
+  doc.SetInt(L"OnlinePublishing/1", L"EntryIDBase", -7);
+  SOnlineExportOptions record;
+  zcProperties settings;
+  settings.SetString(L"/Exporters/OnlinePublishing", L"PublishURL", L"https://kept.example/");
+  zApplyOnlineProfile(doc, 1, record, settings);
+  EXPECT_EQ(settings.GetString(L"/Exporters/OnlinePublishing", L"PublishURL", L""), L"https://kept.example/");
+  EXPECT_TRUE(record.PublishURL.empty());
+  EXPECT_EQ(record.EntryIDBase, 0u);
+  EXPECT_EQ(record.EntryIDMax, 9999999u);
+  SOnlineExportOptions untouched;
+  zcProperties none;
+  zApplyOnlineProfile(doc, 2, untouched, none);
+  EXPECT_EQ(untouched.EntryIDBase, 10000000u);
+  EXPECT_EQ(none.GetNumProperties(), 0u);
+}
+
 TEST(RunExport, NativeXMLThroughTheExportProcedureReadsBack) {
   zsExportRegistry r;
   zsSampleDoc s(3);

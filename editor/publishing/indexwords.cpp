@@ -1,0 +1,223 @@
+#include "editor/publishing/indexwords.h"
+
+#include <algorithm>
+#include <map>
+
+#include "editor/publishing/onlineoptions.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/text/regex.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/wordcounter.h"
+
+bool zsIndexWord::operator<(const zsIndexWord& o) const
+{
+    if (nEntry != o.nEntry)
+        return nEntry < o.nEntry;
+    if (nScore != o.nScore)
+        return nScore > o.nScore;
+    if (nTitle != o.nTitle)
+        return (unsigned)nTitle < (unsigned)o.nTitle;
+    if (nSubelement != o.nSubelement)
+        return nSubelement < o.nSubelement;
+    return sWord.compare(o.sWord) < 0;  // the order of zeStrcmp
+}
+
+namespace {
+
+void CollapseDoubleSpaces(std::wstring& text)
+{
+    zStrReplaceW(text, L"  ", L" ");
+}
+
+// Drops every character inside parentheses; an unbalanced ")" drops what follows until a "("
+// brings the depth back to 0.
+std::wstring WithoutParentheses(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    int depth = 0;
+    for (wchar_t c : text) {
+        if (c == L'(')
+            ++depth;
+        else if (c == L')')
+            --depth;
+        else if (depth == 0)
+            out += c;
+    }
+    return out;
+}
+
+// Every pair in key order, each on the result of the ones before. A key whose first character is
+// not in the text (nor brought in by an earlier replacement) cannot match, so its pass is skipped.
+void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
+{
+    if (replacements.empty() || text.empty())
+        return;
+    std::vector<wchar_t> firsts;
+    firsts.reserve(replacements.size());
+    for (const auto& pair : replacements)
+        if (!pair.first.empty())
+            firsts.push_back(pair.first[0]);
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    std::vector<bool> present(firsts.size(), false);
+    auto mark = [&](std::wstring_view chars) {
+        for (wchar_t c : chars) {
+            auto it = std::lower_bound(firsts.begin(), firsts.end(), c);
+            if (it != firsts.end() && *it == c)
+                present[it - firsts.begin()] = true;
+        }
+    };
+    mark(text);
+    for (const auto& [from, to] : replacements) {
+        if (from.empty())
+            continue;
+        if (!present[std::lower_bound(firsts.begin(), firsts.end(), from[0]) - firsts.begin()])
+            continue;
+        if (zStrReplaceW(text, from, to))
+            mark(to);
+    }
+}
+
+// The score-100, count and hyphen-part words.
+class zcAdder
+{
+public:
+    zcAdder(std::set<zsIndexWord>& words, unsigned entry, int title, unsigned minScore)
+        : m_Words(words), m_nEntry(entry), m_nTitle(title), m_nMin(minScore)
+    {
+    }
+    void Add(const std::wstring& word, unsigned score, unsigned subelement)
+    {
+        if (score >= m_nMin)
+            m_Words.insert(zsIndexWord{word, m_nEntry, score, m_nTitle, subelement});
+    }
+    // Every non-empty part of a word holding "-".
+    void AddParts(const std::wstring& word, unsigned score)
+    {
+        if (word.find(L'-') == std::wstring::npos)
+            return;
+        std::vector<std::wstring> parts;
+        zStrTok(word, parts, L"-");
+        for (const std::wstring& part : parts)
+            if (!part.empty())
+                Add(part, score, 0);
+    }
+
+private:
+    std::set<zsIndexWord>& m_Words;
+    unsigned m_nEntry;
+    int m_nTitle;
+    unsigned m_nMin;
+};
+
+}  // namespace
+
+void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* field, const zcAttribute* attr,
+                         std::wstring text, std::set<zsIndexWord>& words, const SOnlineExportOptions& options,
+                         const std::set<std::wstring>& stopWords, bool fieldMode)
+{
+    if (text.empty())
+        return;
+    if (field) {
+        zExpandTilde(text, field);
+        if (doc && doc->GetDTD())
+            text = zExpandEntities(doc->GetDTD(), text);
+    }
+    const unsigned sub = (fieldMode && field && field != entry) ? (unsigned)field->GetID() : 0;
+    zcAdder add(words, entry ? (unsigned)entry->GetID() : 0, title, options.MinScorePercent);
+
+    if (text.find(L'%') != std::wstring::npos) {
+        for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
+            zStrReplaceW(text, code, L"");
+        zStrReplaceW(text, L"%n", L" ");
+    }
+    if (fieldMode) {
+        zStrReplaceW(text, L"+", L"");
+        zStrReplaceW(text, L"\u00b7", L"");
+    } else {
+        zStrReplaceW(text, L"+", L" ");
+    }
+    zStrTrim(text);
+    CollapseDoubleSpaces(text);
+
+    if (fieldMode) {
+        if (text.find_first_of(L"()") != std::wstring::npos)
+            add.Add(text, 100, sub);
+        for (const std::wstring& pattern : options.HeadwordRegexSplitters) {
+            if (pattern.empty())
+                continue;
+            for (const zcMatch& match : zRegSearch(text, pattern)) {
+                for (unsigned i = 0; i < match.GetNumSubmatches(); ++i) {
+                    std::wstring part = match.GetSubmatch(i).GetStrW();
+                    zStrTrim(part);
+                    if (!part.empty() && part != text)
+                        add.Add(part, 100, sub);
+                }
+            }
+        }
+    }
+
+    text = WithoutParentheses(text);
+    zStrTrim(text);
+    CollapseDoubleSpaces(text);
+    zMakeLower(text);
+    zStrTrim(text);
+    const std::wstring cleaned = text;
+
+    if (fieldMode && !text.empty()) {
+        add.Add(text, 100, sub);
+        zcWordCounter counter;
+        counter.CountWords(text, true);
+        const unsigned total = counter.GetTotalNumWords();
+        if (total > 1) {
+            for (const auto& [word, count] : counter.GetMapWordCount()) {
+                const double ratio = (double)count / (double)total;
+                add.Add(word, 90 + (unsigned)(5.0 * ratio), 0);
+                add.AddParts(word, 90 + (unsigned)(4.0 * ratio));
+            }
+        }
+    }
+
+    for (const std::wstring& prefix : options.Prefixes)
+        if (!prefix.empty() && zStrStartsWithW(text, prefix))
+            text.erase(0, prefix.size());
+    for (const std::wstring& suffix : options.Suffixes)
+        if (!suffix.empty() && text.size() >= suffix.size() && zStrEndsWith(text, suffix))
+            text.erase(text.size() - suffix.size());
+    if (fieldMode && !text.empty() && text != cleaned)
+        add.Add(text, 100, sub);
+
+    ApplyReplacements(text, options.Replacements);
+    zMakeLower(text);
+    zStrTrim(text);
+
+    zcWordCounter counter;
+    counter.CountWords(text, true);
+    const unsigned total = counter.GetTotalNumWords();
+    if (total == 0)
+        return;
+    const bool headword = field && field->GetElement() && field->GetElement()->GetID() == 4 && attr && attr->GetID() == 1;
+    for (const auto& [word, count] : counter.GetMapWordCount()) {
+        if (!headword && stopWords.count(word))
+            continue;
+        const double m = std::min<unsigned>(count, 10);
+        const double ratio = (double)count / (double)total;
+        add.Add(word, 50 + (unsigned)(m / 10.0 * 35.0 + std::min(5.0, 20.0 * ratio)), 0);
+        add.AddParts(word, 50 + (unsigned)(m / 10.0 * 30.0 + std::min(4.0, 18.0 * ratio)));
+    }
+}
+
+void zGetLines(std::wstring text, std::vector<std::wstring>& lines)
+{
+    zStrReplaceW(text, L"\n\r", L"\r");
+    zStrReplaceW(text, L"\r\n", L"\r");
+    zStrReplaceW(text, L"\n", L"\r");
+    std::vector<std::wstring> pieces;
+    zStrTokW(text, pieces, L"\r");
+    for (const std::wstring& piece : pieces)
+        if (!piece.empty() && std::find(lines.begin(), lines.end(), piece) == lines.end())
+            lines.push_back(piece);
+}
