@@ -63,17 +63,7 @@ std::wstring zUnescapeXMLCharacters(const zcDocument* doc, std::wstring_view tex
 
 std::wstring zExpandTilde(const zcDocument*, std::wstring text, zcNode* node, bool bEscapeXML)
 {
-  const zcEntry* entry = node ? zGetNodeEntry(node) : nullptr;
-  if (!entry || text.find(L'~') == std::wstring::npos) return text;
-  std::wstring lemma = entry->GetLemmaSignL();
-  if (bEscapeXML) lemma = zEscapeXMLCharacters_PCDATA(std::wstring_view(lemma));
-  std::wstring out;
-  out.reserve(text.size() + lemma.size());
-  for (wchar_t c : text) {
-    if (c == L'~')
-      out += lemma;
-    else
-      out.push_back(c);
-  }
-  return out;
+  // Without an entry the text stays as it is (the core's form would drop the tildes).
+  if (node && zGetNodeEntry(node)) zExpandTilde(text, node, bEscapeXML);
+  return text;
 }

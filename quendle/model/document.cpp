@@ -1,5 +1,7 @@
 #include "quendle/model/document.h"
 
+#include "quendle/text/escape.h"
+
 #include <stdexcept>
 
 #include "quendle/base/objectlife.h"
@@ -732,10 +734,11 @@ zcLanguage* zGetNodeSection(zcNode* node) {
   return nullptr;
 }
 
-void zExpandTilde(std::wstring& text, zcNode* node) {
+void zExpandTilde(std::wstring& text, zcNode* node, bool escapeXML) {
   if (!node || text.find(L'~') == std::wstring::npos) return;
   zcEntry* entry = zGetNodeEntry(node);
-  const std::wstring lemma = entry ? entry->GetLemmaSignL() : L"";
+  std::wstring lemma = entry ? entry->GetLemmaSignL() : L"";
+  if (escapeXML) lemma = zEscapeXMLCharacters_PCDATA(std::wstring_view(lemma));
   std::wstring expanded;
   expanded.reserve(text.size() + lemma.size());
   for (wchar_t c : text)

@@ -363,8 +363,9 @@ zcLanguage* zGetNodeSection(zcNode* node);
 // The nearest entry or subentry at or above the node; its top-level entry with bTop.
 zcEntry* zGetNodeEntry(zcNode* node, bool bTop = false);
 // Replaces every "~" in text by the lemma sign of the node's entry (zGetNodeEntry); with no entry
-// the tildes are removed. Nothing is done for a null node.
-void zExpandTilde(std::wstring& text, zcNode* node);
+// the tildes are removed. Nothing is done for a null node. With escapeXML the lemma sign goes in
+// XML-escaped (for text that goes into markup).
+void zExpandTilde(std::wstring& text, zcNode* node, bool escapeXML = false);
 bool zIsEntryNode(const zcNode* node);
 // True for a termbase: a document of type "Terminology". False for null.
 bool zIsTermDocument(const zcDocument* doc);
