@@ -17,6 +17,7 @@
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/tools/stylefiles_ui.h"
 #include "platform/shellopen.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -105,6 +106,9 @@ const std::vector<zsToolRow>& zToolTable()
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
+        {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
+        {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
+        {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         // The server's four entries.

@@ -130,10 +130,13 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "4. Get extensions/spellcheckers",
                                          "5. Show installed extensions/spellcheckers",
                                          "6. Open ODBC configuration file",
-                                         "7. Open document folder",
-                                         "8. Open application log folder",
-                                         "9. Start zdServer",
-                                         "0. Stop zdServer",
+                                         "7. Load styles",
+                                         "8. Save styles",
+                                         "9. Save current styleset",
+                                         "0. Open document folder",
+                                         "Open application log folder",
+                                         "Start zdServer",
+                                         "Stop zdServer",
                                          "Start zdCorpus Linked-Mode server",
                                          "Stop zdCorpus Linked-Mode server"};
     int row = 0;
@@ -165,7 +168,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 7);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 10);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");
