@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -89,8 +90,54 @@ private:
             m_Result.aSkipped.push_back(L"line " + std::to_wstring(m_nLine) + L": " + why);
     }
 
+    zcElement* Element(const std::wstring& name)
+    {
+        if (m_Elements.empty())
+            if (zcDTD* dtd = m_pDoc->GetDTD())
+                for (unsigned i = 0; i < dtd->GetNumElements(); ++i)
+                    if (zcElement* e = dtd->GetElement(i))
+                        m_Elements.emplace(e->GetName(), e);
+        const auto it = m_Elements.find(name);
+        return it == m_Elements.end() ? nullptr : it->second;
+    }
+
+    // The current set's element styles and element orders by element, made when first needed.
+    zcStyle* ElementStyle(zcElement* elem)
+    {
+        if (!m_bStylesIndexed)
+        {
+            m_bStylesIndexed = true;
+            for (unsigned i = 0; i < m_pSet->GetNumStyles(); ++i)
+                if (zcStyle* st = m_pSet->GetStyle(i); st && st->GetType() == STYLE_ELEMENT)
+                    m_ElementStyles.emplace(static_cast<zcStyleElement*>(st)->pElement, st);
+        }
+        const auto it = m_ElementStyles.find(elem);
+        if (it != m_ElementStyles.end())
+            return it->second;
+        zcStyle* st = m_pSet->AddStyle(new zcStyleElement(elem));
+        m_ElementStyles.emplace(elem, st);
+        return st;
+    }
+
+    zcElementOrderItems* OrderOf(const std::wstring& name)
+    {
+        zcOrder* order = m_pSet->GetOrder();
+        if (!m_bOrdersIndexed)
+        {
+            m_bOrdersIndexed = true;
+            for (unsigned i = 0; i < order->GetNumElements(); ++i)
+                if (zcElementOrderItems* e = order->GetOrderElementByIndex(i); e && e->GetElement())
+                    m_Orders.emplace(e->GetElement()->GetName(), e);  // the first of a name counts
+        }
+        const auto it = m_Orders.find(name);
+        return it == m_Orders.end() ? nullptr : it->second;
+    }
+
     void Header(const std::wstring& name)
     {
+        m_bStylesIndexed = m_bOrdersIndexed = false;
+        m_ElementStyles.clear();
+        m_Orders.clear();
         ++m_Result.nSets;
         int found = -1;
         for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i)
@@ -125,13 +172,12 @@ private:
         std::vector<std::wstring> f;
         if (zStrTok(line, f, L",", L'"') < 4)
             return Skip(L"not a style line");
-        zcDTD* dtd = m_pDoc->GetDTD();
         const std::wstring& name = f[2];
         zcStyle* style = nullptr;
         if (name.find(L'|') != std::wstring::npos)
         {
             const std::wstring elemName = zStrBeforeFirst(name, L"|"), attrName = zStrAfterFirst(name, L"|");
-            zcElement* elem = dtd ? dtd->FindElementByName(elemName.c_str()) : nullptr;
+            zcElement* elem = Element(elemName);
             if (!elem)
                 return Skip(L"no element \"" + elemName + L"\"");
             zcAttribute* attr = elem->FindAttributeByName(attrName.c_str());
@@ -143,12 +189,10 @@ private:
         }
         else
         {
-            zcElement* elem = dtd ? dtd->FindElementByName(name.c_str()) : nullptr;
+            zcElement* elem = Element(name);
             if (!elem)
                 return Skip(L"no element \"" + name + L"\"");
-            style = m_pSet->FindElementStyle(elem);
-            if (!style)
-                style = m_pSet->AddStyle(new zcStyleElement(elem));
+            style = ElementStyle(elem);
         }
         if (!style || !style->SetStyleFromCSVString(zStrReplace(f[3], zSTYLE_FILE_NEWLINE, L"\n")))
             return Skip(L"the style of \"" + name + L"\" could not be read");
@@ -162,12 +206,7 @@ private:
         std::vector<std::wstring> f;
         if (zStrTok(line, f, L",", L'"') != 4)
             return Skip(L"not an order line");
-        zcOrder* order = m_pSet->GetOrder();
-        zcElementOrderItems* items = nullptr;
-        for (unsigned i = 0; i < order->GetNumElements() && !items; ++i)
-            if (zcElementOrderItems* e = order->GetOrderElementByIndex(i);
-                e && e->GetElement() && f[1] == e->GetElement()->GetName())
-                items = e;
+        zcElementOrderItems* items = OrderOf(f[1]);
         if (!items)
             return Skip(L"no order of element \"" + f[1] + L"\"");
         zcElement* elem = items->GetElement();
@@ -201,6 +240,10 @@ private:
 
     zcDocument* m_pDoc;
     zsStyleLoadResult& m_Result;
+    std::unordered_map<std::wstring, zcElement*> m_Elements;
+    std::unordered_map<const zcElement*, zcStyle*> m_ElementStyles;
+    std::unordered_map<std::wstring, zcElementOrderItems*> m_Orders;
+    bool m_bStylesIndexed = false, m_bOrdersIndexed = false;
     zcStyles* m_pSet = nullptr;
     Mode m_eMode = Mode::Styles;
     int m_nLine = 0;
