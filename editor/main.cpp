@@ -2,7 +2,9 @@
 // application.
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/shell/toolshook.h"
 #include "editor/stresstest/monkey_ui.h"
+#include "editor/tools/toolplugins_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "scripting/app/zedrapackage_ui.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
 #ifndef ZD_READER
     zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif
     return wxEntry(argc, argv);
 }

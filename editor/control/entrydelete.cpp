@@ -104,6 +104,25 @@ zeEntryDeletionCheckout zCheckOutForEntryDeletion(const zsEntryDeletion& plan)
     return zeEntryDeletionCheckout::Granted;
 }
 
+void zRemoveReferencesTo(zcEntry* referrer, moID entryID)
+{
+    if (!referrer)
+        return;
+    std::vector<zcNode*> containers;
+    referrer->FindDescendantsOfClassType(NODE_REFERENCES, containers);
+    if (referrer->IsKindOfClass(NODE_REFERENCES))
+        containers.push_back(referrer);
+    for (zcNode* node : containers) {
+        auto* refs = static_cast<zcReferences*>(node);
+        if (!refs->HasRefEntry(entryID))
+            continue;
+        refs->RemoveRefEntry(entryID);
+        // A references node goes with its last reference.
+        zDropEmptiedReferences(refs);
+    }
+    referrer->SetChanged(true, false);
+}
+
 void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sender,
                          const std::function<void(zcEntry*)>& changed, const std::function<void(zcEntry*)>& preDelete)
 {
@@ -116,19 +135,7 @@ void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sen
     int k = 0;
     for (zcEntry* r : plan.aReferrers) {
         moLog("DeleteEntry: Delete incoming reference [%d / %d]", ++k, static_cast<int>(plan.aReferrers.size()));
-        std::vector<zcNode*> containers;
-        r->FindDescendantsOfClassType(NODE_REFERENCES, containers);
-        if (r->IsKindOfClass(NODE_REFERENCES))
-            containers.push_back(r);
-        for (zcNode* node : containers) {
-            auto* refs = static_cast<zcReferences*>(node);
-            if (!refs->HasRefEntry(id))
-                continue;
-            refs->RemoveRefEntry(id);
-            // A references node goes with its last reference.
-            zDropEmptiedReferences(refs);
-        }
-        r->SetChanged(true, false);
+        zRemoveReferencesTo(r, id);
         if (changed)
             changed(r);
     }

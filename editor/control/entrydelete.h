@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "quendle/model/modeldefs.h"
+
 class zcDocument;
 class zcEntry;
 class zcLanguage;
@@ -45,6 +47,10 @@ enum class zeEntryDeletionCheckout
 /// checked that one out already). The existence of all of them is tested after every request,
 /// since a request may reload or delete entries. Nothing changes unless it answers Granted.
 zeEntryDeletionCheckout zCheckOutForEntryDeletion(const zsEntryDeletion& plan);
+
+/// Removes every reference of `referrer` to the entry `entryID` (a references node left without
+/// any goes with them) and marks the referrer changed.
+void zRemoveReferencesTo(zcEntry* referrer, moID entryID);
 
 /// Carries a checked-out plan out under the document's write lock: removes the references to the
 /// entry (a references node left without any goes with them), renumbers the homonyms, marks those entries changed (telling `changed` of each), then

@@ -1,5 +1,7 @@
 #include "editor/server/serverstart_ui.h"
 
+#include <vector>
+
 #include "Shared/options/options.h"
 #include "Shared/plugins/plugins.h"
 #include "Shared/properties/propertiespanel_ui.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-bool g_bRegistered = false;
+std::vector<zGUID> g_aServerToolGUIDs;
 
 void ShowServerSettings()
 {
@@ -48,11 +50,20 @@ void Tool_CorpusInterfaceStop()
 void zRegisterServerTools()
 {
     zSetServerSettingsDialog(&ShowServerSettings);
-    if (g_bRegistered)
+    if (!g_aServerToolGUIDs.empty())
         return;
-    g_bRegistered = true;
-    zRegisterToolPlugin(&Tool_ServerStart, L"Start zdServer", L"-");
-    zRegisterToolPlugin(&Tool_ServerStop, L"Stop zdServer", L"-");
-    zRegisterToolPlugin(&Tool_CorpusInterfaceStart, L"Start zdCorpus Linked-Mode server", L"-");
-    zRegisterToolPlugin(&Tool_CorpusInterfaceStop, L"Stop zdCorpus Linked-Mode server", L"-");
+    g_aServerToolGUIDs.push_back(zRegisterToolPlugin(&Tool_ServerStart, L"Start zdServer", L"-"));
+    g_aServerToolGUIDs.push_back(zRegisterToolPlugin(&Tool_ServerStop, L"Stop zdServer", L"-"));
+    g_aServerToolGUIDs.push_back(
+        zRegisterToolPlugin(&Tool_CorpusInterfaceStart, L"Start zdCorpus Linked-Mode server", L"-"));
+    g_aServerToolGUIDs.push_back(
+        zRegisterToolPlugin(&Tool_CorpusInterfaceStop, L"Stop zdCorpus Linked-Mode server", L"-"));
+}
+
+void zUnregisterServerTools()
+{
+    if (g_pPluginRegistry)
+        for (auto it = g_aServerToolGUIDs.rbegin(); it != g_aServerToolGUIDs.rend(); ++it)
+            g_pPluginRegistry->UnregisterPlugin(*it);
+    g_aServerToolGUIDs.clear();
 }

@@ -8,8 +8,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/watchfolders.h"
-#include "editor/shell/stresstesthook.h"
-#include "editor/shell/toolplugins_ui.h"
+#include "editor/shell/toolshook.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -26,7 +25,6 @@ void CFrameWindow::InitToolsConcern()
     if (!zIsReader())
     {
         zRegisterToolPlugins();
-        zStressTestWindowRegisterTools();
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
             // Nobody is there to answer the options dialog at every scan: the stored settings.
@@ -52,7 +50,6 @@ void CFrameWindow::DoneToolsConcern()
     Evt_PluginUnregistered.RemoveHandler(this);
     if (!zIsReader())
         zGetWatchFolderManager()->m_Hooks = zsWatchFolderHooks();
-    zStressTestWindowUnregisterTools();
     zUnregisterToolPlugins();
     CloseToolsWindows();
 }

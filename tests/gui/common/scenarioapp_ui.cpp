@@ -3,8 +3,10 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/shell/toolshook.h"
 #ifndef ZD_READER
 #include "editor/stresstest/monkey_ui.h"
+#include "editor/tools/toolplugins_ui.h"
 #endif
 #include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/common/check.h"
@@ -16,6 +18,7 @@ bool CScenarioApp::OnInit()
     zSetScriptBindingRegistrar(BindingRegistrar());
 #ifndef ZD_READER
     zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif
     if (!ZedraApp::OnInit())
         return false;

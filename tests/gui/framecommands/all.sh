@@ -19,6 +19,8 @@ mkdir -p "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$tmp/opened" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH" ZD_OPENED_LOG="$tmp/opened"
+# Tools > Open ODBC configuration file works on the check's own data-source file.
+export ODBCINI="$HOME/.odbc.ini"
 timeout -k 10 170 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ -n "${ZD_VERBOSE:-}" ] && cat "$tmp/out" >&2

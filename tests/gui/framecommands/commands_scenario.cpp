@@ -143,6 +143,9 @@ struct zsRow
     const char* szLabel = nullptr;
 };
 
+/// Where the server's four tools start in the Tools menu (after the table's other rows).
+constexpr int kServerTools = 11;
+
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
     return {id, id, what, zeOutcome::Job, std::move(prepare), {}};
@@ -499,25 +502,48 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_RAYT, "Tools > Replace as you type", FlipsOption(&COptions::m_bEnableRAYT)),
         Job(ID_TOOLS_RAYTHELP, "Tools > Replace-as-you-type help", Opens()),
         Job(ID_TOOLS_ADMIN, "Tools > Administration", Opens(wxString(zTranslate("ADMIN_TITLE")))),
+        // The built-in tools in the table's order. The corpus program is a stand-in that starts
+        // and ends at once.
+        Job(ID_TOOLS_PLUGIN_FIRST, "Tools > zdCorpus",
+            [] {
+                zGetOptions()->SetString(L"/Tools", L"CorpusProgramPath", L"/bin/true");
+                return LogShows("zLaunch_zdCorpus")();
+            }),
+        Job(ID_TOOLS_PLUGIN_FIRST + 1, "Tools > Launch zdCorpus (linked)",
+            [] {
+                zSetCorpusInterfacePort(0);
+                const zCheck launched = LogShows("zLaunch_zdCorpus")();
+                return [launched] { return launched() && zzdCorpusInterfaceServerRunning(); };
+            }),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 2, "Tools > Install extensions/spellcheckers (none: says so)",
+             "No extensions to install"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Get extensions/spellcheckers", LogShows("xtension")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 4, "Tools > Show installed extensions/spellcheckers", Opens("Extensions")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > Open ODBC configuration file", OpensAddress(".odbc.ini")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Save current styleset", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > Open application log folder", OpensAddress("/")),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.
-        Job(ID_TOOLS_PLUGIN_FIRST, "Tools > Start zdServer",
+        Job(ID_TOOLS_PLUGIN_FIRST + kServerTools, "Tools > Start zdServer",
             [] {
                 zGetOptions()->SetInt(L"/Server/Network", L"Port", 0);
                 return [] { return zServerRunning() && zServerPort() > 0; };
             }),
-        Job(ID_TOOLS_PLUGIN_FIRST + 1, "Tools > Stop zdServer",
+        Job(ID_TOOLS_PLUGIN_FIRST + kServerTools + 1, "Tools > Stop zdServer",
             [] {
                 const bool was = zServerRunning();
                 return [was] { return was && !zServerRunning() && zServerPort() == 0; };
             }),
-        Job(ID_TOOLS_PLUGIN_FIRST + 2, "Tools > Start zdCorpus Linked-Mode server",
+        Job(ID_TOOLS_PLUGIN_FIRST + kServerTools + 2, "Tools > Start zdCorpus Linked-Mode server",
             [] {
                 zSetCorpusInterfacePort(0);
                 return [] { return zzdCorpusInterfaceServerRunning() && zCorpusInterfacePort() > 0; };
             }),
-        Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Stop zdCorpus Linked-Mode server",
+        Job(ID_TOOLS_PLUGIN_FIRST + kServerTools + 3, "Tools > Stop zdCorpus Linked-Mode server",
             [] {
                 const bool was = zzdCorpusInterfaceServerRunning();
                 return [was] { return was && !zzdCorpusInterfaceServerRunning() && zCorpusInterfacePort() == 0; };

@@ -22,13 +22,17 @@
 #include "Shared/characters/charhelper_ui.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/watchfolders.h"
+#include "quendle/base/globals.h"
 #include "quendle/io/pluginregistry.h"
+#include "quendle/text/utf.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 
 namespace
@@ -119,6 +123,56 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     Command(frame, ID_TOOLS_WORDCOUNT);
     Check(g_pPopup && g_pPopup->GetTitle() == "Word count", "word count shown in the popup");
 
+    // The built-in tools in the table's order (no stress tests, no options switched on).
+    const char* const builtInLabels[] = {"1. zdCorpus",
+                                         "2. Launch zdCorpus (linked)",
+                                         "3. Install extensions/spellcheckers",
+                                         "4. Get extensions/spellcheckers",
+                                         "5. Show installed extensions/spellcheckers",
+                                         "6. Open ODBC configuration file",
+                                         "7. Load styles",
+                                         "8. Save styles",
+                                         "9. Save current styleset",
+                                         "0. Open document folder",
+                                         "Open application log folder",
+                                         "Start zdServer",
+                                         "Stop zdServer",
+                                         "Start zdCorpus Linked-Mode server",
+                                         "Stop zdCorpus Linked-Mode server"};
+    int row = 0;
+    for (const char* expected : builtInLabels)
+    {
+        const wxString label = Label(bar, ID_TOOLS_PLUGIN_FIRST + row++);
+        Check(label == expected, "built-in tool " + std::to_string(row) + ": " + U(label) + ", expected " + expected);
+    }
+    Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the server's");
+    // The ODBC item creates the user's data-source file private and empty and hands it to the
+    // desktop's opener (a stand-in that notes what it was given).
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    // run.sh names the file through ODBCINI, as unixODBC reads it (else it is the account's).
+    const std::string odbcIni = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : home + "/.odbc.ini";
+    CFakeOpener opener;
+    std::filesystem::remove(odbcIni);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 5);
+    std::error_code ec;
+    Check(std::filesystem::exists(odbcIni) && std::filesystem::file_size(odbcIni, ec) == 0,
+          "the ODBC item created an empty " + odbcIni);
+    Check((std::filesystem::status(odbcIni, ec).permissions() & std::filesystem::perms::all) ==
+              (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write),
+          "the ODBC file is the owner's only");
+    auto openedHolds = [&](const std::string& text) {
+        for (const std::string& o : opener.Opened())
+            if (o.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
+    // The log folder item opens a folder under the logs.
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 10);
+    const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
+    Check(!logFolder.empty(), "the run has a log file");
+    WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");
+
     // A tool plug-in appears in the Tools menu after the built-in tools, runs from it and goes
     // again.
     int builtIn = 0;
@@ -129,7 +183,8 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     zCreateGUID(guid);
     Check(g_pPluginRegistry && g_pPluginRegistry->RegisterToolPlugin(guid, L"Check & count", L"-", ToolPlugin),
           "tool plug-in registered");
-    Check(Label(bar, item) == wxString::Format("%d. Check & count", builtIn + 1),
+    const wxString prefix = builtIn < 9 ? wxString::Format("%d. ", builtIn + 1) : builtIn == 9 ? wxString("0. ") : wxString();
+    Check(Label(bar, item) == prefix + "Check & count",
           "tool plug-in item: " + U(Label(bar, item)));
     Command(frame, item);
     Check(g_nPluginCalls == 1, "tool plug-in ran from its item");

@@ -1,0 +1,141 @@
+#include "editor/tools/toolplugins_ui.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Shared/corpuslaunch/corpuslaunch.h"
+#include "Shared/extensions/extensions.h"
+#include "Shared/folders/appfolders.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/plugins/plugins.h"
+#include "Shared/stresstest/stresstests.h"
+#include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/server/serverstart_ui.h"
+#include "editor/shell/extensioncommands_ui.h"
+#include "editor/shell/stresstesthook.h"
+#include "editor/tools/stylefiles_ui.h"
+#include "platform/shellopen.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+
+std::vector<zGUID> g_aTableGUIDs;
+bool g_bRegistered = false;
+
+void zToolLaunch_zdCorpus()
+{
+    moLog("zToolLaunch_zdCorpus");
+    zLaunch_zdCorpus();
+}
+
+void zToolLaunch_zdCorpusLinked()
+{
+    moLog("zToolLaunch_zdCorpusLinked");
+    zcInterfaceRegistry::ICallMethodInNamedInterface0("Launch", "zdCorpusLinked");
+}
+
+void Tools_InstallExtensionsRow() { zInstallExtensionsCommand(nullptr); }
+void Tools_GetExtensionsRow() { Tools_GetExtensions(); }
+void Tools_ShowExtensionsRow() { zShowExtensionsCommand(nullptr); }
+
+// unixODBC keeps the user's data sources in a text file; this is where the user configures them.
+void zOpenODBCConfiguration()
+{
+    moLog("zOpenODBCConfiguration");
+    std::string output;
+    if (FILE* p = popen("odbcinst -j 2>/dev/null", "r"))
+    {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            output.append(buf, n);
+        pclose(p);
+    }
+    const char* home = getenv("HOME");
+    const std::wstring path = zUserODBCFileFromOdbcinst(output, home ? zFromUTF8(home) : std::wstring());
+    const std::string native = zToUTF8(path);
+    if (native.empty())
+    {
+        zMessageBox("The ODBC configuration file could not be found: neither unixODBC nor the home folder "
+                    "names it.",
+                    "Open ODBC configuration file", wxOK | wxICON_WARNING);
+        return;
+    }
+    // Created empty and private when missing: it may come to hold passwords.
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0)
+        close(fd);
+    else if (access(native.c_str(), F_OK) != 0)
+    {
+        zMessageBox(wxString::Format("The ODBC configuration file %s could not be created.", wxString(path)),
+                    "Open ODBC configuration file", wxOK | wxICON_WARNING);
+        return;
+    }
+    if (!zShellExecuteW(path))
+        zMessageBox(wxString::Format("%s could not be opened: no program to open it could be started.",
+                                     wxString(path)),
+                    "Open ODBC configuration file", wxOK | wxICON_WARNING);
+}
+
+void zOpenDocumentsFolderRow() { zOpenDocumentsFolder(); }
+void zOpenLogFolderRow() { zOpenLogFolder(); }
+
+}  // namespace
+
+const std::vector<zsToolRow>& zToolTable()
+{
+    using C = zeToolCondition;
+    static const std::vector<zsToolRow> table = {
+        {L"zdCorpus", L"", &zToolLaunch_zdCorpus, nullptr, C::Always, L"Images/Menu/zdCorpus.png"},
+        {L"Launch zdCorpus (linked)", L"", &zToolLaunch_zdCorpusLinked, nullptr, C::Always,
+         L"Images/Menu/zdCorpus.png"},
+        {L"Install extensions/spellcheckers", L"", &Tools_InstallExtensionsRow, nullptr, C::Always,
+         L"Images/Menu/Add.png", true},
+        {L"Get extensions/spellcheckers", L"", &Tools_GetExtensionsRow, nullptr, C::Always},
+        {L"Show installed extensions/spellcheckers", L"", &Tools_ShowExtensionsRow, nullptr, C::Always},
+        {L"Open ODBC configuration file", L"", &zOpenODBCConfiguration, nullptr, C::Always,
+         L"Images/Menu/WindowsODBC.png"},
+        // The stress tester's four entries.
+        {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
+        {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
+        {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
+        {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
+        {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
+        {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
+        {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
+        // The server's four entries.
+        {L"", L"", nullptr, &zRegisterServerTools, C::Always},
+    };
+    return table;
+}
+
+void zRegisterBuiltInTools()
+{
+    moLog("zRegisterToolPlugins");
+    if (g_bRegistered)
+        return;
+    g_bRegistered = true;
+    g_aTableGUIDs = zRegisterToolRows(zToolTable(), zCurrentToolConditions(zStressTestSystemEnabled()), g_sDataPath);
+}
+
+void zUnregisterBuiltInTools()
+{
+    moLog("zUnregisterToolPlugins");
+    if (!g_bRegistered)
+        return;
+    g_bRegistered = false;
+    zUnregisterServerTools();
+    if (g_pPluginRegistry)
+        for (auto it = g_aTableGUIDs.rbegin(); it != g_aTableGUIDs.rend(); ++it)
+            g_pPluginRegistry->UnregisterPlugin(*it);
+    g_aTableGUIDs.clear();
+    zStressTestWindowUnregisterTools();
+}

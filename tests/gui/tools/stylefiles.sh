@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Tools > "Save styles" and "Load styles" in the real editor (stylefiles_scenario.cpp): the two
+# file dialogs are answered here by typing the paths.
+# usage: stylefiles.sh <scenario program> <sample.zddict> <screenshot folder>
+check=stylefiles
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+prog=$1 sample=$2 shots=$3
+preseed_attended fonts
+work=$tmp/work
+mkdir -p "$work" "$shots"
+cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
+cp "$sample" "$work/second.zddict"
+ZD_STYLES_WORK="$work" ZD_STYLES_SHOTS="$shots" \
+  timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out" "$rc" "style files saved and loaded" "style files"
+[ "$answered" -eq 2 ] || fail "$answered file dialogs answered, expected 2"
+[ -s "$shots/stylefiles-loaded.png" ] || fail "no screenshot stylefiles-loaded.png"
+echo "style files: saved through the save dialog, loaded into a second document, its preview restyled"
