@@ -6,6 +6,7 @@
 #include "Shared/plugins/plugins.h"
 #include "editor/formats/xpressiveimporter_ui.h"
 #include "editor/server/serverstart_ui.h"
+#include "editor/tools/xrefresolver_ui.h"
 
 namespace
 {
@@ -22,6 +23,11 @@ void zRegisterToolPlugins()
     if (zGetOptions()->GetBool(L"/App", L"Experimental", false))
         if (const zGUID id = zRegisterToolPlugin(&Init_Xpressive, L"[Experimental] Xpressive importer", L"-"); !id.IsNull())
             g_aBuiltInToolGUIDs.push_back(id);
+#ifndef ZD_READER
+    if (const zGUID id = zRegisterToolPlugin(&Tools_CrossReferenceResolver, L"[Experimental] Cross-reference resolver", L"-");
+        !id.IsNull())
+        g_aBuiltInToolGUIDs.push_back(id);
+#endif
 }
 
 void zUnregisterToolPlugins()

@@ -3,7 +3,7 @@
 #pragma once
 
 /// Registers the built-in tool plug-ins: "[Experimental] Xpressive importer" while the option
-/// "/App" "Experimental" is on. A second call while they are registered does nothing.
+/// "/App" "Experimental" is on, and in the editor "[Experimental] Cross-reference resolver". A second call while they are registered does nothing.
 void zRegisterToolPlugins();
 /// Unregisters them, last registered first.
 void zUnregisterToolPlugins();
