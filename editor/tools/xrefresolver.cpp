@@ -1,6 +1,7 @@
 #include "editor/tools/xrefresolver.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
@@ -112,7 +113,9 @@ public:
                 result.bCancelled = true;
                 break;
             }
-            ResolveNode(nodes[i].first, nodes[i].second, result);
+            // A source inside one changed before went with its old content.
+            if (!m_aGone.count(nodes[i].first))
+                ResolveNode(nodes[i].first, nodes[i].second, result);
         }
         for (int i = 0; i < m_pDoc->GetDictionary()->GetNumLanguages(); ++i)
             if (zcLanguage* section = m_pDoc->GetDictionary()->GetLanguage(i))
@@ -254,6 +257,10 @@ private:
             std::wstring note;
             typeIDs.push_back(p.eOutcome == zeOutcome::Added && !m_pCreate ? TypeID(p.sType, true, note) : 0);
         }
+        std::vector<zcNode*> old;
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            node->GetChild(i)->GetAllDescendants(old);
+        m_aGone.insert(old.begin(), old.end());
         zcDocumentWriteLock lock(m_pDoc);
         while (node->GetNumChildren() > 0)
             m_pDoc->DeleteTreeFromDoc(node->GetChild(node->GetNumChildren() - 1));
@@ -298,6 +305,7 @@ private:
     zcElement* m_pCreate = nullptr;
     zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;
     std::unordered_map<std::wstring, zcNode*> m_mapDest;
+    std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace
 

@@ -250,6 +250,24 @@ TEST_F(XrefResolverTest, TypeWithoutPrivilegeAndRefusedCheckout) {
   EXPECT_NE(report.find(L"NOT CHANGED (entry could not be checked out)"), std::wstring::npos) << report;
 }
 
+// A source node inside another that is resolved first goes with the outer one's old content and
+// is not looked at again.
+TEST_F(XrefResolverTest, ASourceInsideAResolvedSourceIsPassedOver) {
+  zcNode* outer = Source(L"boom ");
+  zcNode* inner = Child(outer, xr->GetID());
+  Text(inner, L"huis 1");
+  auto s = Settings();
+  s.sRef = L"^(\\w+)";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nAdded, 1);
+  ASSERT_EQ(outer->GetNumChildren(), 1);
+  EXPECT_EQ(Targets(outer->GetChild(0)), std::vector<zcEntry*>{boom});
+  EXPECT_EQ(r.nRefused, 0);
+  EXPECT_EQ(r.nUnmatched + r.nEmpty + r.nSkipped, 0);
+  EXPECT_EQ(report.find(L"=> "), report.rfind(L"=> ")) << report;  // one decision only
+}
+
 // Refusals before anything is looked at, and a cancel between nodes.
 TEST_F(XrefResolverTest, RefusalsAndCancel) {
   std::wstring report;
