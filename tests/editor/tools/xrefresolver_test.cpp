@@ -101,7 +101,12 @@ TEST_F(XrefResolverTest, HomonymsAndUnresolvedPieces) {
       // A homonym number found carries to the later pieces, so "boom" goes first.
       {L"boom, nergens, huis 1", {L"->boom/0", L",nergens", L"->huis/1"}, 2, 1},
       {L"huis 1, boom", {L"->huis/1", L",boom"}, 1, 1},
+      // Greek and Han headwords are matched exactly, as typed.
+      {L"\u03bf\u1f30\u03ba\u03af\u03b1, \u623f\u5b50", {L"->\u03bf\u1f30\u03ba\u03af\u03b1/0", L"->\u623f\u5b50/0"}, 2, 0},
+      {L"\u03bf\u03b9\u03ba\u03b9\u03b1", {L"\u03bf\u03b9\u03ba\u03b9\u03b1"}, 0, 1},
   };
+  Entry(en, L"\u03bf\u1f30\u03ba\u03af\u03b1");
+  Entry(en, L"\u623f\u5b50");
   for (const auto& c : cases) {
     zcNode* n = Source(c.text);
     auto s = Settings();
