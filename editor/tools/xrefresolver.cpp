@@ -257,18 +257,28 @@ private:
             std::wstring note;
             typeIDs.push_back(p.eOutcome == zeOutcome::Added && !m_pCreate ? TypeID(p.sType, true, note) : 0);
         }
+        // The text read from the children is replaced. With an attribute source the children
+        // are no part of the reference: only the results of an earlier run are replaced.
+        const bool fromAttribute = attr && node->IsElementNode();
+        auto replaced = [&](zcNode* child) {
+            if (!fromAttribute)
+                return true;
+            return m_pCreate ? child->GetElement() == m_pCreate : child->IsKindOfClass(NODE_REFERENCES);
+        };
         std::vector<zcNode*> old;
         for (int i = 0; i < node->GetNumChildren(); ++i)
-            node->GetChild(i)->GetAllDescendants(old);
+            if (replaced(node->GetChild(i)))
+                node->GetChild(i)->GetAllDescendants(old);
         m_aGone.insert(old.begin(), old.end());
         zcDocumentWriteLock lock(m_pDoc);
-        while (node->GetNumChildren() > 0)
-            m_pDoc->DeleteTreeFromDoc(node->GetChild(node->GetNumChildren() - 1));
+        for (int i = node->GetNumChildren() - 1; i >= 0; --i)
+            if (replaced(node->GetChild(i)))
+                m_pDoc->DeleteTreeFromDoc(node->GetChild(i));
         for (size_t i = 0; i < plans.size(); ++i) {
             const zsPiecePlan& p = plans[i];
             if (p.eOutcome != zeOutcome::Added) {
                 // An attribute source keeps its text in the attribute, which is not touched.
-                if (attr && node->IsElementNode())
+                if (fromAttribute)
                     continue;
                 const std::wstring text = (i > 0 && !m_S.sSplit.empty() ? m_S.sSplit : L"") + p.sPiece;
                 if (p.sPiece.find(L'<') == std::wstring::npos ||

@@ -46,7 +46,9 @@ using zXrefProgress = std::function<bool(size_t done, size_t total)>;
 /// Resolves every source node of `doc` (already loaded in full). Needs the right to edit entries;
 /// each entry is checked out before its first change and changes go through the usual post-edit
 /// sequence. Pieces left unresolved (no match, empty, skipped) stay in the source node as text,
-/// in piece order beside the results; a node without any resolved piece is not touched. A type
+/// in piece order beside the results; a node without any resolved piece is not touched. With an
+/// attribute source the attribute and the node's other children stay: only reference lists (or
+/// destination elements) of an earlier run are replaced, and the results are added last. A type
 /// name the structure lacks is added only for a user holding privilege 100, else the reference
 /// gets type 0 and the report says so. The report (settings, one line per piece, the summary)
 /// is appended to `report`. The reference caches are rebuilt at the end, also after a cancel.

@@ -153,21 +153,24 @@ TEST_F(XrefResolverTest, LinkModeFirstDestinationWins) {
   std::wstring report;
   auto r = zResolveCrossReferences(doc.get(), s, report);
   ASSERT_TRUE(r.bRan) << r.sError;
-  ASSERT_EQ(n->GetNumChildren(), 1);
-  EXPECT_EQ(Targets(n->GetChild(0)), std::vector<zcEntry*>{boom});
+  // The attribute source's node keeps its text; the list comes after it.
+  ASSERT_EQ(n->GetNumChildren(), 2);
+  EXPECT_EQ(n->GetChild(0)->GenerateXML(true, false, false), L"old text");
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{boom});
   EXPECT_NE(report.find(L"MATCH(SRC:DEST A7=A7)"), std::wstring::npos) << report;
   // Lemma first: the first entry in document order holding the ID wins; the source attribute
   // keeps its value.
   s.sFieldsDest = L"Lemma/xrid;Sense/xrid";
   r = zResolveCrossReferences(doc.get(), s, report);
-  ASSERT_EQ(n->GetNumChildren(), 1);
-  EXPECT_EQ(Targets(n->GetChild(0)), std::vector<zcEntry*>{kat}) << report;
+  // A second run replaces the first run's list.
+  ASSERT_EQ(n->GetNumChildren(), 2);
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{kat}) << report;
   EXPECT_EQ(n->GetAttributeDisplayAsString(target, L","), L"A7");
   // An ID nobody holds, or one only a prefix of another: no match, the node keeps its list.
   n->SetAttributeDisplayByString(target, L"A", true, L",");
   r = zResolveCrossReferences(doc.get(), s, report);
   EXPECT_EQ(r.nUnmatched, 1);
-  EXPECT_EQ(Targets(n->GetChild(0)), std::vector<zcEntry*>{kat});
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{kat});
   (void)muis;
   EXPECT_TRUE(box.messages.empty());  // per-reference matches are not shown one by one
 }
@@ -253,6 +256,26 @@ TEST_F(XrefResolverTest, TypeWithoutPrivilegeAndRefusedCheckout) {
   EXPECT_EQ(m->GetChild(0)->GenerateXML(true, false, false), L"boom");
   EXPECT_FALSE(zGetNodeEntry(m)->HasChanged());
   EXPECT_NE(report.find(L"NOT CHANGED (entry could not be checked out)"), std::wstring::npos) << report;
+}
+
+// With an attribute source the node's children are not the reference and stay: only the result
+// is added after them.
+TEST_F(XrefResolverTest, AnAttributeSourceKeepsTheNodesChildren) {
+  zcAttribute* ety = Elem(L"Lemma")->FindAttributeByName(L"Etymology");
+  ASSERT_NE(ety, nullptr);
+  zcEntry* e = EntryWithTEs(en, L"kasteel", {L"castle"});
+  e->SetAttributeDisplayByString(ety, L"huis 2", true, L",");
+  zsXrefResolverSettings s = Settings();
+  s.sElement = L"Lemma";
+  s.sAttribute = L"Etymology";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nAdded, 1);
+  ASSERT_EQ(e->GetNumChildren(), 2);
+  EXPECT_EQ(e->GetChild(0)->GetElementTypeID(), static_cast<moID>(ELEMID_SENSE));
+  EXPECT_EQ(e->GetChild(0)->GenerateXMLChildren(false, false), L"<TE>castle</TE>");
+  EXPECT_EQ(Targets(e->GetChild(1)), std::vector<zcEntry*>{huis2});
+  EXPECT_EQ(e->GetAttributeDisplayAsString(ety, L","), L"huis 2");
 }
 
 // A source node inside another that is resolved first goes with the outer one's old content and
