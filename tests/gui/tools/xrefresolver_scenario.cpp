@@ -4,7 +4,10 @@
 //               under the last entry (set-up, not the subject), the dialog is answered by typing
 //               "xr" and "," into its rows, the summary box is read, the report handed to the
 //               desktop is read back, the node now holds a reference to the first entry beside the
-//               text ",nergens", the entry is marked changed; File > Save;
+//               text ",nergens", the entry is marked changed; a second run from the Etymology
+//               attribute of the entry before it (set to the same headword) keeps that entry's
+//               other content, and a click on the link in its preview selects the first entry;
+//               File > Save;
 //   "reopened": the saved file opened again holds the same reference.
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/model/dictionary.h"
@@ -32,6 +37,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace {
@@ -61,6 +67,14 @@ std::string Texts(wxWindow* w)
         out += Texts(c);
     }
     return out;
+}
+
+// A script giving the centre of the first link whose text is `text`, scrolled into view.
+wxString LinkPoint(const wxString& text)
+{
+    return "(function(){var a=Array.from(document.querySelectorAll('body a')).filter(function(x){"
+           "return x.textContent.trim()=='" + text + "';})[0];if(!a)return '';a.scrollIntoView();"
+           "var r=a.getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()";
 }
 
 zcLanguage* Section0() { return zApp()->GetCurrentDoc()->GetDictionary()->GetLanguage(0); }
@@ -180,6 +194,61 @@ class CXrefScenarioApp : public CScenarioApp
         Check(n->GetNumChildren() == 2 && n->GetChild(1)->GenerateXML(true, false, false) == L",nergens",
               "the unmatched piece stays as text after the reference");
         Check(source->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document dirty");
+
+        // A second run from an attribute: the entry's other content stays, and the link made
+        // shows in the preview, where a click on it selects the target entry.
+        zcEntry* second = section->GetEntry(section->GetNumEntries() - 2);
+        zcAttribute* ety = dtd->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Etymology");
+        const int childrenBefore = second->GetNumChildren();
+        if (ety)
+            second->SetAttributeDisplayByString(ety, target->GetLemmaSignL().c_str(), true, L",");
+        Drive(frame, id,
+              {On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   if (f.size() == 14 && f[0]->GetValue() == "xr") {  // the last run's values come back
+                       TypeOver(f[0], "Lemma");
+                       TypeInto(f[1], "Etymology");
+                   }
+                   return true;
+               }),
+               On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   if (f.size() != 14 || f[0]->GetValue() != "Lemma" || f[1]->GetValue() != "Etymology")
+                       return false;
+                   ClickCentre(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [&] {
+                   wxDialog* box = TopModal();
+                   if (!box || dynamic_cast<CDlgTextInput*>(box) || !box->IsShownOnScreen() ||
+                       !box->FindWindow(wxID_OK))
+                       return false;
+                   ClickCentre(box->FindWindow(wxID_OK));
+                   return true;
+               }});
+        std::vector<zcNode*> lists;
+        second->FindDescendantsOfClassType(NODE_REFERENCES, lists);
+        bool links = false;
+        for (zcNode* l : lists)
+            links = links || static_cast<zcReferences*>(l)->HasRefEntry(target->GetID());
+        Check(ety && links && second->GetNumChildren() == childrenBefore + 1,
+              "the entry with the headword in its etymology refers to it and keeps its other content");
+        CSection* window = Section(0);
+        CHtmlProvider* view = window ? window->GetPreviewView() : nullptr;
+        if (Check(view && view->SupportsScripts(), "the section window's preview is a web view")) {
+            window->SetSelectedEntry(second, true);
+            Check(SettleUntil([&] { return window->GetSelectedEntry() == second; }, 400),
+                  "the entry with the link is selected");
+            const wxString headword = target->GetLemmaSignL();
+            wxPoint where;
+            Check(WaitFor([&] { return ScreenPointOf(view, LinkPoint(headword), where); }),
+                  "the preview shows the link to " + headword.utf8_string());
+            Check(ClickPagePoint(view, LinkPoint(headword)), "the link is clicked");
+            Check(SettleUntil([&] { return window->GetSelectedEntry() == target; }, 400),
+                  "the click selects the target entry");
+        }
         MenuCommand(frame, ID_FILE_SAVE);
         Check(SettleUntil([&] { return !doc->IsDirty(); }, 400), "File > Save saved the document");
     }
