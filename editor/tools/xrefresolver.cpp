@@ -129,8 +129,9 @@ private:
         for (const zcNamedField& f : m_aDests) {
             std::vector<zcNode*> found;
             m_pDoc->GetDictionary()->FindDescendantsOfElementType(f.pElement->GetID(), found);
+            m_mapDest.reserve(m_mapDest.size() + found.size());
             for (zcNode* n : found)
-                m_mapDest.emplace(FieldValue(n, f.pAttribute), n);
+                m_mapDest.try_emplace(FieldValue(n, f.pAttribute), n);
         }
     }
 
