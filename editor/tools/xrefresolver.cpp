@@ -214,7 +214,7 @@ private:
                         p.aTargets.push_back(c);
                 if (p.aTargets.empty()) {
                     p.eOutcome = zeOutcome::Unmatched;
-                    line += L"NO_MATCHES";
+                    line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
                 } else {
                     p.eOutcome = zeOutcome::Added;
                     std::wstring note;
