@@ -360,3 +360,23 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, zcAttribute* at
     return zSplitField(doc, node, elem, std::vector<zcAttribute*>{attr}, separators, exclude, targetElem, targetAttr,
                        respectParentheses, respectQuotes, asChildren);
 }
+
+void zGetFieldListFromStr(zcDocument* doc, std::vector<zcNamedField>& out, const std::wstring& text)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd)
+        return;
+    for (std::wstring item : zSmartSplit(text, L";", zSMARTSPLIT_TRIM | zSMARTSPLIT_SKIPEMPTY)) {
+        std::wstring attrName;
+        if (const size_t slash = item.find(L'/'); slash != std::wstring::npos) {
+            attrName = item.substr(slash + 1);
+            item.erase(slash);
+        }
+        zStrTrim(item);
+        zStrTrim(attrName);
+        zcElement* elem = dtd->FindElementByName(item.c_str());
+        if (!elem)
+            continue;
+        out.push_back({elem, attrName.empty() ? nullptr : elem->FindAttributeByName(attrName.c_str())});
+    }
+}

@@ -75,3 +75,15 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, zcAttribute* at
 /// The pieces of one value as the split sees them (exposed for the split tool's preview).
 std::vector<std::wstring> zSplitFieldValue(const std::wstring& value, const std::vector<std::wstring>& separators,
                                            bool respectParentheses, bool respectQuotes);
+
+/// One named field: an element and one of its attributes, or none for the element's content.
+struct zcNamedField
+{
+    zcElement* pElement = nullptr;
+    zcAttribute* pAttribute = nullptr;
+};
+
+/// Appends the fields that `text` names: items separated by ";", each "element" or
+/// "element/attribute" (spaces around names ignored). An item whose element the structure lacks
+/// is passed over; an attribute name the element lacks leaves the attribute none.
+void zGetFieldListFromStr(zcDocument* doc, std::vector<zcNamedField>& out, const std::wstring& text);

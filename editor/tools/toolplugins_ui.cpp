@@ -18,6 +18,7 @@
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/tools/stylefiles_ui.h"
+#include "editor/tools/xrefresolver_ui.h"
 #include "platform/shellopen.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -105,6 +106,7 @@ const std::vector<zsToolRow>& zToolTable()
          L"Images/Menu/WindowsODBC.png"},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
+        {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
         {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing_fixture.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -280,4 +281,32 @@ TEST_F(SplitFieldTest, NodeOutsideAnEntryIsRefused) {
   zDeleteTree(loose);
 }
 
+}  // namespace
+
+namespace {
+// Field lists named in text: element or element/attribute, ";" between, unknown elements dropped.
+TEST_F(EditingTest, FieldListsNamedInText) {
+  zcElement* lemma = doc->GetDTD()->FindElementByName(L"Lemma");
+  zcElement* sense = doc->GetDTD()->FindElementByName(L"Sense");
+  auto* id = new zcAttribute(sense);
+  id->SetName(L"xrid");
+  id->SetID(doc->GetDTD()->AssignTypeID());
+  sense->AddAttribute(id);
+  const struct {
+    const wchar_t* text;
+    std::vector<std::pair<zcElement*, zcAttribute*>> want;
+  } cases[] = {
+      {L"Sense/xrid", {{sense, id}}},
+      {L" Lemma ; Sense / xrid ;", {{lemma, nullptr}, {sense, id}}},
+      {L"Nosuch/xrid;Sense/nosuch", {{sense, nullptr}}},
+      {L"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<zcNamedField> got;
+    zGetFieldListFromStr(doc.get(), got, c.text);
+    std::vector<std::pair<zcElement*, zcAttribute*>> pairs;
+    for (const auto& f : got) pairs.emplace_back(f.pElement, f.pAttribute);
+    EXPECT_EQ(pairs, c.want) << zToUTF8(c.text);
+  }
+}
 }  // namespace

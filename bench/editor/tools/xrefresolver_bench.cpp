@@ -1,0 +1,144 @@
+// The cross-reference resolver in link mode: `refs` source nodes whose ID attribute names one of
+// `dests` destination IDs held by the entries (every fifth ID named by nobody, every tenth reference
+// naming no ID), resolved with its report (counter "resolver_ms"), beside Python building a
+// dictionary of the same destination values and looking every reference up in it, reading
+// excluded (counter "python_ratio": ours over Python's, both in this run). The targets: a ratio of
+// at most 3, and ten times the data within 12 times the time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/tools/xrefresolver.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double PythonSeconds(const std::filesystem::path& dests, const std::filesystem::path& refs, long& found)
+{
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys,time\n"
+        "d=open(sys.argv[1],encoding='utf-8').read().split('\\n')\n"
+        "r=open(sys.argv[2],encoding='utf-8').read().split('\\n')\n"
+        "s=time.perf_counter()\n"
+        "m={}\n"
+        "for i,v in enumerate(d): m.setdefault(v,i)\n"
+        "n=sum(1 for v in r if v in m)\n"
+        "print(time.perf_counter()-s, n)\" " +
+        dests.string() + " " + refs.string();
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(p, "%lf %ld", &seconds, &found) != 2)
+        seconds = -1;
+    return pclose(p) == 0 ? seconds : -1;
+}
+
+void BM_XrefLinkMode(benchmark::State& state)
+{
+    const int refs = static_cast<int>(state.range(0));
+    const int dests = static_cast<int>(state.range(1));
+    const std::string tag = std::to_string(getpid());
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto destFile = dir / ("zd_xref_dests_" + tag), refFile = dir / ("zd_xref_refs_" + tag);
+    double ours = 0, python = -1;
+    long found = 0;
+    zsXrefResolverResult result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zcDocument doc;
+        doc.CreateDoc(L"Zedra");
+        doc.CreateDefaultZedraDTD();
+        doc.SetupDefaultSorting();
+        auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+        doc.SetDictionary(dict);
+        dict->Create(L"Bench", L"English", 0, L"Afrikaans", 0, L"", L"");
+        zApp()->AppSetDoc(&doc);
+        zcDTD* dtd = doc.GetDTD();
+        zcElement* lemma = dtd->GetElementByID(ELEMID_ENTRY);
+        auto* id = new zcAttribute(lemma);
+        id->SetName(L"xrid");
+        id->SetID(dtd->AssignTypeID());
+        lemma->AddAttribute(id);
+        auto* xr = new zcElement(dtd);
+        xr->SetName(L"xr");
+        xr->SetID(dtd->AssignTypeID());
+        dtd->AddElement(xr);
+        auto* target = new zcAttribute(xr);
+        target->SetName(L"targetid");
+        target->SetID(dtd->AssignTypeID());
+        xr->AddAttribute(target);
+        zcLanguage* section = dict->GetLanguage(0);
+        std::ofstream df(destFile), rf(refFile);
+        for (int i = 0; i < dests; ++i) {
+            auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+            e->SetLemmaSign((L"w" + std::to_wstring(i)).c_str());
+            const std::wstring value = L"ID" + std::to_wstring(i * 5 / 4 + 1);
+            e->SetAttributeDisplayByString(id, value.c_str(), true, L",");
+            section->AddChildLast(e);
+            df << (i ? "\n" : "") << "ID" << (i * 5 / 4 + 1);
+        }
+        zcLanguage* other = dict->GetLanguage(1);
+        for (int i = 0; i < refs; ++i) {
+            auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+            e->SetLemmaSign((L"s" + std::to_wstring(i)).c_str());
+            other->AddChildLast(e);
+            zcNode* n = doc.AllocateElementByID(xr->GetID());
+            const long named = i % 10 == 9 ? -1 : (static_cast<long>(i) * 7919) % dests;
+            const std::wstring value = named < 0 ? L"none" + std::to_wstring(i) : L"ID" + std::to_wstring(named * 5 / 4 + 1);
+            n->SetAttributeDisplayByString(target, value.c_str(), true, L",");
+            e->AddChildLast(n);
+            rf << (i ? "\n" : "") << std::string(value.begin(), value.end());
+        }
+        df.close();
+        rf.close();
+        zsXrefResolverSettings s;
+        s.sElement.clear();
+        s.sFieldsLink = L"xr/targetid";
+        s.sFieldsDest = L"Lemma/xrid";
+        std::wstring report;
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        result = zResolveCrossReferences(&doc, s, report);
+        ours = std::chrono::duration<double>(Clock::now() - t0).count();
+
+        state.PauseTiming();
+        python = PythonSeconds(destFile, refFile, found);
+        zApp()->AppSetDoc(nullptr);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(destFile);
+    std::filesystem::remove(refFile);
+    if (python <= 0) {
+        state.SkipWithError("Python's matching failed");
+        return;
+    }
+    if (result.nAdded != found || result.nAdded + result.nUnmatched != refs) {
+        state.SkipWithError("the resolver and Python disagree");
+        return;
+    }
+    state.counters["refs"] = refs;
+    state.counters["added"] = result.nAdded;
+    state.counters["resolver_ms"] = ours * 1e3;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["python_ratio"] = ours / python;
+}
+BENCHMARK(BM_XrefLinkMode)
+    ->Args({50000, 100000})
+    ->Args({500000, 1000000})
+    ->ArgNames({"refs", "dests"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

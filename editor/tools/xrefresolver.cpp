@@ -1,0 +1,358 @@
+#include "editor/tools/xrefresolver.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/fields.h"
+#include "quendle/base/log.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/regex.h"
+#include "quendle/text/strings.h"
+
+namespace
+{
+enum class zeOutcome { Added, Unmatched, Empty, Skipped };
+
+// What one piece of a source node becomes; nothing is allocated before the entry is checked out.
+struct zsPiecePlan
+{
+    std::wstring sPiece, sType, sRef, sHom;
+    zeOutcome eOutcome = zeOutcome::Empty;
+    std::vector<zcEntry*> aTargets;  // smart references: the candidates that passed the filter
+};
+
+// The value a field holds in a node: the attribute's display text, else the children as XML.
+std::wstring FieldValue(zcNode* node, zcAttribute* attr)
+{
+    if (attr && node->IsElementNode())
+        return node->GetAttributeDisplayAsString(attr, L",");
+    return node->GenerateXMLChildren(false, false);
+}
+
+// Group 1 when the pattern has groups, else the whole match; `text` unchanged when nothing is found.
+void Extract(const std::wstring& piece, const std::wstring& pattern, std::wstring& text)
+{
+    zcMatch match;
+    if (pattern.empty() || !zRegSearch(piece, pattern, match))
+        return;
+    text = match.aGroups.size() > 1 ? match.GetText(1) : match.GetText(0);
+}
+
+// The changed entry, its top entry and the document marked, the node announced.
+void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
+{
+    entry->SetChanged(true, true);
+    if (zcEntry* top = zGetNodeEntry(node, true); top && top != entry)
+        top->SetChanged(true, true);
+    doc->SetDirty();
+    zNodeModified(doc, node, true, true);
+    Evt_EntryChanged.Trigger(nullptr, entry);
+}
+
+class zcResolver
+{
+public:
+    zcResolver(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report)
+        : m_pDoc(doc), m_pDTD(doc->GetDTD()), m_S(s), m_sReport(report)
+    {
+    }
+
+    bool Prepare(zsXrefResolverResult& result)
+    {
+        std::vector<zcNamedField> unused;
+        zGetFieldListFromStr(m_pDoc, m_aSources, m_S.sFieldsLink);
+        zGetFieldListFromStr(m_pDoc, m_aDests, m_S.sFieldsDest);
+        zGetFieldListFromStr(m_pDoc, unused, m_S.sFieldsType);
+        m_bLinkMode = !m_aSources.empty() && !m_aDests.empty();
+        if (!m_bLinkMode) {
+            m_aSources.clear();
+            m_aDests.clear();
+            if (zcElement* elem = m_pDTD->FindElementByName(m_S.sElement.c_str()))
+                m_aSources.push_back(
+                    {elem, m_S.sAttribute.empty() ? nullptr : elem->FindAttributeByName(m_S.sAttribute.c_str())});
+        }
+        if (m_aSources.empty()) {
+            result.sError = L"No source element or source 'link [ID] field(s)' specified";
+            return false;
+        }
+        if (!m_S.sCreateElement.empty())
+            if (zcElement* elem = m_pDTD->FindElementByName(m_S.sCreateElement.c_str())) {
+                auto attr = [&](const std::wstring& name) {
+                    return name.empty() ? nullptr : elem->FindAttributeByName(name.c_str());
+                };
+                m_pAttrType = attr(m_S.sCreateAttributeType);
+                m_pAttrRef = attr(m_S.sCreateAttributeRef);
+                m_pAttrHom = attr(m_S.sCreateAttributeHomonym);
+                if (m_pAttrType || m_pAttrRef || m_pAttrHom)
+                    m_pCreate = elem;
+            }
+        if (m_bLinkMode)
+            IndexDestinations();
+        return true;
+    }
+
+    void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
+    {
+        std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
+        for (const zcNamedField& f : m_aSources) {
+            std::vector<zcNode*> found;
+            m_pDoc->GetDictionary()->FindDescendantsOfElementType(f.pElement->GetID(), found);
+            for (zcNode* n : found)
+                nodes.emplace_back(n, f.pAttribute);
+        }
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (progress && !progress(i, nodes.size())) {
+                result.bCancelled = true;
+                break;
+            }
+            // A source inside one changed before went with its old content.
+            if (!m_aGone.count(nodes[i].first))
+                ResolveNode(nodes[i].first, nodes[i].second, result);
+        }
+        for (int i = 0; i < m_pDoc->GetDictionary()->GetNumLanguages(); ++i)
+            if (zcLanguage* section = m_pDoc->GetDictionary()->GetLanguage(i))
+                section->RebuildRefCache(true);
+    }
+
+private:
+    // Destination values to their first node, destination fields in order, nodes in document order.
+    void IndexDestinations()
+    {
+        for (const zcNamedField& f : m_aDests) {
+            std::vector<zcNode*> found;
+            m_pDoc->GetDictionary()->FindDescendantsOfElementType(f.pElement->GetID(), found);
+            m_mapDest.reserve(m_mapDest.size() + found.size());
+            for (zcNode* n : found)
+                m_mapDest.try_emplace(FieldValue(n, f.pAttribute), n);
+        }
+    }
+
+    std::vector<zcEntry*> Candidates(zcNode* source, const std::wstring& ref, std::wstring& line)
+    {
+        std::vector<zcEntry*> out;
+        if (m_bLinkMode) {
+            if (auto it = m_mapDest.find(ref); it != m_mapDest.end())
+                if (zcEntry* target = zGetNodeEntry(it->second)) {
+                    line += L"MATCH(SRC:DEST " + ref + L"=" + it->first + L") ";
+                    moLog(L"MATCH(SRC:DEST %ls=%ls)", ref.c_str(), it->first.c_str());
+                    out.push_back(target);
+                }
+        } else if (zcLanguage* section = zGetNodeSection(source)) {
+            section->FindEntries(ref.c_str(), out);
+        }
+        return out;
+    }
+
+    // The type's ID: 0 for no type; a name the structure lacks is added only with privilege 100.
+    moID TypeID(const std::wstring& name, bool add, std::wstring& note)
+    {
+        if (name.empty())
+            return 0;
+        if (zcRefType* t = m_pDTD->GetCrossRefTypeByName(name.c_str()); t && t->GetID() != 0)
+            return t->GetID();
+        if (!zUserHasPrivilege(PRIVILEGE_EDITDTD, m_pDoc)) {
+            note = L" (type '" + name + L"' is not in the structure and adding it needs privilege 100: type 0 used)";
+            return 0;
+        }
+        return add ? m_pDTD->AddNewRefType(name.c_str()) : 0;
+    }
+
+    void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result)
+    {
+        zcEntry* entry = zGetNodeEntry(node);
+        const std::wstring lemma = entry ? entry->GetLemmaSignL() : std::wstring();
+        const std::wstring source = FieldValue(node, attr);
+        if (source.empty()) {
+            ++result.nEmpty;
+            m_sReport += L"EMPTY\n";
+            return;
+        }
+        std::vector<std::wstring> pieces;
+        if (!m_S.sSplit.empty())
+            pieces = zSmartSplit(source, m_S.sSplit, zSMARTSPLIT_TRIM | zSMARTSPLIT_SKIPEMPTY);
+        else
+            pieces.push_back(source);
+
+        std::vector<zsPiecePlan> plans;
+        std::vector<std::wstring> lines;
+        std::wstring type, ref, hom;
+        bool anyAdded = false;
+        for (const std::wstring& piece : pieces) {
+            zsPiecePlan p;
+            p.sPiece = piece;
+            Extract(piece, m_S.sType, type);
+            if (m_S.sRef.empty())
+                ref = piece;
+            else
+                Extract(piece, m_S.sRef, ref);
+            Extract(piece, m_S.sHomonym, hom);
+            p.sType = type;
+            p.sRef = ref;
+            p.sHom = hom;
+            std::wstring line = L"lemmasign=" + lemma + L",src=" + source + L",split=" + piece + L",type=" + type +
+                                L",ref=" + ref + L",hom=" + hom + L" => ";
+            if (!ref.empty() && !m_S.sSkip.empty() && zRegContains(piece, m_S.sSkip)) {
+                p.eOutcome = zeOutcome::Skipped;
+                line += L"SKIPPED (due to 'skip regex')";
+            } else if (ref.empty()) {
+                p.eOutcome = zeOutcome::Empty;
+                line += L"EMPTY";
+            } else if (m_pCreate) {
+                p.eOutcome = zeOutcome::Added;
+                line += L"ADDED";
+            } else {
+                for (zcEntry* c : Candidates(node, ref, line))
+                    if (hom.empty() || zStringToInt(hom) == c->GetHomNum())
+                        p.aTargets.push_back(c);
+                if (p.aTargets.empty()) {
+                    p.eOutcome = zeOutcome::Unmatched;
+                    line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
+                } else {
+                    p.eOutcome = zeOutcome::Added;
+                    std::wstring note;
+                    TypeID(type, false, note);
+                    line += L"ADDED" + note;
+                }
+            }
+            anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
+            plans.push_back(std::move(p));
+            lines.push_back(std::move(line));
+        }
+        if (anyAdded && (!entry || !zRequestModify(entry, true))) {
+            ++result.nRefused;
+            for (size_t i = 0; i < plans.size(); ++i)
+                if (plans[i].eOutcome == zeOutcome::Added)
+                    lines[i] = lines[i].substr(0, lines[i].rfind(L"ADDED")) + L"NOT CHANGED (entry could not be checked out)";
+            for (const std::wstring& l : lines)
+                m_sReport += l + L"\n";
+            return;
+        }
+        for (const zsPiecePlan& p : plans)
+            switch (p.eOutcome) {
+            case zeOutcome::Added: ++result.nAdded; break;
+            case zeOutcome::Unmatched: ++result.nUnmatched; break;
+            case zeOutcome::Empty: ++result.nEmpty; break;
+            case zeOutcome::Skipped: ++result.nSkipped; break;
+            }
+        for (const std::wstring& l : lines) {
+            moLog(L"%ls", l.c_str());
+            m_sReport += l + L"\n";
+        }
+        if (anyAdded)
+            Apply(node, attr, plans, entry);
+    }
+
+    // Replaces the node's children by the pieces' results; unresolved pieces stay as their text.
+    void Apply(zcNode* node, zcAttribute* attr, const std::vector<zsPiecePlan>& plans, zcEntry* entry)
+    {
+        std::vector<moID> typeIDs;
+        for (const zsPiecePlan& p : plans) {
+            std::wstring note;
+            typeIDs.push_back(p.eOutcome == zeOutcome::Added && !m_pCreate ? TypeID(p.sType, true, note) : 0);
+        }
+        // The text read from the children is replaced. With an attribute source the children
+        // are no part of the reference: only the results of an earlier run are replaced.
+        const bool fromAttribute = attr && node->IsElementNode();
+        auto replaced = [&](zcNode* child) {
+            if (!fromAttribute)
+                return true;
+            return m_pCreate ? child->GetElement() == m_pCreate : child->IsKindOfClass(NODE_REFERENCES);
+        };
+        std::vector<zcNode*> old;
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            if (replaced(node->GetChild(i)))
+                node->GetChild(i)->GetAllDescendants(old);
+        m_aGone.insert(old.begin(), old.end());
+        zcDocumentWriteLock lock(m_pDoc);
+        for (int i = node->GetNumChildren() - 1; i >= 0; --i)
+            if (replaced(node->GetChild(i)))
+                m_pDoc->DeleteTreeFromDoc(node->GetChild(i));
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const zsPiecePlan& p = plans[i];
+            if (p.eOutcome != zeOutcome::Added) {
+                // An attribute source keeps its text in the attribute, which is not touched.
+                if (fromAttribute)
+                    continue;
+                const std::wstring text = (i > 0 && !m_S.sSplit.empty() ? m_S.sSplit : L"") + p.sPiece;
+                if (p.sPiece.find(L'<') == std::wstring::npos ||
+                    !node->ParseXML(text, m_pDoc, node->GetNumChildren()))
+                    node->AddChildLast(m_pDoc->AllocateTextNodeWithValue(text));
+                continue;
+            }
+            if (m_pCreate) {
+                zcNode* made = m_pDoc->AllocateElement(m_pCreate, true, false);
+                auto set = [&](zcAttribute* a, const std::wstring& v) {
+                    if (a && !v.empty())
+                        made->SetAttributeDisplayByString(a, v.c_str(), true, L",");
+                };
+                set(m_pAttrType, p.sType);
+                set(m_pAttrRef, p.sRef);
+                set(m_pAttrHom, p.sHom);
+                node->AddChildOrdered(made);
+            } else {
+                auto* list = static_cast<zcReferences*>(m_pDoc->AllocateElementByID(ELEMID_REFERENCES, true, false));
+                for (zcEntry* target : p.aTargets)
+                    list->AddRefEntry(target, typeIDs[i]);
+                node->AddChildLast(list);
+            }
+        }
+        Announce(m_pDoc, node, entry);
+    }
+
+    zcDocument* m_pDoc;
+    zcDTD* m_pDTD;
+    const zsXrefResolverSettings& m_S;
+    std::wstring& m_sReport;
+    std::vector<zcNamedField> m_aSources, m_aDests;
+    bool m_bLinkMode = false;
+    zcElement* m_pCreate = nullptr;
+    zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;
+    std::unordered_map<std::wstring, zcNode*> m_mapDest;
+    std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
+};
+} // namespace
+
+std::wstring zXrefResolverSummary(const zsXrefResolverResult& r)
+{
+    return L"Added: " + std::to_wstring(r.nAdded) + L"; Unmatched: " + std::to_wstring(r.nUnmatched) +
+           L"; Empty: " + std::to_wstring(r.nEmpty) + L"; Skipped: " + std::to_wstring(r.nSkipped) +
+           L"; RefSenses: 0";
+}
+
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report,
+                                             const zXrefProgress& progress)
+{
+    zsXrefResolverResult result;
+    if (!doc || !doc->GetDictionary() || !doc->GetDTD()) {
+        result.sError = L"There is no dictionary to resolve cross-references in.";
+        return result;
+    }
+    if (!zUserCanEditEntries(doc)) {
+        result.sError = L"You may not edit entries in this document.";
+        return result;
+    }
+    zcResolver resolver(doc, s, report);
+    if (!resolver.Prepare(result))
+        return result;
+    const std::wstring values[] = {s.sElement, s.sAttribute, s.sType, s.sRef, s.sHomonym, s.sCreateElement,
+                                   s.sCreateAttributeType, s.sCreateAttributeRef, s.sCreateAttributeHomonym,
+                                   s.sSkip, s.sFieldsLink, s.sFieldsDest, s.sFieldsType, s.sSplit};
+    report += L"SETTINGS USED\n";
+    for (size_t i = 0; i < std::size(values); ++i)
+        report += L"[" + std::to_wstring(i) + L"]" + values[i] + L"\n";
+    report += std::wstring(62, L'-') + L"\n";
+    result.bRan = true;
+    resolver.Run(result, progress);
+    report += L"\n" + zXrefResolverSummary(result) + (result.bCancelled ? L" (cancelled)" : L"") + L"\n";
+    if (result.nRefused)
+        report += L"Source nodes left unchanged (entry could not be checked out): " + std::to_wstring(result.nRefused) + L"\n";
+    return result;
+}

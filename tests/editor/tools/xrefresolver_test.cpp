@@ -1,0 +1,324 @@
+#include "editor/tools/xrefresolver.h"
+
+#include "quendle/model/dtd.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
+#include "quendle/model/user.h"
+#include "tests/Shared/editing/editing_fixture.h"
+
+namespace {
+
+class XrefResolverTest : public EditingTest {
+protected:
+  zcElement* xr = nullptr;
+  zcAttribute* target = nullptr;
+  zcEntry *huis1 = nullptr, *huis2 = nullptr, *boom = nullptr;
+
+  void SetUp() override {
+    EditingTest::SetUp();
+    xr = NewElem(L"xr");
+    target = NewAttr(xr, L"targetid");
+    Elem(L"Lemma")->AddChildElement(xr, CHILD_ZEROORMORE, 0);
+    xr->AddChildElement(Elem(L"References"), CHILD_ZEROORMORE, 0);
+    huis1 = Entry(en, L"huis");
+    huis1->SetHomNum(1);
+    huis2 = Entry(en, L"huis");
+    huis2->SetHomNum(2);
+    boom = Entry(en, L"boom");
+  }
+
+  // A source node with text under a new entry "bron".
+  zcNode* Source(const wchar_t* text) {
+    zcNode* n = Child(Entry(en, L"bron"), xr->GetID());
+    if (*text) Text(n, text);
+    return n;
+  }
+
+  static std::vector<zcEntry*> Targets(zcNode* child) {
+    std::vector<zcEntry*> out;
+    auto* refs = dynamic_cast<zcReferences*>(child);
+    for (int i = 0; refs && i < refs->GetNumRefEntries(); ++i) out.push_back(refs->GetRefEntry(i));
+    return out;
+  }
+
+  zcUser* LogOnUserWith(std::initializer_list<int> privileges) {
+    zcUserManager* um = doc->GetUserManager();
+    um->SetHashIterations(1000);
+    zcUser* u = um->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    for (int p : {100, 200, 300, 301, 302, 400}) u->RemovePrivilege(p);
+    for (int p : privileges) u->SetPrivilege(p);
+    um->SetEnabled(true);
+    um->ForceLogon(u);
+    return u;
+  }
+
+  zsXrefResolverSettings Settings() {
+    zsXrefResolverSettings s;
+    s.sElement = L"xr";
+    s.sRef = L"^([^\\s0-9:]+)";
+    s.sHomonym = L"(\\d+)$";
+    return s;
+  }
+};
+
+// The type found in the first piece is carried to the second; both lists stay in piece order and
+// the node's old text goes.
+TEST_F(XrefResolverTest, TypeOfTheFirstPieceCarriesToTheSecond) {
+  zcNode* n = Source(L"syn:huis, boom");
+  auto s = Settings();
+  s.sSplit = L",";
+  s.sType = L"^(\\w+):";
+  s.sRef = L"([^\\s0-9:]+)\\s*\\d*$";
+  s.sHomonym = L"";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  EXPECT_EQ(r.nAdded, 2);
+  ASSERT_EQ(n->GetNumChildren(), 2);
+  EXPECT_EQ(Targets(n->GetChild(0)), (std::vector<zcEntry*>{huis1, huis2}));
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{boom});
+  zcRefType* syn = doc->GetDTD()->GetCrossRefTypeByName(L"syn");
+  ASSERT_NE(syn, nullptr);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(static_cast<zcReferences*>(n->GetChild(i))->GetNumRefEntriesOfType(syn->GetID()), 2 - i) << i;
+  EXPECT_NE(report.find(L"split=boom,type=syn,ref=boom,hom= => ADDED"), std::wstring::npos) << report;
+  EXPECT_TRUE(zGetNodeEntry(n)->HasChanged());
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+// Homonym numbers filter the candidates; a filter that leaves none counts as unmatched and keeps
+// the text; unresolved pieces stay as text beside the results, in piece order.
+TEST_F(XrefResolverTest, HomonymsAndUnresolvedPieces) {
+  const struct {
+    const wchar_t* text;
+    std::vector<std::wstring> children;  // "->lemma/hom" for a list, text otherwise
+    int added, unmatched;
+  } cases[] = {
+      {L"huis 2", {L"->huis/2"}, 1, 0},
+      {L"huis", {L"->huis/1 huis/2"}, 1, 0},
+      {L"huis 3", {L"huis 3"}, 0, 1},
+      {L"nergens, huis 1", {L"nergens", L"->huis/1"}, 1, 1},
+      // A homonym number found carries to the later pieces, so "boom" goes first.
+      {L"boom, nergens, huis 1", {L"->boom/0", L",nergens", L"->huis/1"}, 2, 1},
+      {L"huis 1, boom", {L"->huis/1", L",boom"}, 1, 1},
+      // Greek and Han headwords are matched exactly, as typed.
+      {L"\u03bf\u1f30\u03ba\u03af\u03b1, \u623f\u5b50", {L"->\u03bf\u1f30\u03ba\u03af\u03b1/0", L"->\u623f\u5b50/0"}, 2, 0},
+      {L"\u03bf\u03b9\u03ba\u03b9\u03b1", {L"\u03bf\u03b9\u03ba\u03b9\u03b1"}, 0, 1},
+  };
+  Entry(en, L"\u03bf\u1f30\u03ba\u03af\u03b1");
+  Entry(en, L"\u623f\u5b50");
+  for (const auto& c : cases) {
+    zcNode* n = Source(c.text);
+    auto s = Settings();
+    s.sSplit = L",";
+    std::wstring report;
+    const auto r = zResolveCrossReferences(doc.get(), s, report);
+    EXPECT_EQ(r.nAdded, c.added) << c.text;
+    EXPECT_EQ(r.nUnmatched, c.unmatched) << c.text;
+    std::vector<std::wstring> got;
+    for (int i = 0; i < n->GetNumChildren(); ++i) {
+      zcNode* ch = n->GetChild(i);
+      if (dynamic_cast<zcReferences*>(ch)) {
+        std::wstring t = L"->";
+        for (zcEntry* e : Targets(ch))
+          t += (t.size() > 2 ? L" " : L"") + e->GetLemmaSignL() + L"/" + std::to_wstring(e->GetHomNum());
+        got.push_back(t);
+      } else {
+        got.push_back(ch->GenerateXML(true, false, false));
+      }
+    }
+    EXPECT_EQ(got, c.children) << c.text;
+    EXPECT_EQ(zGetNodeEntry(n)->HasChanged(), c.added > 0) << c.text;
+    n->GetParent()->RemoveChild(n);
+  }
+}
+
+// Link mode: the first destination whose ID equals the reference wins, fields in their order.
+TEST_F(XrefResolverTest, LinkModeFirstDestinationWins) {
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  zcAttribute* senseId = NewAttr(Elem(L"Sense"), L"xrid");
+  // Made after the ID fields exist, so that they carry them.
+  zcEntry* kat = Entry(en, L"kat");
+  zcEntry* muis = Entry(en, L"muis");
+  kat->SetAttributeDisplayByString(lemmaId, L"A7", true, L",");
+  muis->SetAttributeDisplayByString(lemmaId, L"A7", true, L",");
+  zcNode* sense = Child(boom, ELEMID_SENSE);
+  sense->SetAttributeDisplayByString(senseId, L"A7", true, L",");
+  zcNode* n = Source(L"old text");
+  n->SetAttributeDisplayByString(target, L"A7", true, L",");
+  zsXrefResolverSettings s;
+  s.sElement = L"";
+  s.sFieldsLink = L"xr/targetid";
+  s.sFieldsDest = L"Sense/xrid; Lemma/xrid";
+  std::wstring report;
+  auto r = zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  // The attribute source's node keeps its text; the list comes after it.
+  ASSERT_EQ(n->GetNumChildren(), 2);
+  EXPECT_EQ(n->GetChild(0)->GenerateXML(true, false, false), L"old text");
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{boom});
+  EXPECT_NE(report.find(L"MATCH(SRC:DEST A7=A7)"), std::wstring::npos) << report;
+  // Lemma first: the first entry in document order holding the ID wins; the source attribute
+  // keeps its value.
+  s.sFieldsDest = L"Lemma/xrid;Sense/xrid";
+  r = zResolveCrossReferences(doc.get(), s, report);
+  // A second run replaces the first run's list.
+  ASSERT_EQ(n->GetNumChildren(), 2);
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{kat}) << report;
+  EXPECT_EQ(n->GetAttributeDisplayAsString(target, L","), L"A7");
+  // An ID nobody holds, or one only a prefix of another: no match, the node keeps its list.
+  n->SetAttributeDisplayByString(target, L"A", true, L",");
+  r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nUnmatched, 1);
+  EXPECT_EQ(Targets(n->GetChild(1)), std::vector<zcEntry*>{kat});
+  (void)muis;
+  EXPECT_TRUE(box.messages.empty());  // per-reference matches are not shown one by one
+}
+
+// A destination element gets the pieces as attributes; without any of its attributes smart
+// references are made instead.
+TEST_F(XrefResolverTest, DestinationElementOrSmartReferences) {
+  zcElement* dest = NewElem(L"see");
+  zcAttribute* dType = NewAttr(dest, L"kind");
+  zcAttribute* dRef = NewAttr(dest, L"word");
+  zcAttribute* dHom = NewAttr(dest, L"hom");
+  xr->AddChildElement(dest, CHILD_ZEROORMORE, 0);
+  zcNode* n = Source(L"huis 2");
+  auto s = Settings();
+  s.sCreateElement = L"see";
+  s.sCreateAttributeRef = L"word";
+  s.sCreateAttributeHomonym = L"hom";
+  std::wstring report;
+  zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_EQ(n->GetNumChildren(), 1);
+  zcNode* made = n->GetChild(0);
+  EXPECT_EQ(made->GetElement(), dest);
+  EXPECT_EQ(made->GetAttributeDisplayAsString(dRef, L","), L"huis");
+  EXPECT_EQ(made->GetAttributeDisplayAsString(dHom, L","), L"2");
+  EXPECT_EQ(made->GetAttributeDisplayAsString(dType, L","), L"");
+  EXPECT_TRUE(zGetNodeEntry(n)->HasChanged());
+
+  zcNode* m = Source(L"boom");
+  s.sCreateAttributeRef = L"nothing";
+  s.sCreateAttributeHomonym = L"";
+  s.sElement = L"xr";
+  n->GetParent()->RemoveChild(n);
+  zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_EQ(m->GetNumChildren(), 1);
+  EXPECT_EQ(Targets(m->GetChild(0)), std::vector<zcEntry*>{boom});
+}
+
+// Empty wins over Skip; Skip keeps the piece; the summary always says no sense references.
+TEST_F(XrefResolverTest, EmptySkippedAndSummary) {
+  zcNode* n = Source(L"12, cf. boom, huis");
+  Source(L"");
+  auto s = Settings();
+  s.sSplit = L",";
+  s.sSkip = L"cf\\.|12";
+  s.sHomonym = L"";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nEmpty, 2);  // "12" has no reference, and the empty node
+  EXPECT_EQ(r.nSkipped, 1);
+  EXPECT_EQ(r.nAdded, 1);
+  EXPECT_EQ(zXrefResolverSummary(r), L"Added: 1; Unmatched: 0; Empty: 2; Skipped: 1; RefSenses: 0");
+  ASSERT_EQ(n->GetNumChildren(), 3);
+  EXPECT_EQ(n->GetChild(0)->GenerateXML(true, false, false), L"12");
+  EXPECT_EQ(n->GetChild(1)->GenerateXML(true, false, false), L",cf. boom");
+  const std::wstring tail = L"\nAdded: 1; Unmatched: 0; Empty: 2; Skipped: 1; RefSenses: 0\n";
+  ASSERT_GE(report.size(), tail.size());
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+  EXPECT_EQ(report.rfind(L"SETTINGS USED\n[0]xr\n", 0), 0u);
+}
+
+// A new type needs privilege 100; a refused check-out leaves the node as it was.
+TEST_F(XrefResolverTest, TypeWithoutPrivilegeAndRefusedCheckout) {
+  LogOnUserWith({300, 301, 302});
+  zcNode* n = Source(L"ant:boom");
+  auto s = Settings();
+  s.sType = L"^(\\w+):";
+  s.sRef = L":(\\w+)";
+  std::wstring report;
+  auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nAdded, 1);
+  EXPECT_EQ(doc->GetDTD()->GetCrossRefTypeByName(L"ant"), nullptr);
+  ASSERT_EQ(n->GetNumChildren(), 1);
+  EXPECT_EQ(static_cast<zcReferences*>(n->GetChild(0))->GetNumRefEntriesOfType(0), 1);
+  EXPECT_NE(report.find(L"needs privilege 100"), std::wstring::npos) << report;
+
+  zcNode* m = Source(L"boom");
+  UseDriver(true);
+  gate.refused.insert(zGetNodeEntry(m));
+  report.clear();
+  r = zResolveCrossReferences(doc.get(), Settings(), report);
+  EXPECT_EQ(r.nRefused, 1);
+  EXPECT_EQ(m->GetNumChildren(), 1);
+  EXPECT_EQ(m->GetChild(0)->GenerateXML(true, false, false), L"boom");
+  EXPECT_FALSE(zGetNodeEntry(m)->HasChanged());
+  EXPECT_NE(report.find(L"NOT CHANGED (entry could not be checked out)"), std::wstring::npos) << report;
+}
+
+// With an attribute source the node's children are not the reference and stay: only the result
+// is added after them.
+TEST_F(XrefResolverTest, AnAttributeSourceKeepsTheNodesChildren) {
+  zcAttribute* ety = Elem(L"Lemma")->FindAttributeByName(L"Etymology");
+  ASSERT_NE(ety, nullptr);
+  zcEntry* e = EntryWithTEs(en, L"kasteel", {L"castle"});
+  e->SetAttributeDisplayByString(ety, L"huis 2", true, L",");
+  zsXrefResolverSettings s = Settings();
+  s.sElement = L"Lemma";
+  s.sAttribute = L"Etymology";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nAdded, 1);
+  ASSERT_EQ(e->GetNumChildren(), 2);
+  EXPECT_EQ(e->GetChild(0)->GetElementTypeID(), static_cast<moID>(ELEMID_SENSE));
+  EXPECT_EQ(e->GetChild(0)->GenerateXMLChildren(false, false), L"<TE>castle</TE>");
+  EXPECT_EQ(Targets(e->GetChild(1)), std::vector<zcEntry*>{huis2});
+  EXPECT_EQ(e->GetAttributeDisplayAsString(ety, L","), L"huis 2");
+}
+
+// A source node inside another that is resolved first goes with the outer one's old content and
+// is not looked at again.
+TEST_F(XrefResolverTest, ASourceInsideAResolvedSourceIsPassedOver) {
+  zcNode* outer = Source(L"boom ");
+  zcNode* inner = Child(outer, xr->GetID());
+  Text(inner, L"huis 1");
+  auto s = Settings();
+  s.sRef = L"^(\\w+)";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_EQ(r.nAdded, 1);
+  ASSERT_EQ(outer->GetNumChildren(), 1);
+  EXPECT_EQ(Targets(outer->GetChild(0)), std::vector<zcEntry*>{boom});
+  EXPECT_EQ(r.nRefused, 0);
+  EXPECT_EQ(r.nUnmatched + r.nEmpty + r.nSkipped, 0);
+  EXPECT_EQ(report.find(L"=> "), report.rfind(L"=> ")) << report;  // one decision only
+}
+
+// Refusals before anything is looked at, and a cancel between nodes.
+TEST_F(XrefResolverTest, RefusalsAndCancel) {
+  std::wstring report;
+  auto s = Settings();
+  s.sElement = L"nosuch";
+  auto r = zResolveCrossReferences(doc.get(), s, report);
+  EXPECT_FALSE(r.bRan);
+  EXPECT_EQ(r.sError, L"No source element or source 'link [ID] field(s)' specified");
+  EXPECT_TRUE(report.empty());
+
+  zcNode* a = Source(L"boom");
+  zcNode* b = Source(L"huis 1");
+  r = zResolveCrossReferences(doc.get(), Settings(), report,
+                              [](size_t done, size_t) { return done < 1; });
+  EXPECT_TRUE(r.bCancelled);
+  EXPECT_EQ(r.nAdded, 1);
+  EXPECT_EQ(Targets(a->GetChild(0)), std::vector<zcEntry*>{boom});
+  EXPECT_EQ(b->GetChild(0)->GenerateXML(true, false, false), L"huis 1");
+
+  LogOnUserWith({});
+  r = zResolveCrossReferences(doc.get(), Settings(), report);
+  EXPECT_FALSE(r.bRan);
+  EXPECT_FALSE(r.sError.empty());
+}
+
+}  // namespace
