@@ -131,6 +131,30 @@ std::wstring zBatchSummaryText(const zsBatchSummary& summary, const std::vector<
     return out;
 }
 
+std::vector<zcAttribute*> zMergeRestrictionAttributes(zcDocument* other)
+{
+    std::vector<zcAttribute*> out;
+    zcElement* entry = other && other->GetDTD() ? other->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
+    if (!entry)
+        return out;
+    for (unsigned i = 0; i < entry->GetNumChildren(); ++i)
+        if (zcElement* child = entry->GetChildElement(i))
+            for (unsigned a = 0; a < child->GetNumAttributes(); ++a)
+                if (zcAttribute* attr = child->GetAttribute(a); attr && attr->IsListType() && attr->GetList())
+                    out.push_back(attr);
+    return out;
+}
+
+void zSetMergeRestriction(std::vector<zsMergeRestriction>& restrictions, zcAttribute* attr, int itemID, bool on)
+{
+    const zsMergeRestriction pair{attr, itemID};
+    auto it = std::find(restrictions.begin(), restrictions.end(), pair);
+    if (on && it == restrictions.end())
+        restrictions.push_back(pair);
+    else if (!on && it != restrictions.end())
+        restrictions.erase(it);
+}
+
 std::vector<zcEntry*> zCompareTagTargets(const std::vector<zsCompareItem*>& listedRows)
 {
     std::vector<zcEntry*> out;
@@ -298,7 +322,7 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
         entry->SetChanged(true, false);
         entry->SetNew(true, false);
         if (section->InsertEntry(entry) < 0) {
-            doc->DeleteTreeFromDoc(entry);
+            doc->DeleteTreeFromMem(entry);
             return zeMergeOutcome::Stopped;
         }
         ++m_Engine.m_nAdded;

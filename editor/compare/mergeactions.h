@@ -107,6 +107,12 @@ struct zsBatchSummary
 /// refused labels.
 std::wstring zBatchSummaryText(const zsBatchSummary& summary, const std::vector<std::wstring>& texts);
 
+/// The list attributes a merge may be restricted by: of each element type the entry element of
+/// `other` allows as a child, each attribute that has a list, in structure order.
+std::vector<zcAttribute*> zMergeRestrictionAttributes(zcDocument* other);
+/// Ticks (adds, once) or unticks (removes) the restriction to item `itemID` of `attr`.
+void zSetMergeRestriction(std::vector<zsMergeRestriction>& restrictions, zcAttribute* attr, int itemID, bool on);
+
 /// The entries of the listed rows that have a current entry, in list order (what Tag tags).
 std::vector<zcEntry*> zCompareTagTargets(const std::vector<zsCompareItem*>& listedRows);
 

@@ -159,25 +159,26 @@ TEST(MergeActions, AddTakesAnOtherOnlyEntryInAndTurnsItsRowIntoAPair)
 TEST(MergeActions, AddOnADifferentPairAddsAHomonymAndARowAfterTheRunOfItsLemmaSign)
 {
     zsPair p;
-    p.current.Add(L"bank", L"oever");
     p.current.Add(L"bank", L"bank");
+    p.current.Add(L"bank", L"oever");
     p.current.Add(L"cat", L"kat");
-    p.other.Add(L"bank", L"oever");
     p.other.Add(L"bank", L"zitbank");
+    p.other.Add(L"bank", L"oever");
     p.other.Add(L"cat", L"kat");
     p.Compare();
-    ASSERT_EQ(Rows(*p.engine), "=bank [1] ~bank [2] =cat");
+    ASSERT_EQ(Rows(*p.engine), "~bank [1] =bank [2] =cat");
 
+    // The new homonym goes after the others, which keep their numbers and their pairs.
     zsCompareItem* added = nullptr;
-    ASSERT_EQ(p.actions->Add(p.engine->Items()[1].get(), &added), zeMergeOutcome::Done);
+    ASSERT_EQ(p.actions->Add(p.engine->Items()[0].get(), &added), zeMergeOutcome::Done);
     ASSERT_NE(added, nullptr);
     std::vector<zcEntry*> banks = p.current.section->FindEntries(L"bank");
     ASSERT_EQ(banks.size(), 3u);
-    EXPECT_EQ(banks[2]->GetHomNum(), 3);  // renumbered by the section
-    EXPECT_EQ(TEs(banks[2]), "zitbank");
+    EXPECT_EQ(TEs(banks[0]) + " " + TEs(banks[1]) + " " + TEs(banks[2]), "bank oever zitbank");
+    EXPECT_EQ(banks[2]->GetHomNum(), 3);
     EXPECT_EQ(added->pNode, banks[2]);
     EXPECT_EQ(p.engine->Items()[2].get(), added);
-    EXPECT_EQ(Rows(*p.engine), "=bank [1] ~bank [2] <bank [3] =cat");
+    EXPECT_EQ(Rows(*p.engine), "~bank [1] =bank [2] <bank [3] =cat");
     EXPECT_EQ(Counters(*p.engine), "same 2, different 1, current 1, other 0");
     EXPECT_EQ(p.engine->FindItem(banks[2]), added);
 }

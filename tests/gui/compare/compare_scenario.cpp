@@ -619,7 +619,8 @@ class CCompareScenarioApp : public CScenarioApp
         Check(title.find(lr) != std::string::npos, "the title gives the entries of both sections");
         Check(list->GetItemCount() == total, "the list has Python's " + std::to_string(total) + " rows (" +
                                                  std::to_string(list->GetItemCount()) + ")");
-        Check(dlg->GetNotebook()->GetPageCount() == 3, "the action, settings and structure-definition pages");
+        Check(dlg->GetNotebook()->GetPageCount() == 5,
+              "the action, settings, batch-merge, merge-restrictions and structure-definition pages");
         Check(dlg->GetIcon().IsOk(), "the window has the compare icon");
 
         // 2. A click on a differing row; a Ctrl+click on an other-only row.
