@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The merge actions on the FreeDict pair (compare_scenario.cpp, run "merge"): single rows by their
+# buttons and Ctrl+Insert, the batch "add all" cancelled half-way and run again, File > Save and the
+# saved file opened again. Python then holds its native XML export against the two files the
+# compare started from: every other-only entry is there with the other's content and key, every
+# current-only entry is unchanged (the one deleted is gone), and comparing again leaves no
+# other-only row.
+# usage: merge.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
+check=compare-merge
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+prog=$1 sample=$2 scripts=$3
+for d in eng-nld nld-eng; do
+  [ -f /usr/share/dictd/freedict-$d.index ] || fail "dict-freedict-$d is not installed (scripts/install-deps)"
+done
+work=$tmp/work
+mkdir -p "$work"
+python3 "$scripts/freedict_pair.py" "$sample" "$work" || fail "the two dictionaries could not be made"
+export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
+export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
+
+ZD_COMPARE_RUN=merge timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out" "$rc" "its native XML export is written" "merge"
+python3 - "$scripts" "$work" <<'PY' || fail "the saved dictionary does not hold what the merge took over"
+import sys
+sys.path.insert(0, sys.argv[1])
+from native_compare import entries
+work = sys.argv[2]
+before, other, merged = (entries(work + "/" + n) for n in ("current.xml", "other.xml", "merged.xml"))
+touched = {}
+for line in open(work + "/touched.txt", encoding="utf-8"):
+    what, lemma, hom = line.rstrip("\n").split("\t")
+    touched[(lemma, int(hom))] = what
+faults = []
+for key, sig in other.items():
+    if key not in before and merged.get(key) != sig:
+        faults.append("other-only %s: %s" % (key, "missing" if key not in merged else "not the other's content"))
+for key, sig in before.items():
+    if key in other:
+        continue
+    if touched.get(key) == "deleted":
+        if key in merged:
+            faults.append("deleted %s is still there" % (key,))
+    elif merged.get(key) != sig:
+        faults.append("current-only %s changed" % (key,))
+for key, what in touched.items():
+    if what == "replaced" and merged.get(key) != other.get(key):
+        faults.append("replaced %s is not the other's entry" % (key,))
+again = sorted(k for k in other if k not in merged)
+if again:
+    faults.append("%d other-only rows after the merge, e.g. %s" % (len(again), again[:3]))
+added = sum(1 for k in other if k not in before)
+print("other-only entries taken over: %d; rows checked: %d" % (added, len(merged)), file=sys.stderr)
+if faults:
+    sys.exit("\n".join(faults[:20]))
+PY
+
+echo "compare-merge: single rows, the batch cancelled half-way and run again, saved and read again by Python"
+exit 0
