@@ -164,6 +164,15 @@ int CountOf(const std::wstring& text, const std::wstring& what)
     return n;
 }
 
+/// Whether the program's log holds `text`.
+bool LogHas(const std::string& text)
+{
+    std::ifstream in(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str().find(text) != std::string::npos;
+}
+
 /// How many times the program's log says it compared.
 int ComparesLogged()
 {
@@ -582,21 +591,73 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
     Check(engine.m_nOnlyInOther == 0, "no other-only row is left");
     touched.close();
 
-    // File > Save, then the saved file read again and exported for Python.
-    dlg->Close();
-    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
-    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
-    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
-    {
-        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
-        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
-        Settle(10);
+    // The compare script through the real file chooser: one that returns, one that raises.
+    std::ofstream(Work("fine.lua")) << "function Compare(DOCLeft, DOCRight)\n  return 0\nend\n";
+    std::ofstream(Work("broken.lua")) << "function Compare(DOCLeft, DOCRight)\n  error('no luck here')\nend\n";
+    for (const char* name : {"fine.lua", "broken.lua"}) {
+        const int compares = ComparesLogged();
+        zsMergeAnswers answers;
+        std::ofstream(Work("answer.new")) << Work(name).string() << "\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        ClickCentreNoWait(dlg->FindWindowByName("CompareScript"));
+        Check(SettleUntil([&] { return ComparesLogged() > compares; }, 2000),
+              std::string(name) + ": the compare is built again after the script");
+        Settle(5);
+        Check(LogHas("LuaExec:" + Work(name).string()), std::string(name) + ": the log shows the script's run");
+        if (std::string(name) == "broken.lua")
+            Check(LogHas("Ret[") && LogHas("no luck here"), "the script's error is shown as Ret[...]");
     }
-    frame->OpenDocument(currentFile.wstring(), true, false);
-    zApp()->SetNoUserInteraction(false);
-    if (Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved dictionary open", 4000),
-              "the saved dictionary opens again"))
-        Check(zWriteNativeXMLFile(g_pDoc, Work("merged.xml").wstring()), "its native XML export is written");
+
+    // File > Save, then the saved file read again and exported for Python.
+    const auto saveAndReadAgain = [&](const char* exportName) {
+        dlg->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+        Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000),
+              "the document is saved");
+        {
+            DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+            Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+            Settle(10);
+        }
+        frame->OpenDocument(currentFile.wstring(), true, false);
+        zApp()->SetNoUserInteraction(false);
+        return Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved dictionary open", 4000),
+                     "the saved dictionary opens again") &&
+               Check(zWriteNativeXMLFile(g_pDoc, Work(exportName).wstring()),
+                     std::string(exportName) + ": the native XML export of what was read is written");
+    };
+    if (!saveAndReadAgain("merged.xml"))
+        return;
+
+    // "Replace always" over a new compare: every pair the same afterwards (merge.sh asks Python).
+    std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the second compare window", 4000);
+    if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a second compare lists the differing pairs"))
+        return;
+    dlg->GetNotebook()->SetSelection(2);
+    Settle(5);
+    auto* always = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_REPLACEALL_ALWAYS"));
+    auto* merge = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_MERGEALL"));
+    ClickWindow(merge, 8);
+    WaitUntil([&] { return merge->GetValue(); }, "merge all ticked");
+    ClickWindow(always, 8);
+    Check(WaitUntil([&] { return always->GetValue() && !merge->GetValue(); }, "replace always ticked"),
+          "ticking replace always unticks merge all");
+    const int different = dlg->GetEngine().m_nDifferent;
+    {
+        zsMergeAnswers answers;
+        ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
+        SettleUntil([&] { return SummaryCount(answers.texts, "Replaced") >= 0; }, 6000);
+        Settle(5);
+        Check(SummaryCount(answers.texts, "Replaced") == different,
+              "the batch replaced every differing pair: " + std::to_string(SummaryCount(answers.texts, "Replaced")));
+    }
+    Check(dlg->GetEngine().m_nDifferent == 0, "no differing pair is left: " + TitleOf(dlg));
+    saveAndReadAgain("replaced.xml");
 }
 
 /// The next save dialog is answered with `path` typed over its name.

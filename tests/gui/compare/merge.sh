@@ -22,7 +22,7 @@ export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
 
 ZD_COMPARE_RUN=merge timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
-checks_ran "$tmp/out" "$rc" "its native XML export is written" "merge"
+checks_ran "$tmp/out" "$rc" "replaced.xml: the native XML export of what was read is written" "merge"
 python3 - "$scripts" "$work" <<'PY' || fail "the saved dictionary does not hold what the merge took over"
 import sys
 sys.path.insert(0, sys.argv[1])
@@ -53,6 +53,11 @@ if again:
     faults.append("%d other-only rows after the merge, e.g. %s" % (len(again), again[:3]))
 added = sum(1 for k in other if k not in before)
 print("other-only entries taken over: %d; rows checked: %d" % (added, len(merged)), file=sys.stderr)
+replaced = entries(work + "/replaced.xml")
+unequal = sorted(k for k in replaced if k in other and replaced[k] != other[k])
+if unequal:
+    faults.append("%d pairs differ after 'replace always', e.g. %s:\n%s\n%s" % (len(unequal), unequal[:3],
+                  replaced[unequal[0]], other[unequal[0]]))
 if faults:
     sys.exit("\n".join(faults[:20]))
 PY
