@@ -7,7 +7,9 @@
 #include "compare_fixture.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/model/checkout.h"
+#include "quendle/model/privilege.h"
 #include "quendle/model/references.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
@@ -496,4 +498,42 @@ TEST(MergeActions, TheSummaryNamesTheRefusedRowsOnlyWhenThereWereAny)
     s.nRefused = 2;
     EXPECT_EQ(zBatchSummaryText(s, texts),
               L"Summary:                       \nAdded: 3\nReplaced: 0\nMerged: 0\nRefused: 2");
+}
+
+TEST(MergeActions, WithoutTheRightTheActionIsRefusedAndNothingChanges)
+{
+    struct Case {
+        std::vector<int> privileges;
+        bool add, edit;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{PRIVILEGE_ADDENTRIES}, true, false},
+        {{PRIVILEGE_EDITENTRIES}, false, true},
+    };
+    for (const Case& c : cases) {
+        zsPair p;
+        zcEntry* bank = p.current.Add(L"bank", L"oever");
+        p.other.Add(L"bank", L"zitbank");
+        p.other.Add(L"cat", L"kat");
+        zcUserManager* users = p.current.doc->GetUserManager();
+        users->SetHashIterations(1000);
+        zcUser* user = users->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+        for (int privilege : {100, 200, 300, 301, 302, 400})
+            user->RemovePrivilege(privilege);
+        for (int privilege : c.privileges)
+            user->SetPrivilege(privilege);
+        users->SetEnabled(true);
+        users->ForceLogon(user);
+        p.Compare();
+        const std::wstring before = bank->GenerateXML();
+        const auto expected = [](bool allowed) { return allowed ? zeMergeOutcome::Done : zeMergeOutcome::Refused; };
+        EXPECT_EQ(p.actions->Add(RowOf(*p.engine, "cat")), expected(c.add));
+        EXPECT_EQ(p.current.section->GetNumEntries(), c.add ? 2 : 1);
+        EXPECT_EQ(p.actions->Merge(RowOf(*p.engine, "bank")), expected(c.edit));
+        EXPECT_EQ(bank->GenerateXML() == before, !c.edit);
+        const size_t messages = p.host->messages.size();
+        EXPECT_EQ(messages, static_cast<size_t>((c.add ? 0 : 1) + (c.edit ? 0 : 1)));
+        users->SetEnabled(false);
+    }
 }
