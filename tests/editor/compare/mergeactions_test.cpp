@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "compare_fixture.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/model/checkout.h"
@@ -13,6 +17,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 using comparetest::zsDict;
@@ -536,4 +541,90 @@ TEST(MergeActions, WithoutTheRightTheActionIsRefusedAndNothingChanges)
         EXPECT_EQ(messages, static_cast<size_t>((c.add ? 0 : 1) + (c.edit ? 0 : 1)));
         users->SetEnabled(false);
     }
+}
+
+namespace {
+std::unique_ptr<zcDocument> ReadNative(const std::filesystem::path& path)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest request;
+    request.pDoc = doc.get();
+    request.pErrors = &errors;
+    zcDocumentWriteLock lock(doc.get());
+    if (zReadNativeXMLFile(request, path.wstring()) != 0)
+        return nullptr;
+    return doc;
+}
+
+int SenseRefsTo(zcEntry* entry)
+{
+    std::vector<zcReferences*> referrers;
+    LemmaFindReferrers(entry, referrers);
+    int n = 0;
+    for (zcReferences* refs : referrers)
+        n += refs->GetNumRefSenses(entry->GetID());
+    return n;
+}
+
+zcEntry* FindEntry(zcLanguage* section, const std::wstring& lemma, int homonym)
+{
+    for (zcEntry* e : section->FindEntries(lemma.c_str()))
+        if (e->GetHomNum() == homonym)
+            return e;
+    return nullptr;
+}
+} // namespace
+
+// The sample holds cross-references to senses and numbered homonyms: a replaced entry it refers
+// to keeps both over a save and a new read.
+TEST(MergeActions, OnTheSampleAReplacedEntryKeepsItsReferencesAndNumberOverASave)
+{
+    const std::filesystem::path sample = std::filesystem::path(ZD_SOURCE_DIR) / "data/samples/sample.xml";
+    std::unique_ptr<zcDocument> current = ReadNative(sample), other = ReadNative(sample);
+    ASSERT_TRUE(current && other);
+    zcLanguage* section = current->GetDictionary()->GetLanguage(0);
+    zcEntry* target = nullptr;
+    for (int i = 0; i < section->GetNumEntries() && !target; ++i) {
+        zcEntry* e = section->GetEntry(i);
+        if (SenseRefsTo(e) > 0 && (e->GetHomNum() > 0 || !target))
+            target = e;
+    }
+    ASSERT_NE(target, nullptr) << "the sample has an entry whose senses are referred to";
+    const std::wstring lemma = target->GetLemmaSignL();
+    const int homonym = target->GetHomNum();
+    const int refs = SenseRefsTo(target);
+    // The other dictionary's entry differs in one translation.
+    zcEntry* theirs = FindEntry(other->GetDictionary()->GetLanguage(0), lemma, homonym);
+    ASSERT_NE(theirs, nullptr);
+    std::vector<zcNode*> texts;
+    theirs->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+    ASSERT_FALSE(texts.empty());
+    static_cast<zcText*>(texts[0])->SetText(L"a changed translation");
+
+    zcCompareEngine engine(current.get());
+    engine.SetOther(std::move(other));
+    zcCompareHost compareHost;
+    ASSERT_TRUE(engine.CompareDatabases(compareHost));
+    zsSectionHost host(current.get(), section);
+    zcMergeActions actions(engine, host);
+    zsCompareItem* row = engine.FindItem(target);
+    ASSERT_TRUE(row && row->pNodeOther && row->nResult != 0);
+    ASSERT_EQ(actions.Replace(row), zeMergeOutcome::Done);
+    EXPECT_EQ(zGetCompareClass(*row), COMPARE_SAME);
+    EXPECT_EQ(SenseRefsTo(target), refs);
+    EXPECT_TRUE(actions.LostRefs().empty());
+
+    const std::filesystem::path saved =
+        std::filesystem::temp_directory_path() / ("mergeactions-" + std::to_string(getpid()) + ".xml");
+    ASSERT_TRUE(zWriteNativeXMLFile(current.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcEntry* again = FindEntry(reread->GetDictionary()->GetLanguage(0), lemma, homonym);
+    ASSERT_NE(again, nullptr) << "the replaced entry keeps its homonym number";
+    zsCompareContext cc;
+    EXPECT_TRUE(again->CompareTree(row->pNodeOther, cc));
+    EXPECT_EQ(SenseRefsTo(again), refs) << "the references to its senses are still there";
 }
