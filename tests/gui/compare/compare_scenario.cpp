@@ -60,6 +60,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -430,6 +431,48 @@ bool TreesEqual(zcNode* a, zcNode* b)
 /// holds the saved dictionary against the two native XML files in Python.
 void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile)
 {
+    // A user without the add (300) and edit (301) privileges: Add, Merge, Replace and the batch
+    // button stay off, whatever row is selected.
+    {
+        dlg->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        zcUserManager* users = g_pDoc->GetUserManager();
+        users->SetHashIterations(1000);
+        zcUser* bert = users->AddUser(L"bert", L"pw", L"Bert", L"", nullptr);
+        for (int privilege : {PRIVILEGE_ADDENTRIES, PRIVILEGE_EDITENTRIES})
+            bert->RemovePrivilege(privilege);
+        users->SetEnabled(true);
+        users->ForceLogon(bert);
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* limited = nullptr;
+        WaitUntil([&] { return (limited = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        if (!Check(limited != nullptr, "the compare window opens for the user without the rights"))
+            return;
+        bool off = !limited->FindWindowByName("CompareBatchMerge")->IsEnabled();
+        for (zeCompareClass cls : {COMPARE_ONLYINOTHER, COMPARE_DIFFERENT}) {
+            ClickRow(limited->GetListCtrl(), FirstRowOf(limited, cls));
+            Settle(3);
+            for (const char* name : {"CompareAdd", "CompareMerge", "CompareReplace"})
+                off = off && !limited->FindWindowByName(name)->IsEnabled();
+        }
+        Check(off, "without privileges 300 and 301 Add, Merge, Replace and the batch button are disabled");
+        limited->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        users->PurgeUser(bert);
+        users->SetEnabled(false);
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        if (!Check(dlg != nullptr && dlg->FindWindowByName("CompareBatchMerge")->IsEnabled(),
+                   "with the rights back the batch button is enabled"))
+            return;
+    }
     wxListCtrl* list = dlg->GetListCtrl();
     CSectionWindow* window = SectionWindow(frame);
     zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
@@ -630,34 +673,43 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
     if (!saveAndReadAgain("merged.xml"))
         return;
 
-    // "Replace always" over a new compare: every pair the same afterwards (merge.sh asks Python).
-    std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
-    MenuBarCommand(frame, ID_FILE_COMPARE);
-    dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the second compare window", 4000);
-    if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a second compare lists the differing pairs"))
-        return;
-    dlg->GetNotebook()->SetSelection(2);
-    Settle(5);
-    auto* always = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_REPLACEALL_ALWAYS"));
-    auto* merge = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_MERGEALL"));
-    ClickWindow(merge, 8);
-    WaitUntil([&] { return merge->GetValue(); }, "merge all ticked");
-    ClickWindow(always, 8);
-    Check(WaitUntil([&] { return always->GetValue() && !merge->GetValue(); }, "replace always ticked"),
-          "ticking replace always unticks merge all");
-    const int different = dlg->GetEngine().m_nDifferent;
-    {
-        zsMergeAnswers answers;
-        ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
-        SettleUntil([&] { return SummaryCount(answers.texts, "Replaced") >= 0; }, 6000);
+    // "Merge all", then "replace always", each over a new compare and saved and read again
+    // (merge.sh asks Python about both).
+    for (const char* box : {"MERGE_MERGEALL", "MERGE_REPLACEALL_ALWAYS"}) {
+        const bool replacing = std::string(box) == "MERGE_REPLACEALL_ALWAYS";
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the next compare window", 4000);
+        if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a new compare lists the differing pairs"))
+            return;
+        dlg->GetNotebook()->SetSelection(2);
         Settle(5);
-        Check(SummaryCount(answers.texts, "Replaced") == different,
-              "the batch replaced every differing pair: " + std::to_string(SummaryCount(answers.texts, "Replaced")));
+        auto* chosen = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName(box));
+        auto* before = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName(replacing ? "MERGE_MERGEALL" : "MERGE_REPLACEALL"));
+        ClickWindow(before, 8);
+        WaitUntil([&] { return before->GetValue(); }, "the other option ticked");
+        ClickWindow(chosen, 8);
+        Check(WaitUntil([&] { return chosen->GetValue() && !before->GetValue(); }, "the option ticked"),
+              std::string(box) + " unticks the option ticked before it");
+        const int different = dlg->GetEngine().m_nDifferent;
+        const char* label = replacing ? "Replaced" : "Merged";
+        {
+            zsMergeAnswers answers;
+            ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
+            SettleUntil([&] { return SummaryCount(answers.texts, label) >= 0; }, 6000);
+            Settle(5);
+            Check(SummaryCount(answers.texts, label) == different,
+                  std::string(box) + ": every differing pair: " + std::to_string(SummaryCount(answers.texts, label)) +
+                      " of " + std::to_string(different));
+        }
+        if (replacing)
+            Check(dlg->GetEngine().m_nDifferent == 0, "no differing pair is left: " + TitleOf(dlg));
+        if (!saveAndReadAgain(replacing ? "replaced.xml" : "mergedall.xml"))
+            return;
     }
-    Check(dlg->GetEngine().m_nDifferent == 0, "no differing pair is left: " + TitleOf(dlg));
-    saveAndReadAgain("replaced.xml");
 }
 
 /// The next save dialog is answered with `path` typed over its name.

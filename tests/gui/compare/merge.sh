@@ -53,6 +53,29 @@ if again:
     faults.append("%d other-only rows after the merge, e.g. %s" % (len(again), again[:3]))
 added = sum(1 for k in other if k not in before)
 print("other-only entries taken over: %d; rows checked: %d" % (added, len(merged)), file=sys.stderr)
+# Merge all: each differing entry holds its children, then the other's that were no duplicate
+# (equal subtrees, sense numbers included, as the program compares), sense numbers aside.
+import xml.etree.ElementTree as ET
+def children(path):
+    out = {}
+    for lemma in ET.parse(path).getroot().find("Database").findall("Section")[0].findall("Lemma"):
+        out[(lemma.get("LemmaSign", ""), int(lemma.get("HomNum", "0") or 0))] = list(lemma)
+    return out
+def sig(node, numbers=True):
+    attrs = tuple((k, v) for k, v in node.attrib.items() if k != "id" and (numbers or k != "Number"))
+    return (node.tag, attrs, node.text or "", tuple(sig(c, numbers) for c in node), node.tail or "")
+start, theirs, after = children(work + "/merged.xml"), children(work + "/other.xml"), children(work + "/mergedall.xml")
+start_entries = entries(work + "/merged.xml")
+checked = 0
+for key, mine in start.items():
+    if key not in theirs or start_entries.get(key) == other.get(key):
+        continue
+    have = {sig(c) for c in mine}
+    want = [sig(c, False) for c in mine] + [sig(o, False) for o in theirs[key] if sig(o) not in have]
+    if [sig(c, False) for c in after.get(key, [])] != want:
+        faults.append("merge all: %s does not hold its children and the other's new ones" % (key,))
+    checked += 1
+print("merged entries checked: %d" % checked, file=sys.stderr)
 replaced = entries(work + "/replaced.xml")
 unequal = sorted(k for k in replaced if k in other and replaced[k] != other[k])
 if unequal:
