@@ -326,7 +326,7 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
             return zeMergeOutcome::Stopped;
         }
         ++m_Engine.m_nAdded;
-        section->RebuildRefCache(false);
+        section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }
     m_Host.EntryInserted(entry);
     if (!row->pNode) {
@@ -394,7 +394,7 @@ zeMergeOutcome zcMergeActions::DoReplace(zsCompareItem* row)
             if (zcEntry* owner = zGetNodeEntry(record.pRefs, true); owner && owner != entry)
                 referrers.insert(owner);
         if (zcLanguage* section = zGetNodeSection(entry))
-            section->RebuildRefCache(false);
+            section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }
     m_Host.EntryContentChanged(entry);
     for (zcEntry* owner : referrers)
@@ -499,7 +499,7 @@ zeMergeOutcome zcMergeActions::DoMerge(zsCompareItem* row)
             made->CloneTree(sub, ctx);
         }
         if (zcLanguage* section = zGetNodeSection(entry))
-            section->RebuildRefCache(false);
+            section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }
     // What was merged is marked and shown, also when the merge stopped.
     m_Host.EntryContentChanged(entry);
