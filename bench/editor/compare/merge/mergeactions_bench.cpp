@@ -5,6 +5,8 @@
 // - "batch_s": the batch over every row (the section's entry side takes up each new entry);
 // - "import_s": the merge of a native XML file of the left-out entries;
 // - "batch_ratio": batch_s / import_s; target at most 1.5.
+// With the third argument 1 the batch is "replace always" over the pairs of which every fifth
+// differs (the current dictionary whole): target at most 2 times the same import.
 // The first section's entries counted afterwards must be the fixture's in both documents.
 #include <benchmark/benchmark.h>
 
@@ -101,6 +103,7 @@ void BM_BatchAddAll(benchmark::State& state)
 {
     const zeFixtureShape shape = state.range(0) ? zeFixtureShape::Short : zeFixtureShape::Rich;
     const int total = static_cast<int>(state.range(1));
+    const bool replacing = state.range(2) != 0;
     const std::string base = (Scratch() / (std::string(zFixtureShapeName(shape)) + std::to_string(total))).string();
     {
         zcDocument full;
@@ -127,7 +130,18 @@ void BM_BatchAddAll(benchmark::State& state)
         std::unique_ptr<zcDocument> current = Read(base + "-full.xml"), other = Read(base + "-full.xml"),
                                     merged = Read(base + "-full.xml");
         sectionEntries = current->GetDictionary()->GetLanguage(0)->GetNumEntries();
-        Keep(current.get(), false);
+        if (replacing) {
+            // Every fifth entry of the other dictionary differs in its first text.
+            zcLanguage* theirs = other->GetDictionary()->GetLanguage(0);
+            for (int i = 0; i < theirs->GetNumEntries(); i += 5) {
+                std::vector<zcNode*> texts;
+                theirs->GetEntry(i)->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+                if (!texts.empty())
+                    static_cast<zcText*>(texts[0])->SetText(static_cast<zcText*>(texts[0])->GetText() + L" (other)");
+            }
+        } else {
+            Keep(current.get(), false);
+        }
         Keep(merged.get(), false);
         zcCompareEngine engine(current.get());
         engine.SetOther(std::move(other));
@@ -140,8 +154,13 @@ void BM_BatchAddAll(benchmark::State& state)
         zsSectionHost host(current.get(), section);
         zcMergeActions actions(engine, host);
         zsBatchSummary summary;
-        batchSeconds = Seconds([&] { summary = actions.Batch(zsBatchOptions(), rows, {}); });
-        addedCount = summary.nAdded;
+        zsBatchOptions options;
+        if (replacing) {
+            options.bAddAll = false;
+            options.bReplaceAlways = true;
+        }
+        batchSeconds = Seconds([&] { summary = actions.Batch(options, rows, {}); });
+        addedCount = replacing ? summary.nReplaced : summary.nAdded;
         batchEntries = section->GetNumEntries();
         importSeconds = Seconds([&] {
             zMergeIntoDocument({&registry, zStringToGUID(XMLIMPORTER_GUID), merged.get(), zFromUTF8(base + "-added.xml")});
@@ -155,7 +174,7 @@ void BM_BatchAddAll(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    state.counters["added"] = addedCount;
+    state.counters[replacing ? "replaced" : "added"] = addedCount;
     state.counters["batch_s"] = batchSeconds;
     state.counters["import_s"] = importSeconds;
     if (importSeconds > 0)
@@ -163,6 +182,12 @@ void BM_BatchAddAll(benchmark::State& state)
 }
 } // namespace
 
-// Shape (0 rich, 1 short), entries of the fixture: 333,334 put about 200,000 into the current
-// first section and 50,000 only into the other one.
-BENCHMARK(BM_BatchAddAll)->Args({0, 25000})->Args({0, 333334})->Args({1, 333334})->Iterations(1)->Unit(benchmark::kSecond);
+// Shape (0 rich, 1 short), entries of the fixture (333,334 put about 200,000 into the current
+// first section and 50,000 only into the other one, or 50,000 differing pairs among 250,000),
+// add all (0) or replace always (1).
+BENCHMARK(BM_BatchAddAll)
+    ->Args({0, 25000, 0})
+    ->Args({0, 333334, 0})
+    ->Args({1, 333334, 0})
+    ->Args({0, 333334, 1})
+    ->Args({1, 333334, 1})->Iterations(1)->Unit(benchmark::kSecond);
