@@ -30,6 +30,7 @@
 #include "Shared/options/options.h"
 #include "Shared/recent/datasourcetext.h"
 #include "editor/compare/comparepreview.h"
+#include "editor/compare/mergepages_ui.h"
 #include "quendle/base/datetime.h"
 #include "editor/shell/comparehook_ui.h"
 #include "editor/shell/frameaccess_ui.h"
@@ -49,6 +50,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/path.h"
 
 /// The result list: virtual, its texts and colours asked of the dialog by index.
@@ -142,6 +144,12 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     m_pPanelSettings = new wxPanel(m_pNotebook, wxID_ANY);
     m_pNotebook->AddPage(m_pPanelAction, T("MERGE_TAB_ACTION"));
     m_pNotebook->AddPage(m_pPanelSettings, T("MERGE_TAB_SETTINGS"));
+    m_pBatch = new CBatchMerge(
+        m_pNotebook, current, [this](const zsBatchOptions& options) { DoBatchMerge(options); },
+        [this] { OnCustomScript(); });
+    m_pNotebook->AddPage(m_pBatch, T("MERGE_TAB_BATCHMERGE"));
+    m_pRestrict = new CRestrict(m_pNotebook, current);
+    m_pNotebook->AddPage(m_pRestrict, "Merge restrictions");
 
     // The structure-definition page.
     auto* dtdPage = new wxPanel(m_pNotebook, wxID_ANY);
@@ -319,8 +327,11 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgCompare::OnListLang, this, ID_LANG_CURRENT);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgCompare::OnListLang, this, ID_LANG_OTHER);
     Bind(wxEVT_BUTTON, &CDlgCompare::OnApply, this, ID_APPLY);
-    for (int id : {ID_DELETE, ID_TAG, ID_ADD, ID_MERGE, ID_REPLACE})
-        Bind(wxEVT_BUTTON, &CDlgCompare::OnNotAvailable, this, id);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, ID_ADD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplace(); }, ID_REPLACE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMerge(); }, ID_MERGE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, ID_DELETE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTag(); }, ID_TAG);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         zcLog::LogStr("CDlgCompare::OnSaveHTMLReportFull");
         SaveHTMLReport(L"Compare results.html", true);
@@ -331,9 +342,9 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     }, ID_REPORT_SHOWN);
     Bind(wxEVT_IDLE, &CDlgCompare::OnIdle, this);
     m_bPreviewDirty = true;
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_mapButtons[ID_ADD]->IsEnabled())
-            OnNotAvailable(e);
+            OnAdd();
     }, ID_ADD);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAll(); }, ID_SELECTALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, ID_SELECTALL);
@@ -341,6 +352,7 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     Bind(wxEVT_SIZE, &CDlgCompare::OnSize, this);
 
     LoadAndDoCompare();
+    m_pRestrict->SetOther(m_Engine.GetOther());
 
     wxAcceleratorEntry keys[2];
     keys[0].Set(wxACCEL_CTRL, WXK_INSERT, ID_ADD);
@@ -713,12 +725,202 @@ void CDlgCompare::OnNotAvailable(wxCommandEvent& event)
     wxString what;
     if (auto* button = dynamic_cast<wxButton*>(event.GetEventObject()))
         what = button->GetLabel();
-    else if (event.GetId() == ID_ADD)
-        what = T("MERGE_ADD");
     what = wxStripMenuCodes(what, wxStrip_All);
     const wxString text = wxString::Format("%s: not available in this version.", what);
     moLog(L"CMP: %ls", text.wc_str());
     zMessageBox(text, T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+}
+
+// ---------------------------------------------------------------- merge actions
+
+CSectionWindow* CDlgCompare::GetSectionWindow(int section) const
+{
+    zcDocument* doc = m_Engine.GetCurrent();
+    const int index = section < 0 ? m_Engine.GetSection() : section;
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* sw = dynamic_cast<CSectionWindow*>(window);
+            sw && sw->GetDocument() == doc && sw->GetSectionIndex() == index)
+            return sw;
+    moLog("CMP: no section window for section %d", index);
+    return nullptr;
+}
+
+void CDlgCompare::EntryInserted(zcEntry* entry)
+{
+    if (CSectionWindow* window = GetSectionWindow()) {
+        window->TakeUpInsertedEntry(entry);
+        return;
+    }
+    // No window shows the section: the document still knows of the change.
+    m_Engine.GetCurrent()->SetDirty();
+    Evt_EntryChanged.Trigger(this, entry);
+}
+
+void CDlgCompare::EntryContentChanged(zcEntry* entry)
+{
+    zcDictionary* dict = m_Engine.GetCurrent()->GetDictionary();
+    zcLanguage* section = zGetNodeSection(entry);
+    int index = -1;
+    for (int i = 0; dict && section && i < dict->GetNumLanguages(); ++i)
+        if (dict->GetLanguage(i) == section)
+            index = i;
+    if (CSectionWindow* window = index >= 0 ? GetSectionWindow(index) : nullptr) {
+        window->EntryContentEdited(entry);
+        return;
+    }
+    entry->SetChanged(true, true);
+    m_Engine.GetCurrent()->SetDirty();
+    Evt_EntryChanged.Trigger(this, entry);
+}
+
+void CDlgCompare::ShowMessage(const std::wstring& text, bool error)
+{
+    moLog(L"CMP: %ls", text.c_str());
+    if (zNoUserInteraction())
+        return;
+    zMessageBox(wxString(text), T(error ? "MESSAGETITLE_ERROR" : "MESSAGETITLE_INFO"),
+                wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), this);
+}
+
+void CDlgCompare::PrepareMerge()
+{
+    zsMergeOptions& options = m_Actions.Options();
+    options.bSameID = m_Settings.m_bSameID;
+    options.bSkipDuplicates = m_Settings.m_bSkipDuplicateSubtreesDuringMerge;
+    options.tree = m_Settings.m_Tree;
+    options.aIgnoreFields = m_pRestrict ? m_pRestrict->GetIgnoredFields() : std::vector<zcCloneContext::zcField>();
+    options.aRestrictions = m_pRestrict ? m_pRestrict->GetRestrictions() : std::vector<zsMergeRestriction>();
+}
+
+void CDlgCompare::AfterRowAction(zsCompareItem* row)
+{
+    const long index = row ? m_List.IndexOf(row) : -1;
+    if (index >= 0)
+        m_pList->RefreshItem(index);
+    UpdateButtonStates();
+    UpdateTitle();
+    m_bPreviewDirty = true;
+}
+
+void CDlgCompare::OnAdd()
+{
+    zcDebugInfo scope("CmpCmd:6213");
+    const std::vector<zsCompareItem*> rows = m_List.SelectedRows();
+    const bool autoSelect = m_Settings.m_bAutoSelect;
+    if (rows.size() >= 2)
+        m_Settings.m_bAutoSelect = false;
+    bool newRows = false;
+    for (zsCompareItem* row : rows) {
+        if (!row->pNodeOther)
+            continue;
+        moLog("CMP: DoAdd,%ld", m_List.IndexOf(row));
+        zsCompareItem* added = nullptr;
+        const zeMergeOutcome outcome = m_Actions.Add(row, &added);
+        newRows = newRows || added;
+        if (outcome == zeMergeOutcome::Refused)
+            break;
+    }
+    m_Settings.m_bAutoSelect = autoSelect;
+    if (newRows)
+        UpdateList();
+    else
+        m_pList->Refresh();
+    AfterRowAction(nullptr);
+}
+
+void CDlgCompare::OnReplace()
+{
+    zcDebugInfo scope("CmpCmd:6215");
+    if (m_List.SelectedRows().size() != 1)
+        return;
+    zsCompareItem* row = m_List.SelectedRows().front();
+    m_Actions.Replace(row);
+    AfterRowAction(row);
+}
+
+void CDlgCompare::OnMerge()
+{
+    zcDebugInfo scope("CmpCmd:6214");
+    if (m_List.SelectedRows().size() != 1)
+        return;
+    zsCompareItem* row = m_List.SelectedRows().front();
+    PrepareMerge();
+    m_Actions.Merge(row);
+    AfterRowAction(row);
+}
+
+void CDlgCompare::OnDelete()
+{
+    zcDebugInfo scope("CmpCmd:6211");
+    if (m_List.SelectedRows().size() != 1)
+        return;
+    auto* entry = dynamic_cast<zcEntry*>(m_List.SelectedRows().front()->pNode);
+    CSectionWindow* window = entry ? GetSectionWindow() : nullptr;
+    if (!window)
+        return;
+    moLog("DoDeleteLeft: Deleting entry");
+    // The rows follow through the delete event.
+    window->DeleteEntryAsked(entry);
+}
+
+void CDlgCompare::OnTag()
+{
+    zcDebugInfo scope("CmpCmd:6212");
+    std::vector<zsCompareItem*> listed;
+    listed.reserve(static_cast<size_t>(m_List.GetCount()));
+    for (long i = 0; i < m_List.GetCount(); ++i)
+        listed.push_back(m_List.RowAt(i));
+    if (CSectionWindow* window = GetSectionWindow())
+        window->TagEntries(zCompareTagTargets(listed));
+}
+
+void CDlgCompare::DoBatchMerge(const zsBatchOptions& options)
+{
+    std::vector<zsCompareItem*> rows;
+    if (options.bSelection) {
+        rows = m_List.SelectedRows();
+    } else {
+        rows.reserve(m_Engine.Items().size());
+        for (const auto& item : m_Engine.Items())
+            rows.push_back(item.get());
+    }
+    PrepareMerge();
+    const std::wstring title = zTranslate("MERGE_BATCH_MERGING");
+    zsBatchSummary summary;
+    {
+        zcProgressDialog progress(this, title, title + L"           ", zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
+        progress.Init(std::wstring(), std::wstring(), 100, 0);
+        int lastPercent = -1;
+        summary = m_Actions.Batch(options, rows, [&](int percent) {
+            if (percent == lastPercent)
+                return !progress.WasCancelled();
+            lastPercent = percent;
+            return progress.Update(percent, title);
+        });
+        progress.Done();
+    }
+    moLog("CMP: batch merge: %d added, %d replaced, %d merged, %d refused%s", summary.nAdded, summary.nReplaced,
+          summary.nMerged, summary.nRefused, summary.bCancelled ? ", cancelled" : "");
+    UpdateList();
+    if (summary.bCancelled && !zNoUserInteraction())
+        zMessageBox("Cancelled", T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+    UpdateTitle();
+    if (!m_Actions.LostRefs().empty())
+        ShowMessage(m_Actions.LostRefsMessage(), false);
+    const std::wstring text = zBatchSummaryText(
+        summary, {zTranslate("MERGE_BATCH_SUMMARY"), zTranslate("MERGE_BATCH_ADDED"), zTranslate("MERGE_BATCH_REPLACED"),
+                  zTranslate("MERGE_BATCH_MERGED"), zTranslate("MERGE_BATCH_REFUSED")});
+    if (!zNoUserInteraction())
+        zMessageBox(wxString(text), T("MERGE_BATCH_SUMMARY"), wxOK | wxICON_INFORMATION, this);
+}
+
+void CDlgCompare::OnCustomScript()
+{
+    m_List.Clear();
+    m_pList->SetItemCount(0);
+    m_Engine.TreeOptions() = m_Settings.m_Tree;
+    m_Engine.RunCompareScript(*this, zZedraApp() ? zZedraApp()->GetIndexByAttribute() : nullptr);
+    UpdateList();
 }
 
 void CDlgCompare::OnIdle(wxIdleEvent& event)

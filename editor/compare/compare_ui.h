@@ -12,8 +12,10 @@
 // - The preview under the list is rebuilt on the next idle pass after anything marked it dirty
 //   (zCompareBuildPreviewPage); the two report buttons write the whole result or the rows listed
 //   (zCompareWriteReport) under a progress with Cancel.
-// - The merge actions and the structure-definition commands tell the user they are not available
-//   in this version.
+// - Add, Replace, Merge, Delete and Tag work on the selected (Tag: the listed) rows through the
+//   window-free zcMergeActions and the section window of the compared section; the batch-merge
+//   and merge-restrictions pages steer the batch and Merge.
+// - The structure-definition commands tell the user they are not available in this version.
 // GUI thread only; exists only in the editor.
 #include <wx/dialog.h>
 #include <wx/listbase.h>
@@ -28,6 +30,7 @@
 #include "editor/compare/compareengine.h"
 #include "editor/compare/comparelist.h"
 #include "editor/compare/comparesettings.h"
+#include "editor/compare/mergeactions.h"
 
 class CHtmlProvider;
 class CCompareListCtrl;
@@ -39,8 +42,11 @@ class wxListEvent;
 class wxNotebook;
 class wxPanel;
 class zcProgressDialog;
+class CBatchMerge;
+class CRestrict;
+class CSectionWindow;
 
-class CDlgCompare : public wxDialog, private zcCompareHost
+class CDlgCompare : public wxDialog, private zcCompareHost, private zcMergeHost
 {
 public:
     /// Control ids (the action, settings and section-choice controls).
@@ -80,6 +86,8 @@ public:
     const zcCompareEngine& GetEngine() const { return m_Engine; }
     const zcCompareList& GetList() const { return m_List; }
     const zcCompareSettings& GetSettings() const { return m_Settings; }
+    CBatchMerge* GetBatchPage() const { return m_pBatch; }
+    CRestrict* GetRestrictPage() const { return m_pRestrict; }
     wxListCtrl* GetListCtrl() const;
     CPropertiesPanel* GetPropertiesPanel() const { return m_pProperties; }
     wxNotebook* GetNotebook() const { return m_pNotebook; }
@@ -113,6 +121,19 @@ private:
     void OnListLang(wxListEvent& event);
     void OnApply(wxCommandEvent& event);
     void OnNotAvailable(wxCommandEvent& event);
+    void OnAdd();
+    void OnReplace();
+    void OnMerge();
+    void OnDelete();
+    void OnTag();
+    void DoBatchMerge(const zsBatchOptions& options);
+    void OnCustomScript();
+    /// The merge options from the settings and the restrictions page.
+    void PrepareMerge();
+    /// A row an action changed: its list item shown again, buttons, title and preview follow.
+    void AfterRowAction(zsCompareItem* row);
+    /// The section window of `section` of the current document (the compared one for -1).
+    CSectionWindow* GetSectionWindow(int section = -1) const;
     void OnIdle(wxIdleEvent& event);
     void UpdatePreview();
     void SaveHTMLReport(const std::wstring& defaultName, bool full);
@@ -128,11 +149,19 @@ private:
     std::wstring LastUserName() override;
     bool AskLogon(std::wstring& user, std::wstring& password, int attempt) override;
 
+    // The merge actions' host: the section window of the changed entry.
+    void EntryInserted(zcEntry* entry) override;
+    void EntryContentChanged(zcEntry* entry) override;
+    void ShowMessage(const std::wstring& text, bool error) override;
+
     std::wstring m_sOtherPath;
     bool m_bCompareOutputText;
     zcCompareEngine m_Engine;
     zcCompareSettings m_Settings;
     zcCompareList m_List;
+    zcMergeActions m_Actions{m_Engine, *this};
+    CBatchMerge* m_pBatch = nullptr;
+    CRestrict* m_pRestrict = nullptr;
     bool m_bReleased = false;
     bool m_bSyncing = false;
     bool m_bBulkSelect = false;

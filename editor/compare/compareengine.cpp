@@ -655,6 +655,60 @@ void zcCompareEngine::Recompare(zsCompareItem& item, zcNode* current, zcNode* ot
         ComparePair(item);
 }
 
+void zcCompareEngine::Count(const zsCompareItem& item, int delta)
+{
+    if (!item.pNode && !item.pNodeOther)
+        return;
+    switch (zGetCompareClass(item)) {
+    case COMPARE_ONLYINCURRENT:
+        m_nOnlyInCurrent += delta;
+        break;
+    case COMPARE_ONLYINOTHER:
+        m_nOnlyInOther += delta;
+        break;
+    case COMPARE_SAME:
+        m_nSame += delta;
+        break;
+    default:
+        m_nDifferent += delta;
+        break;
+    }
+}
+
+void zcCompareEngine::RecompareCounted(zsCompareItem& item, zcNode* current, zcNode* other)
+{
+    if (!current && !other)
+        return;
+    Count(item, -1);
+    Recompare(item, current, other);
+    Count(item, 1);
+}
+
+zsCompareItem* zcCompareEngine::InsertCurrentOnlyRow(const zsCompareItem* from, zcNode* entry)
+{
+    if (!from || !entry)
+        return nullptr;
+    auto it = std::find_if(m_apItems.begin(), m_apItems.end(),
+                           [from](const std::unique_ptr<zsCompareItem>& p) { return p.get() == from; });
+    if (it == m_apItems.end())
+        return nullptr;
+    const std::wstring lemma = entry->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(entry)->GetLemmaSignL() : L"";
+    for (++it; it != m_apItems.end(); ++it) {
+        const zcNode* node = (*it)->pNode;
+        if (!node || !node->IsKindOfClass(NODE_ENTRY) ||
+            zeStrcmp(static_cast<const zcEntry*>(node)->GetLemmaSignL().c_str(), lemma.c_str()) != 0)
+            break;
+    }
+    auto item = std::make_unique<zsCompareItem>();
+    item->nResult = -1;
+    item->pNode = entry;
+    zsCompareItem* raw = item.get();
+    m_apItems.insert(it, std::move(item));
+    m_RowOfEntry[entry] = raw;
+    ++m_nOnlyInCurrent;
+    return raw;
+}
+
 zsCompareItem* zcCompareEngine::FindItem(const zcNode* entry) const
 {
     auto it = m_RowOfEntry.find(entry);

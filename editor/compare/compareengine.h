@@ -209,6 +209,13 @@ public:
     /// a row with neither entry is left as it was. The class counters are the caller's.
     void Recompare(zsCompareItem& item, zcNode* current, zcNode* other);
 
+    /// Recompare, with the class counters following the row from its old class to its new one.
+    void RecompareCounted(zsCompareItem& item, zcNode* current, zcNode* other);
+    /// A new current-only row for `entry` (a second entry of the lemma sign of `from`'s current
+    /// entry): placed after `from` and after the rows that follow it whose current entry has
+    /// exactly that lemma sign, and counted. Null when `from` is no row of this result.
+    zsCompareItem* InsertCurrentOnlyRow(const zsCompareItem* from, zcNode* entry);
+
     /// The row whose current entry changed, recompared; null when no row has it.
     zsCompareItem* OnEntryChanged(zcNode* entry);
     /// Before a current entry is deleted: a row with a partner becomes other-only (returned), a
@@ -238,6 +245,8 @@ public:
     int m_nAdded = 0;
 
 private:
+    /// Adds `delta` to the counter of the row's class.
+    void Count(const zsCompareItem& item, int delta);
     void ComparePair(zsCompareItem& item);
     void ComparePairText(zsCompareItem& item);
     zsCompareItem* AddItem(int result, zcNode* current, zcNode* other);

@@ -457,6 +457,11 @@ public:
     void EntryNew(const std::wstring& text = std::wstring());
     /// Deletes `entry` (asking first unless `noConfirmation`); true when it was deleted.
     bool EntryDelete(zcEntry* entry, bool noConfirmation = false);
+    // The compare window's merge actions on this section.
+    void TakeUpInsertedEntry(zcEntry* entry) override;
+    void EntryContentEdited(zcEntry* entry) override;
+    bool DeleteEntryAsked(zcEntry* entry) override { return EntryDelete(entry, false); }
+    void TagEntries(const std::vector<zcEntry*>& entries) override;
     /// Deletes the selected entry, asking first.
     void EntryDeleteSelected();
     bool EntryDeleteInternal(zcEntry* entry, bool noConfirmation);

@@ -144,6 +144,28 @@ bool CSection::EntryDeleteInternal(zcEntry* entry, bool noConfirmation)
     return deleted;
 }
 
+void CSection::TakeUpInsertedEntry(zcEntry* entry)
+{
+    if (!entry)
+        return;
+    m_pEntries->OnInsertNewLemma(entry);
+    UpdateEntryButtons();
+    RefreshPreview();
+}
+
+void CSection::EntryContentEdited(zcEntry* entry)
+{
+    if (!entry)
+        return;
+    m_pEntries->OnAttributeEdited(entry, nullptr, nullptr);
+    // The nodes the tree and the panels showed may be gone.
+    if (entry == m_pSelectedEntry) {
+        m_pEntries->SetSelectedNode(entry, false);
+        RefreshControls(true, true, true, true);
+    }
+    RefreshPreview();
+}
+
 bool CSection::CanRestoreSelectedEntry() const
 {
     return zCanRestoreEntry(m_pSelectedEntry, zApp()->GetCurrentIO());

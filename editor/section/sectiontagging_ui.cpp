@@ -108,6 +108,13 @@ std::vector<zcNode*> CSection::GetTagRowNodes() const
     return nodes;
 }
 
+void CSection::TagEntries(const std::vector<zcEntry*>& entries)
+{
+    for (zcEntry* entry : entries)
+        Tag(entry);
+    RequestTagRefresh(true);
+}
+
 void CSection::RequestTagRefresh(bool preview)
 {
     m_bRefreshListRows = true;

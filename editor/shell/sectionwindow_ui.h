@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Shared/htmlview/entryhtml.h"
 #include "editor/control/settingsdialogs.h"
@@ -105,6 +106,22 @@ public:
         (void)entry;
         return std::wstring();
     }
+    /// What the compare window's merge actions ask of the window of the section they change; a
+    /// window without them does nothing (and deletes nothing).
+    /// `entry` was just inserted into the window's section: homonyms renumbered, its rows listed
+    /// and the entry selected.
+    virtual void TakeUpInsertedEntry(zcEntry* entry) { (void)entry; }
+    /// The content of `entry` was rewritten: the post-edit sequence of a content change, and the
+    /// tree, linked view and attribute panels made again when it is the selected entry.
+    virtual void EntryContentEdited(zcEntry* entry) { (void)entry; }
+    /// Deletes `entry` with the section's own questions and checks; true when it was deleted.
+    virtual bool DeleteEntryAsked(zcEntry* entry)
+    {
+        (void)entry;
+        return false;
+    }
+    /// Tags the entries, then redraws the list rows and the preview.
+    virtual void TagEntries(const std::vector<zcEntry*>& entries) { (void)entries; }
     /// Shows or hides the entry tree.
     virtual void ToggleTreeView() {}
     /// Selects the first tagged entry below the selected row of the entry list (from the top

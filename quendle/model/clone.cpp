@@ -122,6 +122,12 @@ void zcNode::CloneTree(zcNode* src, zcCloneContext& ctx) {
       bool dup = false;
       for (zcNode* tc : m_apChildren) {
         zsCompareContext cc;
+        if (ctx.pDuplicateCompare) {
+          cc = *ctx.pDuplicateCompare;
+          cc.bCountDifferences = cc.bCollectHighlights = false;
+          cc.aHighlightsL.clear();
+          cc.aHighlightsR.clear();
+        }
         if (tc->CompareTree(sc, cc)) {
           dup = true;
           break;

@@ -9,6 +9,7 @@ class zcDocument;
 class zcNode;
 class zcElement;
 class zcAttribute;
+struct zsCompareContext;
 
 // How a clone copies. Between documents element types, attribute types and list items are
 // matched by name; with bMergeDTDs missing ones are created, otherwise their values are dropped.
@@ -23,8 +24,10 @@ public:
   // Copy attribute values over existing ones (otherwise only empty values are filled).
   bool bOverwriteAttributes = true;
   bool bMergeDTDs = false;
-  // Skip source children equal (CompareTree) to a child the target already has.
+  // Skip source children equal (CompareTree) to a child the target already has, compared with
+  // pDuplicateCompare's options when set (its results are not touched), otherwise the defaults.
   bool bSkipDuplicates = false;
+  const zsCompareContext* pDuplicateCompare = nullptr;
   // Attribute values not copied.
   std::vector<zcField> aIgnoreFields;
   // List cross-reference nodes in apRefL (copies) and apRefR (sources) for the caller.

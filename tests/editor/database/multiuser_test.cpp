@@ -17,6 +17,8 @@
 
 #include "Shared/database/dbtable.h"
 #include "editor/database/odbc.h"
+#include "Shared/editing/editgate.h"
+#include "editor/compare/mergeactions.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/lua/luastate.h"
@@ -1125,3 +1127,82 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info)
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Systems, MultiUserTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+namespace {
+/// The merge actions' host without a section window: the content change marks the entry.
+struct zsPlainMergeHost : zcMergeHost
+{
+    std::vector<std::wstring> messages;
+    void EntryInserted(zcEntry*) override {}
+    void EntryContentChanged(zcEntry* entry) override { entry->SetChanged(true, true); }
+    void ShowMessage(const std::wstring& text, bool) override { messages.push_back(text); }
+};
+
+zcText* FirstText(zcNode* node)
+{
+    std::vector<zcNode*> texts;
+    if (node)
+        node->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+    return texts.empty() ? nullptr : static_cast<zcText*>(texts[0]);
+}
+} // namespace
+
+// The compare window's Replace of an entry another editor holds checked out is refused with the
+// message and changes nothing, in memory or in the database; an entry nobody holds is replaced
+// and saved.
+TEST_P(MultiUserTest, ReplaceFromTheCompareIsRefusedForAnEntryAnotherEditorHolds)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    ASSERT_EQ(zRequestLoadAll(admin->Section(), true, nullptr, nullptr), 1);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < admin->Section()->GetNumEntries() && ids.size() < 2; ++i)
+        if (FirstText(admin->Section()->GetEntry(i)))
+            ids.push_back(admin->Section()->GetEntry(i)->GetID());
+    ASSERT_EQ(ids.size(), 2u);
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[0]), &c, &s));
+    // The other dictionary: the sample with a translation changed in both entries.
+    std::filesystem::create_directories(m_Dir.path / "other");
+    std::unique_ptr<zcDocument> other = LoadSample(m_Dir.path / "other");
+    ASSERT_TRUE(other);
+    for (uint32_t id : ids) {
+        zcText* text = FirstText(other->FindNodeByID(id));
+        ASSERT_NE(text, nullptr);
+        text->SetText(L"taken from the other dictionary");
+    }
+    zcCompareEngine engine(&admin->doc);
+    engine.SetOther(std::move(other));
+    zcCompareHost compareHost;
+    ASSERT_TRUE(engine.CompareDatabases(compareHost));
+    zsPlainMergeHost host;
+    zcMergeActions actions(engine, host);
+    const std::string held = Xml(admin->Entry(ids[0]));
+    EXPECT_EQ(actions.Replace(engine.FindItem(admin->Entry(ids[0]))), zeMergeOutcome::Refused);
+    EXPECT_EQ(Xml(admin->Entry(ids[0])), held);
+    EXPECT_FALSE(admin->Entry(ids[0])->HasChanged());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(L"Could not check out"), std::wstring::npos);
+    EXPECT_EQ(actions.Replace(engine.FindItem(admin->Entry(ids[1]))), zeMergeOutcome::Done);
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+
+    // A third editor reads the held entry as it was and the replaced one with the other's text.
+    auto third = Open(L"editor1", L"pw");
+    for (uint32_t id : ids) {
+        bool invalidated = false;
+        ASSERT_TRUE(third->odbc.LoadEntry(third->Entry(id), invalidated, false));
+    }
+    EXPECT_EQ(Xml(third->Entry(ids[0])), held);
+    zcText* replaced = FirstText(third->Entry(ids[1]));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->GetText(), L"taken from the other dictionary");
+}

@@ -34,12 +34,14 @@
 #include <wx/notebook.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/progdlg.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -58,6 +60,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -160,6 +163,15 @@ int CountOf(const std::wstring& text, const std::wstring& what)
     for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+/// Whether the program's log holds `text`.
+bool LogHas(const std::string& text)
+{
+    std::ifstream in(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str().find(text) != std::string::npos;
 }
 
 /// How many times the program's log says it compared.
@@ -344,17 +356,368 @@ void RunCancel(CFrameWindow* frame)
         g_pDoc->ClearDirty();
 }
 
+std::string LemmaOf(const zcNode* entry)
+{
+    return entry ? zToUTF8(static_cast<const zcEntry*>(entry)->GetLemmaSignL()) : std::string();
+}
+
+/// Answers every modal dialog the way the merge steps need: Yes where there is one (the batch's
+/// question, a deletion's), otherwise OK; `no` answers the next question with No instead.
+struct zsMergeAnswers
+{
+    bool no = false;
+    std::vector<std::string> texts;
+    DialogDriver driver{[this](wxDialog* d) {
+        wxString text = d->GetTitle();
+        for (wxWindow* child : d->GetChildren())
+            if (!wxDynamicCast(child, wxButton))
+                text += "\n" + child->GetLabel();
+        if (wxWindow* yes = d->FindWindow(no ? wxID_NO : wxID_YES)) {
+            no = false;
+            texts.push_back(text.utf8_string());
+            ClickWindow(yes);
+        } else if (wxWindow* ok = d->FindWindow(wxID_OK)) {
+            texts.push_back(text.utf8_string());
+            ClickWindow(ok);
+        }
+    }};
+};
+
+/// Clicks the batch progress's Cancel once the section has `target` entries (a real click on the
+/// button, taken by the progress at its next update).
+class CCancelAtCount : public wxEventFilter
+{
+public:
+    CCancelAtCount(zcLanguage* section, int target) : m_pSection(section), m_nTarget(target) { wxEvtHandler::AddFilter(this); }
+    ~CCancelAtCount() override { wxEvtHandler::RemoveFilter(this); }
+    bool m_bClicked = false;
+    int FilterEvent(wxEvent&) override
+    {
+        if (m_bClicked || m_pSection->GetNumEntries() < m_nTarget)
+            return Event_Skip;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* progress = wxDynamicCast(w, wxGenericProgressDialog); progress && progress->IsShown())
+                if (wxWindow* cancel = progress->FindWindow(wxID_CANCEL)) {
+                    m_bClicked = true;
+                    ClickCentreNoWait(cancel);
+                }
+        return Event_Skip;
+    }
+
+private:
+    zcLanguage* m_pSection;
+    int m_nTarget;
+};
+
+int SummaryCount(const std::vector<std::string>& texts, const std::string& label)
+{
+    for (const std::string& t : texts) {
+        const size_t at = t.find("Batch merge summary:");
+        const size_t line = at == std::string::npos ? at : t.find("\n" + label + ": ", at);
+        if (line != std::string::npos)
+            return std::atoi(t.c_str() + line + label.size() + 3);
+    }
+    return -1;
+}
+
+bool TreesEqual(zcNode* a, zcNode* b)
+{
+    zsCompareContext cc;
+    return a && b && a->CompareTree(b, cc);
+}
+
+/// The merge actions on the FreeDict pair (ZD_COMPARE_RUN=merge): single rows through their
+/// buttons and keys, the batch "add all" cancelled half-way and run again, File > Save; merge.sh
+/// holds the saved dictionary against the two native XML files in Python.
+void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile)
+{
+    // A user without the add (300) and edit (301) privileges: Add, Merge, Replace and the batch
+    // button stay off, whatever row is selected.
+    {
+        dlg->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        zcUserManager* users = g_pDoc->GetUserManager();
+        users->SetHashIterations(1000);
+        zcUser* bert = users->AddUser(L"bert", L"pw", L"Bert", L"", nullptr);
+        for (int privilege : {PRIVILEGE_ADDENTRIES, PRIVILEGE_EDITENTRIES})
+            bert->RemovePrivilege(privilege);
+        users->SetEnabled(true);
+        users->ForceLogon(bert);
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        CDlgCompare* limited = nullptr;
+        WaitUntil([&] { return (limited = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        if (!Check(limited != nullptr, "the compare window opens for the user without the rights"))
+            return;
+        bool off = !limited->FindWindowByName("CompareBatchMerge")->IsEnabled();
+        for (zeCompareClass cls : {COMPARE_ONLYINOTHER, COMPARE_DIFFERENT}) {
+            ClickRow(limited->GetListCtrl(), FirstRowOf(limited, cls));
+            Settle(3);
+            for (const char* name : {"CompareAdd", "CompareMerge", "CompareReplace"})
+                off = off && !limited->FindWindowByName(name)->IsEnabled();
+        }
+        Check(off, "without privileges 300 and 301 Add, Merge, Replace and the batch button are disabled");
+        limited->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        users->PurgeUser(bert);
+        users->SetEnabled(false);
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        if (!Check(dlg != nullptr && dlg->FindWindowByName("CompareBatchMerge")->IsEnabled(),
+                   "with the rights back the batch button is enabled"))
+            return;
+    }
+    wxListCtrl* list = dlg->GetListCtrl();
+    CSectionWindow* window = SectionWindow(frame);
+    zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+    const zcCompareEngine& engine = dlg->GetEngine();
+    std::ofstream touched(Work("touched.txt"));
+    const auto note = [&](const char* what, const zcNode* entry) {
+        touched << what << "\t" << LemmaOf(entry) << "\t" << static_cast<const zcEntry*>(entry)->GetHomNum() << "\n";
+    };
+
+    // Ctrl+Insert on an other-only row: the entry comes in and the row becomes a pair.
+    const long otherRow = FirstRowOf(dlg, COMPARE_ONLYINOTHER);
+    if (!Check(otherRow >= 0, "an other-only row"))
+        return;
+    zsCompareItem* added = dlg->GetList().RowAt(otherRow);
+    const int entries = section->GetNumEntries();
+    ClickRow(list, otherRow);
+    list->SetFocus();
+    Key(WXK_INSERT, wxMOD_CONTROL);
+    Check(WaitUntil([&] { return added->pNode != nullptr; }, "the added entry"), "Ctrl+Insert adds the other-only entry");
+    Check(section->GetNumEntries() == entries + 1 && zGetCompareClass(*added) == COMPARE_SAME &&
+              TreesEqual(added->pNode, added->pNodeOther),
+          "the section has it, equal to the other entry, and its row is a same pair");
+    Check(WaitUntil([&] { return window->GetSelectedEntry() == added->pNode; }, "the new entry selected"),
+          "the section window selects the new entry");
+    Check(TitleOf(dlg).find(" | Added: 1") != std::string::npos, "the title counts it: " + TitleOf(dlg));
+    note("added", added->pNode);
+
+    // Replace and Merge by their buttons.
+    long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
+    if (!Check(diffRow >= 0, "a differing row"))
+        return;
+    zsCompareItem* replaced = dlg->GetList().RowAt(diffRow);
+    const int homonym = static_cast<zcEntry*>(replaced->pNode)->GetHomNum();
+    ClickRow(list, diffRow);
+    wxWindow* replace = dlg->FindWindowByName("CompareReplace");
+    WaitUntil([&] { return replace->IsEnabled(); }, "Replace enabled");
+    ClickCentre(replace);
+    Check(WaitUntil([&] { return zGetCompareClass(*replaced) == COMPARE_SAME; }, "the replaced pair same"),
+          "Replace makes the pair the same");
+    Check(static_cast<zcEntry*>(replaced->pNode)->GetHomNum() == homonym &&
+              static_cast<zcEntry*>(replaced->pNode)->HasChanged(),
+          "the entry keeps its homonym number and is marked changed");
+    note("replaced", replaced->pNode);
+
+    diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
+    if (!Check(diffRow >= 0, "another differing row"))
+        return;
+    zsCompareItem* merged = dlg->GetList().RowAt(diffRow);
+    std::vector<zcNode*> mine(merged->pNode->GetChildren().begin(), merged->pNode->GetChildren().end());
+    int expected = static_cast<int>(mine.size());
+    for (zcNode* sub : merged->pNodeOther->GetChildren())
+        expected += std::none_of(mine.begin(), mine.end(), [sub](zcNode* k) { return TreesEqual(k, sub); }) ? 1 : 0;
+    ClickRow(list, diffRow);
+    ClickCentre(dlg->FindWindowByName("CompareMerge"));
+    bool kept = true;
+    Check(WaitUntil([&] { return merged->pNode->GetNumChildren() == expected; }, "the merged children"),
+          "Merge gives the current children and the other's new ones: " +
+              std::to_string(merged->pNode->GetNumChildren()) + " of " + std::to_string(expected));
+    // A sense takes the number of its new place.
+    const auto content = [](zcNode* n) {
+        return std::regex_replace(zToUTF8(n->GenerateXML(true, false, true)), std::regex(" Number=\"[0-9]+\""), "");
+    };
+    std::string missing;
+    for (zcNode* sub : merged->pNodeOther->GetChildren())
+        if (std::none_of(merged->pNode->GetChildren().begin(), merged->pNode->GetChildren().end(),
+                         [&](zcNode* k) { return content(k) == content(sub); }))
+            missing += zToUTF8(sub->GenerateXML(true, false, true));
+    Check(missing.empty(), "and every child of the other entry has its equal there (sense numbers aside)" +
+                               (missing.empty() ? std::string() : ": " + missing + " in " +
+                                zToUTF8(merged->pNode->GenerateXML(true, false, true))));
+    for (zcNode* k : mine)
+        kept = kept && merged->pNode->FindIndex(k) >= 0;
+    Check(kept, "the current children are all kept");
+    note("merged", merged->pNode);
+
+    // Delete on a current-only row, answered No, then Yes.
+    const long curRow = FirstRowOf(dlg, COMPARE_ONLYINCURRENT);
+    if (Check(curRow >= 0, "a current-only row")) {
+        zsCompareItem* cur = dlg->GetList().RowAt(curRow);
+        ClickRow(list, curRow);
+        const std::string lemma = LemmaOf(cur->pNode);
+        const int hom = static_cast<zcEntry*>(cur->pNode)->GetHomNum();
+        {
+            zsMergeAnswers answers;
+            answers.no = true;
+            ClickCentreNoWait(dlg->FindWindowByName("CompareDelete"));
+            SettleUntil([&] { return !answers.texts.empty(); }, 400);
+            Settle(5);
+        }
+        Check(dlg->GetList().IndexOf(cur) == curRow && section->GetNumEntries() == entries + 1,
+              "Delete answered No keeps the entry and its row");
+        {
+            zsMergeAnswers answers;
+            ClickCentreNoWait(dlg->FindWindowByName("CompareDelete"));
+            SettleUntil([&] { return dlg->GetList().IndexOf(cur) == -1; }, 400);
+        }
+        Check(section->GetNumEntries() == entries, "Delete answered Yes deletes the entry and its row");
+        touched << "deleted\t" << lemma << "\t" << hom << "\n";
+    }
+
+    // Tag: every listed row's current entry, then the section window's tagged count.
+    int listedCurrent = 0;
+    for (long i = 0; i < dlg->GetList().GetCount(); ++i)
+        listedCurrent += dlg->GetList().RowAt(i)->pNode ? 1 : 0;
+    ClickCentre(dlg->FindWindowByName("CompareTag"));
+    std::set<uint32_t> tagged;
+    window->AddTaggedIDsToSet(tagged);
+    Check(static_cast<int>(tagged.size()) == listedCurrent,
+          "Tag tags the current entries of the listed rows: " + std::to_string(tagged.size()) + " of " +
+              std::to_string(listedCurrent));
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-merge-rows.png"), "screenshot after the single rows");
+
+    // The batch "add all", its progress cancelled half-way, then run again for the rest.
+    dlg->GetNotebook()->SetSelection(2);
+    Settle(5);
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-batch.png"), "screenshot of the batch page");
+    Check(ReportLayout(dlg->GetNotebook()->GetPage(2), "the batch page"), "the batch page's controls fit");
+    wxWindow* batch = dlg->FindWindowByName("CompareBatchMerge");
+    if (!Check(batch && batch->IsEnabled(), "the batch button is enabled"))
+        return;
+    const int others = engine.m_nOnlyInOther;
+    const int start = section->GetNumEntries();
+    int firstAdded = -1;
+    {
+        CCancelAtCount cancel(section, start + others / 2);
+        zsMergeAnswers answers;
+        ClickCentreNoWait(batch);
+        SettleUntil([&] { return SummaryCount(answers.texts, "Added") >= 0; }, 6000);
+        Settle(5);
+        Check(cancel.m_bClicked, "the progress's Cancel was clicked half-way");
+        Check(answers.texts.size() == 3 && answers.texts[1].find("Cancelled") != std::string::npos,
+              "the question, the cancel and the summary were shown");
+        firstAdded = SummaryCount(answers.texts, "Added");
+    }
+    const int gained = section->GetNumEntries() - start;
+    Check(firstAdded > 0 && firstAdded < others && firstAdded == gained,
+          "the summary's added count is what the section gained: " + std::to_string(firstAdded) + ", " +
+              std::to_string(gained) + " of " + std::to_string(others));
+    int pairedEqual = 0, stillOther = 0;
+    for (const auto& item : engine.Items()) {
+        if (!item->pNodeOther || (item->pNode && item.get() != added && item->pNode->IsKindOfClass(NODE_ENTRY) &&
+                                  !static_cast<zcEntry*>(item->pNode)->IsNew()))
+            continue;
+        if (!item->pNode)
+            ++stillOther;
+        else if (item.get() != added)
+            pairedEqual += TreesEqual(item->pNode, item->pNodeOther) ? 1 : 0;
+    }
+    Check(pairedEqual == firstAdded && stillOther == others - firstAdded,
+          "each added entry is complete and the rows after the cancel are untouched");
+    {
+        zsMergeAnswers answers;
+        ClickCentreNoWait(batch);
+        SettleUntil([&] { return SummaryCount(answers.texts, "Added") >= 0; }, 6000);
+        Settle(5);
+        Check(SummaryCount(answers.texts, "Added") == others - firstAdded,
+              "a second batch adds exactly the rest: " + std::to_string(SummaryCount(answers.texts, "Added")));
+    }
+    Check(engine.m_nOnlyInOther == 0, "no other-only row is left");
+    touched.close();
+
+    // The compare script through the real file chooser: one that returns, one that raises.
+    std::ofstream(Work("fine.lua")) << "function Compare(DOCLeft, DOCRight)\n  return 0\nend\n";
+    std::ofstream(Work("broken.lua")) << "function Compare(DOCLeft, DOCRight)\n  error('no luck here')\nend\n";
+    for (const char* name : {"fine.lua", "broken.lua"}) {
+        const int compares = ComparesLogged();
+        zsMergeAnswers answers;
+        std::ofstream(Work("answer.new")) << Work(name).string() << "\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        ClickCentreNoWait(dlg->FindWindowByName("CompareScript"));
+        Check(SettleUntil([&] { return ComparesLogged() > compares; }, 2000),
+              std::string(name) + ": the compare is built again after the script");
+        Settle(5);
+        Check(LogHas("LuaExec:" + Work(name).string()), std::string(name) + ": the log shows the script's run");
+        if (std::string(name) == "broken.lua")
+            Check(LogHas("Ret[") && LogHas("no luck here"), "the script's error is shown as Ret[...]");
+    }
+
+    // File > Save, then the saved file read again and exported for Python.
+    const auto saveAndReadAgain = [&](const char* exportName) {
+        dlg->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+        Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+        Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000),
+              "the document is saved");
+        {
+            DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+            Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+            Settle(10);
+        }
+        frame->OpenDocument(currentFile.wstring(), true, false);
+        zApp()->SetNoUserInteraction(false);
+        return Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved dictionary open", 4000),
+                     "the saved dictionary opens again") &&
+               Check(zWriteNativeXMLFile(g_pDoc, Work(exportName).wstring()),
+                     std::string(exportName) + ": the native XML export of what was read is written");
+    };
+    if (!saveAndReadAgain("merged.xml"))
+        return;
+
+    // "Merge all", then "replace always", each over a new compare and saved and read again
+    // (merge.sh asks Python about both).
+    for (const char* box : {"MERGE_MERGEALL", "MERGE_REPLACEALL_ALWAYS"}) {
+        const bool replacing = std::string(box) == "MERGE_REPLACEALL_ALWAYS";
+        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
+                                          << "Choose the dictionary to compare with\n";
+        fs::rename(Work("answer.new"), Work("answer"));
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        dlg = nullptr;
+        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the next compare window", 4000);
+        if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a new compare lists the differing pairs"))
+            return;
+        dlg->GetNotebook()->SetSelection(2);
+        Settle(5);
+        auto* chosen = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName(box));
+        auto* before = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName(replacing ? "MERGE_MERGEALL" : "MERGE_REPLACEALL"));
+        ClickWindow(before, 8);
+        WaitUntil([&] { return before->GetValue(); }, "the other option ticked");
+        ClickWindow(chosen, 8);
+        Check(WaitUntil([&] { return chosen->GetValue() && !before->GetValue(); }, "the option ticked"),
+              std::string(box) + " unticks the option ticked before it");
+        const int different = dlg->GetEngine().m_nDifferent;
+        const char* label = replacing ? "Replaced" : "Merged";
+        {
+            zsMergeAnswers answers;
+            ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
+            SettleUntil([&] { return SummaryCount(answers.texts, label) >= 0; }, 6000);
+            Settle(5);
+            Check(SummaryCount(answers.texts, label) == different,
+                  std::string(box) + ": every differing pair: " + std::to_string(SummaryCount(answers.texts, label)) +
+                      " of " + std::to_string(different));
+        }
+        if (replacing)
+            Check(dlg->GetEngine().m_nDifferent == 0, "no differing pair is left: " + TitleOf(dlg));
+        if (!saveAndReadAgain(replacing ? "replaced.xml" : "mergedall.xml"))
+            return;
+    }
+}
+
 /// The next save dialog is answered with `path` typed over its name.
 void AnswerSave(const fs::path& path)
 {
     std::ofstream(Work("answer.new")) << path.string() << "\n"
                                       << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str() << "\nctrl+a\n";
     fs::rename(Work("answer.new"), Work("answer"));
-}
-
-std::string LemmaOf(const zcNode* entry)
-{
-    return entry ? zToUTF8(static_cast<const zcEntry*>(entry)->GetLemmaSignL()) : std::string();
 }
 
 /// Clicks a report button and waits until `done` holds (the save dialog is answered from outside).
@@ -593,6 +956,10 @@ class CCompareScenarioApp : public CScenarioApp
             RunOutputText(frame, other);
             return;
         }
+        if (Env("ZD_COMPARE_RUN") == "merge") {
+            RunMerge(frame, dlg, current);
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "logon") {
             // The first run left the same rows hidden.
             RunLogon(frame, total - pySame);
@@ -619,7 +986,8 @@ class CCompareScenarioApp : public CScenarioApp
         Check(title.find(lr) != std::string::npos, "the title gives the entries of both sections");
         Check(list->GetItemCount() == total, "the list has Python's " + std::to_string(total) + " rows (" +
                                                  std::to_string(list->GetItemCount()) + ")");
-        Check(dlg->GetNotebook()->GetPageCount() == 3, "the action, settings and structure-definition pages");
+        Check(dlg->GetNotebook()->GetPageCount() == 5,
+              "the action, settings, batch-merge, merge-restrictions and structure-definition pages");
         Check(dlg->GetIcon().IsOk(), "the window has the compare icon");
 
         // 2. A click on a differing row; a Ctrl+click on an other-only row.

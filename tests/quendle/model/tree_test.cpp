@@ -541,3 +541,29 @@ TEST(ModelDocument, ModifyGateAsksTheCheckoutController) {
   g_CheckoutControllers.Remove(b.doc.get());
 }
 }  // namespace
+
+// The duplicate skip of a clone compares with the options the caller gives, not the defaults.
+TEST(ModelClone, TheDuplicateSkipComparesWithTheGivenOptions) {
+  struct Case {
+    const char* what;
+    bool compareNodeIDs;
+    int senses;
+  };
+  const Case cases[] = {
+      {"default options: equal content is a duplicate", false, 1},
+      {"node IDs compared: a sense of another ID is new", true, 2},
+  };
+  for (const Case& c : cases) {
+    zsBilingual b;
+    zcEntry* mine = b.Add(b.en, L"house", L"huis");
+    zcEntry* theirs = b.Add(b.en, L"house", L"huis");
+    zsCompareContext options;
+    options.bCompareNodeIDs = c.compareNodeIDs;
+    zcCloneContext ctx;
+    ctx.pTargetDoc = ctx.pSourceDoc = b.doc.get();
+    ctx.bSkipDuplicates = true;
+    if (c.compareNodeIDs) ctx.pDuplicateCompare = &options;
+    mine->CloneTree(theirs, ctx);
+    EXPECT_EQ(mine->GetNumChildrenOfElementType(ELEMID_SENSE), c.senses) << c.what;
+  }
+}
