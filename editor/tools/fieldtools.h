@@ -1,0 +1,83 @@
+#pragma once
+// The batch field tools' logic: filling one attribute of every node of an element type across a
+// dictionary ("Copy field"), the field-list parser the tools share, the work list by section and
+// filter, and the run over it with progress, Cancel and one closing report.
+//
+// Every change asks the edit gate first (the entry is checked out before its first change), is
+// made under the document's write lock for that one change only, and ends in the post-edit
+// sequence (entry marked changed and stamped, document dirty, one announcement). A refused
+// check-out leaves the entry unchanged; Cancel stops between entries and nothing done is rolled
+// back. GUI thread.
+#include <string>
+#include <utility>
+#include <vector>
+
+class zcAttribute;
+class zcDocument;
+class zcElement;
+class zcEntry;
+class zcLanguage;
+class zcNode;
+class zcProgress;
+
+/// One copy: where the value goes and how it is computed.
+struct zsCopyFieldJob
+{
+    zcElement* pElement = nullptr;      ///< target element type
+    zcAttribute* pAttribute = nullptr;  ///< target attribute of that element
+    /// Query expressions tried in order, each on the node and then on its entry; the first
+    /// non-empty result is the value. Empty expressions are skipped.
+    std::vector<std::wstring> aQueries;
+    /// When not empty: the value becomes the groups 1..n of every match, joined without separator
+    /// (no match, or matches without groups, give no value and the node keeps its own).
+    std::wstring sRegexExtract;
+    /// When the query is not empty, only nodes whose query result matches the pattern are filled.
+    std::wstring sConditionQuery;
+    std::wstring sConditionMatch;
+    /// New items of a list attribute may be added to the structure (else unknown items are
+    /// dropped and such a value counts as rejected).
+    bool bAddListItems = false;
+    /// A node that has a value gets the new one appended directly (no separator); else it is kept.
+    bool bAppend = false;
+};
+
+/// What one run did, for its closing report.
+struct zsFieldToolRun
+{
+    int nTotal = 0;           ///< entries in the work list
+    int nDone = 0;            ///< entries worked through (all of them unless cancelled)
+    int nChangedEntries = 0;  ///< entries with at least one change
+    int nChangedNodes = 0;    ///< values written
+    int nRefused = 0;         ///< entries left unchanged: check-out refused
+    int nRejected = 0;        ///< values the attribute did not take (text in a number, unknown list items)
+    bool bCancelled = false;
+};
+
+/// Fills the job's attribute in the subtree of `node` (children before their parent; text and
+/// CDATA nodes are not descended into). False when a check-out was refused: the walk stops and
+/// the caller abandons the entry. Counts go to `run` when given.
+bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyFieldJob& job,
+                zsFieldToolRun* run = nullptr);
+
+/// (element, attribute) pairs; a null attribute names the element's own content.
+using zFieldList = std::vector<std::pair<zcElement*, zcAttribute*>>;
+
+/// Appends the fields `text` names: ";"-separated tokens, "Element/Attribute" (a pair already in
+/// the list is not added again) or "Element/" (added every time it occurs). Tokens without a
+/// slash, with more than two parts, or naming what the structure lacks give nothing. A null
+/// document leaves the list as it is.
+void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstring& text);
+
+/// The entries a tool works on: those of `onlySection` (every section when null), in section
+/// order, and with `useFilters` only those passing their section's current filter (all entries
+/// of a section without one). `filtered` is set when a filter was applied.
+std::vector<zcEntry*> zFieldToolWorkList(zcDocument* doc, zcLanguage* onlySection, bool useFilters,
+                                         bool* filtered = nullptr);
+
+/// Copies over the work list with `progress` (may be null) showing "[i/n]" and offering Cancel.
+zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
+                                     const zsCopyFieldJob& job, zcProgress* progress);
+
+/// The closing message of a run: what changed, how far a cancelled run got, how many entries a
+/// refused check-out left unchanged and how many values were not taken.
+std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run);
