@@ -10,6 +10,24 @@
 namespace
 {
 std::vector<zGUID> g_aBuiltInToolGUIDs;
+
+std::vector<void (*)()>& Registrars()
+{
+    static std::vector<void (*)()> registrars;
+    return registrars;
+}
+} // namespace
+
+void zAddBuiltInToolRegistrar(void (*registrar)())
+{
+    if (registrar)
+        Registrars().push_back(registrar);
+}
+
+void zRegisterBuiltInTool(void (*proc)(), const std::wstring& name)
+{
+    if (const zGUID id = zRegisterToolPlugin(proc, name, L"-"); !id.IsNull())
+        g_aBuiltInToolGUIDs.push_back(id);
 }
 
 void zRegisterToolPlugins()
@@ -19,9 +37,12 @@ void zRegisterToolPlugins()
 #endif
     if (!g_aBuiltInToolGUIDs.empty())
         return;
+#ifndef ZD_READER
+    for (void (*registrar)() : Registrars())
+        registrar();
+#endif
     if (zGetOptions()->GetBool(L"/App", L"Experimental", false))
-        if (const zGUID id = zRegisterToolPlugin(&Init_Xpressive, L"[Experimental] Xpressive importer", L"-"); !id.IsNull())
-            g_aBuiltInToolGUIDs.push_back(id);
+        zRegisterBuiltInTool(&Init_Xpressive, L"[Experimental] Xpressive importer");
 }
 
 void zUnregisterToolPlugins()

@@ -159,6 +159,19 @@ std::vector<zcEntry*> zFieldToolWorkList(zcDocument* doc, zcLanguage* onlySectio
     return entries;
 }
 
+bool zCopyFieldMayAddListItems(zcDocument* doc, const zcIO* io, std::wstring* warning)
+{
+    std::wstring why;
+    if (!zUserHasPrivilege(100, doc))
+        why = L"WARNING: Will not add new list items to the DTD if/as required due to DTD privilege restriction";
+    else if (io && zIsNetworkIO(io))
+        why = L"WARNING: Will not add new list items to the DTD if/as required, as that is not yet supported for "
+              L"database and server documents";
+    if (warning)
+        *warning = why;
+    return why.empty();
+}
+
 zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries, const zsCopyFieldJob& job,
                                      zcProgress* progress)
 {

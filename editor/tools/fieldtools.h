@@ -16,6 +16,7 @@ class zcAttribute;
 class zcDocument;
 class zcElement;
 class zcEntry;
+class zcIO;
 class zcLanguage;
 class zcNode;
 class zcProgress;
@@ -73,6 +74,11 @@ void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstrin
 /// of a section without one). `filtered` is set when a filter was applied.
 std::vector<zcEntry*> zFieldToolWorkList(zcDocument* doc, zcLanguage* onlySection, bool useFilters,
                                          bool* filtered = nullptr);
+
+/// Whether a run may add new list items to the structure: not without the structure privilege
+/// (100), nor for a database or server document (`io`'s type is multi-user). When refused,
+/// `warning` gets the visible warning to show.
+bool zCopyFieldMayAddListItems(zcDocument* doc, const zcIO* io, std::wstring* warning);
 
 /// Copies over the work list with `progress` (may be null) showing "[i/n]" and offering Cancel.
 zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,

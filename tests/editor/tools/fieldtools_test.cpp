@@ -7,6 +7,7 @@
 
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -167,6 +168,25 @@ TEST_F(FieldToolsTest, ListItemsAreAddedOnlyWhenAllowed)
     }
     EXPECT_NE(list->FindByText(L"slang"), 0u);
     EXPECT_EQ(list->FindByText(L"vulgar"), 0u);
+}
+
+TEST_F(FieldToolsTest, ListItemsNeedTheStructurePrivilege)
+{
+    std::wstring warning;
+    EXPECT_TRUE(zCopyFieldMayAddListItems(doc.get(), nullptr, &warning));
+    EXPECT_EQ(warning, L"");
+    zcUserManager* um = doc->GetUserManager();
+    um->SetHashIterations(1000);
+    zcUser* u = um->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    for (int p : {100, 200, 300, 301, 302, 400})
+        u->RemovePrivilege(p);
+    u->SetPrivilege(301);
+    um->SetEnabled(true);
+    um->ForceLogon(u);
+    EXPECT_FALSE(zCopyFieldMayAddListItems(doc.get(), nullptr, &warning));
+    EXPECT_NE(warning.find(L"privilege"), std::wstring::npos) << warning;
+    u->SetPrivilege(100);
+    EXPECT_TRUE(zCopyFieldMayAddListItems(doc.get(), nullptr, &warning));
 }
 
 TEST_F(FieldToolsTest, RunOverEntriesSkipsRefusedEntriesAndEndsInThePostEditSequence)

@@ -1,0 +1,191 @@
+// The Tools menu rows of the batch field tools: the settings dialog (prefilled from the options
+// store), the checks before any change, the run with a progress dialog offering Cancel, and the
+// closing message.
+#include <wx/utils.h>
+
+#include "Shared/dialogs/textinput.h"
+#include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/toolplugins_ui.h"
+#include "editor/tools/fieldtools.h"
+#include "platform/progressdialog_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/base/globals.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/strings.h"
+
+namespace
+{
+const wchar_t* const kCopyFieldGroup = L"/CopyField";
+
+void Tell(const std::wstring& text)
+{
+    moLog(L"%ls", text.c_str());
+    if (!zApp()->GetNoUserInteraction())
+        zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, zGetFrame());
+}
+
+void NotAvailable(const wchar_t* name)
+{
+    if (CFrameWindow* frame = zGetFrame())
+        frame->SayNotAvailable(name);
+}
+
+void Tools_NodeSortRow() { NotAvailable(L"Auto-sort elements"); }
+void Tools_AttributeToTextRow() { NotAvailable(L"[Advanced] Convert attribute to PCDATA [beta]"); }
+void Tools_SplitFieldRow() { NotAvailable(L"Split field"); }
+
+struct zsCopyFieldSetting
+{
+    int type;
+    const wchar_t* key;
+    const wchar_t* defaultValue;
+    const wchar_t* help;
+    const wchar_t* label;
+};
+
+const zsCopyFieldSetting kCopyFieldSettings[] = {
+    {zTYPE_STRING, L"Element", L"Lemma", L"", L"Element (destination)"},
+    {zTYPE_STRING, L"Attribute", L"LemmaSign", L"", L"Attribute (destination)"},
+    {zTYPE_STRING, L"CopyFromQuery1", L"", L"", L"Copy from (1) (zQuery expression on node or entry)"},
+    {zTYPE_STRING, L"CopyFromQuery2", L"", L"", L"Copy from (2) (zQuery expression on node or entry)"},
+    {zTYPE_STRING, L"CopyFromQuery3", L"", L"", L"Copy from (3) (zQuery expression on node or entry)"},
+    {zTYPE_STRING, L"RegexExtract", L"", L"",
+     L"[Optional] Regular expression submatch extraction of 'copy from' string"},
+    {zTYPE_STRING, L"ConditionQuery", L"", L"", L"[Optional] Condition (zQuery expression on node or entry)"},
+    {zTYPE_STRING, L"ConditionMatch", L"", L"", L"[Optional] Condition (regular expression match on previous zQuery)"},
+    {zTYPE_BOOL, L"TryAddListItemsToDTD", L"1",
+     L"Attempt to add new list items to DTD, if possible (unless user has DTD edit privilege restriction; also, this "
+     L"may not yet be supported on ODBC)",
+     L"Attempt to add new list items to DTD, if possible"},
+    {zTYPE_BOOL, L"UseFilters", L"ON",
+     L"Apply only to entries that pass the current filter, if any (if no filter, applies to all entries)",
+     L"Apply only to entries that pass the current filter, if any (if no filter, applies to all entries)"},
+    {zTYPE_BOOL, L"CurrentSectionOnly", L"ON",
+     L"If document has multiple 'sections', apply to current section only (otherwise, apply to all sections)",
+     L"If document has multiple 'sections', apply to current section only (otherwise, apply to all sections)"},
+    {zTYPE_BOOL, L"AppendIfValueExists", L"OFF",
+     L"If the target attribute has a value, append to existing value instead of skipping",
+     L"If the target attribute has a value, append to existing value instead of skipping"},
+};
+constexpr size_t kCopyFieldSettingCount = sizeof(kCopyFieldSettings) / sizeof(kCopyFieldSettings[0]);
+
+void Tools_CopyField()
+{
+    moLog("Tools_CopyField");
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    if (!doc)
+        return;
+    if (!zUserCanEditEntries(doc)) {
+        Tell(L"Copy field: you may not edit the entries of this document; nothing was changed.");
+        return;
+    }
+    zcProperties* options = zGetOptions();
+    for (const zsCopyFieldSetting& s : kCopyFieldSettings)
+        options->AddProperty(s.type, kCopyFieldGroup, s.key, s.defaultValue, s.help);
+
+    // Text rows first, then the check boxes (which the rows point at).
+    std::vector<zcControlDescCheckbox> boxes;
+    boxes.reserve(kCopyFieldSettingCount);
+    std::vector<zsTextInputField> rows;
+    for (const zsCopyFieldSetting& s : kCopyFieldSettings) {
+        if (s.type == zTYPE_BOOL)
+            boxes.emplace_back(s.label, options->GetBool(kCopyFieldGroup, s.key, zStrIsTrueHelper(std::wstring_view(s.defaultValue))));
+        else
+            rows.emplace_back(s.label, options->GetString(kCopyFieldGroup, s.key, s.defaultValue));
+    }
+    for (zcControlDescCheckbox& box : boxes)
+        rows.emplace_back(&box);
+    const std::wstring help = g_sDataPath + L"/help.html#copyfield";
+    if (!zGetTextInputValuesFromUser(nullptr, rows,
+                                     L"Enter field (e.g. ElementName::AttributeName) and the field(s) to copy the value "
+                                     L"from (if the first fails, the next is tried, etc.) (Note: This tool is "
+                                     L"filter-aware.)",
+                                     L"Copy field", wxString(), help))
+        return;
+
+    moLog("COPYFIELD_SETTINGS:");
+    for (size_t i = 0; i < rows.size() && i < kCopyFieldSettingCount; ++i) {
+        const zsCopyFieldSetting& s = kCopyFieldSettings[i];
+        moLog(L"'%ls' (%ls)", rows[i].m_strResult.c_str(), s.label);
+        if (s.type == zTYPE_BOOL)
+            options->SetBool(kCopyFieldGroup, s.key, zStrIsTrueHelper(std::wstring_view(rows[i].m_strResult)));
+        else
+            options->SetString(kCopyFieldGroup, s.key, rows[i].m_strResult);
+    }
+    auto text = [&](size_t i) { return rows[i].m_strResult; };
+    auto flag = [&](size_t i) { return zStrIsTrueHelper(std::wstring_view(rows[i].m_strResult)); };
+
+    zsCopyFieldJob job;
+    job.pElement = doc->GetDTD() ? doc->GetDTD()->FindElementByName(text(0).c_str()) : nullptr;
+    if (!job.pElement) {
+        Tell(L"Copy field: element '" + text(0) + L"' not found; nothing was changed.");
+        return;
+    }
+    job.pAttribute = job.pElement->FindAttributeByName(text(1).c_str());
+    if (!job.pAttribute) {
+        Tell(L"Copy field: element '" + text(0) + L"' has no attribute '" + text(1) + L"'; nothing was changed.");
+        return;
+    }
+    job.aQueries = {text(2), text(3), text(4)};
+    job.sRegexExtract = text(5);
+    job.sConditionQuery = text(6);
+    job.sConditionMatch = text(7);
+    job.bAddListItems = flag(8);
+    const bool useFilters = flag(9);
+    const bool currentSectionOnly = flag(10);
+    job.bAppend = flag(11);
+
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1) {
+        Tell(L"Copy field: the document's entries could not all be loaded; nothing was changed.");
+        return;
+    }
+    if (job.bAddListItems) {
+        std::wstring warning;
+        if (!zCopyFieldMayAddListItems(doc, zApp()->GetDocIO(doc), &warning)) {
+            moLogVisibleWarningStr(warning);
+            job.bAddListItems = false;
+        }
+    }
+    zcLanguage* only = nullptr;
+    if (CFrameWindow* frame = zGetFrame(); frame && currentSectionOnly)
+        if (zcNode* section = frame->GetCurrentLanguage(); section && section->IsKindOfClass(NODE_SECTION))
+            only = static_cast<zcLanguage*>(section);
+    const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, only, useFilters);
+
+    zsFieldToolRun run;
+    {
+        wxBusyCursor busy;
+        zcProgressDialog progress(zGetFrame(), L"Copy field", L"", 0);
+        moLogN("<%s>", "COPYFIELD");
+        run = zCopyFieldOverEntries(doc, entries, job, &progress);
+        moLog("<~%s>", "COPYFIELD");
+    }
+    Tell(zFieldToolReport(L"Copy field", run));
+}
+
+void RegisterFieldTools()
+{
+    zRegisterBuiltInTool(&Tools_NodeSortRow, L"Auto-sort elements");
+    zRegisterBuiltInTool(&Tools_AttributeToTextRow, L"[Advanced] Convert attribute to PCDATA [beta]");
+    zRegisterBuiltInTool(&Tools_SplitFieldRow, L"Split field");
+    zRegisterBuiltInTool(&Tools_CopyField, L"Copy field");
+}
+
+struct CRegisterFieldTools
+{
+    CRegisterFieldTools() { zAddBuiltInToolRegistrar(&RegisterFieldTools); }
+} s_RegisterFieldTools;
+} // namespace
+
+/// Named by the editor's link so that this file, and with it the registration, is taken in.
+extern "C" const bool zd_field_tools_registered = true;
