@@ -1,0 +1,334 @@
+// The batch field tools through the Tools menu of the real editor, every dialog answered by
+// clicks and keys. Two runs on one copy of the sample, chosen by ZD_FIELDTOOLS_RUN:
+// - "copy": Tools > "Split field" says it is not available; Tools > "Copy field" with the rows
+//   typed (Lemma/Etymology from the first TE's first word) and "current section only" unticked,
+//   the progress dialog seen and its Cancel clicked part-way (the entries done keep their values,
+//   the others none, the closing message says how far it got), a second run that finishes the
+//   rest, File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
+// - "reopen": the saved file opened again holds exactly those values.
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Shared/dialogs/textinput.h"
+#include "Shared/messages/messagebox_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/query.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Message boxes are read and answered OK; every other dialog shows.
+class CMessageHook : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> m_aMessages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString text;
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            text = box->GetMessage();
+        else if (dynamic_cast<zcMessageBox*>(dialog)) {
+            for (wxWindow* child : dialog->GetChildren())
+                if (wxDynamicCast(child, wxStaticText))
+                    text += child->GetLabel() + " ";
+        } else {
+            return wxID_NONE;
+        }
+        text.Replace("\n", " ");
+        m_aMessages.push_back(text);
+        std::fprintf(stderr, "INFO: message: %s\n", U(text).c_str());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// While a run changes entries: counts them, and once `cancelAfter` are changed finds the shown
+// progress dialog, takes its picture and clicks its Cancel.
+struct zsRunWatch
+{
+    int changes = 0;
+    int cancelAfter = -1;
+    bool progressSeen = false;
+    bool cancelClicked = false;
+    static void OnEntryChanged(zcEvent*, void* owner, void*, void*)
+    {
+        auto* self = static_cast<zsRunWatch*>(owner);
+        ++self->changes;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w); d && d->IsShown()) {
+                if (!self->progressSeen)
+                    ShotOfDisplay(d, wxString::FromUTF8(Env("ZD_FIELDTOOLS_SHOTS")), "copyfield-progress.png");
+                self->progressSeen = true;
+                if (self->cancelAfter >= 0 && !self->cancelClicked && self->changes >= self->cancelAfter)
+                    if (wxWindow* cancel = d->FindWindow(wxID_CANCEL)) {
+                        self->cancelClicked = true;
+                        ClickCentre(cancel);
+                    }
+            }
+    }
+};
+
+int ToolItem(wxMenuBar* bar, const wxString& caption)
+{
+    for (int id = ID_TOOLS_PLUGIN_FIRST; bar && bar->FindItem(id); ++id)
+        if (bar->FindItem(id)->GetItemLabelText().EndsWith(". " + caption))
+            return id;
+    return -1;
+}
+
+std::vector<zcEntry*> AllEntries(zcDocument* doc)
+{
+    std::vector<zcEntry*> out;
+    zcDictionary* d = doc ? doc->GetDictionary() : nullptr;
+    for (int s = 0; d && s < d->GetNumLanguages(); ++s)
+        for (int i = 0; i < d->GetLanguage(s)->GetNumEntries(); ++i)
+            out.push_back(d->GetLanguage(s)->GetEntry(i));
+    return out;
+}
+
+// The first word of the entry's first TE: what the run is asked to copy.
+std::wstring FirstWord(zcEntry* e)
+{
+    const std::wstring te = zQuery(e, L"Sense/TE");
+    size_t end = 0;
+    while (end < te.size() && !std::iswspace(te[end]))
+        ++end;
+    return te.substr(0, end);
+}
+
+std::string Key(zcEntry* e)
+{
+    return std::to_string(e->GetID()) + " " + zToUTF8(e->GetLemmaSignL());
+}
+
+zcAttribute* Etymology(zcDocument* doc)
+{
+    zcElement* lemma = doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(L"Lemma") : nullptr;
+    return lemma ? lemma->FindAttributeByName(L"Etymology") : nullptr;
+}
+
+wxCheckBox* FindCheckBox(wxWindow* parent, const wxString& start)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* box = wxDynamicCast(child, wxCheckBox); box && box->GetLabel().StartsWith(start))
+            return box;
+        if (wxCheckBox* inner = FindCheckBox(child, start))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The dialog's steps: the rows typed, "current section only" unticked, OK.
+std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked)
+{
+    auto dialog = [] { return dynamic_cast<wxDialog*>(TopModalDialog()); };
+    auto field = [dialog](int row) -> wxWindow* {
+        wxDialog* d = dialog();
+        return d ? d->FindWindow(kTextInputFirstFieldId + row) : nullptr;
+    };
+    std::vector<CStepDriver::Step> steps;
+    steps.push_back([dialog] {
+        wxDialog* d = dialog();
+        return d && d->IsShownOnScreen() && d->GetTitle() == "Copy field";
+    });
+    const std::pair<int, std::string> rows[] = {{0, "Lemma"}, {1, "Etymology"}, {2, "Sense/TE"}, {5, "^(\\S+)"}};
+    for (const auto& [row, text] : rows)
+        steps.push_back([field, row = row, text = text] {
+            auto* ctrl = dynamic_cast<wxTextCtrl*>(field(row));
+            if (!ctrl)
+                return false;
+            if (U(ctrl->GetValue()) != text)
+                TypeOver(ctrl, text);
+            return U(ctrl->GetValue()) == text;
+        });
+    steps.push_back([dialog, boxUnticked] {
+        wxDialog* d = dialog();
+        wxCheckBox* box = d ? FindCheckBox(d, "If document has multiple 'sections'") : nullptr;
+        if (!box)
+            return false;
+        if (box->GetValue())
+            ClickCentre(box);
+        *boxUnticked = !box->GetValue();
+        return *boxUnticked;
+    });
+    steps.push_back([dialog] {
+        wxDialog* d = dialog();
+        if (!d || d->GetTitle() != "Copy field")
+            return true;
+        ShotOfDisplay(d, wxString::FromUTF8(Env("ZD_FIELDTOOLS_SHOTS")), "copyfield-dialog.png");
+        ClickCentre(d->FindWindow(wxID_OK));
+        return false;
+    });
+    return steps;
+}
+
+void RunCopy(CFrameWindow* frame)
+{
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    zcAttribute* etym = Etymology(doc);
+    Check(doc && etym, "the sample is open and its entries have an Etymology attribute");
+    if (!doc || !etym)
+        return;
+    zApp()->SetNoUserInteraction(false);
+    CMessageHook hook;
+    hook.Register();
+    wxMenuBar* bar = frame->GetMenuBar();
+
+    const int split = ToolItem(bar, "Split field");
+    Check(split >= 0, "Tools has a \"Split field\" row");
+    if (split >= 0) {
+        MenuCommand(frame, split);
+        SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("not available in this version"),
+              "Split field says it is not available in this version");
+    }
+
+    // The expected values, from the entries as they are before the run.
+    std::map<zcEntry*, std::wstring> expected;
+    int toFill = 0;
+    for (zcEntry* e : AllEntries(doc)) {
+        std::wstring value = e->GetAttributeDisplayAsString(etym);
+        if (value.empty() && !FirstWord(e).empty()) {
+            value = FirstWord(e);
+            ++toFill;
+        }
+        expected[e] = value;
+    }
+    Check(toFill > 20, "the sample has entries to fill: " + std::to_string(toFill));
+
+    const int copy = ToolItem(bar, "Copy field");
+    Check(copy >= 0, "Tools has a \"Copy field\" row");
+    if (copy < 0)
+        return;
+
+    // First run: Cancel clicked in the progress dialog after ten changes.
+    zsRunWatch watch;
+    watch.cancelAfter = 10;
+    Evt_EntryChanged.AddHandler(&watch, &zsRunWatch::OnEntryChanged);
+    bool unticked = false;
+    hook.m_aMessages.clear();
+    Drive(frame, copy, CopyFieldDialogSteps(&unticked));
+    SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+    Evt_EntryChanged.RemoveHandler(&watch, &zsRunWatch::OnEntryChanged);
+    Check(unticked, "the current-section box was unticked by a click");
+    Check(watch.progressSeen, "the progress dialog showed while the run changed entries");
+    Check(watch.cancelClicked, "its Cancel was clicked");
+    const wxString report = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+    Check(report.Contains("Copy field: cancelled after"), "the closing message says how far it got: " + U(report));
+    int filled = 0, wrong = 0;
+    for (const auto& [e, value] : expected) {
+        const std::wstring now = e->GetAttributeDisplayAsString(etym);
+        if (now == value && !now.empty() && now == FirstWord(e) && e->HasChanged())
+            ++filled;
+        else if (now != value && !now.empty())
+            ++wrong;
+    }
+    Check(filled >= 10 && filled < toFill && wrong == 0,
+          "the entries done keep their values, the rest are untouched: " + std::to_string(filled) + " of " +
+              std::to_string(toFill) + ", " + std::to_string(wrong) + " wrong");
+    Check(doc->IsDirty(), "the document is changed");
+
+    // Second run with the same settings (now stored): it finishes the rest.
+    hook.m_aMessages.clear();
+    bool again = false;
+    Drive(frame, copy, CopyFieldDialogSteps(&again));
+    SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+    const wxString second = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+    Check(second.Contains("entries processed") && !second.Contains("cancelled"), "the second run finished: " + U(second));
+    int mismatches = 0;
+    std::ostringstream state;
+    for (const auto& [e, value] : expected) {
+        if (e->GetAttributeDisplayAsString(etym) != value)
+            ++mismatches;
+        state << Key(e) << "\t" << zToUTF8(value) << "\n";
+    }
+    Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    SettleUntil([&] { return !doc->IsDirty(); }, 200);
+    Check(!doc->IsDirty(), "File > Save leaves the document clean");
+    std::ofstream(Env("ZD_FIELDTOOLS_STATE")) << state.str();
+    hook.Unregister();
+}
+
+void RunReopen()
+{
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    zcAttribute* etym = Etymology(doc);
+    std::ifstream in(Env("ZD_FIELDTOOLS_STATE"));
+    std::map<std::string, std::string> want;
+    for (std::string line; std::getline(in, line);)
+        if (const size_t tab = line.find('\t'); tab != std::string::npos)
+            want[line.substr(0, tab)] = line.substr(tab + 1);
+    Check(doc && etym && want.size() > 100, "the saved file reopened with the expected values: " + std::to_string(want.size()));
+    if (!doc || !etym)
+        return;
+    int differ = 0, seen = 0;
+    for (zcEntry* e : AllEntries(doc)) {
+        auto it = want.find(Key(e));
+        if (it == want.end())
+            continue;
+        ++seen;
+        if (zToUTF8(e->GetAttributeDisplayAsString(etym)) != it->second) {
+            if (differ++ < 5)
+                std::fprintf(stderr, "DIFF: %s: '%s' instead of '%s'\n", Key(e).c_str(),
+                             zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), it->second.c_str());
+        }
+    }
+    Check(seen == static_cast<int>(want.size()) && differ == 0,
+          "the reopened file holds every copied value: " + std::to_string(seen) + " entries, " +
+              std::to_string(differ) + " differ");
+}
+
+class FieldToolsApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        Check(frame != nullptr, "the main window exists");
+        if (!frame)
+            return;
+        if (Env("ZD_FIELDTOOLS_RUN") == "copy")
+            RunCopy(frame);
+        else
+            RunReopen();
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(FieldToolsApp)
