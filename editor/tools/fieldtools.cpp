@@ -172,21 +172,26 @@ bool zCopyFieldMayAddListItems(zcDocument* doc, const zcIO* io, std::wstring* wa
     return why.empty();
 }
 
-zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries, const zsCopyFieldJob& job,
-                                     zcProgress* progress)
+namespace
+{
+// One pass over the work list: `change` works on one entry and says false when its check-out was
+// refused. Cancel is looked at between entries only.
+template <typename F>
+zsFieldToolRun OverEntries(const wchar_t* title, const char* logTag, const std::vector<zcEntry*>& entries,
+                           zcProgress* progress, F change)
 {
     zsFieldToolRun run;
     run.nTotal = static_cast<int>(entries.size());
     if (progress)
-        progress->Init(L"Copy field", L"", run.nTotal, zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
+        progress->Init(title, L"", run.nTotal, zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
     for (zcEntry* entry : entries) {
         if (progress && !progress->Update(run.nDone, zProgressCountText(run.nDone, run.nTotal))) {
             run.bCancelled = true;
             break;
         }
         const int changedBefore = run.nChangedNodes;
-        if (!zCopyField(doc, entry, entry, job, &run))
-            moLog("COPYFIELD: entry [%d] '%ls' left unchanged (check-out refused)", static_cast<int>(entry->GetID()),
+        if (!change(entry, run))
+            moLog("%s: entry [%d] '%ls' left unchanged (check-out refused)", logTag, static_cast<int>(entry->GetID()),
                   entry->GetLemmaSign());
         if (run.nChangedNodes > changedBefore)
             ++run.nChangedEntries;
@@ -195,6 +200,67 @@ zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*
     if (progress && !run.bCancelled)
         progress->Update(run.nDone, zProgressCountText(run.nDone, run.nTotal));
     return run;
+}
+} // namespace
+
+zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries, const zsCopyFieldJob& job,
+                                     zcProgress* progress)
+{
+    return OverEntries(L"Copy field", "COPYFIELD", entries, progress, [&](zcEntry* entry, zsFieldToolRun& run) {
+        return zCopyField(doc, entry, entry, job, &run);
+    });
+}
+
+void zFindElemByID(zcDTD* dtd, zElementByID& elements, unsigned elemID)
+{
+    if (dtd)
+        elements[elemID] = dtd->GetElementByID(elemID);
+}
+
+void zFindAttrByID(zcDTD* dtd, const zElementByID& elements, zAttributeByID& attributes, unsigned elemID,
+                   unsigned attrID)
+{
+    if (!dtd)
+        return;
+    const auto it = elements.find(elemID);
+    attributes[attrID] = it != elements.end() && it->second ? it->second->FindAttributeByID(attrID) : nullptr;
+}
+
+bool zConvertAttributeToText(zcDocument* doc, zcEntry* entry, zcElement* elem, zcAttribute* attr, zsFieldToolRun* run)
+{
+    if (!doc || !entry || !elem || !attr)
+        return true;
+    std::vector<zcNode*> nodes;
+    entry->FindDescendantsOfElementType(elem->GetID(), nodes);
+    std::vector<std::pair<zcNode*, std::wstring>> values;
+    for (zcNode* node : nodes)
+        if (std::wstring value = node->GetAttributeDisplayAsString(attr, L","); !value.empty())
+            values.emplace_back(node, std::move(value));
+    if (values.empty())
+        return true;
+    if (!zRequestModify(entry, true)) {
+        if (run)
+            ++run->nRefused;
+        return false;
+    }
+    zcDocumentWriteLock lock(doc);
+    for (auto& [node, value] : values) {
+        node->AddChildLast(doc->AllocateTextNodeWithValue(value));
+        node->SetAttributeRawByString(attr, L"", false, L",");
+        if (run)
+            ++run->nChangedNodes;
+    }
+    zAnnounceNodeEdit(doc, entry);
+    return true;
+}
+
+zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
+                                                  zcElement* elem, zcAttribute* attr, zcProgress* progress)
+{
+    return OverEntries(L"Convert attribute to PCDATA", "ATTRTOTEXT", entries, progress,
+                       [&](zcEntry* entry, zsFieldToolRun& run) {
+                           return zConvertAttributeToText(doc, entry, elem, attr, &run);
+                       });
 }
 
 std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run)

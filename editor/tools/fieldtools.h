@@ -8,12 +8,14 @@
 // sequence (entry marked changed and stamped, document dirty, one announcement). A refused
 // check-out leaves the entry unchanged; Cancel stops between entries and nothing done is rolled
 // back. GUI thread.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class zcAttribute;
 class zcDocument;
+class zcDTD;
 class zcElement;
 class zcEntry;
 class zcIO;
@@ -87,3 +89,24 @@ zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*
 /// The closing message of a run: what changed, how far a cancelled run got, how many entries a
 /// refused check-out left unchanged and how many values were not taken.
 std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run);
+
+/// Lookup caches of structure types by ID, owned by the caller.
+using zElementByID = std::map<unsigned, zcElement*>;
+using zAttributeByID = std::map<unsigned, zcAttribute*>;
+/// Stores the structure's element of that ID (null when none) under the ID; nothing without a
+/// structure.
+void zFindElemByID(zcDTD* dtd, zElementByID& elements, unsigned elemID);
+/// Stores the attribute of that ID of the element cached under elemID (null when the element is
+/// not cached, is null or lacks the attribute) under attrID; nothing without a structure.
+void zFindAttrByID(zcDTD* dtd, const zElementByID& elements, zAttributeByID& attributes, unsigned elemID,
+                   unsigned attrID);
+
+/// Turns `attr` of every node of `elem` below the entry into text: a non-empty value (list items
+/// joined by ",") becomes a new last text child of the node and the attribute is emptied. The
+/// entry is checked out once before its first change (false and nothing changed when refused)
+/// and announced once. The element must allow text (the caller asks and allows it first).
+bool zConvertAttributeToText(zcDocument* doc, zcEntry* entry, zcElement* elem, zcAttribute* attr,
+                             zsFieldToolRun* run = nullptr);
+/// The conversion over the work list with `progress` (may be null) showing "[i/n]" and Cancel.
+zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
+                                                  zcElement* elem, zcAttribute* attr, zcProgress* progress);

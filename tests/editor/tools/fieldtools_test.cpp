@@ -7,6 +7,7 @@
 
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/query.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -293,5 +294,106 @@ TEST_F(FieldToolsTest, WorkListBySectionAndFilter)
     EXPECT_EQ(zFieldToolWorkList(doc.get(), af, true, &filtered), (std::vector<zcEntry*>{a2}));
     EXPECT_FALSE(filtered);
     doc->SetFilter(0, nullptr);
+}
+} // namespace
+
+namespace
+{
+class AttributeToTextTest : public FieldToolsTest
+{
+protected:
+    zcElement* example = nullptr;
+    zcAttribute* sentence = nullptr;
+    zcAttribute* kinds = nullptr;
+    void SetUp() override
+    {
+        FieldToolsTest::SetUp();
+        example = Elem(L"Example");
+        sentence = example->FindAttributeByName(L"Sentence");
+        auto* list = new zcAttrList(L"Kinds");
+        list->AddListItem(1, L"idiom", true);
+        list->AddListItem(2, L"proverb", true);
+        doc->GetDTD()->AddAttrListLoad(list);
+        kinds = NewAttr(example, L"Kinds");
+        kinds->SetType(ATTR_LISTN);
+        kinds->SetList(list);
+    }
+    std::string Xml(zcNode* n) { return std::string(wxString(n->GenerateXML(true, false, true)).utf8_str()); }
+};
+
+TEST_F(AttributeToTextTest, ValuesBecomeTheLastTextChildAndTheAttributeIsEmptied)
+{
+    UseDriver(true);
+    zcEntry* e = Entry(en, L"kat");
+    zcNode* sense = Child(e, ELEMID_SENSE);
+    zcNode* empty = Child(sense, ELEMID_EXAMPLE);
+    zcNode* withChild = Child(sense, ELEMID_EXAMPLE);
+    Text(withChild, L"first ");
+    withChild->SetAttributeDisplayByString(sentence, L"the cat sleeps");
+    zcNode* listed = Child(sense, ELEMID_EXAMPLE);
+    listed->SetAttributeRawByString(kinds, L"1,2", true, L",");
+    ASSERT_EQ(listed->GetAttributeDisplayAsString(kinds, L","), L"idiom,proverb");
+
+    zsFieldToolRun run;
+    ASSERT_TRUE(zConvertAttributeToText(doc.get(), e, example, sentence, &run));
+    ASSERT_TRUE(zConvertAttributeToText(doc.get(), e, example, kinds, &run));
+    // An empty value adds nothing.
+    EXPECT_EQ(empty->GetNumChildren(), 0);
+    // A node with children gets the text after them.
+    ASSERT_EQ(withChild->GetNumChildren(), 2);
+    EXPECT_EQ(zQuery(withChild, L"/"), L"first the cat sleeps");
+    EXPECT_EQ(withChild->GetAttributeDisplayAsString(sentence), L"");
+    // A list value is written as its item texts joined by ",".
+    EXPECT_EQ(zQuery(listed, L"/"), L"idiom,proverb");
+    EXPECT_EQ(listed->GetAttributeDisplayAsString(kinds), L"");
+    EXPECT_EQ(run.nChangedNodes, 2);
+    EXPECT_TRUE(e->HasChanged());
+    EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(AttributeToTextTest, ARefusedCheckOutLeavesTheEntryAsItWas)
+{
+    UseDriver(true);
+    zcEntry* held = Entry(en, L"held");
+    zcEntry* free = Entry(en, L"free");
+    for (zcEntry* e : {held, free})
+        Child(Child(e, ELEMID_SENSE), ELEMID_EXAMPLE)->SetAttributeDisplayByString(sentence, L"s");
+    gate.refused.insert(held);
+    const std::string before = Xml(held);
+    const zsFieldToolRun run = zConvertAttributeToTextOverEntries(doc.get(), {held, free}, example, sentence, nullptr);
+    EXPECT_EQ(Xml(held), before);
+    EXPECT_FALSE(held->HasChanged());
+    EXPECT_TRUE(free->HasChanged());
+    EXPECT_EQ(run.nRefused, 1);
+    EXPECT_EQ(run.nChangedEntries, 1);
+}
+
+TEST_F(AttributeToTextTest, LookupsByIDStoreNullForMissingTypes)
+{
+    zElementByID elements;
+    zAttributeByID attributes;
+    zFindElemByID(doc->GetDTD(), elements, example->GetID());
+    zFindElemByID(doc->GetDTD(), elements, 987654);
+    EXPECT_EQ(elements.at(example->GetID()), example);
+    EXPECT_EQ(elements.at(987654), nullptr);
+    const struct
+    {
+        unsigned elemID, attrID;
+        zcAttribute* expected;
+    } cases[] = {
+        {example->GetID(), sentence->GetID(), sentence},
+        {example->GetID(), 55555, nullptr},
+        {987654, sentence->GetID(), nullptr},  // cached as null
+        {123456, sentence->GetID(), nullptr},  // not cached
+    };
+    for (const auto& c : cases) {
+        attributes.clear();
+        zFindAttrByID(doc->GetDTD(), elements, attributes, c.elemID, c.attrID);
+        ASSERT_EQ(attributes.count(c.attrID), 1u) << c.elemID;
+        EXPECT_EQ(attributes[c.attrID], c.expected) << c.elemID << " " << c.attrID;
+    }
+    zElementByID none;
+    zFindElemByID(nullptr, none, example->GetID());
+    EXPECT_TRUE(none.empty());
 }
 } // namespace
