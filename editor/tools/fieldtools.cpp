@@ -1,8 +1,10 @@
 #include "editor/tools/fieldtools.h"
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/structuregate.h"
 #include "editor/entry/attributeedits.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -252,6 +254,19 @@ bool zConvertAttributeToText(zcDocument* doc, zcEntry* entry, zcElement* elem, z
     }
     zAnnounceNodeEdit(doc, entry);
     return true;
+}
+
+std::wstring zAllowTextRefusal(zcDocument* doc, zcIO* io, int fullLoad)
+{
+    if (!doc || !zUserHasPrivilege(100, doc))
+        return L"Allowing text (PCDATA) in this element changes the dictionary's structure (DTD), which you do not "
+               L"have the privilege to do; nothing was changed.";
+    zsStructureEditState state;
+    state.nUnsavedDeletions = doc->GetNumDeleted();
+    state.bHasDriver = io != nullptr;
+    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
+    state.nFullLoadResult = fullLoad;
+    return zStructureEditRefusalText(zStructureEditRefusal(state));
 }
 
 zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,

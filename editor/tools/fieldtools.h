@@ -107,6 +107,10 @@ void zFindAttrByID(zcDTD* dtd, const zElementByID& elements, zAttributeByID& att
 /// and announced once. The element must allow text (the caller asks and allows it first).
 bool zConvertAttributeToText(zcDocument* doc, zcEntry* entry, zcElement* elem, zcAttribute* attr,
                              zsFieldToolRun* run = nullptr);
+/// Allowing text in an element type changes the structure: why it may not happen now (no
+/// structure privilege 100, unsaved entry deletions, a driver that needs the document lock and
+/// lacks it, an incomplete load of all entries: `fullLoad` is zRequestLoadAll's result), or "".
+std::wstring zAllowTextRefusal(zcDocument* doc, zcIO* io, int fullLoad);
 /// The conversion over the work list with `progress` (may be null) showing "[i/n]" and Cancel.
 zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
                                                   zcElement* elem, zcAttribute* attr, zcProgress* progress);

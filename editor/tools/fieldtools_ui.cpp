@@ -19,6 +19,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/strings.h"
@@ -41,7 +42,6 @@ void NotAvailable(const wchar_t* name)
 }
 
 void Tools_NodeSortRow() { NotAvailable(L"Auto-sort elements"); }
-void Tools_AttributeToTextRow() { NotAvailable(L"[Advanced] Convert attribute to PCDATA [beta]"); }
 void Tools_SplitFieldRow() { NotAvailable(L"Split field"); }
 
 struct zsCopyFieldSetting
@@ -173,10 +173,86 @@ void Tools_CopyField()
     Tell(zFieldToolReport(L"Copy field", run));
 }
 
+const wchar_t* const kAttributeToTextGroup = L"/ConvertAttributeToPCData";
+const wchar_t* const kUseFiltersHelp =
+    L"Apply only to entries that pass the current filter, if any (if no filter, applies to all entries)";
+
+void zConvertAttributeToPCDATA()
+{
+    moLog("zConvertAttributeToPCDATA");
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    if (!doc)
+        return;
+    if (!zUserCanEditEntries(doc)) {
+        Tell(L"Convert attribute to PCDATA: you may not edit the entries of this document; nothing was changed.");
+        return;
+    }
+    zcProperties* options = zGetOptions();
+    options->AddProperty(zTYPE_STRING, kAttributeToTextGroup, L"Element", L"TE");
+    options->AddProperty(zTYPE_STRING, kAttributeToTextGroup, L"Attribute", L"TE");
+    options->AddProperty(zTYPE_BOOL, kAttributeToTextGroup, L"UseFilters", L"ON", kUseFiltersHelp);
+    zcControlDescCheckbox filters(kUseFiltersHelp, options->GetBool(kAttributeToTextGroup, L"UseFilters", true));
+    std::vector<zsTextInputField> rows = {
+        zsTextInputField(L"Element", options->GetString(kAttributeToTextGroup, L"Element", L"TE")),
+        zsTextInputField(L"Attribute (use ; to specify multiple attributes of this element)",
+                         options->GetString(kAttributeToTextGroup, L"Attribute", L"TE")),
+        zsTextInputField(&filters)};
+    if (!zGetTextInputValuesFromUser(nullptr, rows, L"Enter field (e.g. ElementName::AttributeName).",
+                                     L"Convert attribute to PCDATA"))
+        return;
+    const std::wstring elemName = rows[0].m_strResult, attrName = rows[1].m_strResult;
+    const bool useFilters = zStrIsTrueHelper(std::wstring_view(rows[2].m_strResult));
+    options->SetString(kAttributeToTextGroup, L"Element", elemName);
+    options->SetString(kAttributeToTextGroup, L"Attribute", attrName);
+    options->SetBool(kAttributeToTextGroup, L"UseFilters", useFilters);
+
+    zcElement* elem = doc->GetDTD() ? doc->GetDTD()->FindElementByName(elemName.c_str()) : nullptr;
+    if (!elem) {
+        Tell(L"Element not found, cannot proceed");
+        return;
+    }
+    // The whole text is one name: "a;b" names no attribute.
+    zcAttribute* attr = elem->FindAttributeByName(attrName.c_str());
+    if (!attr) {
+        Tell(L"Attribute not found, cannot proceed");
+        return;
+    }
+    const int loaded = zRequestLoadAll(nullptr, true, nullptr, nullptr);
+    if (loaded != 1) {
+        Tell(L"Convert attribute to PCDATA: the document's entries could not all be loaded; nothing was changed.");
+        return;
+    }
+    if (!elem->AllowsPCDATA()) {
+        if (const std::wstring refusal = zAllowTextRefusal(doc, zApp()->GetDocIO(doc), loaded); !refusal.empty()) {
+            Tell(refusal);
+            return;
+        }
+        if (!zApp()->GetNoUserInteraction() &&
+            zMessageBox(L"We need to enable 'Allow text (PCDATA)' on this element - OK to make this change now in the "
+                        L"DTD for you?",
+                        zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                        zGetFrame()) != wxYES)
+            return;
+        {
+            zcDocumentWriteLock lock(doc);
+            zEnsureElementAllowsPCDATA(doc, elem);
+            doc->SetDirty();
+        }
+    }
+    const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, nullptr, useFilters);
+    zsFieldToolRun run;
+    {
+        wxBusyCursor busy;
+        zcProgressDialog progress(zGetFrame(), L"Convert attribute to PCDATA", L"", 0);
+        run = zConvertAttributeToTextOverEntries(doc, entries, elem, attr, &progress);
+    }
+    Tell(zFieldToolReport(L"Convert attribute to PCDATA", run));
+}
+
 void RegisterFieldTools()
 {
     zRegisterBuiltInTool(&Tools_NodeSortRow, L"Auto-sort elements");
-    zRegisterBuiltInTool(&Tools_AttributeToTextRow, L"[Advanced] Convert attribute to PCDATA [beta]");
+    zRegisterBuiltInTool(&zConvertAttributeToPCDATA, L"[Advanced] Convert attribute to PCDATA [beta]");
     zRegisterBuiltInTool(&Tools_SplitFieldRow, L"Split field");
     zRegisterBuiltInTool(&Tools_CopyField, L"Copy field");
 }

@@ -368,6 +368,32 @@ TEST_F(AttributeToTextTest, ARefusedCheckOutLeavesTheEntryAsItWas)
     EXPECT_EQ(run.nChangedEntries, 1);
 }
 
+// A driver whose document lock can be held or not.
+struct zsLockIO : zsLazyIO
+{
+    bool locked = false;
+    bool CheckDocLock() override { return locked; }
+};
+
+TEST_F(AttributeToTextTest, AllowingTextNeedsThePrivilegeTheLockAndAFullLoad)
+{
+    zsLockIO lockIO;
+    EXPECT_EQ(zAllowTextRefusal(doc.get(), nullptr, 1), L"");
+    EXPECT_NE(zAllowTextRefusal(doc.get(), nullptr, 0), L"");
+    EXPECT_NE(zAllowTextRefusal(doc.get(), &lockIO, 1).find(L"lock the database"), std::wstring::npos);
+    lockIO.locked = true;
+    EXPECT_EQ(zAllowTextRefusal(doc.get(), &lockIO, 1), L"");
+    zcUserManager* um = doc->GetUserManager();
+    um->SetHashIterations(1000);
+    zcUser* u = um->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    for (int p : {100, 200, 300, 301, 302, 400})
+        u->RemovePrivilege(p);
+    u->SetPrivilege(301);
+    um->SetEnabled(true);
+    um->ForceLogon(u);
+    EXPECT_NE(zAllowTextRefusal(doc.get(), &lockIO, 1).find(L"privilege"), std::wstring::npos);
+}
+
 TEST_F(AttributeToTextTest, LookupsByIDStoreNullForMissingTypes)
 {
     zElementByID elements;

@@ -56,6 +56,7 @@ class CMessageHook : public wxModalDialogHook
 {
 public:
     std::vector<wxString> m_aMessages;
+    int m_nQuestionAnswer = wxID_NO;  ///< the answer to a Yes/No question
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -73,6 +74,8 @@ protected:
         text.Replace("\n", " ");
         m_aMessages.push_back(text);
         std::fprintf(stderr, "INFO: message: %s\n", U(text).c_str());
+        if (auto* box = dynamic_cast<zcMessageBox*>(dialog); box && box->GetAnswerButton(wxYES))
+            return m_nQuestionAnswer;
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -280,6 +283,80 @@ void RunCopy(CFrameWindow* frame)
     }
     Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
 
+    // Convert attribute to PCDATA on the examples' sentences: the question answered No changes
+    // nothing, then Yes moves every sentence into its example's text.
+    zcElement* example = doc->GetDTD()->FindElementByName(L"Example");
+    zcAttribute* sentenceAttr = example ? example->FindAttributeByName(L"Sentence") : nullptr;
+    Check(example && sentenceAttr && !example->AllowsPCDATA(), "the sample's examples hold no text yet");
+    std::vector<std::pair<zcNode*, std::wstring>> sentences;
+    for (zcEntry* e : AllEntries(doc)) {
+        std::vector<zcNode*> nodes;
+        e->FindDescendantsOfElementType(example ? example->GetID() : 0, nodes);
+        for (zcNode* n : nodes)
+            sentences.emplace_back(n, n->GetAttributeDisplayAsString(sentenceAttr));
+    }
+    Check(sentences.size() > 50, "the sample has examples: " + std::to_string(sentences.size()));
+    const int convert = ToolItem(bar, "[Advanced] Convert attribute to PCDATA [beta]");
+    auto convertSteps = [] {
+        std::vector<CStepDriver::Step> steps;
+        steps.push_back([] {
+            wxDialog* d = TopModalDialog();
+            return d && d->IsShownOnScreen() && d->GetTitle() == "Convert attribute to PCDATA";
+        });
+        const std::pair<int, std::string> rows[] = {{0, "Example"}, {1, "Sentence"}};
+        for (const auto& [row, text] : rows)
+            steps.push_back([row = row, text = text] {
+                wxDialog* d = TopModalDialog();
+                auto* ctrl = d ? dynamic_cast<wxTextCtrl*>(d->FindWindow(kTextInputFirstFieldId + row)) : nullptr;
+                if (!ctrl)
+                    return false;
+                if (U(ctrl->GetValue()) != text)
+                    TypeOver(ctrl, text);
+                return U(ctrl->GetValue()) == text;
+            });
+        steps.push_back([] {
+            wxDialog* d = TopModalDialog();
+            if (!d || d->GetTitle() != "Convert attribute to PCDATA")
+                return true;
+            ClickCentre(d->FindWindow(wxID_OK));
+            return false;
+        });
+        return steps;
+    };
+    Check(convert >= 0, "Tools has the convert row");
+    if (convert >= 0 && example && sentenceAttr) {
+        hook.m_aMessages.clear();
+        hook.m_nQuestionAnswer = wxID_NO;
+        Drive(frame, convert, convertSteps());
+        SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+        int unchanged = 0;
+        for (const auto& [n, value] : sentences)
+            if (n->GetAttributeDisplayAsString(sentenceAttr) == value && zQuery(n, L"/").empty())
+                ++unchanged;
+        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("Allow text (PCDATA)") &&
+                  hook.m_aMessages.size() == 1 && !example->AllowsPCDATA() && unchanged == (int)sentences.size(),
+              "the PCDATA question answered No changes nothing");
+        hook.m_aMessages.clear();
+        hook.m_nQuestionAnswer = wxID_YES;
+        Drive(frame, convert, convertSteps());
+        SettleUntil([&] { return hook.m_aMessages.size() >= 2; }, 200);
+        const wxString done = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+        Check(example->AllowsPCDATA() && done.Contains("Convert attribute to PCDATA:") &&
+                  done.Contains("entries processed"),
+              "answered Yes, the element allows text and the run reports: " + U(done));
+        int moved = 0, wrongText = 0;
+        for (const auto& [n, value] : sentences) {
+            if (n->GetAttributeDisplayAsString(sentenceAttr).empty() && zQuery(n, L"/") == value)
+                ++moved;
+            else
+                ++wrongText;
+        }
+        Check(wrongText == 0, "every example's sentence became its text: " + std::to_string(moved) + " moved, " +
+                                  std::to_string(wrongText) + " wrong");
+        for (const auto& [n, value] : sentences)
+            state << "X " << n->GetID() << "\t" << zToUTF8(value) << "\n";
+    }
+
     MenuCommand(frame, ID_FILE_SAVE);
     SettleUntil([&] { return !doc->IsDirty(); }, 200);
     Check(!doc->IsDirty(), "File > Save leaves the document clean");
@@ -292,10 +369,10 @@ void RunReopen()
     zcDocument* doc = zApp()->GetCurrentDoc();
     zcAttribute* etym = Etymology(doc);
     std::ifstream in(Env("ZD_FIELDTOOLS_STATE"));
-    std::map<std::string, std::string> want;
+    std::map<std::string, std::string> want, texts;
     for (std::string line; std::getline(in, line);)
         if (const size_t tab = line.find('\t'); tab != std::string::npos)
-            want[line.substr(0, tab)] = line.substr(tab + 1);
+            (line.rfind("X ", 0) == 0 ? texts : want)[line.substr(0, tab)] = line.substr(tab + 1);
     Check(doc && etym && want.size() > 100, "the saved file reopened with the expected values: " + std::to_string(want.size()));
     if (!doc || !etym)
         return;
@@ -311,6 +388,24 @@ void RunReopen()
                              zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), it->second.c_str());
         }
     }
+    zcElement* example = doc->GetDTD()->FindElementByName(L"Example");
+    int textsSeen = 0, textsDiffer = 0;
+    for (zcEntry* e : AllEntries(doc)) {
+        std::vector<zcNode*> nodes;
+        e->FindDescendantsOfElementType(example ? example->GetID() : 0, nodes);
+        for (zcNode* n : nodes) {
+            auto it = texts.find("X " + std::to_string(n->GetID()));
+            if (it == texts.end())
+                continue;
+            ++textsSeen;
+            if (zToUTF8(zQuery(n, L"/")) != it->second)
+                ++textsDiffer;
+        }
+    }
+    Check(example && example->AllowsPCDATA() && textsSeen == static_cast<int>(texts.size()) && texts.size() > 50 &&
+              textsDiffer == 0,
+          "the reopened examples hold their sentences as text: " + std::to_string(textsSeen) + " of " +
+              std::to_string(texts.size()) + ", " + std::to_string(textsDiffer) + " differ");
     Check(seen == static_cast<int>(want.size()) && differ == 0,
           "the reopened file holds every copied value: " + std::to_string(seen) + " entries, " +
               std::to_string(differ) + " differ");
