@@ -297,3 +297,37 @@ std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& ru
                 L" values were not stored because the attribute does not accept them (see the log).";
     return text;
 }
+
+bool zSplitFieldFlag(const std::wstring& text)
+{
+    return text != L"0" && text != L"false";
+}
+
+bool zSplitFieldAttributes(zcElement* elem, const std::wstring& text, std::vector<zcAttribute*>& out,
+                           std::wstring* missing)
+{
+    out.clear();
+    if (!elem)
+        return false;
+    std::vector<std::wstring> parts = Split(text, L';');
+    // A trailing ";" ends the list; it adds no text entry.
+    if (parts.size() > 1 && parts.back().empty())
+        parts.pop_back();
+    for (const std::wstring& name : parts) {
+        if (name.empty()) {
+            out.push_back(nullptr);
+            continue;
+        }
+        zcAttribute* attr = elem->FindAttributeByName(name.c_str());
+        if (!attr) {
+            if (missing)
+                *missing = name;
+            out.clear();
+            return false;
+        }
+        out.push_back(attr);
+    }
+    if (out.empty())
+        out.push_back(nullptr);
+    return true;
+}

@@ -114,3 +114,12 @@ std::wstring zAllowTextRefusal(zcDocument* doc, zcIO* io, int fullLoad);
 /// The conversion over the work list with `progress` (may be null) showing "[i/n]" and Cancel.
 zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
                                                   zcElement* elem, zcAttribute* attr, zcProgress* progress);
+
+/// A flag row of the split tool: off only for exactly "0" or "false"; any other text (the empty
+/// one included) is on.
+bool zSplitFieldFlag(const std::wstring& text);
+/// The split tool's attribute list: names of `elem`'s attributes separated by ";", an empty name
+/// (a leading or doubled ";") standing for the element's text (null); an empty text gives the
+/// text alone. False, with `missing` naming it, when a name is not an attribute of the element.
+bool zSplitFieldAttributes(zcElement* elem, const std::wstring& text, std::vector<zcAttribute*>& out,
+                           std::wstring* missing);

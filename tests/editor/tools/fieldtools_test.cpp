@@ -423,3 +423,43 @@ TEST_F(AttributeToTextTest, LookupsByIDStoreNullForMissingTypes)
     EXPECT_TRUE(none.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(FieldToolsTest, SplitSettingsGrammar)
+{
+    zcElement* example = Elem(L"Example");
+    zcAttribute* sentence = example->FindAttributeByName(L"Sentence");
+    zcAttribute* translation = example->FindAttributeByName(L"Translation");
+    const struct
+    {
+        const wchar_t* text;
+        bool ok;
+        std::vector<zcAttribute*> expected;
+        const wchar_t* missing;
+    } cases[] = {
+        {L"", true, {nullptr}, L""},
+        {L"Sentence", true, {sentence}, L""},
+        {L"Sentence;", true, {sentence}, L""},
+        {L";Sentence", true, {nullptr, sentence}, L""},
+        {L"Sentence;;Translation", true, {sentence, nullptr, translation}, L""},
+        // One unknown name stops the tool even beside valid ones.
+        {L"Sentence;Nothing", false, {}, L"Nothing"},
+        {L"sentence", false, {}, L"sentence"},
+    };
+    for (const auto& c : cases) {
+        std::vector<zcAttribute*> out{translation};
+        std::wstring missing;
+        EXPECT_EQ(zSplitFieldAttributes(example, c.text, out, &missing), c.ok) << c.text;
+        EXPECT_EQ(out, c.expected) << c.text;
+        EXPECT_EQ(missing, c.missing) << c.text;
+    }
+    const struct
+    {
+        const wchar_t* text;
+        bool on;
+    } flags[] = {{L"0", false}, {L"false", false}, {L"", true}, {L"1", true}, {L"False", true}, {L" 0", true}};
+    for (const auto& f : flags)
+        EXPECT_EQ(zSplitFieldFlag(f.text), f.on) << f.text;
+}
+} // namespace
