@@ -10,6 +10,8 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/query.h"
+#include "quendle/runtime/coreevents.h"
+#include "Shared/editing/fields.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/regex.h"
 
@@ -330,4 +332,35 @@ bool zSplitFieldAttributes(zcElement* elem, const std::wstring& text, std::vecto
     if (out.empty())
         out.push_back(nullptr);
     return true;
+}
+
+namespace
+{
+// Counts the nodes a split announces while it lives.
+struct zsSplitAnnouncements
+{
+    int count = 0;
+    zsSplitAnnouncements() { Evt_EntryChanged.AddHandler(this, &zsSplitAnnouncements::On); }
+    ~zsSplitAnnouncements() { Evt_EntryChanged.RemoveHandler(this, &zsSplitAnnouncements::On); }
+    static void On(zcEvent*, void* owner, void*, void*) { ++static_cast<zsSplitAnnouncements*>(owner)->count; }
+};
+} // namespace
+
+zsFieldToolRun zSplitFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
+                                      const zsSplitFieldJob& job, zcProgress* progress)
+{
+    return OverEntries(L"Split field", "SPLITFIELD", entries, progress, [&](zcEntry* entry, zsFieldToolRun& run) {
+        zsSplitAnnouncements announced;
+        const bool done = zSplitField(doc, entry, job.pElement, job.aAttributes, job.sSeparators, job.sExclude,
+                                      job.pTargetElement, job.pTargetAttribute, job.bRespectParentheses,
+                                      job.bRespectQuotes, job.bAsChildren);
+        if (!done) {
+            ++run.nRefused;
+            return false;
+        }
+        run.nChangedNodes += announced.count;
+        if (announced.count > 0)
+            doc->SetDirty();
+        return true;
+    });
 }

@@ -123,3 +123,21 @@ bool zSplitFieldFlag(const std::wstring& text);
 /// text alone. False, with `missing` naming it, when a name is not an attribute of the element.
 bool zSplitFieldAttributes(zcElement* elem, const std::wstring& text, std::vector<zcAttribute*>& out,
                            std::wstring* missing);
+
+/// One split run: see zSplitField for the meaning of each part.
+struct zsSplitFieldJob
+{
+    zcElement* pElement = nullptr;
+    std::vector<zcAttribute*> aAttributes;  ///< null: the element's text
+    std::wstring sSeparators;               ///< several joined by "{|}"
+    std::wstring sExclude;
+    zcElement* pTargetElement = nullptr;  ///< with pTargetAttribute: the pieces' node type
+    zcAttribute* pTargetAttribute = nullptr;
+    bool bRespectParentheses = false;
+    bool bRespectQuotes = false;
+    bool bAsChildren = false;
+};
+/// Splits over the work list with `progress` (may be null) showing "[i/n]" and Cancel; entries
+/// whose check-out is refused stay unchanged and are counted.
+zsFieldToolRun zSplitFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries,
+                                      const zsSplitFieldJob& job, zcProgress* progress);

@@ -42,7 +42,6 @@ void NotAvailable(const wchar_t* name)
 }
 
 void Tools_NodeSortRow() { NotAvailable(L"Auto-sort elements"); }
-void Tools_SplitFieldRow() { NotAvailable(L"Split field"); }
 
 struct zsCopyFieldSetting
 {
@@ -249,11 +248,118 @@ void zConvertAttributeToPCDATA()
     Tell(zFieldToolReport(L"Convert attribute to PCDATA", run));
 }
 
+const wchar_t* const kSplitFieldGroup = L"/SplitField";
+
+void SplitField()
+{
+    moLog("SplitField");
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    if (!doc)
+        return;
+    if (!zUserCanEditEntries(doc)) {
+        Tell(L"Split field: you may not edit the entries of this document; nothing was changed.");
+        return;
+    }
+    zcProperties* options = zGetOptions();
+    struct Row
+    {
+        int type;
+        const wchar_t* key;
+        const wchar_t* defaultValue;
+        const wchar_t* help;
+        const wchar_t* label;
+    };
+    const Row table[] = {
+        {zTYPE_STRING, L"Element", L"TE", L"", L"Element"},
+        {zTYPE_STRING, L"Attribute", L"TE", L"", L"Attribute (use ; to specify multiple attributes of this element)"},
+        {zTYPE_STRING, L"SplitAt", L",", L"", L"Split at (use {|} to specify multiple delimiters)"},
+        {zTYPE_STRING, L"IgnoreIfMatchRegEx", L"", L"",
+         L"[Optional, Advanced] Ignore if attribute value matches this regular expression"},
+        {zTYPE_STRING, L"ElemReplace", L"", L"",
+         L"[Optional, Advanced] Create this element instead (either replaces or creates new, depending on 'create' "
+         L"setting below)"},
+        {zTYPE_STRING, L"AttrReplace", L"", L"", L"[Optional, Advanced] Create this attribute instead"},
+        {zTYPE_BOOL, L"CreateChildElement", L"0",
+         L"[Optional] If true, create new child element instead of replacing the element",
+         L"[Optional] If enabled (1 for on, 0 for off), create new child elements of specified type"},
+        {zTYPE_BOOL, L"SkipBracketed", L"0",
+         L"[Optional] If true, do not split at the split string when it is inside brackets",
+         L"[Optional] If enabled (1 for on, 0 for off), do not split at the split string when it is inside brackets"},
+        {zTYPE_BOOL, L"SkipQuoted", L"0", L"[Optional] If true, do not split at the split string when it is inside quotes",
+         L"[Optional] If enabled (1 for on, 0 for off), do not split at the split string when it is inside quotes"},
+    };
+    std::vector<zsTextInputField> rows;
+    for (const Row& r : table) {
+        options->AddProperty(r.type, kSplitFieldGroup, r.key, r.defaultValue, r.help);
+        rows.emplace_back(r.label, r.type == zTYPE_BOOL
+                                       ? std::wstring(options->GetBool(kSplitFieldGroup, r.key, false) ? L"1" : L"0")
+                                       : options->GetString(kSplitFieldGroup, r.key, r.defaultValue));
+    }
+    if (!zGetTextInputValuesFromUser(nullptr, rows,
+                                     L"Enter field (e.g. ElementName::AttributeName) and delimiter (e.g. ,) (Note: "
+                                     L"This tool is filter-aware.)",
+                                     L"Split field"))
+        return;
+    auto text = [&](size_t i) { return rows[i].m_strResult; };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (table[i].type == zTYPE_BOOL)
+            options->SetBool(kSplitFieldGroup, table[i].key, zSplitFieldFlag(text(i)));
+        else
+            options->SetString(kSplitFieldGroup, table[i].key, text(i));
+    }
+    zsSplitFieldJob job;
+    zcDTD* dtd = doc->GetDTD();
+    job.pElement = dtd ? dtd->FindElementByName(text(0).c_str()) : nullptr;
+    if (!job.pElement) {
+        Tell(L"Element not found");
+        return;
+    }
+    if (zcElement* target = dtd->FindElementByName(text(4).c_str())) {
+        zcAttribute* targetAttr = target->FindAttributeByName(text(5).c_str());
+        if (targetAttr) {
+            job.pTargetElement = target;
+            job.pTargetAttribute = targetAttr;
+        } else if (!text(5).empty()) {
+            Tell(L"Warning: Replace attribute not found");
+        }
+    } else if (!text(4).empty()) {
+        Tell(L"Warning: Replace element not found");
+    }
+    moLog(L"SplitField: %ls,%ls,%ls,%ls,%ls", text(0).c_str(), text(1).c_str(), text(2).c_str(), text(3).c_str(),
+          text(4).c_str());
+    std::wstring missing;
+    if (!zSplitFieldAttributes(job.pElement, text(1), job.aAttributes, &missing)) {
+        Tell(L"Attribute not found");
+        return;
+    }
+    job.sSeparators = text(2);
+    job.sExclude = text(3);
+    job.bAsChildren = zSplitFieldFlag(text(6));
+    job.bRespectParentheses = zSplitFieldFlag(text(7));
+    job.bRespectQuotes = zSplitFieldFlag(text(8));
+    if (job.sSeparators.empty()) {
+        Tell(L"Split field: no delimiter given; nothing was changed.");
+        return;
+    }
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1) {
+        Tell(L"Split field: the document's entries could not all be loaded; nothing was changed.");
+        return;
+    }
+    const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, nullptr, true);
+    zsFieldToolRun run;
+    {
+        wxBusyCursor busy;
+        zcProgressDialog progress(zGetFrame(), L"Split field", L"", 0);
+        run = zSplitFieldOverEntries(doc, entries, job, &progress);
+    }
+    Tell(zFieldToolReport(L"Split field", run));
+}
+
 void RegisterFieldTools()
 {
     zRegisterBuiltInTool(&Tools_NodeSortRow, L"Auto-sort elements");
     zRegisterBuiltInTool(&zConvertAttributeToPCDATA, L"[Advanced] Convert attribute to PCDATA [beta]");
-    zRegisterBuiltInTool(&Tools_SplitFieldRow, L"Split field");
+    zRegisterBuiltInTool(&SplitField, L"Split field");
     zRegisterBuiltInTool(&Tools_CopyField, L"Copy field");
 }
 

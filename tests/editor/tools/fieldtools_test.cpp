@@ -463,3 +463,30 @@ TEST_F(FieldToolsTest, SplitSettingsGrammar)
         EXPECT_EQ(zSplitFieldFlag(f.text), f.on) << f.text;
 }
 } // namespace
+
+namespace
+{
+TEST_F(FieldToolsTest, SplitRunSkipsRefusedEntriesAndCountsTheRest)
+{
+    UseDriver(true);
+    zcEntry* held = EntryWithTEs(en, L"held", {L"a, b"});
+    zcEntry* free = EntryWithTEs(en, L"free", {L"c, d; e (f, g)"});
+    zcEntry* plain = EntryWithTEs(en, L"plain", {L"h"});
+    gate.refused.insert(held);
+    zsSplitFieldJob job;
+    job.pElement = Elem(L"TE");
+    job.aAttributes = {nullptr};
+    job.sSeparators = L", {|}; ";
+    job.bRespectParentheses = true;
+    const zsFieldToolRun run = zSplitFieldOverEntries(doc.get(), {held, free, plain}, job, nullptr);
+    EXPECT_EQ(zQueryAll(held, L"Sense/TE"), std::vector<std::wstring>{L"a, b"});
+    EXPECT_EQ(zQueryAll(free, L"Sense/TE"), (std::vector<std::wstring>{L"c", L"d", L"e (f, g)"}));
+    EXPECT_EQ(zQueryAll(plain, L"Sense/TE"), std::vector<std::wstring>{L"h"});
+    EXPECT_EQ(run.nRefused, 1);
+    EXPECT_EQ(run.nChangedEntries, 1);
+    EXPECT_FALSE(held->HasChanged());
+    EXPECT_FALSE(plain->HasChanged());
+    EXPECT_TRUE(free->HasChanged());
+    EXPECT_TRUE(doc->IsDirty());
+}
+} // namespace

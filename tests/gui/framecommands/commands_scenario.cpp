@@ -522,12 +522,11 @@ std::vector<zsRow> Table(CFrameWindow* frame)
                 const bool was = zzdCorpusInterfaceServerRunning();
                 return [was] { return was && !zzdCorpusInterfaceServerRunning() && zCorpusInterfacePort() == 0; };
             }),
-        // The batch field tools: Copy field and the conversion ask for their settings; the others are
-        // not built yet.
+        // The batch field tools ask for their settings; the node sort is not built yet.
         NotAvail(ID_TOOLS_PLUGIN_FIRST + 4, "Tools > Auto-sort elements"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
              "Convert attribute to PCDATA"),
-        NotAvail(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Split field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking", Flips([] { return g_bSpellcheckOn; })),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking (off again)", Flips([] { return g_bSpellcheckOn; })),

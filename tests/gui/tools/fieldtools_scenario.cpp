@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <wx/defs.h>
 #include <string>
 
 #include "Shared/dialogs/textinput.h"
@@ -135,7 +136,7 @@ std::wstring FirstWord(zcEntry* e)
     return te.substr(0, end);
 }
 
-std::string Key(zcEntry* e)
+std::string EntryKey(zcEntry* e)
 {
     return std::to_string(e->GetID()) + " " + zToUTF8(e->GetLemmaSignL());
 }
@@ -213,13 +214,71 @@ void RunCopy(CFrameWindow* frame)
     hook.Register();
     wxMenuBar* bar = frame->GetMenuBar();
 
+    // Split field: a missing element is reported, then every TE is split at its blanks.
     const int split = ToolItem(bar, "Split field");
     Check(split >= 0, "Tools has a \"Split field\" row");
+    auto splitSteps = [](std::vector<std::pair<int, std::string>> rows) {
+        std::vector<CStepDriver::Step> steps;
+        steps.push_back([] {
+            wxDialog* d = TopModalDialog();
+            return d && d->IsShownOnScreen() && d->GetTitle() == "Split field";
+        });
+        for (const auto& [row, text] : rows)
+            steps.push_back([row = row, text = text] {
+                wxDialog* d = TopModalDialog();
+                auto* ctrl = d ? dynamic_cast<wxTextCtrl*>(d->FindWindow(kTextInputFirstFieldId + row)) : nullptr;
+                if (!ctrl)
+                    return false;
+                if (U(ctrl->GetValue()) != text) {
+                    if (text.empty()) {
+                        FocusByClick(ctrl, wxPoint(5, ctrl->GetSize().y / 2));
+                        Key('A', wxMOD_CONTROL);
+                        Key(WXK_BACK);
+                    } else {
+                        TypeOver(ctrl, text);
+                    }
+                }
+                return U(ctrl->GetValue()) == text;
+            });
+        steps.push_back([] {
+            wxDialog* d = TopModalDialog();
+            if (!d || d->GetTitle() != "Split field")
+                return true;
+            ClickCentre(d->FindWindow(wxID_OK));
+            return false;
+        });
+        return steps;
+    };
+    auto teTexts = [&] {
+        std::vector<std::wstring> all;
+        for (zcEntry* e : AllEntries(doc))
+            for (const std::wstring& t : zQueryAll(e, L"Sense/TE"))
+                all.push_back(t);
+        return all;
+    };
     if (split >= 0) {
-        MenuCommand(frame, split);
+        hook.m_aMessages.clear();
+        Drive(frame, split, splitSteps({{0, "Nothing"}}));
         SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
-        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("not available in this version"),
-              "Split field says it is not available in this version");
+        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("Element not found"),
+              "Split field with a missing element says \"Element not found\"");
+        size_t words = 0;
+        for (const std::wstring& t : teTexts()) {
+            std::wistringstream in(t);
+            for (std::wstring w; in >> w;)
+                ++words;
+        }
+        hook.m_aMessages.clear();
+        Drive(frame, split, splitSteps({{0, "TE"}, {1, ""}, {2, " "}}));
+        SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+        const wxString done = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+        const std::vector<std::wstring> after = teTexts();
+        int withBlank = 0;
+        for (const std::wstring& t : after)
+            withBlank += t.find(L' ') != std::wstring::npos;
+        Check(done.Contains("Split field:") && after.size() == words && withBlank == 0,
+              "every TE was split at its blanks: " + std::to_string(after.size()) + " TEs for " +
+                  std::to_string(words) + " words, " + std::to_string(withBlank) + " still with a blank; " + U(done));
     }
 
     // The expected values, from the entries as they are before the run.
@@ -279,7 +338,7 @@ void RunCopy(CFrameWindow* frame)
     for (const auto& [e, value] : expected) {
         if (e->GetAttributeDisplayAsString(etym) != value)
             ++mismatches;
-        state << Key(e) << "\t" << zToUTF8(value) << "\n";
+        state << EntryKey(e) << "\t" << zToUTF8(value) << "\n";
     }
     Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
 
@@ -378,13 +437,13 @@ void RunReopen()
         return;
     int differ = 0, seen = 0;
     for (zcEntry* e : AllEntries(doc)) {
-        auto it = want.find(Key(e));
+        auto it = want.find(EntryKey(e));
         if (it == want.end())
             continue;
         ++seen;
         if (zToUTF8(e->GetAttributeDisplayAsString(etym)) != it->second) {
             if (differ++ < 5)
-                std::fprintf(stderr, "DIFF: %s: '%s' instead of '%s'\n", Key(e).c_str(),
+                std::fprintf(stderr, "DIFF: %s: '%s' instead of '%s'\n", EntryKey(e).c_str(),
                              zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), it->second.c_str());
         }
     }
