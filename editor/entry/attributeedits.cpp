@@ -82,6 +82,12 @@ zcEditSenderScope::~zcEditSenderScope()
     g_pEditSender = m_pPrevious;
 }
 
+void zAnnounceNodeEdit(zcDocument* doc, zcNode* node)
+{
+    if (doc && node)
+        Announce(doc, node);
+}
+
 bool zMayEditNodeField(zcNode* node, moID attrID)
 {
 #ifdef ZD_READER

@@ -26,6 +26,10 @@ private:
     void* m_pPrevious;
 };
 
+/// The post-edit sequence of a change made (under the write lock) by a caller that asked the gate
+/// itself: entry and its top entry marked changed and stamped, document dirty, node announced.
+void zAnnounceNodeEdit(zcDocument* doc, zcNode* node);
+
 /// May the current user change this attribute of this node (document editable, edit right on
 /// the field)? With attrID 0 the node's text content is meant.
 bool zMayEditNodeField(zcNode* node, moID attrID);

@@ -17,6 +17,7 @@
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/tools/fieldtools_ui.h"
 #include "editor/tools/stylefiles_ui.h"
 #include "editor/tools/xrefresolver_ui.h"
 #include "platform/shellopen.h"
@@ -104,6 +105,10 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Show installed extensions/spellcheckers", L"", &Tools_ShowExtensionsRow, nullptr, C::Always},
         {L"Open ODBC configuration file", L"", &zOpenODBCConfiguration, nullptr, C::Always,
          L"Images/Menu/WindowsODBC.png"},
+        {L"Auto-sort elements", L"-", &Tools_NodeSort, nullptr, C::Always},
+        {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
+        {L"Split field", L"-", &SplitField, nullptr, C::Always},
+        {L"Copy field", L"-", &Tools_CopyField, nullptr, C::Always},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},

@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 12;
+constexpr int kServerTools = 16;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -520,12 +520,18 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Get extensions/spellcheckers", LogShows("xtension")),
         Job(ID_TOOLS_PLUGIN_FIRST + 4, "Tools > Show installed extensions/spellcheckers", Opens("Extensions")),
         Job(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > Open ODBC configuration file", OpensAddress(".odbc.ini")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > [Experimental] Cross-reference resolver: its dialog"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > Load styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Save styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Save current styleset", "[file dialog]"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Open application log folder", OpensAddress("/")),
+        // The batch field tools ask for their settings; the node sort is not built yet.
+        NotAvail(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Auto-sort elements"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
+             "Convert attribute to PCDATA"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > [Experimental] Cross-reference resolver: its dialog"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > Save current styleset", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Open application log folder", OpensAddress("/")),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.

@@ -139,7 +139,7 @@ class CXrefScenarioApp : public CScenarioApp
         const int menu = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
         if (menu != wxNOT_FOUND)
             for (wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
-                if (item->GetItemLabelText().EndsWith(". [Experimental] Cross-reference resolver"))
+                if (item->GetItemLabelText().EndsWith("[Experimental] Cross-reference resolver"))
                     id = item->GetId();
         Check(id != wxNOT_FOUND, "Tools holds \"[Experimental] Cross-reference resolver\"");
         if (id == wxNOT_FOUND)
