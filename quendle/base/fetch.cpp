@@ -27,5 +27,9 @@ std::string zcFetch::Fetch(const std::string& text)
     const zfnFetchHandler handler = g_fnFetchHandler;
     if (!handler)
         throw std::runtime_error("this program has no network client for fetching");
-    return handler(text);
+    // The body as text: up to its first zero byte, as a text of the core has always ended there.
+    std::string body = handler(text);
+    if (const size_t zero = body.find('\0'); zero != std::string::npos)
+        body.resize(zero);
+    return body;
 }

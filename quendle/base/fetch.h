@@ -4,7 +4,7 @@
 //
 // Contract:
 // - zcFetch::Fetch takes an http:// or https:// address (the scheme in any case) and returns the
-//   body the handler got, as bytes. Any other text, or no installed handler, throws
+//   body the handler got, as bytes up to its first zero byte. Any other text, or no installed handler, throws
 //   std::runtime_error saying why; so does a handler that failed.
 // - The handler runs on the calling thread; installing one is meant for start-up.
 #include <string>
