@@ -361,22 +361,37 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, zcAttribute* at
                        respectParentheses, respectQuotes, asChildren);
 }
 
-void zGetFieldListFromStr(zcDocument* doc, std::vector<zcNamedField>& out, const std::wstring& text)
+void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstring& text)
 {
     zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
     if (!dtd)
         return;
-    for (std::wstring item : zSmartSplit(text, L";", zSMARTSPLIT_TRIM | zSMARTSPLIT_SKIPEMPTY)) {
-        std::wstring attrName;
-        if (const size_t slash = item.find(L'/'); slash != std::wstring::npos) {
-            attrName = item.substr(slash + 1);
-            item.erase(slash);
+    for (const std::wstring& token : zSmartSplit(text, L";", zSMARTSPLIT_SKIPEMPTY)) {
+        std::vector<std::wstring> parts;
+        for (size_t from = 0;;) {
+            const size_t slash = token.find(L'/', from);
+            std::wstring part = token.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+            zStrTrim(part);
+            parts.push_back(std::move(part));
+            if (slash == std::wstring::npos)
+                break;
+            from = slash + 1;
         }
-        zStrTrim(item);
-        zStrTrim(attrName);
-        zcElement* elem = dtd->FindElementByName(item.c_str());
+        if (parts.size() != 2 || parts[0].empty())
+            continue;
+        zcElement* elem = dtd->FindElementByName(parts[0].c_str());
         if (!elem)
             continue;
-        out.push_back({elem, attrName.empty() ? nullptr : elem->FindAttributeByName(attrName.c_str())});
+        // "Element/": the element's content, added every time.
+        if (parts[1].empty()) {
+            fields.emplace_back(elem, nullptr);
+            continue;
+        }
+        zcAttribute* attr = elem->FindAttributeByName(parts[1].c_str());
+        if (!attr)
+            continue;
+        const std::pair<zcElement*, zcAttribute*> pair(attr->GetOwnerElement(), attr);
+        if (std::find(fields.begin(), fields.end(), pair) == fields.end())
+            fields.push_back(pair);
     }
 }

@@ -4,6 +4,7 @@
 // field's element path into an entry, and splitting one value into several nodes.
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quendle/model/modeldefs.h"
@@ -76,14 +77,11 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, zcAttribute* at
 std::vector<std::wstring> zSplitFieldValue(const std::wstring& value, const std::vector<std::wstring>& separators,
                                            bool respectParentheses, bool respectQuotes);
 
-/// One named field: an element and one of its attributes, or none for the element's content.
-struct zcNamedField
-{
-    zcElement* pElement = nullptr;
-    zcAttribute* pAttribute = nullptr;
-};
+/// (element, attribute) pairs; a null attribute names the element's own content.
+using zFieldList = std::vector<std::pair<zcElement*, zcAttribute*>>;
 
-/// Appends the fields that `text` names: items separated by ";", each "element" or
-/// "element/attribute" (spaces around names ignored). An item whose element the structure lacks
-/// is passed over; an attribute name the element lacks leaves the attribute none.
-void zGetFieldListFromStr(zcDocument* doc, std::vector<zcNamedField>& out, const std::wstring& text);
+/// Appends the fields `text` names: ";"-separated tokens, "Element/Attribute" (a pair already in
+/// the list is not added again) or "Element/" (added every time it occurs); blanks around the names
+/// are ignored. Tokens without a slash, with more than two parts, or naming what the structure
+/// lacks give nothing. A null document leaves the list as it is.
+void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstring& text);

@@ -104,36 +104,6 @@ bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyField
     return true;
 }
 
-void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstring& text)
-{
-    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
-    if (!dtd)
-        return;
-    for (const std::wstring& token : Split(text, L';')) {
-        if (token.empty())
-            continue;
-        const std::vector<std::wstring> parts = Split(token, L'/');
-        // "e/" splits into "e" and an empty part: an element field.
-        if (parts.size() == 2 && parts[1].empty()) {
-            if (zcElement* elem = dtd->FindElementByName(parts[0].c_str()))
-                fields.emplace_back(elem, nullptr);
-            continue;
-        }
-        if (parts.size() != 2)
-            continue;
-        zcElement* elem = dtd->FindElementByName(parts[0].c_str());
-        zcAttribute* attr = elem ? elem->FindAttributeByName(parts[1].c_str()) : nullptr;
-        if (!attr)
-            continue;
-        const std::pair<zcElement*, zcAttribute*> pair(attr->GetOwnerElement(), attr);
-        bool known = false;
-        for (const auto& field : fields)
-            known = known || field == pair;
-        if (!known)
-            fields.push_back(pair);
-    }
-}
-
 std::vector<zcEntry*> zFieldToolWorkList(zcDocument* doc, zcLanguage* onlySection, bool useFilters, bool* filtered)
 {
     std::vector<zcEntry*> entries;

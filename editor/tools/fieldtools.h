@@ -1,7 +1,7 @@
 #pragma once
 // The batch field tools' logic: filling one attribute of every node of an element type across a
-// dictionary ("Copy field"), the field-list parser the tools share, the work list by section and
-// filter, and the run over it with progress, Cancel and one closing report.
+// dictionary ("Copy field"), the work list by section and filter, and the run over it with
+// progress, Cancel and one closing report (field lists: zFieldList of Shared/editing/fields.h).
 //
 // Every change asks the edit gate first (the entry is checked out before its first change), is
 // made under the document's write lock for that one change only, and ends in the post-edit
@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Shared/editing/fields.h"
 
 class zcAttribute;
 class zcDocument;
@@ -62,14 +64,6 @@ struct zsFieldToolRun
 bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyFieldJob& job,
                 zsFieldToolRun* run = nullptr);
 
-/// (element, attribute) pairs; a null attribute names the element's own content.
-using zFieldList = std::vector<std::pair<zcElement*, zcAttribute*>>;
-
-/// Appends the fields `text` names: ";"-separated tokens, "Element/Attribute" (a pair already in
-/// the list is not added again) or "Element/" (added every time it occurs). Tokens without a
-/// slash, with more than two parts, or naming what the structure lacks give nothing. A null
-/// document leaves the list as it is.
-void zGetFieldListFromStr(zcDocument* doc, zFieldList& fields, const std::wstring& text);
 
 /// The entries a tool works on: those of `onlySection` (every section when null), in section
 /// order, and with `useFilters` only those passing their section's current filter (all entries

@@ -67,7 +67,7 @@ public:
 
     bool Prepare(zsXrefResolverResult& result)
     {
-        std::vector<zcNamedField> unused;
+        zFieldList unused;
         zGetFieldListFromStr(m_pDoc, m_aSources, m_S.sFieldsLink);
         zGetFieldListFromStr(m_pDoc, m_aDests, m_S.sFieldsDest);
         zGetFieldListFromStr(m_pDoc, unused, m_S.sFieldsType);
@@ -102,11 +102,11 @@ public:
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
-        for (const zcNamedField& f : m_aSources) {
+        for (const auto& [fieldElem, fieldAttr] : m_aSources) {
             std::vector<zcNode*> found;
-            m_pDoc->GetDictionary()->FindDescendantsOfElementType(f.pElement->GetID(), found);
+            m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
             for (zcNode* n : found)
-                nodes.emplace_back(n, f.pAttribute);
+                nodes.emplace_back(n, fieldAttr);
         }
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (progress && !progress(i, nodes.size())) {
@@ -126,12 +126,12 @@ private:
     // Destination values to their first node, destination fields in order, nodes in document order.
     void IndexDestinations()
     {
-        for (const zcNamedField& f : m_aDests) {
+        for (const auto& [fieldElem, fieldAttr] : m_aDests) {
             std::vector<zcNode*> found;
-            m_pDoc->GetDictionary()->FindDescendantsOfElementType(f.pElement->GetID(), found);
+            m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
             m_mapDest.reserve(m_mapDest.size() + found.size());
             for (zcNode* n : found)
-                m_mapDest.try_emplace(FieldValue(n, f.pAttribute), n);
+                m_mapDest.try_emplace(FieldValue(n, fieldAttr), n);
         }
     }
 
@@ -311,7 +311,7 @@ private:
     zcDTD* m_pDTD;
     const zsXrefResolverSettings& m_S;
     std::wstring& m_sReport;
-    std::vector<zcNamedField> m_aSources, m_aDests;
+    zFieldList m_aSources, m_aDests;
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
     zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;

@@ -284,7 +284,7 @@ TEST_F(SplitFieldTest, NodeOutsideAnEntryIsRefused) {
 }  // namespace
 
 namespace {
-// Field lists named in text: element or element/attribute, ";" between, unknown elements dropped.
+// Field lists named in text as the resolver's rows give them: blanks around the names ignored.
 TEST_F(EditingTest, FieldListsNamedInText) {
   zcElement* lemma = doc->GetDTD()->FindElementByName(L"Lemma");
   zcElement* sense = doc->GetDTD()->FindElementByName(L"Sense");
@@ -294,19 +294,17 @@ TEST_F(EditingTest, FieldListsNamedInText) {
   sense->AddAttribute(id);
   const struct {
     const wchar_t* text;
-    std::vector<std::pair<zcElement*, zcAttribute*>> want;
+    zFieldList want;
   } cases[] = {
       {L"Sense/xrid", {{sense, id}}},
-      {L" Lemma ; Sense / xrid ;", {{lemma, nullptr}, {sense, id}}},
-      {L"Nosuch/xrid;Sense/nosuch", {{sense, nullptr}}},
+      {L" Lemma/ ; Sense / xrid ;", {{lemma, nullptr}, {sense, id}}},
+      {L"Lemma;Nosuch/xrid;Sense/nosuch", {}},  // no slash, unknown element, unknown attribute
       {L"", {}},
   };
   for (const auto& c : cases) {
-    std::vector<zcNamedField> got;
+    zFieldList got;
     zGetFieldListFromStr(doc.get(), got, c.text);
-    std::vector<std::pair<zcElement*, zcAttribute*>> pairs;
-    for (const auto& f : got) pairs.emplace_back(f.pElement, f.pAttribute);
-    EXPECT_EQ(pairs, c.want) << zToUTF8(c.text);
+    EXPECT_EQ(got, c.want) << zToUTF8(c.text);
   }
 }
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <regex>
 
+#include "Shared/localisation/translate.h"
 #include "editor/statistics/statschildparent.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
 #include "statsdoc.h"
 
 using namespace statstest;
@@ -36,7 +38,8 @@ std::string RowOf(const std::vector<std::string>& rows, const std::string& start
     return "<none: " + start + ">";
 }
 
-const std::string kFilter = "STATISTICS_FILTER";  // no catalogue in the tests
+// The link text as the catalogue of the run gives it (other tests of the program may load one).
+std::string Filter() { return zToUTF8(zTranslate("STATISTICS_FILTER")); }
 
 }  // namespace
 
@@ -59,10 +62,10 @@ TEST(StatsChildParent, OneSectionRowsAndMarks)
     // Name, DTD mark, total, total link: the total is column 1, its link names all sections (1).
     EXPECT_EQ(RowOf(rows, "&nbsp;&nbsp;&nbsp;&nbsp;Lemma&nbsp;-&gt;&nbsp;Sense"),
               "&nbsp;&nbsp;&nbsp;&nbsp;Lemma&nbsp;-&gt;&nbsp;Sense|&nbsp;&nbsp;*|1|<a href=\"zedra://FILTER_CHILD_SECTION:1," +
-                  lemma4 + "," + sense4 + "/\">" + kFilter + "</a>&nbsp;&nbsp;&nbsp;");
+                  lemma4 + "," + sense4 + "/\">" + Filter() + "</a>&nbsp;&nbsp;&nbsp;");
     EXPECT_EQ(RowOf(rows, "&nbsp;&nbsp;&nbsp;&nbsp;Sense&nbsp;-&gt;&nbsp;Sense"),
               "&nbsp;&nbsp;&nbsp;&nbsp;Sense&nbsp;-&gt;&nbsp;Sense|&nbsp;&nbsp;<span style=\"color:red\">(err_dtd)</span>|1|"
-              "<a href=\"zedra://FILTER_CHILD_SECTION:1," + sense4 + "," + sense4 + "/\">" + kFilter + "</a>&nbsp;&nbsp;&nbsp;");
+              "<a href=\"zedra://FILTER_CHILD_SECTION:1," + sense4 + "," + sense4 + "/\">" + Filter() + "</a>&nbsp;&nbsp;&nbsp;");
     EXPECT_EQ(RowOf(rows, "&nbsp;&nbsp;&nbsp;&nbsp;Sense&nbsp;-&gt;&nbsp;#text"),
               "&nbsp;&nbsp;&nbsp;&nbsp;Sense&nbsp;-&gt;&nbsp;#text|&nbsp;&nbsp;<span style=\"color:red\">(err_text#)</span>|1|&nbsp;")
         << "a text child never gets a link";
@@ -95,7 +98,7 @@ TEST(StatsChildParent, ThreeSectionsSixCountCellsAndLinksOnlyWhereCounted)
     zStatsAppendChildParentTable(page, counts, 3);
     const std::vector<std::string> rows = Rows(page);
     const std::string ids = std::to_string(ELEMID_ENTRY) + "," + std::to_string(ELEMID_SENSE);
-    const std::string link = "<a href=\"zedra://FILTER_CHILD_SECTION:%s," + ids + "/\">" + kFilter + "</a>";
+    const std::string link = "<a href=\"zedra://FILTER_CHILD_SECTION:%s," + ids + "/\">" + Filter() + "</a>";
     auto Link = [&](const char* s) { return std::regex_replace(link, std::regex("%s"), s); };
     EXPECT_EQ(RowOf(rows, "&nbsp;&nbsp;&nbsp;&nbsp;Lemma&nbsp;-&gt;&nbsp;Sense"),
               "&nbsp;&nbsp;&nbsp;&nbsp;Lemma&nbsp;-&gt;&nbsp;Sense|&nbsp;&nbsp;*|0|&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;|1|" + Link("1") +

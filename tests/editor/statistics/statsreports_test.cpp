@@ -2,6 +2,7 @@
 // statistics pages. The tests run without a catalogue: localised texts show as their keys.
 #include <gtest/gtest.h>
 
+#include "Shared/localisation/translate.h"
 #include "editor/statistics/statsreports.h"
 #include "quendle/intl/unicodedb.h"
 #include "quendle/model/structurebuild.h"
@@ -10,6 +11,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
 #include "statsdoc.h"
 
 using namespace statstest;
@@ -87,10 +89,10 @@ TEST_F(Reports, LuaScriptsKeepTheirLayoutAndAreNotRun)
               std::string::npos)
         << page;
     EXPECT_NE(page.find(lua + "Sense::POS</font></td>" + cell + script + "x</font>"), std::string::npos) << page;
-    EXPECT_NE(page.find(lua + "Sense::Hook</font></td>" + cell + lua + "DTD_ATTRIBUTE_TYPE_OPTIONAL</font></td>" + cell + script + "&nbsp;</font>"),
+    EXPECT_NE(page.find(lua + "Sense::Hook</font></td>" + cell + lua + zToUTF8(zTranslate("DTD_ATTRIBUTE_TYPE_OPTIONAL")) + "</font></td>" + cell + script + "&nbsp;</font>"),
               std::string::npos)
         << "a script attribute that is not fixed has no script\n" << page;
-    EXPECT_NE(page.find(lua + "Sense::Fixed</font></td>" + cell + lua + "DTD_ATTRIBUTE_TYPE_FIXED</font></td>" + cell + script + "a<br>b</font>"),
+    EXPECT_NE(page.find(lua + "Sense::Fixed</font></td>" + cell + lua + zToUTF8(zTranslate("DTD_ATTRIBUTE_TYPE_FIXED")) + "</font></td>" + cell + script + "a<br>b</font>"),
               std::string::npos)
         << page;
     EXPECT_EQ(page.find("Plain"), std::string::npos) << "not a script attribute";
