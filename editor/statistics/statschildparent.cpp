@@ -55,13 +55,18 @@ void zStatsAppendChildParentTable(std::string& page, const zsChildParentCounts& 
     const bool perSection = sections >= 2;
     const int total = sections >= 2 ? sections : 1;
     page += "<table border=1 cellspacing=0 cellpadding=2>";
-    for (const auto& [child, parents] : counts) {
+    for (const auto& childEntry : counts) {
+        // Named references, not structured bindings: lambdas below capture them.
+        const auto& child = childEntry.first;
+        const auto& parents = childEntry.second;
         page += Cell(true, kCell, kHeadingFont, "<b>" + Name(child) + "</b>");
         const int blanks = 1 + (perSection ? 2 * sections : 0) + 2;
         for (int i = 0; i < blanks; ++i)
             page += Cell(false, kCell, kHeadingFont, "&nbsp;");
         page += "</font></td></tr>";
-        for (const auto& [parent, columns] : parents) {
+        for (const auto& parentEntry : parents) {
+            const auto& parent = parentEntry.first;
+            const auto& columns = parentEntry.second;
             auto count = [&](int column) {
                 auto it = columns.find(column);
                 return it == columns.end() ? 0 : it->second;
