@@ -273,8 +273,11 @@ private:
         m_aGone.insert(old.begin(), old.end());
         zcDocumentWriteLock lock(m_pDoc);
         for (int i = node->GetNumChildren() - 1; i >= 0; --i)
-            if (replaced(node->GetChild(i)))
-                m_pDoc->DeleteTreeFromDoc(node->GetChild(i));
+            if (zcNode* child = node->GetChild(i); replaced(child)) {
+                // Out of the document, then freed: a subtree that is no entry waits for no save.
+                m_pDoc->DeleteTreeFromDoc(child);
+                m_pDoc->DeleteTreeFromMem(child);
+            }
         for (size_t i = 0; i < plans.size(); ++i) {
             const zsPiecePlan& p = plans[i];
             if (p.eOutcome != zeOutcome::Added) {
