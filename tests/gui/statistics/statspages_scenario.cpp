@@ -23,6 +23,8 @@
 // ten " | " separators; with the web view none.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -484,7 +486,19 @@ class CStatsPagesScenarioApp : public CScenarioApp
                   "the left-side page has a copy link")) {
             const std::string clip = Out("clipboard.txt");
             Check(ClickPagePoint(view, MiddlePointOf(copy)), "a click on the copy link");
-            Settle();
+            // The link's command runs after the page's click reaches the program: wait until this
+            // program owns the text, then let an outside reader take it.
+            Check(WaitFor([] {
+                      wxString text;
+                      if (wxTheClipboard->Open()) {
+                          wxTextDataObject data;
+                          if (wxTheClipboard->GetData(data))
+                              text = data.GetText();
+                          wxTheClipboard->Close();
+                      }
+                      return text.StartsWith("root=");
+                  }, 2000),
+                  "the copy link put the pattern on the clipboard");
             // xclip asks this program for the clipboard: it runs beside the event loop.
             std::system(("xclip -o -selection clipboard >" + clip + ".part 2>/dev/null && mv " + clip + ".part " + clip + " &")
                             .c_str());
