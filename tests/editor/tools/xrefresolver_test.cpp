@@ -129,7 +129,7 @@ TEST_F(XrefResolverTest, HomonymsAndUnresolvedPieces) {
     }
     EXPECT_EQ(got, c.children) << c.text;
     EXPECT_EQ(zGetNodeEntry(n)->HasChanged(), c.added > 0) << c.text;
-    n->GetParent()->RemoveChild(n);
+    doc->DeleteTreeFromMem(n);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(XrefResolverTest, DestinationElementOrSmartReferences) {
   s.sCreateAttributeRef = L"nothing";
   s.sCreateAttributeHomonym = L"";
   s.sElement = L"xr";
-  n->GetParent()->RemoveChild(n);
+  doc->DeleteTreeFromMem(n);
   zResolveCrossReferences(doc.get(), s, report);
   ASSERT_EQ(m->GetNumChildren(), 1);
   EXPECT_EQ(Targets(m->GetChild(0)), std::vector<zcEntry*>{boom});
