@@ -187,19 +187,21 @@ TEST_F(StructureBindings, EdgeCasesOnAStructureTheScriptMade)
         {"AddElement of a new_local element", "local d = zcDTD() local e = zcElement(d) e:SetID(40) d:AddElement(e)",
          "error: main:1: AddElement: the element type was made with new_local and is the script's own; make it "
          "with new"},
-        {"AddElement of another structure's element", "local e = zcElement:new(zcDTD()) e:SetID(40) zcDTD():AddElement(e)",
+        {"AddElement of another structure's element", "local e = zcElement:new(zcDTD()) e:SetID(40) local ok, m = pcall(function() zcDTD():AddElement(e) end) "
+         "e:delete() error(m, 0)",
          "error: main:1: AddElement: the element type was made for another structure"},
         {"AddElement with an ID in use keeps the element",
          "local d = zcDTD() local e = zcElement:new(d) e:SetID(40) e:SetName('One') d:AddElement(e) "
          "local f = zcElement:new(d) f:SetID(40) f:SetName('Two') local ok, m = pcall(function() d:AddElement(f) end) "
-         "result = tostring(ok) .. ',' .. f:GetName() .. ',' .. d:GetNumElements() .. ',' .. m",
+         "result = tostring(ok) .. ',' .. f:GetName() .. ',' .. d:GetNumElements() .. ',' .. m f:delete()",
          "false,Two,1,main:1: AddElement: the ID 40 is in use by the element type \"One\"; nothing was changed"},
         {"AddAttribute of an attribute another element holds",
          "local d = zcDTD() local e = zcElement:new(d) local a = zcAttribute:new(e) e:AddAttribute(a) "
-         "local f = zcElement:new(d) f:SetID(9) f:AddAttribute(a)",
+         "local f = zcElement:new(d) f:SetID(9) local ok, m = pcall(function() f:AddAttribute(a) end) e:delete() f:delete() "
+         "error(m, 0)",
          "error: main:1: AddAttribute: the attribute type already belongs to an owner"},
         {"AddAttribute twice", "local e = zcElement:new(zcDTD()) local a = zcAttribute:new(e) e:AddAttribute(a) "
-                               "e:AddAttribute(a)",
+                               "local ok, m = pcall(function() e:AddAttribute(a) end) e:delete() error(m, 0)",
          "error: main:1: AddAttribute: the attribute type already belongs to an owner"},
         {"delete of an element the structure holds", "local d = zcDTD() local e = zcElement:new(d) e:SetID(40) "
                                                      "d:AddElement(e) e:delete()",
@@ -339,7 +341,8 @@ TEST_F(StructureBindings, RefusalsOnTheOpenDocumentChangeNothing)
                                               "dtd:AddElement(e)",
          "AddElement: the element type was made with new_local"},
         {"AddElement of a name in use", "local e = zcElement:new(dtd) e:SetID(dtd:GetNextTypeID()) "
-                                        "e:SetName(dtd:GetElementByID(5):GetName()) dtd:AddElement(e)",
+                                        "e:SetName(dtd:GetElementByID(5):GetName()) "
+                                        "local ok, m = pcall(dtd.AddElement, dtd, e) e:delete() error(m, 0)",
          "\" is in use; nothing was changed"},
         {"AddAttribute of an attribute another element holds", "dtd:GetElementByID(4):AddAttribute("
                                                                "dtd:GetElementByID(5):GetAttribute(0))",
@@ -398,7 +401,9 @@ TEST_F(StructureBindings, WithoutTheStructureRightOrInTheReaderNothingChanges)
     user->RemovePrivilege(PRIVILEGE_EDITDTD);
     users->SetEnabled(true);
     users->ForceLogon(user);
-    const char* script = "local e = zcElement:new(dtd) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') dtd:AddElement(e)";
+    // A refused change leaves the element the script's own, which it frees.
+    const char* script = "local e = zcElement:new(dtd) local ok, m = pcall(function() e:SetID(dtd:AssignTypeID()) "
+                         "e:SetName('Etymology') dtd:AddElement(e) end) if not ok then e:delete() error(m, 0) end";
     const std::string out = Run(script);
     users->Logoff(false);
     users->SetEnabled(false);
@@ -424,7 +429,9 @@ TEST_F(StructureBindings, AStructureChangeWaitsForTheDocumentLock)
 {
     SLockedElsewhere driver;
     zApp()->AppSetIO(&driver);
-    const char* script = "local e = zcElement:new(dtd) e:SetID(dtd:AssignTypeID()) e:SetName('Etymology') dtd:AddElement(e)";
+    // A refused change leaves the element the script's own, which it frees.
+    const char* script = "local e = zcElement:new(dtd) local ok, m = pcall(function() e:SetID(dtd:AssignTypeID()) "
+                         "e:SetName('Etymology') dtd:AddElement(e) end) if not ok then e:delete() error(m, 0) end";
     const std::string refused = Run(script);
     EXPECT_NE(refused.find("AssignTypeID: You must first lock the database before you can edit the DTD. Nothing was "
                            "changed."),

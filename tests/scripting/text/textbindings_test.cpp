@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Shared/testdata/fixture.h"
 #include "quendle/base/fetch.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/filter/combine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
@@ -357,6 +359,11 @@ TEST_F(ScriptText, ExportOptionsFromNewStayWhileNewLocalOnesAreCollected)
     const long long before = zLuaCollectedCount(g_pLua);
     EXPECT_EQ(Eval("local o = SExportOptions:new() kept = o o = nil collectgarbage() collectgarbage() return 1"), "1");
     EXPECT_EQ(zLuaCollectedCount(g_pLua), before);
+    // The record stays the script's; nothing in Lua frees it, so the test does once the check is done.
+    lua_getglobal(g_pLua, "kept");
+    std::unique_ptr<SExportOptions> kept(static_cast<SExportOptions*>(zLuaToObject(g_pLua, -1)));
+    lua_pop(g_pLua, 1);
+    ASSERT_NE(kept, nullptr);
     EXPECT_EQ(Eval("kept = nil collectgarbage() collectgarbage() return 1"), "1");
     EXPECT_EQ(zLuaCollectedCount(g_pLua), before) << "new: Lua does not own the record";
     EXPECT_EQ(Eval("local o = SExportOptions:new_local() o.bNotes = true o = nil collectgarbage() collectgarbage() "
