@@ -83,6 +83,15 @@ zcLinkedModeQueue& zGetLinkedModeQueue()
     return queue;
 }
 
+namespace {
+void (*g_fnSectionEditor)() = nullptr;
+}
+
+void zSetSectionEditorCommand(void (*fn)())
+{
+    g_fnSectionEditor = fn;
+}
+
 // ---- "Launch" ------------------------------------------------------------------------------------
 
 bool zcInterfaceLaunch::ICallMethod(const char* method, const std::vector<std::wstring>& /*args*/)
@@ -123,7 +132,10 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
         return true;
     }
     if (name == "documenttools.edit_sections") {
-        NotInThisVersion("The section editor");
+        if (g_fnSectionEditor)
+            g_fnSectionEditor();
+        else
+            NotInThisVersion("The section editor");
         return true;
     }
     if (StartsWith(name, "word/")) {

@@ -18,6 +18,10 @@ class zcNode;
 class zcNodeAction;
 struct zsNodeActionReach;
 
+/// What "documenttools.edit_sections" opens: the tools table hands its section editor here when it
+/// registers (null: the command says it is not available in this version).
+void zSetSectionEditorCommand(void (*fn)());
+
 /// The linked-mode command queue (command, argument) that the corpus program fetches, oldest
 /// first. Thread-safe.
 class zcLinkedModeQueue

@@ -69,6 +69,16 @@ int FontPixelHeight(wxWindow* window, const wxFont& font)
     return dc.GetCharHeight();
 }
 
+// Focus goes to a section window only while the keyboard is in the frame or nowhere: a dialog
+// over the frame (the section editor, whose commands rebuild the windows) keeps it and stays on
+// top, since taking the focus raises the frame.
+void FocusInFrame(wxWindow* frame, wxWindow* window)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) == frame)
+        window->SetFocus();
+}
+
 } // namespace
 
 void CFrameWindow::CreateSectionWindow(zcDocument* doc, zcNode* section, int index, bool insert)
@@ -141,14 +151,14 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
         }
         zZedraApp()->SetSelectedSection(selected);
         CZDWindow* chosen = zGetWindow(static_cast<unsigned>(selected));
-        chosen->SetFocus();
+        FocusInFrame(this, chosen);
         if (tabbed) {
             for (unsigned i = 0; i < count; ++i)
                 if (zGetWindow(i) != chosen)
                     zGetWindow(i)->Hide();
             chosen->Raise();
             chosen->Refresh();
-            chosen->SetFocus();
+            FocusInFrame(this, chosen);
         }
     }
     moLog("Load time SetSelectedSection(0): %d ms", static_cast<int>(watch.GetTime()));
@@ -274,7 +284,7 @@ void CFrameWindow::OnSelectedTabChanged(int, int newIndex)
                 if (zGetWindow(i) != chosen)
                     zGetWindow(i)->Hide();
         }
-        chosen->SetFocus();
+        FocusInFrame(this, chosen);
         if (m_pTabs)
             m_pTabs->SetSelection(static_cast<unsigned>(newIndex), false);
     }
@@ -461,9 +471,11 @@ CZDWindow* CFrameWindow::GetFocusedWindow() const
     wxWindow* focus = wxWindow::FindFocus();
     if (!focus)
         return nullptr;
+    // Focus in a dialog or another top-level window is not in a section window, even when that
+    // window is the dialog's parent.
     for (unsigned i = 0; i < zGetNumWindows(); ++i) {
         CZDWindow* w = zGetWindow(i);
-        for (wxWindow* p = focus; p; p = p->GetParent())
+        for (wxWindow* p = focus; p; p = p->IsTopLevel() ? nullptr : p->GetParent())
             if (p == w)
                 return w;
     }

@@ -1,5 +1,7 @@
 #include "editor/shell/zdwindow_ui.h"
 
+#include <utility>
+
 #include "editor/shell/windowlist.h"
 #include "quendle/base/log.h"
 
@@ -42,3 +44,18 @@ unsigned zCountWindowsOfKind(int kind) { return Windows().CountOfKind(kind); }
 CZDWindow* zGetWindowOfKind(unsigned n, int kind) { return Windows().GetOfKind(n, kind); }
 void zRefreshAllWindows() { Windows().RefreshAll(); }
 bool zSwapWindows() { return Windows().SwapPair(); }
+
+bool zSwapWindowsAt(unsigned a, unsigned b)
+{
+    if (a == b || a >= zGetNumWindows() || b >= zGetNumWindows())
+        return false;
+    if (a > b)
+        std::swap(a, b);
+    CZDWindow* first = zGetWindow(a);
+    CZDWindow* second = zGetWindow(b);
+    zUnregisterWindow(second);
+    zUnregisterWindow(first);
+    zInsertWindow(a, second);
+    zInsertWindow(b, first);
+    return true;
+}

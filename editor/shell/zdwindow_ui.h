@@ -44,3 +44,6 @@ CZDWindow* zGetWindowOfKind(unsigned n, int kind);
 void zRefreshAllWindows();
 /// Exchanges the two windows of a list of exactly two; false otherwise.
 bool zSwapWindows();
+/// Exchanges the windows at positions a and b; false (nothing changed) when either is not below
+/// the count or they are the same.
+bool zSwapWindowsAt(unsigned a, unsigned b);

@@ -14,10 +14,12 @@
 #include "Shared/plugins/plugins.h"
 #include "Shared/stresstest/stresstests.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/control/namedinterfaces.h"
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/tools/fieldtools_ui.h"
+#include "editor/tools/sectioneditor_ui.h"
 #include "editor/tools/stylefiles_ui.h"
 #include "editor/tools/xrefresolver_ui.h"
 #include "platform/shellopen.h"
@@ -113,6 +115,10 @@ const std::vector<zsToolRow>& zToolTable()
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
+        {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
+        {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
+        {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},
+        {L"[Advanced] Section editor", L"-", &zSectionEditor, nullptr, C::Always},
         {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
@@ -130,6 +136,7 @@ void zRegisterBuiltInTools()
     if (g_bRegistered)
         return;
     g_bRegistered = true;
+    zSetSectionEditorCommand(&zSectionEditor);
     g_aTableGUIDs = zRegisterToolRows(zToolTable(), zCurrentToolConditions(zStressTestSystemEnabled()), g_sDataPath);
 }
 
@@ -139,6 +146,7 @@ void zUnregisterBuiltInTools()
     if (!g_bRegistered)
         return;
     g_bRegistered = false;
+    zSetSectionEditorCommand(nullptr);
     zUnregisterServerTools();
     if (g_pPluginRegistry)
         for (auto it = g_aTableGUIDs.rbegin(); it != g_aTableGUIDs.rend(); ++it)

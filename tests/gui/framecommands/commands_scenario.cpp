@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 16;
+constexpr int kServerTools = 20;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -527,11 +527,15 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > [Experimental] Cross-reference resolver: its dialog"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Load styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > Save styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > Save current styleset", "[file dialog]"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > [Advanced] Delete selected section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > [Advanced] Edit section", "Edit section details"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > [Advanced] Add a new section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > Save current styleset", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > Open application log folder", OpensAddress("/")),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.
@@ -607,7 +611,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Label("Multi-Document Smart-Search",
               Job(0, "File > Multi-document smart search", Opens("Multi-Document Smart-Search"))),
         Label("Copy section names", Job(0, "Edit > Copy section names", Copies("English"))),
-        Label("Edit sections", NotAvail(0, "Dictionary > Edit sections")),
+        Label("Edit sections", Asks(0, "Dictionary > Edit sections", "Section Editor [Advanced]")),
         Label("First window", Job(0, "Window > First window", Always([] { return zZedraApp()->nSelectedSection == 0; }))),
         Label("Last window", Job(0, "Window > Last window", Always([] { return zZedraApp()->nSelectedSection == 1; }))),
         // Commands no menu shows

@@ -135,6 +135,10 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "9. Split field",
                                          "0. Copy field",
                                          "[Experimental] Cross-reference resolver",
+                                         "[Advanced] Delete selected section",
+                                         "[Advanced] Edit section",
+                                         "[Advanced] Add a new section",
+                                         "[Advanced] Section editor",
                                          "Load styles",
                                          "Save styles",
                                          "Save current styleset",
@@ -173,7 +177,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 15);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 19);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");

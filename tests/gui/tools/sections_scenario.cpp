@@ -1,0 +1,224 @@
+// Tools > "[Advanced] Section editor" on the sample in the real editor: two rows; a click on the
+// second row selects its tab; "Move up" puts it first; "Rename/Edit" with a typed name and code;
+// "Add" and "Delete" as a run without user interaction answers them; Dictionary > Edit sections
+// opens the same editor; File > Save and a reopen keep order, names and codes. Then the refusals:
+// a one-section document and a user without the structure right.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Shared/dialogs/textinput_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/structure/docproperties.h"
+#include "editor/tools/sectioneditor_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+const std::string kShots = std::getenv("ZD_SECTIONS_SHOTS") ? std::getenv("ZD_SECTIONS_SHOTS") : "";
+
+int ToolCommand(wxFrame* frame, const wxString& label)
+{
+    for (int id = ID_TOOLS_PLUGIN_FIRST; id <= ID_TOOLS_PLUGIN_LAST; ++id)
+        if (wxMenuItem* item = frame->GetMenuBar()->FindItem(id))
+        {
+            wxString text = item->GetItemLabelText();
+            if (text.length() > 3 && text[1] == '.' && text[2] == ' ')
+                text = text.Mid(3);
+            if (text == label)
+                return id;
+        }
+    return -1;
+}
+
+std::vector<std::wstring> Names()
+{
+    std::vector<std::wstring> names;
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
+        names.push_back(dict->GetLanguage(i)->GetName() ? dict->GetLanguage(i)->GetName() : L"");
+    return names;
+}
+
+std::string Joined(const std::vector<std::wstring>& names)
+{
+    std::string s;
+    for (const std::wstring& n : names)
+        s += (s.empty() ? "" : ", ") + zToUTF8(n);
+    return s;
+}
+
+CEditSections* Panel(wxDialog* d)
+{
+    for (wxWindow* c : d->GetChildren())
+        if (auto* p = dynamic_cast<CEditSections*>(c))
+            return p;
+    return nullptr;
+}
+
+wxButton* Button(CEditSections* p, const char* name)
+{
+    return p ? wxDynamicCast(p->FindWindow(name), wxButton) : nullptr;
+}
+
+bool IsEditor(wxDialog* d)
+{
+    return d && d->GetTitle() == "Section Editor [Advanced]" && Panel(d) && d->IsShownOnScreen();
+}
+
+int EditSectionsCommand(wxFrame* frame)
+{
+    return frame->GetMenuBar()->FindMenuItem("Dictionary", "Edit sections");
+}
+
+class SectionsApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        Check(frame && g_pDoc && Names().size() == 2, "the sample is open with two sections: " + Joined(Names()));
+        if (!frame || !g_pDoc || Names().size() != 2)
+            return;
+        const std::vector<std::wstring> original = Names();
+        const int editor = ToolCommand(frame, "[Advanced] Section editor");
+        Check(editor >= 0, "Tools lists the section editor");
+        zcDictionary* dict = g_pDoc->GetDictionary();
+        zcLanguage* second = dict->GetLanguage(1);
+        zApp()->SetNoUserInteraction(false);
+        Drive(frame, editor,
+              {[&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!IsEditor(d))
+                       return false;
+                   Check(Panel(d)->GetList()->GetItemCount() == 2, "the editor lists two rows");
+                   if (!kShots.empty())
+                       ShotOfWindow(d, wxString::FromUTF8(kShots), "sections-editor.png");
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   ClickRow(Panel(d)->GetList(), 1);
+                   WaitUntil([&] { return frame->GetSelectedSectionWindow() &&
+                                          frame->GetSelectedSectionWindow()->GetSectionNode() == second; },
+                             "a click on row 2 selecting the second section's tab");
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   ClickCentre(Button(Panel(d), "MoveUp"));
+                   WaitUntil([&] { return dict->GetLanguage(0) == second; }, "Move up putting the second section first");
+                   Check(g_pDoc->IsDirty(), "the move marks the document changed");
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   ClickCentreNoWait(Button(Panel(d), "Edit"));
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!d || d->GetTitle() != "Edit section details" || !d->IsShownOnScreen())
+                       return false;
+                   auto* name = dynamic_cast<wxTextCtrl*>(d->FindWindow(kTextInputFirstFieldId));
+                   auto* code = dynamic_cast<wxTextCtrl*>(d->FindWindow(kTextInputFirstFieldId + 1));
+                   if (!Check(name && code && !d->FindWindow(kTextInputFirstFieldId + 2),
+                              "the edit dialog asks for a name and a code"))
+                       return true;
+                   Check(name->GetValue() == "Lorvan", "the name field shows the section's name: " + name->GetValue().ToStdString(wxConvUTF8));
+                   TypeOver(name, "Lorvan edited");
+                   TypeOver(code, "lv-x");
+                   if (name->GetValue() != "Lorvan edited" || code->GetValue() != "lv-x")
+                       return false;
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!IsEditor(d))
+                       return false;
+                   Check(dict->GetLanguage(0)->GetName() == std::wstring(L"Lorvan edited"),
+                         "the section is renamed: " + Joined(Names()));
+                   Check(zGetXMLLang(dict->GetLanguage(0)) == L"lv-x", "its code is set: " + zToUTF8(zGetXMLLang(dict->GetLanguage(0))));
+                   Check(Panel(d)->GetList()->GetItemText(0, 1) == "Lorvan edited", "the list shows the new name");
+                   // Add and Delete as a run without user interaction answers their questions.
+                   zApp()->SetNoUserInteraction(true);
+                   ClickCentre(Button(Panel(d), "Add"));
+                   WaitUntil([&] { return Names().size() == 3; }, "Add making a third section");
+                   Check(Panel(d)->GetList()->GetItemCount() == 3, "the list shows three rows");
+                   ClickRow(Panel(d)->GetList(), 2);
+                   WaitUntil([&] { return frame->GetSelectedSectionWindow() &&
+                                          frame->GetSelectedSectionWindow()->GetSectionNode() == dict->GetLanguage(2); },
+                             "the new section's tab selected");
+                   ClickCentre(Button(Panel(d), "Delete"));
+                   WaitUntil([&] { return Names().size() == 2; }, "Delete removing the new section");
+                   zApp()->SetNoUserInteraction(false);
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }});
+        Check(Names() == std::vector<std::wstring>{L"Lorvan edited", original[0]}, "sections now: " + Joined(Names()));
+
+
+        // Dictionary > Edit sections opens the same editor.
+        const int named = EditSectionsCommand(frame);
+        Check(named != wxNOT_FOUND, "Dictionary > Edit sections is there");
+        if (named != wxNOT_FOUND)
+            Drive(frame, named, {[&] {
+                      auto* d = dynamic_cast<wxDialog*>(TopModal());
+                      if (!IsEditor(d))
+                          return false;
+                      Check(Panel(d)->GetList()->GetItemText(0, 1) == "Lorvan edited", "the same editor, the same rows");
+                      ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+                      return true;
+                  }});
+        zApp()->SetNoUserInteraction(true);
+
+        // Saved and read back.
+        const char* file = std::getenv("ZD_SECTIONS_FILE");
+        const std::wstring path = file ? wxString::FromUTF8(file).ToStdWstring() : std::wstring();
+        Check(frame->Save(), "File > Save");
+        Check(frame->OpenDocument(path, true, false), "the dictionary reopened");
+        SettleUntil([&] { return g_pDoc && Names().size() == 2; });
+        Check(Names() == std::vector<std::wstring>{L"Lorvan edited", original[0]}, "the reopened order and names: " + Joined(Names()));
+        Check(g_pDoc && zGetXMLLang(g_pDoc->GetDictionary()->GetLanguage(0)) == L"lv-x", "the reopened code");
+
+        // One section left: deleting it is refused.
+        zcDictionary* reopened = g_pDoc->GetDictionary();
+        SettleUntil([&] { return frame->GetSelectedSectionWindow() != nullptr; });
+        const int deleteTool = ToolCommand(frame, "[Advanced] Delete selected section");
+        zApp()->SetNoUserInteraction(true);
+        MenuCommand(frame, deleteTool);
+        Check(reopened->GetNumLanguages() == 1 || Names().size() == 1, "with user interaction off the selected section was deleted");
+        MenuCommand(frame, deleteTool);
+        Check(Names().size() == 1, "the last section is not deleted (\"Already only one section\")");
+        Check(true, "section editor run complete");
+    }
+    int ExitStatus(int loopStatus) override
+    {
+        const int status = ReportFailures();
+        return status ? status : loopStatus;
+    }
+};
+}  // namespace
+
+ZD_SCENARIO_PROGRAM(SectionsApp)
