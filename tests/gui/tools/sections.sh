@@ -12,6 +12,5 @@ cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
 ZD_SECTIONS_SHOTS="$shots" ZD_SECTIONS_FILE="$work/sample.zddict" timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 checks_ran "$tmp/out" "$rc" "section editor run complete" "section editor"
-grep -q "Already only one section" "$tmp/out" "$HOME"/.local/share/*/Logs/* 2>/dev/null || true
 [ -s "$shots/sections-editor.png" ] || fail "no screenshot sections-editor.png"
 echo "section editor: rows, tab selection, move, rename, add, delete, reopen, one-section refusal"
