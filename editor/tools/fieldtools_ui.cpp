@@ -36,11 +36,6 @@ void Tell(const std::wstring& text)
         zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, zGetFrame());
 }
 
-void NotAvailable(const wchar_t* name)
-{
-    if (CFrameWindow* frame = zGetFrame())
-        frame->SayNotAvailable(name);
-}
 
 
 struct zsCopyFieldSetting
@@ -88,8 +83,6 @@ const wchar_t* const kSplitFieldGroup = L"/SplitField";
 
 
 } // namespace
-
-void Tools_NodeSort() { NotAvailable(L"Auto-sort elements"); }
 
 void Tools_CopyField()
 {

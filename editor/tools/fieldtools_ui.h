@@ -2,8 +2,6 @@
 // The Tools menu's batch field tools (the window side of fieldtools.h): each asks for its
 // settings, runs over the entries with progress and Cancel, and tells what it did.
 
-/// "Auto-sort elements": says it is not available in this version.
-void Tools_NodeSort();
 /// "[Advanced] Convert attribute to PCDATA [beta]".
 void zConvertAttributeToPCDATA();
 /// "Split field".

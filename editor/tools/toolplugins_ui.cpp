@@ -20,6 +20,7 @@
 #include "editor/shell/stresstesthook.h"
 #include "editor/tools/fieldtools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
+#include "editor/tools/nodesort_ui.h"
 #include "editor/tools/stylefiles_ui.h"
 #include "editor/tools/xrefresolver_ui.h"
 #include "platform/shellopen.h"

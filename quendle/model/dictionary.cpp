@@ -709,3 +709,10 @@ void zcSortedEntry::SetValAttr(zcNode* node, zcAttribute* attr) {
 bool zIsFreqDesc(const zcLanguage* section, moID e, moID a) {
   return section && e != 0 && section->m_FreqDesc.elemID == e && section->m_FreqDesc.attrID == a;
 }
+
+std::wstring zGetEntryFriendlyString(const zcEntry* entry) {
+  if (!entry) return L"";
+  std::wstring text = entry->GetLemmaSignL();
+  if (const int hom = entry->GetHomNum()) text += L" [" + std::to_wstring(hom) + L"]";
+  return text;
+}

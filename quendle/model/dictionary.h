@@ -305,3 +305,6 @@ private:
 
 // True when the section's frequency field is (element e, attribute a); never for element 0.
 bool zIsFreqDesc(const zcLanguage* section, moID e, moID a);
+
+// The entry as messages name it: its lemma sign, with " [n]" after it for homonym number n.
+std::wstring zGetEntryFriendlyString(const zcEntry* entry);

@@ -520,8 +520,8 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Get extensions/spellcheckers", LogShows("xtension")),
         Job(ID_TOOLS_PLUGIN_FIRST + 4, "Tools > Show installed extensions/spellcheckers", Opens("Extensions")),
         Job(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > Open ODBC configuration file", OpensAddress(".odbc.ini")),
-        // The batch field tools ask for their settings; the node sort is not built yet.
-        NotAvail(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Auto-sort elements"),
+        // The node sort and the batch field tools ask for their settings.
+        Asks(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Auto-sort elements: its settings dialog (cancelled)", "Auto-sort elements"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
              "Convert attribute to PCDATA"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
