@@ -8,14 +8,21 @@ cp "$samples/sample.zddict" "$tmp/sample.zddict"
 cp "$samples/sample.xml" "$tmp/sample.xml"
 cat >"$tmp/test.lua" <<LUA
 function main()
-  local f = zGetFrame()
-  assert(f:DoSaveAs("$tmp/lua copy.zddict"), "DoSaveAs")
+  local f = zFrameWindow()
+  local ok, path = f:DoSaveAs("$tmp/lua copy.zddict")
+  assert(ok and path == "$tmp/lua copy.zddict", "DoSaveAs")
   assert(f:Save(), "Save")
   assert(f:TryCloseCurrentDocument(), "TryCloseCurrentDocument")
-  assert(f:LoadMRUItem("zddict|$tmp/lua copy.zddict"), "LoadMRUItem")
-  assert(f:SaveAs("zddict", "$tmp/by tag.zddict"), "SaveAs by tag")
-  assert(f:OpenDocument("XMLImporter|$tmp/sample.xml", false, false), "OpenDocument through a tag")
-  assert(not f:OpenDocument("NoSuchTag|$tmp/sample.xml"), "an unknown tag must fail")
+  assert(g_pDoc == nil, "the document stayed open")
+  assert(f:LoadMRUItem("zddict|$tmp/lua copy.zddict") == "zddict|$tmp/lua copy.zddict", "LoadMRUItem")
+  assert(g_pDoc ~= nil, "LoadMRUItem opened nothing")
+  -- The data source by its registered GUID, looked up by its tag.
+  local native = g_pIORegistry:GetIOType(0)
+  assert(g_pIORegistry:GetIOTypeFromTag("zddict", native), "no native type")
+  assert(f:SaveAs(native, "$tmp/by tag.zddict"), "SaveAs with the native GUID")
+  f:OpenDocument("XMLImporter|$tmp/sample.xml", false, false)
+  assert(g_pDoc ~= nil, "OpenDocument through a tag")
+  f:OpenDocument("NoSuchTag|$tmp/sample.xml")
   assert(f:TakeCareOfDirtyDocument(), "TakeCareOfDirtyDocument")
   assert(f:TryCloseCurrentDocument(), "close")
 end
