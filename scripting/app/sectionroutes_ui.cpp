@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "editor/section/searchpanel_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectiontagging.h"
 #include "quendle/model/document.h"
@@ -197,6 +198,15 @@ bool zSectionIsEntryVisible(lua_State*, CSection* self, zcEntry* entry)
     if (entry)
         self->GetEntries()->GetLBCurrentIndexes(entry, rows);
     return !rows.empty();
+}
+
+void zSectionDoSearch(lua_State*, CSection* self, const std::wstring& text, bool breakdown)
+{
+    if (CSearch* panel = self->GetSearchPanel()) {
+        self->SetSelectedTab(panel, false);
+        panel->SetSearchText(text);
+    }
+    self->DoSearch(text, breakdown);
 }
 
 void zSectionTag(lua_State*, CSection* self, zcNode* node)

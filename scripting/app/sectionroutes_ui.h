@@ -56,6 +56,9 @@ void zSectionUpdateSectionUIIfEntryChanged(lua_State* L, CSection* self, zcEntry
                                            const zeChangedStatus& status);
 zcLanguage* zSectionGetLanguage(lua_State* L, CSection* self);
 bool zSectionIsEntryVisible(lua_State* L, CSection* self, zcEntry* entry);
+/// The search as the F3 tab runs it: its text box holds the text (DoSearchTag searches it), the
+/// tab comes to the front and shows the results.
+void zSectionDoSearch(lua_State* L, CSection* self, const std::wstring& text, bool breakdown);
 void zSectionTag(lua_State* L, CSection* self, zcNode* node);
 void zSectionTagRangeToSelectedEntry(lua_State* L, CSection* self);
 void zSectionUntag(lua_State* L, CSection* self, zcNode* node);
