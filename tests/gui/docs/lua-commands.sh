@@ -20,6 +20,13 @@ function main()
   local native = g_pIORegistry:GetIOType(0)
   assert(g_pIORegistry:GetIOTypeFromTag("zddict", native), "no native type")
   assert(f:SaveAs(native, "$tmp/by tag.zddict"), "SaveAs with the native GUID")
+  -- Without a path nobody is there to name the file: nothing is saved, and one result comes back.
+  local r = table.pack(f:DoSaveAs())
+  assert(r.n == 1 and r[1] == false, "DoSaveAs without a path")
+  r = table.pack(f:SaveAs(native))
+  assert(r.n == 1 and r[1] == false, "SaveAs without a path")
+  -- A name no registered source has: nothing happens, the name comes back.
+  assert(f:DoExportByIOName("No such format") == "No such format", "DoExportByIOName of an unknown name")
   f:OpenDocument("XMLImporter|$tmp/sample.xml", false, false)
   assert(g_pDoc ~= nil, "OpenDocument through a tag")
   f:OpenDocument("NoSuchTag|$tmp/sample.xml")
@@ -34,4 +41,5 @@ rc=$?
 [ -f "$tmp/by tag.zddict" ] || fail "SaveAs wrote no file"
 grep -q -F "Unknown datasource type (NoSuchTag)" "$log" || fail "the unknown tag was not reported"
 grep -q -F "Opened: $tmp/sample.xml" "$log" || fail "the XML twin was not opened"
+grep -q -F "Export written: " "$log" && fail "an unknown export name exported something"
 exit 0
