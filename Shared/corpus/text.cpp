@@ -6,6 +6,7 @@
 
 #include "Shared/corpus/textpasswords.h"
 #include "quendle/base/globals.h"
+#include "quendle/base/objectlife.h"
 #include "quendle/text/mime.h"
 #include "quendle/text/path.h"
 
@@ -50,6 +51,11 @@ void CText::SetPassword(const std::wstring& password)
     m_sPassword = password;
     if (!password.empty() && IsEncrypted())
         zRememberTextPassword(zGetFullPathFromAppPath(m_sFilename), password);
+}
+
+CText::~CText()
+{
+    zNotifyObjectDestroyed(this);
 }
 
 std::wstring CText::GetPassword() const

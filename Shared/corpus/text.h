@@ -21,7 +21,8 @@ class CText
 {
 public:
     CText() = default;
-    virtual ~CText() = default;
+    /// Reports its end, so that a script's value of the text dies with it.
+    virtual ~CText();
     CText(const CText&) = delete;
     CText& operator=(const CText&) = delete;
 

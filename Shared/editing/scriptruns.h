@@ -25,6 +25,9 @@ struct zsScriptRun
     std::string sOperation;    ///< read-only runs: what runs ("an event handler", "a sort")
     bool bInteractive = true;  ///< a failure: a message box (true) or a visible warning
     bool bReport = true;       ///< false: the caller reports a failure itself (the sequence logs it)
+    /// Started from a window's own handler (Entry.lua, a filter node action, a click script): the
+    /// window must outlive the run, so nothing in it may close or rebuild the section windows.
+    bool bFromWindow = false;
     zcNode* pNode = nullptr;   ///< gCurrentNode during the run
     zcEntry* pEntry = nullptr; ///< gCurrentEntry during the run
 };

@@ -42,6 +42,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/objectlife.h"
 #include "quendle/text/strings.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
@@ -260,6 +261,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
 
 CSection::~CSection()
 {
+    zNotifyObjectDestroyed(this);  // a script's value of the window dies with it
     ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
     zReleaseParserAnalyzer();
     DestroyPreviewArea();

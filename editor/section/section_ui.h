@@ -41,6 +41,7 @@ struct zsFormatSettings;
 class zcNode;
 class zcAttribute;
 class zcReferences;
+class zcSortedEntry;
 class zcSnapshots;
 struct zsFormatSettings;
 class wxButton;
@@ -501,6 +502,26 @@ public:
     void RecreateBilingualRefs() override;
     /// A linked-view mode was switched.
     void OnLinkedViewModeChanged();
+
+    // ---- what scripts ask of the window beyond its commands (sectionscripting_ui.cpp)
+    /// Moves the keyboard focus to the F1 control of `node` (`scrollOnly`: only scrolls it into
+    /// view); nothing for null.
+    void SetFocusToAttributesWindow(zcNode* node, bool scrollOnly = false);
+    /// Moves the focus to the F1 control of that attribute of `node`; nothing for null.
+    void SetFocusToAttribute(zcNode* node, zcAttribute* attribute);
+    /// The preview is built again when it shows `entry` (the selected entry).
+    void PreviewRefreshEntry(zcEntry* entry);
+    /// The entry rendered as the preview renders it (UTF-8 HTML); `bare`: without the links and
+    /// the incomplete marker, and without leading and trailing line breaks. Empty for null.
+    std::string GetEntryHTML(zcEntry* entry, bool bare = false);
+    /// The entry-list rows: their count, a row's entry (null outside 0..count-1), its row object
+    /// (null at count or beyond) and its sort value (the row must lie inside the list).
+    int GetNumLemmaListEntries() const;
+    zcEntry* GetLemmaListEntry(int row) const;
+    zcSortedEntry* GetSortedEntry(unsigned row) const;
+    std::wstring GetEntryVal(int row) const;
+    /// The display settings the preview renders with.
+    const zsFormatSettings& GetFormat() const { return PreviewFormat(); }
 
     // ---- corpus examples and web searches (sectionexamples_ui.cpp)
     /// Adds a usage example under the selected node (or entry); null, after an error box, when

@@ -1242,14 +1242,8 @@ bool zcSectionEntries::ApplyEditRules(zcEntry* entry, zcNode* node, zcAttribute*
     watch.AddNode(node);
     if (attribute) {
         OnAttributeEdited_CheckIfLemmaSignEdited(node, attribute);
-        if (entry == m_pSelectedEntry && node && m_bLanguageSection) {
-            for (const zcAttributeDesc& te : static_cast<zcLanguage*>(m_pSection)->m_aTEDesc)
-                if (te.elemID == node->GetElementTypeID() && te.attrID == attribute->GetID()) {
-                    if (m_pView)
-                        m_pView->RefreshControls(false, true, false, false);
-                    break;
-                }
-        }
+        if (entry == m_pSelectedEntry)
+            OnAttributeEdited_CheckIfTEEdited(node, attribute);
     }
     // Only an entry or node that is gone ends the sequence; any entry that still exists goes on.
     if (watch.NodeNotInSet(entry) || (node && watch.NodeNotInSet(node))) {
@@ -1257,6 +1251,18 @@ bool zcSectionEntries::ApplyEditRules(zcEntry* entry, zcNode* node, zcAttribute*
         return false;
     }
     return true;
+}
+
+void zcSectionEntries::OnAttributeEdited_CheckIfTEEdited(zcNode* node, zcAttribute* attribute)
+{
+    if (!node || !attribute || !m_bLanguageSection)
+        return;
+    for (const zcAttributeDesc& te : static_cast<zcLanguage*>(m_pSection)->m_aTEDesc)
+        if (te.elemID == node->GetElementTypeID() && te.attrID == attribute->GetID()) {
+            if (m_pView)
+                m_pView->RefreshControls(false, true, false, false);
+            return;
+        }
 }
 
 void zcSectionEntries::OnAttributeEdited_CheckIfLemmaSignEdited(zcNode* node, zcAttribute* attribute)

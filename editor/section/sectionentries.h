@@ -233,6 +233,9 @@ public:
     /// automatic element order. `attribute` null: the node's content was edited.
     void OnAttributeWritten(zcEntry* entry, zcNode* node, zcAttribute* attribute);
     void OnAttributeEdited_CheckIfLemmaSignEdited(zcNode* node, zcAttribute* attribute);
+    /// When `attribute` of `node` is one of the section's translation-equivalent fields: the
+    /// linked view is rebuilt. Nothing for null or outside a language section.
+    void OnAttributeEdited_CheckIfTEEdited(zcNode* node, zcAttribute* attribute);
     bool DoEdit_SetAttributeI(zcEntry* entry, zcNode* node, zcAttribute* attribute, int value);
     bool DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item, bool set);
     bool DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item);

@@ -328,6 +328,7 @@ void CSection::OnEntryLua(wxCommandEvent&)
     watch.AddNode(m_pSelectedEntry);
     zsScriptRun run;
     run.sName = L"Entry.lua";
+    run.bFromWindow = true;
     run.pNode = m_pSelectedNode ? m_pSelectedNode : m_pSelectedEntry;
     run.pEntry = m_pSelectedEntry;
     std::wstring error;

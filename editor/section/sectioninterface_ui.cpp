@@ -128,6 +128,7 @@ public:
     {
         zsScriptRun run;
         run.sName = text ? L"Entry script" : script;
+        run.bFromWindow = true;
         run.bInteractive = !NoUserInteraction();
         run.pEntry = entry;
         run.pNode = entry;

@@ -103,6 +103,7 @@ bool CSection::SectionLinkClick(const std::wstring& url)
     zsScriptRun run;
     run.eKind = zeScriptRunKind::DocumentHook;
     run.sName = L"Click script";
+    run.bFromWindow = true;
     run.bInteractive = !zApp()->GetNoUserInteraction();
     std::wstring result;
     zRunScript(run, [&](std::wstring& e) {
@@ -186,6 +187,7 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         zsScriptRun run;
         run.eKind = zeScriptRunKind::DocumentHook;
         run.sName = L"Link script";
+        run.bFromWindow = true;
         run.bInteractive = !zApp()->GetNoUserInteraction();
         std::wstring result;
         const std::wstring script = zLinkAfterFirst(copy, L':');

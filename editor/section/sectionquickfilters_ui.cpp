@@ -52,6 +52,7 @@ zsScriptRun NodeRun(const std::wstring& name, zcNode* node, zcEntry* entry)
 {
     zsScriptRun run;
     run.sName = name;
+    run.bFromWindow = true;
     run.bInteractive = !NoUserInteraction();
     run.pNode = node;
     run.pEntry = entry;

@@ -16,6 +16,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/objectlife.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 
@@ -135,6 +136,7 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
 
 CFrameWindow::~CFrameWindow()
 {
+    zNotifyObjectDestroyed(this);  // a script's value of the frame dies with it
     zcLog::LogStr("CFrameWindow::~CFrameWindow");
     if (CController* controller = zGetController(); controller && controller->GetFrame() == this)
         controller->SetFrame(nullptr);

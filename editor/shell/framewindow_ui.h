@@ -90,6 +90,10 @@ public:
     CSectionWindow* GetSelectedSectionWindow() const override;
     /// The section window whose section contains `node`, or null.
     CSectionWindow* FindSectionWindowForNode(zcNode* node) const override;
+    /// The same, by the names scripts use: the section window of a node (or of a language), and
+    /// the window holding the keyboard focus.
+    CSectionWindow* GetSectionWindow(zcNode* node) const { return FindSectionWindowForNode(node); }
+    CZDWindow* GetSelectedWindow() const { return GetFocusedWindow(); }
     /// The window's tagged entries when it keeps tags (subentries.h), else null.
     const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const override;
     zcElementDetailsTarget* GetElementDetailsTarget(CSectionWindow* window) const override;

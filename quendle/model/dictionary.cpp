@@ -1,3 +1,4 @@
+#include "quendle/base/objectlife.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/tracking.h"
 
@@ -685,6 +686,8 @@ void zcDictionary::CreateMonolingual(const std::wstring& name, const std::wstrin
 // ---------------------------------------------------------------- zcSortedEntry
 
 zcSortedEntry::zcSortedEntry(zcEntry* entry, const wchar_t* value) : szCachedVal(value ? value : L""), m_pEntry(entry) {}
+
+zcSortedEntry::~zcSortedEntry() { zNotifyObjectDestroyed(this); }
 
 bool zcSortedEntry::GetVal(std::wstring& out) {
   if (!m_pEntry) {

@@ -284,7 +284,8 @@ public:
   zcSortedEntry() = default;
   explicit zcSortedEntry(zcEntry* entry) : m_pEntry(entry) {}
   zcSortedEntry(zcEntry* entry, const wchar_t* value);
-  virtual ~zcSortedEntry() = default;
+  // A script may hold a row of an entry list: its end is reported (zNotifyObjectDestroyed).
+  virtual ~zcSortedEntry();
   // The row's display text: the value of the value node's attribute, the cached value or the
   // lemma sign. False when the row has no entry.
   virtual bool GetVal(std::wstring& out);

@@ -1,7 +1,7 @@
 #pragma once
-// The editor's main window for scripts: the methods of the frame object (`zGetFrame():Save()`,
-// `OpenDocument`, `SaveAs`, ...) and the global functions that wait for or ask about the user.
+// The program's functions for scripts that wait for or ask about the user (zNoUserInteraction,
+// zFakeIdleProcessMessageLoop). The main frame itself is the package's class CFrameWindow
+// (decl/ui_frame.pkg).
 
-/// Adds the frame's methods and global functions to the binding run time, and makes the
-/// application's main frame the frame object's target.
+/// Adds these functions to the binding run time.
 void zAddFrameBindings();

@@ -5,7 +5,6 @@
 #include "Shared/localisation/translate.h"
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
-#include "scripting/app/sectionbindings_ui.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
 #include "scripting/core/registrybindings.h"
@@ -33,8 +32,7 @@ void ShowScriptFailure(const std::wstring& text)
     zMessageBox(wxString(text), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
 }
 
-// The generated package, then the hand-written functions and frame methods that the window
-// classes' declarations do not carry yet.
+// The generated package, then the hand-written functions the declarations do not carry yet.
 bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
 {
     if (!L)
@@ -45,7 +43,6 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     zLuaOpenSortMethods(L);
     zLuaOpenRegistryMethods(L);
     zAddFrameBindings();
-    zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);
 }
 
@@ -80,6 +77,6 @@ void zRegisterLuaBindings()
     }
     const zsLuaPackageCounts& c = kLuaPackageCounts_Zedra;
     moLog("zRegisterLuaBindings: %d class(es), %d function registration(s), %d variable(s), %d constant(s); "
-          "%d program function(s), %d frame method(s)",
-          c.nClasses, c.nFunctions, c.nVariables, c.nConstants, totals.nFunctions, totals.nFrameMethods);
+          "%d program function(s)",
+          c.nClasses, c.nFunctions, c.nVariables, c.nConstants, totals.nFunctions);
 }

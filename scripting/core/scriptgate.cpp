@@ -41,6 +41,7 @@ struct Frame
 {
     zeScriptRunKind eKind;
     std::string sOperation;
+    std::string sWindowRun;  // the run's name when a window's handler started it
 };
 
 struct EntryChange
@@ -859,7 +860,9 @@ bool zScriptRecordOpen(const zsScriptRun& run)
     const bool outermost = t_pRecord == nullptr;
     if (outermost)
         t_pRecord = new Record;
-    t_pRecord->aFrames.push_back({run.eKind, run.sOperation.empty() ? std::string("a script") : run.sOperation});
+    t_pRecord->aFrames.push_back({run.eKind, run.sOperation.empty() ? std::string("a script") : run.sOperation,
+                                  run.bFromWindow ? zToUTF8(run.sName.empty() ? L"a window's script" : run.sName)
+                                                  : std::string()});
     return outermost;
 }
 
@@ -909,6 +912,16 @@ std::string zScriptReadOnlyOperation()
     for (auto f = t_pRecord->aFrames.rbegin(); f != t_pRecord->aFrames.rend(); ++f)
         if (f->eKind == zeScriptRunKind::ReadOnly)
             return f->sOperation;
+    return {};
+}
+
+std::string zScriptWindowRunName()
+{
+    if (!t_pRecord)
+        return {};
+    for (auto f = t_pRecord->aFrames.rbegin(); f != t_pRecord->aFrames.rend(); ++f)
+        if (!f->sWindowRun.empty())
+            return f->sWindowRun;
     return {};
 }
 

@@ -43,6 +43,9 @@ bool zScriptGateRequestModify(zcNode* node, bool autoCheckout);
 /// The operation of the innermost run of the open record that may only read ("" when none: no
 /// record, or every run of it may change documents).
 std::string zScriptReadOnlyOperation();
+/// The name of the innermost run of the open record that a window's handler started ("" when
+/// none): while it runs, that window must not be closed or rebuilt.
+std::string zScriptWindowRunName();
 /// For a tagged call carried out by an operation of the program that checks entries out and takes
 /// the document's write lock itself (the structure editor's): gives up the lock the gate took for
 /// the present call, so that the check-outs come before the operation's own lock.

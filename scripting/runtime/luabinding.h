@@ -1,6 +1,7 @@
 #pragma once
-// The binding run time: the names a program gives scripts in the core's Lua state, global
-// functions and the methods of the frame object that the global `zGetFrame()` returns.
+// The binding run time: the hand-written global functions a program gives scripts in the core's
+// Lua state (the generated package registers everything else; the main frame is its class
+// CFrameWindow, reached with zFrameWindow()).
 //
 // A package (see scripting/README.md) adds its names and then opens the bindings in a state.
 // Names may be added before or after the opening: before, they are kept and installed when it
@@ -12,25 +13,12 @@ typedef int (*lua_CFunction)(lua_State* L);
 /// What an opening installed.
 struct zsLuaBindingTotals
 {
-    int nFunctions = 0;     ///< global functions, `zGetFrame` not counted
-    int nFrameMethods = 0;  ///< methods of the frame object
+    int nFunctions = 0;  ///< global functions
 };
 
-/// Installs the global `zGetFrame` and every name added so far into `L` (a state the core's
-/// zLuaInit created). False, and nothing installed, for a null state.
+/// Installs every name added so far into `L` (a state the core's zLuaInit created). False, and
+/// nothing installed, for a null state.
 bool zLuaBindingsOpen(lua_State* L, zsLuaBindingTotals* totals = nullptr);
 
 /// A global function `name` calling `fn`. A null or empty name, or a null `fn`, is ignored.
 void zAddLuaFunction(const char* name, lua_CFunction fn);
-
-/// A method `name` of the frame object: scripts call `zGetFrame():name(...)`, and `fn` gets the
-/// frame object as its first argument. While no frame exists a call raises the Lua error
-/// "zGetFrame: there is no main window". A null or empty name, or a null `fn`, is ignored.
-void zAddLuaFrameMethod(const char* name, lua_CFunction fn);
-
-/// Where the bindings find the main frame: `provider` returns it, or null while there is none.
-/// Without a provider there is never a frame. `zGetFrame()` returns nil while there is none.
-void zSetLuaFrameProvider(void* (*provider)());
-
-/// The main frame as the provider gives it, or null.
-void* zGetLuaFrame();

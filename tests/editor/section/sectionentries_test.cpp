@@ -58,7 +58,12 @@ struct RecordingView : zcSectionEntriesView
     void SelectionChanged(bool) override { ++selectionChanges; }
     void StartSearchTimer() override { ++timerStarts; }
     int panelRebuilds = 0;
-    void RefreshControls(bool, bool, bool attributes, bool) override { panelRebuilds += attributes ? 1 : 0; }
+    int linkedRebuilds = 0;
+    void RefreshControls(bool, bool linked, bool attributes, bool) override
+    {
+        panelRebuilds += attributes ? 1 : 0;
+        linkedRebuilds += linked ? 1 : 0;
+    }
     void ShowMessage(const std::wstring& text, const std::wstring&, bool) override { messages.push_back(text); }
 };
 
@@ -1011,6 +1016,33 @@ TEST_F(SectionEntries, ManyEntriesPastedAsSubentriesRebuildTheSelectedTargetOnce
     EXPECT_EQ(E(L"apple")->GetNumChildrenOfClassType(NODE_SUBENTRY), 300);
     EXPECT_EQ(logic->GetModel().GetCount(), 5u) << "the moved entries left the list";
     EXPECT_EQ(SelectedLemma(), L"apple");
+}
+
+TEST_F(SectionEntries, AnEditedTranslationEquivalentFieldRebuildsTheLinkedView)
+{
+    // The section's equivalents are taken to be one attribute of the entry element here.
+    zcElement* entryType = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    ASSERT_TRUE(entryType && entryType->GetNumAttributes() > 1);
+    zcAttribute* field = entryType->GetAttribute(0);
+    zcAttribute* other = entryType->GetAttribute(1);
+    en->m_aTEDesc = {zcAttributeDesc(ELEMID_ENTRY, field->GetID())};
+    zcNode* te = E(L"door");
+    const struct
+    {
+        zcNode* node;
+        zcAttribute* attribute;
+        int rebuilds;
+    } cases[] = {
+        {te, field, 1},           // a field of the section's equivalents
+        {te, other, 0},           // any other field
+        {te, nullptr, 0},         // nothing named
+        {nullptr, field, 0},
+    };
+    for (const auto& c : cases) {
+        const int before = view.linkedRebuilds;
+        logic->OnAttributeEdited_CheckIfTEEdited(c.node, c.attribute);
+        EXPECT_EQ(view.linkedRebuilds - before, c.rebuilds) << (c.node ? "node" : "no node") << (c.attribute ? " attribute" : "");
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ function main()
   d:SetBlock(b:GetID(), 1, "Bytes", "\0\1\255", 3)
   d:SetBlock(b:GetID(), 2, b:GetName(), b:GetData(), b:GetSize())
   assert(d:GetBlockByID(b:GetID(), 2):GetData() == b:GetData(), "the copy")
-  assert(zGetFrame():Save(), "the save failed")
+  assert(zFrameWindow():Save(), "the save failed")
 end
 LUA
 timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/blocks.lua" "$file" >"$tmp/stdout" 2>&1

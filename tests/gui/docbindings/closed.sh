@@ -11,7 +11,7 @@ function main()
   local section = dict:GetLanguage(0)
   local entry = section:GetEntry(0)
   assert(entry:GetLemmaSign() ~= "", "the entry reads")
-  assert(zGetFrame():TryCloseCurrentDocument(), "the document did not close")
+  assert(zFrameWindow():TryCloseCurrentDocument(), "the document did not close")
   for what, f in pairs({dictionary = function() return dict:GetCopyright() end,
                         section = function() return section:GetNumEntries() end,
                         entry = function() return entry:GetLemmaSign() end}) do

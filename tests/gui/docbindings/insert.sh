@@ -30,7 +30,7 @@ function main()
     s:InsertEntry(e)
   end
   assert(s:GetNumEntries() == n + 2, "two entries more")
-  assert(zGetFrame():Save(), "the save failed")
+  assert(zFrameWindow():Save(), "the save failed")
   check(s)
   assert(not d:IsDirty(), "changed again after the save")
 end

@@ -300,14 +300,15 @@ void Examples(CFrameWindow* frame, CSection* en)
     bird->ClearEditedFlags();
     const std::wstring script =
         L"function main()\n"
-        L"local s = zGetFrame():GetSelectedSectionWindow()\n"
-        L"s:AddExampleFromXML('<zdCorpus><sentence>Birds fly south.<source>Atlas</source></sentence></zdCorpus>')\n"
+        L"local s = zFrameWindow():GetSelectedSectionWindow()\n"
+        L"local example, source = s:AddExample('Birds fly south.', 'Atlas')\n"
+        L"assert(example and source == 'Atlas', 'AddExample gave no example')\n"
         L"return 'done'\n"
         L"end";
     // A script the core starts by itself reads only: the command is refused.
     std::wstring result;
     int rc = zLuaExecuteScriptFromString(script, result);
-    Check(rc != zLUA_OK && result.find(L"AddExampleFromXML: documents cannot be changed") != std::wstring::npos &&
+    Check(rc != zLUA_OK && result.find(L"AddExample: documents cannot be changed") != std::wstring::npos &&
               !sense->GetNthChildOfElementType(ELEMID_EXAMPLE, examples + 1) && !bird->HasChanged(),
           "a script run outside the program's run sequence is refused the change: " + zToUTF8(result));
     // The user's script runs as the Tools menu runs it.
@@ -317,7 +318,7 @@ void Examples(CFrameWindow* frame, CSection* en)
     Check(rc == zLUA_OK && result == L"done", "the script ran: " + zToUTF8(result));
     zcNode* scripted = sense->GetNthChildOfElementType(ELEMID_EXAMPLE, examples + 1);
     Check(scripted && std::wstring(scripted->GetAttributeSByID(1)) == L"Birds fly south.",
-          "AddExampleFromXML from a script added the example");
+          "AddExample from a script added the example");
     Check(bird->HasChanged(), "the entry is marked changed after the script");
 }
 

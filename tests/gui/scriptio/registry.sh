@@ -29,14 +29,15 @@ function main()
   out:write("attach ", tostring(ok), " ", tostring(d:GetDoc()), "\n")
   ok = pcall(function() d:LoadMerge(0, "") end)
   out:write("merge ", tostring(ok), "\n")
-  if zGetFrame().DoExportByIOName then
-    -- A caption in other letter case names no exporter: nothing is written.
+  if "$app" == "Zedra" then
+    -- A caption in other letter case names no exporter: nothing is written. Unattended, the
+    -- export goes to its default file, which the log names.
     local html = g_pIORegistry:GetIOType(0)
     assert(g_pIORegistry:GetIOTypeFromTag("html", html))
     local caption = g_pIORegistry:GetIOName(html)
     local other = caption:upper() ~= caption and caption:upper() or caption:lower()
-    out:write("othercase ", tostring(zGetFrame():DoExportByIOName(other, "$tmp/othercase.html")), "\n")
-    out:write("caption ", tostring(zGetFrame():DoExportByIOName(caption, "$tmp/caption.html")), "\n")
+    out:write("othercase ", tostring(zFrameWindow():DoExportByIOName(other) == other), "\n")
+    out:write("caption ", tostring(zFrameWindow():DoExportByIOName(caption) == caption), "\n")
     -- The registry's own export with a record as the program's export sets it.
     local o = SExportOptions()
     out:write("export ", g_pIORegistry:Export(html, g_pDoc, o, "$tmp/script.html"), " ",
@@ -80,7 +81,7 @@ property true true
 count 24
 attach false nil
 merge true
-othercase false
+othercase true
 caption true
 export 0 -1"
 else
@@ -98,10 +99,11 @@ attach false nil
 merge true"
 fi
 diff <(printf '%s\n' "$expected") "$tmp/list.txt" >&2 || fail "the script's list differs"
-[ ! -e "$tmp/othercase.html" ] || fail "a caption in other letter case exported"
 if [ "$app" = "Zedra" ]; then
-  [ -s "$tmp/caption.html" ] || fail "the exact caption exported nothing"
-  cmp "$tmp/caption.html" "$tmp/script.html" >&2 || fail "the registry's export differs from the program's"
+  [ "$(grep -c "Export written: " "$log")" = 1 ] || fail "not exactly one export was written (other case, caption)"
+  caption=$(sed -n 's/.*Export written: //p' "$log")
+  [ -s "$caption" ] || fail "the exact caption exported nothing"
+  cmp "$caption" "$tmp/script.html" >&2 || fail "the registry's export differs from the program's"
   /usr/bin/python3 -c 'import html5lib, sys; html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "rb"))' \
     "$tmp/script.html" || fail "the exported page does not parse"
 fi

@@ -32,7 +32,7 @@ function main()
   a:SetList(l)
   e:AddAttribute(a)
   assert(dtd:AddEntity("ety", "etymology"), "AddEntity")
-  assert(zGetFrame():Save(), "Save")
+  assert(zFrameWindow():Save(), "Save")
 end
 LUA
 timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/add.lua" "$tmp/sample.zddict" \
@@ -46,15 +46,16 @@ fi
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "exit status $rc"; }
 grep -q "Lua error" "$log" && fail "the script failed"
 cmp -s "$tmp/sample.zddict" "$tmp/original.zddict" && fail "the file was not saved"
-out=$tmp/exported.xml
 cat >"$tmp/export.lua" <<LUA
 function main()
-  assert(zGetFrame():DoExportByIOName("XML (Zedra XML)", "$out"), "the export failed")
+  zFrameWindow():DoExportByIOName("XML (Zedra XML)")
 end
 LUA
 timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/export.lua" "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1 || fail "the reopened file could not be exported"
-[ -s "$out" ] || fail "no exported file"
+# Unattended, the export goes to its default file, which the log names.
+out=$(sed -n 's/.*Export written: //p' "$log" | tail -n 1)
+[ -n "$out" ] && [ -s "$out" ] || fail "no exported file"
 count() { xmllint --xpath "count($1)" "$out" 2>/dev/null; }
 [ "$(count "//dtd//elementtype[@name='Etymology']")" = 1 ] || fail "no Etymology element type declared"
 [ "$(count "//dtd//elementtype[@name='Sense']/childtype[@name='Etymology'][@occurrence='1']")" = 1 ] ||

@@ -18,7 +18,7 @@ usage_parts() {
 cat >"$tmp/delete.lua" <<LUA
 function main()
   DeleteAttributeHelper(g_pDoc, 5, 101)
-  assert(zGetFrame():Save(), "Save")
+  assert(zFrameWindow():Save(), "Save")
 end
 LUA
 timeout -k 10 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/delete.lua" "$tmp/sample.zddict" \
@@ -32,7 +32,7 @@ grep -q -F 'attributetype name="POS" id="100"' "$tmp/structure.xml" || fail "POS
 
 cat >"$tmp/reopen.lua" <<LUA
 function main()
-  assert(zGetFrame():DoSaveAs("$tmp/reopened.zddict"), "DoSaveAs")
+  assert(zFrameWindow():DoSaveAs("$tmp/reopened.zddict"), "DoSaveAs")
 end
 LUA
 timeout -k 10 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/reopen.lua" "$tmp/sample.zddict" \

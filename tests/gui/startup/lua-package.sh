@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # The script package that the program's main hands to start-up: a script named on the command
-# line finds the frame object with its methods and the program's global functions; the export
-# command is the editor's only.
+# line finds the main frame's class with its methods, the section and corpus classes and the
+# program's global functions; the old frame global is gone.
 . "$(dirname "$0")/common.sh"
 
-if [ "$app" = "Zedra" ]; then export_bound=true; else export_bound=false; fi
 cat >"$tmp/package.lua" <<LUA
 function main()
-  local f = zGetFrame()
-  assert(f, "zGetFrame gave no frame")
+  assert(zGetFrame == nil, "the old frame global is still there")
+  local f = zFrameWindow()
+  assert(f and tolua.type(f) == "CFrameWindow", "zFrameWindow gave no frame")
+  assert(zFrameWindow() == f, "one value per frame")
   for _, m in ipairs({"Save", "SaveAs", "DoSaveAs", "OpenDocument", "LoadMRUItem", "TakeCareOfDirtyDocument",
-                      "TryCloseCurrentDocument", "CloseApplication", "CloseOpenDialogs",
-                      "GetSelectedSectionWindow"}) do
+                      "TryCloseCurrentDocument", "CloseApplication", "CloseOpenDialogs", "OnSectionsChanged",
+                      "GetSelectedSectionWindow", "GetSectionWindow", "GetLanguageWindow", "GetSelectedWindow",
+                      "DoExportByIOName"}) do
     assert(type(f[m]) == "function", "frame method " .. m .. " missing")
   end
-  assert((type(f.DoExportByIOName) == "function") == $export_bound, "DoExportByIOName bound: expected $export_bound")
+  for _, m in ipairs({"EntryNext", "GetLemmaListEntry", "Tag", "FilterTagged", "DoSearch", "GetEntryHTML"}) do
+    assert(type(CSection[m]) == "function", "section method " .. m .. " missing")
+  end
+  assert(type(CCorpus.AddText) == "function" and CText ~= nil, "the corpus classes")
   assert(zNoUserInteraction() == true, "zNoUserInteraction")
   zFakeIdleProcessMessageLoop(10)
   f:CloseOpenDialogs()
   assert(f:GetSelectedSectionWindow() == nil, "a section window without a document")
+  assert(f:GetSelectedSection() == nil and f:GetCurrentLanguage() == nil, "a language without a document")
+  assert(f:GetSectionWindow(nil) == nil, "a section window for nil")
   assert(f:TryCloseCurrentDocument(), "TryCloseCurrentDocument without a document")
 end
 LUA

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# 100,000 GetLemmaListEntry calls from Lua beside the same loop in C++, on the entry list of the
+# 100,000-entry fixture in the real editor: both medians and their ratio (the goal: at most 5).
+# usage: sectionlist-bench.sh <build folder> [rounds]   (under a display: scripts/with-xvfb)
+set -u
+build=${1:?build folder} rounds=${2:-7}
+tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+"$build/bin/zd_make_samples" --fixture 100000 "$tmp/f" short >/dev/null || { echo "the fixture could not be written"; exit 1; }
+line=$(ZD_LISTBENCH_ROUNDS=$rounds timeout 900 "$build/bench/bench_scripting_sectionlist" --nouserinteraction "$tmp/f.zddict" \
+  2>"$tmp/err" | grep '^LIST-MS:')
+[ -n "$line" ] || { echo "the run failed:"; tail -20 "$tmp/err"; exit 1; }
+read -r _ lua cpp rows <<<"$line"
+printf '100,000 GetLemmaListEntry over %d rows: Lua %.3f ms, C++ %.3f ms\n' "$rows" "$lua" "$cpp"
+awk -v a="$lua" -v b="$cpp" 'BEGIN { r = 0; if (b > 0) r = a / b; printf "ratio Lua / C++: %.2f (goal: at most 5)\n", r }'
