@@ -1,0 +1,200 @@
+# The word-processor and spreadsheet bridge: reads the word and sentence at the cursor of a running
+# LibreOffice Writer, the active cell of a running Calc, and inserts text into either. The program
+# starts it once (with Debian's /usr/bin/python3) and talks to it one request per line, JSON on
+# standard input, one JSON answer per line on standard output.
+#
+# It never starts LibreOffice: it connects only to a local pipe ("uno:pipe,name=<name>;urp;"),
+# never to a socket. Texts are JSON strings and only ever passed to UNO as strings.
+#
+# Requests: {"op": "word"|"insert"|"cell"|"cellinsert", "pipe": name, "text": string (inserts)}.
+# Answers: {"ok": true, ...} or {"ok": false, "reason": one of "nooffice", "nodocument",
+# "notonecell", "badrequest", "failed", "message": detail}.
+# The first line written is the greeting: {"ready": true} or {"ready": false, "reason": "nouno"}.
+import json
+import re
+import sys
+
+PIPE_NAME = re.compile(r"^[A-Za-z0-9._-]{1,200}$")
+
+
+def write(answer):
+    sys.stdout.write(json.dumps(answer, ensure_ascii=True) + "\n")
+    sys.stdout.flush()
+
+
+try:
+    import uno
+    from com.sun.star.connection import NoConnectException
+    from com.sun.star.lang import DisposedException
+    from com.sun.star.uno import RuntimeException
+except Exception as e:  # no python3-uno, or a Python without it
+    write({"ready": False, "reason": "nouno", "message": str(e)})
+    sys.exit(3)
+
+
+class Refused(Exception):
+    def __init__(self, reason, message=""):
+        Exception.__init__(self, message)
+        self.reason = reason
+        self.message = message
+
+
+class Office:
+    """The connection to one LibreOffice pipe, made on first use and dropped when it fails."""
+
+    def __init__(self):
+        self.pipe = None
+        self.desktop = None
+        self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
+
+    def get_desktop(self, pipe):
+        if self.desktop is not None and self.pipe == pipe:
+            return self.desktop
+        self.desktop = None
+        try:
+            ctx = self.resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        except NoConnectException as e:
+            raise Refused("nooffice", str(e.Message))
+        self.pipe = pipe
+        return self.desktop
+
+    def drop(self):
+        self.desktop = None
+        self.pipe = None
+
+
+def find_document(desktop, service):
+    """The desktop's current component when it is of the service, else the last such document of
+    its component list (hidden documents are never current)."""
+    current = desktop.getCurrentComponent()
+    if current is not None and current.supportsService(service):
+        return current
+    found = None
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        c = components.nextElement()
+        if c.supportsService(service):
+            found = c
+    if found is None:
+        raise Refused("nodocument")
+    return found
+
+
+def position(text, at):
+    """Characters from the start of `text` to the text range `at`."""
+    c = text.createTextCursor()
+    c.gotoStart(False)
+    c.gotoRange(at, True)
+    return len(c.getString())
+
+
+def word_at(text, at):
+    """The word that holds `at` or starts there; "" when `at` stands after a word or between words."""
+    c = text.createTextCursorByRange(at)
+    if c.isStartOfWord():
+        c.gotoEndOfWord(True)
+        return c.getString()
+    if c.isEndOfWord():
+        return ""
+    if not c.gotoStartOfWord(False):
+        return ""
+    c.gotoEndOfWord(True)
+    if text.compareRegionEnds(c, at) > 0:  # that word ends before the cursor
+        return ""
+    return c.getString()
+
+
+def read_word(desktop):
+    doc = find_document(desktop, "com.sun.star.text.TextDocument")
+    view = doc.getCurrentController().getViewCursor()
+    text = doc.getText()
+    answer = {"ok": True, "selection": view.getString()}
+    cursor = view.getStart()
+    try:
+        answer["cursor"] = position(text, cursor)
+    except Exception:
+        # A cursor outside the body text (a table, a frame): its own text.
+        text = view.getText()
+        answer["cursor"] = position(text, cursor)
+    answer["word"] = word_at(text, cursor)
+    before = ""
+    if answer["cursor"] > 0:
+        c = text.createTextCursorByRange(cursor)
+        c.goLeft(1, False)
+        before = word_at(text, c.getStart())
+    answer["before"] = before
+    s = text.createTextCursorByRange(cursor)
+    s.gotoStartOfSentence(False)
+    s.gotoEndOfSentence(True)
+    answer["sentence"] = s.getString()
+    answer["sentencestart"] = position(text, s.getStart())
+    answer["sentenceend"] = answer["sentencestart"] + len(answer["sentence"])
+    return answer
+
+
+def insert_word(desktop, value):
+    doc = find_document(desktop, "com.sun.star.text.TextDocument")
+    view = doc.getCurrentController().getViewCursor()
+    view.getText().insertString(view.getEnd(), value, False)
+    return {"ok": True}
+
+
+def active_cell(desktop):
+    doc = find_document(desktop, "com.sun.star.sheet.SpreadsheetDocument")
+    selection = doc.getCurrentController().getSelection()
+    if selection is None or not selection.supportsService("com.sun.star.sheet.SheetCell"):
+        raise Refused("notonecell")
+    return selection
+
+
+def handle(office, request):
+    op = request.get("op")
+    pipe = request.get("pipe")
+    if not isinstance(pipe, str) or not PIPE_NAME.match(pipe):
+        raise Refused("badrequest", "pipe name")
+    value = request.get("text", "")
+    if not isinstance(value, str):
+        raise Refused("badrequest", "text")
+    desktop = office.get_desktop(pipe)
+    if op == "word":
+        return read_word(desktop)
+    if op == "insert":
+        return insert_word(desktop, value)
+    if op == "cell":
+        return {"ok": True, "text": active_cell(desktop).getString()}
+    if op == "cellinsert":
+        active_cell(desktop).setString(value)
+        return {"ok": True}
+    raise Refused("badrequest", "operation")
+
+
+def main():
+    office = Office()
+    write({"ready": True})
+    for line in sys.stdin:
+        try:
+            request = json.loads(line)
+            if not isinstance(request, dict):
+                raise ValueError("not an object")
+        except ValueError as e:
+            write({"ok": False, "reason": "badrequest", "message": str(e)})
+            continue
+        try:
+            answer = handle(office, request)
+        except Refused as r:
+            answer = {"ok": False, "reason": r.reason, "message": r.message}
+        except (DisposedException, RuntimeException) as e:
+            # LibreOffice ended or its bridge broke: connect again next time.
+            office.drop()
+            answer = {"ok": False, "reason": "nooffice", "message": str(getattr(e, "Message", e))}
+        except Exception as e:
+            answer = {"ok": False, "reason": "failed", "message": str(getattr(e, "Message", e))}
+        if "id" in request:
+            answer["id"] = request["id"]
+        write(answer)
+
+
+if __name__ == "__main__":
+    main()
