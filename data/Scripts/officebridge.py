@@ -90,12 +90,22 @@ def position(text, at):
     return len(c.getString())
 
 
+def letters(word):
+    """The word without the punctuation LibreOffice's word bounds keep at its ends ("dog." -> "dog")."""
+    start, end = 0, len(word)
+    while start < end and not word[start].isalnum():
+        start += 1
+    while end > start and not word[end - 1].isalnum():
+        end -= 1
+    return word[start:end]
+
+
 def word_at(text, at):
     """The word that holds `at` or starts there; "" when `at` stands after a word or between words."""
     c = text.createTextCursorByRange(at)
     if c.isStartOfWord():
         c.gotoEndOfWord(True)
-        return c.getString()
+        return letters(c.getString())
     if c.isEndOfWord():
         return ""
     if not c.gotoStartOfWord(False):
@@ -103,7 +113,7 @@ def word_at(text, at):
     c.gotoEndOfWord(True)
     if text.compareRegionEnds(c, at) > 0:  # that word ends before the cursor
         return ""
-    return c.getString()
+    return letters(c.getString())
 
 
 def read_word(desktop):
