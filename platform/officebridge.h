@@ -26,6 +26,11 @@
 #define ZD_OFFICE_CONNECTION_GROUP L"/MSWordIntegration"
 #define ZD_OFFICE_CONNECTION_KEY L"OfficeConnection"
 #define ZD_OFFICE_CONNECTION_DEFAULT L"zedra_office"
+#define ZD_OFFICE_CONNECTION_HELP                                                                        \
+    L"Name of the local pipe on which a running LibreOffice accepts connections, for reading the word at " \
+    L"the cursor in Writer and inserting text into Writer and Calc. Nothing is started: start LibreOffice "  \
+    L"yourself with: soffice --accept=\"pipe,name=zedra_office;urp;\" (with this name). Letters, digits, "  \
+    L"'.', '_' and '-' only."
 
 enum zeOfficeOutcome
 {
