@@ -117,30 +117,37 @@ def word_at(text, at):
 
 
 def read_word(desktop):
+    """The view's selection; unless that is two or more characters (trimmed), also the word at the
+    cursor, the word before it (only when there is none at it) and the sentence around it, with
+    positions in characters from the start of the text. Each UNO call is a round trip, so only
+    what the reading's rules use is asked."""
     doc = find_document(desktop, "com.sun.star.text.TextDocument")
     view = doc.getCurrentController().getViewCursor()
-    text = doc.getText()
-    answer = {"ok": True, "selection": view.getString()}
+    selection = view.getString()
+    answer = {"ok": True, "selection": selection}
+    if len(selection.strip()) >= 2:
+        return answer
     cursor = view.getStart()
-    try:
-        answer["cursor"] = position(text, cursor)
-    except Exception:
-        # A cursor outside the body text (a table, a frame): its own text.
-        text = view.getText()
-        answer["cursor"] = position(text, cursor)
-    answer["word"] = word_at(text, cursor)
-    before = ""
-    if answer["cursor"] > 0:
-        c = text.createTextCursorByRange(cursor)
-        c.goLeft(1, False)
-        before = word_at(text, c.getStart())
-    answer["before"] = before
+    text = view.getText()  # the body, or the table cell or frame the cursor is in
     s = text.createTextCursorByRange(cursor)
     s.gotoStartOfSentence(False)
     s.gotoEndOfSentence(True)
-    answer["sentence"] = s.getString()
-    answer["sentencestart"] = position(text, s.getStart())
-    answer["sentenceend"] = answer["sentencestart"] + len(answer["sentence"])
+    sentence = s.getString()
+    start = position(text, s.getStart())
+    r = text.createTextCursorByRange(s.getStart())
+    r.gotoRange(cursor, True)
+    between = len(r.getString())
+    # A cursor before the sentence's start (in the blanks before it) counts back from it.
+    answer["cursor"] = start - between if text.compareRegionStarts(cursor, s.getStart()) > 0 else start + between
+    answer["sentence"] = sentence
+    answer["sentencestart"] = start
+    answer["sentenceend"] = start + len(sentence)
+    answer["word"] = word_at(text, cursor)
+    answer["before"] = ""
+    if not answer["word"] and answer["cursor"] > 0:
+        c = text.createTextCursorByRange(cursor)
+        c.goLeft(1, False)
+        answer["before"] = word_at(text, c.getStart())
     return answer
 
 
