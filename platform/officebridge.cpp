@@ -314,9 +314,9 @@ zsOfficeAnswer zcOfficeBridge::InsertWord(const std::wstring& pipe, const std::w
     return Request("insert", pipe, text, m_Settings.nInsertLimitMs);
 }
 
-zsOfficeAnswer zcOfficeBridge::ReadCell(const std::wstring& pipe)
+zsOfficeAnswer zcOfficeBridge::ReadCell(const std::wstring& pipe, int limitMs)
 {
-    return Request("cell", pipe, L"", m_Settings.nReadLimitMs);
+    return Request("cell", pipe, L"", limitMs > 0 ? limitMs : m_Settings.nReadLimitMs);
 }
 
 zsOfficeAnswer zcOfficeBridge::InsertCell(const std::wstring& pipe, const std::wstring& text)

@@ -110,7 +110,8 @@ public:
 
     zsOfficeAnswer ReadWord(const std::wstring& pipe);
     zsOfficeAnswer InsertWord(const std::wstring& pipe, const std::wstring& text);
-    zsOfficeAnswer ReadCell(const std::wstring& pipe);
+    /// `limitMs` 0: the reading limit.
+    zsOfficeAnswer ReadCell(const std::wstring& pipe, int limitMs = 0);
     zsOfficeAnswer InsertCell(const std::wstring& pipe, const std::wstring& text);
 
     /// The running bridge's process ID (0 when none): for tests and the log.

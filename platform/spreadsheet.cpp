@@ -852,7 +852,7 @@ zcControlExcel::zcControlExcel(std::wstring pipe, zcOfficeBridge* bridge) : m_sP
 {
 }
 
-bool zcControlExcel::Init()
+bool zcControlExcel::Init(int limitMs)
 {
     m_bReady = false;
     std::wstring error;
@@ -861,7 +861,7 @@ bool zcControlExcel::Init()
         m_eLast = zOFFICE_NOBRIDGE;
         return false;
     }
-    const zsOfficeAnswer answer = Bridge().ReadCell(m_sPipe);
+    const zsOfficeAnswer answer = Bridge().ReadCell(m_sPipe, limitMs);
     m_eLast = answer.eOutcome;
     m_bReady = answer.Done() || answer.eOutcome == zOFFICE_NOTONECELL;
     return m_bReady;

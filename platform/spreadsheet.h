@@ -35,8 +35,10 @@ public:
     explicit zcControlExcel(std::wstring pipe = ZD_OFFICE_CONNECTION_DEFAULT, zcOfficeBridge* bridge = nullptr);
 
     /// Reaches the running spreadsheet: ready when a Calc document answers (whatever its
-    /// selection). The result is the ready state.
-    bool Init();
+    /// selection) within `limitMs` (0: the bridge's reading limit; a command the user chose may
+    /// allow the insert limit, as the bridge's first connection takes longer). The result is the
+    /// ready state.
+    bool Init(int limitMs = 0);
     bool IsReady() const { return m_bReady; }
     /// Why the last operation (or Init) did not succeed; zOFFICE_DONE after a success.
     zeOfficeOutcome GetLastOutcome() const { return m_eLast; }

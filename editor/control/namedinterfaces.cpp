@@ -140,7 +140,7 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
         const std::wstring pipe = zGetOptions()->GetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY,
                                                            ZD_OFFICE_CONNECTION_DEFAULT);
         zcControlExcel excel(pipe);
-        excel.Init();
+        excel.Init(zcOfficeBridge::kInsertLimitMs);
         bool inserted = false;
         if (excel.IsReady()) {
             inserted = excel.InsertText(args[0]);

@@ -276,6 +276,27 @@ TEST_F(OfficeBridgeTest, ALateAnswerFailsAndIsNotTakenForTheNext)
     EXPECT_EQ(bridge.GetPid(), pid);
 }
 
+// The spreadsheet's ready state waits for the limit it is given: a command the user chose allows
+// the insert limit, so a first connection slower than a reading still reaches Calc.
+TEST_F(OfficeBridgeTest, TheReadyStateWaitsForTheLimitItIsGiven)
+{
+    zcOfficeBridge bridge(FakeScript("slowcell",
+                                     "print(json.dumps({'ready': True}), flush=True)\n"
+                                     "for line in sys.stdin:\n"
+                                     "    r = json.loads(line)\n"
+                                     "    time.sleep(0.3)\n"
+                                     "    print(json.dumps({'ok': True, 'id': r['id'], 'text': 'v'}), flush=True)\n"));
+    std::wstring error;
+    ASSERT_TRUE(bridge.Init(error, 10000)) << error;
+    zcControlExcel poll(L"p", &bridge);
+    EXPECT_FALSE(poll.Init());
+    EXPECT_EQ(poll.GetLastOutcome(), zOFFICE_TIMEOUT);
+    zcControlExcel command(L"p", &bridge);
+    EXPECT_TRUE(command.Init(zcOfficeBridge::kInsertLimitMs));
+    EXPECT_TRUE(command.IsReady());
+    EXPECT_TRUE(command.InsertText(L"x"));
+}
+
 // A bridge that never answers: each request fails after its limit, the caller is not held, and
 // once it owes an answer for longer than the hang limit it is ended and started again.
 TEST_F(OfficeBridgeTest, ABridgeThatNeverAnswersIsEndedAndRestarted)
