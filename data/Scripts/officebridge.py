@@ -174,7 +174,17 @@ def handle(office, request):
     value = request.get("text", "")
     if not isinstance(value, str):
         raise Refused("badrequest", "text")
-    desktop = office.get_desktop(pipe)
+    if op in ("word", "cell"):
+        # A reading may be tried again once on a fresh connection: the one kept may belong to a
+        # LibreOffice that was restarted on the same pipe.
+        try:
+            return run(office.get_desktop(pipe), op, value)
+        except (DisposedException, RuntimeException):
+            office.drop()
+    return run(office.get_desktop(pipe), op, value)
+
+
+def run(desktop, op, value):
     if op == "word":
         return read_word(desktop)
     if op == "insert":

@@ -83,6 +83,19 @@ bool CLiveOffice::Start(std::string& error)
         error = "cannot copy the profile: " + ec.message();
         return false;
     }
+    return Launch(error);
+}
+
+bool CLiveOffice::Restart(std::string& error)
+{
+    m_pDriver->Kill();
+    KillOffice();
+    return Launch(error);
+}
+
+bool CLiveOffice::Launch(std::string& error)
+{
+    const std::string name = zToUTF8(m_sPipe);
     if (!m_pOffice->Start({"/usr/lib/libreoffice/program/soffice.bin", "-env:UserInstallation=file://" + m_sProfile,
                            "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                            "--accept=pipe,name=" + name + ";urp;"},

@@ -28,6 +28,8 @@ public:
     void Stop();
     /// Ends LibreOffice only (for the cases of an office that went away).
     void KillOffice();
+    /// Ends LibreOffice and the driver if they run and starts both again on the same pipe.
+    bool Restart(std::string& error);
 
     const std::wstring& Pipe() const { return m_sPipe; }
     pid_t OfficePid() const;
@@ -45,6 +47,7 @@ public:
     bool CloseAll();
 
 private:
+    bool Launch(std::string& error);
     bool Ask(const std::string& request, std::wstring* text = nullptr, std::wstring* type = nullptr);
 
     std::unique_ptr<zcChildProcess> m_pOffice;

@@ -254,3 +254,22 @@ TEST_F(LiveOffice, ZZLibreOfficeEndedMidReading)
 }
 
 }  // namespace
+
+namespace {
+
+// After the above: a LibreOffice started again on the same pipe is read at the first try (the
+// bridge's kept connection belonged to the one that ended).
+TEST_F(LiveOffice, ZZZLibreOfficeRestartedOnTheSamePipe)
+{
+    std::string error;
+    ASSERT_TRUE(g_pOffice->Restart(error)) << error;
+    ASSERT_TRUE(g_pOffice->Writer(kText, 12));
+    ASSERT_TRUE(Read().ok);
+    ASSERT_TRUE(g_pOffice->Restart(error)) << error;
+    ASSERT_TRUE(g_pOffice->Writer(kText, 17));
+    const SReading r = Read();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.words.at(0), L"fox");
+}
+
+}  // namespace
