@@ -13,11 +13,11 @@ def main():
     spec.loader.exec_module(bridge)
     office = bridge.Office()
     desktop = office.get_desktop(pipe)
-    bridge.read_word(desktop)  # the first reading connects and warms up, as the bridge's does
+    bridge.read_word(office, desktop)  # the first reading connects and warms up, as the bridge's does
     times = []
     for _ in range(count):
         t0 = time.perf_counter()
-        answer = bridge.read_word(desktop)
+        answer = bridge.read_word(office, desktop)
         times.append((time.perf_counter() - t0) * 1000)
         if answer.get("word") != "brown":
             print("wrong reading: %r" % answer, file=sys.stderr)

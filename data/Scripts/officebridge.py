@@ -45,6 +45,8 @@ class Office:
     def __init__(self):
         self.pipe = None
         self.desktop = None
+        self.document = None  # the Writer document last read, and its view cursor
+        self.view = None
         self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
 
@@ -63,6 +65,16 @@ class Office:
     def drop(self):
         self.desktop = None
         self.pipe = None
+        self.document = None
+        self.view = None
+
+    def view_cursor(self, doc):
+        """The document's view cursor, kept while the same document is read (it follows the
+        cursor; asking the controller again costs two round trips per reading)."""
+        if self.document is None or self.document != doc:
+            self.view = doc.getCurrentController().getViewCursor()
+            self.document = doc
+        return self.view
 
 
 def find_document(desktop, service):
@@ -116,13 +128,13 @@ def word_at(text, at):
     return letters(c.getString())
 
 
-def read_word(desktop):
+def read_word(office, desktop):
     """The view's selection; unless that is two or more characters (trimmed), also the word at the
     cursor, the word before it (only when there is none at it) and the sentence around it, with
     positions in characters from the start of the text. Each UNO call is a round trip, so only
     what the reading's rules use is asked."""
     doc = find_document(desktop, "com.sun.star.text.TextDocument")
-    view = doc.getCurrentController().getViewCursor()
+    view = office.view_cursor(doc)
     selection = view.getString()
     answer = {"ok": True, "selection": selection}
     if len(selection.strip()) >= 2:
@@ -178,15 +190,15 @@ def handle(office, request):
         # A reading may be tried again once on a fresh connection: the one kept may belong to a
         # LibreOffice that was restarted on the same pipe.
         try:
-            return run(office.get_desktop(pipe), op, value)
+            return run(office, office.get_desktop(pipe), op, value)
         except (DisposedException, RuntimeException):
             office.drop()
-    return run(office.get_desktop(pipe), op, value)
+    return run(office, office.get_desktop(pipe), op, value)
 
 
-def run(desktop, op, value):
+def run(office, desktop, op, value):
     if op == "word":
-        return read_word(desktop)
+        return read_word(office, desktop)
     if op == "insert":
         return insert_word(desktop, value)
     if op == "cell":
