@@ -855,6 +855,11 @@ zcControlExcel::zcControlExcel(std::wstring pipe, zcOfficeBridge* bridge) : m_sP
 bool zcControlExcel::Init(int limitMs)
 {
     m_bReady = false;
+    // The user's setting first: a name that is not a pipe's is the reason, whatever else fails.
+    if (!zIsValidOfficePipeName(m_sPipe)) {
+        m_eLast = zOFFICE_BADPIPE;
+        return false;
+    }
     std::wstring error;
     if (!Bridge().Init(error)) {
         moLog(L"zcControlExcel::Init: %ls", error.c_str());

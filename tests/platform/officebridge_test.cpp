@@ -369,6 +369,9 @@ TEST_F(OfficeBridgeTest, ABadPipeNameIsRefusedBeforeAnythingRuns)
     for (const wchar_t* pipe : {L"two words", L"a;b", L"", L"x;urp;", L"p,host=example.org"}) {
         EXPECT_EQ(bridge.ReadWord(pipe).eOutcome, zOFFICE_BADPIPE) << pipe;
         EXPECT_EQ(bridge.InsertCell(pipe, L"x").eOutcome, zOFFICE_BADPIPE) << pipe;
+        zcControlExcel excel(pipe, &bridge);
+        EXPECT_FALSE(excel.Init()) << pipe;
+        EXPECT_EQ(excel.GetLastOutcome(), zOFFICE_BADPIPE) << pipe;
     }
     EXPECT_EQ(bridge.GetPid(), 0);
 }
