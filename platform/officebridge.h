@@ -88,7 +88,7 @@ public:
     static constexpr int kInsertLimitMs = 1000;
     static constexpr int kHangMs = 3000;
     static constexpr int kRestartIntervalMs = 10000;
-    static constexpr int kInitLimitMs = 2000;
+    static constexpr int kInitLimitMs = kInsertLimitMs;  ///< the longest any one call waits
 
     struct zsSettings
     {
