@@ -5,9 +5,7 @@
 // same click shows the reason once in a message box (answered with OK) and changes nothing.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
-#include <algorithm>
 #include <string>
 
 #include "../messages/dialogdriver.h"
@@ -35,24 +33,6 @@ namespace {
 using namespace zdgui;
 
 const wchar_t* const kItem = L"Insert into Excel (if open)";
-
-/// A real right click on the tree item of `node`.
-void RightClickNode(CLemmaTree* tree, zcNode* node)
-{
-    const wxTreeItemId item = tree->FindItemForNode(node);
-    if (!item.IsOk())
-        return;
-    tree->EnsureVisible(item);
-    Settle(3);
-    wxRect r;
-    if (!tree->GetBoundingRect(item, r, true))
-        return;
-    const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    Settle(3);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-}
 
 class CExcelInsertApp : public CWithMenuWatch<CScenarioApp>
 {
