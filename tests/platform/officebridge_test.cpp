@@ -410,7 +410,7 @@ TEST_F(OfficeBridgeTest, NoUnoModule)
 TEST_F(OfficeBridgeTest, ABridgeKilledBetweenReadingsIsStartedAgainAfterTheInterval)
 {
     zcOfficeBridge::zsSettings s = RealScript();
-    s.nRestartIntervalMs = 1500;
+    s.nRestartIntervalMs = 5000;  // long enough that the refusal below falls inside it on a loaded machine
     zcOfficeBridge bridge(s);
     std::wstring error;
     ASSERT_TRUE(bridge.Init(error, 10000)) << error;
