@@ -94,14 +94,6 @@ def find_document(desktop, service):
     return found
 
 
-def position(text, at):
-    """Characters from the start of `text` to the text range `at`."""
-    c = text.createTextCursor()
-    c.gotoStart(False)
-    c.gotoRange(at, True)
-    return len(c.getString())
-
-
 def letters(word):
     """The word without the punctuation LibreOffice's word bounds keep at its ends ("dog." -> "dog")."""
     start, end = 0, len(word)
@@ -145,12 +137,15 @@ def read_word(office, desktop):
     s.gotoStartOfSentence(False)
     s.gotoEndOfSentence(True)
     sentence = s.getString()
-    start = position(text, s.getStart())
-    r = text.createTextCursorByRange(s.getStart())
+    sentence_start = s.getStart()
+    c = text.createTextCursorByRange(sentence_start)
+    c.gotoStart(True)
+    start = len(c.getString())
+    r = text.createTextCursorByRange(sentence_start)
     r.gotoRange(cursor, True)
     between = len(r.getString())
     # A cursor before the sentence's start (in the blanks before it) counts back from it.
-    answer["cursor"] = start - between if text.compareRegionStarts(cursor, s.getStart()) > 0 else start + between
+    answer["cursor"] = start - between if text.compareRegionStarts(cursor, sentence_start) > 0 else start + between
     answer["sentence"] = sentence
     answer["sentencestart"] = start
     answer["sentenceend"] = start + len(sentence)
