@@ -7,6 +7,7 @@ import time
 
 
 def main():
+    sys.dont_write_bytecode = True  # no cache beside the shipped script
     pipe, script, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
     spec = importlib.util.spec_from_file_location("officebridge", script)
     bridge = importlib.util.module_from_spec(spec)
