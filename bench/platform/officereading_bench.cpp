@@ -21,7 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kReadings = 200;
+constexpr int kRounds = 10;
+constexpr int kPerRound = 20;
 
 void BM_OfficeWordReading(benchmark::State& state)
 {
@@ -52,34 +53,40 @@ void BM_OfficeWordReading(benchmark::State& state)
     int a, b, c;
     for (int i = 0; i < 50 && !word.GetWordText(words, sentence, a, b, c); ++i)
         ;
-    double ourMean = 0, ourMax = 0, pyMean = 0, pyMax = 0;
+    zcChildProcess python;
+    std::string line;
+    if (!python.Start({"/usr/bin/python3", ZD_OFFICE_BENCH_REFERENCE, zToUTF8(office.Pipe()), settings.sScript}, error) ||
+        python.ReadLine(line, 60000) != zcChildProcess::zREAD_LINE || line != "ready") {
+        state.SkipWithError(("the Python reference did not start: " + python.GetErrorText()).c_str());
+        return;
+    }
+    // Rounds of each side in turn, so a change of the machine's load falls on both.
+    double ourTotal = 0, ourMax = 0, pyTotal = 0, pyMax = 0;
     int failed = 0;
     for (auto _ : state) {
-        double total = 0;
-        for (int i = 0; i < kReadings; ++i) {
-            words.clear();
-            const auto t0 = Clock::now();
-            const bool ok = word.GetWordText(words, sentence, a, b, c);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            failed += !ok || words.empty() || words[0] != "brown";
-            total += ms;
-            ourMax = std::max(ourMax, ms);
-        }
-        ourMean = total / kReadings;
-        zcChildProcess python;
-        if (!python.Start({"/usr/bin/python3", ZD_OFFICE_BENCH_REFERENCE, zToUTF8(office.Pipe()), settings.sScript,
-                           std::to_string(kReadings)},
-                          error)) {
-            state.SkipWithError("the Python reference did not start");
-            return;
-        }
-        std::string line;
-        if (python.ReadLine(line, 120000) != zcChildProcess::zREAD_LINE ||
-            std::sscanf(line.c_str(), "%lf %lf", &pyMean, &pyMax) != 2) {
-            state.SkipWithError(("the Python reference failed: " + python.GetErrorText()).c_str());
-            return;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPerRound; ++i) {
+                words.clear();
+                const auto t0 = Clock::now();
+                const bool ok = word.GetWordText(words, sentence, a, b, c);
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                failed += !ok || words.empty() || words[0] != "brown";
+                ourTotal += ms;
+                ourMax = std::max(ourMax, ms);
+            }
+            double total = 0, most = 0;
+            if (!python.Write(std::to_string(kPerRound) + "\n", 10000) ||
+                python.ReadLine(line, 120000) != zcChildProcess::zREAD_LINE ||
+                std::sscanf(line.c_str(), "%lf %lf", &total, &most) != 2) {
+                state.SkipWithError(("the Python reference failed: " + python.GetErrorText()).c_str());
+                return;
+            }
+            pyTotal += total;
+            pyMax = std::max(pyMax, most);
         }
     }
+    const double ourMean = ourTotal / (kRounds * kPerRound);
+    const double pyMean = pyTotal / (kRounds * kPerRound);
     state.counters["bridge_mean_ms"] = ourMean;
     state.counters["bridge_max_ms"] = ourMax;      // goal < 50
     state.counters["python_mean_ms"] = pyMean;
