@@ -31,6 +31,7 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "quendle/base/log.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
@@ -843,4 +844,51 @@ bool zcControlExcel::ConvertToCSV(const std::wstring& workbook, std::string& csv
     if (!ok)
         csv.clear();
     return ok;
+}
+
+// ---- The running spreadsheet ---------------------------------------------------------------------
+
+zcControlExcel::zcControlExcel(std::wstring pipe, zcOfficeBridge* bridge) : m_sPipe(std::move(pipe)), m_pBridge(bridge)
+{
+}
+
+bool zcControlExcel::Init(int limitMs)
+{
+    m_bReady = false;
+    // The user's setting first: a name that is not a pipe's is the reason, whatever else fails.
+    if (!zIsValidOfficePipeName(m_sPipe)) {
+        m_eLast = zOFFICE_BADPIPE;
+        return false;
+    }
+    std::wstring error;
+    if (!Bridge().Init(error)) {
+        moLog(L"zcControlExcel::Init: %ls", error.c_str());
+        m_eLast = zOFFICE_NOBRIDGE;
+        return false;
+    }
+    const zsOfficeAnswer answer = Bridge().ReadCell(m_sPipe, limitMs);
+    m_eLast = answer.eOutcome;
+    m_bReady = answer.Done() || answer.eOutcome == zOFFICE_NOTONECELL;
+    return m_bReady;
+}
+
+bool zcControlExcel::GetActiveCellValue(std::wstring& value)
+{
+    if (!m_bReady)
+        return false;
+    const zsOfficeAnswer answer = Bridge().ReadCell(m_sPipe);
+    m_eLast = answer.eOutcome;
+    if (!answer.Done())
+        return false;
+    value = answer.sText;
+    return true;
+}
+
+bool zcControlExcel::InsertText(const std::wstring& text)
+{
+    if (!m_bReady)
+        return false;
+    const zsOfficeAnswer answer = Bridge().InsertCell(m_sPipe, text);
+    m_eLast = answer.eOutcome;
+    return answer.Done();
 }

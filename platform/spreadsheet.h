@@ -17,12 +17,38 @@
 // with ",". Numbers in shortest round-trip form (7 → "7", 3.5 → "3.5"); cells with a date style
 // as "YYYY-MM-DD HH:MM:SS" (.xls: as FreeXL gives them); booleans as "TRUE"/"FALSE"; formulas
 // by their cached value.
+//
+// Live spreadsheet: an object also reaches the spreadsheet the user runs (LibreOffice Calc, through
+// the office bridge, see officebridge.h): Init, then, when IsReady, GetActiveCellValue or
+// InsertText, then Done. Nothing is started; the active cell is the Calc document's selection
+// when that is one cell. Texts are set as plain text (never as formulas), replacing the value.
 #include <cstdint>
 #include <string>
+
+#include "platform/officebridge.h"
 
 class zcControlExcel
 {
 public:
+    /// `pipe`: the preference "/MSWordIntegration" "OfficeConnection"; `bridge`: the program's
+    /// bridge unless a test gives its own.
+    explicit zcControlExcel(std::wstring pipe = ZD_OFFICE_CONNECTION_DEFAULT, zcOfficeBridge* bridge = nullptr);
+
+    /// Reaches the running spreadsheet: ready when a Calc document answers (whatever its
+    /// selection) within `limitMs` (0: the bridge's reading limit; a command the user chose may
+    /// allow the insert limit, as the bridge's first connection takes longer). The result is the
+    /// ready state.
+    bool Init(int limitMs = 0);
+    bool IsReady() const { return m_bReady; }
+    /// Why the last operation (or Init) did not succeed; zOFFICE_DONE after a success.
+    zeOfficeOutcome GetLastOutcome() const { return m_eLast; }
+    /// The active cell's text; false (value untouched) when not ready or no single cell is active.
+    bool GetActiveCellValue(std::wstring& value);
+    /// Sets the active cell's text; false when not ready or no single cell is active.
+    bool InsertText(const std::wstring& text);
+    /// Ends the use: later calls return false until Init again.
+    void Done() { m_bReady = false; }
+
     static constexpr uint64_t kMaxPartBytes = 256ull << 20;
     static constexpr uint64_t kMaxCells = 20ull << 20;
 
@@ -31,6 +57,14 @@ public:
     static bool ConvertToCSV(const std::wstring& workbook, std::string& csv, std::wstring& error);
     /// The same from the bytes of an .xlsx file (for callers that hold it, and the fuzz target).
     static bool ConvertXLSXBytesToCSV(const std::string& bytes, std::string& csv, std::wstring& error);
+
+private:
+    zcOfficeBridge& Bridge() { return m_pBridge ? *m_pBridge : zGetOfficeBridge(); }
+
+    std::wstring m_sPipe;
+    zcOfficeBridge* m_pBridge;
+    bool m_bReady = false;
+    zeOfficeOutcome m_eLast = zOFFICE_NOBRIDGE;
 };
 
 /// Shortest text that reads back as the same double ("7", "3.5", "1e-07").

@@ -1,5 +1,6 @@
 #include "corpus/shell/corpusoptions.h"
 
+#include "platform/officebridge.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/strings.h"
 
@@ -20,4 +21,6 @@ void zRegisterCorpusOptions(zcProperties& options, bool unicodeFontInstalled)
                         L"Remember last-used folder for adding multiple files", zMETATYPE_FOLDER);
     options.AddProperty(zTYPE_BOOL, L"/Search", L"MultiWordCollocates", L"true",
                         L"Include multi-word collocates at position 1 in the search results collocates display");
+    options.AddProperty(zTYPE_STRING, ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT,
+                        ZD_OFFICE_CONNECTION_HELP);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The corpus program's own options: the splash switch, the table font, the folder last used for
-// adding several files and the multi-word collocates of search results.
+// adding several files, the multi-word collocates of search results and the office connection.
 class zcProperties;
 
 /// Registers the splash switch ("/App" "NoSplash", off), read before the other options.

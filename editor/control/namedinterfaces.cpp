@@ -23,6 +23,7 @@
 #include "editor/control/subentries.h"
 #include "editor/server/serverstart.h"
 #include "platform/shellopen.h"
+#include "platform/spreadsheet.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeaction.h"
 #include "quendle/model/dictionary.h"
@@ -147,8 +148,19 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
             zLogRefusedCall(iface, method, "no text");
             return false;
         }
-        // No spreadsheet connection exists yet.
-        NotInThisVersion("The spreadsheet link");
+        // The running spreadsheet's active cell; a command the user chose says why nothing happened.
+        const std::wstring pipe = zGetOptions()->GetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY,
+                                                           ZD_OFFICE_CONNECTION_DEFAULT);
+        zcControlExcel excel(pipe);
+        excel.Init(zcOfficeBridge::kInsertLimitMs);
+        bool inserted = false;
+        if (excel.IsReady()) {
+            inserted = excel.InsertText(args[0]);
+            excel.Done();
+        }
+        if (!inserted)
+            moLogVisibleWarning(L"Inserting into a spreadsheet is not available: %ls",
+                                zOfficeOutcomeReason(excel.GetLastOutcome(), true).c_str());
         return true;
     }
 #endif

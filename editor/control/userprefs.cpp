@@ -9,6 +9,7 @@
 #include "Shared/ai/aisettings.h"
 #include "Shared/options/appoptions.h"
 #include "editor/control/comparemergeprefs.h"
+#include "platform/officebridge.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/searchindex.h"
@@ -81,6 +82,8 @@ const std::vector<zsUserPreference> kGeneral = {
      L"'cat#kat##katse', then if this option is ticked, the empty column at '##' will cause 'katse' to be mapped "
      L"to the 4th language in your zdTerm document; if unticked, 'katse' will be mapped to the 3rd language)", NONE, R},
     {B, L"/MSWordIntegration", L"EnableWordIntegration", L"false", L"Enable integration with Microsoft Word", NONE, E},
+    {S, ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT, ZD_OFFICE_CONNECTION_HELP,
+     NONE, E},
     {B, L"/Find", L"WholeWordOnly", L"false", L"", NONE, R},
     {B, L"/Find", L"CaseSensitive", L"false", L"", NONE, R},
     {B, L"/Find", L"RegularExpression", L"false", L"", NONE, R},

@@ -14,7 +14,7 @@ TEST(CorpusOptions, RegisteredInOrderWithTheirDefaults)
         zRegisterCorpusSplashOption(options);
         EXPECT_FALSE(options.GetBool(L"/App", L"NoSplash", true));
         zRegisterCorpusOptions(options, unicodeFont);
-        ASSERT_EQ(options.GetNumProperties(), 5u);
+        ASSERT_EQ(options.GetNumProperties(), 6u);
         struct Row
         {
             const wchar_t* path;
@@ -28,8 +28,9 @@ TEST(CorpusOptions, RegisteredInOrderWithTheirDefaults)
             {L"UserInterface/TableDefault", L"FontSize", zTYPE_DOUBLE, zMETATYPE_FONTSIZE},
             {L"CorpusConfigure", L"LastFolderAddMulti", zTYPE_STRING, zMETATYPE_FOLDER},
             {L"Search", L"MultiWordCollocates", zTYPE_BOOL, zMETATYPE_UNSPECIFIED},
+            {L"MSWordIntegration", L"OfficeConnection", zTYPE_STRING, zMETATYPE_UNSPECIFIED},
         };
-        for (unsigned i = 0; i < 5; ++i) {
+        for (unsigned i = 0; i < 6; ++i) {
             const zcProperty p = options.GetProperty(i);
             EXPECT_EQ(p.GetPath(), rows[i].path) << i;
             EXPECT_EQ(p.GetName(), rows[i].key) << i;
@@ -42,6 +43,7 @@ TEST(CorpusOptions, RegisteredInOrderWithTheirDefaults)
         EXPECT_DOUBLE_EQ(options.GetDouble(L"/UserInterface/TableDefault", L"FontSize", 0), 9.0);
         EXPECT_EQ(options.GetString(L"/CorpusConfigure", L"LastFolderAddMulti", L"x"), L"");
         EXPECT_TRUE(options.GetBool(L"/Search", L"MultiWordCollocates", false));
+        EXPECT_EQ(options.GetString(L"/MSWordIntegration", L"OfficeConnection", L""), L"zedra_office");
     }
 }
 

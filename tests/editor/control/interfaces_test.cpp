@@ -17,6 +17,7 @@
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
 #include "Shared/textcommands/websearch.h"
+#include "platform/officebridge.h"
 #include "editor/control/programevents.h"
 #include "editor/control/sectionlinkhook.h"
 #include "interfaces_fixture.h"
@@ -542,4 +543,34 @@ TEST(NamedInterfaces, ChildValuesFilteredSendsTheFilteredChildValuesLinkToTheCur
 
     zSetSectionLinkReceiver(nullptr);
     s.controller.SetFrame(&s.frame);
+}
+
+// "excel/inserttext" reaches for the running spreadsheet and, when it cannot insert, says why once;
+// the call itself is answered (true). Without LibreOffice on the pipe, or with a pipe name that is
+// not one, nothing else happens.
+TEST(NamedInterfaces, ExcelInsertSaysOnceWhyNothingWasInserted)
+{
+    SInterfaces s;
+    zcInterface* tmp = s.Find("TmpWasFrm");
+    ASSERT_NE(tmp, nullptr);
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& text) { warnings.push_back(text); });
+    const struct
+    {
+        const wchar_t* pipe;
+        const wchar_t* reason;
+    } cases[] = {
+        {L"two words", L"the office connection name is not valid"},
+        {L"x;urp;", L"the office connection name is not valid"},
+    };
+    for (const auto& c : cases) {
+        zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, c.pipe);
+        warnings.clear();
+        EXPECT_TRUE(tmp->ICallMethod("excel/inserttext", {L"term"}));
+        ASSERT_EQ(warnings.size(), 1u) << c.pipe;
+        EXPECT_EQ(warnings[0].rfind(L"Inserting into a spreadsheet is not available: ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::wstring::npos) << warnings[0];
+    }
+    zSetVisibleWarningHandler({});
+    zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT);
 }

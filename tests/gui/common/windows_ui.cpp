@@ -5,6 +5,8 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -39,6 +41,23 @@ void RightClickRow(CSection* s, long row)
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     Settle(20);
 }
+void RightClickNode(CLemmaTree* tree, zcNode* node)
+{
+    const wxTreeItemId item = tree->FindItemForNode(node);
+    if (!item.IsOk())
+        return;
+    tree->EnsureVisible(item);
+    Settle(3);
+    wxRect r;
+    if (!tree->GetBoundingRect(item, r, true))
+        return;
+    const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    Settle(3);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+}
+
 int SourceCommand(int blockFirst, const zGUID& guid)
 {
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)

@@ -4,8 +4,10 @@
 
 #include "quendle/text/guid.h"
 
+class CLemmaTree;
 class CSection;
 class wxFrame;
+class zcNode;
 
 namespace zdgui
 {
@@ -18,6 +20,10 @@ CSection* SectionShowing(int section);
 
 /// A real right click on row `row` of the section window's entry list (scrolled into view).
 void RightClickRow(CSection* s, long row);
+
+/// A real right click on the tree item of `node` (scrolled into view); returns once the button is
+/// released, before the menu it opens is handled.
+void RightClickNode(CLemmaTree* tree, zcNode* node);
 
 /// The menu id of the registered data source `guid` in the per-source block that starts at
 /// `blockFirst` (ID_IO_OPEN_FIRST, ID_IO_IMPORT_FIRST, ...); -1 when no such source is registered.

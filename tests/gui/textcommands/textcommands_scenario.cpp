@@ -106,24 +106,6 @@ void Choose(wxMenu* top, wxMenuItem* item)
         window->GetEventHandler()->ProcessEvent(command);
 }
 
-/// A real right click on the tree item of `node`.
-void RightClickNode(CLemmaTree* tree, zcNode* node)
-{
-    const wxTreeItemId item = tree->FindItemForNode(node);
-    if (!item.IsOk())
-        return;
-    tree->EnsureVisible(item);
-    Settle(3);
-    wxRect r;
-    if (!tree->GetBoundingRect(item, r, true))
-        return;
-    const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    Settle(3);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-}
-
 /// The menu windows on the display: the root's mapped override-redirect children with their
 /// drawn heights (GTK draws each open menu in a window of its own).
 std::map<Window, int> MenuWindows()

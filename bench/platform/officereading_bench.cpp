@@ -1,0 +1,100 @@
+// A word-and-sentence reading of a running LibreOffice Writer through the office bridge (CMSWord
+// with the program's own limits), beside the same reading by a Python UNO script that stays
+// connected, in the same run against the same headless LibreOffice. Goals: a mean ratio of at most
+// 1.5 and every reading under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "liveoffice.h"
+#include "platform/childprocess.h"
+#include "platform/msword.h"
+#include "platform/officebridge.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 10;
+constexpr int kPerRound = 20;
+
+void BM_OfficeWordReading(benchmark::State& state)
+{
+    if (!std::getenv("ZD_OFFICE_PROFILE")) {
+        if (std::system((std::string(ZD_OFFICE_MAKE_PROFILE) + " " + ZD_OFFICE_PROFILE_DEFAULT).c_str()) != 0) {
+            state.SkipWithError("no LibreOffice profile (is LibreOffice installed? scripts/install-deps)");
+            return;
+        }
+        setenv("ZD_OFFICE_PROFILE", ZD_OFFICE_PROFILE_DEFAULT, 1);
+    }
+    zdtest::CLiveOffice office;
+    std::string error;
+    if (!office.Start(error) || !office.Writer(L"The quick brown fox jumps. Over the lazy dog.", 12)) {
+        state.SkipWithError(("LibreOffice did not start: " + error).c_str());
+        return;
+    }
+    zcOfficeBridge::zsSettings settings;
+    settings.sScript = std::string(ZD_SOURCE_DIR) + "/data/Scripts/officebridge.py";
+    zcOfficeBridge bridge(settings);
+    CMSWord word(office.Pipe(), &bridge);
+    if (!word.Init()) {
+        state.SkipWithError("the bridge cannot run");
+        return;
+    }
+    // The first readings meet the bridge starting and connecting.
+    std::vector<wxString> words;
+    std::wstring sentence;
+    int a, b, c;
+    for (int i = 0; i < 50 && !word.GetWordText(words, sentence, a, b, c); ++i)
+        ;
+    zcChildProcess python;
+    std::string line;
+    if (!python.Start({"/usr/bin/python3", ZD_OFFICE_BENCH_REFERENCE, zToUTF8(office.Pipe()), settings.sScript}, error) ||
+        python.ReadLine(line, 60000) != zcChildProcess::zREAD_LINE || line != "ready") {
+        state.SkipWithError(("the Python reference did not start: " + python.GetErrorText()).c_str());
+        return;
+    }
+    // Rounds of each side in turn, so a change of the machine's load falls on both.
+    double ourTotal = 0, ourMax = 0, pyTotal = 0, pyMax = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPerRound; ++i) {
+                words.clear();
+                const auto t0 = Clock::now();
+                const bool ok = word.GetWordText(words, sentence, a, b, c);
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                failed += !ok || words.empty() || words[0] != "brown";
+                ourTotal += ms;
+                ourMax = std::max(ourMax, ms);
+            }
+            double total = 0, most = 0;
+            if (!python.Write(std::to_string(kPerRound) + "\n", 10000) ||
+                python.ReadLine(line, 120000) != zcChildProcess::zREAD_LINE ||
+                std::sscanf(line.c_str(), "%lf %lf", &total, &most) != 2) {
+                state.SkipWithError(("the Python reference failed: " + python.GetErrorText()).c_str());
+                return;
+            }
+            pyTotal += total;
+            pyMax = std::max(pyMax, most);
+        }
+    }
+    const double ourMean = ourTotal / (kRounds * kPerRound);
+    const double pyMean = pyTotal / (kRounds * kPerRound);
+    state.counters["bridge_mean_ms"] = ourMean;
+    state.counters["bridge_max_ms"] = ourMax;      // goal < 50
+    state.counters["python_mean_ms"] = pyMean;
+    state.counters["python_max_ms"] = pyMax;
+    state.counters["python_ratio"] = ourMean / pyMean;  // goal <= 1.5
+    state.counters["failed_readings"] = failed;
+}
+
+BENCHMARK(BM_OfficeWordReading)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

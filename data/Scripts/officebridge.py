@@ -1,0 +1,234 @@
+# The word-processor and spreadsheet bridge: reads the word and sentence at the cursor of a running
+# LibreOffice Writer, the active cell of a running Calc, and inserts text into either. The program
+# starts it once (with Debian's /usr/bin/python3) and talks to it one request per line, JSON on
+# standard input, one JSON answer per line on standard output.
+#
+# It never starts LibreOffice: it connects only to a local pipe ("uno:pipe,name=<name>;urp;"),
+# never to a socket. Texts are JSON strings and only ever passed to UNO as strings.
+#
+# Requests: {"op": "word"|"insert"|"cell"|"cellinsert", "pipe": name, "text": string (inserts)}.
+# Answers: {"ok": true, ...} or {"ok": false, "reason": one of "nooffice", "nodocument",
+# "notonecell", "badrequest", "failed", "message": detail}.
+# The first line written is the greeting: {"ready": true} or {"ready": false, "reason": "nouno"}.
+import json
+import re
+import sys
+
+PIPE_NAME = re.compile(r"^[A-Za-z0-9._-]{1,200}$")
+
+
+def write(answer):
+    sys.stdout.write(json.dumps(answer, ensure_ascii=True) + "\n")
+    sys.stdout.flush()
+
+
+try:
+    import uno
+    from com.sun.star.connection import NoConnectException
+    from com.sun.star.lang import DisposedException
+    from com.sun.star.uno import RuntimeException
+except Exception as e:  # no python3-uno, or a Python without it
+    write({"ready": False, "reason": "nouno", "message": str(e)})
+    sys.exit(3)
+
+
+class Refused(Exception):
+    def __init__(self, reason, message=""):
+        Exception.__init__(self, message)
+        self.reason = reason
+        self.message = message
+
+
+class Office:
+    """The connection to one LibreOffice pipe, made on first use and dropped when it fails."""
+
+    def __init__(self):
+        self.pipe = None
+        self.desktop = None
+        self.document = None  # the Writer document last read, and its view cursor
+        self.view = None
+        self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
+
+    def get_desktop(self, pipe):
+        if self.desktop is not None and self.pipe == pipe:
+            return self.desktop
+        self.desktop = None
+        try:
+            ctx = self.resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        except NoConnectException as e:
+            raise Refused("nooffice", str(e.Message))
+        self.pipe = pipe
+        return self.desktop
+
+    def drop(self):
+        self.desktop = None
+        self.pipe = None
+        self.document = None
+        self.view = None
+
+    def view_cursor(self, doc):
+        """The document's view cursor, kept while the same document is read (it follows the
+        cursor; asking the controller again costs two round trips per reading)."""
+        if self.document is None or self.document != doc:
+            self.view = doc.getCurrentController().getViewCursor()
+            self.document = doc
+        return self.view
+
+
+def find_document(desktop, service):
+    """The desktop's current component when it is of the service, else the last such document of
+    its component list (hidden documents are never current)."""
+    current = desktop.getCurrentComponent()
+    if current is not None and current.supportsService(service):
+        return current
+    found = None
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        c = components.nextElement()
+        if c.supportsService(service):
+            found = c
+    if found is None:
+        raise Refused("nodocument")
+    return found
+
+
+def letters(word):
+    """The word without the punctuation LibreOffice's word bounds keep at its ends ("dog." -> "dog")."""
+    start, end = 0, len(word)
+    while start < end and not word[start].isalnum():
+        start += 1
+    while end > start and not word[end - 1].isalnum():
+        end -= 1
+    return word[start:end]
+
+
+def word_at(text, at):
+    """The word that holds `at` or starts there; "" when `at` stands after a word or between words."""
+    c = text.createTextCursorByRange(at)
+    if c.isStartOfWord():
+        c.gotoEndOfWord(True)
+        return letters(c.getString())
+    if c.isEndOfWord():
+        return ""
+    if not c.gotoStartOfWord(False):
+        return ""
+    c.gotoEndOfWord(True)
+    if text.compareRegionEnds(c, at) > 0:  # that word ends before the cursor
+        return ""
+    return letters(c.getString())
+
+
+def read_word(office, desktop):
+    """The view's selection; unless that is two or more characters (trimmed), also the word at the
+    cursor, the word before it (only when there is none at it) and the sentence around it, with
+    positions in characters from the start of the text. Each UNO call is a round trip, so only
+    what the reading's rules use is asked."""
+    doc = find_document(desktop, "com.sun.star.text.TextDocument")
+    view = office.view_cursor(doc)
+    selection = view.getString()
+    answer = {"ok": True, "selection": selection}
+    if len(selection.strip()) >= 2:
+        return answer
+    cursor = view.getStart()
+    text = view.getText()  # the body, or the table cell or frame the cursor is in
+    s = text.createTextCursorByRange(cursor)
+    s.gotoStartOfSentence(False)
+    s.gotoEndOfSentence(True)
+    sentence = s.getString()
+    sentence_start = s.getStart()
+    c = text.createTextCursorByRange(sentence_start)
+    c.gotoStart(True)
+    start = len(c.getString())
+    r = text.createTextCursorByRange(sentence_start)
+    r.gotoRange(cursor, True)
+    between = len(r.getString())
+    # A cursor before the sentence's start (in the blanks before it) counts back from it.
+    answer["cursor"] = start - between if text.compareRegionStarts(cursor, sentence_start) > 0 else start + between
+    answer["sentence"] = sentence
+    answer["sentencestart"] = start
+    answer["sentenceend"] = start + len(sentence)
+    answer["word"] = word_at(text, cursor)
+    answer["before"] = ""
+    if not answer["word"] and answer["cursor"] > 0:
+        c = text.createTextCursorByRange(cursor)
+        c.goLeft(1, False)
+        answer["before"] = word_at(text, c.getStart())
+    return answer
+
+
+def insert_word(desktop, value):
+    doc = find_document(desktop, "com.sun.star.text.TextDocument")
+    view = doc.getCurrentController().getViewCursor()
+    view.getText().insertString(view.getEnd(), value, False)
+    return {"ok": True}
+
+
+def active_cell(desktop):
+    doc = find_document(desktop, "com.sun.star.sheet.SpreadsheetDocument")
+    selection = doc.getCurrentController().getSelection()
+    if selection is None or not selection.supportsService("com.sun.star.sheet.SheetCell"):
+        raise Refused("notonecell")
+    return selection
+
+
+def handle(office, request):
+    op = request.get("op")
+    pipe = request.get("pipe")
+    if not isinstance(pipe, str) or not PIPE_NAME.match(pipe):
+        raise Refused("badrequest", "pipe name")
+    value = request.get("text", "")
+    if not isinstance(value, str):
+        raise Refused("badrequest", "text")
+    if op in ("word", "cell"):
+        # A reading may be tried again once on a fresh connection: the one kept may belong to a
+        # LibreOffice that was restarted on the same pipe.
+        try:
+            return run(office, office.get_desktop(pipe), op, value)
+        except (DisposedException, RuntimeException):
+            office.drop()
+    return run(office, office.get_desktop(pipe), op, value)
+
+
+def run(office, desktop, op, value):
+    if op == "word":
+        return read_word(office, desktop)
+    if op == "insert":
+        return insert_word(desktop, value)
+    if op == "cell":
+        return {"ok": True, "text": active_cell(desktop).getString()}
+    if op == "cellinsert":
+        active_cell(desktop).setString(value)
+        return {"ok": True}
+    raise Refused("badrequest", "operation")
+
+
+def main():
+    office = Office()
+    write({"ready": True})
+    for line in sys.stdin:
+        try:
+            request = json.loads(line)
+            if not isinstance(request, dict):
+                raise ValueError("not an object")
+        except ValueError as e:
+            write({"ok": False, "reason": "badrequest", "message": str(e)})
+            continue
+        try:
+            answer = handle(office, request)
+        except Refused as r:
+            answer = {"ok": False, "reason": r.reason, "message": r.message}
+        except (DisposedException, RuntimeException) as e:
+            # LibreOffice ended or its bridge broke: connect again next time.
+            office.drop()
+            answer = {"ok": False, "reason": "nooffice", "message": str(getattr(e, "Message", e))}
+        except Exception as e:
+            answer = {"ok": False, "reason": "failed", "message": str(getattr(e, "Message", e))}
+        if "id" in request:
+            answer["id"] = request["id"]
+        write(answer)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,249 @@
+#include "platform/childprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+zcChildProcess::~zcChildProcess()
+{
+    Kill();
+}
+
+bool zcChildProcess::Start(const std::vector<std::string>& argv, std::string& error)
+{
+    if (argv.empty() || argv[0].empty()) {
+        error = "no program given";
+        return false;
+    }
+    if (m_nPid > 0 && IsRunning()) {
+        error = "a child already runs";
+        return false;
+    }
+    CloseAll();
+    m_sOut.clear();
+    m_sError.clear();
+    m_nStatus = -1;
+
+    // Standard input is a socket pair so a write to an ended child can ask for no SIGPIPE.
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        error = std::string("cannot make pipes: ") + std::strerror(errno);
+        for (int* p : {in, out, err}) {
+            CloseFd(p[0]);
+            CloseFd(p[1]);
+        }
+        return false;
+    }
+    // The child's half of the input is read-only for it.
+    ::shutdown(in[1], SHUT_WR);
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The child starts with default signal handling whatever this program ignores.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    CloseFd(in[1]);
+    CloseFd(out[1]);
+    CloseFd(err[1]);
+    if (rc != 0) {
+        error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        CloseFd(in[0]);
+        CloseFd(out[0]);
+        CloseFd(err[0]);
+        return false;
+    }
+    m_nPid = pid;
+    m_fdIn = in[0];
+    m_fdOut = out[0];
+    m_fdErr = err[0];
+    ::shutdown(m_fdIn, SHUT_RD);
+    for (int fd : {m_fdIn, m_fdOut, m_fdErr})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool zcChildProcess::IsRunning()
+{
+    if (m_nPid <= 0)
+        return false;
+    int status = 0;
+    const pid_t r = ::waitpid(m_nPid, &status, WNOHANG);
+    if (r == 0)
+        return true;
+    if (r == m_nPid)
+        m_nStatus = status;
+    m_nPid = 0;
+    return false;
+}
+
+bool zcChildProcess::Write(std::string_view bytes, int timeoutMs)
+{
+    if (m_fdIn < 0)
+        return false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(m_fdIn, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{m_fdIn, POLLOUT, 0};
+            const int left = MsLeft(deadline);
+            if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+                return false;
+            continue;
+        }
+        return false;  // EPIPE and the like: the child's input is gone
+    }
+    return true;
+}
+
+void zcChildProcess::CloseInput()
+{
+    CloseFd(m_fdIn);
+}
+
+void zcChildProcess::DrainError()
+{
+    char buffer[4096];
+    while (m_fdErr >= 0) {
+        const ssize_t n = ::read(m_fdErr, buffer, sizeof buffer);
+        if (n > 0) {
+            const size_t room = kMaxErrorBytes > m_sError.size() ? kMaxErrorBytes - m_sError.size() : 0;
+            m_sError.append(buffer, std::min(room, static_cast<size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            CloseFd(m_fdErr);
+        return;
+    }
+}
+
+const std::string& zcChildProcess::GetErrorText()
+{
+    DrainError();
+    return m_sError;
+}
+
+zcChildProcess::eRead zcChildProcess::ReadLine(std::string& line, int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t nl = m_sOut.find('\n');
+        if (nl != std::string::npos) {
+            line.assign(m_sOut, 0, nl);
+            m_sOut.erase(0, nl + 1);
+            return zREAD_LINE;
+        }
+        if (m_fdOut < 0)
+            return zREAD_ENDED;
+        pollfd p[2] = {{m_fdOut, POLLIN, 0}, {m_fdErr, POLLIN, 0}};
+        const int r = ::poll(p, m_fdErr >= 0 ? 2 : 1, MsLeft(deadline));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return zREAD_TIMEOUT;
+        if (m_fdErr >= 0 && p[1].revents)
+            DrainError();
+        if (p[0].revents) {
+            char buffer[8192];
+            const ssize_t n = ::read(m_fdOut, buffer, sizeof buffer);
+            if (n > 0)
+                m_sOut.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                CloseFd(m_fdOut);
+        }
+    }
+}
+
+bool zcChildProcess::WaitForExit(int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!IsRunning())
+            return true;
+        DrainError();
+        if (MsLeft(deadline) == 0)
+            return false;
+        // Sleeps in steps so an end is seen soon; a child has no descriptor to wait on.
+        ::usleep(2000);
+    }
+}
+
+void zcChildProcess::Kill()
+{
+    if (m_nPid > 0) {
+        ::kill(m_nPid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_nPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_nStatus = status;
+        m_nPid = 0;
+    }
+    CloseAll();
+}
+
+void zcChildProcess::CloseAll()
+{
+    CloseFd(m_fdIn);
+    CloseFd(m_fdOut);
+    CloseFd(m_fdErr);
+}

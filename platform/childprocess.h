@@ -1,0 +1,71 @@
+#pragma once
+// zcChildProcess: a program started from an argument vector (no shell) with its standard input,
+// output and error connected to this process, and ended by its own process ID.
+//
+// Contract: Start runs argv[0] (found on PATH when it has no "/") with argv as given; the child
+// keeps none of this process's other descriptors. Writing to a child that has ended fails instead
+// of raising a signal. ReadLine never waits longer than its limit. The standard error is collected
+// as it comes (up to kMaxErrorBytes, the rest dropped) so a chatty child never blocks on it. The
+// destructor ends a child still running (SIGKILL to its PID) and reaps it. Not thread-safe: one
+// owner at a time.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class zcChildProcess
+{
+public:
+    static constexpr size_t kMaxErrorBytes = 64 * 1024;
+
+    enum eRead
+    {
+        zREAD_LINE,     ///< a whole line arrived (without its "\n")
+        zREAD_TIMEOUT,  ///< nothing whole within the limit; the child still runs
+        zREAD_ENDED,    ///< the child closed its output (ended or about to); what is left is lost
+    };
+
+    zcChildProcess() = default;
+    zcChildProcess(const zcChildProcess&) = delete;
+    zcChildProcess& operator=(const zcChildProcess&) = delete;
+    ~zcChildProcess();
+
+    /// Starts the program. False with `error` set when argv is empty, a child already runs, or the
+    /// program cannot be started (not found, not executable).
+    bool Start(const std::vector<std::string>& argv, std::string& error);
+    /// True while the started child has not ended (reaps it when it has).
+    bool IsRunning();
+    /// The child's process ID; 0 when none was started or it was reaped.
+    pid_t GetPid() const { return m_nPid; }
+    /// The exit status as waitpid gives it, once the child has ended and was reaped; -1 before.
+    int GetExitStatus() const { return m_nStatus; }
+
+    /// Writes all of `bytes` to the child's standard input within `timeoutMs`. False when the
+    /// child's input is closed or full for longer than the limit.
+    bool Write(std::string_view bytes, int timeoutMs);
+    /// Closes the child's standard input (it then reads end of file).
+    void CloseInput();
+    /// The next line of the child's standard output, waiting at most `timeoutMs` (0: only what has
+    /// arrived). A "\r" before the "\n" is kept.
+    eRead ReadLine(std::string& line, int timeoutMs);
+    /// What the child wrote to its standard error so far.
+    const std::string& GetErrorText();
+
+    /// Waits up to `timeoutMs` for the child to end by itself; true when it has (and was reaped).
+    bool WaitForExit(int timeoutMs);
+    /// Ends the child now: SIGKILL to its own PID, then reaps it. Nothing when none runs.
+    void Kill();
+
+private:
+    void DrainError();
+    void CloseAll();
+
+    pid_t m_nPid = 0;
+    int m_nStatus = -1;
+    int m_fdIn = -1;
+    int m_fdOut = -1;
+    int m_fdErr = -1;
+    std::string m_sOut;    ///< output read but not yet returned as lines
+    std::string m_sError;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// Test helper: a headless LibreOffice of the test's own (a unique pipe name, a private copy of the
+// build's profile, ended by its PID) and a Python UNO driver that loads hidden documents into it,
+// places the cursor or the active cell and reads the documents back.
+//
+// The profile comes from ZD_OFFICE_PROFILE (made once per build by the CTest fixture
+// zd_office_profile); the driver script from the source tree.
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class zcChildProcess;
+
+namespace zdtest {
+
+class CLiveOffice
+{
+public:
+    CLiveOffice();
+    ~CLiveOffice();
+
+    /// Starts LibreOffice and the driver, and waits until the driver is connected. False with
+    /// `error` set when it cannot.
+    bool Start(std::string& error);
+    /// Ends LibreOffice (SIGKILL to its PID) and the driver; removes the profile copy.
+    void Stop();
+    /// Ends LibreOffice only (for the cases of an office that went away).
+    void KillOffice();
+    /// Ends LibreOffice and the driver if they run and starts both again on the same pipe.
+    bool Restart(std::string& error);
+
+    const std::wstring& Pipe() const { return m_sPipe; }
+    pid_t OfficePid() const;
+
+    /// A new hidden Writer document of `text` ("\n" between paragraphs), the cursor `cursor`
+    /// characters from its start with `select` characters selected after it.
+    bool Writer(const std::wstring& text, int cursor, int select = 0);
+    /// The Writer document's whole text ("\n" between paragraphs).
+    std::wstring WriterText();
+    /// A new hidden Calc document with the cells set and `active` the selected cell.
+    bool Calc(const std::map<std::string, std::wstring>& cells, const std::string& active);
+    /// A cell's text in the Calc document; `type` receives its content type ("TEXT", "VALUE", "FORMULA", "EMPTY").
+    std::wstring Cell(const std::string& name, std::wstring* type = nullptr);
+    /// Closes every document.
+    bool CloseAll();
+
+private:
+    bool Launch(std::string& error);
+    bool Ask(const std::string& request, std::wstring* text = nullptr, std::wstring* type = nullptr);
+
+    std::unique_ptr<zcChildProcess> m_pOffice;
+    std::unique_ptr<zcChildProcess> m_pDriver;
+    std::wstring m_sPipe;
+    std::string m_sProfile;
+};
+
+}  // namespace zdtest
