@@ -146,27 +146,12 @@ int LuaCloseOpenDialogs(lua_State*)
     return 0;
 }
 
-int LuaNoUserInteraction(lua_State* L)
-{
-    lua_pushboolean(L, zNoUserInteraction() ? 1 : 0);
-    return 1;
-}
-
-int LuaFakeIdleProcessMessageLoop(lua_State* L)
-{
-    const lua_Integer ms = luaL_optinteger(L, 1, 0);
-    zFakeIdleProcessMessageLoop(ms > 0 ? static_cast<unsigned>(ms) : 0u);
-    return 0;
-}
-
 }  // namespace
 
 void zAddFrameBindings()
 {
     zSetLuaFrameProvider([]() -> void* { return wxTheApp ? wxGetApp().GetFrame() : nullptr; });
 
-    zAddLuaFunction("zNoUserInteraction", LuaNoUserInteraction);
-    zAddLuaFunction("zFakeIdleProcessMessageLoop", LuaFakeIdleProcessMessageLoop);
     zAddLuaFrameMethod("CloseOpenDialogs", LuaCloseOpenDialogs);
 
     zAddLuaFrameMethod("Save", LuaSave);
