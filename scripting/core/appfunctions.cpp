@@ -3,14 +3,13 @@
 #include <climits>
 #include <stdexcept>
 
-#include <wx/thread.h>
-
 #include "Shared/http/http.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/testdata/testdata.h"
 #include "Shared/textcommands/websearch.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/filter/searchshortcut.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
@@ -80,7 +79,7 @@ void zScriptGetSearchShortcut(int n, std::wstring& text, int& regex, int& wholeW
 void zScriptMessageBox(const wchar_t* message, const wchar_t* caption, int style, wxWindow* parent)
 {
     const wxString text = message ? wxString(message) : wxString();
-    if (!wxIsMainThread()) {
+    if (!zcThreads::IsMainThread()) {
         // Nobody could answer a box here: the message is not lost, it goes out as a warning.
         moLogVisibleWarning(L"zMessageBox (not on the GUI thread): %ls", text.wc_str());
         return;

@@ -26,6 +26,7 @@
 
 #include "Shared/editing/structure.h"
 #include "Shared/testdata/testdata.h"
+#include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/document.h"
@@ -375,6 +376,8 @@ TEST_F(AppFunctions, DownloadsFromALocalServerEqualTheServedBytesAndCurlsHeaders
         EXPECT_EQ(WithoutDate(ours), WithoutDate(Lines(curl))) << f.path;
     }
     EXPECT_EQ(Global("body").find("root:"), std::string::npos);
+    // the redirects' cookie header reached the script's list but not the log
+    EXPECT_EQ(zcLog::GetRecentLines(2000).find("secret-cookie-value"), std::string::npos);
     // without a header list: the body only
     EXPECT_EQ(Eval("local b, u = zGetURL('" + server.URL("/zero.bin") + "') return #b, u"), "3|" + server.URL("/zero.bin"));
     Eval("zCURLDone()");
@@ -451,6 +454,14 @@ TEST_F(AppFunctions, MIMETypesOfFiftyExtensionsAgreeWithPythonsTable)
             differences += "  {\"" + e + "\", \"" + ours + " / " + theirs + "\"},\n";
     }
     EXPECT_EQ(differences, "") << "differences not listed (ours / the system's):\n" << differences;
+}
+
+TEST_F(AppFunctions, AMessageBoxFromAnotherThreadBecomesAVisibleWarning)
+{
+    std::thread worker([] { Eval("zMessageBox('from a worker thread', 'Caption')"); });
+    worker.join();
+    EXPECT_NE(zcLog::GetRecentLines(50).find("zMessageBox (not on the GUI thread): from a worker thread"), std::string::npos)
+        << zcLog::GetRecentLines(10);
 }
 
 TEST_F(AppFunctions, AFakeFileReplacesTheTargetWholeThroughARename)
