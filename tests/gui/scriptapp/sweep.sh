@@ -4,7 +4,8 @@
 # document scripts (each must give its refusal), then every other global function and every
 # method of the package with arguments made from the parameters' types. The editor opens it with
 # --nouserinteraction under strace: between the hook's two log lines the trace must hold no
-# process started, no connection, and no file opened for writing, renamed or removed.
+# process started, and the hook's thread no connection and no file opened for writing, renamed or
+# removed (calls that hand work to other threads are not followed there).
 # Arguments: the editor, the samples folder, decl/zedra.pkg, the generator's list.
 check=gui.scriptapp.sweep
 log_lines=80
@@ -43,10 +44,19 @@ begin = next((i for i, l in enumerate(lines) if "LUA: SWEEP-BEGIN" in l), None)
 end = next((i for i, l in enumerate(lines) if "LUA: SWEEP-END" in l), None)
 if begin is None or end is None:
     sys.exit("the hook's log lines are not in the trace")
+# The hook runs on the thread that logs its lines: connections and file changes are looked for
+# there (the web engine's own processes and the toolkit's threads go on meanwhile); a process
+# started is looked for everywhere.
+tid = lines[begin].split()[0]
 bad = []
 for l in lines[begin + 1:end]:
-    call = re.sub(r"^\d+\s+", "", l)
-    if re.match(r"(execve|connect|rename|renameat2?|unlink|unlinkat|creat)\(", call):
+    who, _, call = l.partition(" ")
+    call = call.lstrip()
+    if call.startswith("execve("):
+        bad.append(l)
+    elif who != tid:
+        continue
+    elif re.match(r"(connect|rename|renameat2?|unlink|unlinkat|creat)\(", call):
         bad.append(l)
     elif re.match(r"open(at)?\(", call) and re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", call):
         bad.append(l)
