@@ -21,7 +21,8 @@ open(sys.argv[1], "wb").write(png)
 PY
 png=$tmp/image.png
 printf 'not an image' >"$tmp/fake.png"
-ZD_SCRIPTAPP_PNG=$png ZD_SCRIPTAPP_FAKEPNG=$tmp/fake.png ZD_SCRIPTAPP_DOCSCRIPTS=$3 \
+cp "$samples/sample.zddict" "$tmp/sample.zddict"
+ZD_SCRIPTAPP_DOC=$tmp/sample.zddict ZD_SCRIPTAPP_PNG=$png ZD_SCRIPTAPP_FAKEPNG=$tmp/fake.png ZD_SCRIPTAPP_DOCSCRIPTS=$3 \
   timeout -k 10 180 "$prog" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the scenario ran to its end" "the editor"
 exit 0

@@ -8,8 +8,10 @@
 //     not decode adds nothing; zGetBitmap(0) and beyond the list give the null bitmap;
 //   - zStressTests_AddProgrammedAction with an unknown action logs "Unknown action specified";
 //   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
-//   - every window function the generator lists is refused to a trusted document's script.
-// ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG and ZD_SCRIPTAPP_DOCSCRIPTS name the files.
+//   - every window function the generator lists is refused to a trusted document's script;
+//   - with the sample open, zExecJavascript runs in the selected section window's preview and
+//     returns the page's answer and the script.
+// ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG, ZD_SCRIPTAPP_DOCSCRIPTS and ZD_SCRIPTAPP_DOC name the files.
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -25,7 +27,10 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "dialogdriver.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
@@ -191,15 +196,38 @@ void DocumentScripts()
     zSetDocumentTrustCallback(nullptr);
 }
 
+void PreviewScript(CFrameWindow* frame)
+{
+    const char* path = std::getenv("ZD_SCRIPTAPP_DOC");
+    if (!Check(frame && path && frame->OpenDocument(zFromUTF8(path), false, false) && g_pDoc, "the sample opens"))
+        return;
+    CHtmlProvider* preview = nullptr;
+    if (auto* section = dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()))
+        preview = section->GetPreviewView();
+    if (!preview || !preview->SupportsScripts()) {
+        std::printf("NOTE: the preview runs no scripts here; zExecJavascript is not measured\n");
+        return;
+    }
+    std::string got;
+    const bool answered = WaitUntil(
+        [&] {
+            got = Run("return zExecJavascript('String(6 * 7)')");
+            return got == "42|String(6 * 7)";
+        },
+        "the preview's answer", 100);
+    Check(answered, "zExecJavascript returns the page's answer and the script: " + got);
+}
+
 class CScriptAppApp : public CScenarioApp
 {
-    void RunSteps(CFrameWindow*) override
+    void RunSteps(CFrameWindow* frame) override
     {
         Popup();
         MessageBox();
         Bitmaps();
         EventsAndQueue();
         DocumentScripts();
+        PreviewScript(frame);
         Check(true, "the scenario ran to its end");
     }
 };
