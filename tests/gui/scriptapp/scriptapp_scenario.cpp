@@ -9,6 +9,7 @@
 //   - zStressTests_AddProgrammedAction with an unknown action logs "Unknown action specified";
 //   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
 //   - every window function the generator lists is refused to a trusted document's script;
+//   - zStressTestsStart twice starts one run of the enabled stress tester, zStressTestsStop ends it;
 //   - with the sample open, zExecJavascript runs in the selected section window's preview and
 //     returns the page's answer and the script.
 // ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG, ZD_SCRIPTAPP_DOCSCRIPTS and ZD_SCRIPTAPP_DOC name the files.
@@ -27,6 +28,7 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "dialogdriver.h"
 #include "editor/section/section_ui.h"
@@ -218,6 +220,17 @@ void PreviewScript(CFrameWindow* frame)
     Check(answered, "zExecJavascript returns the page's answer and the script: " + got);
 }
 
+void StressTester()
+{
+    // Enabled as the start switch does; started twice from a script, one run starts.
+    InitStressTestSystem(L"", true);
+    const int before = zStressTestStartCount();
+    Run("zStressTestsStart() zStressTestsStart()");
+    Check(zStressTestsRunning() && zStressTestStartCount() == before + 1, "zStressTestsStart twice starts one run");
+    Run("zStressTestsStop()");
+    Check(!zStressTestsRunning(), "zStressTestsStop stops it");
+}
+
 class CScriptAppApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -228,6 +241,7 @@ class CScriptAppApp : public CScenarioApp
         EventsAndQueue();
         DocumentScripts();
         PreviewScript(frame);
+        StressTester();
         Check(true, "the scenario ran to its end");
     }
 };
