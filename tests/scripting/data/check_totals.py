@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Compares the generator's manifest with the package's totals (totals.txt) and with the classes
-and per-class registrations transcribed here (classes.txt, classregistrations.txt). Prints the
+"""Compares the generator's manifest with the package's totals (totals.txt) and with the classes,
+per-class registrations and global function names transcribed here (classes.txt,
+classregistrations.txt, globalfunctions.txt). Prints the
 figures seen and, by name, what is in excess or missing.
 
-Fails when a class is in excess or missing, or a class registers more than its row gives;
+Fails when a class or a global function name is in excess, a class is missing, or a class
+registers more than its row gives;
 registrations still missing (families bound in parallel) are listed by class and counted, so
 the gap stays visible without pinning a wrong total.
 
@@ -65,6 +67,16 @@ def main(manifest_path):
         print("classes registering more than their row: " + "; ".join(over))
     print("classes still short of their row (%d registrations): %s" % (
         sum(expected[c] - bound.get(c, 0) for c in expected if bound.get(c, 0) < expected[c]), "; ".join(short) or "none"))
+    # Global functions by name (a name with variants counts once here).
+    names = set(rows("globalfunctions.txt"))
+    bound_names = set(re.match(r"function (\S+)", l).group(1) for l in manifest if l.startswith("function "))
+    extra = sorted(bound_names - names)
+    if extra:
+        failed = True
+        print("global functions in excess: " + ", ".join(extra))
+    lacking = sorted(names - bound_names)
+    print("global function names bound: %d of %d; missing (%d): %s" % (
+        len(bound_names & names), len(names), len(lacking), ", ".join(lacking) or "none"))
     print("function registrations missing against the stated total: %d" % (stated["functions"] - int(counts["functions"])))
     return 1 if failed else 0
 
