@@ -154,12 +154,21 @@ void Bitmaps()
     const size_t n = g_aBitmaps.size();
     Check(Run("return zLoadBitmap([[" + png + "]])") == std::to_string(n + 1) + "|" + png, "zLoadBitmap returns n + 1 and the file");
     Check(g_aBitmaps.size() == n + 1 && g_aBitmaps[n].IsOk() && g_aBitmaps[n].GetWidth() == 4, "  the bitmap is in the list");
-    Check(Run("local b = zGetBitmap(" + std::to_string(n + 1) + ") return b ~= nil") == "true", "zGetBitmap(n + 1) gives it");
     Check(Run("return zLoadBitmap([[" + fake + "]])") == std::to_string(n + 2) + "|" + fake && g_aBitmaps.size() == n + 1,
           "a .png that does not decode adds nothing");
     Check(Run("return zLoadBitmap('/tmp/x.bmp')") == std::to_string(n + 2) + "|/tmp/x.bmp" && g_aBitmaps.size() == n + 1,
           "a name not ending in .png adds nothing");
-    Check(Run("return zGetBitmap(0) ~= nil, zGetBitmap(100000) ~= nil") == "true|true", "zGetBitmap(0) and beyond the list answer");
+    // 0 and a number beyond the list give the null bitmap; n + 1 gives the loaded one
+    for (const std::string& number : {std::string("0"), std::string("100000"), std::to_string(n + 1)}) {
+        Run("picked = zGetBitmap(" + number + ")");
+        zcLuaLock lock;
+        lua_getglobal(g_pLua, "picked");
+        const auto* bitmap = static_cast<const wxBitmap*>(zLuaToObject(g_pLua, -1));
+        lua_pop(g_pLua, 1);
+        const bool loaded = number == std::to_string(n + 1);
+        Check(bitmap && bitmap->IsOk() == loaded && (!loaded || bitmap->GetWidth() == 4),
+              "zGetBitmap(" + number + ") gives " + (loaded ? "the loaded bitmap" : "the null bitmap"));
+    }
 }
 
 void EventsAndQueue()

@@ -456,6 +456,14 @@ TEST_F(AppFunctions, MIMETypesOfFiftyExtensionsAgreeWithPythonsTable)
     EXPECT_EQ(differences, "") << "differences not listed (ours / the system's):\n" << differences;
 }
 
+TEST_F(AppFunctions, LogLinesAndABreakpointWithoutADebuggerReturn)
+{
+    EXPECT_EQ(Eval("zLuaLog('a line from a script') zLuaBreakpoint('stop here') return 'went on'"), "went on");
+    const std::string log = zcLog::GetRecentLines(20);
+    EXPECT_NE(log.find("LUA: a line from a script"), std::string::npos) << log;
+    EXPECT_NE(log.find("LuaBreakpoint: stop here"), std::string::npos) << log;
+}
+
 TEST_F(AppFunctions, AMessageBoxFromAnotherThreadBecomesAVisibleWarning)
 {
     std::thread worker([] { Eval("zMessageBox('from a worker thread', 'Caption')"); });
