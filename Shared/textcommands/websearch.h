@@ -19,7 +19,11 @@ public:
 };
 
 /// What a search looks for: pages or images.
-enum class zeWebSearchKind { Text, Image };
+enum class zeWebSearchKind
+{
+    Text,
+    Image
+};
 
 /// Opens a web search for the term with the desktop's opener: pages through the "google" engine,
 /// images through "google_images" (their templates in "/WebSearch", the term percent-encoded).

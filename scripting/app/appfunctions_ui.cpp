@@ -18,8 +18,7 @@
 #include "quendle/text/path.h"
 #include "scripting/core/scriptgate.h"
 
-namespace
-{
+namespace {
 // Refuses what would process events where the document could go away under the script.
 void CheckEventsMayRun()
 {

@@ -14,8 +14,7 @@
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
+namespace {
 // The scheme of an address, lower-cased ("" when it names none).
 std::wstring SchemeOf(const std::wstring& url)
 {
@@ -56,9 +55,15 @@ bool zScriptShellExecute(const std::wstring& file, const std::wstring& parameter
     return zSpawnDetached({"xdg-open", zToUTF8(file), zToUTF8(parameters)});
 }
 
-bool zScriptWebSearch(const std::wstring& text) { return zWebSearch(text, zeWebSearchKind::Text); }
+bool zScriptWebSearch(const std::wstring& text)
+{
+    return zWebSearch(text, zeWebSearchKind::Text);
+}
 
-bool zScriptWebImageSearch(const std::wstring& text) { return zWebSearch(text, zeWebSearchKind::Image); }
+bool zScriptWebImageSearch(const std::wstring& text)
+{
+    return zWebSearch(text, zeWebSearchKind::Image);
+}
 
 void zScriptFindAllFiles(std::vector<std::wstring>& files, const std::wstring& folder, const std::wstring& mask,
                          bool recurse)
@@ -92,8 +97,7 @@ std::wstring zScriptGenFakeWord(const wchar_t* language)
     return zGenFakeWord(language ? language : L"");
 }
 
-namespace
-{
+namespace {
 void CheckWordCounts(int minWords, int maxWords)
 {
     if (minWords < 0)

@@ -26,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr auto kLimit = std::chrono::seconds(120);
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 /// Milliseconds until the editor's log said it was ready; -1 when it did not within the limit.
 double RunEditor(const fs::path& home, const fs::path& document, bool withPackage)
@@ -118,4 +121,3 @@ void BM_StartupWithThePackageVersusWithout(benchmark::State& state)
 BENCHMARK(BM_StartupWithThePackageVersusWithout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -25,11 +25,11 @@
 #include <string>
 
 #include "Shared/editing/scriptruns.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/stresstest/stresstests.h"
-#include "Shared/htmlview/htmlprovider_ui.h"
 #include "dialogdriver.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -103,7 +103,10 @@ bool MeasuredAs(const std::string& title, int width, int height, int x = -1, int
     return ok;
 }
 
-bool TrustEverything(zcDocument*) { return true; }
+bool TrustEverything(zcDocument*)
+{
+    return true;
+}
 
 void Popup()
 {
@@ -112,10 +115,16 @@ void Popup()
     Check(MeasuredAs("ZdPopupA", 400, 300), "without a parent it is 400 x 300");
     zcPopup* first = g_pPopup;
     Run("zHTMLPopup(nil, 'ZdPopupB', '<p>second</p>', 5, 5, 900, 900)");
-    Check(g_pPopup == first && g_pPopup->GetTitle() == "ZdPopupB", "a second call keeps the window and replaces the title");
+    Check(g_pPopup == first && g_pPopup->GetTitle() == "ZdPopupB",
+          "a second call keeps the window and replaces the title");
     Check(MeasuredAs("ZdPopupB", 400, 300), "  and ignores the new geometry");
     Run("zHTMLPopupClose()");
-    Check(WaitUntil([] { wxTheApp->ProcessPendingEvents(); return g_pPopup == nullptr; }, "the popup gone"),
+    Check(WaitUntil(
+              [] {
+                  wxTheApp->ProcessPendingEvents();
+                  return g_pPopup == nullptr;
+              },
+              "the popup gone"),
           "zHTMLPopupClose closes it");
 
     auto* parent = new wxFrame(nullptr, wxID_ANY, "ZdPopupParent", wxPoint(100, 50), wxSize(800, 600));
@@ -129,7 +138,12 @@ void Popup()
     Check(Run("zHTMLPopup(parent, 'ZdPopupC', '<p>third</p>')") == "", "zHTMLPopup with the parent runs");
     Check(MeasuredAs("ZdPopupC", 400, 300, 110, 60), "with the parent it is 400 x 300 at (110, 60)");
     Run("zHTMLPopupClose()");
-    WaitUntil([] { wxTheApp->ProcessPendingEvents(); return g_pPopup == nullptr; }, "the popup gone");
+    WaitUntil(
+        [] {
+            wxTheApp->ProcessPendingEvents();
+            return g_pPopup == nullptr;
+        },
+        "the popup gone");
     {
         zcLuaLock lock;
         lua_pushnil(g_pLua);
@@ -144,7 +158,8 @@ void MessageBox()
     Check(Run("zMessageBox('text from a script', nil)") == "", "zMessageBox runs and returns nothing");
     Check(driver.m_aSeen.size() == 1, "one box was shown and answered with a click");
     if (!driver.m_aTexts.empty())
-        Check(driver.m_aTexts[0].StartsWith(zMessageBoxDefaultCaption()) && driver.m_aTexts[0].Contains("text from a script"),
+        Check(driver.m_aTexts[0].StartsWith(zMessageBoxDefaultCaption()) &&
+                  driver.m_aTexts[0].Contains("text from a script"),
               "  its title is the application's name: " + driver.m_aTexts[0].ToStdString());
 }
 
@@ -152,11 +167,15 @@ void Bitmaps()
 {
     const std::string png = std::getenv("ZD_SCRIPTAPP_PNG"), fake = std::getenv("ZD_SCRIPTAPP_FAKEPNG");
     const size_t n = g_aBitmaps.size();
-    Check(Run("return zLoadBitmap([[" + png + "]])") == std::to_string(n + 1) + "|" + png, "zLoadBitmap returns n + 1 and the file");
-    Check(g_aBitmaps.size() == n + 1 && g_aBitmaps[n].IsOk() && g_aBitmaps[n].GetWidth() == 4, "  the bitmap is in the list");
-    Check(Run("return zLoadBitmap([[" + fake + "]])") == std::to_string(n + 2) + "|" + fake && g_aBitmaps.size() == n + 1,
+    Check(Run("return zLoadBitmap([[" + png + "]])") == std::to_string(n + 1) + "|" + png,
+          "zLoadBitmap returns n + 1 and the file");
+    Check(g_aBitmaps.size() == n + 1 && g_aBitmaps[n].IsOk() && g_aBitmaps[n].GetWidth() == 4,
+          "  the bitmap is in the list");
+    Check(Run("return zLoadBitmap([[" + fake + "]])") == std::to_string(n + 2) + "|" + fake &&
+              g_aBitmaps.size() == n + 1,
           "a .png that does not decode adds nothing");
-    Check(Run("return zLoadBitmap('/tmp/x.bmp')") == std::to_string(n + 2) + "|/tmp/x.bmp" && g_aBitmaps.size() == n + 1,
+    Check(Run("return zLoadBitmap('/tmp/x.bmp')") == std::to_string(n + 2) + "|/tmp/x.bmp" &&
+              g_aBitmaps.size() == n + 1,
           "a name not ending in .png adds nothing");
     // 0 and a number beyond the list give the null bitmap; n + 1 gives the loaded one
     for (const std::string& number : {std::string("0"), std::string("100000"), std::to_string(n + 1)}) {
@@ -179,7 +198,8 @@ void EventsAndQueue()
     const std::string refused = Run("zFakeIdleProcessMessageLoop(25)", zeScriptRunKind::ReadOnly);
     Check(refused.find("events cannot be processed while a sort runs") != std::string::npos,
           "zFakeIdleProcessMessageLoop is refused in a read-only run: " + refused);
-    Check(Run("return zExecJavascript('1 + 1')", zeScriptRunKind::ReadOnly).find("events cannot be processed") != std::string::npos,
+    Check(Run("return zExecJavascript('1 + 1')", zeScriptRunKind::ReadOnly).find("events cannot be processed") !=
+              std::string::npos,
           "zExecJavascript is refused in a read-only run");
     Check(Run("zFakeIdleProcessMessageLoop(0) zFakeIdleProcessMessageLoop(25) return 'done'") == "done",
           "zFakeIdleProcessMessageLoop runs in a user's script");
@@ -198,8 +218,10 @@ void DocumentScripts()
         if (line.empty() || line[0] == '#' || line.find('.') != std::string::npos)
             continue;
         std::wstring result;
-        const int rc = zLuaRunDocumentScript(&doc, zFromUTF8("function main() return " + line + "() end"), result, "main", {});
-        Check(rc != zLUA_OK && zToUTF8(result).find(line + " is not available to scripts stored in documents") != std::string::npos,
+        const int rc =
+            zLuaRunDocumentScript(&doc, zFromUTF8("function main() return " + line + "() end"), result, "main", {});
+        Check(rc != zLUA_OK &&
+                  zToUTF8(result).find(line + " is not available to scripts stored in documents") != std::string::npos,
               line + " is refused to a document's script");
         ++checked;
     }

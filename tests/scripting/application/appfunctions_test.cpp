@@ -28,8 +28,8 @@
 #include "Shared/testdata/testdata.h"
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
-#include "quendle/model/dtd.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/mime.h"
 #include "quendle/text/path.h"
@@ -42,7 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool TrustEverything(zcDocument*) { return true; }
+bool TrustEverything(zcDocument*)
+{
+    return true;
+}
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -213,9 +216,9 @@ TEST_F(AppFunctions, DocumentScriptsGetTheRefusalOfEveryListedRegistration)
         const size_t dot = line.find('.');
         const std::string name = line.substr(dot == std::string::npos ? 0 : dot + 1);
         // a class the document's environment does not show at all is as unreachable
-        const bool refused = got.find(name + " is not available to scripts stored in documents") != std::string::npos ||
-                             (dot != std::string::npos &&
-                              got.find("(global '" + line.substr(0, dot) + "')") != std::string::npos);
+        const bool refused =
+            got.find(name + " is not available to scripts stored in documents") != std::string::npos ||
+            (dot != std::string::npos && got.find("(global '" + line.substr(0, dot) + "')") != std::string::npos);
         EXPECT_TRUE(refused && got.rfind("error: ", 0) == 0) << line << " gave " << got;
     }
     // what reaches the network, starts programs, lists or writes files, or processes events
@@ -345,8 +348,9 @@ TEST_F(AppFunctions, DownloadsFromALocalServerEqualTheServedBytesAndCurlsHeaders
 {
     const fs::path site = m_Dir / "site";
     fs::create_directories(site);
-    const std::string page = "<!DOCTYPE html><html><meta charset=\"utf-8\"><p>\xce\xbb\xe1\xbd\xb9\xce\xb3\xce\xbf\xcf\x82 "
-                             "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x8c\xb4</p></html>\n";
+    const std::string page =
+        "<!DOCTYPE html><html><meta charset=\"utf-8\"><p>\xce\xbb\xe1\xbd\xb9\xce\xb3\xce\xbf\xcf\x82 "
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x8c\xb4</p></html>\n";
     std::ofstream(site / "page.html", std::ios::binary) << page;
     const std::string zero("abc\0def", 7);
     std::ofstream(site / "zero.bin", std::ios::binary) << zero;
@@ -360,9 +364,9 @@ TEST_F(AppFunctions, DownloadsFromALocalServerEqualTheServedBytesAndCurlsHeaders
     };
     const Fetch fetches[] = {
         {"/page.html", page},
-        {"/zero.bin", "abc"},   // the body up to its first zero byte
-        {"/redirect", page},    // a redirect to an http address is followed
-        {"/tofile", ""},        // a redirect to a file address is not
+        {"/zero.bin", "abc"},  // the body up to its first zero byte
+        {"/redirect", page},   // a redirect to an http address is followed
+        {"/tofile", ""},       // a redirect to a file address is not
     };
     for (const Fetch& f : fetches) {
         const std::string url = server.URL(f.path);
@@ -372,14 +376,17 @@ TEST_F(AppFunctions, DownloadsFromALocalServerEqualTheServedBytesAndCurlsHeaders
         const int n = std::stoi(Eval("return headers:size()"));
         for (int i = 0; i < n; ++i)
             ours.push_back(Eval("return headers[" + std::to_string(i) + "]"));
-        const std::string curl = Capture(std::string(ZD_CURL) + " -s -L --proto =http,https --proto-redir =http,https -D - -o /dev/null " + Quoted(url));
+        const std::string curl =
+            Capture(std::string(ZD_CURL) + " -s -L --proto =http,https --proto-redir =http,https -D - -o /dev/null " +
+                    Quoted(url));
         EXPECT_EQ(WithoutDate(ours), WithoutDate(Lines(curl))) << f.path;
     }
     EXPECT_EQ(Global("body").find("root:"), std::string::npos);
     // the redirects' cookie header reached the script's list but not the log
     EXPECT_EQ(zcLog::GetRecentLines(2000).find("secret-cookie-value"), std::string::npos);
     // without a header list: the body only
-    EXPECT_EQ(Eval("local b, u = zGetURL('" + server.URL("/zero.bin") + "') return #b, u"), "3|" + server.URL("/zero.bin"));
+    EXPECT_EQ(Eval("local b, u = zGetURL('" + server.URL("/zero.bin") + "') return #b, u"),
+              "3|" + server.URL("/zero.bin"));
     Eval("zCURLDone()");
 }
 
@@ -388,7 +395,8 @@ TEST_F(AppFunctions, FileListsEqualFind)
     const fs::path tree = m_Dir / "tree";
     for (const char* dir : {"", "sub \xc3\xa9", "sub \xc3\xa9/\xce\xb1\xce\xb2", "\xd7\xa2\xd7\x91"})
         fs::create_directories(tree / fs::u8path(dir));
-    for (const char* file : {"a.txt", "B.TXT", "z\xc3\xa9.txt", "sub \xc3\xa9/one.txt", "sub \xc3\xa9/\xce\xb1\xce\xb2/deep \xf0\x9f\x8c\xb4.txt",
+    for (const char* file : {"a.txt", "B.TXT", "z\xc3\xa9.txt", "sub \xc3\xa9/one.txt",
+                             "sub \xc3\xa9/\xce\xb1\xce\xb2/deep \xf0\x9f\x8c\xb4.txt",
                              "sub \xc3\xa9/\xce\xb1\xce\xb2/deep.xml", "\xd7\xa2\xd7\x91/\xd7\xa9.txt", ".hidden.txt"})
         std::ofstream(tree / fs::u8path(file)) << "x";
     struct Listing
@@ -403,8 +411,8 @@ TEST_F(AppFunctions, FileListsEqualFind)
         {"zFindAllFiles(list, [[" + t + "]], '*.xml', true)", "find " + Quoted(t) + " -type f -name '*.xml'"},
     };
     for (const Listing& l : listings) {
-        const std::string got = Eval("list = vector_wxString_() local r = " + l.lua +
-                                     " if r and r ~= [[" + t + "]] then list = r end "
+        const std::string got = Eval("list = vector_wxString_() local r = " + l.lua + " if r and r ~= [[" + t +
+                                     "]] then list = r end "
                                      "local t = {} for i = 0, list:size() - 1 do t[#t + 1] = list[i] end "
                                      "table.sort(t) return table.concat(t, '\\n') .. '\\n'");
         std::vector<std::string> found = Lines(Capture(l.find));
@@ -422,16 +430,16 @@ TEST_F(AppFunctions, FileListsEqualFind)
 TEST_F(AppFunctions, MIMETypesOfFiftyExtensionsAgreeWithPythonsTable)
 {
     const std::vector<std::string> extensions = {
-        "7z", "aac", "avi", "bmp", "css", "csv", "doc", "docx", "eps", "epub", "flac", "gif", "gz", "htm",
-        "html", "ico", "jpeg", "jpg", "js", "json", "m4a", "mkv", "mov", "mp3", "mp4", "mpeg", "mpg", "odt",
-        "oga", "ogg", "ogv", "pdf", "png", "ppt", "pptx", "ps", "rar", "rss", "rtf", "svg", "tar", "tif",
-        "tiff", "txt", "wav", "webm", "webp", "wma", "wmv", "xyz"};
+        "7z",  "aac",  "avi", "bmp",  "css", "csv", "doc",  "docx", "eps",  "epub", "flac", "gif", "gz",
+        "htm", "html", "ico", "jpeg", "jpg", "js",  "json", "m4a",  "mkv",  "mov",  "mp3",  "mp4", "mpeg",
+        "mpg", "odt",  "oga", "ogg",  "ogv", "pdf", "png",  "ppt",  "pptx", "ps",   "rar",  "rss", "rtf",
+        "svg", "tar",  "tif", "tiff", "txt", "wav", "webm", "webp", "wma",  "wmv",  "xyz"};
     ASSERT_EQ(extensions.size(), 50u);
     // where our table and the system's differ, and why (the system's table reads "-" for none)
     const std::map<std::string, std::string> known = {
-        {"gz", "application/x-gzip / -"},                 // the system's table names .gz an encoding, no type
+        {"gz", "application/x-gzip / -"},                    // the system's table names .gz an encoding, no type
         {"ico", "image/x-icon / image/vnd.microsoft.icon"},  // the older name, which browsers take
-        {"ogg", "application/ogg / audio/ogg"},           // ours: any Ogg stream, not only sound
+        {"ogg", "application/ogg / audio/ogg"},              // ours: any Ogg stream, not only sound
         {"rar", "application/x-rar-compressed / application/vnd.rar"},
         {"rss", "application/rss+xml / application/x-rss+xml"},
         {"wav", "audio/wav / audio/x-wav"},
@@ -440,7 +448,8 @@ TEST_F(AppFunctions, MIMETypesOfFiftyExtensionsAgreeWithPythonsTable)
     std::string args;
     for (const std::string& e : extensions)
         args += " " + e;
-    const std::vector<std::string> python = Lines(Capture(std::string(ZD_SYSTEM_PYTHON3) + " " ZD_APP_DATA "/mimetypes_of.py" + args));
+    const std::vector<std::string> python =
+        Lines(Capture(std::string(ZD_SYSTEM_PYTHON3) + " " ZD_APP_DATA "/mimetypes_of.py" + args));
     ASSERT_EQ(python.size(), extensions.size());
     std::string differences;
     for (size_t i = 0; i < extensions.size(); ++i) {
@@ -468,7 +477,8 @@ TEST_F(AppFunctions, AMessageBoxFromAnotherThreadBecomesAVisibleWarning)
 {
     std::thread worker([] { Eval("zMessageBox('from a worker thread', 'Caption')"); });
     worker.join();
-    EXPECT_NE(zcLog::GetRecentLines(50).find("zMessageBox (not on the GUI thread): from a worker thread"), std::string::npos)
+    EXPECT_NE(zcLog::GetRecentLines(50).find("zMessageBox (not on the GUI thread): from a worker thread"),
+              std::string::npos)
         << zcLog::GetRecentLines(10);
 }
 
@@ -484,7 +494,8 @@ TEST_F(AppFunctions, AFakeFileReplacesTheTargetWholeThroughARename)
     EXPECT_EQ(fs::hard_link_count(target), 1u);
     // a bound of 0 lines: at most one line, no failure
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(Eval("return zCreateFakeRandomFile([[" + target.string() + "]], true, 0)"), "true|" + target.string());
+        EXPECT_EQ(Eval("return zCreateFakeRandomFile([[" + target.string() + "]], true, 0)"),
+                  "true|" + target.string());
         const std::string text = ReadBytes(target);
         EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
