@@ -25,9 +25,8 @@ FIXTURE = {
     "zcDocument": "doc", "zcLanguage": "sec", "zcEntry": "ent", "zcNode": "ent", "zcElementNode": "ent",
     "zcDTD": "dtd", "zcStyles": "styles",
 }
-# Calls that would end the program or the run itself rather than reach the system. The tracer
-# the sweep runs under counts as an attached debugger, so zLuaBreakpoint would stop there.
-SKIP = {"zcDocument.DeleteDoc", "zcDocument.Destroy", "zcDictionary.Destroy", "zLuaBreakpoint"}
+# The tracer the sweep runs under counts as an attached debugger: zLuaBreakpoint would stop there.
+SKIP = {"zLuaBreakpoint"}
 
 
 def argument(param, text):
