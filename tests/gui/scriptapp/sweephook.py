@@ -23,7 +23,7 @@ import typetable  # noqa: E402
 # The document's objects, by the declared type name.
 FIXTURE = {
     "zcDocument": "doc", "zcLanguage": "sec", "zcEntry": "ent", "zcNode": "ent", "zcElementNode": "ent",
-    "zcDTD": "dtd", "zcStyles": "styles",
+    "zcDTD": "dtd", "zcStyles": "styles", "zcElement": "elem", "zcAttribute": "attr",
 }
 # The tracer the sweep runs under counts as an attached debugger: zLuaBreakpoint would stop there.
 SKIP = {"zLuaBreakpoint"}
@@ -61,6 +61,8 @@ def main(root, docscripts, probe):
            "  local _, e = try(sec and sec.GetEntry, sec, 0) local ent = e",
            "  local _, d = try(doc and doc.GetDTD, doc) local dtd = d",
            "  local _, st = try(doc and doc.GetStyleSet, doc, 0) local styles = st",
+           "  local _, el = try(ent and ent.GetElement, ent) local elem = el",
+           "  local _, at = try(elem and elem.GetAttribute, elem, 0) local attr = at",
            "  local missing, calls = {}, 0",
            "  zLuaLog('SWEEP-BEGIN')",
            "  local function refuse(path, f, hidden)",
