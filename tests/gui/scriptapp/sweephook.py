@@ -24,6 +24,7 @@ import typetable  # noqa: E402
 FIXTURE = {
     "zcDocument": "doc", "zcLanguage": "sec", "zcEntry": "ent", "zcNode": "ent", "zcElementNode": "ent",
     "zcDTD": "dtd", "zcStyles": "styles", "zcElement": "elem", "zcAttribute": "attr",
+    "zcStyle": "style", "zcOrder": "order",
 }
 # The tracer the sweep runs under counts as an attached debugger: zLuaBreakpoint would stop there.
 SKIP = {"zLuaBreakpoint"}
@@ -63,6 +64,8 @@ def main(root, docscripts, probe):
            "  local _, st = try(doc and doc.GetStyleSet, doc, 0) local styles = st",
            "  local _, el = try(ent and ent.GetElement, ent) local elem = el",
            "  local _, at = try(elem and elem.GetAttribute, elem, 0) local attr = at",
+           "  local _, sy = try(styles and styles.GetStyle, styles, 0) local style = sy",
+           "  local _, od = try(doc and doc.GetOrderByIndex, doc, 0) local order = od",
            "  local missing, calls = {}, 0",
            "  zLuaLog('SWEEP-BEGIN')",
            "  local function refuse(path, f, hidden)",
