@@ -265,7 +265,7 @@ void zStressTests_AddProgrammedAction(uint32_t dueMs, const std::wstring& name, 
 {
     const int id = zFindActionByName(name);
     if (id < 0) {
-        moLog(L"zStressTests_AddProgrammedAction: no action \"%ls\"", name.c_str());
+        moLogError(L"Unknown action specified (%ls)", name.c_str());
         return;
     }
     zStressTests().Programmed.Add(dueMs, id, argument);

@@ -106,7 +106,8 @@ void zStressTestsStart();
 void zStressTestsStop();
 /// The frame title's status while a run lasts: " [MONKEYS:<actions> actions, seed <seed>]".
 std::wstring zStressTestsGetStatusText();
-/// Queues an action by name to run once the run has lasted `dueMs`; unknown names are logged.
+/// Queues an action by name to run once the run has lasted `dueMs`; an unknown name queues nothing
+/// and logs the error "Unknown action specified (<name>)".
 void zStressTests_AddProgrammedAction(uint32_t dueMs, const std::wstring& name, const std::wstring& argument);
 /// The action ID of a name, or -1.
 int zFindActionByName(const std::wstring& name);

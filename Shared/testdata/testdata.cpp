@@ -2,6 +2,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/sort/sortplugin.h"
+#include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/textfile.h"
 #include "quendle/text/utf.h"
@@ -117,22 +118,19 @@ std::wstring zGenSurrogatePairTestString()
 bool zCreateFakeRandomFile(const std::wstring& path, bool withSurrogates, int maxLines)
 {
     moLog("zCreateFakeRandomFile");
-    if (zTestDataRand() % 50 == 0) {
-        if (FILE* f = zCreateTextFile(path)) {
-            fclose(f);
-            return true;
-        }
-    }
-    FILE* f = zCreateUTF8TextFile(path);
-    if (!f)
-        return false;
+    // The whole text is made first and written beside the target, then renamed into place: a
+    // reader never sees half a file, and a failed write leaves the old file as it was.
+    if (zTestDataRand() % 50 == 0)
+        return zWriteFileAtomic(path, std::string_view());
     const char* lineEnd = zTestDataRand() % 100 < 50 ? "\n" : "\r\n";
     const int e = zTestDataRand() % 100;
     const std::wstring language = e < 10 ? L"he" : e < 20 ? L"el" : L"";
+    // Fewer lines than the bound; a bound of 0 gives an empty file (no division by zero).
     const int lines = maxLines > 0 ? zTestDataRand() % maxLines : 0;
-    bool ok = true;
+    std::string bytes;
     auto writeLine = [&](const std::wstring& line) {
-        ok = fprintf(f, "%s%s", zToUTF8(line).c_str(), lineEnd) >= 0 && ok;
+        bytes += zToUTF8(line);
+        bytes += lineEnd;
     };
     for (int i = 0; i < lines; ++i) {
         const int sentences = zTestDataRand() % 12 + 1;
@@ -148,8 +146,7 @@ bool zCreateFakeRandomFile(const std::wstring& path, bool withSurrogates, int ma
         if (withSurrogates && zTestDataRand() % 100 < 15)
             writeLine(zGenSurrogatePairTestString());
     }
-    ok = fclose(f) == 0 && ok;
-    return ok;
+    return zWriteFileAtomic(path, bytes);
 }
 
 void zSortFuzzTest(zcSort* sort, int count, bool log)

@@ -25,8 +25,10 @@ std::wstring zGenFakeSentenceRandomLanguage(int minWords, int maxWords, bool cap
 /// U+1F334 " surrogate pairs (" U+1F34C x3 ")" U+1F4A9, and in 40% of calls a space and up to five
 /// more characters from U+1F300..U+1F5FF.
 std::wstring zGenSurrogatePairTestString();
-/// Writes a UTF-8 file of up to maxLines - 1 lines of fake sentences (2% of calls: an empty
-/// file); withSurrogates mixes in the test string. False when the file cannot be created.
+/// Writes a UTF-8 file of up to maxLines - 1 lines of fake sentences (2% of calls, and always
+/// for maxLines 0: an empty file); withSurrogates mixes in the test string. The file is written
+/// beside the target and renamed into place, so an existing file is replaced whole or not at
+/// all. False when the file cannot be created.
 bool zCreateFakeRandomFile(const std::wstring& path, bool withSurrogates = true, int maxLines = 1000);
 /// Compares count pairs of random texts (0 to 20 characters) with the sort method; with log every
 /// result goes to the log as "pass,result,first,second". Nothing without a sort method.

@@ -61,3 +61,17 @@ bool zcInterfaceWebsearch::ICallMethod(const char* method, const std::vector<std
     zShellExecuteW(url);
     return true;
 }
+
+bool zWebSearch(const std::wstring& term, zeWebSearchKind kind)
+{
+    if (term.empty())
+        return false;
+    const std::string engine = kind == zeWebSearchKind::Image ? "google_images" : "google";
+    const std::wstring url = zcInterfaceWebsearch::BuildSearchURL(engine, term);
+    if (url.empty()) {
+        zLogRefusedCall("websearch", engine.c_str(), "not an allowed engine or web address");
+        return false;
+    }
+    moLog(L"websearch: %ls", url.c_str());
+    return zShellExecuteW(url);
+}

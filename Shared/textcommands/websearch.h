@@ -17,3 +17,16 @@ public:
     /// The address a search opens; "" when the engine is not allowed or the result is not http(s).
     static std::wstring BuildSearchURL(const std::string& engine, const std::wstring& term);
 };
+
+/// What a search looks for: pages or images.
+enum class zeWebSearchKind
+{
+    Text,
+    Image
+};
+
+/// Opens a web search for the term with the desktop's opener: pages through the "google" engine,
+/// images through "google_images" (their templates in "/WebSearch", the term percent-encoded).
+/// False for an empty term, an engine that gives no http or https address, or when the opener
+/// cannot be started.
+bool zWebSearch(const std::wstring& term, zeWebSearchKind kind);

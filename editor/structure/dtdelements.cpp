@@ -240,7 +240,9 @@ zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sende
 {
     zsElementRemoval result;
     zcDTD* dtd = DTD(doc);
-    if (!dtd || !elem || !zMayEditStructure(doc) || (elem->GetFlags() & ELEMENTFLAG_NODELETE))
+    // The entries' own element type is what every entry is: removing it would take the entries.
+    if (!dtd || !elem || !zMayEditStructure(doc) || (elem->GetFlags() & ELEMENTFLAG_NODELETE) ||
+        elem->GetID() == ELEMID_ENTRY)
         return result;
     std::vector<zcNode*> nodes;
     {

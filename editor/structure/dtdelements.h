@@ -87,7 +87,8 @@ struct zsElementRemoval
 /// stood between two childless text nodes and held no error nodes, the two texts become one
 /// (zcText::SetText: never read as markup). Its output-order items and styles go from every style
 /// set, then it leaves the definition (Evt_ElementDeleted) and every relation that named it.
-/// Refused for an element with the no-delete flag. Evt_EntryChanged follows for each changed entry.
+/// Refused for an element with the no-delete flag and for the entries' own element type.
+/// Evt_EntryChanged follows for each changed entry.
 zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sender);
 /// The scripts' form: the element type `elemID` removed as zDTDRemoveElement does; nothing for a
 /// null document or an unknown ID.

@@ -575,7 +575,7 @@ void CStructure::DoElementRemove(wxCommandEvent&)
     moLog("CDlgDTD::OnElementRemove(%d)", m_nElement);
     if (m_nElement < 0 || !m_pElement || !m_pDlg)
         return;
-    if (m_pElement->GetFlags() & ELEMENTFLAG_NODELETE) {
+    if ((m_pElement->GetFlags() & ELEMENTFLAG_NODELETE) || m_pElement->GetID() == ELEMID_ENTRY) {
         zMessageBox(T("DTD_ELEMENT_CANNOT_DELETE"), T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
         return;
     }

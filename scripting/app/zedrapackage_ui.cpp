@@ -4,7 +4,6 @@
 #include "quendle/base/log.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/lua/luastate.h"
-#include "scripting/app/framebindings_ui.h"
 #include "scripting/core/eventbindings.h"
 #include "scripting/core/propertysecrets.h"
 #include "scripting/core/registrybindings.h"
@@ -42,7 +41,6 @@ bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
     zLuaOpenPropertySecrets(L);
     zLuaOpenSortMethods(L);
     zLuaOpenRegistryMethods(L);
-    zAddFrameBindings();
     return zLuaBindingsOpen(L, totals);
 }
 

@@ -596,6 +596,11 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     if (effect == zLUA_EFFECT_DOCUMENT_LIFE && HoldsDocumentLife(call, doc))
         return Refuse(refusal, call, "the program holds this document, its nodes are on screen; close it with "
                                      "zFrameWindow():TryCloseCurrentDocument()");
+    // A new structure in place of the open document's would leave its entries on element types
+    // that no longer exist.
+    if (Is(call.pType, "zcDocument") &&
+        IsOneOf(call.pName, {"CreateEmptyZedraDTD", "CreateEmptyTermDTD", "CreateDefaultZedraDTD"}))
+        return Refuse(refusal, call, "the document's structure cannot be replaced while its entries use it");
     // A document's call on one of its nodes (zNodeModified) changes that node's entry.
     if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument") && Is(call.pName, "zNodeModified"))
         subject = target;

@@ -5,7 +5,8 @@
                --package Zedra [--variant corpus --package zdCorpus ...]
 
 Writes one <family>.cpp per joined family, <package>_open.cpp (the type registration and the
-package open) and <package>_manifest.txt (every registration in order, with the counts). A file
+package open), <package>_manifest.txt (every registration in order, with the counts) and
+<package>_docscripts.txt (the registrations refused to scripts stored in documents). A file
 is rewritten only when its text changes. Errors name the declaration file and line; the exit
 status is then 1 and nothing is written.
 """
@@ -83,6 +84,10 @@ def generate(root, source_root, package, variant="editor", tolua_open=False):
         c["member_variables"], c["global_variables"], len(pkg.types))]
     manifest += em.manifest
     files[package + "_manifest.txt"] = "\n".join(manifest) + "\n"
+    files[package + "_docscripts.txt"] = "".join(
+        ["# %s: the registrations refused to scripts stored in documents (//@nodocscripts), one a line,\n"
+         "# \"Class.name\" for a member, in package order; a name with variants appears once per variant.\n" % package]
+        + [n + "\n" for n in em.nodocscripts])
     return files
 
 

@@ -177,6 +177,7 @@ class Emitter:
         self.counts = {"classes": 0, "functions": 0, "variables": 0, "constants": 0,
                        "global_functions": 0, "member_variables": 0, "global_variables": 0}
         self.manifest = []  # lines describing every registration, in order
+        self.nodocscripts = []  # "Class.name" or "name" of each registration refused to document scripts
 
     # ---- per family ---------------------------------------------------------------------
     def family_source(self, fam):
@@ -577,6 +578,9 @@ class Emitter:
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines
         flags = "zLUA_NOT_IN_DOCUMENT_SCRIPTS" if fn.notes.get("nodocscripts") else "0"
+        if fn.notes.get("nodocscripts"):
+            shown = "new" if fn.kind == "ctor" else lua_name
+            self.nodocscripts.append("%s.%s" % (table, shown) if table else shown)
         if fn.kind == "ctor":
             self.regs.append("{zsLuaRegistration::CONSTRUCTOR, \"%s\", \"new\", zLuaEntry<Run_%s>, nullptr, 0, nullptr, %s}" % (table, ident, flags))
             self.counts["functions"] += 3

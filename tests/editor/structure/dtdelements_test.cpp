@@ -264,6 +264,19 @@ TEST(StructureElements, ANoDeleteElementIsNotRemoved)
     EXPECT_EQ(doc->GetNumSections(), 2);
 }
 
+TEST(StructureElements, TheEntriesOwnElementTypeIsNotRemoved)
+{
+    auto doc = NewDictionary({L"a"});
+    const int entries = doc->GetSection(0)->GetNumEntries();
+    zcElement* entry = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(zDTDRemoveElement(doc.get(), entry, nullptr).bRemoved);
+    EXPECT_EQ(doc->GetDTD()->GetElementByID(ELEMID_ENTRY), entry);
+    EXPECT_EQ(doc->GetSection(0)->GetNumEntries(), entries);
+    if (entries > 0)
+        EXPECT_EQ(doc->GetSection(0)->GetEntry(0)->GetElement(), entry);
+}
+
 TEST(StructureElements, MovesExchangeNeighboursFromRowTwoOn)
 {
     auto doc = NewDictionary();

@@ -173,6 +173,10 @@ TEST_F(DocumentBindings, LifeCallsAndBadIndexesOnTheProgramsDocumentAreRefusedAn
         {L"doc:GetDictionary():Destroy()", L"Destroy: the program holds this document"},
         {L"doc:GetDictionary():SetDoc(nil)", L"SetDoc: the program holds this document"},
         {L"zcDictionary:new():SetDoc(doc)", L"SetDoc: the program holds this document"},
+        // a new structure in place of the one the entries use
+        {L"doc:CreateDefaultZedraDTD()", L"CreateDefaultZedraDTD: the document's structure cannot be replaced"},
+        {L"doc:CreateEmptyZedraDTD()", L"CreateEmptyZedraDTD: the document's structure cannot be replaced"},
+        {L"doc:CreateEmptyTermDTD()", L"CreateEmptyTermDTD: the document's structure cannot be replaced"},
         {L"doc:GetSection(99)", L"index 99 out of range 0..1 in function 'GetSection'"},
         {L"doc:GetDictionary():GetLanguage(2)", L"index 2 out of range 0..1 in function 'GetLanguage'"},
         {L"local s = doc:GetSection(0) s:GetEntry(s:GetNumEntries())", L"in function 'GetEntry'"},

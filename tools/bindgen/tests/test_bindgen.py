@@ -146,6 +146,30 @@ class Output(unittest.TestCase):
         self.assertIn("class Other type=Other base=Thing collector=no", manifest)
         self.assertIn("class vector_Thing__ type=vector<Thing*> base=- collector=yes ctor=1 delete=yes", manifest)
 
+    def test_the_registrations_refused_to_document_scripts_are_listed(self):
+        pkg = Package("""\
+            $#include "core/thing.h"
+            class Thing
+            {
+                //@nodocscripts
+                void Open(int n);
+                void Read(int n);
+            };
+            //@nodocscripts
+            bool zRun(string text);
+            //@overload
+            //@nodocscripts
+            bool zRun(string text, int n);
+            int zHarmless(int n);
+            """)
+        try:
+            files = pkg.generate()
+        finally:
+            pkg.close()
+        listed = [l for l in files["Test_docscripts.txt"].splitlines() if not l.startswith("#")]
+        self.assertEqual(listed, ["Thing.Open", "zRun", "zRun"])
+        self.assertIn("zLUA_NOT_IN_DOCUMENT_SCRIPTS", files["fam.cpp"])
+
     def test_output_is_the_same_on_every_run_and_has_no_absolute_path(self):
         first = self.pkg.generate()
         second = self.pkg.generate()
@@ -279,7 +303,7 @@ class Output(unittest.TestCase):
         from io import StringIO
         base = ["--root", os.path.join(self.pkg.dir.name, "root.pkg"), "--source-root", self.pkg.dir.name,
                 "--out", os.path.join(self.pkg.dir.name, "out"), "--package", "Test", "--expect"]
-        everything = ["fam.cpp", "Test_open.cpp", "Test_core.cpp", "Test_manifest.txt"]
+        everything = ["fam.cpp", "Test_open.cpp", "Test_core.cpp", "Test_manifest.txt", "Test_docscripts.txt"]
         for label, expect, message in (
                 ("a family file nothing joins", everything + ["loose.cpp"], "no $pfile line of Test joins loose.pkg"),
                 ("a family the build does not know", everything[1:], "does not know fam.cpp yet (re-run cmake)")):

@@ -1,0 +1,281 @@
+// The scripts' application functions in the real editor, each called from a script run as the
+// program runs scripts:
+//   - zHTMLPopup without a parent opens 400 x 300; after zHTMLPopupClose, with a parent of
+//     800 x 600 at (100, 50) it opens 400 x 300 at (110, 60) (both read back with xwininfo); a
+//     second call only replaces title and page; zHTMLPopupClose closes it;
+//   - zMessageBox("text", nil) shows the application's name as its title, answered by a click;
+//   - zLoadBitmap of a PNG returns n + 1 and zGetBitmap(n + 1) is that bitmap; a ".png" that does
+//     not decode adds nothing; zGetBitmap(0) and beyond the list give the null bitmap;
+//   - zStressTests_AddProgrammedAction with an unknown action logs "Unknown action specified";
+//   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
+//   - every window function the generator lists is refused to a trusted document's script;
+//   - zStressTestsStart twice starts one run of the enabled stress tester, zStressTestsStop ends it;
+//   - with the sample open, zExecJavascript runs in the selected section window's preview and
+//     returns the page's answer and the script.
+// ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG, ZD_SCRIPTAPP_DOCSCRIPTS and ZD_SCRIPTAPP_DOC name the files.
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "Shared/editing/scriptruns.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/menus/menus_ui.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/messages/popup_ui.h"
+#include "Shared/stresstest/stresstests.h"
+#include "dialogdriver.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "scripting/runtime/binding.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace {
+using namespace zdgui;
+
+// The script's results joined by "|", or "error: <text>".
+std::string Run(const std::string& body, zeScriptRunKind kind = zeScriptRunKind::Action)
+{
+    zsScriptRun run;
+    run.eKind = kind;
+    run.sName = L"scriptapp.lua";
+    run.sOperation = "a sort";
+    run.bInteractive = false;
+    run.bReport = false;
+    const std::wstring script = L"function main() local r = table.pack((function() " + zFromUTF8(body) +
+                                L" end)()) local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end "
+                                L"return table.concat(t, '|') end";
+    std::wstring out;
+    const int rc = zRunScriptText(run, script, out);
+    return rc == zLUA_OK ? zToUTF8(out) : "error: " + zToUTF8(out);
+}
+
+struct Geometry
+{
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+// The window of that title as xwininfo reads it from the display.
+Geometry Measured(const std::string& title)
+{
+    Geometry g;
+    std::string text;
+    if (FILE* p = popen(("xwininfo -name '" + title + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p))
+            text += buffer;
+        pclose(p);
+    }
+    std::smatch m;
+    auto field = [&](const char* name) {
+        return std::regex_search(text, m, std::regex(std::string(name) + ":\\s+(-?\\d+)")) ? std::stoi(m[1]) : -1;
+    };
+    g.x = field("Absolute upper-left X");
+    g.y = field("Absolute upper-left Y");
+    g.width = field("Width");
+    g.height = field("Height");
+    return g;
+}
+
+bool MeasuredAs(const std::string& title, int width, int height, int x = -1, int y = -1)
+{
+    Geometry g;
+    const bool ok = WaitUntil(
+        [&] {
+            g = Measured(title);
+            return g.width == width && g.height == height && (x < 0 || (g.x == x && g.y == y));
+        },
+        "the popup \"" + title + "\" on the display", 300);
+    std::printf("INFO: \"%s\" measured %dx%d at (%d, %d)\n", title.c_str(), g.width, g.height, g.x, g.y);
+    return ok;
+}
+
+bool TrustEverything(zcDocument*)
+{
+    return true;
+}
+
+void Popup()
+{
+    Check(Run("zHTMLPopup(nil, 'ZdPopupA', '<p>first</p>')") == "", "zHTMLPopup without a parent runs");
+    Check(g_pPopup != nullptr, "the popup exists");
+    Check(MeasuredAs("ZdPopupA", 400, 300), "without a parent it is 400 x 300");
+    zcPopup* first = g_pPopup;
+    Run("zHTMLPopup(nil, 'ZdPopupB', '<p>second</p>', 5, 5, 900, 900)");
+    Check(g_pPopup == first && g_pPopup->GetTitle() == "ZdPopupB",
+          "a second call keeps the window and replaces the title");
+    Check(MeasuredAs("ZdPopupB", 400, 300), "  and ignores the new geometry");
+    Run("zHTMLPopupClose()");
+    Check(WaitUntil(
+              [] {
+                  wxTheApp->ProcessPendingEvents();
+                  return g_pPopup == nullptr;
+              },
+              "the popup gone"),
+          "zHTMLPopupClose closes it");
+
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "ZdPopupParent", wxPoint(100, 50), wxSize(800, 600));
+    parent->Show();
+    Check(MeasuredAs("ZdPopupParent", 800, 600, 100, 50), "the parent is 800 x 600 at (100, 50)");
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, static_cast<wxWindow*>(parent), "wxWindow");
+        lua_setglobal(g_pLua, "parent");
+    }
+    Check(Run("zHTMLPopup(parent, 'ZdPopupC', '<p>third</p>')") == "", "zHTMLPopup with the parent runs");
+    Check(MeasuredAs("ZdPopupC", 400, 300, 110, 60), "with the parent it is 400 x 300 at (110, 60)");
+    Run("zHTMLPopupClose()");
+    WaitUntil(
+        [] {
+            wxTheApp->ProcessPendingEvents();
+            return g_pPopup == nullptr;
+        },
+        "the popup gone");
+    {
+        zcLuaLock lock;
+        lua_pushnil(g_pLua);
+        lua_setglobal(g_pLua, "parent");
+    }
+    parent->Destroy();
+}
+
+void MessageBox()
+{
+    DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+    Check(Run("zMessageBox('text from a script', nil)") == "", "zMessageBox runs and returns nothing");
+    Check(driver.m_aSeen.size() == 1, "one box was shown and answered with a click");
+    if (!driver.m_aTexts.empty())
+        Check(driver.m_aTexts[0].StartsWith(zMessageBoxDefaultCaption()) &&
+                  driver.m_aTexts[0].Contains("text from a script"),
+              "  its title is the application's name: " + driver.m_aTexts[0].ToStdString());
+}
+
+void Bitmaps()
+{
+    const std::string png = std::getenv("ZD_SCRIPTAPP_PNG"), fake = std::getenv("ZD_SCRIPTAPP_FAKEPNG");
+    const size_t n = g_aBitmaps.size();
+    Check(Run("return zLoadBitmap([[" + png + "]])") == std::to_string(n + 1) + "|" + png,
+          "zLoadBitmap returns n + 1 and the file");
+    Check(g_aBitmaps.size() == n + 1 && g_aBitmaps[n].IsOk() && g_aBitmaps[n].GetWidth() == 4,
+          "  the bitmap is in the list");
+    Check(Run("return zLoadBitmap([[" + fake + "]])") == std::to_string(n + 2) + "|" + fake &&
+              g_aBitmaps.size() == n + 1,
+          "a .png that does not decode adds nothing");
+    Check(Run("return zLoadBitmap('/tmp/x.bmp')") == std::to_string(n + 2) + "|/tmp/x.bmp" &&
+              g_aBitmaps.size() == n + 1,
+          "a name not ending in .png adds nothing");
+    // 0 and a number beyond the list give the null bitmap; n + 1 gives the loaded one
+    for (const std::string& number : {std::string("0"), std::string("100000"), std::to_string(n + 1)}) {
+        Run("picked = zGetBitmap(" + number + ")");
+        zcLuaLock lock;
+        lua_getglobal(g_pLua, "picked");
+        const auto* bitmap = static_cast<const wxBitmap*>(zLuaToObject(g_pLua, -1));
+        lua_pop(g_pLua, 1);
+        const bool loaded = number == std::to_string(n + 1);
+        Check(bitmap && bitmap->IsOk() == loaded && (!loaded || bitmap->GetWidth() == 4),
+              "zGetBitmap(" + number + ") gives " + (loaded ? "the loaded bitmap" : "the null bitmap"));
+    }
+}
+
+void EventsAndQueue()
+{
+    Run("zStressTests_AddProgrammedAction(1, 'NoSuchAction', 'x')");
+    Check(zcLog::GetRecentLines(50).find("Unknown action specified (NoSuchAction)") != std::string::npos,
+          "an unknown stress action is logged as such");
+    const std::string refused = Run("zFakeIdleProcessMessageLoop(25)", zeScriptRunKind::ReadOnly);
+    Check(refused.find("events cannot be processed while a sort runs") != std::string::npos,
+          "zFakeIdleProcessMessageLoop is refused in a read-only run: " + refused);
+    Check(Run("return zExecJavascript('1 + 1')", zeScriptRunKind::ReadOnly).find("events cannot be processed") !=
+              std::string::npos,
+          "zExecJavascript is refused in a read-only run");
+    Check(Run("zFakeIdleProcessMessageLoop(0) zFakeIdleProcessMessageLoop(25) return 'done'") == "done",
+          "zFakeIdleProcessMessageLoop runs in a user's script");
+    Check(Run("return zDoCommand('EXPORT_ENTRY.TREEXML'), zDoCommand('nothing')") == "false|false",
+          "zDoCommand knows one command, in small letters");
+    Check(Run("return zExecJavascript('1 + 1')") == "|1 + 1", "zExecJavascript without a section window gives \"\"");
+}
+
+void DocumentScripts()
+{
+    zSetDocumentTrustCallback(TrustEverything);
+    zcDocument doc;
+    std::ifstream in(std::getenv("ZD_SCRIPTAPP_DOCSCRIPTS"));
+    int checked = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.find('.') != std::string::npos)
+            continue;
+        std::wstring result;
+        const int rc =
+            zLuaRunDocumentScript(&doc, zFromUTF8("function main() return " + line + "() end"), result, "main", {});
+        Check(rc != zLUA_OK &&
+                  zToUTF8(result).find(line + " is not available to scripts stored in documents") != std::string::npos,
+              line + " is refused to a document's script");
+        ++checked;
+    }
+    Check(checked > 10, "the list names the functions");
+    zSetDocumentTrustCallback(nullptr);
+}
+
+void PreviewScript(CFrameWindow* frame)
+{
+    const char* path = std::getenv("ZD_SCRIPTAPP_DOC");
+    if (!Check(frame && path && frame->OpenDocument(zFromUTF8(path), false, false) && g_pDoc, "the sample opens"))
+        return;
+    CHtmlProvider* preview = nullptr;
+    if (auto* section = dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()))
+        preview = section->GetPreviewView();
+    if (!preview || !preview->SupportsScripts()) {
+        std::printf("NOTE: the preview runs no scripts here; zExecJavascript is not measured\n");
+        return;
+    }
+    std::string got;
+    const bool answered = WaitUntil(
+        [&] {
+            got = Run("return zExecJavascript('String(6 * 7)')");
+            return got == "42|String(6 * 7)";
+        },
+        "the preview's answer", 100);
+    Check(answered, "zExecJavascript returns the page's answer and the script: " + got);
+}
+
+void StressTester()
+{
+    // Enabled as the start switch does; started twice from a script, one run starts.
+    InitStressTestSystem(L"", true);
+    const int before = zStressTestStartCount();
+    Run("zStressTestsStart() zStressTestsStart()");
+    Check(zStressTestsRunning() && zStressTestStartCount() == before + 1, "zStressTestsStart twice starts one run");
+    Run("zStressTestsStop()");
+    Check(!zStressTestsRunning(), "zStressTestsStop stops it");
+}
+
+class CScriptAppApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        Popup();
+        MessageBox();
+        Bitmaps();
+        EventsAndQueue();
+        DocumentScripts();
+        PreviewScript(frame);
+        StressTester();
+        Check(true, "the scenario ran to its end");
+    }
+};
+}  // namespace
+
+ZD_SCENARIO_PROGRAM(CScriptAppApp)
