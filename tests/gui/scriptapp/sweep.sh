@@ -23,7 +23,7 @@ function main()
   local hook = f:read("a")
   f:close()
   g_pDoc:GetProperties():SetString("Lua", "OnDocumentOpen", hook)
-  assert(zGetFrame():Save(), "Save")
+  assert(zFrameWindow():Save(), "Save")
 end
 LUA
 timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/store.lua" "$tmp/received.zddict" >"$tmp/store.out" 2>&1 \
