@@ -330,3 +330,14 @@ size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vec
     }
     return added;
 }
+
+std::wstring zCorpusAutosavePath(const std::wstring& filename, const std::wstring& documentsFolder)
+{
+    if (filename.empty())
+        return (std::filesystem::path(documentsFolder) / L"Untitled.autosave.zdcorpus").wstring();
+    const std::wstring ending = L".zdcorpus";
+    std::wstring base = filename;
+    if (base.size() >= ending.size() && base.compare(base.size() - ending.size(), ending.size(), ending) == 0)
+        base.resize(base.size() - ending.size());
+    return base + L".autosave.zdcorpus";
+}

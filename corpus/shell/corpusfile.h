@@ -75,3 +75,8 @@ std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, const CCor
 /// Adds the texts to the corpus (a path it already holds is skipped) and stores the statistics
 /// of those that have them in the document. Returns the number added.
 size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vector<zsCorpusFileText>& texts);
+
+/// Where a dirty corpus goes when it is closed without asking (a close that cannot be refused,
+/// or an unattended run): "<name>.autosave.zdcorpus" beside its file ("name" without the
+/// ".zdcorpus" ending), "Untitled.autosave.zdcorpus" in `documentsFolder` while untitled.
+std::wstring zCorpusAutosavePath(const std::wstring& filename, const std::wstring& documentsFolder);

@@ -21,3 +21,11 @@ void zRegisterCorpusOptions(zcProperties& options, bool unicodeFontInstalled)
     options.AddProperty(zTYPE_BOOL, L"/Search", L"MultiWordCollocates", L"true",
                         L"Include multi-word collocates at position 1 in the search results collocates display");
 }
+
+void zRegisterCorpusHelpOptions(zcProperties& options)
+{
+    options.AddProperty(zTYPE_STRING, L"/Help", L"WebsiteURL", L"https://zedra.example/corpus/",
+                        L"The web site Help > Website opens (http or https only)");
+    options.AddProperty(zTYPE_STRING, L"/Help", L"SupportURL", L"https://zedra.example/support/",
+                        L"The support page Help > Support opens (http or https only)");
+}

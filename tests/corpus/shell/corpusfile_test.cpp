@@ -405,6 +405,13 @@ TEST_F(CorpusFileTest, TheCorpusRoundTripSkipsTextsItHoldsAndKeepsStatistics)
     doc.SetCorpus(nullptr);
 }
 
+TEST(CorpusAutosave, GoesBesideTheFileOrIntoTheDocumentsFolder)
+{
+    EXPECT_EQ(zCorpusAutosavePath(L"/c/My corpus.zdcorpus", L"/home/u/Docs"), L"/c/My corpus.autosave.zdcorpus");
+    EXPECT_EQ(zCorpusAutosavePath(L"/c/texts", L"/home/u/Docs"), L"/c/texts.autosave.zdcorpus");
+    EXPECT_EQ(zCorpusAutosavePath(L"", L"/home/u/Docs"), L"/home/u/Docs/Untitled.autosave.zdcorpus");
+}
+
 // The template shipped in the data folder is the one the code builds.
 TEST(CorpusTemplate, TheShippedTemplateHoldsTheCorpusStructure)
 {
