@@ -25,6 +25,7 @@
 #include "corpus/shell/corpusframe_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -117,10 +118,14 @@ private:
             Window();
         }
         Check(true, "the checks ran to their end");
-        // The run's own close: nothing unsaved is left to ask about.
-        zGetCorpusDocument()->SetDirty(false);
-        if (Frame())
+        if (Frame() && !g_bConverterMode) {
+            // A close that cannot be refused, with a change open: kept in the autosave file,
+            // which the converter run reads.
+            Corpus()->AddText((m_Work / "forced.txt").wstring(), L"forced", L"", false);
+            Frame()->CloseApplication();
+        } else if (Frame()) {
             Frame()->Close(true);
+        }
     }
 
     void Menus()
@@ -150,6 +155,12 @@ private:
         Check(!bar->IsEnabled(26042), "converter: Sorting is disabled");
         Check(Ids(bar->GetMenu(4)).front() == 26080, "converter: Help starts with the web site");
         Check(Title().rfind("zdConvert", 0) == 0, "converter: the title names the converter");
+        // The first run ended with a change open and a close that could not be refused.
+        std::vector<zsCorpusFileText> back;
+        std::wstring err;
+        Check(zReadCorpusFile((m_Work / "first.autosave.zdcorpus").wstring(), back, err) == zeCorpusRead::Ok &&
+                  !back.empty() && back.back().sName == L"forced",
+              "a forced close kept the unsaved corpus in its autosave file");
         ShotOfWindow(Frame(), m_sShots, "converter-frame.png");
     }
 
@@ -247,6 +258,18 @@ private:
         }
         Check(Frame()->GetDocumentFilename() == a.wstring() && Corpus()->GetNumTexts() == added.size() + 1 && !Dirty(),
               "the dropped file replaced the open corpus");
+
+        // Unattended, nobody is asked: a dirty corpus goes to its autosave file, then closes.
+        Corpus()->AddText((m_Work / "unattended.txt").wstring(), L"unattended", L"", false);
+        const fs::path autosave = m_Work / "first.autosave.zdcorpus";
+        zApp()->SetNoUserInteraction(true);
+        Check(Command(ID_CORPUS_CLOSE) && !Modal() && Corpus()->GetNumTexts() == 0, "unattended: closed unasked");
+        zApp()->SetNoUserInteraction(false);
+        Check(zReadCorpusFile(autosave.wstring(), back = {}, err) == zeCorpusRead::Ok &&
+                  back.size() == added.size() + 2 && back.back().sName == L"unattended",
+              "unattended: the unsaved corpus is whole in " + autosave.filename().string());
+        fs::remove(autosave);
+        Check(Frame()->DoOpen(a.wstring()) && Corpus()->GetNumTexts() == added.size() + 1, "the file opened again");
     }
 
     void Window()
