@@ -121,6 +121,7 @@ private:
         if (Frame() && !g_bConverterMode) {
             // A close that cannot be refused, with a change open: kept in the autosave file,
             // which the converter run reads.
+            Frame()->DoOpen((m_Work / "first.zdcorpus").wstring());
             Corpus()->AddText((m_Work / "forced.txt").wstring(), L"forced", L"", false);
             Frame()->CloseApplication();
         } else if (Frame()) {
@@ -155,6 +156,13 @@ private:
         Check(!bar->IsEnabled(26042), "converter: Sorting is disabled");
         Check(Ids(bar->GetMenu(4)).front() == 26080, "converter: Help starts with the web site");
         Check(Title().rfind("zdConvert", 0) == 0, "converter: the title names the converter");
+        // Started with a corpus file made by make_corpus_file on its command line.
+        const std::string made = Env("ZD_SCENARIO_MADE");
+        const std::string count = Env("ZD_SCENARIO_MADE_TEXTS");
+        Check(!made.empty() && Frame()->GetDocumentFilename() == zFromUTF8(made) && !Dirty() &&
+                  std::to_string(Corpus()->GetNumTexts()) == count,
+              "the corpus file on the command line opened with its " + count + " texts");
+        Check(Title() == "zdConvert - " + made, "its name is in the title");
         // The first run ended with a change open and a close that could not be refused.
         std::vector<zsCorpusFileText> back;
         std::wstring err;
@@ -281,6 +289,27 @@ private:
         Command(ID_CORPUS_ALWAYSONTOP);
         Check(Frame()->GetWindowStyleFlag() == style && !Frame()->GetMenuBar()->IsChecked(26078),
               "twice: the first style back and no check mark");
+
+        // A posted command runs from the event loop: the simulated idle loop lets it run.
+        zPostMenuCommand(ID_CORPUS_ALWAYSONTOP);
+        Check(Frame()->GetWindowStyleFlag() == style, "a posted command waits for the event loop");
+        zFakeIdleProcessMessageLoop(25);
+        Check((Frame()->GetWindowStyleFlag() & wxSTAY_ON_TOP) != 0, "the simulated idle loop ran the posted command");
+        zPostMenuCommand(ID_CORPUS_ALWAYSONTOP);
+        zPostMenuCommand(ID_CORPUS_STRESS_START);  // no stress tests in this version: nothing
+        zFakeIdleProcessMessageLoop(25);
+        Check(Frame()->GetWindowStyleFlag() == style, "the second posted command ran too");
+
+        // The tool manager finds the live panels of the notebook by handle.
+        auto* first = dynamic_cast<CTool*>(Frame()->GetNotebook()->GetPage(0));
+        Check(first && first->GetTypeName() == L"CCorpusConfigure", "the first tab is the configuration panel");
+        const int32_t handle = first ? first->GetToolHandle() : 0;
+        Check(handle != 0 && CToolManager::FindToolByHandle(handle) == first, "its handle finds it");
+        Check(CToolManager::FindToolByHandle(0) == nullptr, "handle 0 finds nothing");
+        Command(ID_CORPUS_CLOSE);
+        auto* next = dynamic_cast<CTool*>(Frame()->GetNotebook()->GetPage(0));
+        Check(CToolManager::FindToolByHandle(handle) == nullptr && next && next->GetToolHandle() == handle + 1,
+              "a closed panel's handle finds nothing; the new panel has the next handle");
 
         auto size = [] { return zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", -1); };
         Command(ID_CORPUS_ZOOM_DEFAULT);
