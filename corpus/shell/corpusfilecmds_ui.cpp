@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
@@ -209,8 +210,15 @@ void CCorpusFrame::SetDocumentFilename(const std::wstring& path)
 void CCorpusFrame::OpenInitialDocument(const std::wstring& path)
 {
     std::wstring file = path;
-    if (file.empty() && g_pConfig)
+    if (file.empty() && g_pConfig) {
+        // The corpus open when the program last ended, unless it has gone since.
         file = g_pConfig->Read("/Recent/LastFilename", "").ToStdWstring();
+        std::error_code ec;
+        if (!file.empty() && !std::filesystem::exists(file, ec)) {
+            moLog(L"OpenInitialDocument: %ls is gone", file.c_str());
+            return;
+        }
+    }
     if (!file.empty())
         DoOpen(file);
 }
