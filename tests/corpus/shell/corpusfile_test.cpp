@@ -223,7 +223,8 @@ TEST_F(CorpusFileTest, FilesThatAreNoCorpusGiveAFailureWithAReason)
 {
     std::ofstream(m_Dir / "text.zdcorpus") << "just some text, not a database\n";
     std::ofstream(m_Dir / "empty.zdcorpus");
-    for (const char* name : {"missing.zdcorpus", "text.zdcorpus", "empty.zdcorpus"}) {
+    std::filesystem::copy_file(ZD_SAMPLE_DICTIONARY, m_Dir / "dictionary.zdcorpus");
+    for (const char* name : {"missing.zdcorpus", "text.zdcorpus", "empty.zdcorpus", "dictionary.zdcorpus"}) {
         SCOPED_TRACE(name);
         std::vector<zsCorpusFileText> back;
         std::wstring err;
@@ -231,6 +232,11 @@ TEST_F(CorpusFileTest, FilesThatAreNoCorpusGiveAFailureWithAReason)
         EXPECT_FALSE(err.empty());
         EXPECT_TRUE(back.empty());
     }
+    // A dictionary is a native file of another structure: the message says what it lacks.
+    std::vector<zsCorpusFileText> back;
+    std::wstring err;
+    zReadCorpusFile(Path("dictionary.zdcorpus"), back, err);
+    EXPECT_EQ(err, L"Cannot find required elements in target file format");
 }
 
 TEST_F(CorpusFileTest, RTLIsRightToLeftOnlyForExactlyOneAndBadCountersReadAsZero)
