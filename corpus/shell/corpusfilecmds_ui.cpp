@@ -260,6 +260,14 @@ void CCorpusFrame::OnDropFiles(wxDropFilesEvent& event)
     if (event.GetNumberOfFiles() < 1)
         return;
     const std::wstring path = event.GetFiles()[0].ToStdWstring();
+    const std::wstring ending = L".zdcorpus";
+    if (path.size() < ending.size() || path.compare(path.size() - ending.size(), ending.size(), ending) != 0) {
+        // Texts dropped to be added belong to the configuration panel; the open corpus stays.
+        zMessageBox(wxString(path) + "\n\nOnly corpus files (*.zdcorpus) open when dropped on the window; adding "
+                                     "dropped texts is not available in this version.",
+                    Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, this);
+        return;
+    }
     if (!TakeCareOfDirtyDocument())
         return;
     CloseAndRenew();

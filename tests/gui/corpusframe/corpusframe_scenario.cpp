@@ -267,6 +267,28 @@ private:
         Check(Frame()->GetDocumentFilename() == a.wstring() && Corpus()->GetNumTexts() == added.size() + 1 && !Dirty(),
               "the dropped file replaced the open corpus");
 
+        // A dropped text file is not a corpus: said, and the open corpus stays.
+        {
+            bool clicked = false;
+            std::vector<wxString> texts;
+            {
+                DialogDriver driver([&](wxDialog* d) {
+                    clicked = true;
+                    ClickWindow(ButtonOf(d, wxID_OK));
+                });
+                auto* files = new wxString[1];
+                files[0] = wxString(extra);
+                wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+                Frame()->GetEventHandler()->ProcessEvent(drop);
+                SettleUntil([&] { return !Modal(); }, 300);
+                texts = driver.m_aTexts;
+            }
+            Check(clicked && !texts.empty() && texts.front().Contains("not available in this version"),
+                  "a dropped text file is told not to open");
+            Check(Frame()->GetDocumentFilename() == a.wstring() && Corpus()->GetNumTexts() == added.size() + 1,
+                  "the open corpus stays");
+        }
+
         // Unattended, nobody is asked: a dirty corpus goes to its autosave file, then closes.
         Corpus()->AddText((m_Work / "unattended.txt").wstring(), L"unattended", L"", false);
         const fs::path autosave = m_Work / "first.autosave.zdcorpus";
