@@ -318,10 +318,19 @@ std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, const CCor
     return out;
 }
 
-size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vector<zsCorpusFileText>& texts)
+size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vector<zsCorpusFileText>& texts,
+                           const zCorpusReadProgress& progress, bool* cancelled)
 {
     size_t added = 0;
-    for (const zsCorpusFileText& t : texts) {
+    if (cancelled)
+        *cancelled = false;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const zsCorpusFileText& t = texts[i];
+        if (progress && !progress(i + 1, texts.size(), t.sFilename)) {
+            if (cancelled)
+                *cancelled = true;
+            break;
+        }
         if (t.stats.HasStats())
             doc.SetCachedStats(t.sFilename, t.stats);
         if (corpus.AddText(t.sFilename, t.sName, L"", t.bRTL, t.sLanguage, t.sEncoding, t.sDate, t.sDateAdded,

@@ -73,8 +73,10 @@ zeCorpusRead zReadCorpusFile(const std::wstring& path, std::vector<zsCorpusFileT
 /// The corpus's texts in order (under its lock), with the document's cached statistics.
 std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, const CCorpusDocument& doc);
 /// Adds the texts to the corpus (a path it already holds is skipped) and stores the statistics
-/// of those that have them in the document. Returns the number added.
-size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vector<zsCorpusFileText>& texts);
+/// of those that have them in the document. `progress` is told before each text; false stops
+/// there (`cancelled` set when given). Returns the number added.
+size_t zAddCorpusFileTexts(CCorpus& corpus, CCorpusDocument& doc, const std::vector<zsCorpusFileText>& texts,
+                           const zCorpusReadProgress& progress = {}, bool* cancelled = nullptr);
 
 /// Where a dirty corpus goes when it is closed without asking (a close that cannot be refused,
 /// or an unattended run): "<name>.autosave.zdcorpus" beside its file ("name" without the

@@ -62,27 +62,28 @@ bool CCorpusFrame::DoOpen(const std::wstring& path)
     std::vector<zsCorpusFileText> texts;
     std::wstring error;
     const auto start = std::chrono::steady_clock::now();
-    zcProgressDialog progress(this, Tr("GENERIC_PLEASEWAIT").ToStdWstring(), std::wstring(104, L' '), 109);
-    bool progressShown = false;
-    const zeCorpusRead result = zReadCorpusFile(path, texts, error, [&](size_t n, size_t count, const std::wstring& name) {
-        if (!progressShown) {
-            progress.Init(L"", L"", int(count), 109);
-            progressShown = true;
-        }
-        if (progress.ShouldUpdate())
-            return progress.Update(int(n), wxString::Format("[%d / %d] %s", int(n), int(count), wxString(name))
-                                               .ToStdWstring());
-        return true;
-    });
+    const zeCorpusRead result = zReadCorpusFile(path, texts, error);
     if (result == zeCorpusRead::Failed) {
-        progress.Done();
         ShowFileError(path, error);
         MRURemove(path);
         return false;
     }
+    // The texts are added under a progress dialog (none for a corpus without texts).
+    zcProgressDialog progress(this, Tr("GENERIC_PLEASEWAIT").ToStdWstring(), std::wstring(104, L' '), 109);
+    if (!texts.empty())
+        progress.Init(L"", L"", int(texts.size()), 109);
+    bool cancelled = false;
     doc->BeginLoading();
     m_pNotebook->Freeze();
-    zAddCorpusFileTexts(*m_pCorpus, *doc, texts);
+    zAddCorpusFileTexts(
+        *m_pCorpus, *doc, texts,
+        [&](size_t n, size_t count, const std::wstring& name) {
+            if (!progress.ShouldUpdate())
+                return true;
+            return progress.Update(int(n), wxString::Format("[%d / %d] %s", int(n), int(count), wxString(name))
+                                               .ToStdWstring());
+        },
+        &cancelled);
     m_pNotebook->Thaw();
     doc->EndLoading();
     progress.Done();
@@ -90,7 +91,7 @@ bool CCorpusFrame::DoOpen(const std::wstring& path)
           int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     SetDocumentFilename(path);
     MRUAdd(path);
-    if (result == zeCorpusRead::Cancelled) {
+    if (cancelled) {
         // A cancelled load keeps nothing of it: an empty untitled corpus.
         DoClose(false);
         SetDocumentFilename(L"");

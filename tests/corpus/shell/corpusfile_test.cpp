@@ -400,6 +400,24 @@ TEST_F(CorpusFileTest, TheCorpusRoundTripSkipsTextsItHoldsAndKeepsStatistics)
     texts[0].stats.counts = {5, 4, 3, 2, 1};
     EXPECT_EQ(zAddCorpusFileTexts(corpus, doc, texts), 2u);
     EXPECT_EQ(zAddCorpusFileTexts(corpus, doc, texts), 0u);
+    // Told before each text; false stops there.
+    std::vector<zsCorpusFileText> more = {FullText(3), FullText(4), FullText(5)};
+    bool cancelled = false;
+    std::vector<std::wstring> told;
+    EXPECT_EQ(zAddCorpusFileTexts(
+                  corpus, doc, more,
+                  [&](size_t n, size_t count, const std::wstring& name) {
+                      EXPECT_EQ(count, 3u);
+                      told.push_back(name);
+                      return n < 3;
+                  },
+                  &cancelled),
+              2u);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(told, (std::vector<std::wstring>{more[0].sFilename, more[1].sFilename, more[2].sFilename}));
+    ASSERT_EQ(corpus.GetNumTexts(), 4u);
+    corpus.RemoveTextByIndex(3);
+    corpus.RemoveTextByIndex(2);
     ASSERT_EQ(corpus.GetNumTexts(), 2u);
     EXPECT_TRUE(doc.IsDirty());  // not loading: adding texts is a change
     std::vector<zsCorpusFileText> out = zCorpusFileTexts(corpus, doc);
