@@ -41,8 +41,9 @@ void CCorpus::Destroy()
     DestroySearches();
     zcCorpusLocker lock(*this);
     moLog("Destroy:RemoveTexts(%d)", static_cast<int>(m_apTexts.size()));
+    // From the last text on: each removal then costs the same, whatever the corpus's size.
     while (!m_apTexts.empty())
-        DoRemoveText(0);
+        DoRemoveText(m_apTexts.size() - 1);
     m_mapTextAccessCount.clear();
 }
 
@@ -84,9 +85,8 @@ CText* CCorpus::AddText(const std::wstring& path, const std::wstring& name, cons
 {
     const std::wstring stored = StorePath(path);
     zcCorpusLocker lock(*this);
-    for (const auto& t : m_apTexts)
-        if (t->m_sFilename == stored)
-            return nullptr;
+    if (m_setFilenames.count(stored))
+        return nullptr;
     auto text = std::make_unique<CText>();
     const zHANDLE h = NextHandle(text.get());
     if (h == 0)
@@ -103,6 +103,7 @@ CText* CCorpus::AddText(const std::wstring& path, const std::wstring& name, cons
     text->m_sSourceURL = sourceURL;
     CText* added = text.get();
     m_apTexts.push_back(std::move(text));
+    m_setFilenames.insert(stored);
     m_mapHandles[h] = added;
     moLog(L"ADD1[%d]%ls", static_cast<int>(m_apTexts.size()), stored.c_str());
     m_SigTextAdded.Emit(h);
@@ -282,6 +283,7 @@ void CCorpus::DoRemoveText(size_t index)
     m_SigTextRemoved.Emit(h);
     std::unique_ptr<CText> owned = std::move(m_apTexts[index]);
     m_apTexts.erase(m_apTexts.begin() + static_cast<std::ptrdiff_t>(index));
+    m_setFilenames.erase(owned->m_sFilename);
     m_mapHandles.erase(h);
     zGetHandleMap().Remove(h);
     if (m_pMemCache->IsCached(h)) {

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/corpus/text.h"
@@ -56,7 +57,8 @@ public:
     CCorpus(const CCorpus&) = delete;
     CCorpus& operator=(const CCorpus&) = delete;
 
-    /// Removes every text (each raising the text-removed signal); the corpus stays usable.
+    /// Removes every text, the last first (each raising the text-removed signal); the corpus stays
+    /// usable.
     void Destroy();
 
     /// Adds one text; null when a text with the same stored path exists (compared exactly). The
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<zcMemoryCache> m_pMemCache;
     mutable std::recursive_mutex m_Mutex;
     std::vector<std::unique_ptr<CText>> m_apTexts;
+    std::unordered_set<std::wstring> m_setFilenames;  ///< the stored paths of m_apTexts
     std::unordered_map<zHANDLE, CText*> m_mapHandles;
     std::map<zHANDLE, unsigned> m_mapTextAccessCount;
     std::set<zHANDLE> m_setPendingRelease;

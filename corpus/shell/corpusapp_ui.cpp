@@ -37,6 +37,7 @@
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
+#include "corpus/base/corpusdocument.h"
 #include "platform/shellopen.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -170,6 +171,7 @@ bool CCorpusApp::OnInit()
     if (m_Requests.sCorpusFile.empty() && !zGetOptions()->GetBool(L"/App", L"NoSplash", false))
         ShowSplash();
     zRegisterCorpusOptions(*zGetOptions(), moFontExists(L"Arial Unicode MS"));
+    zRegisterCorpusHelpOptions(*zGetOptions());
     zAddOpenAISettingsProperties(zGetOptions());
     zRegisterCorpusSearchProperties();
     LoadOptions();
@@ -189,6 +191,8 @@ bool CCorpusApp::OnInit()
 
     if (!m_Requests.sLinkedAddress.empty())
         ConnectLinkedMode();
+    if (m_pFrame)
+        m_pFrame->OpenInitialDocument(m_Requests.sCorpusFile);
     RunScriptsAndTools();
 
     if (m_Requests.bAutoExit) {
@@ -226,7 +230,8 @@ void CCorpusApp::PlaceAndShowFrame()
     const wxRect work = wxGetClientDisplayRect();
     placement = zFitWindowPlacement(placement, work.GetWidth(), work.GetHeight());
 
-    m_pFrame = new CCorpusFrame(g_sAppName);
+    zGetCorpusDocument()->SetCorpus(m_pController->GetCurrentCorpus());
+    m_pFrame = new CCorpusFrame(g_sAppName, m_pController->GetCurrentCorpus(), m_pController.get());
     m_pFrame->SetSize(placement.x, placement.y, placement.width, placement.height);
     m_pFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
         if (e.GetWindow() == m_pFrame)
@@ -265,8 +270,9 @@ void CCorpusApp::ConnectController()
         m_pCharacterTool = nullptr;
     };
     m_pController->InitView(std::move(windows));
-    m_pFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (m_pController)
+    // The frame may refuse a close (unsaved changes): the view goes with the window itself.
+    m_pFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetWindow() == m_pFrame && m_pController)
             m_pController->DoneView();
         e.Skip();
     });
@@ -333,6 +339,7 @@ int CCorpusApp::OnExit()
     if (m_pController) {
         zcDebugInfo cleanup("App_Cleanup");
         m_pController->DoneView();
+        zGetCorpusDocument()->SetCorpus(nullptr);
         m_pController->DoneModel();
         zSetCorpusHost(nullptr);
         m_pController.reset();

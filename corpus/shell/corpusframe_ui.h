@@ -1,9 +1,118 @@
 #pragma once
-// The corpus program's main window: toolbar and a notebook of tool panels.
+// The corpus program's main window: the menus, a notebook of tool panels, the corpus file
+// commands and the recent-files list. One frame for the program's life.
 #include <wx/frame.h>
+#include <wx/bookctrl.h>
+#include <wx/timer.h>
+
+#include <string>
+
+#include "Shared/recent/recent.h"
+#include "quendle/base/signal.h"
+
+class CCorpus;
+class CController;
+class CDlgAbout;
+class CTool;
+class wxNotebook;
+class wxDropFilesEvent;
 
 class CCorpusFrame : public wxFrame
 {
 public:
-    explicit CCorpusFrame(const wxString& title);
+    /// `corpus` is the controller's (not owned, never null); `controller` may be null (then the
+    /// commands that need it say they are not available).
+    CCorpusFrame(const wxString& title, CCorpus* corpus, CController* controller);
+    ~CCorpusFrame() override;
+
+    void UpdateTitle();
+    /// Asks the window to close (a close that cannot be refused); true.
+    bool CloseApplication();
+
+    // ---- corpus files
+    /// Adds the corpus file's texts to the corpus; false (the user told why) when it could not be
+    /// read. A cancelled load leaves an empty untitled corpus and gives true.
+    bool DoOpen(const std::wstring& path);
+    /// Writes the corpus file; an empty path asks for one. False (the user told why) when it
+    /// failed or was cancelled: the corpus stays dirty, the file name as it was.
+    bool DoSave(const std::wstring& path);
+    bool DoSaveAs();
+    /// Closes every panel and empties the corpus; with `currentDocumentChange` the file name is
+    /// cleared and the dirty mark too.
+    bool DoClose(bool currentDocumentChange);
+    /// Adds a new configuration panel.
+    void DoNew();
+    /// True when the caller may go on: the corpus is clean, the user saved it or said No. An
+    /// unattended run saves a dirty corpus to its autosave file first.
+    bool TakeCareOfDirtyDocument();
+    void SetDocumentFilename(const std::wstring& path);
+    const std::wstring& GetDocumentFilename() const { return m_sFilename; }
+    /// Opens the file from the command line, else the one open when the program last ended.
+    void OpenInitialDocument(const std::wstring& path);
+    /// Opens a recent file (after the unsaved-changes question); one that cannot be opened leaves
+    /// the list.
+    void LoadMRUItem(const std::wstring& path);
+    void MRUAdd(const std::wstring& path);
+    void MRURemove(const std::wstring& path);
+    void UpdateMenuFromMRU();
+    const CMRU& GetMRU() const { return m_MRU; }
+
+    /// Adds a panel (already constructed on the notebook) as a page: Init, the page with its
+    /// name and image, selected when asked.
+    void AddToolPanel(CTool* tool, bool select, int image);
+    wxNotebook* GetNotebook() const { return m_pNotebook; }
+    CDlgAbout* GetAboutDialog() const { return m_pAbout; }
+
+private:
+    void CreateMenus();
+    void CloseAndRenew();
+    bool WriteAutosave();
+    void ShowFileError(const std::wstring& path, const std::wstring& reason);
+    void NotAvailable(const wxString& command);
+
+    void OnOpen(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnNotAvailable(wxCommandEvent& event);
+    void OnZoom(wxCommandEvent& event);
+    void OnToolsCharacter(wxCommandEvent& event);
+    void OnFileMRU(wxCommandEvent& event);
+    void OnSelectTab(wxCommandEvent& event);
+    void OnHelpUserGuide(wxCommandEvent& event);
+    void OnHelpWebsite(wxCommandEvent& event);
+    void OnHelpSupport(wxCommandEvent& event);
+    void OnHelpCheckForUpdates(wxCommandEvent& event);
+    void OnHelpAbout(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+
+    zcSignalHandle m_hDirty = 0;
+    std::wstring m_sFilename;
+    std::wstring m_sLastFilename;
+    wxMenu* m_pRecentMenu = nullptr;
+    CMRU m_MRU;
+    wxTimer m_Timer;
+    wxMenu* m_pFileMenu = nullptr;
+    wxMenu* m_pViewMenu = nullptr;
+    wxMenu* m_pToolsMenu = nullptr;
+    wxMenu* m_pWindowMenu = nullptr;
+    wxMenu* m_pHelpMenu = nullptr;
+    CCorpus* m_pCorpus;
+    CController* m_pController;
+    CDlgAbout* m_pAbout = nullptr;
+    wxNotebook* m_pNotebook = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+/// The main frame; null before it is built and after it is gone.
+CCorpusFrame* zGetFrame();
+/// Queues the menu command `id` to the frame (run later from the event loop); nothing without one.
+void zPostMenuCommand(int id);
+/// Keeps the frame alive during a long operation: see zFakeIdleProcessMessageLoopFor.
+void zFakeIdleProcessMessageLoop(unsigned milliseconds);

@@ -24,3 +24,11 @@ void zRegisterCorpusOptions(zcProperties& options, bool unicodeFontInstalled)
     options.AddProperty(zTYPE_STRING, ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT,
                         ZD_OFFICE_CONNECTION_HELP);
 }
+
+void zRegisterCorpusHelpOptions(zcProperties& options)
+{
+    options.AddProperty(zTYPE_STRING, L"/Help", L"WebsiteURL", L"https://zedra.example/corpus/",
+                        L"The web site Help > Website opens (http or https only)");
+    options.AddProperty(zTYPE_STRING, L"/Help", L"SupportURL", L"https://zedra.example/support/",
+                        L"The support page Help > Support opens (http or https only)");
+}

@@ -9,3 +9,6 @@ void zRegisterCorpusSplashOption(zcProperties& options);
 /// Registers the other options in their order. The table font defaults to "Arial Unicode MS"
 /// when `unicodeFontInstalled`, else "Arial"; its size to 9.
 void zRegisterCorpusOptions(zcProperties& options, bool unicodeFontInstalled);
+
+/// The Help menu's addresses: "/Help" "WebsiteURL" and "SupportURL".
+void zRegisterCorpusHelpOptions(zcProperties& options);

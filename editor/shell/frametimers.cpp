@@ -45,9 +45,3 @@ bool zUserIdleLongEnough(int64_t msSinceActivity)
     return std::llabs(msSinceActivity) > 30000;
 }
 
-unsigned zFakeIdleRounds(unsigned milliseconds)
-{
-    if (milliseconds == 0)
-        return 0;
-    return (milliseconds - 1) / 10 + 1;
-}

@@ -39,5 +39,3 @@ bool zWordCountRefreshDue(bool textChanged, bool dirty, int64_t msSinceRefresh);
 /// The data source's idle processing starts after more than 30 seconds without user input.
 bool zUserIdleLongEnough(int64_t msSinceActivity);
 
-/// Rounds of the simulated idle loop for `milliseconds`: one round per started 10 ms, none for 0.
-unsigned zFakeIdleRounds(unsigned milliseconds);

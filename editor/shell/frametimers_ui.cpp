@@ -8,6 +8,7 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include "Shared/app/fakeidle_ui.h"
 #include "Shared/folders/appfolders.h"
 #include "Shared/options/appoptions.h"
 #include "editor/shell/commandids.h"
@@ -196,18 +197,5 @@ void CFrameWindow::OnPaint(wxPaintEvent&)
 void zFakeIdleProcessMessageLoop(unsigned milliseconds)
 {
     zcDebugInfo scope("zFakeIdleProcessMessageLoop");
-    CFrameWindow* frame = zGetFrame();
-    if (!frame || milliseconds == 0)
-        return;
-    const unsigned rounds = zFakeIdleRounds(milliseconds);
-    for (unsigned i = 0; i < rounds && zGetFrame(); ++i) {
-        if (wxTheApp)
-            wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(10);
-        wxSafeYield(frame, false);
-        if (!zGetFrame())
-            break;
-        wxIdleEvent idle;
-        frame->SendIdleEvents(idle);
-    }
+    zFakeIdleProcessMessageLoopFor([]() -> wxWindow* { return zGetFrame(); }, milliseconds);
 }

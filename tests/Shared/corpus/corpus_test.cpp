@@ -41,6 +41,26 @@ TEST_F(Corpus, TheSamePathIsAddedOnceButAnotherLetterCaseIsAnotherText)
     EXPECT_EQ(corpus.GetNumTexts(), 2u);
 }
 
+TEST_F(Corpus, ARemovedPathCanBeAddedAgainAndEmptyingKeepsNone)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(corpus.AddText(L"/nowhere/t" + std::to_wstring(i) + L".txt", L"t", L"", false), nullptr);
+    corpus.RemoveTextByIndex(1);
+    EXPECT_EQ(corpus.AddText(L"/nowhere/t0.txt", L"again", L"", false), nullptr);
+    ASSERT_NE(corpus.AddText(L"/nowhere/t1.txt", L"back", L"", false), nullptr);
+    EXPECT_EQ(corpus.GetText(2)->GetName(), L"back");
+    std::vector<zHANDLE> removed;
+    corpus.m_SigTextRemoved.Connect([&](zHANDLE h) { removed.push_back(h); });
+    const zHANDLE last = corpus.GetText(2)->GetHandle();
+    corpus.Destroy();
+    EXPECT_EQ(corpus.GetNumTexts(), 0u);
+    ASSERT_EQ(removed.size(), 3u);
+    EXPECT_EQ(removed.front(), last);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(corpus.AddText(L"/nowhere/t" + std::to_wstring(i) + L".txt", L"t", L"", false), nullptr);
+}
+
 TEST_F(Corpus, PathsAreStoredRelativeOnlyInsideTheProgramFolder)
 {
     Write(m_app / "texts" / "in.txt", "x");

@@ -79,9 +79,3 @@ TEST(FrameTimers, UserIdleWorkStartsAfterMoreThan30Seconds)
     EXPECT_FALSE(zUserIdleLongEnough(0));
 }
 
-TEST(FrameTimers, FakeIdleLoopRunsOneRoundPerStartedTenMilliseconds)
-{
-    const std::pair<unsigned, unsigned> cases[] = {{0, 0}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {25, 3}, {1000, 100}};
-    for (const auto& [ms, rounds] : cases)
-        EXPECT_EQ(zFakeIdleRounds(ms), rounds) << ms;
-}

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/process.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -110,5 +112,13 @@ bool CommandFrom(wxWindow* window, int id)
     wxCommandEvent command(wxEVT_MENU, id);
     command.SetEventObject(window);
     return window->ProcessWindowEvent(command);
+}
+bool MenuBarCommand(wxFrame* frame, int id)
+{
+    if (id < 0 || !frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
+        return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->ProcessWindowEvent(event);
 }
 } // namespace zdgui

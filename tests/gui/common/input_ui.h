@@ -5,6 +5,7 @@
 
 #include <wx/gdicmn.h>
 
+class wxFrame;
 class wxWindow;
 
 namespace zdgui
@@ -45,4 +46,8 @@ void MenuCommand(wxWindow* window, int id);
 
 /// The same with the window as the event's object; whether a handler took it.
 bool CommandFrom(wxWindow* window, int id);
+
+/// Sends the command `id` as choosing its item of the frame's menu bar does; false when the menu
+/// bar has no such item or no handler took the command.
+bool MenuBarCommand(wxFrame* frame, int id);
 } // namespace zdgui

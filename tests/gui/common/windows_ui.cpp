@@ -66,12 +66,4 @@ int SourceCommand(int blockFirst, const zGUID& guid)
     return -1;
 }
 
-bool MenuBarCommand(wxFrame* frame, int id)
-{
-    if (id < 0 || !frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
-        return false;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 } // namespace zdgui

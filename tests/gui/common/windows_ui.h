@@ -3,6 +3,7 @@
 #include <wx/toplevel.h>
 
 #include "quendle/text/guid.h"
+#include "tests/gui/common/input_ui.h"
 
 class CLemmaTree;
 class CSection;
@@ -28,10 +29,6 @@ void RightClickNode(CLemmaTree* tree, zcNode* node);
 /// The menu id of the registered data source `guid` in the per-source block that starts at
 /// `blockFirst` (ID_IO_OPEN_FIRST, ID_IO_IMPORT_FIRST, ...); -1 when no such source is registered.
 int SourceCommand(int blockFirst, const zGUID& guid);
-
-/// Sends the command `id` as choosing its item of the frame's menu bar does; false when the menu
-/// bar has no such item or no handler took the command.
-bool MenuBarCommand(wxFrame* frame, int id);
 
 /// The first top-level window of type T that is shown modally; null while there is none.
 template <typename T>

@@ -1,0 +1,81 @@
+#include "corpus/base/corpusdocument.h"
+
+#include "Shared/corpus/corpus.h"
+
+bool zsCachedStats::HasStats() const
+{
+    for (uint64_t c : counts)
+        if (c != 0)
+            return true;
+    return false;
+}
+
+void CCorpusDocument::Disconnect()
+{
+    if (!m_pCorpus)
+        return;
+    m_pCorpus->m_SigTextAdded.Disconnect(m_hAdded);
+    m_pCorpus->m_SigTextRemoved.Disconnect(m_hRemoved);
+    m_pCorpus->m_SigTextChanged.Disconnect(m_hChanged);
+    m_hAdded = m_hRemoved = m_hChanged = 0;
+}
+
+void CCorpusDocument::SetCorpus(CCorpus* corpus)
+{
+    Disconnect();
+    m_pCorpus = corpus;
+    m_bDirty = m_bLoading = m_bClosing = false;
+    if (!corpus)
+        return;
+    m_hAdded = corpus->m_SigTextAdded.Connect([this](zHANDLE) { TextSignal(); });
+    m_hRemoved = corpus->m_SigTextRemoved.Connect([this](zHANDLE) { TextSignal(); });
+    m_hChanged = corpus->m_SigTextChanged.Connect([this](int, int) { TextSignal(); });
+}
+
+void CCorpusDocument::TextSignal()
+{
+    if (!m_bLoading && !m_bClosing)
+        SetDirty(true);
+}
+
+void CCorpusDocument::SetDirty(bool dirty)
+{
+    if (dirty == m_bDirty)
+        return;
+    m_bDirty = dirty;
+    sigDirtyChanged.Emit(dirty);
+}
+
+void CCorpusDocument::BeginLoading()
+{
+    m_CachedStats.clear();
+    m_bLoading = true;
+}
+
+void CCorpusDocument::EndClosing()
+{
+    m_bClosing = false;
+    m_CachedStats.clear();
+}
+
+zsCachedStats CCorpusDocument::GetCachedStats(const std::wstring& filename) const
+{
+    auto it = m_CachedStats.find(filename);
+    return it == m_CachedStats.end() ? zsCachedStats{} : it->second;
+}
+
+void CCorpusDocument::SetCachedStats(const std::wstring& filename, const zsCachedStats& stats)
+{
+    m_CachedStats[filename] = stats;
+}
+
+size_t CCorpusDocument::RemoveCachedStats(const std::wstring& filename)
+{
+    return m_CachedStats.erase(filename);
+}
+
+CCorpusDocument* zGetCorpusDocument()
+{
+    static CCorpusDocument s_Document;
+    return &s_Document;
+}
