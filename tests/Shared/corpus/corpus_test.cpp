@@ -43,6 +43,7 @@ TEST_F(Corpus, TheSamePathIsAddedOnceButAnotherLetterCaseIsAnotherText)
 
 TEST_F(Corpus, ARemovedPathCanBeAddedAgainAndEmptyingKeepsNone)
 {
+    std::vector<zHANDLE> removed;  // outlives the corpus, whose end signals its texts' removal too
     CCorpus corpus(nullptr, 0, L"c");
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(corpus.AddText(L"/nowhere/t" + std::to_wstring(i) + L".txt", L"t", L"", false), nullptr);
@@ -50,7 +51,6 @@ TEST_F(Corpus, ARemovedPathCanBeAddedAgainAndEmptyingKeepsNone)
     EXPECT_EQ(corpus.AddText(L"/nowhere/t0.txt", L"again", L"", false), nullptr);
     ASSERT_NE(corpus.AddText(L"/nowhere/t1.txt", L"back", L"", false), nullptr);
     EXPECT_EQ(corpus.GetText(2)->GetName(), L"back");
-    std::vector<zHANDLE> removed;
     corpus.m_SigTextRemoved.Connect([&](zHANDLE h) { removed.push_back(h); });
     const zHANDLE last = corpus.GetText(2)->GetHandle();
     corpus.Destroy();
