@@ -50,6 +50,7 @@
 #include "../messages/dialogdriver.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "Shared/messages/popup_ui.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
@@ -59,6 +60,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
@@ -895,6 +897,150 @@ void RunReportCancel(CFrameWindow* frame)
         g_pDoc->ClearDirty();
 }
 
+/// The other dictionary of the structure run: the sample with an element type "Note" (text, an
+/// attribute "Kind", a permitted child of the sense) and the sense number's data type changed.
+bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest request;
+    request.pDoc = &doc;
+    request.pErrors = &errors;
+    {
+        zcDocumentWriteLock lock(&doc);
+        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
+            return false;
+        zcDTD* dtd = doc.GetDTD();
+        zcElement* note = AddElement(&doc, L"Note", NODE_NODE, int(dtd->GetNextTypeID()), ELEMENTFLAG_PCDATA, true);
+        zcElement* sense = dtd->FindElementByName(L"Sense");
+        zcAttribute* number = sense ? sense->FindAttributeByName(L"Number") : nullptr;
+        if (!note || !number ||
+            !AddElementAttribute(&doc, note, L"Kind", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, int(dtd->GetNextTypeID()), 0))
+            return false;
+        sense->AddChildElement(note, CHILD_ZEROORMORE, 0);
+        for (unsigned k = 0; k < doc.GetNumStyleSets(); ++k)
+            doc.GetStyleSet(k)->GetOrder()->AddElementOrderChild(sense, note, true);
+        number->SetType(number->GetType() == ATTR_CDATA ? ATTR_NDATA : ATTR_CDATA);
+    }
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    const bool ok = file.SaveAs(target.wstring()) >= 0;
+    file.DetachDoc();
+    doc.DeleteDoc();
+    return ok;
+}
+
+std::string NativeExport(zcDocument* doc)
+{
+    std::string out;
+    return doc && zWriteNativeXML(doc, out) ? out : std::string("<no export>");
+}
+
+/// The structure-definition page (ZD_COMPARE_RUN=dtd): the report in the popup, the structure
+/// merge answered No (nothing changes) and Yes, File > Save and the saved file opened again;
+/// dtd.sh parses the page with html5lib and the export with xmllint.
+void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile)
+{
+    dlg->GetNotebook()->SetSelection(4);
+    Settle(5);
+    ClickCentre(dlg->FindWindowByName("comparedtd"));
+    std::string page;
+    const bool shown = WaitUntil([&] {
+        if (!g_pPopupHtml)
+            return false;
+        page = Script(g_pPopupHtml, "document.body ? (document.doctype ? '<!DOCTYPE ' + document.doctype.name + "
+                                    "'>' : '') + document.documentElement.outerHTML : ''")
+                   .utf8_string();
+        return page.find("Attribute Styles") != std::string::npos;
+    }, "the structure report in the popup", 4000);
+    if (!Check(shown, "Compare DTDs shows the report in the popup"))
+        return;
+    std::ofstream(Work("dtdcompare.html")) << page;
+    const auto colours = [](const char* label, const char* other) {
+        return Script(g_pPopupHtml, wxString::Format("Array.from(document.querySelectorAll('tr')).filter(r => "
+                                                     "r.cells.length == 3 && r.cells[0].innerText == '%s' && "
+                                                     "r.cells[2].innerText.indexOf('%s') >= 0).map(r => "
+                                                     "r.cells[0].style.color).join(',')",
+                                                     label, other))
+            .utf8_string();
+    };
+    Check(colours("elem", "Note") == "navy", "the element only in the other is a navy elem row: " + colours("elem", "Note"));
+    Check(colours("type", "") == "red", "the changed data type is one red type row: " + colours("type", ""));
+    // The popup stays on top: it goes before the next buttons are clicked.
+    zClosePopup();
+    WaitUntil([] { return g_pPopup == nullptr; }, "the popup closed");
+
+    // Merge DTD answered No: nothing changes.
+    const std::string before = NativeExport(g_pDoc);
+    {
+        zsMergeAnswers answers;
+        answers.no = true;
+        ClickCentre(dlg->FindWindowByName("mergedtd"));
+        SettleUntil([&] { return !answers.texts.empty(); }, 2000);
+        Settle(5);
+        Check(answers.texts.size() == 1 && answers.texts[0].find("backup") != std::string::npos,
+              "Merge DTD asks about a backup first");
+        Check(answers.driver.m_aSeen.size() == 1 && answers.driver.m_aSeen[0].find("*") != std::string::npos &&
+                  answers.driver.m_aSeen[0].find("Yes]") != std::string::npos,
+              "the question has Yes and No: " + (answers.driver.m_aSeen.empty() ? std::string() : answers.driver.m_aSeen[0].utf8_string()));
+    }
+    Check(NativeExport(g_pDoc) == before && !g_pDoc->GetDTD()->FindElementByName(L"Note"),
+          "answered No, the native XML export is byte-identical");
+    // Answered Yes: the merge runs and sums up.
+    {
+        zsMergeAnswers answers;
+        ClickCentre(dlg->FindWindowByName("mergedtd"));
+        SettleUntil([&] { return answers.texts.size() >= 2; }, 4000);
+        Settle(5);
+        Check(answers.texts.size() == 2 && answers.texts[1].find("1 element type(s)") != std::string::npos,
+              "answered Yes, the summary names the element type added: " +
+                  (answers.texts.size() > 1 ? answers.texts[1] : std::string()));
+    }
+    zcElement* note = g_pDoc->GetDTD()->FindElementByName(L"Note");
+    Check(note && g_pDoc->IsDirty(), "the merged structure has Note and the document is marked changed");
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    {
+        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+        Settle(10);
+    }
+    frame->OpenDocument(currentFile.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved dictionary open", 4000),
+               "the saved dictionary opens again"))
+        return;
+    zcElement* again = g_pDoc->GetDTD()->FindElementByName(L"Note");
+    zcElement* sense = g_pDoc->GetDTD()->FindElementByName(L"Sense");
+    Check(again && again->FindAttributeByName(L"Kind") && sense && sense->GetChildIndexByID(again->GetID()) >= 0,
+          "reopened, Note has its attribute and is a permitted child of the sense");
+    Check(zWriteNativeXMLFile(g_pDoc, Work("merged.xml").wstring()), "merged.xml: the native XML export is written");
+}
+
+void RunStructureCompare(CFrameWindow* frame)
+{
+    const fs::path sample = Env("ZD_COMPARE_SAMPLE");
+    const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+    if (!Check(MakeDictionaryFile(sample, current, Work("current.xml")) && MakeOtherStructure(sample, other),
+               "the sample and its copy with another structure are written as dictionary files"))
+        return;
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the sample open", 4000), "the sample is open"))
+        return;
+    std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare");
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!Check(dlg != nullptr && dlg->GetEngine().GetOther(), "the compare window opened on the two samples"))
+        return;
+    RunStructure(frame, dlg, current);
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -905,6 +1051,10 @@ class CCompareScenarioApp : public CScenarioApp
         }
         if (Env("ZD_COMPARE_RUN") == "cancel") {
             RunCancel(frame);
+            return;
+        }
+        if (Env("ZD_COMPARE_RUN") == "dtd") {
+            RunStructureCompare(frame);
             return;
         }
         const bool first = Env("ZD_COMPARE_RUN") != "restart";
