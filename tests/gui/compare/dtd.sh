@@ -2,7 +2,8 @@
 # The structure-definition page of the compare window (compare_scenario.cpp, run "dtd"): the
 # sample compared with a copy that has one more element type and another data type, the report's
 # page parsed by html5lib, the structure merge answered No and Yes, File > Save, the saved file
-# opened again and its native XML export accepted by xmllint.
+# opened again and its native XML export accepted by xmllint; then (run "users") the user merge,
+# refused without the accounts right, run by the administrator, saved and logged on to again.
 # usage: dtd.sh <zd_compare_scenario> <sample.xml> <folder of the compare scripts>
 check=compare-dtd
 screen=1280x1024x24
@@ -30,5 +31,8 @@ except Exception as e:
 PY
 xmllint --noout "$work/merged.xml" || fail "xmllint does not accept the merged dictionary's export"
 grep -q 'Note' "$work/merged.xml" || fail "the export has no Note type"
+ZD_COMPARE_RUN=users timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out2" "$rc" "the user merge run ended" "users"
 echo "PASS: the report parses, the merged dictionary's export is well-formed and has the new type"
 exit 0
