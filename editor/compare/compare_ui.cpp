@@ -772,14 +772,19 @@ void CDlgCompare::MergeStructure()
     if (!zNoUserInteraction() &&
         zMessageBox("NB: Make sure you have a backup of your data before proceeding. Are you sure you wish to proceed?",
                     T("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES) {
-        lock.Release();
+        lock.Release(current);
         return;
     }
     zsMergeDTDSummary summary;
-    wxBusyCursor busy;
-    m_MergeDTD.DoMergeDTD(current, other, summary);
-    lock.Release();
-    ShowMessage(zMergeDTDSummaryText(summary), !summary.sStopped.empty());
+    {
+        wxBusyCursor busy;
+        m_MergeDTD.DoMergeDTD(current, other, summary);
+    }
+    std::wstring text = zMergeDTDSummaryText(summary);
+    if (!lock.Release(current))
+        text += L"\nThe dictionary stays locked until it is saved: the changed structure is saved under the lock "
+                L"(Dictionary > Lock gives it back afterwards).\n";
+    ShowMessage(text, !summary.sStopped.empty());
 }
 
 void CDlgCompare::MergeAccounts()
@@ -794,17 +799,17 @@ void CDlgCompare::MergeAccounts()
     }
     const zsUserMergePlan plan = zPlanUserMerge(current, other);
     if (plan.Empty()) {
-        lock.Release();
+        lock.Release(current);
         ShowMessage(L"The accounts of the other dictionary are already here: nothing to merge.", false);
         return;
     }
     if (!zNoUserInteraction() && zMessageBox(wxString(zUserMergeQuestion(plan)), T("MESSAGETITLE_CONFIRM"),
                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
-        lock.Release();
+        lock.Release(current);
         return;
     }
     const int changed = zMergeUsers(current, other);
-    lock.Release();
+    lock.Release(current);
     ShowMessage(zStrFormat(L"User accounts merged: %d added or changed.", changed), false);
 }
 

@@ -163,11 +163,16 @@ std::wstring TakeLock(zcIO* io, zsMergeLock& lock, const wchar_t* what)
 
 } // namespace
 
-void zsMergeLock::Release()
+bool zsMergeLock::Release(const zcDocument* doc)
 {
-    if (bTook && pIO)
-        pIO->RequestDocUnlock();
+    if (!bTook || !pIO)
+        return true;
+    if (doc && doc->m_bDTDChanged)
+        return false;
+    if (!pIO->RequestDocUnlock())
+        return false;
     bTook = false;
+    return true;
 }
 
 void zCompareHelper(std::string& page, const std::wstring& label, const std::wstring& current,
@@ -777,7 +782,7 @@ std::wstring zMergeDTDRefusal(zcDocument* current, zcDocument* other, zcIO* io, 
         state.nFullLoadResult = zRequestLoadAll(nullptr, true, nullptr, nullptr);
     refusal = zStructureEditRefusalText(zStructureEditRefusal(state));
     if (!refusal.empty())
-        lock.Release();
+        lock.Release(nullptr);
     return refusal;
 }
 

@@ -81,8 +81,10 @@ struct zsMergeLock
 {
     zcIO* pIO = nullptr;
     bool bTook = false;
-    /// Releases the lock when this command took it.
-    void Release();
+    /// Gives back a lock this command took, unless `doc` holds an unsaved structure change: that
+    /// is saved under the lock, so the lock stays until the save (false then, and the lock is
+    /// still counted as taken). True when no lock of this command is held any more.
+    bool Release(const zcDocument* doc);
 };
 
 /// Compares and merges the structure definitions of two documents. Has no data.
