@@ -58,6 +58,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/structure/dtddialog_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/structurebuild.h"
@@ -1017,6 +1018,27 @@ void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& current
     zcElement* sense = g_pDoc->GetDTD()->FindElementByName(L"Sense");
     Check(again && again->FindAttributeByName(L"Kind") && sense && sense->GetChildIndexByID(again->GetID()) >= 0,
           "reopened, Note has its attribute and is a permitted child of the sense");
+    // Dictionary > Customise DTD: its warning answered, the structure dialog lists the new type.
+    {
+        bool seen = false, listed = false;
+        DialogDriver driver([&](wxDialog* d) {
+            if (auto* structure = dynamic_cast<CDlgDTD*>(d)) {
+                wxListCtrl* elements = structure->GetElementList();
+                for (long i = 0; elements && i < elements->GetItemCount(); ++i)
+                    listed = listed || elements->GetItemText(i) == "Note";
+                seen = true;
+                wxWindow* cancel = structure->FindWindow(wxID_CANCEL);
+                ClickWindow(cancel ? cancel : structure->FindWindow(wxID_OK));
+            } else if (wxWindow* yes = d->FindWindow(wxID_YES)) {
+                ClickWindow(yes);
+            } else if (wxWindow* ok = d->FindWindow(wxID_OK)) {
+                ClickWindow(ok);
+            }
+        });
+        Check(MenuBarCommand(frame, ID_DICT_DTD), "Dictionary > Customise DTD is a command of the menu bar");
+        SettleUntil([&] { return seen && !ModalOfType<wxDialog>(); }, 600);
+        Check(seen && listed, "the structure dialog lists the merged element type Note");
+    }
     Check(zWriteNativeXMLFile(g_pDoc, Work("merged.xml").wstring()), "merged.xml: the native XML export is written");
 }
 
