@@ -52,43 +52,54 @@ std::wstring Pair(const zcElement* e, const zcAttribute* a)
 
 std::wstring YesNo(bool b) { return b ? L"Y" : L"N"; }
 
-// The style-property rows, in their fixed order; only differing values are written.
+// The style-property rows, in their fixed order; only differing values are written. A property
+// whose two values are equal is passed over before any text is made of it.
 void StyleRows(std::string& page, const zcStyle& a, const zcStyle& b)
 {
-    const auto f4 = [](float v) { return zStrFormat(L"%.4f", double(v)); };
-    const auto d = [](int v) { return zStrFormat(L"%d", v); };
-    const std::pair<const wchar_t*, std::pair<std::wstring, std::wstring>> rows[] = {
-        {L"ColourF", {a.GetColourF(), b.GetColourF()}},
-        {L"ColourB", {a.GetColourB(), b.GetColourB()}},
-        {L"Font", {a.GetFont(), b.GetFont()}},
-        {L"FontSize", {f4(a.GetFontSize()), f4(b.GetFontSize())}},
-        {L"Bold", {d(a.GetBold()), d(b.GetBold())}},
-        {L"Italics", {d(a.GetItalics()), d(b.GetItalics())}},
-        {L"Underline", {d(a.GetUnderline()), d(b.GetUnderline())}},
-        {L"Superscript", {d(a.GetSuperscript()), d(b.GetSuperscript())}},
-        {L"Subscript", {d(a.GetSubscript()), d(b.GetSubscript())}},
-        {L"SmallCaps", {d(a.GetSmallCaps()), d(b.GetSmallCaps())}},
-        {L"Caps", {d(a.GetCaps()), d(b.GetCaps())}},
-        {L"BeforeI", {a.GetBeforeI(), b.GetBeforeI()}},
-        {L"AfterI", {a.GetAfterI(), b.GetAfterI()}},
-        {L"BeforeO", {a.GetBeforeO(), b.GetBeforeO()}},
-        {L"AfterO", {a.GetAfterO(), b.GetAfterO()}},
-        {L"BeforeG", {a.GetBeforeG(), b.GetBeforeG()}},
-        {L"AfterG", {a.GetAfterG(), b.GetAfterG()}},
-        {L"Between", {a.GetBetween(), b.GetBetween()}},
-        {L"Paragraph", {YesNo(a.GetParagraph()), YesNo(b.GetParagraph())}},
-        {L"Alignment", {d(a.GetAlignment()), d(b.GetAlignment())}},
-        {L"IndentNested", {f4(a.GetIndentNested()), f4(b.GetIndentNested())}},
-        {L"Indent", {f4(a.GetIndent()), f4(b.GetIndent())}},
-        {L"IndentL", {f4(a.GetIndentL()), f4(b.GetIndentL())}},
-        {L"IndentR", {f4(a.GetIndentR()), f4(b.GetIndentR())}},
-        {L"SpaceA", {f4(a.GetSpaceA()), f4(b.GetSpaceA())}},
-        {L"SpaceB", {f4(a.GetSpaceB()), f4(b.GetSpaceB())}},
-        {L"Hidden", {YesNo(a.IsHidden()), YesNo(b.IsHidden())}},
-        {L"LuaModifier", {a.GetLuaModifier(), b.GetLuaModifier()}},
+    const auto text = [&](const wchar_t* label, const std::wstring& x, const std::wstring& y) {
+        if (x != y)
+            zCompareHelper(page, label, x, y, true, 1);
     };
-    for (const auto& row : rows)
-        zCompareHelper(page, row.first, row.second.first, row.second.second, true, 1);
+    const auto real = [&](const wchar_t* label, float x, float y) {
+        if (x != y)
+            zCompareHelper(page, label, zStrFormat(L"%.4f", double(x)), zStrFormat(L"%.4f", double(y)), true, 1);
+    };
+    const auto whole = [&](const wchar_t* label, int x, int y) {
+        if (x != y)
+            zCompareHelper(page, label, std::to_wstring(x), std::to_wstring(y), true, 1);
+    };
+    const auto flag = [&](const wchar_t* label, bool x, bool y) {
+        if (x != y)
+            zCompareHelper(page, label, YesNo(x), YesNo(y), true, 1);
+    };
+    text(L"ColourF", a.sColourF, b.sColourF);
+    text(L"ColourB", a.sColourB, b.sColourB);
+    text(L"Font", a.sFont, b.sFont);
+    real(L"FontSize", a.GetFontSize(), b.GetFontSize());
+    whole(L"Bold", a.GetBold(), b.GetBold());
+    whole(L"Italics", a.GetItalics(), b.GetItalics());
+    whole(L"Underline", a.GetUnderline(), b.GetUnderline());
+    whole(L"Superscript", a.GetSuperscript(), b.GetSuperscript());
+    whole(L"Subscript", a.GetSubscript(), b.GetSubscript());
+    whole(L"SmallCaps", a.GetSmallCaps(), b.GetSmallCaps());
+    whole(L"Caps", a.GetCaps(), b.GetCaps());
+    text(L"BeforeI", a.sBeforeI, b.sBeforeI);
+    text(L"AfterI", a.sAfterI, b.sAfterI);
+    text(L"BeforeO", a.sBeforeO, b.sBeforeO);
+    text(L"AfterO", a.sAfterO, b.sAfterO);
+    text(L"BeforeG", a.sBeforeG, b.sBeforeG);
+    text(L"AfterG", a.sAfterG, b.sAfterG);
+    text(L"Between", a.sBetween, b.sBetween);
+    flag(L"Paragraph", a.GetParagraph(), b.GetParagraph());
+    whole(L"Alignment", a.GetAlignment(), b.GetAlignment());
+    real(L"IndentNested", a.GetIndentNested(), b.GetIndentNested());
+    real(L"Indent", a.GetIndent(), b.GetIndent());
+    real(L"IndentL", a.GetIndentL(), b.GetIndentL());
+    real(L"IndentR", a.GetIndentR(), b.GetIndentR());
+    real(L"SpaceA", a.GetSpaceA(), b.GetSpaceA());
+    real(L"SpaceB", a.GetSpaceB(), b.GetSpaceB());
+    flag(L"Hidden", a.IsHidden(), b.IsHidden());
+    text(L"LuaModifier", a.m_sLuaModifier, b.m_sLuaModifier);
 }
 
 // One style pair under its heading: the presence row or the differing properties.
@@ -423,6 +434,7 @@ private:
                                                 p->GetName());
                     return false;
                 }
+                m_setNewElems.insert(p1);
                 ++m_Sum.nElementsAdded;
                 m_Sum.bChanged = true;
             }
@@ -477,7 +489,9 @@ private:
             zcStyles* s2 = Counterpart(s1);
             moLog("STYLESET_ATTR[k=%u/%u]: [%s <- %s]", k, m_pDoc->GetNumStyleSets(), SetName8(s1).c_str(),
                   SetName8(s2).c_str());
-            zcStyleAttribute* mine = s1->FindAttributeStyle(p1, a1);
+            // A type this merge made has no style yet: no search for one.
+            const bool fresh = m_setNewElems.count(p1) || m_setNewAttrs.count(a1);
+            zcStyleAttribute* mine = fresh ? nullptr : s1->FindAttributeStyle(p1, a1);
             zcStyleAttribute* theirs = s2 ? s2->FindAttributeStyle(p, a) : nullptr;
             if (mine) {
                 moLog(L"Updating existing attr style: [%ls::%ls]", p1->GetName(), a1->GetName());
@@ -498,7 +512,7 @@ private:
                 style->pAttribute = a1;
                 ++m_Sum.nStylesCopied;
             }
-            s1->AddStyle(style);
+            fresh ? s1->AddNewStyle(style) : s1->AddStyle(style);
             ++m_Sum.nStylesAdded;
             m_Sum.bChanged = true;
         }
@@ -511,7 +525,8 @@ private:
         for (unsigned k = 0; k < m_pDoc->GetNumStyleSets(); ++k) {
             zcStyles* s1 = m_pDoc->GetStyleSet(k);
             zcStyles* s2 = Counterpart(s1);
-            zcStyleElement* mine = s1->FindElementStyle(p1);
+            const bool fresh = m_setNewElems.count(p1) > 0;
+            zcStyleElement* mine = fresh ? nullptr : s1->FindElementStyle(p1);
             zcStyleElement* theirs = s2 ? s2->FindElementStyle(p) : nullptr;
             if (mine) {
                 moLog(L"(Updating existing elemstyle: %ls)", p1->GetName());
@@ -531,7 +546,7 @@ private:
                 style->pElement = p1;
                 ++m_Sum.nStylesCopied;
             }
-            s1->AddStyle(style);
+            fresh ? s1->AddNewStyle(style) : s1->AddStyle(style);
             ++m_Sum.nStylesAdded;
             m_Sum.bChanged = true;
         }
@@ -710,6 +725,7 @@ private:
     zsMergeDTDSummary& m_Sum;
     std::map<zcStyles*, zcStyles*> m_Map;
     std::set<zcStyles*> m_setNewSets;
+    std::set<zcElement*> m_setNewElems;
     std::set<zcAttribute*> m_setNewAttrs;
 };
 
