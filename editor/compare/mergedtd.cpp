@@ -120,14 +120,8 @@ void Heading(std::string& page, const char* format, const std::string& a, const 
     page += "</tr>";
 }
 
-const char* NameOrNull(const zcStyles* set) { return nullptr == set ? "NULL" : nullptr; }
-
-std::string SetName8(const zcStyles* set)
-{
-    if (const char* n = NameOrNull(set))
-        return n;
-    return zToUTF8(Name(set->GetName()));
-}
+// A set's name for the log; "NULL" for none.
+std::string SetName8(const zcStyles* set) { return set ? zToUTF8(Name(set->GetName())) : std::string("NULL"); }
 
 // The entries that hold text (or CDATA) directly inside a node of the element type.
 int EntriesHoldingText(zcDocument* doc, zcElement* elem)
@@ -472,6 +466,9 @@ private:
                 return false;
             }
             m_setNewAttrs.insert(a1);
+            // The nodes of a type that was there already get a value slot for it, as a new node has.
+            if (!m_setNewElems.count(p1))
+                GiveNodesTheAttribute(p1, a1);
             ++m_Sum.nAttributesAdded;
             m_Sum.bChanged = true;
             if (zcAttrList* l2 = a->GetList()) {
@@ -517,6 +514,19 @@ private:
             m_Sum.bChanged = true;
         }
         return true;
+    }
+
+    void GiveNodesTheAttribute(zcElement* elem, zcAttribute* attr)
+    {
+        zcDictionary* dict = m_pDoc->GetDictionary();
+        if (!dict)
+            return;
+        std::vector<zcNode*> nodes;
+        if (dict->GetElement() == elem)
+            nodes.push_back(dict);
+        dict->FindDescendantsOfElementType(elem->GetID(), nodes);
+        for (zcNode* n : nodes)
+            n->AttributeAdded(attr);
     }
 
     void MergeElementStyles(zcElement* p, zcElement* p1)
@@ -757,8 +767,8 @@ std::wstring zMergeDTDSummaryText(const zsMergeDTDSummary& s)
         out += s.sStopped + L"\nWhat was added before the stop has been kept.\n\n";
     if (!s.bChanged)
         out += L"The structure definitions already agree: nothing was changed.\n";
-    out += zStrFormat(L"Added: %d list(s), %d list item(s), %d entit(ies), %d element type(s), %d attribute type(s), "
-                      L"%d style set(s), %d style(s), %d permitted child(ren), %d output-order item(s).\n"
+    out += zStrFormat(L"Added: %d lists, %d list items, %d entities, %d element types, %d attribute types, "
+                      L"%d style sets, %d styles, %d permitted children, %d output-order items.\n"
                       L"Styles taken from the other dictionary: %d.\n",
                       s.nListsAdded, s.nListItemsAdded, s.nEntitiesAdded, s.nElementsAdded, s.nAttributesAdded,
                       s.nStyleSetsAdded, s.nStylesAdded, s.nChildrenAdded, s.nOrderItemsAdded, s.nStylesCopied);

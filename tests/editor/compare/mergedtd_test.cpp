@@ -418,6 +418,38 @@ TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextA
     EXPECT_NE(zMergeDTDSummaryText(summary).find(std::wstring(te->GetName()) + L": 3"), std::wstring::npos);
 }
 
+TEST(MergeDTD, NodesOfATypeThatGetsANewAttributeCanHoldItsValueOverASave)
+{
+    zsDict a, b;
+    a.Add(L"bank", L"oever");
+    zcElement* sense2 = Elem(b.doc.get(), ELEMID_SENSE);
+    ASSERT_NE(AddElementAttribute(b.doc.get(), sense2, L"Register", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr,
+                                  int(b.doc->GetDTD()->GetNextTypeID()), 0),
+              nullptr);
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(a.doc.get(), b.doc.get(), summary));
+    zcElement* sense = Elem(a.doc.get(), ELEMID_SENSE);
+    zcAttribute* reg = sense->FindAttributeByName(L"Register");
+    ASSERT_NE(reg, nullptr);
+    std::vector<zcNode*> senses;
+    a.section->GetEntry(0)->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_EQ(senses.size(), 1u);
+    senses[0]->SetAttributeS(reg, L"formal");
+    EXPECT_EQ(std::wstring(senses[0]->GetAttributeS(reg)), L"formal");
+
+    const std::filesystem::path saved = TempFile("mergedtd-attr");
+    ASSERT_TRUE(zWriteNativeXMLFile(a.doc.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcAttribute* again = Elem(reread.get(), ELEMID_SENSE)->FindAttributeByName(L"Register");
+    ASSERT_NE(again, nullptr);
+    senses.clear();
+    reread->GetDictionary()->GetLanguage(0)->GetEntry(0)->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_EQ(senses.size(), 1u);
+    EXPECT_EQ(std::wstring(senses[0]->GetAttributeS(again)), L"formal");
+}
+
 TEST(MergeDTD, RefusalsComeFirstAndChangeNothing)
 {
     zsDict a, b;
