@@ -833,7 +833,7 @@ zsUserMergePlan zPlanUserMerge(const zcDocument* current, const zcDocument* othe
     const zcUserManager* theirs = other->GetUserManager();
     for (unsigned i = 0; i < theirs->GetNumUsers(); ++i) {
         const zcUser* u = theirs->GetUser(i);
-        if (u->GetName().empty())
+        if (u->GetName().empty() || u->IsDeleted())
             continue;
         if (zcUser* u1 = mine->FindUserByName(u->GetName())) {
             if (u1->GetFullname() != u->GetFullname() || u1->GetDescription() != u->GetDescription() ||
@@ -876,7 +876,8 @@ int zMergeUsers(zcDocument* current, zcDocument* other)
         zcDocumentWriteLock lock(current);
         for (unsigned i = 0; i < theirs->GetNumUsers(); ++i) {
             const zcUser* u = theirs->GetUser(i);
-            if (u->GetName().empty())
+            // An account the other file has deleted is not brought back to life here.
+            if (u->GetName().empty() || u->IsDeleted())
                 continue;
             if (zcUser* u1 = mine->FindUserByName(u->GetName())) {
                 if (u1->GetFullname() == u->GetFullname() && u1->GetDescription() == u->GetDescription() &&

@@ -17,7 +17,8 @@
 //   says the rest.
 // - The user merge adds the other file's accounts without privileges and gives existing accounts
 //   (matched by name) the other file's full name, description and password hash; an existing
-//   account keeps its numeric ID, which the entries' user stamps refer to.
+//   account keeps its numeric ID, which the entries' user stamps refer to. Accounts the other
+//   file has deleted are left out.
 // GUI thread only.
 #include <string>
 #include <utility>

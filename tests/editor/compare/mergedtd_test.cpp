@@ -509,6 +509,8 @@ TEST(MergeUsers, ExistingAccountsKeepTheirIDAndNewOnesComeWithoutPrivileges)
     theirs->AddUser(L"bob", L"bobpw", L"Bob", L"from there", nullptr);
     theirs->AddUser(L"ann", L"annnew", L"Ann B.", L"moved", nullptr);
     theirs->AddUser(L"carl", L"carlpw", L"Carl", L"", nullptr)->SetID(annID);  // an ID in use here
+    theirs->AddUser(L"dora", L"dorapw", L"Dora", L"", nullptr)->SetDeleted(true);
+    theirs->AddUser(L"admin", L"stolen", L"Administrator", L"", nullptr)->SetDeleted(true);
     mine->SetEnabled(true);
     mine->ForceLogon(admin);
 
@@ -541,7 +543,8 @@ TEST(MergeUsers, ExistingAccountsKeepTheirIDAndNewOnesComeWithoutPrivileges)
     ASSERT_NE(carl, nullptr);
     EXPECT_NE(carl->GetID(), annID);
     EXPECT_EQ(mine->FindUserByID(annID), ann);
-    EXPECT_TRUE(admin->CheckPassword(L"old"));
+    EXPECT_TRUE(admin->CheckPassword(L"old")) << "a deleted account of the other file changes nothing";
+    EXPECT_EQ(mine->FindUserByName(L"dora"), nullptr) << "nor comes back to life here";
     // A second merge has nothing left to do.
     EXPECT_TRUE(zPlanUserMerge(a.doc.get(), b.doc.get()).Empty());
     EXPECT_EQ(zMergeUsers(a.doc.get(), b.doc.get()), 0);
