@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compare_fixture.h"
+#include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -268,6 +269,20 @@ TEST(MergeDTD, TwoIdenticalDocumentsChangeNothing)
               0);
     EXPECT_GT(summary.nStylesCopied, 0);
     EXPECT_EQ(Export(current.get()), before);
+    // One updating and one copying line per style of every type the merge walks, in the log only.
+    int attributeStyles = 0, elementStyles = 0;
+    zcDTD* dtd = current->GetDTD();
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i)
+        if (!zIsSpecialElement(dtd->GetElement(i)->GetID())) {
+            elementStyles += int(current->GetNumStyleSets());
+            attributeStyles += int(current->GetNumStyleSets() * dtd->GetElement(i)->GetNumAttributes());
+        }
+    const std::string log = zcLog::GetRecentLines(100000);
+    EXPECT_EQ(Count(log, "Updating existing attr style"), attributeStyles);
+    EXPECT_EQ(Count(log, "Copying attr style"), attributeStyles);
+    EXPECT_EQ(Count(log, "(Updating existing elemstyle"), elementStyles);
+    EXPECT_EQ(Count(log, "Copying elem style"), elementStyles);
+    EXPECT_EQ(summary.nStylesCopied, attributeStyles + elementStyles);
     EXPECT_NE(zMergeDTDSummaryText(summary).find(L"nothing was changed"), std::wstring::npos);
 }
 
