@@ -41,16 +41,25 @@ std::string PrepareValue(const std::wstring& value, bool lineBreaks)
     return out;
 }
 
-std::wstring Name(const wchar_t* name) { return name ? name : L""; }
+std::wstring Name(const wchar_t* name)
+{
+    return name ? name : L"";
+}
 
-std::string Escaped8(const wchar_t* name) { return zToUTF8(zEscapeHTMLChars(Name(name))); }
+std::string Escaped8(const wchar_t* name)
+{
+    return zToUTF8(zEscapeHTMLChars(Name(name)));
+}
 
 std::wstring Pair(const zcElement* e, const zcAttribute* a)
 {
     return zStrFormat(L"%ls/%ls", e->GetName(), a->GetName());
 }
 
-std::wstring YesNo(bool b) { return b ? L"Y" : L"N"; }
+std::wstring YesNo(bool b)
+{
+    return b ? L"Y" : L"N";
+}
 
 // The style-property rows, in their fixed order; only differing values are written. A property
 // whose two values are equal is passed over before any text is made of it.
@@ -121,7 +130,10 @@ void Heading(std::string& page, const char* format, const std::string& a, const 
 }
 
 // A set's name for the log; "NULL" for none.
-std::string SetName8(const zcStyles* set) { return set ? zToUTF8(Name(set->GetName())) : std::string("NULL"); }
+std::string SetName8(const zcStyles* set)
+{
+    return set ? zToUTF8(Name(set->GetName())) : std::string("NULL");
+}
 
 // The entries that hold text (or CDATA) directly inside a node of the element type.
 int EntriesHoldingText(zcDocument* doc, zcElement* elem)
@@ -150,7 +162,10 @@ int EntriesHoldingText(zcDocument* doc, zcElement* elem)
     return count;
 }
 
-bool NeedsDocLock(zcIO* io) { return io && zIsNetworkIO(io); }
+bool NeedsDocLock(zcIO* io)
+{
+    return io && zIsNetworkIO(io);
+}
 
 // Takes the document lock of a multi-user source when it is not held; empty when held.
 std::wstring TakeLock(zcIO* io, zsMergeLock& lock, const wchar_t* what)
@@ -166,7 +181,7 @@ std::wstring TakeLock(zcIO* io, zsMergeLock& lock, const wchar_t* what)
     return std::wstring();
 }
 
-} // namespace
+}  // namespace
 
 bool zsMergeLock::Release(const zcDocument* doc)
 {
@@ -194,7 +209,8 @@ void zCompareHelper(std::string& page, const std::wstring& label, const std::wst
         colour = "green";
     else if (current != other)
         colour = "red";
-    const std::string labelStyle = indent == 0 ? std::string("font-weight:bold") : zStrFormat8("padding-left:%dem", indent);
+    const std::string labelStyle =
+        indent == 0 ? std::string("font-weight:bold") : zStrFormat8("padding-left:%dem", indent);
     page += "<tr>";
     page += zStrFormat8("<td style=\"color:%s;border-top:1px dotted #808080;%s\">%s</td>", colour, labelStyle.c_str(),
                         PrepareValue(label, false).c_str());
@@ -320,8 +336,7 @@ class CMergeRun
 public:
     CMergeRun(zcDocument* current, zcDocument* other, zsMergeDTDSummary& summary)
         : m_pDoc(current), m_pOther(other), m_pDTD(current->GetDTD()), m_pDTD2(other->GetDTD()), m_Sum(summary)
-    {
-    }
+    {}
 
     bool Run()
     {
@@ -739,7 +754,7 @@ private:
     std::set<zcAttribute*> m_setNewAttrs;
 };
 
-} // namespace
+}  // namespace
 
 bool zcMergeDTD::DoMergeDTD(zcDocument* current, zcDocument* other, zsMergeDTDSummary& summary) const
 {
@@ -897,8 +912,8 @@ int zMergeUsers(zcDocument* current, zcDocument* other)
                 while (id == 0 || mine->FindUserByID(id))
                     ++id;
             }
-            if (zcUser* u1 = mine->AddUserLoad(id, u->GetName(), u->GetPassword(), u->GetFullname(),
-                                               u->GetDescription())) {
+            if (zcUser* u1 =
+                    mine->AddUserLoad(id, u->GetName(), u->GetPassword(), u->GetFullname(), u->GetDescription())) {
                 added.push_back(u1);
                 moLog(L"Adding user: %ls (ID %u)", u->GetName().c_str(), unsigned(id));
                 ++changed;

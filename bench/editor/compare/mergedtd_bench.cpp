@@ -129,7 +129,9 @@ void BM_CompareAndMergeStructure(benchmark::State& state)
             state.SkipWithError("the merge did not add the other's element types");
             return;
         }
-        { std::ofstream(dir / "compare.py") << kPython; }
+        {
+            std::ofstream(dir / "compare.py") << kPython;
+        }
         const std::string command = "/usr/bin/python3 '" + (dir / "compare.py").string() + "' '" +
                                     (dir / "current.xml").string() + "' '" + (dir / "other.xml").string() + "'";
         int onlyOther = -1, types = -1, pcdata = -1, styles = -1;
@@ -154,4 +156,4 @@ void BM_CompareAndMergeStructure(benchmark::State& state)
 }
 BENCHMARK(BM_CompareAndMergeStructure)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace

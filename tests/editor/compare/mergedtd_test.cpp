@@ -49,7 +49,10 @@ std::unique_ptr<zcDocument> ReadNative(const std::filesystem::path& path)
     return doc;
 }
 
-std::filesystem::path Sample() { return std::filesystem::path(ZD_SOURCE_DIR) / "data/samples/sample.xml"; }
+std::filesystem::path Sample()
+{
+    return std::filesystem::path(ZD_SOURCE_DIR) / "data/samples/sample.xml";
+}
 
 std::string Export(zcDocument* doc)
 {
@@ -91,7 +94,10 @@ std::string Colour(const std::string& row)
     return at == std::string::npos ? std::string() : row.substr(at + 6, row.find(';', at) - at - 6);
 }
 
-zcElement* Elem(zcDocument* doc, moID id) { return doc->GetDTD()->GetElementByID(id); }
+zcElement* Elem(zcDocument* doc, moID id)
+{
+    return doc->GetDTD()->GetElementByID(id);
+}
 
 // Logs on an account that lacks the given privileges.
 void LogOnWithout(zcDocument* doc, std::initializer_list<int> missing)
@@ -105,11 +111,12 @@ void LogOnWithout(zcDocument* doc, std::initializer_list<int> missing)
     users->ForceLogon(user);
 }
 
-} // namespace
+}  // namespace
 
 TEST(CompareHelper, ColoursLabelStylesAndCellsFollowTheValues)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t *label, *current, *other;
         int indent;
         const char *colour, *labelStyle, *currentCell, *otherCell;
@@ -401,10 +408,12 @@ TEST(MergeDTD, ListItemsAreMatchedByTextAndNewSetsAreCreated)
     zcDTD* dtd = current->GetDTD();
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
         zcElement* e = dtd->GetElement(i);
-        if (current->GetStyleSet(0)->FindElementStyle(e))
+        if (current->GetStyleSet(0)->FindElementStyle(e)) {
             EXPECT_NE(created->FindElementStyle(e), nullptr) << i;
-        if (!zIsSpecialElement(e->GetID()) && current->GetOrderByIndex(0)->GetOrderElement(e))
+        }
+        if (!zIsSpecialElement(e->GetID()) && current->GetOrderByIndex(0)->GetOrderElement(e)) {
             EXPECT_NE(created->GetOrder()->GetOrderElement(e), nullptr) << i;
+        }
     }
 }
 
@@ -424,8 +433,9 @@ TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextA
     EXPECT_FALSE(te->AllowsPCDATA());
     for (unsigned k = 0; k < current->GetNumOrders(); ++k) {
         zcElementOrderItems* items = current->GetOrderByIndex(k)->GetOrderElement(te);
-        if (items)
+        if (items) {
             EXPECT_LT(items->FindIndexPCDATA(), 0) << k;
+        }
     }
     ASSERT_EQ(summary.aTextNoLongerAllowed.size(), 1u);
     EXPECT_EQ(summary.aTextNoLongerAllowed[0].first, te->GetName());

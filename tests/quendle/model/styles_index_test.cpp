@@ -33,7 +33,7 @@ struct zsTypes
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(StylesIndex, EveryWayOfAddingLeavesEachStyleFoundAndReplacesInPlace)
 {
