@@ -782,8 +782,8 @@ std::wstring zMergeDTDSummaryText(const zsMergeDTDSummary& s)
         out += s.sStopped + L"\nWhat was added before the stop has been kept.\n\n";
     if (!s.bChanged)
         out += L"The structure definitions already agree: nothing was changed.\n";
-    out += zStrFormat(L"Added: %d lists, %d list items, %d entities, %d element types, %d attribute types, "
-                      L"%d style sets, %d styles, %d permitted children, %d output-order items.\n"
+    out += zStrFormat(L"Added: lists %d, list items %d, entities %d, element types %d, attribute types %d, "
+                      L"style sets %d, styles %d, permitted children %d, output-order items %d.\n"
                       L"Styles taken from the other dictionary: %d.\n",
                       s.nListsAdded, s.nListItemsAdded, s.nEntitiesAdded, s.nElementsAdded, s.nAttributesAdded,
                       s.nStyleSetsAdded, s.nStylesAdded, s.nChildrenAdded, s.nOrderItemsAdded, s.nStylesCopied);

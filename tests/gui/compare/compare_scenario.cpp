@@ -994,7 +994,7 @@ void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& current
         ClickCentre(dlg->FindWindowByName("mergedtd"));
         SettleUntil([&] { return answers.texts.size() >= 2; }, 4000);
         Settle(5);
-        Check(answers.texts.size() == 2 && answers.texts[1].find("1 element type(s)") != std::string::npos,
+        Check(answers.texts.size() == 2 && answers.texts[1].find("element types 1,") != std::string::npos,
               "answered Yes, the summary names the element type added: " +
                   (answers.texts.size() > 1 ? answers.texts[1] : std::string()));
     }
