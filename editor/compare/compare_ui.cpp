@@ -26,12 +26,15 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/messages/popup_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/datasourcetext.h"
 #include "editor/compare/comparepreview.h"
 #include "editor/compare/mergepages_ui.h"
 #include "quendle/base/datetime.h"
+#include "quendle/text/format.h"
+#include "quendle/text/utf.h"
 #include "editor/shell/comparehook_ui.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
@@ -171,7 +174,7 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
         button->SetName(wxString(b.name));
         m_ControlMap.Add(b.name, button);
         m_mapTooltips[b.name] = b.tooltip;
-        button->Bind(wxEVT_BUTTON, &CDlgCompare::OnNotAvailable, this);
+        button->Bind(wxEVT_BUTTON, &CDlgCompare::OnCompareMergeDTDCommand, this);
         dtdSizer->Add(button, 0, wxALL, 4);
     }
     dtdPage->SetSizer(dtdSizer);
@@ -729,6 +732,85 @@ void CDlgCompare::OnNotAvailable(wxCommandEvent& event)
     const wxString text = wxString::Format("%s: not available in this version.", what);
     moLog(L"CMP: %ls", text.wc_str());
     zMessageBox(text, T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+}
+
+// ---------------------------------------------------------------- structure definitions and users
+
+void CDlgCompare::OnCompareMergeDTDCommand(wxCommandEvent& event)
+{
+    moLog("CDlgCompare::OnCompareMergeDTDCommand");
+    std::wstring name;
+    for (const auto& [controlName, control] : m_ControlMap.GetAll())
+        if (control && control->GetId() == event.GetId())
+            name = controlName;
+    if (name == L"comparedtd") {
+        zcDocument* current = m_Engine.GetCurrent();
+        zcDocument* other = m_Engine.GetOther();
+        if (!current || !other) {
+            ShowMessage(L"Need two documents", false);
+            return;
+        }
+        const std::string page = m_MergeDTD.DoCompareDTD(current, other);
+        zShowPopupHTML(nullptr, "DTD compare results", moFromUTF8(page.c_str()));
+    } else if (name == L"mergedtd") {
+        MergeStructure();
+    } else if (name == L"mergeusers") {
+        MergeAccounts();
+    }
+}
+
+void CDlgCompare::MergeStructure()
+{
+    zcDocument* current = m_Engine.GetCurrent();
+    zcDocument* other = m_Engine.GetOther();
+    zsMergeLock lock;
+    const std::wstring refusal = zMergeDTDRefusal(current, other, zApp()->GetCurrentIO(), lock);
+    if (!refusal.empty()) {
+        ShowMessage(refusal, false);
+        return;
+    }
+    if (!zNoUserInteraction() &&
+        zMessageBox("NB: Make sure you have a backup of your data before proceeding. Are you sure you wish to proceed?",
+                    T("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES) {
+        lock.Release(current);
+        return;
+    }
+    zsMergeDTDSummary summary;
+    {
+        wxBusyCursor busy;
+        m_MergeDTD.DoMergeDTD(current, other, summary);
+    }
+    std::wstring text = zMergeDTDSummaryText(summary);
+    if (!lock.Release(current))
+        text += L"\nThe dictionary stays locked until it is saved: the changed structure is saved under the lock "
+                L"(Dictionary > Lock gives it back afterwards).\n";
+    ShowMessage(text, !summary.sStopped.empty());
+}
+
+void CDlgCompare::MergeAccounts()
+{
+    zcDocument* current = m_Engine.GetCurrent();
+    zcDocument* other = m_Engine.GetOther();
+    zsMergeLock lock;
+    const std::wstring refusal = zMergeUsersRefusal(current, other, zApp()->GetCurrentIO(), lock);
+    if (!refusal.empty()) {
+        ShowMessage(refusal, false);
+        return;
+    }
+    const zsUserMergePlan plan = zPlanUserMerge(current, other);
+    if (plan.Empty()) {
+        lock.Release(current);
+        ShowMessage(L"The accounts of the other dictionary are already here: nothing to merge.", false);
+        return;
+    }
+    if (!zNoUserInteraction() && zMessageBox(wxString(zUserMergeQuestion(plan)), T("MESSAGETITLE_CONFIRM"),
+                                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
+        lock.Release(current);
+        return;
+    }
+    const int changed = zMergeUsers(current, other);
+    lock.Release(current);
+    ShowMessage(zStrFormat(L"User accounts merged: %d added or changed.", changed), false);
 }
 
 // ---------------------------------------------------------------- merge actions

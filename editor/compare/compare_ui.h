@@ -15,7 +15,9 @@
 // - Add, Replace, Merge, Delete and Tag work on the selected (Tag: the listed) rows through the
 //   window-free zcMergeActions and the section window of the compared section; the batch-merge
 //   and merge-restrictions pages steer the batch and Merge.
-// - The structure-definition commands tell the user they are not available in this version.
+// - The structure-definition page's three buttons (told apart by control name): the report in the
+//   popup, the structure merge (checks, then a question with No the default, then a summary) and
+//   the user merge (checks, then a question listing the accounts), all window-free in zcMergeDTD.
 // GUI thread only; exists only in the editor.
 #include <wx/dialog.h>
 #include <wx/listbase.h>
@@ -31,6 +33,7 @@
 #include "editor/compare/comparelist.h"
 #include "editor/compare/comparesettings.h"
 #include "editor/compare/mergeactions.h"
+#include "editor/compare/mergedtd.h"
 
 class CHtmlProvider;
 class CCompareListCtrl;
@@ -121,6 +124,9 @@ private:
     void OnListLang(wxListEvent& event);
     void OnApply(wxCommandEvent& event);
     void OnNotAvailable(wxCommandEvent& event);
+    void OnCompareMergeDTDCommand(wxCommandEvent& event);
+    void MergeStructure();
+    void MergeAccounts();
     void OnAdd();
     void OnReplace();
     void OnMerge();
@@ -160,6 +166,7 @@ private:
     zcCompareSettings m_Settings;
     zcCompareList m_List;
     zcMergeActions m_Actions{m_Engine, *this};
+    zcMergeDTD m_MergeDTD;
     CBatchMerge* m_pBatch = nullptr;
     CRestrict* m_pRestrict = nullptr;
     bool m_bReleased = false;

@@ -82,8 +82,24 @@ zcStyle* zcStyles::AddStyle(zcStyle* style)
             return style;
         }
     }
-    m_apStyles.push_back(std::move(owned));
-    Reindex();
+    owned.release();
+    return AddNewStyle(style);
+}
+
+zcStyle* zcStyles::AddNewStyle(zcStyle* style)
+{
+    if (!style)
+        return nullptr;
+    m_apStyles.emplace_back(style);
+    // Appending frees nothing the index points to: the new style is indexed alone (a key held by
+    // an earlier style stays with it, as a rebuild would keep it).
+    if (style->GetType() == STYLE_ELEMENT) {
+        auto* e = static_cast<zcStyleElement*>(style);
+        m_mapElem.emplace(e->pElement, e);
+    } else {
+        auto* a = static_cast<zcStyleAttribute*>(style);
+        m_mapAttr.emplace(std::make_pair(a->pElement, a->pAttribute), a);
+    }
     return style;
 }
 

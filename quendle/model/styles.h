@@ -36,6 +36,9 @@ public:
     // Takes ownership. A style for an element (or element and attribute) that already has one
     // replaces it in place. Returns the stored style (null when given null).
     zcStyle* AddStyle(zcStyle* style);
+    // Takes ownership of a style for an element (or element and attribute) type the set cannot
+    // have a style for yet, such as a type just made: appended without the search AddStyle does.
+    zcStyle* AddNewStyle(zcStyle* style);
 
     // Lookups; null when the set has no such style. Lookups by name compare the element's
     // and attribute's names exactly.

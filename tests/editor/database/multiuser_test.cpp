@@ -19,6 +19,10 @@
 #include "editor/database/odbc.h"
 #include "Shared/editing/editgate.h"
 #include "editor/compare/mergeactions.h"
+#include "editor/compare/mergedtd.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/xml/nativexml.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/lua/luastate.h"
@@ -1205,4 +1209,112 @@ TEST_P(MultiUserTest, ReplaceFromTheCompareIsRefusedForAnEntryAnotherEditorHolds
     zcText* replaced = FirstText(third->Entry(ids[1]));
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->GetText(), L"taken from the other dictionary");
+}
+
+namespace {
+/// Blocks until one byte comes through the pipe (false when the other end closed).
+bool ReadByte(int fd)
+{
+    char c = 0;
+    return read(fd, &c, 1) == 1;
+}
+} // namespace
+
+// The compare window's structure and user merges on a shared database: while another program
+// holds the document lock both are refused with the message and nothing changes; once the lock is
+// free the structure merge runs, takes the lock and gives it back.
+TEST_P(MultiUserTest, StructureAndUserMergesWaitForTheDocumentLockAndGiveItBack)
+{
+    auto admin = Admin();
+    const uint32_t adminID = admin->UserID();
+    int locked[2], release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other program: logs on, takes the document lock, holds it until told.
+        close(locked[0]);
+        close(release[1]);
+        int rc = 1;
+        {
+            auto holder = Open(L"editor2", L"pw");
+            // As a maintainer does: the administrator's session is logged off first.
+            holder->odbc.SetUserLoggedInState(adminID, 0);
+            if (holder->odbc.RequestDocLock()) {
+                rc = 0;
+                if (write(locked[1], "1", 1) != 1)
+                    rc = 2;
+                ReadByte(release[0]);
+                holder->odbc.RequestDocUnlock();
+            }
+            holder->odbc.SetUserLoggedInState(holder->UserID(), 0);
+        }
+        _exit(rc);
+    }
+    close(locked[1]);
+    close(release[0]);
+    ASSERT_TRUE(ReadByte(locked[0])) << "the other program took the document lock";
+
+    admin->odbc.SetDatasourceType(zStringToGUID(ODBC_GUID_TEXT));
+    zIORegistriesInit();
+    const bool registered = g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, L"odbc", L"Database",
+                                                      [] { return static_cast<zcIO*>(new zcODBC); });
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    ASSERT_TRUE(zIsNetworkIO(&admin->odbc));
+    std::filesystem::create_directories(m_Dir.path / "other");
+    std::unique_ptr<zcDocument> other = LoadSample(m_Dir.path / "other");
+    ASSERT_TRUE(other);
+    ASSERT_NE(AddElement(other.get(), L"Note", NODE_NODE, int(other->GetDTD()->GetNextTypeID()), ELEMENTFLAG_PCDATA,
+                         true),
+              nullptr);
+    other->GetUserManager()->SetHashIterations(1000);
+    ASSERT_TRUE(other->GetUserManager()->AddUser(L"newcomer", L"pw", L"New", L""));
+    const std::string structureBefore = zWriteStructureXML(&admin->doc);
+    const unsigned accounts = admin->doc.GetUserManager()->GetNumUsers();
+
+    zsMergeLock lock;
+    std::wstring refusal = zMergeDTDRefusal(&admin->doc, other.get(), &admin->odbc, lock);
+    EXPECT_NE(refusal.find(L"locked by another user"), std::wstring::npos) << refusal;
+    EXPECT_FALSE(lock.bTook);
+    refusal = zMergeUsersRefusal(&admin->doc, other.get(), &admin->odbc, lock);
+    EXPECT_NE(refusal.find(L"locked by another user"), std::wstring::npos) << refusal;
+    EXPECT_EQ(zWriteStructureXML(&admin->doc), structureBefore);
+    EXPECT_EQ(admin->doc.GetUserManager()->GetNumUsers(), accounts);
+    EXPECT_FALSE(admin->doc.IsDirty());
+
+    // The other program lets go and ends.
+    ASSERT_EQ(write(release[1], "1", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(locked[0]);
+    close(release[1]);
+
+    refusal = zMergeDTDRefusal(&admin->doc, other.get(), &admin->odbc, lock);
+    EXPECT_TRUE(refusal.empty()) << refusal;
+    EXPECT_TRUE(lock.bTook);
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), std::to_string(admin->UserID()));
+    zsMergeDTDSummary summary;
+    EXPECT_TRUE(zcMergeDTD().DoMergeDTD(&admin->doc, other.get(), summary));
+    EXPECT_NE(admin->doc.GetDTD()->FindElementByName(L"Note"), nullptr);
+    EXPECT_TRUE(admin->doc.IsDirty());
+    // The changed structure is saved under the lock: the lock stays until then.
+    EXPECT_FALSE(lock.Release(&admin->doc));
+    EXPECT_TRUE(lock.bTook);
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), std::to_string(adminID));
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_TRUE(lock.Release(&admin->doc));
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0") << "the merge gave the lock back";
+    EXPECT_FALSE(admin->odbc.CheckDocLock());
+    // Read again by another editor, the saved structure has the merged type.
+    auto reader = Open(L"editor1", L"pw");
+    EXPECT_NE(reader->doc.GetDTD()->FindElementByName(L"Note"), nullptr);
+
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+    if (registered)
+        g_pIORegistry->Unregister(zStringToGUID(ODBC_GUID_TEXT));
 }

@@ -50,6 +50,7 @@
 #include "../messages/dialogdriver.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "Shared/messages/popup_ui.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
@@ -57,8 +58,10 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/structure/dtddialog_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
@@ -895,6 +898,361 @@ void RunReportCancel(CFrameWindow* frame)
         g_pDoc->ClearDirty();
 }
 
+/// The other dictionary of the structure run: the sample with an element type "Note" (text, an
+/// attribute "Kind", a permitted child of the sense) and the sense number's data type changed.
+bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest request;
+    request.pDoc = &doc;
+    request.pErrors = &errors;
+    {
+        zcDocumentWriteLock lock(&doc);
+        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
+            return false;
+        zcDTD* dtd = doc.GetDTD();
+        zcElement* note = AddElement(&doc, L"Note", NODE_NODE, int(dtd->GetNextTypeID()), ELEMENTFLAG_PCDATA, true);
+        zcElement* sense = dtd->FindElementByName(L"Sense");
+        zcAttribute* number = sense ? sense->FindAttributeByName(L"Number") : nullptr;
+        if (!note || !number ||
+            !AddElementAttribute(&doc, note, L"Kind", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, int(dtd->GetNextTypeID()), 0))
+            return false;
+        sense->AddChildElement(note, CHILD_ZEROORMORE, 0);
+        for (unsigned k = 0; k < doc.GetNumStyleSets(); ++k)
+            doc.GetStyleSet(k)->GetOrder()->AddElementOrderChild(sense, note, true);
+        number->SetType(number->GetType() == ATTR_CDATA ? ATTR_NDATA : ATTR_CDATA);
+    }
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    const bool ok = file.SaveAs(target.wstring()) >= 0;
+    file.DetachDoc();
+    doc.DeleteDoc();
+    return ok;
+}
+
+std::string NativeExport(zcDocument* doc)
+{
+    std::string out;
+    return doc && zWriteNativeXML(doc, out) ? out : std::string("<no export>");
+}
+
+/// The structure-definition page (ZD_COMPARE_RUN=dtd): the report in the popup, the structure
+/// merge answered No (nothing changes) and Yes, File > Save and the saved file opened again;
+/// dtd.sh parses the page with html5lib and the export with xmllint.
+void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile)
+{
+    dlg->GetNotebook()->SetSelection(4);
+    Settle(5);
+    ClickCentre(dlg->FindWindowByName("comparedtd"));
+    std::string page;
+    const bool shown = WaitUntil([&] {
+        if (!g_pPopupHtml)
+            return false;
+        page = Script(g_pPopupHtml, "document.body ? (document.doctype ? '<!DOCTYPE ' + document.doctype.name + "
+                                    "'>' : '') + document.documentElement.outerHTML : ''")
+                   .utf8_string();
+        return page.find("Attribute Styles") != std::string::npos;
+    }, "the structure report in the popup", 4000);
+    if (!Check(shown, "Compare DTDs shows the report in the popup"))
+        return;
+    std::ofstream(Work("dtdcompare.html")) << page;
+    const auto colours = [](const char* label, const char* other) {
+        return Script(g_pPopupHtml, wxString::Format("Array.from(document.querySelectorAll('tr')).filter(r => "
+                                                     "r.cells.length == 3 && r.cells[0].innerText == '%s' && "
+                                                     "r.cells[2].innerText.indexOf('%s') >= 0).map(r => "
+                                                     "r.cells[0].style.color).join(',')",
+                                                     label, other))
+            .utf8_string();
+    };
+    Check(colours("elem", "Note") == "navy", "the element only in the other is a navy elem row: " + colours("elem", "Note"));
+    Check(colours("type", "") == "red", "the changed data type is one red type row: " + colours("type", ""));
+    // The popup stays on top: it goes before the next buttons are clicked.
+    zClosePopup();
+    WaitUntil([] { return g_pPopup == nullptr; }, "the popup closed");
+
+    // Merge DTD answered No: nothing changes.
+    const std::string before = NativeExport(g_pDoc);
+    {
+        zsMergeAnswers answers;
+        answers.no = true;
+        ClickCentre(dlg->FindWindowByName("mergedtd"));
+        SettleUntil([&] { return !answers.texts.empty(); }, 2000);
+        Settle(5);
+        Check(answers.texts.size() == 1 && answers.texts[0].find("backup") != std::string::npos,
+              "Merge DTD asks about a backup first");
+        Check(answers.driver.m_aSeen.size() == 1 && answers.driver.m_aSeen[0].find("*") != std::string::npos &&
+                  answers.driver.m_aSeen[0].find("Yes]") != std::string::npos,
+              "the question has Yes and No: " + (answers.driver.m_aSeen.empty() ? std::string() : answers.driver.m_aSeen[0].utf8_string()));
+    }
+    Check(NativeExport(g_pDoc) == before && !g_pDoc->GetDTD()->FindElementByName(L"Note"),
+          "answered No, the native XML export is byte-identical");
+    // Answered Yes: the merge runs and sums up.
+    {
+        zsMergeAnswers answers;
+        ClickCentre(dlg->FindWindowByName("mergedtd"));
+        SettleUntil([&] { return answers.texts.size() >= 2; }, 4000);
+        Settle(5);
+        Check(answers.texts.size() == 2 && answers.texts[1].find("element types 1,") != std::string::npos,
+              "answered Yes, the summary names the element type added: " +
+                  (answers.texts.size() > 1 ? answers.texts[1] : std::string()));
+    }
+    zcElement* note = g_pDoc->GetDTD()->FindElementByName(L"Note");
+    Check(note && g_pDoc->IsDirty(), "the merged structure has Note and the document is marked changed");
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    {
+        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+        Settle(10);
+    }
+    frame->OpenDocument(currentFile.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved dictionary open", 4000),
+               "the saved dictionary opens again"))
+        return;
+    zcElement* again = g_pDoc->GetDTD()->FindElementByName(L"Note");
+    zcElement* sense = g_pDoc->GetDTD()->FindElementByName(L"Sense");
+    Check(again && again->FindAttributeByName(L"Kind") && sense && sense->GetChildIndexByID(again->GetID()) >= 0,
+          "reopened, Note has its attribute and is a permitted child of the sense");
+    // Dictionary > Customise DTD: its warning answered, the structure dialog lists the new type.
+    {
+        bool seen = false, listed = false;
+        DialogDriver driver([&](wxDialog* d) {
+            if (auto* structure = dynamic_cast<CDlgDTD*>(d)) {
+                wxListCtrl* elements = structure->GetElementList();
+                for (long i = 0; elements && i < elements->GetItemCount(); ++i)
+                    listed = listed || elements->GetItemText(i) == "Note";
+                seen = true;
+                wxWindow* cancel = structure->FindWindow(wxID_CANCEL);
+                ClickWindow(cancel ? cancel : structure->FindWindow(wxID_OK));
+            } else if (wxWindow* yes = d->FindWindow(wxID_YES)) {
+                ClickWindow(yes);
+            } else if (wxWindow* ok = d->FindWindow(wxID_OK)) {
+                ClickWindow(ok);
+            }
+        });
+        Check(MenuBarCommand(frame, ID_DICT_DTD), "Dictionary > Customise DTD is a command of the menu bar");
+        SettleUntil([&] { return seen && !ModalOfType<wxDialog>(); }, 600);
+        Check(seen && listed, "the structure dialog lists the merged element type Note");
+    }
+    Check(zWriteNativeXMLFile(g_pDoc, Work("merged.xml").wstring()), "merged.xml: the native XML export is written");
+}
+
+void RunStructureCompare(CFrameWindow* frame)
+{
+    const fs::path sample = Env("ZD_COMPARE_SAMPLE");
+    const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+    if (!Check(MakeDictionaryFile(sample, current, Work("current.xml")) && MakeOtherStructure(sample, other),
+               "the sample and its copy with another structure are written as dictionary files"))
+        return;
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the sample open", 4000), "the sample is open"))
+        return;
+    std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare");
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!Check(dlg != nullptr && dlg->GetEngine().GetOther(), "the compare window opened on the two samples"))
+        return;
+    RunStructure(frame, dlg, current);
+}
+
+struct zsAccount
+{
+    const wchar_t* name;
+    const wchar_t* password;
+    const wchar_t* fullname;
+    uint32_t id;
+    bool manager;  // privilege 200 (the accounts)
+};
+
+/// The sample as a user-managed dictionary file with the given accounts; with `stamp` the first
+/// entry's creator stamp holds the ID of the second account. `needLogon`: no opening without one.
+bool MakeUsersFile(const fs::path& xml, const fs::path& target, std::initializer_list<zsAccount> accounts,
+                   bool needLogon, bool stamp)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest request;
+    request.pDoc = &doc;
+    request.pErrors = &errors;
+    {
+        zcDocumentWriteLock lock(&doc);
+        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
+            return false;
+        zcUserManager* users = doc.GetUserManager();
+        users->SetHashIterations(1000);
+        for (const zsAccount& a : accounts) {
+            users->SetNextUserID(a.id);
+            zcUser* u = users->AddUser(a.name, a.password, a.fullname, L"");
+            if (!u || u->GetID() != a.id)
+                return false;
+            if (!a.manager)
+                u->RemovePrivilege(PRIVILEGE_ADMIN);
+        }
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(!needLogon);
+        if (stamp) {
+            zcElement* lemma = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+            zcAttribute* creator = zCreateAttribute(&doc, lemma, L"CreatedBy", ATTRDEF_USERCREATED, ATTR_NDATA);
+            zcEntry* first = doc.GetDictionary()->GetLanguage(0)->GetEntry(0);
+            if (!creator || !first)
+                return false;
+            first->SetAttributeI(creator, int(accounts.begin()[1].id));
+            if (first->GetAttributeI(creator) != int(accounts.begin()[1].id))
+                return false;
+        }
+    }
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    const bool ok = file.SaveAs(target.wstring()) >= 0;
+    file.DetachDoc();
+    doc.DeleteDoc();
+    return ok;
+}
+
+/// Opens `path` through the real logon dialog, answered with `name` and `password`; true when
+/// the dictionary opened with that account logged on.
+bool OpenWithLogon(CFrameWindow* frame, const fs::path& path, const std::string& name, const std::string& password)
+{
+    CStepDriver driver({On<CDlgLogon>([&](CDlgLogon* d) {
+        TypeOver(d->m_pUserNameCtrl, name);
+        TypeOver(d->m_pPasswordCtrl, password);
+        ClickCentreNoWait(d->FindWindow(wxID_OK));
+        return true;
+    })});
+    zApp()->SetNoUserInteraction(false);  // the logon is asked for real
+    frame->OpenDocument(path.wstring(), false, false);
+    const bool open = WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the dictionary open", 4000);
+    const zcUser* user = open ? g_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
+    return driver.Finished() && user && zToUTF8(user->GetName()) == name;
+}
+
+/// File > Compare with `other`, its logon answered as `name`; the window on its structure page.
+CDlgCompare* CompareWith(CFrameWindow* frame, const fs::path& other, const std::string& name,
+                         const std::string& password)
+{
+    CStepDriver driver({On<CDlgLogon>([&](CDlgLogon* d) {
+        TypeOver(d->m_pUserNameCtrl, name);
+        TypeOver(d->m_pPasswordCtrl, password);
+        ClickCentreNoWait(d->FindWindow(wxID_OK));
+        return true;
+    })});
+    std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
+    fs::rename(Work("answer.new"), Work("answer"));
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!dlg || !dlg->GetEngine().GetOther())
+        return nullptr;
+    dlg->GetNotebook()->SetSelection(4);
+    Settle(5);
+    return dlg;
+}
+
+void CloseDocument(CFrameWindow* frame)
+{
+    if (CDlgCompare* dlg = CompareWindow()) {
+        dlg->Close();
+        WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    }
+    DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+    MenuBarCommand(frame, ID_FILE_CLOSE);
+    WaitUntil([] { return g_pDoc == nullptr; }, "the dictionary closed", 2000);
+}
+
+/// The user merge (ZD_COMPARE_RUN=users): refused for an account without the accounts right;
+/// for the administrator the question lists the changes; saved and opened again, the account in
+/// both files logs on with the other file's password and keeps its ID (its entry's stamp still
+/// names it), and the new account logs on with its own password.
+void RunUsers(CFrameWindow* frame)
+{
+    const fs::path sample = Env("ZD_COMPARE_SAMPLE");
+    const fs::path current = Work("users.zddict"), other = Work("users-other.zddict");
+    if (!Check(MakeUsersFile(sample, current,
+                             {{L"admin", L"adminpw", L"Administrator", 1, true}, {L"ann", L"annold", L"Ann", 2, false}},
+                             true, true) &&
+                   MakeUsersFile(sample, other,
+                                 {{L"bob", L"bobpw", L"Bob", 5, true}, {L"ann", L"annnew", L"Ann B.", 6, true}}, false,
+                                 false),
+               "the two user-managed dictionaries are written"))
+        return;
+    if (!Check(OpenWithLogon(frame, current, "ann", "annold"), "the dictionary opens with ann logged on"))
+        return;
+    CDlgCompare* dlg = CompareWith(frame, other, "bob", "bobpw");
+    if (!Check(dlg != nullptr, "the compare window opens on the other dictionary (logged on there as bob)"))
+        return;
+    {
+        zsMergeAnswers answers;
+        ClickCentre(dlg->FindWindowByName("mergeusers"));
+        SettleUntil([&] { return !answers.texts.empty(); }, 2000);
+        Settle(5);
+        Check(answers.texts.size() == 1 && answers.texts[0].find("privilege") != std::string::npos,
+              "without the accounts right Merge users is refused: " +
+                  (answers.texts.empty() ? std::string() : answers.texts[0]));
+    }
+    zcUserManager* users = g_pDoc->GetUserManager();
+    Check(users->GetNumUsers() == 2 && !users->FindUserByName(L"bob") &&
+              users->FindUserByName(L"ann")->GetFullname() == L"Ann" && !g_pDoc->IsDirty(),
+          "and nothing changed");
+    CloseDocument(frame);
+
+    if (!Check(OpenWithLogon(frame, current, "admin", "adminpw"), "the dictionary opens with admin logged on"))
+        return;
+    dlg = CompareWith(frame, other, "bob", "bobpw");
+    if (!Check(dlg != nullptr, "the compare window opens again"))
+        return;
+    {
+        zsMergeAnswers answers;
+        ClickCentre(dlg->FindWindowByName("mergeusers"));
+        SettleUntil([&] { return answers.texts.size() >= 2; }, 4000);
+        Settle(5);
+        const std::string question = answers.texts.empty() ? std::string() : answers.texts[0];
+        Check(question.find("Accounts to add") != std::string::npos && question.find("  bob") != std::string::npos &&
+                  question.find("will be the other dictionary's") != std::string::npos &&
+                  question.find("  ann") != std::string::npos,
+              "the question lists bob to add and ann to change: " + question);
+        Check(answers.texts.size() == 2 && answers.texts[1].find("2 added or changed") != std::string::npos,
+              "answered Yes, the merge says what it did");
+    }
+    users = g_pDoc->GetUserManager();
+    Check(users->GetNumUsers() == 3 && g_pDoc->IsDirty(), "three accounts, the document marked changed");
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    CloseDocument(frame);
+
+    if (!Check(OpenWithLogon(frame, current, "ann", "annnew"), "reopened, ann logs on with the other file's password"))
+        return;
+    users = g_pDoc->GetUserManager();
+    const zcUser* ann = users->FindUserByName(L"ann");
+    zcEntry* first = g_pDoc->GetDictionary()->GetLanguage(0)->GetEntry(0);
+    zcAttribute* creator = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"CreatedBy");
+    const zcUser* stamped = creator && first ? users->FindUserByID(uint32_t(first->GetAttributeI(creator))) : nullptr;
+    Check(ann && ann->GetID() == 2 && ann->GetFullname() == L"Ann B." && stamped == ann,
+          "ann keeps ID 2 and her entry's creator stamp still names her: ID " +
+              std::to_string(ann ? ann->GetID() : 0) + ", stamp " +
+              std::to_string(creator && first ? first->GetAttributeI(creator) : -1) + ", " +
+              (ann ? zToUTF8(ann->GetFullname()) : std::string()));
+    Check(ann && !ann->HasPrivilege(PRIVILEGE_ADMIN), "and keeps her privileges (no accounts right)");
+    CloseDocument(frame);
+    if (!Check(OpenWithLogon(frame, current, "bob", "bobpw"), "the new account bob logs on with its password"))
+        return;
+    const zcUser* bob = g_pDoc->GetUserManager()->FindUserByName(L"bob");
+    Check(bob && bob->GetID() == 5 && !bob->HasPrivilege(PRIVILEGE_ADMIN),
+          "bob has the other file's free ID 5 and no privileges");
+    CloseDocument(frame);
+    Check(true, "the user merge run ended");
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -905,6 +1263,14 @@ class CCompareScenarioApp : public CScenarioApp
         }
         if (Env("ZD_COMPARE_RUN") == "cancel") {
             RunCancel(frame);
+            return;
+        }
+        if (Env("ZD_COMPARE_RUN") == "users") {
+            RunUsers(frame);
+            return;
+        }
+        if (Env("ZD_COMPARE_RUN") == "dtd") {
+            RunStructureCompare(frame);
             return;
         }
         const bool first = Env("ZD_COMPARE_RUN") != "restart";

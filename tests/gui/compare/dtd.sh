@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The structure-definition page of the compare window (compare_scenario.cpp, run "dtd"): the
+# sample compared with a copy that has one more element type and another data type, the report's
+# page parsed by html5lib, the structure merge answered No and Yes, File > Save, the saved file
+# opened again and its native XML export accepted by xmllint; then (run "users") the user merge,
+# refused without the accounts right, run by the administrator, saved and logged on to again.
+# usage: dtd.sh <zd_compare_scenario> <sample.xml> <folder of the compare scripts>
+check=compare-dtd
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+prog=$1 sample=$2 scripts=$3
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" -c "import html5lib" 2>/dev/null || fail "python3-html5lib is not installed (scripts/install-deps)"
+work=$tmp/work
+mkdir -p "$work"
+export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
+export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts ZD_COMPARE_SAMPLE=$sample
+
+ZD_COMPARE_RUN=dtd timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out" "$rc" "merged.xml: the native XML export is written" "dtd"
+"$py" - "$work/dtdcompare.html" <<'PY' || fail "html5lib does not accept the structure report"
+import sys, html5lib
+page = open(sys.argv[1], "rb").read()
+try:
+    html5lib.HTMLParser(strict=True).parse(page)
+except Exception as e:
+    sys.exit("%s near: %r" % (e, page[:300]))
+PY
+xmllint --noout "$work/merged.xml" || fail "xmllint does not accept the merged dictionary's export"
+grep -q 'Note' "$work/merged.xml" || fail "the export has no Note type"
+ZD_COMPARE_RUN=users timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out2" "$rc" "the user merge run ended" "users"
+echo "PASS: the report parses, the merged dictionary's export is well-formed and has the new type"
+exit 0
