@@ -1,5 +1,6 @@
 #include "editor/tools/textrepair.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -244,7 +245,12 @@ bool zXMLRegexReplaceNode(zcDocument* doc, zcNode* node, const std::vector<zsReg
     if (!doc || !node || !node->GetElement())
         return true;
     const std::wstring before = node->GenerateXMLChildren(false, true);
-    const std::wstring after = zApplyRegexRules(before, rules, run ? &run->aWarnings : nullptr);
+    std::vector<std::wstring> warnings;
+    const std::wstring after = zApplyRegexRules(before, rules, &warnings);
+    // Each rule's warning is listed once, however many entries it stopped in.
+    for (std::wstring& warning : warnings)
+        if (run && std::find(run->aWarnings.begin(), run->aWarnings.end(), warning) == run->aWarnings.end())
+            run->aWarnings.push_back(std::move(warning));
     if (after == before)
         return true;
     // The result is read aside first: nothing goes before its replacement is known to be sound.

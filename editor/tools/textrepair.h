@@ -56,7 +56,7 @@ struct zsTextRepairRun
     bool bCancelled = false;
     /// Entries whose rule result was not well-formed XML (left as they were): headword and why.
     std::vector<std::wstring> aNotWellFormed;
-    /// Rules stopped at the replacement limit: "Possible infinite replacement broken (p=>r)".
+    /// Rules stopped at the replacement limit, each once: "Possible infinite replacement broken (p=>r)".
     std::vector<std::wstring> aWarnings;
     /// Text nodes that hold "<" but did not parse as XML (kept as text): headword and the text.
     std::vector<std::wstring> aUnparsed;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The import-side tools through the Tools menu (importrepair_scenario.cpp): the files they read
+# are written here by Python, and their file dialogs answered by typing the paths.
+# usage: importrepair.sh <scenario program> <sample.zddict> <screenshot folder>
+check=importrepair
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
+prog=$1 sample=$2 shots=$3
+preseed_attended fonts
+work=$tmp/work
+mkdir -p "$work/batch" "$shots"
+cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
+python3 - "$work" <<'PY' || fail "the input files could not be written"
+import json, sys
+work = sys.argv[1]
+def entry(lemma, *tes):
+    return {"element": "Lemma", "attributes": {"LemmaSign": lemma},
+            "children": [{"element": "Sense", "children": [
+                {"element": "TE", "children": [{"text": t}]} for t in tes]}]}
+# Two entries, escaped as \u (ensure_ascii), a character beyond the Basic Multilingual Plane.
+with open(work + "/python.json", "w") as f:
+    json.dump([entry("\u03bb\u03cc\u03b3\u03bf\u03c2", "\u6f22\u5b57 \U0001d11e"), entry("zeta", "z")], f)
+for name in ("a.b", "c", "d"):
+    with open(work + "/batch/" + name + ".json", "w", encoding="utf-8") as f:
+        json.dump(entry("batch-" + name, name), f, ensure_ascii=False)
+# Toolbox standard format: a header line, four records, a continuation line.
+with open(work + "/lexicon.sf", "w", encoding="utf-8") as f:
+    f.write("\\_sh v3.0  400  Toolbox\n\n")
+    for i, (word, gloss) in enumerate([("x\u0331aat", "fish"), ("yaakw", "canoe"), ("k\u00e1a", "man"), ("\u0142", "no")]):
+        f.write("\\ge %s\n\\ps n\n\\de %s\n" % (word, gloss))
+        if i == 1:
+            f.write("  a second line\n")
+        f.write("\n")
+PY
+ZD_IMPORT_WORK="$work" ZD_IMPORT_SHOTS="$shots" \
+  timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out" "$rc" "import-side tools ran through the Tools menu" "import-side tools"
+[ "$answered" -eq 4 ] || fail "$answered file dialogs answered, expected 4"
+for shot in tagged-shared.png batch-sections.png regex-preview.png; do
+  [ -s "$shots/$shot" ] || fail "no screenshot $shot"
+done
+echo "import-side tools: regex rules, hex references, shared headwords, JSON single and batch, Toolbox analysis"
