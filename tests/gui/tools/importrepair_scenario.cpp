@@ -28,6 +28,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -201,7 +202,7 @@ class ImportRepairApp : public CScenarioApp
               "the selected entry's preview shows the change");
         Check(shown->HasChanged() && doc->IsDirty(), "the changed entries are marked for saving");
         if (!kShots.empty())
-            ShotOfWindow(frame, wxString::FromUTF8(kShots), "regex-preview.png");
+            ShotOfDisplay(frame, wxString::FromUTF8(kShots), "regex-preview.png");
 
         // Hex references: No leaves them, Yes decodes them.
         std::vector<zcNode*> teNodes;
@@ -236,7 +237,7 @@ class ImportRepairApp : public CScenarioApp
         Check(Section(0) && !Section(0)->IsTagged(first->GetEntry(0)), "other entries are not tagged");
         Settle(30);
         if (!kShots.empty())
-            ShotOfWindow(frame, wxString::FromUTF8(kShots), "tagged-shared.png");
+            ShotOfDisplay(frame, wxString::FromUTF8(kShots), "tagged-shared.png");
 
         // One JSON file (written by Python) into the first section.
         const int before = first->GetNumEntries();
@@ -257,7 +258,7 @@ class ImportRepairApp : public CScenarioApp
         hook.m_aMessages.clear();
         hook.m_nFileDialogs = 0;
         RunTool(frame, "Import JSON BATCH each file into new section [beta]",
-                kWork + "/batch/\n\n\nclick ctrl+a Return\n");
+                kWork + "/batch/\nPlease select one or more files\n\nclick ctrl+a Return\n");
         SettleUntil([&] { return !hook.m_aMessages.empty(); });
         Check(hook.m_nFileDialogs >= 1, "the file chooser was shown");
         Check(dict->GetNumSections() == 4, "two sections were added: " + std::to_string(dict->GetNumSections()));
@@ -269,9 +270,14 @@ class ImportRepairApp : public CScenarioApp
         Check(second->GetNumEntries() == secondBefore + 1, "the selected second section took the first file");
         SettleUntil([&] { return Section(3) != nullptr; });
         Check(Section(2) && Section(3), "the new sections have their windows");
-        Check(frame->GetTabs() == nullptr || frame->GetTabTitle(3).find(L"4.") == 0, "their tabs are titled");
+        SettleUntil([&] { return frame->GetTabs() && frame->GetTabs()->GetLabels().size() == 4; });
+        const std::vector<std::wstring> tabs = frame->GetTabs() ? frame->GetTabs()->GetLabels() : std::vector<std::wstring>();
+        Check(tabs.size() == 4 && tabs[2].find(L"3. ") == 0 && tabs[3].find(L"4. ") == 0,
+              "the tab strip shows four sections: " + std::to_string(tabs.size()));
+        frame->SetSize(1200, 800);
+        Settle(30);
         if (!kShots.empty())
-            ShotOfWindow(frame, wxString::FromUTF8(kShots), "batch-sections.png");
+            ShotOfDisplay(frame, wxString::FromUTF8(kShots), "batch-sections.png");
 
         // The Toolbox analysis: the closing box and the statistics in the log.
         hook.m_aMessages.clear();
