@@ -82,7 +82,6 @@ type_into_chooser() {
       else
         xdotool key "$k"
       fi
-      [ -n "${ZD_CHOOSER_SHOTS:-}" ] && import -window root "$ZD_CHOOSER_SHOTS/chooser-$k.png" 2>/dev/null
     done
   } 2>/dev/null
 }

@@ -35,7 +35,26 @@ with open(work + "/lexicon.sf", "w", encoding="utf-8") as f:
 PY
 ZD_IMPORT_WORK="$work" ZD_IMPORT_SHOTS="$shots" \
   timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
-answer_file_dialogs "$work" "$!"
+pid=$!
+# Once the scenario says it copied an entry: the clipboard read as another program reads it,
+# parsed by jq (the scenario waits for clip.done, serving the clipboard meanwhile).
+(
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -f "$work/copied" ]; then
+      rm -f "$work/copied"
+      timeout 20 xclip -o -selection clipboard >"$work/clip.json" 2>/dev/null
+      if jq -e -r '.attributes.LemmaSign' "$work/clip.json" >"$work/clip.lemma" 2>/dev/null &&
+        jq -e '.element and (.children | type == "array")' "$work/clip.json" >/dev/null 2>&1; then
+        echo parsed >"$work/clip.done"
+      else
+        echo "not parsed" >"$work/clip.done"
+      fi
+    fi
+    # sound sleep: a poll's pause while the scenario runs, bounded by its lifetime
+    sleep 0.2
+  done
+) &
+answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out" "$rc" "import-side tools ran through the Tools menu" "import-side tools"
 [ "$answered" -eq 4 ] || fail "$answered file dialogs answered, expected 4"
 for shot in tagged-shared.png batch-sections.png regex-preview.png; do

@@ -8,6 +8,8 @@
 // - "Import JSON [beta]" of a file written by Python;
 // - "Import JSON BATCH ..." with three files chosen at once and the second section selected:
 //   section 2 filled, two new sections named after their files, their tabs shown (screenshot);
+// - "Copy entry as JSON (structured)": the clipboard read by xclip and parsed by jq, read back
+//   into a section as the same native XML apart from IDs;
 // - "Toolbox import [Tlingit]": the closing box and the statistics in the log.
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -28,6 +30,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/tools/jsontools.h"
 #include "Shared/tabs/tabs_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
@@ -278,6 +281,32 @@ class ImportRepairApp : public CScenarioApp
         Settle(30);
         if (!kShots.empty())
             ShotOfDisplay(frame, wxString::FromUTF8(kShots), "batch-sections.png");
+
+        // The selected entry copied as JSON: read back from outside (xclip, parsed by jq in
+        // importrepair.sh), and the text read back into a section gives the same native XML
+        // apart from node IDs.
+        CSectionWindowController::SectionWindowFirst();
+        SettleUntil([&] { return frame->GetSelectedSectionWindow() == Section(0); });
+        zcEntry* copied = Section(0) ? Section(0)->GetSelectedEntry() : nullptr;
+        Check(copied != nullptr, "an entry is selected for the copy");
+        RunTool(frame, "Copy entry as JSON (structured)");
+        std::ofstream(kWork + "/copied") << "1";
+        const bool parsed = WaitUntil([&] { return !ReadAll(kWork + "/clip.done").empty(); }, "the clipboard read by xclip");
+        const std::string clip = ReadAll(kWork + "/clip.json");
+        Check(parsed && ReadAll(kWork + "/clip.done").find("parsed") == 0, "jq parsed the clipboard's JSON");
+        Check(copied && ReadAll(kWork + "/clip.lemma") == zToUTF8(copied->GetLemmaSignL()) + "\n",
+              "its headword is the entry's");
+        zcLanguage* target = dict->GetLanguage(3);
+        const int targetBefore = target->GetNumEntries();
+        const zsJSONImport back = zImportEntryJSON(doc, target, clip);
+        Check(back.bOK && target->GetNumEntries() == targetBefore + 1, "the copied JSON reads back as one entry");
+        zcEntry* again = nullptr;
+        for (zcEntry* e : Entries(target))
+            if (e->GetLemmaSignL() == (copied ? copied->GetLemmaSignL() : L""))
+                again = e;
+        Check(again && copied && again->GenerateXML(true, false, true) == copied->GenerateXML(true, false, true) &&
+                  again->GetID() != copied->GetID(),
+              "with the same native XML apart from its IDs");
 
         // The Toolbox analysis: the closing box and the statistics in the log.
         hook.m_aMessages.clear();
