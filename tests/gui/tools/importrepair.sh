@@ -21,6 +21,15 @@ def entry(lemma, *tes):
 # Two entries, escaped as \u (ensure_ascii), a character beyond the Basic Multilingual Plane.
 with open(work + "/python.json", "w") as f:
     json.dump([entry("\u03bb\u03cc\u03b3\u03bf\u03c2", "\u6f22\u5b57 \U0001d11e"), entry("zeta", "z")], f)
+# Faulty files: cut in the middle, a byte that is not UTF-8, nodes nested 10,000 deep.
+text = json.dumps([entry("cut%d" % i, "x") for i in range(5)])
+open(work + "/truncated.json", "w").write(text[: len(text) // 2])
+open(work + "/badutf8.json", "wb").write(b'{"element":"Lemma","attributes":{"LemmaSign":"a\xc3\x28"}}')
+deep = {"text": "bottom"}
+for _ in range(10000):
+    deep = {"element": "Sense", "children": [deep]}
+sys.setrecursionlimit(100000)
+open(work + "/deep.json", "w").write(json.dumps({"element": "Lemma", "attributes": {"LemmaSign": "deep"}, "children": [deep]}))
 for name in ("a.b", "c", "d"):
     with open(work + "/batch/" + name + ".json", "w", encoding="utf-8") as f:
         json.dump(entry("batch-" + name, name), f, ensure_ascii=False)
@@ -56,7 +65,7 @@ pid=$!
 ) &
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out" "$rc" "import-side tools ran through the Tools menu" "import-side tools"
-[ "$answered" -eq 4 ] || fail "$answered file dialogs answered, expected 4"
+[ "$answered" -eq 7 ] || fail "$answered file dialogs answered, expected 7"
 for shot in tagged-shared.png batch-sections.png regex-preview.png; do
   [ -s "$shots/$shot" ] || fail "no screenshot $shot"
 done

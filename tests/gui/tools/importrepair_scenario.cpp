@@ -253,6 +253,19 @@ class ImportRepairApp : public CScenarioApp
         Check(!found.empty() && zQuery(found[0], L"Sense/TE") == L"\u6F22\u5B57 \U0001D11E",
               "with their Han text and a character beyond the Basic Multilingual Plane");
 
+        // Faulty files (written by Python): each is refused with the place it failed, and adds
+        // nothing.
+        for (const char* bad : {"truncated.json", "badutf8.json", "deep.json"}) {
+            const int count = first->GetNumEntries();
+            hook.m_aMessages.clear();
+            RunTool(frame, "Import JSON [beta]", kWork + "/" + bad + "\n");
+            SettleUntil([&] { return !hook.m_aMessages.empty(); });
+            Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().StartsWith("Parse error: Offset ") &&
+                      first->GetNumEntries() == count,
+                  std::string(bad) + " is refused and adds nothing: " +
+                      (hook.m_aMessages.empty() ? std::string("(no message)") : U(hook.m_aMessages.back())));
+        }
+
         // Three files at once, the second section selected.
         CSectionWindowController::SectionWindowLast();
         SettleUntil([&] { return frame->GetSelectedSectionWindow() == Section(1); });
