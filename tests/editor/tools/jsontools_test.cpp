@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "editor/server/entryjson.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/text/guid.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/user.h"
 #include "quendle/text/utf.h"
@@ -139,6 +141,24 @@ TEST_F(EntryJSONTest, NoEntryIsAddedWithoutTheRightToAddEntries)
     EXPECT_FALSE(result.bOK);
     EXPECT_EQ(Count(), 0);
     EXPECT_NE(zJSONBatchRefusal(doc.get(), nullptr).find(L"privilege"), std::wstring::npos);
+}
+
+zcIO* NewSharedIO()
+{
+    return new zsLazyIO;
+}
+
+TEST_F(EntryJSONTest, TheBatchIsRefusedForADatabaseOrServerDocument)
+{
+    EXPECT_EQ(zJSONBatchRefusal(doc.get(), nullptr), L"");
+    EXPECT_EQ(zJSONBatchRefusal(doc.get(), &io), L"") << "a file document's driver";
+    const zGUID shared = zStringToGUID(L"{3E2D1C0B-9A8F-4E7D-8C6B-5A4F3E2D1C0B}");
+    zIORegistriesInit();
+    g_pIORegistry->Unregister(shared);
+    ASSERT_TRUE(g_pIORegistry->RegisterIO(shared, IOFLAG_NETWORK, L"shared", L"Shared", NewSharedIO));
+    std::unique_ptr<zcIO> network(g_pIORegistry->AllocateIO(shared));
+    EXPECT_NE(zJSONBatchRefusal(doc.get(), network.get()).find(L"database and server documents"), std::wstring::npos);
+    g_pIORegistry->Unregister(shared);
 }
 
 TEST(JSONBatch, SectionNamesComeFromTheFileNames)
