@@ -8,6 +8,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/numbering.h"
 #include "quendle/text/textfile.h"
 #include "quendle/text/utf.h"
 
@@ -71,6 +72,8 @@ zsJSONImport zImportEntryJSON(zcDocument* doc, zcLanguage* section, const std::s
     for (zcEntry* entry : entries) {
         {
             zcDocumentWriteLock lock(doc);
+            // Automatic numbers (sense numbers) are the document's to give, as for any new entry.
+            zFixAutoNumbering(entry);
             entry->SetChanged(true, true);
             entry->SetNew(true, true);
             if (section->InsertEntry(entry) < 0) {

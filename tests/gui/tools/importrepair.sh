@@ -66,6 +66,15 @@ pid=$!
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out" "$rc" "import-side tools ran through the Tools menu" "import-side tools"
 [ "$answered" -eq 7 ] || fail "$answered file dialogs answered, expected 7"
+ZD_IMPORT_WORK="$work" ZD_IMPORT_REOPEN=1 timeout -k 10 90 "$prog" --nouserinteraction "$work/sample.zddict" \
+  >"$tmp/out2" 2>&1
+checks_ran "$tmp/out2" $? "the reopened file holds what was imported" "reopening run"
+# The Python-written entry, read from the reopened dictionary's native XML by xmllint.
+te=$(xmllint --xpath 'string(//Lemma[@LemmaSign="λόγος"]/Sense/TE)' "$work/reopened.xml") ||
+  fail "xmllint could not read the reopened dictionary's XML"
+[ "$te" = "漢字 𝄞" ] || fail "the imported TE reads \"$te\" in the reopened XML"
+n=$(xmllint --xpath 'count(//Section[@Name="c"]/Lemma)' "$work/reopened.xml")
+[ "$n" = 1 ] || fail "section c holds $n entries in the reopened XML, expected 1"
 for shot in tagged-shared.png batch-sections.png regex-preview.png; do
   [ -s "$shots/$shot" ] || fail "no screenshot $shot"
 done

@@ -10,7 +10,9 @@
 //   section 2 filled, two new sections named after their files, their tabs shown (screenshot);
 // - "Copy entry as JSON (structured)": the clipboard read by xclip and parsed by jq, read back
 //   into a section as the same native XML apart from IDs;
-// - "Toolbox import [Tlingit]": the closing box and the statistics in the log.
+// - "Toolbox import [Tlingit]": the closing box and the statistics in the log;
+// then File > Save, and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
+// names as saved and writes the dictionary's native XML for xmllint.
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -155,6 +157,10 @@ class ImportRepairApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
+        if (std::getenv("ZD_IMPORT_REOPEN")) {
+            Reopen(frame);
+            return;
+        }
         zcDocument* doc = g_pDoc;
         zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
         Check(frame && dict && dict->GetNumSections() == 2 && !kWork.empty(), "the sample is open with two sections");
@@ -332,7 +338,51 @@ class ImportRepairApp : public CScenarioApp
         Check(log.find("logNumEntries : 4") != std::string::npos && log.find("STAT: [ge => 1] => 4") != std::string::npos &&
                   log.find("STATS-INSTANCES: ps => 4") != std::string::npos && log.find("STATS done") != std::string::npos,
               "the log holds the dump and the statistics");
+        // Saved: the reopening run compares the imported entries and the section names.
+        const std::string saved = ImportedState(dict);
+        std::ofstream(kWork + "/state", std::ios::binary) << saved;
+        MenuCommand(frame, ID_FILE_SAVE);
+        SettleUntil([&] { return !doc->IsDirty(); });
+        Check(!doc->IsDirty(), "File > Save leaves the document clean");
         Check(true, "import-side tools ran through the Tools menu");
+    }
+    // The section names and the imported entries' native XML without node IDs.
+    static std::string ImportedState(zcDictionary* dict)
+    {
+        std::string out;
+        for (int s = 0; s < dict->GetNumSections(); ++s) {
+            zcLanguage* section = dict->GetLanguage(s);
+            out += "section " + zToUTF8(section->GetNameL()) + "\n";
+            for (zcEntry* e : Entries(section)) {
+                const std::wstring lemma = e->GetLemmaSignL();
+                if (lemma == L"\u03BB\u03CC\u03B3\u03BF\u03C2" || lemma == L"zeta" || lemma.rfind(L"batch-", 0) == 0)
+                    out += zToUTF8(e->GenerateXML(true, false, true)) + "\n";
+            }
+        }
+        return out;
+    }
+    void Reopen(CFrameWindow* frame)
+    {
+        zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+        Check(frame && dict, "the saved file reopened");
+        if (!dict)
+            return;
+        const std::string want = ReadAll(kWork + "/state"), got = ImportedState(dict);
+        Check(!want.empty() && got == want, "the reopened file holds the imported entries and section names as saved");
+        if (got != want) {
+            std::istringstream a(want), b(got);
+            for (std::string x, y; std::getline(a, x) || std::getline(b, y);) {
+                std::getline(b, y);
+                if (x != y)
+                    std::fprintf(stderr, "INFO: saved   %s\nINFO: reopened %s\n", x.c_str(), y.c_str());
+                x.clear();
+                y.clear();
+            }
+        }
+        // The dictionary in the native XML vocabulary, for xmllint.
+        std::ofstream(kWork + "/reopened.xml", std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << zToUTF8(dict->GenerateXML(true, false, true));
+        Check(true, "the reopened file holds what was imported");
     }
     int ExitStatus(int loopStatus) override
     {
