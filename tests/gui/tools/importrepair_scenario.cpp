@@ -11,6 +11,7 @@
 // - "Copy entry as JSON (structured)": the clipboard read by xclip and parsed by jq, read back
 //   into a section as the same native XML apart from IDs;
 // - "Toolbox import [Tlingit]": the closing box and the statistics in the log;
+// - "[Advanced] Force re-parse of all 'text' nodes" behind the experimental switch;
 // then File > Save, and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
 // names as saved and writes the dictionary's native XML for xmllint.
 #include <wx/filedlg.h>
@@ -33,6 +34,8 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/tools/jsontools.h"
+#include "editor/tools/toolplugins_ui.h"
+#include "Shared/options/options.h"
 #include "Shared/tabs/tabs_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
@@ -338,6 +341,37 @@ class ImportRepairApp : public CScenarioApp
         Check(log.find("logNumEntries : 4") != std::string::npos && log.find("STAT: [ge => 1] => 4") != std::string::npos &&
                   log.find("STATS-INSTANCES: ps => 4") != std::string::npos && log.find("STATS done") != std::string::npos,
               "the log holds the dump and the statistics");
+        // The text re-parse, behind the experimental switch (registered again as a restart
+        // would): a tag left as text becomes an element, "a < b" stays text.
+        zGetOptions()->SetBool(L"/App", L"Experimental", true);
+        zUnregisterBuiltInTools();
+        zRegisterBuiltInTools();
+        frame->UpdateToolsPluginsMenu();
+        zcEntry* tagged = first->GetEntry(3);
+        std::vector<zcNode*> tagTEs;
+        tagged->FindDescendantsOfElementType(ELEMID_TE, tagTEs);
+        Check(tagTEs.size() >= 2, "the fourth entry has two TEs");
+        if (tagTEs.size() >= 2) {
+            auto* withTag = dynamic_cast<zcText*>(tagTEs[0]->GetChild(0));
+            auto* literal = dynamic_cast<zcText*>(tagTEs[1]->GetChild(0));
+            if (withTag && literal) {
+                withTag->SetText(L"see <TE>inner</TE>");
+                literal->SetText(L"a < b");
+            }
+            hook.m_aMessages.clear();
+            hook.m_nAnswer = wxID_YES;
+            RunTool(frame, "[Advanced] Force re-parse of all 'text' nodes");
+            SettleUntil([&] { return hook.m_aMessages.size() >= 2; });
+            Check(tagTEs[0]->GetNumChildren() == 2 && tagTEs[0]->GetChild(1)->GetElementTypeID() == ELEMID_TE &&
+                      zQuery(tagTEs[0]->GetChild(1), L"/") == L"inner",
+                  "the tag left as text became an element");
+            Check(tagTEs[1]->GetNumChildren() == 1 && literal && literal->GetText() == L"a < b",
+                  "\"a < b\" stayed text");
+            Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("kept as text"),
+                  "the closing message lists the text kept");
+        }
+        zGetOptions()->SetBool(L"/App", L"Experimental", false);
+
         // Saved: the reopening run compares the imported entries and the section names.
         const std::string saved = ImportedState(dict);
         std::ofstream(kWork + "/state", std::ios::binary) << saved;
