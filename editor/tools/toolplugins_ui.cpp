@@ -21,7 +21,10 @@
 #include "editor/tools/fieldtools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
 #include "editor/tools/nodesort_ui.h"
+#include "editor/tools/jsontools_ui.h"
 #include "editor/tools/stylefiles_ui.h"
+#include "editor/tools/textrepair_ui.h"
+#include "editor/tools/toolbox_ui.h"
 #include "editor/tools/xrefresolver_ui.h"
 #include "platform/shellopen.h"
 #include "quendle/base/globals.h"
@@ -108,6 +111,9 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Show installed extensions/spellcheckers", L"", &Tools_ShowExtensionsRow, nullptr, C::Always},
         {L"Open ODBC configuration file", L"", &zOpenODBCConfiguration, nullptr, C::Always,
          L"Images/Menu/WindowsODBC.png"},
+        {L"Copy entry as JSON (structured)", L"-", &Tool_CopyEntryAsJSON, nullptr, C::Always, L"Images/JSON.png"},
+        {L"Import JSON [beta]", L"", &zImportJSON, nullptr, C::Always},
+        {L"Import JSON BATCH each file into new section [beta]", L"", &zImportJSON_Batch, nullptr, C::Always},
         {L"Auto-sort elements", L"-", &Tools_NodeSort, nullptr, C::Always},
         {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
         {L"Split field", L"-", &SplitField, nullptr, C::Always},
@@ -116,17 +122,24 @@ const std::vector<zsToolRow>& zToolTable()
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
+        {L"[Advanced] Force re-parse of all 'text' nodes", L"", &Tool_ReparseTextNodes, nullptr, C::Experimental},
         {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
         {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
         {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},
         {L"[Advanced] Section editor", L"-", &zSectionEditor, nullptr, C::Always},
+        {L"[Experimental] XML bulk regex replace (all)", L"-", &Tools_XMLRegexReplaceAll, nullptr, C::Always},
+        {L"[Experimental] XML bulk regex replace (entry)", L"-", &Tools_XMLRegexReplaceEntry, nullptr, C::Always},
         {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
+        {L"Tag shared headwords", L"-", &Tools_TagSharedHeadwords, nullptr, C::Always},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         // The server's four entries.
         {L"", L"", nullptr, &zRegisterServerTools, C::Always},
+        {L"Automatically substitute hex entities with their Unicode characters", L"", &zHexEntityCollapse, nullptr,
+         C::Always},
+        {L"Toolbox import [Tlingit]", L"", &zToolboxImport, nullptr, C::Always},
     };
     return table;
 }

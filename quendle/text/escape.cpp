@@ -24,7 +24,8 @@ bool IsNameChar(uint32_t c) {
 
 // Decodes one reference at text[i] == '&'. Returns the characters consumed (0 when it is not a
 // reference this decoder handles) and the decoded text.
-size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html, std::wstring& out) {
+size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html, std::wstring& out,
+                       bool keepInvalid = false) {
   size_t semi = text.find(L';', i);
   if (semi == std::wstring_view::npos || semi - i > 32) return 0;
   std::wstring_view body = text.substr(i + 1, semi - i - 1);
@@ -43,7 +44,10 @@ size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html
       v = v * (hex ? 16 : 10) + d;
       if (v > 0x10FFFF) v = 0x110000;  // stays out of range without overflowing
     }
-    if (v == 0 || v > 0x10FFFF || zIsSurrogateHi(v) || zIsSurrogateLo(v)) v = 0xFFFD;
+    if (v == 0 || v > 0x10FFFF || zIsSurrogateHi(v) || zIsSurrogateLo(v)) {
+      if (keepInvalid) return 0;
+      v = 0xFFFD;
+    }
     out.push_back(static_cast<wchar_t>(v));
     return semi - i + 1;
   }
@@ -63,12 +67,12 @@ size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html
   return 0;
 }
 
-std::wstring Unescape(std::wstring_view text, bool hexOnly, bool html) {
+std::wstring Unescape(std::wstring_view text, bool hexOnly, bool html, bool keepInvalid = false) {
   std::wstring out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     if (text[i] == L'&') {
-      size_t n = DecodeReference(text, i, hexOnly, html, out);
+      size_t n = DecodeReference(text, i, hexOnly, html, out, keepInvalid);
       if (n) {
         i += n;
         continue;
@@ -260,9 +264,9 @@ std::string zEscapeHTMLChars8(std::string_view text) {
 }
 
 std::wstring zUnescapeHTMLCharacters(std::wstring_view text) { return Unescape(text, false, true); }
-bool zDecodeHexHTMLEntities(std::wstring& text) {
+bool zDecodeHexHTMLEntities(std::wstring& text, bool keepInvalid) {
   if (text.find(L"&#") == std::wstring::npos) return false;
-  std::wstring decoded = Unescape(text, true, true);
+  std::wstring decoded = Unescape(text, true, true, keepInvalid);
   if (decoded == text) return false;  // a replacement always shortens the text
   text.swap(decoded);
   return true;

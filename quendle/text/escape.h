@@ -24,8 +24,8 @@ std::wstring zTextToHTMLKeepLayout(std::wstring_view text);
 std::wstring zUnescapeHTMLCharacters(std::wstring_view text);
 // Replaces, in place, every hexadecimal reference "&#xHHHH;" (digits in either case) by its
 // character (0, surrogates and values above U+10FFFF give U+FFFD); other references stay. True when at least
-// one was replaced.
-bool zDecodeHexHTMLEntities(std::wstring& text);
+// one was replaced. With keepInvalid those three kinds of reference stay as written instead.
+bool zDecodeHexHTMLEntities(std::wstring& text, bool keepInvalid = false);
 
 // XML: & < > " ' as the five predefined entities; characters XML 1.0 forbids (controls other than
 // tab, line feed and carriage return, lone surrogates, U+FFFE/U+FFFF) are dropped.

@@ -22,25 +22,28 @@ file_chooser() {
 # answer_file_dialogs WORK PID: while PID runs, each path the scenario writes into WORK/answer is
 # typed into the program's file chooser once it shows: focus, Ctrl+L, the path, Return. The
 # answer's optional second line names the dialog's title (default: none), its third the key
-# pressed before typing (default ctrl+l; a save dialog's name field takes ctrl+a). Then waits
+# pressed before typing (default ctrl+l; a save dialog's name field takes ctrl+a), its fourth
+# keys pressed after the Return ("click" clicks into the file list: a folder typed, then
+# "click ctrl+a Return" chooses all its files). Then waits
 # for PID; sets `answered` (dialogs answered) and `rc` (PID's exit status).
 answer_file_dialogs() {
-  local work=$1 pid=$2 win path key title last= since=0
+  local work=$1 pid=$2 win path key title after last= since=0
   answered=0
   while kill -0 "$pid" 2>/dev/null; do
     if [ -f "$work/answer" ] && win=$(file_chooser "$pid" "$(sed -n 2p "$work/answer")"); then
       path=$(sed -n 1p "$work/answer")
       title=$(sed -n 2p "$work/answer")
       key=$(sed -n 3p "$work/answer")
+      after=$(sed -n 4p "$work/answer")
       rm -f "$work/answer"
-      type_into_chooser "$win" "$path" "$key"
+      type_into_chooser "$win" "$path" "$key" "$after"
       answered=$((answered + 1))
       last=$win since=$SECONDS
     elif [ -n "$last" ] && [ $((SECONDS - since)) -ge 10 ]; then
       # On a loaded machine the keys can reach the chooser before it takes them: the same
       # chooser still up ten seconds later is answered again.
       if [ "$(file_chooser "$pid" "$title")" = "$last" ]; then
-        type_into_chooser "$last" "$path" "${key:-ctrl+l} ctrl+a"
+        type_into_chooser "$last" "$path" "${key:-ctrl+l} ctrl+a" "$after"
         since=$SECONDS
       else
         last=
@@ -52,7 +55,8 @@ answer_file_dialogs() {
   wait "$pid" || rc=$?
 }
 
-# type_into_chooser WINDOW PATH [KEYS]: focus, KEYS (default ctrl+l), the path, Return.
+# type_into_chooser WINDOW PATH [KEYS [AFTER]]: focus, KEYS (default ctrl+l), the path, Return,
+# then the keys AFTER (one at a time).
 type_into_chooser() {
   {
     # Without a window manager keys can follow the pointer, which an earlier check on the
@@ -66,5 +70,18 @@ type_into_chooser() {
     xdotool type --delay 10 "$2"
     sleep 0.3
     xdotool key Return
+    local k
+    for k in ${4:-}; do
+      # sound sleep: the chooser takes keys typed faster than it redraws a folder's list only late
+      sleep 0.8
+      if [ "$k" = click ]; then
+        # The middle of the chooser, where its file list is.
+        local w h
+        w=$(xwininfo -id "$1" | awk '/Width:/ {print $NF}') h=$(xwininfo -id "$1" | awk '/Height:/ {print $NF}')
+        xdotool mousemove --window "$1" $((w * 2 / 3)) $((h / 3)) click 1
+      else
+        xdotool key "$k"
+      fi
+    done
   } 2>/dev/null
 }

@@ -110,9 +110,12 @@ struct zsRunWatch
 
 int ToolItem(wxMenuBar* bar, const wxString& caption)
 {
-    for (int id = ID_TOOLS_PLUGIN_FIRST; bar && bar->FindItem(id); ++id)
-        if (bar->FindItem(id)->GetItemLabelText().EndsWith(". " + caption))
+    // The first ten items carry a number ("1. " ... "0. "), the later ones none.
+    for (int id = ID_TOOLS_PLUGIN_FIRST; bar && bar->FindItem(id); ++id) {
+        const wxString label = bar->FindItem(id)->GetItemLabelText();
+        if (label == caption || label.EndsWith(". " + caption))
             return id;
+    }
     return -1;
 }
 

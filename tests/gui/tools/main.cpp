@@ -130,31 +130,39 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "4. Get extensions/spellcheckers",
                                          "5. Show installed extensions/spellcheckers",
                                          "6. Open ODBC configuration file",
-                                         "7. Auto-sort elements",
-                                         "8. [Advanced] Convert attribute to PCDATA [beta]",
-                                         "9. Split field",
-                                         "0. Copy field",
+                                         "7. Copy entry as JSON (structured)",
+                                         "8. Import JSON [beta]",
+                                         "9. Import JSON BATCH each file into new section [beta]",
+                                         "0. Auto-sort elements",
+                                         "[Advanced] Convert attribute to PCDATA [beta]",
+                                         "Split field",
+                                         "Copy field",
                                          "[Experimental] Cross-reference resolver",
                                          "[Advanced] Delete selected section",
                                          "[Advanced] Edit section",
                                          "[Advanced] Add a new section",
                                          "[Advanced] Section editor",
+                                         "[Experimental] XML bulk regex replace (all)",
+                                         "[Experimental] XML bulk regex replace (entry)",
                                          "Load styles",
                                          "Save styles",
                                          "Save current styleset",
+                                         "Tag shared headwords",
                                          "Open document folder",
                                          "Open application log folder",
                                          "Start zdServer",
                                          "Stop zdServer",
                                          "Start zdCorpus Linked-Mode server",
-                                         "Stop zdCorpus Linked-Mode server"};
+                                         "Stop zdCorpus Linked-Mode server",
+                                         "Automatically substitute hex entities with their Unicode characters",
+                                         "Toolbox import [Tlingit]"};
     int row = 0;
     for (const char* expected : builtInLabels)
     {
         const wxString label = Label(bar, ID_TOOLS_PLUGIN_FIRST + row++);
         Check(label == expected, "built-in tool " + std::to_string(row) + ": " + U(label) + ", expected " + expected);
     }
-    Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the server's");
+    Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the Toolbox analysis");
     // The ODBC item creates the user's data-source file private and empty and hands it to the
     // desktop's opener (a stand-in that notes what it was given).
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -177,7 +185,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 19);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 25);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");

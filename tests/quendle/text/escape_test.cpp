@@ -55,6 +55,13 @@ TEST(Escape, CharacterReferences) {
   std::wstring hex = L"&#x41;&#66;&amp;&#x1f600;";
   EXPECT_TRUE(zDecodeHexHTMLEntities(hex));
   EXPECT_EQ(hex, L"A&#66;&amp;\U0001F600");
+  // Kept as written on request: references no character stands for.
+  std::wstring invalid = L"&#x0;&#xD800;&#xDFFF;&#x110000;&#x41;";
+  EXPECT_TRUE(zDecodeHexHTMLEntities(invalid, true));
+  EXPECT_EQ(invalid, L"&#x0;&#xD800;&#xDFFF;&#x110000;A");
+  std::wstring onlyInvalid = L"&#x0;";
+  EXPECT_FALSE(zDecodeHexHTMLEntities(onlyInvalid, true));
+  EXPECT_EQ(onlyInvalid, L"&#x0;");
   std::wstring none = L"&#66; &#x; &#xG1;";
   EXPECT_FALSE(zDecodeHexHTMLEntities(none));
   EXPECT_EQ(none, L"&#66; &#x; &#xG1;");
