@@ -241,8 +241,9 @@ TEST_F(AppFunctions, TheOpenerGetsTheFileAsOneExactArgument)
     fs::create_directories(bin);
     {
         std::ofstream opener(bin / "xdg-open");
-        opener << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" << record.string()
-               << "'; done\nprintf '\\n' >> '" << record.string() << "'\n";
+        // One write per call: the detached openers run side by side and append to one file.
+        opener << "#!/bin/sh\nline=''\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> '"
+               << record.string() << "'\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
