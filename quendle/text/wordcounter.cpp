@@ -17,8 +17,38 @@ void zcWordCounter::CountWords(std::wstring_view text, bool joined)
     }
 }
 
+void zcWordCounter::CountWordsStart(bool joined)
+{
+    m_bJoined = joined;
+    m_sCarry.clear();
+}
+
+void zcWordCounter::CountWordsNext(const wchar_t* chars, size_t count)
+{
+    if (!chars || count == 0)
+        return;
+    std::wstring_view piece(chars, count);
+    if (m_sCarry.empty()) {
+        const size_t cut = zLastWordBoundary(piece);
+        CountWords(piece.substr(0, cut), m_bJoined);
+        m_sCarry.assign(piece.substr(cut));
+        return;
+    }
+    m_sCarry.append(piece);
+    const size_t cut = zLastWordBoundary(m_sCarry);
+    CountWords(std::wstring_view(m_sCarry).substr(0, cut), m_bJoined);
+    m_sCarry.erase(0, cut);
+}
+
+void zcWordCounter::CountWordsEnd()
+{
+    CountWords(m_sCarry, m_bJoined);
+    m_sCarry.clear();
+}
+
 void zcWordCounter::Clear()
 {
     m_Counts.clear();
     m_nTotal = 0;
+    m_sCarry.clear();
 }
