@@ -7,6 +7,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/wrapsizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -83,10 +84,12 @@ void CDlgCorpSearch::Detach()
 
 void CDlgCorpSearch::Init()
 {
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // The row wraps: the tab is often narrower than its controls.
+    auto* top = new wxWrapSizer(wxHORIZONTAL);
     m_pSearchBox = new CTextCtrl(this, ID_SEARCH_BOX, false, wxString(), nullptr, wxDefaultPosition, wxDefaultSize,
-                                 wxTE_PROCESS_ENTER);
-    top->Add(m_pSearchBox, 1, wxALL | wxEXPAND, 1);
+                                 false, false, nullptr, wxTE_PROCESS_ENTER);
+    m_pSearchBox->SetMinSize(wxSize(160, -1));
+    top->Add(m_pSearchBox, 0, wxALL, 1);
     auto* search = new wxButton(this, ID_SEARCH_BUTTON, zTranslate("CORPUS_SEARCH"));
     top->Add(search, 0, wxALL, 1);
     auto* configure = new wxButton(this, ID_CONFIGURE, zTranslate("CORPUS_CONFIGURE"));
