@@ -34,9 +34,15 @@ python3 "$fixtures/concordance.py" --whole-word house "$work/texts/house.txt" ut
 # Forty more names of the English text (hard links), so that the search runs long enough to be
 # watched, paused and resumed.
 for i in $(seq 1 40); do ln "$work/texts/house.txt" "$work/texts/house-$i.txt" || fail "no link $i"; done
-# The Arabic text's most frequent word of at least three letters.
-python3 "$fixtures/recount.py" "$work/texts/arabic.txt" utf-8 | awk -F, 'length($1) >= 3 { print $1; exit }' |
-  tr -d '\n' >"$work/arabic.word"
+# The Arabic text's most frequent word in Arabic letters, of at least three.
+python3 "$fixtures/recount.py" "$work/texts/arabic.txt" utf-8 | python3 -c '
+import sys, regex
+for line in sys.stdin:
+    word = line.rsplit(",", 1)[0]
+    if len(word) >= 3 and regex.fullmatch(r"\p{Arabic}+", word):
+        sys.stdout.write(word)
+        break' >"$work/arabic.word"
+[ -s "$work/arabic.word" ] || fail "no Arabic word in the Arabic text"
 python3 "$fixtures/recount.py" "$work/texts/house.txt" utf-8 "$work/texts/arabic.txt" utf-8 >"$work/expected-wordlist.txt"
 
 ZD_CORPUS_SCENARIO=panel ZD_CORPUS_WORK="$work" \

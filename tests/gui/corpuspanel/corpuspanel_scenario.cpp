@@ -327,7 +327,8 @@ void RunPanel(CFrameWindow* frame)
                    grid->GetCellValue(r, 1).ToStdWstring() == L"\u202E" + result.GetMatch() &&
                    grid->GetCellValue(r, 2).ToStdWstring() == L"\u202E" + result.GetLeft();
     }
-    Check(mirrored, "the Arabic lines show mirrored: " + std::to_string(grid->GetNumberRows()) + " rows");
+    Check(mirrored, "the Arabic lines of " + arabicWord + " show mirrored: " + std::to_string(grid->GetNumberRows()) +
+                        " rows");
     ShotOfWindow(frame, wxString::FromUTF8(kWork), "corpuspanel-arabic.png");
 
     MenuCommand(frame, ID_FILE_SAVE);
