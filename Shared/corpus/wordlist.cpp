@@ -97,20 +97,18 @@ bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcPr
         }
         if (!reader.OpenText(corpus, h))
             continue;  // a missing or unreadable file is skipped
-        counter.CountWordsStart(true);
         std::wstring line;
         size_t lines = 0;
         while (reader.ReadLineW(line)) {
             bytes += line.size() + 1;
-            counter.CountWordsNext(line.data(), line.size());
-            counter.CountWordsNext(L"\n", 1);
+            // A line end ends every word: each line is counted whole.
+            counter.CountWords(line, true);
             if ((++lines & 1023) == 0 && !Report(i, corpus->GetNumTexts(), path)) {
                 reader.Cleanup();
                 list.clear();
                 return false;
             }
         }
-        counter.CountWordsEnd();
         reader.Cleanup();
     }
     if (counter.GetNumUniqueWords() == 0)

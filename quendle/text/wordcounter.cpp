@@ -7,14 +7,28 @@ void zcWordCounter::CountWords(std::wstring_view text, bool joined)
     size_t length = 0;
     for (size_t pos = zNextWord(text, 0, length, joined); pos != std::wstring_view::npos;
          pos = zNextWord(text, pos + length, length, joined)) {
-        const std::wstring_view word = text.substr(pos, length);
-        auto it = m_Counts.find(word);
-        if (it == m_Counts.end())
-            m_Counts.emplace(std::wstring(word), 1u);
-        else
-            ++it->second;
-        ++m_nTotal;
+        Add(text.substr(pos, length));
     }
+}
+
+void zcWordCounter::Add(std::wstring_view word)
+{
+    auto it = m_Hashed.find(word);
+    if (it == m_Hashed.end())
+        m_Hashed.emplace(std::wstring(word), 1u);
+    else
+        ++it->second;
+    ++m_nTotal;
+    m_bOrdered = false;
+}
+
+const zcWordCounter::Counts& zcWordCounter::GetMapWordCount() const
+{
+    if (!m_bOrdered) {
+        m_Counts = Counts(m_Hashed.begin(), m_Hashed.end());
+        m_bOrdered = true;
+    }
+    return m_Counts;
 }
 
 void zcWordCounter::CountWordsStart(bool joined)
@@ -48,7 +62,9 @@ void zcWordCounter::CountWordsEnd()
 
 void zcWordCounter::Clear()
 {
+    m_Hashed.clear();
     m_Counts.clear();
+    m_bOrdered = true;
     m_nTotal = 0;
     m_sCarry.clear();
 }

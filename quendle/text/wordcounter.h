@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class zcWordCounter
 {
@@ -27,9 +28,10 @@ public:
     void CountWordsNext(const wchar_t* chars, size_t count);
     void CountWordsEnd();
 
-    /// Distinct words with their counts, in the order of their code units.
-    const Counts& GetMapWordCount() const { return m_Counts; }
-    size_t GetNumUniqueWords() const { return m_Counts.size(); }
+    /// Distinct words with their counts, in the order of their code units (made from the counts
+    /// when they changed since the last call).
+    const Counts& GetMapWordCount() const;
+    size_t GetNumUniqueWords() const { return m_Hashed.size(); }
     /// Every word counted, repeats included.
     uint64_t GetTotalNumWords() const { return m_nTotal; }
     /// Forgets every count (and a text begun with CountWordsStart).
@@ -37,7 +39,17 @@ public:
     void Reset() { Clear(); }
 
 private:
-    Counts m_Counts;
+    void Add(std::wstring_view word);
+
+    // Counting looks words up by hash; the ordered map is made only when asked for.
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view w) const { return std::hash<std::wstring_view>()(w); }
+    };
+    std::unordered_map<std::wstring, uint64_t, Hash, std::equal_to<>> m_Hashed;
+    mutable Counts m_Counts;
+    mutable bool m_bOrdered = true;
     uint64_t m_nTotal = 0;
     // The end of the pieces read so far that may still continue in the next piece.
     std::wstring m_sCarry;

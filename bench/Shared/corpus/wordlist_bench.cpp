@@ -73,10 +73,8 @@ void BM_Wordlist(benchmark::State& state)
         ours = std::chrono::duration<double>(Clock::now() - t0).count();
         words = list.size();
     }
-    state.PauseTiming();
     const double python = Seconds("python3 '" + std::string(ZD_RECOUNT_SCRIPT) + "'" + args + " > /dev/null");
     const double pipeline = Seconds("cat" + names + " | LC_ALL=C.UTF-8 tr -cs '[:alnum:]' '\\n' | LC_ALL=C sort | uniq -c > /dev/null");
-    state.ResumeTiming();
     state.counters["words"] = double(words);
     state.counters["ms"] = ours * 1e3;
     state.counters["python_ms"] = python * 1e3;
