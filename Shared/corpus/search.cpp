@@ -88,6 +88,19 @@ bool CCorpusSearch::IsSameSearch(const std::wstring& query, zcNode* termTree, co
     return m_pTermTree->CompareTree(termTree, ctx);
 }
 
+bool CCorpusSearch::SortResults(const std::vector<int32_t>& order)
+{
+    if (m_bRunning.load())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_ResultsMutex);
+        if (m_pResults)
+            m_pResults->Resort(order);
+    }
+    m_bChanged = true;
+    return true;
+}
+
 size_t CCorpusSearch::GetNumberRows() const
 {
     std::lock_guard<std::mutex> lock(m_ResultsMutex);

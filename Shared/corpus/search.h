@@ -55,6 +55,10 @@ public:
     bool IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const;
     const std::wstring& GetQuery() const { return m_sQuery; }
 
+    /// Re-sorts the results found so far under order (equal results keep their order). False,
+    /// with nothing changed, while the worker runs: it makes its results' keys for the old order.
+    bool SortResults(const std::vector<int32_t>& order);
+
     /// Results found so far.
     size_t GetNumberRows() const;
     /// Copies the result at row; false beyond the results found so far.

@@ -219,3 +219,28 @@ const zsCorpusResult* zcSortedResults::At(size_t row) const
     }
     return nullptr;
 }
+
+void zcSortedResults::Resort(std::vector<int32_t> order)
+{
+    std::vector<std::unique_ptr<zsCorpusResult>> held;
+    held.reserve(m_nSize);
+    for (std::vector<Entry>& block : m_aBlocks)
+        for (Entry& e : block)
+            held.push_back(std::move(e.pResult));
+    m_aBlocks.clear();
+    m_nSize = 0;
+    m_aOrder = std::move(order);
+    for (std::unique_ptr<zsCorpusResult>& r : held) {
+        if (!r->sSortKey.empty()) {
+            // A key made without a language, from the folded window: made again for the new order.
+            const std::string source = r->pSourceKey ? *r->pSourceKey : std::string();
+            if (!zMakeFoldedCorpusSortKey(r->sWindow, r->nMatchOffset, r->nMatchLength, source, m_aOrder, r->sSortKey)) {
+                zsCorpusSortValues values = zMakeCorpusSortValues(r->GetLeft(), r->GetMatch(), r->GetRight(),
+                                                                  std::wstring(), true);
+                values.pSource = &source;
+                r->sSortKey = zMakeCorpusSortKey(values, m_aOrder);
+            }
+        }
+        Insert(std::move(*r));
+    }
+}

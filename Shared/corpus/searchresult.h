@@ -58,6 +58,9 @@ public:
     /// order their results were found, each sorted (a result after those it equals). Long runs
     /// are merged in, in time linear in the results held plus the runs.
     void InsertRuns(std::vector<std::vector<zsCorpusResult>> runs);
+    /// Puts the results in the order given (a changed sort order of the corpus): results that
+    /// compare equal under it keep the order they had. Their sort keys are made anew.
+    void Resort(std::vector<int32_t> order);
     size_t Size() const { return m_nSize; }
     /// The result at row (0 is first); null beyond the end.
     const zsCorpusResult* At(size_t row) const;

@@ -124,8 +124,6 @@ const wchar_t* zStressActionLeftFor(int id)
     case SA_F6_CREATE_FILE:
     case SA_CORPUS_REMOVE_FILE:
         return L"the corpus texts and the F6 corpus panel (issues W4-20 and W4-22)";
-    case SA_F6_TOGGLE_AUTOSEARCH:
-        return L"the F6 corpus panel's auto-search (issue W4-22)";
     default:
         return L"";
     }

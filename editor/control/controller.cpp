@@ -297,7 +297,8 @@ void CController::DoF6Search(const std::wstring& text)
     if (!m_pFrame || !m_pFrame->GetSelectedSectionWindow())
         return;
     moLog(L"Controller::DoF6Search(%ls)", text.c_str());
-    moLogVisibleWarning("The corpus search is not available in this version");
+    if (!m_pFrame->CorpusSearchInSelectedSection(text))
+        moLogVisibleWarning("The corpus search is not available in this window");
 }
 
 void CController::GetCharacterToolSize(int frameWidth, int& width, int& height)

@@ -85,6 +85,13 @@ public:
         (void)text;
         return false;
     }
+    /// The F6 corpus search for `text` in the selected section window (its corpus tab comes to the
+    /// front); false without a section window or without a corpus panel there.
+    virtual bool CorpusSearchInSelectedSection(const std::wstring& text)
+    {
+        (void)text;
+        return false;
+    }
     /// Entry > New in the selected section window with `text` offered as the new entry's text;
     /// false without a section window.
     virtual bool NewEntryInSelectedSection(const std::wstring& text)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Shared/dialogs/textinput_ui.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/nodestats.h"
 #include "editor/control/subtreeforms.h"

@@ -14,7 +14,7 @@
 #include "Shared/options/options.h"
 #include "Shared/textcommands/websearch.h"
 #include "editor/control/callargs.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/entrydelete.h"

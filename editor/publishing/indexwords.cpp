@@ -171,7 +171,7 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
         add.Add(text, 100, sub);
         zcWordCounter counter;
         counter.CountWords(text, true);
-        const unsigned total = counter.GetTotalNumWords();
+        const uint64_t total = counter.GetTotalNumWords();
         if (total > 1) {
             for (const auto& [word, count] : counter.GetMapWordCount()) {
                 const double ratio = (double)count / (double)total;
@@ -196,14 +196,14 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
 
     zcWordCounter counter;
     counter.CountWords(text, true);
-    const unsigned total = counter.GetTotalNumWords();
+    const uint64_t total = counter.GetTotalNumWords();
     if (total == 0)
         return;
     const bool headword = field && field->GetElement() && field->GetElement()->GetID() == 4 && attr && attr->GetID() == 1;
     for (const auto& [word, count] : counter.GetMapWordCount()) {
         if (!headword && stopWords.count(word))
             continue;
-        const double m = std::min<unsigned>(count, 10);
+        const double m = double(std::min<uint64_t>(count, 10));
         const double ratio = (double)count / (double)total;
         add.Add(word, 50 + (unsigned)(m / 10.0 * 35.0 + std::min(5.0, 20.0 * ratio)), 0);
         add.AddParts(word, 50 + (unsigned)(m / 10.0 * 30.0 + std::min(4.0, 18.0 * ratio)));

@@ -30,6 +30,8 @@
 #include "editor/section/sectionlayout.h"
 #include "editor/section/sectionlist_ui.h"
 #include "editor/section/sectionpanes_ui.h"
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/searchpanel_ui.h"
 #include "editor/section/sectionsettings.h"
 #include "editor/section/sectionwindowctrl.h"
 #include "editor/shell/frameaccess_ui.h"
@@ -284,6 +286,12 @@ CSection::~CSection()
     }
     m_FocusTimer.Stop();
     m_SelectTimer.Stop();
+#ifndef ZD_READER
+    // The panel (a page, deleted after this) lets go of the corpus before it goes.
+    if (m_pCorpusSearch)
+        m_pCorpusSearch->Detach();
+    m_pCorpus.reset();
+#endif
 }
 
 void CSection::CreateSidePanel()
@@ -383,7 +391,14 @@ void CSection::CreateEditNotebook()
     m_pFormatPanel = new CFormat(this, m_pNotebook);
     m_pFilterPanel = new CFilter(this, &m_pFilters->GetFilterTool(), m_pNotebook);
     m_pFilterPanel->Init();
-    m_pCorpusSearch = new CDlgCorpSearch(m_pNotebook, this);
+#ifndef ZD_READER
+    // The section's corpus, with the texts its document block lists.
+    const int position = m_pLanguage ? m_pLanguage->FindOurIndex() : 0;
+    const wchar_t* name = m_bLanguageSection ? m_pLanguage->GetAttributeSByID(1) : nullptr;
+    m_pCorpus = std::make_unique<CCorpus>(m_pDoc, unsigned(std::max(position, 0)), name ? name : L"");
+    m_pCorpus->LoadFromDocument();
+    m_pCorpusSearch = new CDlgCorpSearch(m_pCorpus.get(), m_pNotebook, m_pDoc, this);
+#endif
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
                     m_pFilterPanel, m_pCorpusSearch, nullptr};
     for (int i = 0; i < 6; ++i)
@@ -710,7 +725,20 @@ void CSection::SectOnIdle(wxIdleEvent& event)
                 m_pEntryList->RefreshItems(0, m_pEntryList->GetItemCount() - 1);
             m_bRefreshListRows = false;
         }
-        // The corpus panel has no result grid to fit yet.
+#ifndef ZD_READER
+        if (m_pCorpusSearch) {
+            if (m_bResizeCorpusGrid)
+                m_pCorpusSearch->ResizeColumns();
+            // The automatic search follows the entry list's selection.
+            if (m_pSelectedEntry != m_pCorpusReportedEntry) {
+                m_pCorpusReportedEntry = m_pSelectedEntry;
+                if (m_pSelectedEntry) {
+                    const wchar_t* lemma = m_pSelectedEntry->GetLemmaSign();
+                    m_pCorpusSearch->SetSearchQuery(lemma ? lemma : L"", m_pSelectedEntry);
+                }
+            }
+        }
+#endif
         m_bResizeCorpusGrid = false;
         if (m_bRefreshPreview) {
             // A page the user asked for stays until the selection changes.
@@ -1001,8 +1029,10 @@ void CSection::OnNotebookPage(wxCommandEvent& event)
     SetSelectedTab(page, tab == 0);
     if (tab == 2)
         m_pSearchPanel->OnSelected();
-    else if (tab == 5)
-        NotAvailable("CDlgCorpSearch::OnSelected");
+#ifndef ZD_READER
+    else if (tab == 5 && m_pCorpusSearch)
+        m_pCorpusSearch->OnSelected();
+#endif
 }
 
 void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
@@ -1090,3 +1120,28 @@ void CSection::LoadSelection()
             SetSelectedEntry(entry, true);
     moLog("LoadSelection: %d ms [Load time]", static_cast<int>(watch.GetTime()));
 }
+
+#ifndef ZD_READER
+bool CSection::CorpusSearchFor(const std::wstring& text)
+{
+    if (!m_pCorpusSearch)
+        return false;
+    SetSelectedTab(m_pCorpusSearch, true);
+    m_pCorpusSearch->StartSearch(text);
+    return true;
+}
+
+void CSection::DoCorpusSearch()
+{
+    if (!m_pSelectedEntry || !m_pCorpusSearch)
+        return;
+    const wchar_t* lemma = m_pSelectedEntry->GetLemmaSign();
+    m_pCorpusSearch->StartSearch(lemma ? lemma : L"");
+}
+
+void CSection::SelectCorpusExample(zcNode* node)
+{
+    if (node)
+        TreeHostSetSelectedNode(node);
+}
+#endif

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/corpus/searchpanel.h"
 #include "Shared/fieldlist/fieldlist.h"
 #include "Shared/options/options.h"
 #include "editor/filtering/filterpanel_ui.h"
@@ -60,6 +61,7 @@ class CSearch;
 class CFormat;
 class CFilter;
 class CDlgCorpSearch;
+class CCorpus;
 class CHtmlProvider;
 class CPreviewAreaController;
 class CStatisticsView;
@@ -79,7 +81,7 @@ struct zsFormatSettings;
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
                  public zcTaggedEntriesSource, public zcErrorCheckWindow, public zcFilterPanelHost
 #ifndef ZD_READER
-    , public zcElementDetailsTarget
+    , public zcElementDetailsTarget, public zcCorpusExampleTarget
 #endif
 {
 public:
@@ -169,6 +171,20 @@ public:
     bool PreviewViewCommand(const std::string& command) override;
     void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     void SearchFor(const std::wstring& text) override;
+#ifndef ZD_READER
+    /// The F6 corpus search: the corpus tab to the front, the search of text started.
+    bool CorpusSearchFor(const std::wstring& text) override;
+    /// Corpus search of the selected entry's lemma.
+    void DoCorpusSearch();
+    CCorpus* GetCorpus() const { return m_pCorpus.get(); }
+    CDlgCorpSearch* GetCorpusPanel() const { return m_pCorpusSearch; }
+    // The corpus panel's usage examples (zcCorpusExampleTarget).
+    zcNode* AddCorpusExample(const std::wstring& sentence, const std::wstring& source) override
+    {
+        return AddExample(sentence, source);
+    }
+    void SelectCorpusExample(zcNode* node) override;
+#endif
     void NewEntryFromText(const std::wstring& text) override { EntryNew(text); }
     /// The preview switches and snapshot walks of the section command interface
     /// ("TogglePreviewXML", "ToggleNoPreviewHighlights", "ToggleShowSnapshots",
@@ -744,6 +760,10 @@ private:
     CFormat* m_pFormatPanel = nullptr;
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
+#ifndef ZD_READER
+    std::unique_ptr<CCorpus> m_pCorpus;  ///< the section's corpus, read from the document's block
+    zcEntry* m_pCorpusReportedEntry = nullptr;  ///< the entry last reported to the corpus panel
+#endif
     std::unique_ptr<zcProgressDialog> m_pErrorCheckProgress;  ///< while an error check runs
     ZDXMLEditor* m_pXMLEditor = nullptr;
 

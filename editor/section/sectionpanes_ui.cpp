@@ -10,8 +10,3 @@ CUnavailablePane::CUnavailablePane(wxWindow* parent, const wxString& what)
     sizer->Add(new wxStaticText(this, wxID_ANY, what + ": not available yet"), 0, wxALL, 8);
     SetSizer(sizer);
 }
-
-CDlgCorpSearch::CDlgCorpSearch(wxWindow* parent, CSection*)
-    : CUnavailablePane(parent, "Corpus search")
-{
-}

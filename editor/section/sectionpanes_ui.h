@@ -2,7 +2,7 @@
 // The panes a section window hosts, by the names their owners give them. The entry list, the
 // entry tree and the F1 to F4 panels are filled by their own work; until then each
 // is an empty pane. The F5 filter panel is the filtering area's (editor/filtering); the F6 corpus
-// panel belongs to a subsystem not built yet and says so. The quick-search box and the F7 XML
+// panel the corpus engine's (Shared/corpus). The quick-search box and the F7 XML
 // editor are the shared text field and XML edit control.
 // GUI thread only.
 #include <wx/listctrl.h>
@@ -21,6 +21,8 @@
 #include "editor/section/searchpanel_ui.h"
 // F5: the section's filters.
 #include "editor/filtering/filterpanel_ui.h"
+// F6: the section's corpus search.
+#include "Shared/corpus/searchpanel_ui.h"
 
 class CSection;
 class wxStaticText;
@@ -32,9 +34,3 @@ public:
     CUnavailablePane(wxWindow* parent, const wxString& what);
 };
 
-/// F6: the corpus search (corpus subsystem, not built yet).
-class CDlgCorpSearch : public CUnavailablePane
-{
-public:
-    CDlgCorpSearch(wxWindow* parent, CSection* section);
-};

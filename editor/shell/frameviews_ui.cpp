@@ -84,6 +84,12 @@ bool CFrameWindow::SearchInSelectedSection(const std::wstring& text)
     return true;
 }
 
+bool CFrameWindow::CorpusSearchInSelectedSection(const std::wstring& text)
+{
+    CSectionWindow* window = GetSelectedSectionWindow();
+    return window && window->CorpusSearchFor(text);
+}
+
 bool CFrameWindow::NewEntryInSelectedSection(const std::wstring& text)
 {
     CSectionWindow* window = GetSelectedSectionWindow();

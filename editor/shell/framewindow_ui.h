@@ -367,6 +367,7 @@ public:
     void ShowTextCommandsMenu(const std::wstring& term) override;
     bool PreviewViewCommand(const std::string& command) override;
     bool SearchInSelectedSection(const std::wstring& text) override;
+    bool CorpusSearchInSelectedSection(const std::wstring& text) override;
     bool NewEntryInSelectedSection(const std::wstring& text) override;
     void OpenCharacterTool(const std::wstring& text, int width, int height) override;
     void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;

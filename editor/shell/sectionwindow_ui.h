@@ -137,6 +137,13 @@ public:
     virtual void ShowDefaultPreviewPage() {}
     /// The F3 search for `text`: the search tab comes to the front and the search runs.
     virtual void SearchFor(const std::wstring& text) { (void)text; }
+    /// The F6 corpus search for `text`: the corpus tab comes to the front and the search runs;
+    /// false when the window has no corpus panel.
+    virtual bool CorpusSearchFor(const std::wstring& text)
+    {
+        (void)text;
+        return false;
+    }
     /// Entry > New with `text` offered as the new entry's text.
     virtual void NewEntryFromText(const std::wstring& text) { (void)text; }
     /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).

@@ -88,6 +88,8 @@ zeMonkeyBody zMonkeyActionBody(int id)
     case SA_USERS:
     case SA_USERS_CHECKOUT:
         return B::Users;
+    case SA_F6_TOGGLE_AUTOSEARCH:
+        return B::Corpus;
     default:
         return B::None;
     }

@@ -15,6 +15,7 @@ enum class zeMonkeyBody
     Dialogs,  ///< monkeydialogs_ui.cpp: the Find dialog and the exports
     Links,    ///< monkeylinks_ui.cpp: preview links, section link commands, layout settings
     Users,    ///< monkeyusers_ui.cpp: user accounts and the check-out of database entries
+    Corpus,   ///< monkeycorpus_ui.cpp: the F6 corpus panel
 };
 
 zeMonkeyBody zMonkeyActionBody(int id);

@@ -625,6 +625,9 @@ void zcMonkey::Dispatch(int id)
     case zeMonkeyBody::Users:
         done = zMonkeyUserAction(*this, id);
         break;
+    case zeMonkeyBody::Corpus:
+        done = zMonkeyCorpusAction(*this, id);
+        break;
     case zeMonkeyBody::None:
         moLog(L"MONKEY: %ls is not available in this version (it comes with %ls)",
               zStressTests().Actions.NameOf(id).c_str(), zStressActionLeftFor(id));

@@ -33,6 +33,7 @@ bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
 bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
 bool zMonkeyLinkAction(zcMonkeyRun& run, int id);
 bool zMonkeyUserAction(zcMonkeyRun& run, int id);
+bool zMonkeyCorpusAction(zcMonkeyRun& run, int id);
 
 /// What the document offers the actions that need something only some documents have (active
 /// user accounts the run's user may manage, entries of a multi-user data source to restore), by

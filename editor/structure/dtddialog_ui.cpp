@@ -25,7 +25,7 @@
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/structure/dtdelements.h"
 #include "editor/structure/entities_ui.h"
 #include "editor/structure/lists_ui.h"

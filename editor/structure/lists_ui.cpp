@@ -12,7 +12,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/structure/dtddialog_ui.h"
 #include "editor/structure/dtdelements.h"
 #include "editor/structure/lists.h"

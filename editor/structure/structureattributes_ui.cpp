@@ -21,7 +21,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/structure/childrelations.h"
 #include "editor/structure/dtdattributes.h"
 #include "editor/structure/outputorder_ui.h"

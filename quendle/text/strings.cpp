@@ -664,6 +664,12 @@ size_t zNextWord(std::wstring_view text, size_t from, size_t& length, bool joine
   return i;
 }
 
+size_t zLastWordBoundary(std::wstring_view text) {
+  for (size_t i = text.size(); i > 0; --i)
+    if (!IsWordChar(text[i - 1]) && !IsInnerJoiner(text[i - 1])) return i;
+  return 0;
+}
+
 size_t zCountWords(std::wstring_view text) {
   size_t count = 0, length = 0;
   for (size_t pos = zNextWord(text, 0, length, true); pos != std::wstring_view::npos;

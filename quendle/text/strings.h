@@ -129,6 +129,10 @@ size_t zCountWords(std::wstring_view text);
 // The next such word at or after `from`: its start, with its length in `length`; npos (length 0)
 // when there is none. Without `joined` an apostrophe or hyphen ends the word.
 size_t zNextWord(std::wstring_view text, size_t from, size_t& length, bool joined = true);
+// Where text, a piece of a longer text, may be cut without cutting a word of zNextWord: the length
+// of its longest prefix that ends in a character which is neither a word character nor an
+// apostrophe or hyphen (0 when there is none). Words of the prefix are those of the whole text.
+size_t zLastWordBoundary(std::wstring_view text);
 // The n-th white-space-separated token (punctuation stays attached), counted from 1 from the start
 // or from the end; "" when there are fewer.
 std::wstring zGetNthWord(std::wstring_view text, size_t n);

@@ -1,6 +1,7 @@
 // UTF-8 / UTF-16 / wide conversions.
 #include "quendle/text/utf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -300,6 +301,26 @@ size_t zUTF16Length(std::wstring_view text) {
   size_t n = 0;
   for (wchar_t w : text) n += (static_cast<uint32_t>(w) >= 0x10000 && static_cast<uint32_t>(w) <= 0x10FFFF) ? 2 : 1;
   return n;
+}
+
+namespace {
+// The first UTF-16 code unit of a character; characters that share it compare by their code
+// point, which orders their low surrogates the same way.
+uint32_t FirstUTF16Unit(uint32_t c) {
+  return (c >= 0x10000 && c <= 0x10FFFF) ? 0xD800 + ((c - 0x10000) >> 10) : c;
+}
+}  // namespace
+
+int zCompareUTF16Order(std::wstring_view a, std::wstring_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t x = static_cast<uint32_t>(a[i]), y = static_cast<uint32_t>(b[i]);
+    if (x == y) continue;
+    const uint32_t ux = FirstUTF16Unit(x), uy = FirstUTF16Unit(y);
+    if (ux != uy) return ux < uy ? -1 : 1;
+    return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 size_t zIndexToUTF16Offset(std::wstring_view text, size_t index) {

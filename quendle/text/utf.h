@@ -49,6 +49,10 @@ void zRepairUTF16(char16_t* units, size_t n);
 
 // Length of text in UTF-16 code units.
 size_t zUTF16Length(std::wstring_view text);
+// Compares two texts as their UTF-16 code units would compare (negative, 0, positive): a character
+// above U+FFFF counts as its high surrogate, so it sorts before U+E000 to U+FFFF. Lists ordered by
+// count break their ties with this.
+int zCompareUTF16Order(std::wstring_view a, std::wstring_view b);
 // The UTF-16 offset of the wide character at index (clamped to the text's length).
 size_t zIndexToUTF16Offset(std::wstring_view text, size_t index);
 // The wide-character index of a UTF-16 offset (clamped; an offset inside a pair gives the pair's

@@ -3,6 +3,7 @@
 #include "corpus_env.h"
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <algorithm>
 #include <set>
@@ -12,6 +13,8 @@
 #include "quendle/text/encryptedfile.h"
 #include "Shared/corpus/searchpattern.h"
 #include "Shared/corpus/textscan.h"
+#include "Shared/corpus/wordlist.h"
+#include "quendle/text/path.h"
 
 namespace fs = std::filesystem;
 
@@ -256,4 +259,49 @@ TEST_F(DebianTexts, EveryMatchWithItsContextsEqualsTheReferenceConcordance)
             ADD_FAILURE() << zToUTF8(c.query) << ": row " << row << "\nours:      " << x << "\nreference: " << y;
         }
     }
+}
+
+// The word list of every plain text of the fixture equals Python's recount (its documented word
+// rule, collections.Counter, ties in UTF-16 order) entry by entry, and the saved file is valid
+// UTF-8 that Python reads back in the same order.
+TEST_F(DebianTexts, TheWordListEqualsPythonsRecountEntryByEntry)
+{
+    ASSERT_GT(s_expected.size(), 100u) << s_build;
+    CCorpus corpus(nullptr, 0, L"words");
+    std::string args;
+    for (const auto& [rel, want] : s_expected) {
+        ASSERT_NE(corpus.AddText(zFromUTF8((s_root / rel).string()), zFromUTF8(rel), L"", false, L"",
+                                 zFromUTF8(want.encoding)),
+                  nullptr);
+        args += " '" + (s_root / rel).string() + "' " + want.encoding;
+    }
+    zWordlist list;
+    ASSERT_TRUE(zGenerateWordlist(&corpus, list, 1));
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/recount.py";
+    const std::string expected = RunCommand("python3 '" + script + "'" + args);
+    ASSERT_EQ(expected.rfind("FAILED", 0), std::string::npos) << expected.substr(0, 500);
+    const std::string ours = zFormatWordlist(list);
+    if (ours != expected) {
+        // The first entry that differs.
+        std::istringstream a(ours), b(expected);
+        std::string la, lb;
+        size_t n = 0;
+        while (std::getline(a, la) && std::getline(b, lb) && la == lb)
+            ++n;
+        FAIL() << "entry " << n << ": ours [" << la << "] Python's [" << lb << "]";
+    }
+    EXPECT_GT(list.size(), 10000u);
+
+    const fs::path saved = s_tmp->Path() / "Wordlist.txt";
+    ASSERT_TRUE(zSaveWordlist(list, zFromUTF8(saved.string())));
+    const fs::path reference = s_tmp->Path() / "recount.txt";
+    {
+        std::ofstream out(reference, std::ios::binary);
+        out << expected;
+    }
+    const std::string check = RunCommand(
+        "python3 -c \"import sys; d=open(sys.argv[1],'rb').read().decode('utf-8'); "
+        "print(sum(1 for _ in d.splitlines()), d == open(sys.argv[2],'rb').read().decode('utf-8'))\" '" +
+        saved.string() + "' '" + reference.string() + "'");
+    EXPECT_EQ(check, std::to_string(list.size()) + " True\n");
 }

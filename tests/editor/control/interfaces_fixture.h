@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
 #include "quendle/model/dictionary.h"

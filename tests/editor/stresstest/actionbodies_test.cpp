@@ -13,7 +13,7 @@ TEST(StressActionBodies, EveryRowHasABodyButTheFiveLeftToLaterVersions)
 {
     zcStressActionTable table;
     table.Init();
-    const std::set<int> left = {SA_F6_SEARCH, SA_F6_CREATE_FILE, SA_CORPUS_REMOVE_FILE, SA_F6_TOGGLE_AUTOSEARCH};
+    const std::set<int> left = {SA_F6_SEARCH, SA_F6_CREATE_FILE, SA_CORPUS_REMOVE_FILE};
     std::set<int> found;
     for (const zsStressTestAction& row : table.Rows()) {
         const std::wstring leftFor = zStressActionLeftFor(row.nID);
@@ -25,7 +25,7 @@ TEST(StressActionBodies, EveryRowHasABodyButTheFiveLeftToLaterVersions)
         }
     }
     EXPECT_EQ(found, left);
-    EXPECT_NE(std::wstring(zStressActionLeftFor(SA_F6_TOGGLE_AUTOSEARCH)).find(L"W4-22"), std::wstring::npos);
+    EXPECT_EQ(zMonkeyActionBody(SA_F6_TOGGLE_AUTOSEARCH), zeMonkeyBody::Corpus);
     EXPECT_NE(std::wstring(zStressActionLeftFor(SA_F6_CREATE_FILE)).find(L"W4-20"), std::wstring::npos);
 }
 
@@ -58,6 +58,9 @@ TEST(StressActionBodies, EachBodyLiesInTheFileOfItsFamily)
             break;
         case B::Users:
             EXPECT_EQ(family, F::Users) << row.nID;
+            break;
+        case B::Corpus:
+            EXPECT_EQ(family, F::Corpus) << row.nID;
             break;
         }
     }

@@ -213,3 +213,36 @@ TEST(Utf, AppendUTF8GivesTheBytesOfAWholeConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ties of count-ordered lists are broken in UTF-16 code-unit order: a character above U+FFFF is
+// compared by its high surrogate (D800-DBFF), so it sorts before U+E000 to U+FFFF although its
+// code point is larger.
+TEST(Utf, CompareUTF16OrderComparesCodeUnitsNotCodePoints) {
+  const struct {
+    std::wstring a, b;
+    int sign;
+  } cases[] = {
+      {L"\U00010000", L"\uFF21", -1},
+      {L"\U00010000x", L"\uFF21a", -1},
+      {L"\uD7FF", L"\U00010000", -1},
+      {L"\U00010000", L"\U00010001", -1},
+      {L"\U0001F600", L"\U00010400", 1},
+      {L"A", L"a", -1},
+      {L"ab", L"abc", -1},
+      {L"", L"", 0},
+      {L"\U00010330z", L"\U00010330z", 0},
+  };
+  for (const auto& c : cases) {
+    const int r = zCompareUTF16Order(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    const int back = zCompareUTF16Order(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+    // The same order as the UTF-16 texts compared unit by unit.
+    const std::u16string ua = moWStringToUTF16(c.a), ub = moWStringToUTF16(c.b);
+    EXPECT_EQ((ua > ub) - (ua < ub), c.sign);
+  }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ TEST(WordCounter, CountsDistinctWordsAndTheTotal) {
     zcWordCounter counter;
     counter.CountWords(c.text, c.joined);
     EXPECT_EQ(counter.GetMapWordCount(), c.counts);
-    unsigned total = 0;
+    uint64_t total = 0;
     for (const auto& [w, n] : c.counts) total += n;
     EXPECT_EQ(counter.GetTotalNumWords(), total);
     if (c.joined) {
@@ -42,6 +45,58 @@ TEST(WordCounter, CountsAddUpOverTextsUntilCleared) {
   counter.Clear();
   EXPECT_EQ(counter.GetTotalNumWords(), 0u);
   EXPECT_TRUE(counter.GetMapWordCount().empty());
+}
+
+// The corpus word list reads its texts in pieces: whatever the cut, the counts are those of the
+// whole text.
+TEST(WordCounter, PiecesCountAsTheWholeTextWhereverTheyAreCut) {
+  const struct {
+    const wchar_t* text;
+    zcWordCounter::Counts counts;
+  } cases[] = {
+      {L"don't rock'n'roll 'quoted' dogs'", {{L"don't", 1}, {L"rock'n'roll", 1}, {L"quoted", 1}, {L"dogs", 1}}},
+      {L"well-known -dash- a--b x-", {{L"well-known", 1}, {L"dash", 1}, {L"a", 1}, {L"b", 1}, {L"x", 1}}},
+      {L"route 66, 3.14 and A4-sized 2nd", {{L"route", 1}, {L"66", 1}, {L"3", 1}, {L"14", 1}, {L"and", 1},
+                                            {L"A4-sized", 1}, {L"2nd", 1}}},
+      // Letters outside the Basic Multilingual Plane (Gothic, a mathematical letter) are word
+      // characters like any other.
+      {L"\U00010330\U00010331 x\U0001D400y \U00010330\U00010331", {{L"\U00010330\U00010331", 2}, {L"x\U0001D400y", 1}}},
+      {L"Case case CASE", {{L"CASE", 1}, {L"Case", 1}, {L"case", 1}}},
+      {L"", {}},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = c.text;
+    zcWordCounter whole;
+    whole.CountWords(text, true);
+    EXPECT_EQ(whole.GetMapWordCount(), c.counts) << zToUTF8(text);
+    // Every cut into two pieces, and pieces of one character each.
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      zcWordCounter pieces;
+      pieces.CountWordsStart(true);
+      pieces.CountWordsNext(text.data(), cut);
+      pieces.CountWordsNext(text.data() + cut, text.size() - cut);
+      pieces.CountWordsEnd();
+      EXPECT_EQ(pieces.GetMapWordCount(), c.counts) << zToUTF8(text) << " cut at " << cut;
+      EXPECT_EQ(pieces.GetTotalNumWords(), whole.GetTotalNumWords());
+    }
+    zcWordCounter single;
+    single.CountWordsStart(true);
+    for (wchar_t ch : text) single.CountWordsNext(&ch, 1);
+    single.CountWordsEnd();
+    EXPECT_EQ(single.GetMapWordCount(), c.counts) << zToUTF8(text);
+  }
+}
+
+TEST(WordCounter, TextsReadInPiecesDoNotRunIntoEachOther) {
+  zcWordCounter counter;
+  for (const wchar_t* t : {L"ends with abc", L"def starts"}) {
+    counter.CountWordsStart(true);
+    counter.CountWordsNext(t, std::wcslen(t));
+    counter.CountWordsEnd();
+  }
+  EXPECT_EQ(counter.GetMapWordCount(), (zcWordCounter::Counts{{L"abc", 1}, {L"def", 1}, {L"ends", 1},
+                                                              {L"starts", 1}, {L"with", 1}}));
+  EXPECT_EQ(counter.GetNumUniqueWords(), 5u);
 }
 
 }  // namespace

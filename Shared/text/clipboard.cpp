@@ -1,4 +1,4 @@
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 
 #include <utility>
 

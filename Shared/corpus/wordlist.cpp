@@ -1,0 +1,135 @@
+#include "Shared/corpus/wordlist.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/textreader.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/base/log.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/text/path.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+constexpr int kProgressFlags = zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE |
+                               zPROGRESS_ELAPSED_TIME | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME;
+}
+
+bool zWordlistOrder(const zsWordlistEntry& a, const zsWordlistEntry& b)
+{
+    if (a.m_nCount != b.m_nCount)
+        return a.m_nCount > b.m_nCount;
+    return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
+}
+
+bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& list, zcProgress* progress,
+                              uint64_t minCount)
+{
+    moLog("ConvertToSortedWordlist");
+    list.clear();
+    if (counts.empty())
+        return true;
+    constexpr int kSteps = 10000;
+    if (progress)
+        progress->Init(zTranslate("GENERIC_PLEASEWAIT"), L"-", kSteps, kProgressFlags);
+    int shown = -1;
+    size_t k = 0;
+    for (const auto& [word, count] : counts) {
+        if (progress) {
+            const int pos = int(uint64_t(k) * kSteps / counts.size());
+            if (pos != shown) {
+                shown = pos;
+                if (!progress->Update(pos, L"Sorting ...")) {
+                    list.clear();
+                    return false;
+                }
+            }
+        }
+        ++k;
+        if (count >= minCount)
+            list.push_back({word, count});
+    }
+    std::sort(list.begin(), list.end(), zWordlistOrder);
+    return true;
+}
+
+bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcProgress* progress)
+{
+    moLog("zGenerateWordlist");
+    list.clear();
+    if (!corpus || corpus->GetNumTexts() == 0)
+        return false;
+    if (progress)
+        progress->Init(zTranslate("GENERIC_PLEASEWAIT"), std::wstring(126, L' '), 1000, kProgressFlags);
+    zcWordCounter counter;
+    zcCorpusTextReader reader;
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t bytes = 0;
+    auto Report = [&](size_t i, size_t n, const std::wstring& path) {
+        if (!progress || !progress->ShouldUpdate())
+            return true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+        std::wstring text;
+        if (ms > 1000)
+            text = L"{" + zFromUTF8(zCommafyIntC(bytes / uint64_t(ms))) + L"KB/s} ";
+        text += path + L" [" + zFromUTF8(zCommafyIntC(counter.GetTotalNumWords())) + L" " +
+                zFromUTF8(zCommafyIntC(counter.GetNumUniqueWords())) + L"]";
+        return progress->Update(int(uint64_t(i) * 1000 / std::max<size_t>(n, 1)), text);
+    };
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i) {
+        zHANDLE h = 0;
+        std::wstring path;
+        {
+            zcCorpusLocker lock(*corpus);
+            if (CText* text = corpus->GetText(i)) {
+                h = text->GetHandle();
+                path = text->GetFilename();
+            }
+        }
+        if (h == 0)
+            continue;
+        if (!Report(i, corpus->GetNumTexts(), path)) {
+            list.clear();
+            return false;
+        }
+        if (!reader.OpenText(corpus, h))
+            continue;  // a missing or unreadable file is skipped
+        std::wstring line;
+        size_t lines = 0;
+        while (reader.ReadLineW(line)) {
+            bytes += line.size() + 1;
+            // A line end ends every word: each line is counted whole.
+            counter.CountWords(line, true);
+            if ((++lines & 1023) == 0 && !Report(i, corpus->GetNumTexts(), path)) {
+                reader.Cleanup();
+                list.clear();
+                return false;
+            }
+        }
+        reader.Cleanup();
+    }
+    if (counter.GetNumUniqueWords() == 0)
+        return false;
+    return zConvertToSortedWordlist(counter.GetMapWordCount(), list, progress, minCount);
+}
+
+std::string zFormatWordlist(const zWordlist& list)
+{
+    std::string out;
+    for (const zsWordlistEntry& e : list) {
+        out += zToUTF8(e.m_sWord);
+        out += ',';
+        out += std::to_string(e.m_nCount);
+        out += '\n';
+    }
+    return out;
+}
+
+bool zSaveWordlist(const zWordlist& list, const std::wstring& path)
+{
+    moLog("zSaveWordlist");
+    return zWriteFileAtomic(path, zFormatWordlist(list));
+}
