@@ -5,7 +5,7 @@
 
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
-#include "editor/control/clipboard.h"
+#include "Shared/text/clipboard.h"
 #include "editor/server/entryjson.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
