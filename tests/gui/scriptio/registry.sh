@@ -69,6 +69,7 @@ exportxmlf 520
 xml_tree 8
 xml_tree_entry 1024
 xml_tree_file 8
+online 520
 text 520
 hw 8
 hw 8
@@ -77,7 +78,7 @@ cedict 96
 nosuch false
 unregister false cannot be changed by scripts
 property true true
-count 24
+count 25
 attach false nil
 merge true
 othercase false
