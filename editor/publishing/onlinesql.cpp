@@ -288,3 +288,28 @@ std::string zOnlineListRow(const zsOnlineSchema& sc, int64_t position, int64_t e
     return "INSERT INTO " + zSQLTableName(sc.sPrefix, "l") + " VALUES(" + N(position) + "," + N(entryID) + "," +
            N(list) + ",'" + zSQLString(text) + "'," + N(titleID) + ");";
 }
+
+std::string zcSQLRowPacker::Add(const std::string& row)
+{
+    const size_t candidate = m_sPrefix.size() + m_sPending.size() + (m_sPending.empty() ? 0 : 1) + row.size() + 1;
+    if (candidate < kLimit) {
+        if (!m_sPending.empty())
+            m_sPending += ',';
+        m_sPending += row;
+        return {};
+    }
+    if (m_sPending.empty())
+        return m_sPrefix + row + ";";
+    std::string out = m_sPrefix + m_sPending + ";";
+    m_sPending = row;
+    return out;
+}
+
+std::string zcSQLRowPacker::Flush()
+{
+    if (m_sPending.empty())
+        return {};
+    std::string out = m_sPrefix + m_sPending + ";";
+    m_sPending.clear();
+    return out;
+}

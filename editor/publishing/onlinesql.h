@@ -68,3 +68,21 @@ std::string zOnlineEntryRow(const zsOnlineSchema& schema, int k, int64_t entryID
 std::string zOnlineRefRow(const zsOnlineSchema& schema, int64_t entryID, int64_t refEntryID);
 std::string zOnlineListRow(const zsOnlineSchema& schema, int64_t position, int64_t entryID, int list,
                            std::wstring_view text, int64_t titleID);
+
+/// Packs the rows of one index table ("('word',1,2,3,4)") into multi-row statements shorter than
+/// 400 bytes: a row joins the pending ones while the statement stays under the limit; a row that
+/// is 400 bytes or more on its own becomes a statement of its own.
+class zcSQLRowPacker
+{
+public:
+    static constexpr size_t kLimit = 400;
+    /// `prefix` is "INSERT INTO `<table>` VALUES".
+    explicit zcSQLRowPacker(std::string prefix) : m_sPrefix(std::move(prefix)) {}
+    /// The statement to write now (without line end), or "" when the row was kept.
+    std::string Add(const std::string& row);
+    /// The pending rows as a statement, or "" when none are pending; the packer is then empty.
+    std::string Flush();
+
+private:
+    std::string m_sPrefix, m_sPending;
+};

@@ -10,7 +10,10 @@
 
 #include "editor/publishing/onlineexporter.h"
 #include "onlinepackage.h"
+#include "quendle/filter/nodefilter.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/filter.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
@@ -311,6 +314,82 @@ TEST_F(OnlineRun, ABatchFileThatCannotBeWrittenFailsTheRunWithoutTheClosingScrip
     EXPECT_NE(run->Error().find(L"db0002_utf8.sql"), std::wstring::npos) << zToUTF8(run->Error());
     EXPECT_EQ(AllFiles(folder).find("OPTIMIZE"), std::string::npos);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(OnlineRun, ATermbaseJoinsItsTermsAndListsEachTermSorted)
+{
+    auto doc = zMakeTestDictionary({{{"x1", 0, "t", {}, false, {"cell", "cellphone"}}, {"x2", 0, "t"},
+                                     {"x3", 0, "t", {}, false, {"apple"}}}});
+    doc->SetDocumentType(L"Terminology");
+    zcSpecialType terms;
+    terms.eID = SPECIAL_TERM_TERM;
+    terms.aDesc.push_back(zcAttributeDesc(9, 1));
+    doc->AddSpecialType(terms);
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    std::vector<std::wstring> headwords;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        headwords.push_back(COnlineExporter::Headword(doc.get(), section->GetEntry(i)));
+    EXPECT_EQ(headwords, (std::vector<std::wstring>{L"cell / cellphone", L"", L"apple"}));
+    record.GenerateTableList = false;  // a termbase has its list all the same
+    ASSERT_EQ(Run(doc.get()), 1) << zToUTF8(run->Error());
+    const std::string all = AllFiles(folder);
+    const size_t apple = all.find(",1,'apple',"), cell = all.find(",1,'cell',"), phone = all.find(",1,'cellphone',");
+    ASSERT_NE(apple, std::string::npos);
+    ASSERT_NE(cell, std::string::npos);
+    ASSERT_NE(phone, std::string::npos);
+    EXPECT_LT(apple, cell);
+    EXPECT_LT(cell, phone);
+    EXPECT_NE(all.find("INSERT INTO `tl` VALUES(10000000,"), std::string::npos);
+}
+
+// Rejects the entries with the given headword.
+struct zsRejectFilter : zcFilter {
+    std::wstring lemma;
+    const zGUID& GetGUID() const override { static zGUID g{}; return g; }
+    bool Pass(zcNode* node, std::vector<zsHighlight>*) override
+    {
+        auto* e = dynamic_cast<zcEntry*>(node);
+        return !e || e->GetLemmaSignL() != lemma;
+    }
+    std::wstring GetFilterString() override { return L"not " + lemma; }
+};
+
+struct zsLemmaCondition : zcNodeCondition {
+    std::wstring lemma;
+    std::wstring name() const override { return L"lemma"; }
+    bool match(zcNode* node) override
+    {
+        auto* e = dynamic_cast<zcEntry*>(node);
+        return e && e->GetLemmaSignL() == lemma;
+    }
+};
+
+TEST_F(OnlineRun, TheSectionFilterAndTheExclusionRuleKeepEntriesOutOfEveryTable)
+{
+    auto doc = zMakeTestDictionary({{{"a", 0, "x", {1, 2}}, {"b", 0, "x", {0}}, {"c", 0, "x", {0}}, {"d", 0, "x"}}});
+    zsRejectFilter filter;
+    filter.lemma = L"b";
+    doc->SetFilter(0, &filter);
+    zsLemmaCondition rule;
+    rule.lemma = L"c";
+    options.pMaskConditions = &rule;
+    struct Case { bool useFilter; std::vector<std::string> in, out; } cases[] = {
+        {true, {"'a'", "'d'"}, {"'b'", "'c'"}},
+        {false, {"'a'", "'b'", "'d'"}, {"'c'"}},
+    };
+    for (const Case& c : cases) {
+        options.bUseFilter = c.useFilter;
+        ASSERT_EQ(Run(doc.get()), 1);
+        const std::string all = AllFiles(folder);
+        for (const std::string& w : c.in)
+            EXPECT_EQ(Occurrences(all, "," + w + ");"), 1u) << w << " in the entries table";
+        for (const std::string& w : c.out)
+            EXPECT_EQ(Occurrences(all, w), 0u) << w;
+        // a (10000000) links b and c: only the published pairs remain.
+        EXPECT_EQ(Occurrences(all, "VALUES(10000000,10000001);"), c.useFilter ? 0u : 1u);
+        EXPECT_EQ(Occurrences(all, "VALUES(10000000,10000002);"), 0u);
+    }
+    doc->SetFilter(0, nullptr);
 }
 
 TEST_F(OnlineRun, ALongerEarlierRunsFilesAreRemovedAfterACompleteRun)

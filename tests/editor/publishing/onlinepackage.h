@@ -16,6 +16,7 @@ struct zsTestEntry
     std::string te = "text";
     std::vector<int> refs;      ///< indexes of the entries (over all sections) it refers to
     bool incomplete = false;
+    std::vector<std::string> examples;  ///< Example elements' Sentence values (element 9, attribute 1)
 };
 
 /// A document of the given sections (each a list of entries), read from native XML.

@@ -194,4 +194,40 @@ TEST(OnlineSQL, RowStatements)
     EXPECT_EQ(zOnlineListRow(sc, 10000000, 10000001, 2, L"a\\b", 5), "INSERT INTO `tl` VALUES(10000000,10000001,2,'a\\\\b',5);");
 }
 
+TEST(OnlineSQL, IndexRowsArePackedUnder400BytesAndALongRowStandsAlone)
+{
+    const std::string prefix = "INSERT INTO `ti` VALUES";
+    auto row = [](size_t bytes) {
+        std::string r = "('" + std::string(bytes - 12, 'w') + "',1,2,3,4)";
+        EXPECT_EQ(r.size(), bytes);
+        return r;
+    };
+    zcSQLRowPacker p(prefix);
+    std::vector<std::string> out;
+    auto add = [&](const std::string& r) {
+        if (std::string s = p.Add(r); !s.empty())
+            out.push_back(s);
+    };
+    // 23 + 100 + 1 + 100 + 1 + 100 + 1 = 326, a fourth row would make 427.
+    for (int i = 0; i < 4; ++i)
+        add(row(100));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], prefix + row(100) + "," + row(100) + "," + row(100) + ";");
+    EXPECT_LT(out[0].size(), 400u);
+    add(row(400));  // the pending row goes first, the long one waits alone
+    add(row(20));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1], prefix + row(100) + ";");
+    EXPECT_EQ(out[2], prefix + row(400) + ";");
+    EXPECT_EQ(p.Flush(), prefix + row(20) + ";");
+    EXPECT_EQ(p.Flush(), "");
+    // With nothing pending, a long row is written at once.
+    EXPECT_EQ(p.Add(row(400)), prefix + row(400) + ";");
+    EXPECT_EQ(p.Flush(), "");
+    // A row that brings the statement to exactly 400 bytes is not packed.
+    zcSQLRowPacker q(prefix);
+    EXPECT_EQ(q.Add(row(200)), "");
+    EXPECT_EQ(q.Add(row(400 - 23 - 200 - 2)), prefix + row(200) + ";");
+}
+
 }  // namespace
