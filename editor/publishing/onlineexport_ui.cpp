@@ -6,6 +6,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/publishing/onlineexporter.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace {
@@ -26,7 +27,8 @@ public:
         password = fields[0].m_strResult;
         return true;
     }
-    void ShowMessage(const std::wstring& text) override { zMessageBox(text, wxString(), wxOK | wxCENTRE); }
+    // Joins the run's visible warnings (its settings log), shown in one box after the command.
+    void ShowMessage(const std::wstring& text) override { moLogVisibleWarningStr(text); }
 };
 
 }  // namespace

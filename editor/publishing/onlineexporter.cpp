@@ -275,32 +275,34 @@ bool COnlineExporter::AskUser()
     return true;
 }
 
+// Into the log only: a box raised here would come up at the first progress update and hold the
+// entries pass until answered.
 void COnlineExporter::LogSettings()
 {
     const SOnlineExportOptions& o = m_Options;
-    moLogVisibleWarning("SETTINGS");
-    moLogVisibleWarning(L"Table name prefix: %ls", zCleanTablePrefix(o.TablePrefix).c_str());
-    moLogVisibleWarning(L"Publish URL: %ls", o.PublishURL.c_str());
-    moLogVisibleWarning("Title ID [Base]: %u", o.TitleID);
-    moLogVisibleWarning("Entry ID [Base]: %u", o.EntryIDBase);
-    moLogVisibleWarning("Drop tables: %s", YN(o.OutputDropTables));
-    moLogVisibleWarning("Create tables: %s", YN(o.OutputCreateTables));
-    moLogVisibleWarning("Delete entries: %s", YN(o.OutputDeleteEntries));
-    moLogVisibleWarning("Update indexes: %s", YN(o.UpdateIndexes));
-    moLogVisibleWarning(L"Charset: %ls", o.Charset.c_str());
-    moLogVisibleWarning(L"TableCharset: %ls", o.TableCharset.c_str());
-    moLogVisibleWarning(L"TableCollation: %ls", o.TableCollation.c_str());
-    moLogVisibleWarning("Index Prefixes: %d", (int)o.Prefixes.size());
+    moLog("SETTINGS");
+    moLog(L"Table name prefix: %ls", zCleanTablePrefix(o.TablePrefix).c_str());
+    moLog(L"Publish URL: %ls", o.PublishURL.c_str());
+    moLog("Title ID [Base]: %u", o.TitleID);
+    moLog("Entry ID [Base]: %u", o.EntryIDBase);
+    moLog("Drop tables: %s", YN(o.OutputDropTables));
+    moLog("Create tables: %s", YN(o.OutputCreateTables));
+    moLog("Delete entries: %s", YN(o.OutputDeleteEntries));
+    moLog("Update indexes: %s", YN(o.UpdateIndexes));
+    moLog(L"Charset: %ls", o.Charset.c_str());
+    moLog(L"TableCharset: %ls", o.TableCharset.c_str());
+    moLog(L"TableCollation: %ls", o.TableCollation.c_str());
+    moLog("Index Prefixes: %d", (int)o.Prefixes.size());
     for (const std::wstring& p : o.Prefixes)
-        moLogVisibleWarning(L"Prefix:%ls", p.c_str());
-    moLogVisibleWarning("Index Suffixes: %d", (int)o.Suffixes.size());
+        moLog(L"Prefix:%ls", p.c_str());
+    moLog("Index Suffixes: %d", (int)o.Suffixes.size());
     for (const std::wstring& p : o.Suffixes)
-        moLogVisibleWarning(L"Suffix:%ls", p.c_str());
+        moLog(L"Suffix:%ls", p.c_str());
     for (const auto& [from, to] : o.Replacements)
-        moLogVisibleWarning(L"Replacement:[%ls]->[%ls]", from.c_str(), to.c_str());
-    moLogVisibleWarning("Index Headword Regex Splitters: %d", (int)o.HeadwordRegexSplitters.size());
+        moLog(L"Replacement:[%ls]->[%ls]", from.c_str(), to.c_str());
+    moLog("Index Headword Regex Splitters: %d", (int)o.HeadwordRegexSplitters.size());
     for (const std::wstring& p : o.HeadwordRegexSplitters)
-        moLogVisibleWarning(L"Headword Regex Splitter:%ls", p.c_str());
+        moLog(L"Headword Regex Splitter:%ls", p.c_str());
 }
 
 bool COnlineExporter::WriteCSS()
