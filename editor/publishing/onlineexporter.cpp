@@ -222,6 +222,7 @@ bool COnlineExporter::AssignIDs()
                 continue;
             }
             m_EntryIDs[(unsigned)e->GetID()] = (int)id;
+            m_IDOfEntry[e] = id;
             if (!m_Options.TitleIDQuery.empty()) {
                 const std::wstring text = zQueryS(e, m_Options.TitleIDQuery);
                 int64_t title = 0;
@@ -361,8 +362,8 @@ bool COnlineExporter::EntryPasses(zcDocument* doc, int section, zcEntry* entry, 
 
 int64_t COnlineExporter::EntryIDOf(zcEntry* entry) const
 {
-    auto it = m_EntryIDs.find((unsigned)entry->GetID());
-    return it == m_EntryIDs.end() ? 0 : it->second;
+    auto it = m_IDOfEntry.find(entry);
+    return it == m_IDOfEntry.end() ? 0 : it->second;
 }
 
 int64_t COnlineExporter::TitleIDOf(zcEntry* entry) const

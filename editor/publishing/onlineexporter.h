@@ -11,6 +11,7 @@
 // - Results: 1 the package was written; 0 the user declined or cancelled (batch files written
 //   before a cancel stay, without the closing script); -1 failed, with Error() naming why.
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ private:
     COnlineSQLWriter m_Writer;
     zsOnlineSchema m_Schema;
     zcOnlineEntryIDMap m_EntryIDs;
+    std::unordered_map<const zcEntry*, int64_t> m_IDOfEntry;  ///< the same IDs, looked up per row
     std::map<unsigned, int64_t> m_TitleIDs;  ///< per entry node, when TitleIDQuery is set
     int64_t m_nTitleID = 0;
     int64_t m_nListPosition = 0;             ///< runs on across sections
