@@ -192,6 +192,9 @@ endfunction()
 # zd_pgserver, registered in tests/Shared/database): one cluster in a temporary folder on a free
 # loopback port, with a private odbc.ini ("zdpg" and "zdsqlite") in this folder.
 set(ZD_PGTEST_STATE ${CMAKE_BINARY_DIR}/pgtest)
+# The throwaway MariaDB server of a test run (tests/Shared/database/mariadbserver.sh, fixture
+# zd_mariadbserver): its socket, port and folder in this folder's env file.
+set(ZD_MARIADBTEST_STATE ${CMAKE_BINARY_DIR}/mariadbtest)
 
 # wxWidgets as two interface targets: zd_wx_base (strings, files, configuration, threads; allowed
 # in window-free libraries outside the core) and zd_wx_gui (everything that draws).

@@ -83,6 +83,11 @@ std::wstring zExportFileExtension(const std::wstring& tag);
 std::wstring zDefaultExportTarget(const std::wstring& folder, const std::wstring& title,
                                   const std::wstring& extension);
 
+/// The online-publishing record from the per-machine settings ("/Exporters/OnlinePublishing" and
+/// its groups), each unset key as the settings' default; the two queries and the image folder
+/// empty. The password is never read from the settings.
+void zOnlineRecordFromSettings(const zcProperties& settings, SOnlineExportOptions& record);
+
 /// The online-publishing profile of the document for the current style set: "NumProfiles" of
 /// group "OnlinePublishing" (a value of 64 or more counts minus 64); the first profile from 1
 /// whose "OnlinePublishing/<n>" group holds a "StyleSet" equal to `styleSet`, else profile 1.

@@ -19,6 +19,8 @@
 #include "editor/formats/exportdialogsettings.h"
 #include "editor/formats/exportoptionsdialog_ui.h"
 #include "editor/formats/exportpanels_ui.h"
+#include "editor/publishing/onlineexport_ui.h"
+#include "editor/publishing/onlineexporter.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
@@ -39,6 +41,8 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
@@ -130,6 +134,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     std::unique_ptr<zsXMLExportOptions> xml;
     std::unique_ptr<zsTextExportOptions> text;
     std::unique_ptr<zsIndexExportOptions> index;
+    std::unique_ptr<SOnlineExportOptions> online;
     void* record = nullptr;
     if (singleEntry) {
         zApplyStoredExportOptions(options, *zGetOptions());
@@ -160,6 +165,16 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
             pages.push_back(new CXMLOptions(dialog.m_pNotebook, xml.get()));
             dialog.AddPage(pages.back(), zTranslate("EXPORTXML_OPTIONS_TAB"));
             record = xml.get();
+        } else if (tag == L"online") {
+            // The settings, then the document's profile for the current style set (written back
+            // into the settings before the dialog opens).
+            online = std::make_unique<SOnlineExportOptions>();
+            zOnlineRecordFromSettings(*zGetOptions(), *online);
+            const zcStyles* current = g_pDoc->GetCurrentStyles();
+            const std::wstring styleSet = current && current->GetName() ? current->GetName() : L"";
+            if (const zcProperties* props = g_pDoc->GetProperties())
+                zApplyOnlineProfile(*props, zChooseOnlineProfile(*props, styleSet), *online, *zGetOptions());
+            record = online.get();
         }
         if (!zNoUserInteraction() && dialog.ShowModal() != CDlgExportOptions::ID_OK)
             return false;
@@ -227,7 +242,9 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     zcProgressDialog progress(this, zTranslate("DOC_SAVING"), zTranslate("EXPORT_EXPORTING"),
                               zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
     options.pProgress = &progress;
+    zcOnlineExportUI* previousUI = zSetOnlineExportUI(&zWindowOnlineExportUI());
     result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options, record}, &errors);
+    zSetOnlineExportUI(previousUI);
     options.pProgress = nullptr;
     progress.Done();
     for (const std::wstring& e : errors)

@@ -15,6 +15,7 @@
 #include "editor/formats/xmlimporter.h"
 #include "editor/database/cached.h"
 #include "editor/database/odbc.h"
+#include "editor/publishing/onlineexporter.h"
 #include "editor/server/clientio.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -159,6 +160,9 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
              zExport_RawXMLEntry);
     Exporter(added, RAWXMLFILEEXPORTER_GUID, IOFLAG_EXPORT, L"xml_tree_file", L"XML (tree / raw) as one file",
              zExport_RawXMLAsOneFile);
+    // The online publishing package (the folder comes from its settings).
+    Exporter(added, ONLINEEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"online",
+             L"Zedra Online Publishing [Advanced]", zExportOnlineDictionary);
     Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
              zExportTextWithSettings);
     Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),

@@ -7,6 +7,7 @@
 #include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/formats/csvexport.h"
+#include "editor/publishing/onlineexporter.h"
 #include "editor/shell/registration.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/export/exportformatted.h"
@@ -66,6 +67,7 @@ const zsRegistered kMenuOrder[] = {
     {RAWXMLEXPORTER_GUID, L"xml_tree", 0x008},
     {RAWXMLENTRYEXPORTER_GUID, L"xml_tree_entry", 0x400},
     {RAWXMLFILEEXPORTER_GUID, L"xml_tree_file", 0x008},
+    {ONLINEEXPORTER_GUID_TEXT, L"online", 0x208},
     {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
     {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x008},
     {INDEXEXPORTER_GUID_TEXT, L"hw", 0x008},
@@ -109,16 +111,17 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(MenuTags(IOFLAG_EXPORTENTRY), (Tags{L"xml_tree_entry"}));
     EXPECT_EQ(MenuTags(IOFLAG_SAVEACOPY | IOFLAG_EXPORT),
               (Tags{L"zddict", L"odbc", L"exportcsv", L"html", L"rtf", L"xml", L"exportxmlf", L"xml_tree",
-                    L"xml_tree_file", L"text", L"hw", L"hw"}));
+                    L"xml_tree_file", L"online", L"text", L"hw", L"hw"}));
 
     // The exporters are export functions; the "hw" pair is told apart by GUID.
-    for (unsigned i = 12; i < 22; ++i)
+    for (unsigned i = 12; i < 23; ++i)
         EXPECT_TRUE(g_pIORegistry->IsProcExporter(g_pIORegistry->GetIOType((int)i))) << i;
     EXPECT_FALSE(g_pIORegistry->IsProcExporter(zStringToGUID(CSVEXPORTER_GUID)));
     EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(INDEXEXPORTER_GUID_TEXT)),
               L"Index (Entry List with sort-by if applied)");
     EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(XMLIMPORTER_GENERIC_GUID)), L"Generic XML-mode XML importer [beta]");
     EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(EXCELIMPORTER_GUID)), L"Excel file [beta]");
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(ONLINEEXPORTER_GUID_TEXT)), L"Zedra Online Publishing [Advanced]");
     EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(L"{2AD71214-FFB8-410D-97CB-5430A01D0D35}")),
               L"Open document by connecting to zdServer");
 
@@ -171,7 +174,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 24u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 25u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);

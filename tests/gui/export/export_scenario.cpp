@@ -146,6 +146,43 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
     CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}"));
     CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{AE05EB97-7180-4C18-A007-807728FA1059}"));
     ok &= Check(!NewFiles(docs, ".txt", seen).empty(), "the headword and index menu items write files");
+    // The online publishing package, into the folder its settings name.
+    {
+        const fs::path folder = work / "online";
+        const std::wstring G = L"/Exporters/OnlinePublishing";
+        zGetOptions()->SetString(G, L"OutputFolder", folder.wstring());
+        zGetOptions()->SetString(G, L"TablePrefix", L"t");
+        zGetOptions()->SetString(G, L"EntryIDBase", L"10000000");
+        zGetOptions()->SetString(G, L"EntryIDMax", L"19999999");
+        zGetOptions()->SetString(G, L"OutputCreateTables", L"true");
+        zGetOptions()->SetString(G, L"BatchSize", L"10000000");
+        const int online = IndexOfGUID(L"{4DFE2F97-20DA-42DF-AC92-0D8FD8A9F779}");
+        ok &= Check(online >= 0 && g_pIORegistry->GetIOName(g_pIORegistry->GetIOType(online)) ==
+                                       L"Zedra Online Publishing [Advanced]",
+                    "the online publishing exporter is registered");
+        const bool dirtyBefore = g_pDoc->IsDirty();
+        CommandFrom(frame, ID_IO_EXPORT_FIRST + online);
+        const std::string first = Read(folder / "db0001_utf8.sql");
+        ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("CREATE TABLE if not exists `te`") != std::string::npos,
+                    "File > Export > Zedra Online Publishing writes the set-up batch file");
+        std::string all;
+        int files = 0;
+        for (int n = 1;; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "db%04d_utf8.sql", n);
+            if (!fs::exists(folder / name))
+                break;
+            all += Read(folder / name);
+            ++files;
+        }
+        size_t rows = 0;
+        for (size_t at = all.find("INSERT INTO `te` VALUES ("); at != std::string::npos; at = all.find("INSERT INTO `te` VALUES (", at + 1))
+            ++rows;
+        ok &= Check(files > 3 && (int)rows == Entries() && all.find("OPTIMIZE TABLE `tj`;") != std::string::npos,
+                    "one entries row per entry and the closing script");
+        ok &= Check(fs::exists(folder / "styles.css"), "and styles.css");
+        ok &= Check(g_pDoc->IsDirty() == dirtyBefore, "the document is left as it was");
+    }
     ok &= Check(true, "unattended exports done");
     return ok;
 }

@@ -70,6 +70,7 @@ exportxmlf 520
 xml_tree 8
 xml_tree_entry 1024
 xml_tree_file 8
+online 520
 text 520
 hw 8
 hw 8
@@ -78,7 +79,7 @@ cedict 96
 nosuch false
 unregister false cannot be changed by scripts
 property true true
-count 24
+count 25
 attach false nil
 merge true
 othercase true

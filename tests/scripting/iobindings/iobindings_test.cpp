@@ -136,6 +136,7 @@ const Registered kRegistrations[] = {
     {"xml_tree", "XML (tree / raw)", false, 8},
     {"xml_tree_entry", "XML (tree / raw)", false, 1024},
     {"xml_tree_file", "XML (tree / raw) as one file", false, 8},
+    {"online", "Zedra Online Publishing [Advanced]", false, 520},
     {"text", "DATASOURCE_TEXT", true, 520},
     {"hw", "DATASOURCE_EXPORT_HEADWORDS", true, 8},
     {"hw", "Index (Entry List with sort-by if applied)", false, 8},

@@ -1,0 +1,240 @@
+// The publishing package loaded into the run's throwaway MariaDB server, each batch file on a
+// fresh connection of the command-line client, as the receiving server runs them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../onlinepackage.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> ServerEnv()
+{
+    std::map<std::string, std::string> env;
+    const char* state = std::getenv("MARIADBTEST_STATE");
+    if (!state)
+        return env;
+    std::ifstream in(std::string(state) + "/env");
+    std::string line;
+    while (std::getline(in, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            env[line.substr(0, eq)] = line.substr(eq + 1);
+    return env;
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct PublishingDatabase : ::testing::Test {
+    std::string socket, db;
+    zsTestFolder folder;
+    zsScriptedUI ui;
+    static int serial;
+
+    void SetUp() override
+    {
+        const auto env = ServerEnv();
+        if (!env.count("MARIADBTEST_SOCKET")) {
+            const char* state = std::getenv("MARIADBTEST_STATE");
+            std::string why = "no MariaDB test server";
+            if (state) {
+                std::ifstream failed(std::string(state) + "/failed");
+                std::string reason;
+                if (std::getline(failed, reason))
+                    why += ": " + reason;
+            }
+            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+                FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        socket = env.at("MARIADBTEST_SOCKET");
+        db = "zdpub" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
+        ASSERT_EQ(Sql("", "CREATE DATABASE `" + db + "`"), "");
+    }
+    void TearDown() override
+    {
+        if (!db.empty())
+            Sql("", "DROP DATABASE IF EXISTS `" + db + "`");
+    }
+    std::string Client() const { return "mariadb --no-defaults --socket=" + Quote(socket) + " -u root"; }
+    /// Tab-separated rows of a query (no column names).
+    std::string Sql(const std::string& database, const std::string& query) const
+    {
+        const std::string cmd = Client() + " -N -B " + (database.empty() ? "" : Quote(database)) + " -e " + Quote(query) + " 2>&1";
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+    /// Runs every batch file of the run on its own connection; the files that failed, with the
+    /// client's words.
+    std::string Load(const std::vector<std::wstring>& files, const std::string& database) const
+    {
+        std::string failed;
+        for (const std::wstring& f : files) {
+            const std::string cmd = Client() + " " + Quote(database) + " < " + Quote(zToUTF8(f)) + " 2>&1";
+            std::string out;
+            FILE* p = ::popen(cmd.c_str(), "r");
+            char buf[4096];
+            size_t n;
+            while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            const int rc = p ? ::pclose(p) : -1;
+            if (rc != 0)
+                failed += zToUTF8(f) + ": " + out + "\n";
+        }
+        return failed;
+    }
+    SOnlineExportOptions Record(uint32_t base = 10000000) const
+    {
+        SOnlineExportOptions o;
+        o.OutputFolder = folder.W();
+        o.TablePrefix = L"t";
+        o.EntryIDBase = base;
+        o.OutputDeleteEntries = true;
+        o.UpdateIndexes = true;
+        o.BatchSize = 10000000;  // one delete per table: a few dozen files per publish
+        return o;
+    }
+    /// Publishes the document; the batch files.
+    std::vector<std::wstring> Publish(zcDocument* doc, const SOnlineExportOptions& o)
+    {
+        COnlineExporter run(doc, &o, SExportOptions{}, ui);
+        EXPECT_EQ(run.Run(), 1) << zToUTF8(run.Error());
+        return run.Files();
+    }
+    std::string Indexes(const std::string& prefix = "t") const
+    {
+        std::string all;
+        for (const char* t : {"i", "j", "f", "g", "ii", "r", "l", "e"})
+            all += Sql(db, "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, INDEX_TYPE FROM information_schema.STATISTICS "
+                           "WHERE TABLE_SCHEMA='" + db + "' AND TABLE_NAME='" + prefix + t +
+                           "' ORDER BY INDEX_NAME, SEQ_IN_INDEX");
+        return all;
+    }
+};
+int PublishingDatabase::serial = 0;
+
+std::vector<std::vector<zsTestEntry>> Words()
+{
+    return {{{"%bbank%b+", 2, "Ufer"}, {"apple", 0, "Apfel", {2}}, {"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", 0, "it's a \\ word"}},
+            {{"\xE6\xBC\xA2\xE5\xAD\x97", 0, "Han"}, {"smile \xF0\x9F\x98\x80", 0, "emoji", {1}}}};
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* d = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+TEST_F(PublishingDatabase, AFirstPublishLoadsAndRepublishingKeepsTheIndexes)
+{
+    auto doc = zMakeTestDictionary(Words());
+    SOnlineExportOptions o = Record();
+    o.OutputDropTables = o.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    const std::string indexes = Indexes();
+    EXPECT_NE(indexes.find("listnum\t0\tlistnum"), std::string::npos) << indexes;
+    EXPECT_NE(indexes.find("i\t1\ti\tBTREE"), std::string::npos) << indexes;
+    o.OutputDropTables = o.OutputCreateTables = false;
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(Load(Publish(doc.get(), o), db), "") << "publish " << n + 2;
+        EXPECT_EQ(Indexes(), indexes) << "publish " << n + 2;
+    }
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te"), "5\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*), COUNT(DISTINCT listnum) FROM tl"), "5\t5\n");
+    // apple and the Greek entry link each other; the emoji entry's link leaves its section.
+    EXPECT_EQ(Sql(db, "SELECT entry_id, refentry_id FROM tr ORDER BY 1, 2"), "10000001\t10000002\n10000002\t10000001\n");
+}
+
+TEST_F(PublishingDatabase, NonLatinTextsReadBackByteEqual)
+{
+    auto doc = zMakeTestDictionary(Words());
+    SOnlineExportOptions o = Record();
+    o.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    // The server's own default is latin1: the files' SET NAMES decides.
+    EXPECT_EQ(Sql(db, "SELECT @@character_set_server"), "latin1\n");
+    for (const std::string w : {"bank 2", "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "\xE6\xBC\xA2\xE5\xAD\x97",
+                                "smile \xF0\x9F\x98\x80"})
+        EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te WHERE HEX(headword)='" + Hex(w) + "'"), "1\n") << w;
+    // In the articles: the Greek headword also in apple's link.
+    for (const auto& [w, n] : std::vector<std::pair<std::string, std::string>>{
+             {"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "2\n"}, {"\xE6\xBC\xA2\xE5\xAD\x97", "1\n"}, {"\xF0\x9F\x98\x80", "1\n"}})
+        EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te WHERE LOCATE(UNHEX('" + Hex(w) + "'), html) > 0"), n) << w;
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te WHERE LOCATE('a \\\\ word', html) > 0"), "1\n");
+}
+
+TEST_F(PublishingDatabase, ARepublishKeepsOnlyTheExportedEntriesAndLeavesAnotherTitleAlone)
+{
+    auto doc = zMakeTestDictionary(Words());
+    auto other = zMakeTestDictionary({{{"other", 0, "x"}, {"title", 0, "y"}}});
+    SOnlineExportOptions first = Record(10000000), second = Record(20000000);
+    first.OutputCreateTables = second.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), first), db), "");
+    EXPECT_EQ(Load(Publish(other.get(), second), db), "");
+    auto fewer = zMakeTestDictionary({{{"apple", 0, "Apfel"}, {"pear", 0, "Birne"}}});
+    EXPECT_EQ(Load(Publish(fewer.get(), first), db), "");
+    EXPECT_EQ(Sql(db, "SELECT headword FROM te WHERE entry_id < 20000000 ORDER BY 1"), "apple\npear\n");
+    EXPECT_EQ(Sql(db, "SELECT headword FROM te WHERE entry_id >= 20000000 ORDER BY 1"), "other\ntitle\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM tl WHERE entry_id >= 20000000"), "2\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM tr"), "0\n");
+}
+
+TEST_F(PublishingDatabase, APrefixMadeToBreakOutNamesItsTablesAndDropsNothing)
+{
+    const std::string victim = db + "_y";
+    ASSERT_EQ(Sql("", "CREATE DATABASE `" + victim + "`"), "");
+    auto doc = zMakeTestDictionary(Words());
+    SOnlineExportOptions o = Record();
+    o.TablePrefix = zFromUTF8("x`;DROP/**/DATABASE/**/" + victim + ";--");
+    o.OutputDropTables = o.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    EXPECT_EQ(Sql("", "SHOW DATABASES LIKE '" + victim + "'"), victim + "\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM `x``;DROP/**/DATABASE/**/" + victim + ";--e`"), "5\n");
+    Sql("", "DROP DATABASE IF EXISTS `" + victim + "`");
+}
+
+TEST_F(PublishingDatabase, EveryPublishedArticleParsesAsHTML)
+{
+    auto doc = zMakeTestDictionary(Words());
+    SOnlineExportOptions o = Record();
+    o.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    const fs::path dump = folder.dir / "html.txt";
+    std::ofstream(dump) << Sql(db, "SELECT HEX(html) FROM te");
+    const std::string check =
+        std::string(ZD_PYTHON3) + " -c " +
+        Quote("import sys, html5lib\n"
+              "rows = [bytes.fromhex(l.strip()).decode('utf-8') for l in open(sys.argv[1]) if l.strip()]\n"
+              "assert len(rows) == 5, len(rows)\n"
+              "for r in rows:\n"
+              "    html5lib.HTMLParser(strict=True).parseFragment(r)\n") +
+        " " + Quote(dump.string());
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
+# answers the dialogs with real clicks and keys). The settings file is prepared here; the written
+# package is then loaded into a throwaway MariaDB server, one connection per batch file, and read
+# back. usage: publish.sh <scenario program> publish|cancel
+check=publish-$2
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+preseed_attended
+out=$tmp/package
+mkdir -p "$out"
+url=
+[ "$2" = publish ] && url=https://publish.invalid/upload.php
+{
+  printf '[Exporters/OnlinePublishing]\n'
+  printf 'OutputFolder=%s\nTablePrefix=t_\nPublishURL=%s\nEntryIDBase=10000000\nEntryIDMax=19999999\n' "$out" "$url"
+  printf 'OutputDropTables=1\nOutputCreateTables=1\nOutputDeleteEntries=1\nBatchSize=10000000\n'
+} >>"$conf"
+ZD_PUBLISH_RUN=$2 ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
+rc=$?
+if [ "$2" = cancel ]; then
+  checks_ran "$tmp/out" "$rc" "cancelled publish done" "cancel"
+  exit 0
+fi
+checks_ran "$tmp/out" "$rc" "publish done" "publish"
+# The package as the receiving server runs it.
+state=$tmp/mariadb
+"$(dirname "$0")/../../Shared/database/mariadbserver.sh" start "$state" >"$tmp/server.out" 2>&1 || fail "$(cat "$tmp/server.out")"
+if [ -f "$state/failed" ]; then
+  echo "publish: the package was not loaded: $(cat "$state/failed")"
+  exit 0
+fi
+trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"' EXIT
+. "$state/env"
+client=(mariadb --no-defaults --socket="$MARIADBTEST_SOCKET" -u root)
+"${client[@]}" -e "CREATE DATABASE pub" || fail "no database"
+for f in "$out"/db*_utf8.sql; do
+  "${client[@]}" pub <"$f" >"$tmp/load" 2>&1 || fail "$f did not load: $(cat "$tmp/load")"
+done
+entries=$("${client[@]}" -N -B pub -e "SELECT COUNT(*) FROM t_e")
+listed=$("${client[@]}" -N -B pub -e "SELECT COUNT(DISTINCT listnum) FROM t_l")
+[ "$entries" -gt 300 ] || fail "$entries entries rows"
+[ "$listed" = "$entries" ] || fail "$listed entry-list positions for $entries entries"
+echo "publish: $entries entries loaded into MariaDB"
+exit 0

@@ -1,0 +1,243 @@
+// Online publishing through the real editor's File > Export under the virtual display, attended,
+// answered as a person answers: the export options dialog's OK clicked; with a publish URL the
+// first question answered No (the output folder stays as it was), then both questions Yes and the
+// password typed into the masked prompt; the package written. ZD_PUBLISH_RUN=cancel instead
+// makes the dictionary 20,000 entries and clicks Cancel in the progress dialog during the
+// entries: no closing script, the document clean. The output folder and the publish URL come
+// from the settings file publish.sh prepared. Screenshots go to ZD_PUBLISH_SHOTS. Each check
+// prints one "PASS:" or "FAIL:" line.
+#include <wx/app.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Shared/dialogs/textinput.h"
+#include "Shared/dialogs/textinput_ui.h"
+#include "Shared/messages/messagebox_ui.h"
+#include "Shared/options/options.h"
+#include "editor/formats/exportoptionsdialog_ui.h"
+#include "editor/publishing/onlineexporter.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/base/globals.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/clone.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using namespace zdgui;
+
+const wxString kShots = wxString(Env("ZD_PUBLISH_SHOTS"));
+
+void Shot(wxWindow* w, const wxString& name)
+{
+    if (kShots.empty())
+        return;
+    w->Update();
+    Settle(5);
+    ShotOfDisplay(w, kShots, name);
+}
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Entries()
+{
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    int n = 0;
+    for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
+        n += dict->GetLanguage(i)->GetNumEntries();
+    return n;
+}
+
+int OnlineCommand()
+{
+    for (unsigned i = 0; g_pIORegistry && i < g_pIORegistry->GetNumIO(); ++i)
+        if (g_pIORegistry->GetIOType((int)i) == zStringToGUID(ONLINEEXPORTER_GUID_TEXT))
+            return ID_IO_EXPORT_FIRST + (int)i;
+    return -1;
+}
+
+/// The text of a message box (its labels).
+wxString BoxText(wxDialog* box)
+{
+    wxString texts;
+    for (wxWindow* child : box->GetChildren())
+        texts += child->GetLabel() + "\n";
+    return texts;
+}
+
+/// Clicks button `id` of the message box that is up; its text must hold `expected`.
+CStepDriver::Step Answer(int id, const wxString& expected, const wxString& shot = wxString())
+{
+    return [=] {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+        if (!box || !box->IsShownOnScreen())
+            return false;
+        Check(BoxText(box).Contains(expected), "the message says \"" + expected.ToStdString() + "\"");
+        if (!shot.empty())
+            Shot(box, shot);
+        ClickCentreNoWait(box->FindWindow(id));
+        return true;
+    };
+}
+
+CStepDriver::Step OptionsOK(const wxString& shot = wxString())
+{
+    return On<CDlgExportOptions>([shot](CDlgExportOptions* d) {
+        if (!shot.empty())
+            Shot(d, shot);
+        ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_OK));
+        return true;
+    });
+}
+
+bool OpenSample(CFrameWindow* frame, const fs::path& work)
+{
+    const fs::path sample = work / "sample.zddict";
+    fs::copy_file(fs::path(g_sDataPath) / "samples" / "sample.zddict", sample, fs::copy_options::overwrite_existing);
+    return Check(frame->OpenDocument(sample.wstring(), false, true) && g_pDoc && Entries() > 300, "open the sample");
+}
+
+bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    const int command = OnlineCommand();
+    ok &= Check(command > 0, "File > Export lists Zedra Online Publishing");
+    { std::ofstream(out / "db0001_utf8.sql") << "-- an earlier package"; }
+    Drive(frame, command,
+          {OptionsOK("publish-options"),
+           Answer(wxID_NO, "You are about to upload/publish this database to:", "publish-question")});
+    ok &= Check(Read(out / "db0001_utf8.sql") == "-- an earlier package" && !fs::exists(out / "styles.css"),
+                "No to the first question leaves the output folder as it was");
+    Drive(frame, command,
+          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON"), Answer(wxID_YES, "WARNING: The DropTables", "publish-warning"),
+           On<CDlgTextInput>([](CDlgTextInput* d) {
+               auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
+               Check(field && field->HasFlag(wxTE_PASSWORD), "the password prompt masks what is typed");
+               Check(d->GetTitle() == "Publish to Web", "the prompt is titled Publish to Web");
+               if (field)
+                   TypeInto(field, "pw-typed");
+               Shot(d, "publish-password");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           // After the run: the word that the upload is not in this version.
+           [] {
+               auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+               if (!box || !box->IsShownOnScreen())
+                   return false;
+               const wxString text = BoxText(box);
+               Check(text.Contains("not available in this version") && !text.Contains("SETTINGS"),
+                     "the user is told the upload is not available, and no settings box held the run");
+               Shot(box, "publish-written");
+               ClickCentreNoWait(box->FindWindow(wxID_OK));
+               return true;
+           }});
+    const std::string first = Read(out / "db0001_utf8.sql");
+    ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("DROP TABLE IF EXISTS `t_i`;") != std::string::npos,
+                "Yes to both writes the package with the settings file's prefix");
+    ok &= Check(fs::exists(out / "styles.css"), "and styles.css");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
+    ok &= Check(true, "publish done");
+    return ok;
+}
+
+bool RunCancel(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    zcLanguage* section = g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+    const int originals = section ? section->GetNumEntries() : 0;
+    while (section && Entries() < 20000)
+        for (int i = 0; i < originals && Entries() < 20000; ++i) {
+            auto* copy = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+            zcCloneContext ctx;
+            ctx.pTargetDoc = ctx.pSourceDoc = g_pDoc;
+            copy->CloneTree(section->GetEntry(i), ctx);
+            section->AddChildLast(copy);
+        }
+    g_pDoc->ClearDirty();
+    ok &= Check(Entries() >= 20000, "the dictionary is made 20,000 entries");
+    Drive(frame, OnlineCommand(),
+          {OptionsOK(), [] {
+               // The progress dialog during the entries: Cancel clicked.
+               for (wxWindow* w : wxTopLevelWindows)
+                   if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShownOnScreen() && p->GetValue() > 50) {
+                       Shot(p, "publish-progress");
+                       ClickCentreNoWait(p->FindWindow(wxID_CANCEL));
+                       return true;
+                   }
+               return false;
+           }});
+    std::string all;
+    int files = 0;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "db%04d_utf8.sql", n);
+        if (!fs::exists(out / name))
+            break;
+        all += Read(out / name);
+        ++files;
+    }
+    ok &= Check(files > 0 && all.find("INSERT INTO `t_e`") != std::string::npos, "the entries written so far stay");
+    ok &= Check(all.find("OPTIMIZE") == std::string::npos && all.find("ALTER TABLE") == std::string::npos,
+                "a cancelled run writes no closing script");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
+    ok &= Check(true, "cancelled publish done");
+    return ok;
+}
+
+class CPublishScenarioApp : public CScenarioApp
+{
+    void Started() override
+    {
+        m_Work = fs::temp_directory_path() / ("zd_publish_scenario_" + std::to_string(::getpid()));
+        fs::remove_all(m_Work);
+        fs::create_directories(m_Work);
+        if (!GetFrame())
+            return;
+        CFrameWindow* frame = GetFrame();
+        CallAfter([this, frame] {
+            const fs::path out = zGetOptions()->GetString(L"/Exporters/OnlinePublishing", L"OutputFolder", L"");
+            fs::create_directories(out);
+            const bool cancel = Env("ZD_PUBLISH_RUN") == "cancel";
+            m_nStatus = (cancel ? RunCancel(frame, m_Work, out) : RunPublish(frame, m_Work, out)) ? 0 : 1;
+            zApp()->SetNoUserInteraction(true);
+            if (g_pDoc)
+                g_pDoc->ClearDirty();
+            fs::remove_all(m_Work);
+            frame->Close(true);
+        });
+    }
+    int ExitStatus(int) override { return m_nStatus; }
+
+    int m_nStatus = 1;
+    fs::path m_Work;
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CPublishScenarioApp)
