@@ -34,6 +34,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -51,36 +52,6 @@ std::string Env(const char* name)
     const char* v = std::getenv(name);
     return v ? v : "";
 }
-
-// Message boxes are read and answered OK; every other dialog shows.
-class CMessageHook : public wxModalDialogHook
-{
-public:
-    std::vector<wxString> m_aMessages;
-    int m_nQuestionAnswer = wxID_NO;  ///< the answer to a Yes/No question
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        wxString text;
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            text = box->GetMessage();
-        else if (dynamic_cast<zcMessageBox*>(dialog)) {
-            for (wxWindow* child : dialog->GetChildren())
-                if (wxDynamicCast(child, wxStaticText))
-                    text += child->GetLabel() + " ";
-        } else {
-            return wxID_NONE;
-        }
-        text.Replace("\n", " ");
-        m_aMessages.push_back(text);
-        std::fprintf(stderr, "INFO: message: %s\n", U(text).c_str());
-        if (auto* box = dynamic_cast<zcMessageBox*>(dialog); box && box->GetAnswerButton(wxYES))
-            return m_nQuestionAnswer;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // While a run changes entries: counts them, and once `cancelAfter` are changed finds the shown
 // progress dialog, takes its picture and clicks its Cancel.
@@ -388,7 +359,7 @@ void RunCopy(CFrameWindow* frame)
     Check(convert >= 0, "Tools has the convert row");
     if (convert >= 0 && example && sentenceAttr) {
         hook.m_aMessages.clear();
-        hook.m_nQuestionAnswer = wxID_NO;
+        hook.m_nAnswer = wxID_NO;
         Drive(frame, convert, convertSteps());
         SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
         int unchanged = 0;
@@ -399,7 +370,7 @@ void RunCopy(CFrameWindow* frame)
                   hook.m_aMessages.size() == 1 && !example->AllowsPCDATA() && unchanged == (int)sentences.size(),
               "the PCDATA question answered No changes nothing");
         hook.m_aMessages.clear();
-        hook.m_nQuestionAnswer = wxID_YES;
+        hook.m_nAnswer = wxID_YES;
         Drive(frame, convert, convertSteps());
         SettleUntil([&] { return hook.m_aMessages.size() >= 2; }, 200);
         const wxString done = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();

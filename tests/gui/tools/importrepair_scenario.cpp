@@ -45,6 +45,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -68,42 +69,6 @@ std::string ReadAll(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-// Message boxes are read and answered (questions with m_nAnswer); file dialogs are counted and
-// left to the outside answerer.
-class CHook : public wxModalDialogHook
-{
-public:
-    std::vector<wxString> m_aMessages;
-    int m_nFileDialogs = 0;
-    int m_nAnswer = wxID_NO;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<wxFileDialog*>(dialog)) {
-            ++m_nFileDialogs;
-            return wxID_NONE;
-        }
-        wxString text;
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            text = box->GetMessage();
-        else if (dynamic_cast<zcMessageBox*>(dialog)) {
-            for (wxWindow* child : dialog->GetChildren())
-                if (wxDynamicCast(child, wxStaticText))
-                    text += child->GetLabel() + " ";
-        } else {
-            return wxID_NONE;
-        }
-        text.Replace("\n", " ");
-        m_aMessages.push_back(text);
-        std::fprintf(stderr, "INFO: message: %s\n", U(text).c_str());
-        if (auto* box = dynamic_cast<zcMessageBox*>(dialog); box && box->GetAnswerButton(wxYES))
-            return m_nAnswer;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 int ToolCommand(wxFrame* frame, const wxString& label)
 {
@@ -169,7 +134,7 @@ class ImportRepairApp : public CScenarioApp
         Check(frame && dict && dict->GetNumSections() == 2 && !kWork.empty(), "the sample is open with two sections");
         if (!frame || !dict || dict->GetNumSections() != 2 || kWork.empty())
             return;
-        CHook hook;
+        CMessageHook hook;
         hook.Register();
         zcLanguage* first = dict->GetLanguage(0);
         zcLanguage* second = dict->GetLanguage(1);

@@ -31,6 +31,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -48,35 +49,6 @@ std::string Env(const char* name)
     const char* v = std::getenv(name);
     return v ? v : "";
 }
-
-// Message boxes are read; questions get `m_nAnswer`, the others OK.
-class CMessageHook : public wxModalDialogHook
-{
-public:
-    std::vector<wxString> m_aMessages;
-    int m_nAnswer = wxID_YES;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        wxString text;
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            text = box->GetMessage();
-        else if (dynamic_cast<zcMessageBox*>(dialog)) {
-            for (wxWindow* child : dialog->GetChildren())
-                if (wxDynamicCast(child, wxStaticText))
-                    text += child->GetLabel() + " ";
-        } else {
-            return wxID_NONE;
-        }
-        m_aMessages.push_back(text);
-        std::fprintf(stderr, "INFO: message: %s\n", U(text.Left(200)).c_str());
-        if (auto* box = dynamic_cast<zcMessageBox*>(dialog); box && box->GetAnswerButton(wxYES))
-            return m_nAnswer;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 int ToolItem(wxMenuBar* bar, const wxString& caption)
 {
@@ -208,6 +180,7 @@ class CNodeSortApp : public CScenarioApp
 
         zApp()->SetNoUserInteraction(false);
         CMessageHook hook;
+        hook.m_nAnswer = wxID_YES;
         hook.Register();
         const int tool = ToolItem(frame->GetMenuBar(), "Auto-sort elements");
         Check(tool >= 0, "Tools lists Auto-sort elements");
