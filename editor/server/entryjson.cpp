@@ -2,9 +2,11 @@
 
 #include <memory>
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+// After the reader: included first, the messages header names the library's inner headers by a
+// path ("error/../internal") that the sanitizer build's ignore list would not know.
+#include <rapidjson/error/en.h>
 
 #include "editor/server/rpctree.h"
 #include "quendle/model/dictionary.h"
