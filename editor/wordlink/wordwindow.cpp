@@ -45,6 +45,20 @@ struct zsOptionName
     bool CSearchOptions::*pFlag;
 };
 
+struct zsCommandName
+{
+    const wchar_t* pszLink;
+    zeWordCommand eCommand;
+};
+
+constexpr zsCommandName kCommands[] = {
+    {L"DOCOMMAND/F3", WORDCMD_F3},
+    {L"DOCOMMAND/F6", WORDCMD_F6},
+    {L"DOCOMMAND/MDM", WORDCMD_MDM},
+    {L"DOCOMMAND/EXCELVALUE_MENU", WORDCMD_CELL_MENU},
+    {L"DOCOMMAND/WORDVALUE_MENU", WORDCMD_WORD_MENU},
+};
+
 constexpr zsOptionName kOptions[] = {
     {L"SubentrySearch", &CSearchOptions::bSubentrySearch},
     {L"UseFilters", &CSearchOptions::bUseFilters},
@@ -122,7 +136,9 @@ zsWordLink zParseWordLink(const std::wstring& link)
 
     if (zStrStartsWithW(work, L"DOCOMMAND/")) {
         out.eKind = zsWordLink::COMMAND;
-        out.sCommand = work.substr(10);
+        for (const zsCommandName& command : kCommands)
+            if (work == command.pszLink)
+                out.eCommand = command.eCommand;
     } else if (zStrStartsWithW(work, L"EDIT:")) {
         out.eKind = zsWordLink::EDIT;
         out.nNodeId = ReadNumber(work.substr(5));
@@ -180,7 +196,7 @@ bool zcWordWindowState::OnLink(const std::wstring& link, zcWordWindowHost& host)
     case zsWordLink::MULTIDOC:
         return host.MultiDocLink(link);
     case zsWordLink::COMMAND:
-        DoPseudoToolbarCommand(parsed.sCommand, host);
+        DoPseudoToolbarCommand(parsed.eCommand, host);
         return true;
     case zsWordLink::EDIT:
         if (host.HasDocument() && parsed.nNodeId >= 0) {
@@ -226,21 +242,17 @@ bool zcWordWindowState::OnLink(const std::wstring& link, zcWordWindowHost& host)
     return false;
 }
 
-bool zcWordWindowState::DoPseudoToolbarCommand(const std::wstring& command, zcWordWindowHost& host)
+bool zcWordWindowState::DoPseudoToolbarCommand(zeWordCommand command, zcWordWindowHost& host)
 {
-    if (command == L"F6")
-        host.F6Search(m_sWordText);
-    else if (command == L"F3")
-        host.F3Search(m_sWordText);
-    else if (command == L"MDM")
-        host.OpenMultiDocumentManager();
-    else if (command == L"EXCELVALUE_MENU")
-        TextMenu(m_sExcelValue, host);
-    else if (command == L"WORDVALUE_MENU")
-        TextMenu(m_sWordText, host);
-    else
-        return false;
-    return true;
+    switch (command) {
+    case WORDCMD_F3: host.F3Search(m_sWordText); return true;
+    case WORDCMD_F6: host.F6Search(m_sWordText); return true;
+    case WORDCMD_MDM: host.OpenMultiDocumentManager(); return true;
+    case WORDCMD_CELL_MENU: TextMenu(m_sExcelValue, host); return true;
+    case WORDCMD_WORD_MENU: TextMenu(m_sWordText, host); return true;
+    case WORDCMD_NONE: break;
+    }
+    return false;
 }
 
 bool zcWordWindowState::GenericCommand(const std::string& sub, const std::vector<std::wstring>& args,

@@ -34,14 +34,22 @@ zsWordGeometry zPlaceWordWindow(const zsWordGeometry& stored, const zsWordArea& 
 
 /// The settings group of the window's place and size ("XPos", "YPos", "XSize", "YSize").
 inline constexpr const wchar_t* ZD_WORD_WINDOW_GROUP = L"/MSWordIntegration/Window";
-/// The preference that opens the window at start-up.
-inline constexpr const wchar_t* ZD_WORD_GROUP = L"/MSWordIntegration";
-inline constexpr const wchar_t* ZD_WORD_ENABLE_KEY = L"EnableWordIntegration";
 
 /// Sets the search option the page's links name ("SubentrySearch", "UseFilters",
 /// "IncludeIncomplete", "SearchAllTermLanguages", "WordOn", "ExcelOn"); false, with nothing
 /// changed, for any other name.
 bool zSetWordOption(CSearchOptions& options, const std::wstring& name, bool on);
+
+/// The page's toolbar commands ("DOCOMMAND/<name>").
+enum zeWordCommand
+{
+    WORDCMD_NONE,       ///< a name the page does not write
+    WORDCMD_F3,         ///< "F3": the editor's F3 search for the word
+    WORDCMD_F6,         ///< "F6": the editor's F6 search for the word
+    WORDCMD_MDM,        ///< "MDM": the multi-document search window
+    WORDCMD_CELL_MENU,  ///< the text-command menu of the spreadsheet cell's text
+    WORDCMD_WORD_MENU   ///< the text-command menu of the word read
+};
 
 /// A followed link of the window's page, read. Only the text is read here; whether a section or
 /// an entry exists is the host's to say.
@@ -51,7 +59,7 @@ struct zsWordLink
     {
         NONE,          ///< empty, or nothing the page writes
         MULTIDOC,      ///< a hit's text-command or create-entry link (see zParseMultiDocLink)
-        COMMAND,       ///< "DOCOMMAND/<name>": sCommand
+        COMMAND,       ///< "DOCOMMAND/<name>": eCommand
         EDIT,          ///< "EDIT:<node ID>": nNodeId (-1 when it does not read)
         CLOSE,         ///< "CLOSE"
         ADD,           ///< "ADD"
@@ -60,7 +68,7 @@ struct zsWordLink
         OPTION,        ///< "OPTION/<name>/<ON|OFF>": sOption, bOn; sOption "" with fewer parts
         SECTION        ///< "[<n>]L[<node ID>]<rest>": nSection, nNodeId, sRest (with "zedra://")
     } eKind = NONE;
-    std::wstring sCommand;
+    zeWordCommand eCommand = WORDCMD_NONE;
     std::wstring sOption;
     bool bOn = false;
     long long nNodeId = -1;
@@ -118,9 +126,8 @@ public:
 
     /// Runs a followed link of the page; true when it was the window's to handle.
     bool OnLink(const std::wstring& link, zcWordWindowHost& host);
-    /// Runs a command of the page's toolbar ("F3", "F6", "MDM", "EXCELVALUE_MENU",
-    /// "WORDVALUE_MENU"); false for any other.
-    bool DoPseudoToolbarCommand(const std::wstring& command, zcWordWindowHost& host);
+    /// Runs a command of the page's toolbar; false for WORDCMD_NONE.
+    bool DoPseudoToolbarCommand(zeWordCommand command, zcWordWindowHost& host);
     /// The controller's "word/<sub>" command. "inserttext" inserts the first argument and tells
     /// the user when it cannot; false for another sub-command or no argument.
     bool GenericCommand(const std::string& sub, const std::vector<std::wstring>& args, zcWordWindowHost& host);
