@@ -87,7 +87,7 @@ CDlgWord::CDlgWord(wxWindow* frame)
     }
     Bind(wxEVT_SIZE, &CDlgWord::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgWord::OnClose, this);
-    m_ResizeTimer.Bind(wxEVT_TIMER, &CDlgWord::OnResizeSettled, this);
+    Bind(wxEVT_TIMER, &CDlgWord::OnResizeSettled, this, m_ResizeTimer.GetId());
 
     PlaceFromSettings();
     m_Word.Init();

@@ -2,7 +2,8 @@
 // so the work area is the screen). First run: Tools > Word integration from the menu bar opens a
 // 320 by 200 window in the bottom-right corner (read with xwininfo) and checks the item; a close
 // request of the window system leaves it open; a drag of its handle with the real pointer
-// (xdotool) moves it and writes its place once, read back with Python's configparser. Second
+// (xdotool) moves it and writes its place once, read back with Python's configparser, and so is
+// a resize. Second
 // run (the preference now on): the window is back where it was left; the toggle closes it and
 // stores the preference off; "word/inserttext" then tells the user that inserting needs the
 // window. Each check prints one "PASS:" or "FAIL:" line.
@@ -118,6 +119,14 @@ void FirstRun(CFrameWindow* frame)
           "one settings write for the whole drag: " + std::to_string(word->GetGeometryWrites() - writes));
     got = Stored("MSWordIntegration/Window", "XPos YPos XSize YSize");
     Check(got == Geometry(moved.x, moved.y, 320, 200), "the stored place is the new one: " + got);
+
+    // A resize at the border, as the window system does it: stored once it has settled.
+    const int beforeResize = word->GetGeometryWrites();
+    Output("xdotool windowsize $(xwininfo -root -tree | awk '/\"Word integration\"/ {print $1; exit}') 400 260");
+    Check(WaitUntil([&] { return word->GetSize() == wxSize(400, 260); }, "the new size"), "the window takes the new size");
+    Check(WaitUntil([&] { return word->GetGeometryWrites() > beforeResize; }, "the size stored"), "the resize is stored");
+    got = Stored("MSWordIntegration/Window", "XPos YPos XSize YSize");
+    Check(got == Geometry(moved.x, moved.y, 400, 260), "the stored size is the new one: " + got);
 }
 
 void SecondRun(CFrameWindow* frame)
