@@ -78,6 +78,16 @@ public:
         (void)args;
         return false;
     }
+    /// Runs a "word/<sub>" command on the Word integration window (see zsWordWindowHooks); false
+    /// for a command the window does not know. Without the window open it tells the user that
+    /// inserting needs it (true: the call was answered).
+    virtual bool WordCommand(const std::string& sub, const std::vector<std::wstring>& args)
+    {
+        (void)sub;
+        (void)args;
+        moLogVisibleWarning("Inserting into a word processor needs Tools > Word integration");
+        return true;
+    }
     /// The F3 search for `text` in the selected section window (its search tab comes to the
     /// front); false without a section window.
     virtual bool SearchInSelectedSection(const std::wstring& text)

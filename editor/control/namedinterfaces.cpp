@@ -140,8 +140,9 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
         return true;
     }
     if (StartsWith(name, "word/")) {
-        NotInThisVersion("The word-processor link");
-        return true;
+        if (zcControllerFrame* frame = m_pController ? m_pController->GetFrame() : nullptr)
+            return frame->WordCommand(name.substr(5), args);
+        return false;
     }
     if (name == "excel/inserttext") {
         if (args.empty()) {

@@ -102,6 +102,9 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
     if (m_bShowStatusBar)
         CreateFrameStatusBar();
     step.End("StatusBar");
+#ifndef ZD_READER
+    StartWordIntegration();
+#endif
     step.End("DlgWord");
 
     m_oBackupWatch.Pause();

@@ -334,6 +334,8 @@ public:
     void DoWordCountToolTagged();
     /// Switches the word-processor integration panel on or off and remembers the choice.
     void ToggleWordIntegration();
+    /// Opens the Word integration window at start-up when its preference is on.
+    void StartWordIntegration();
     /// Rebuilds the Tools menu's tool plug-in items from the plug-in registry.
     void UpdateToolsPluginsMenu();
     /// Relabels the menus and the title in the current interface language.
@@ -361,6 +363,7 @@ public:
     /// The multi-document search window (`focus`: give it the keyboard focus).
     void OpenMultiDocumentManager(bool focus) override;
     bool MultiDocumentCommand(const std::wstring& command, const std::vector<std::wstring>& args) override;
+    bool WordCommand(const std::string& sub, const std::vector<std::wstring>& args) override;
     /// Tells the user plainly that `what` is not available in this version (a message box; the
     /// log only when unattended).
     void SayNotAvailable(const wxString& what) override;

@@ -24,6 +24,11 @@
 #include "quendle/runtime/appcontext.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/wordwindowhook_ui.h"
+#include "platform/configstore.h"
+#include "Shared/options/options.h"
+#include <wx/config.h>
+#include <wx/toolbar.h>
 #include "editor/shell/helplinks.h"
 #include "Shared/about/help_ui.h"
 #include "Shared/characters/charhelper_ui.h"
@@ -133,11 +138,45 @@ void CFrameWindow::OnToolsMSWordIntegration(wxCommandEvent&)
 void CFrameWindow::ToggleWordIntegration()
 {
     zcDebugInfo scope("ToggleWord");
-    zLogUsage("ui,CFrameWindow::ToggleWordIntegration");
-    // There is no word-processor panel to open: the setting and the check mark stay as they are.
-    SayNotAvailable(wxT("Word-processor integration"));
+    zLogUsage("cmd,CFrameWindow::ToggleWordIntegration");
+    const zsWordWindowHooks& hooks = zGetWordWindowHooks();
+    if (m_pWordPanel) {
+        zGetOptions()->SetBool(ZD_WORD_PREFERENCE_GROUP, ZD_WORD_PREFERENCE_KEY, false);
+        wxWindow* window = m_pWordPanel;
+        m_pWordPanel = nullptr;
+        window->Destroy();
+    } else if (!hooks.pfnCreate) {
+        SayNotAvailable(wxT("Word-processor integration"));
+    } else {
+        zGetOptions()->SetBool(ZD_WORD_PREFERENCE_GROUP, ZD_WORD_PREFERENCE_KEY, true);
+        m_pWordPanel = hooks.pfnCreate(this);
+    }
+    if (g_pConfig)
+        g_pConfig->Flush();
     if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_WORD_INTEGRATION))
         m_pToolsMenu->Check(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
+    if (wxToolBar* bar = GetToolBar(); bar && bar->FindById(ID_TOOLS_WORD_INTEGRATION))
+        bar->ToggleTool(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
+}
+
+void CFrameWindow::StartWordIntegration()
+{
+    const zsWordWindowHooks& hooks = zGetWordWindowHooks();
+    if (m_pWordPanel || !hooks.pfnCreate ||
+        !zGetOptions()->GetBool(ZD_WORD_PREFERENCE_GROUP, ZD_WORD_PREFERENCE_KEY, false))
+        return;
+    m_pWordPanel = hooks.pfnCreate(this);
+    if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_WORD_INTEGRATION))
+        m_pToolsMenu->Check(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
+}
+
+bool CFrameWindow::WordCommand(const std::string& sub, const std::vector<std::wstring>& args)
+{
+    moLog("CFrameWindow::WordCommand(%s)", sub.c_str());
+    const zsWordWindowHooks& hooks = zGetWordWindowHooks();
+    if (!m_pWordPanel || !hooks.pfnCommand)
+        return zcControllerFrame::WordCommand(sub, args);
+    return hooks.pfnCommand(m_pWordPanel, sub, args);
 }
 
 void CFrameWindow::OnToolsOptions(wxCommandEvent&)

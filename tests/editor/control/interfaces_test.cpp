@@ -574,3 +574,38 @@ TEST(NamedInterfaces, ExcelInsertSaysOnceWhyNothingWasInserted)
     zSetVisibleWarningHandler({});
     zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT);
 }
+
+// "word/<sub>" reaches the frame's Word window with the sub-command and the arguments; a frame
+// without the window says once that inserting needs it.
+TEST(NamedInterfaces, WordCommandsReachTheFramesWordWindow)
+{
+    SInterfaces s;
+    zcInterface* tmp = s.Find("TmpWasFrm");
+    ASSERT_NE(tmp, nullptr);
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& text) { warnings.push_back(text); });
+    EXPECT_TRUE(tmp->ICallMethod("word/inserttext", {L"maison"}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], L"Inserting into a word processor needs Tools > Word integration");
+
+    struct CWordFrame : CQuietFrame
+    {
+        std::vector<std::pair<std::string, std::vector<std::wstring>>> calls;
+        bool WordCommand(const std::string& sub, const std::vector<std::wstring>& args) override
+        {
+            calls.emplace_back(sub, args);
+            return sub == "inserttext";
+        }
+    } frame;
+    s.controller.SetFrame(&frame);
+    warnings.clear();
+    EXPECT_TRUE(tmp->ICallMethod("word/inserttext", {L"maison", L"fr"}));
+    EXPECT_FALSE(tmp->ICallMethod("word/other", {}));
+    ASSERT_EQ(frame.calls.size(), 2u);
+    EXPECT_EQ(frame.calls[0].first, "inserttext");
+    EXPECT_EQ(frame.calls[0].second, (std::vector<std::wstring>{L"maison", L"fr"}));
+    EXPECT_EQ(frame.calls[1].first, "other");
+    EXPECT_TRUE(warnings.empty());
+    s.controller.SetFrame(&s.frame);
+    zSetVisibleWarningHandler({});
+}

@@ -583,7 +583,9 @@ std::vector<zsRow> Table(CFrameWindow* frame)
                 const bool tagged = Tagged() > 0;
                 return [tagged] { return tagged && zGetNumWindows() == 2 && SectionShowing(0) && Tagged() == 0; };
             }),
-        NotAvail(ID_TOOLS_WORD_INTEGRATION, "Tools > Word-processor integration"),
+        Job(ID_TOOLS_WORD_INTEGRATION, "Tools > Word integration: its window", Opens("Word integration")),
+        Job(ID_TOOLS_WORD_INTEGRATION, "Tools > Word integration again: closes it",
+            FlipsStored(L"/MSWordIntegration", L"EnableWordIntegration")),
         // Window
         Job(ID_WINDOW_NEXT, "Window > Next", Flips([] { return zZedraApp()->nSelectedSection == 0; })),
         Job(ID_WINDOW_PREVIOUS, "Window > Previous (from the second window)",
