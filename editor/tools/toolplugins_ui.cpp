@@ -18,7 +18,9 @@
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/tools/devaids_ui.h"
 #include "editor/tools/fieldtools_ui.h"
+#include "editor/tools/luatools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
 #include "editor/tools/nodesort_ui.h"
 #include "editor/tools/jsontools_ui.h"
@@ -109,6 +111,8 @@ const std::vector<zsToolRow>& zToolTable()
          L"Images/Menu/Add.png", true},
         {L"Get extensions/spellcheckers", L"", &Tools_GetExtensionsRow, nullptr, C::Always},
         {L"Show installed extensions/spellcheckers", L"", &Tools_ShowExtensionsRow, nullptr, C::Always},
+        {L"", L"-", &Tools_Lua, nullptr, C::Always, L"Images/Menu/Code.png", false, "MENU_LUA"},
+        {L"", L"-", &Tools_LuaEntry, nullptr, C::Always, L"Images/Menu/Code.png", false, "MENU_LUAENTRY"},
         {L"Open ODBC configuration file", L"", &zOpenODBCConfiguration, nullptr, C::Always,
          L"Images/Menu/WindowsODBC.png"},
         {L"Copy entry as JSON (structured)", L"-", &Tool_CopyEntryAsJSON, nullptr, C::Always, L"Images/JSON.png"},
@@ -133,8 +137,10 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
         {L"Tag shared headwords", L"-", &Tools_TagSharedHeadwords, nullptr, C::Always},
+        {L"[Developer] Generate GUID", L"-", &Tools_GenerateGUID, nullptr, C::DeveloperOrSourceTree},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
+        {L"Take screenshot", L"Take screenshot", &zTakeScreenshot, nullptr, C::Always},
         // The server's four entries.
         {L"", L"", nullptr, &zRegisterServerTools, C::Always},
         {L"Automatically substitute hex entities with their Unicode characters", L"", &zHexEntityCollapse, nullptr,
