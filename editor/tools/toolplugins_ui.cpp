@@ -20,6 +20,7 @@
 #include "editor/shell/stresstesthook.h"
 #include "editor/tools/devaids_ui.h"
 #include "editor/tools/fieldtools_ui.h"
+#include "editor/tools/glyphcheck_ui.h"
 #include "editor/tools/luatools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
 #include "editor/tools/nodesort_ui.h"
@@ -121,6 +122,7 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Auto-sort elements", L"-", &Tools_NodeSort, nullptr, C::Always},
         {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
         {L"Split field", L"-", &SplitField, nullptr, C::Always},
+        {L"List missing character glyphs", L"-", &Tools_ListMissingFontGlyphs, nullptr, C::Always},
         {L"Copy field", L"-", &Tools_CopyField, nullptr, C::Always},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},

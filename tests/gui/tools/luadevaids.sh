@@ -3,15 +3,15 @@
 # scripts are written here and typed into the file dialogs; the GUID read back by xclip and
 # parsed by Python's uuid; the screenshot checked by pngcheck, its size by identify and its
 # pixels against the screen taken by import at once; then the start option --tool "Take screenshot".
-# usage: luadevaids.sh <scenario program> <sample.zddict>
+# usage: luadevaids.sh <scenario program> <sample.zddict> <screenshot folder>
 check=luadevaids
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 . "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2
+prog=$1 sample=$2 shots=$3
 preseed_attended fonts
 work=$tmp/work
-mkdir -p "$work"
+mkdir -p "$work" "$shots"
 cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
 cat >"$work/hello.lua" <<'LUA'
 function main() return "hello " .. 6 * 7 end
@@ -27,7 +27,7 @@ f:close()
 entry_runs = (entry_runs or 0) + 1
 return "runs " .. entry_runs
 LUA
-ZD_LUA_WORK="$work" timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
+ZD_LUA_WORK="$work" ZD_LUA_SHOTS="$shots" timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
 pid=$!
 # Reads the clipboard as another program does once the scenario copied the GUID, and the screen
 # once it saved its screenshot (the scenario waits meanwhile, serving the clipboard).
@@ -84,4 +84,5 @@ new=$(find "$HOME" -name '*_screenshot_*.png' -newer "$work/root.png" | grep -v 
   fail "--tool \"Take screenshot\" wrote no new screenshot"
 pngcheck -q "$new" >/dev/null || fail "pngcheck refuses $new"
 [ "$(identify -format '%wx%h' "$new")" = 1280x1024 ] || fail "the --tool screenshot is not 1280x1024"
+[ -s "$shots/missing-glyphs.png" ] || fail "no screenshot missing-glyphs.png"
 echo "Lua tools and developer aids: result and error boxes, per-entry runs, GUID on the clipboard, screenshots"

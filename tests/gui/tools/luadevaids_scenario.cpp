@@ -3,6 +3,7 @@
 // - "Lua" with a script file: its result in the box; a failing script: its error in the box;
 // - "Lua entry script" with a user filter hiding every entry of the second section: the script
 //   runs once per entry the lists show, each run seeing its own entry in gCurrentEntry;
+// - "List missing character glyphs": the report in the popup (screenshot);
 // - "[Developer] Generate GUID" after the developer option (registered again as a restart
 //   would): the box's text equals the clipboard read by xclip from outside;
 // - "Take screenshot": the file named in the box, checked from outside against the screen.
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/messages/popup_ui.h"
 #include "Shared/options/options.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontagging.h"
@@ -34,6 +36,8 @@
 #include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -42,6 +46,7 @@ namespace
 using namespace zdgui;
 
 const std::string kWork = std::getenv("ZD_LUA_WORK") ? std::getenv("ZD_LUA_WORK") : "";
+const std::string kShots = std::getenv("ZD_LUA_SHOTS") ? std::getenv("ZD_LUA_SHOTS") : "";
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
@@ -144,6 +149,31 @@ class LuaDevAidsApp : public CScenarioApp
                   (hook.m_aMessages.empty() ? std::string("nothing") : U(hook.m_aMessages.back())));
         Check(ReadAll(kWork + "/lemmas.txt") == expected, "each run saw its own entry, in the lists' order");
         second->RemoveCurrentFilter();
+
+        // The missing-glyph report in the popup: the header row and one row for a private-use
+        // character that no font draws, put into a TE of the sample three times.
+        std::vector<zcNode*> tes;
+        dict->GetLanguage(0)->GetEntry(0)->FindDescendantsOfElementType(ELEMID_TE, tes);
+        zcText* text = tes.empty() || !tes[0]->GetNumChildren() ? nullptr : dynamic_cast<zcText*>(tes[0]->GetChild(0));
+        Check(text != nullptr, "the first entry has a TE with text");
+        if (text)
+            text->SetText((text->GetText() + L" \U0010FFFD\U0010FFFD\U0010FFFD").c_str());
+        RunTool(frame, "List missing character glyphs");
+        SettleUntil([&] { return g_pPopup && g_pPopup->GetTitle() == "Missing glyph report" && g_pPopupHtml; });
+        const wxString headers = "String(document.querySelectorAll('tr').length > 0 && "
+                                 "document.querySelector('tr').textContent)";
+        wxString header;
+        Check(g_pPopupHtml && WaitFor([&] { return (header = Script(g_pPopupHtml, headers)).StartsWith("Character"); }, 600),
+              "the missing-glyph report shows its table: " + U(header));
+        const wxString row = g_pPopupHtml ? Script(g_pPopupHtml, "String(document.querySelectorAll('tr')[1] && "
+                                                                 "document.querySelectorAll('tr')[1].textContent)")
+                                          : wxString();
+        Check(row.Contains("10fffd (1114109)") && row.EndsWith("3"), "its row of the private-use character: " + U(row));
+        if (g_pPopup && !kShots.empty())
+            Check(ShotOfDisplay(g_pPopup, wxString::FromUTF8(kShots), "missing-glyphs.png"),
+                  "screenshot missing-glyphs.png kept");
+        zClosePopup();
+        Settle();
 
         // The GUID tool behind the developer option.
         Check(ToolCommand(frame, "[Developer] Generate GUID") < 0, "no GUID tool without the developer option");

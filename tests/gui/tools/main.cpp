@@ -138,6 +138,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "Auto-sort elements",
                                          "[Advanced] Convert attribute to PCDATA [beta]",
                                          "Split field",
+                                         "List missing character glyphs",
                                          "Copy field",
                                          "[Experimental] Cross-reference resolver",
                                          "[Advanced] Delete selected section",
@@ -188,7 +189,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 27);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 28);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");
