@@ -1,9 +1,11 @@
 #pragma once
 // The Lua tools of the Tools menu, window-free: one run of a user's script file, and a run of it
 // once per entry that the entry lists show, with the entry and node globals set for each run.
+#include <cstdio>
 #include <functional>
 #include <string>
 
+class zcDocument;
 class zcDictionary;
 class zcEntry;
 class zcLanguage;
@@ -32,3 +34,14 @@ zsLuaToolRun zLuaRunScriptOverEntries(zcDictionary* dict, const zLuaEntryShown& 
 /// What the tool tells the user after the runs: the result text when every run succeeded, the
 /// error (and how many runs failed, for several) otherwise; empty when there is nothing to say.
 std::wstring zLuaToolMessage(const zsLuaToolRun& run);
+
+/// All the Lua code a document carries, as UTF-8 text in three parts, each item followed by
+/// three line breaks: every non-empty style modifier ("-- StylesName: <set>", "-- Owner:
+/// <element>[::<attribute>]", the code), every Lua-script attribute type ("-- Owner:
+/// <element>::<attribute>", "-- DefType: <default type>", its fixed default or nothing), and the
+/// document's non-empty "Lua" properties OnDocumentOpen, OnDocumentClose, OnMergeImport,
+/// OnReverse, ExpandTilde ("-- Path: Lua Name: <key>", an empty line, the value). Empty for a
+/// document without Lua code or a null document.
+std::string zLuaStatisticsText(zcDocument* doc);
+/// Writes zLuaStatisticsText to an open file; false when the write failed.
+bool zExportLuaStatistics_Text(zcDocument* doc, FILE* file);

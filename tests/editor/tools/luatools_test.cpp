@@ -11,6 +11,12 @@
 
 #include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
+#include "Shared/editing/structure.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -116,5 +122,72 @@ TEST_F(LuaToolsTest, FailingEntryRunsAreCountedAndTheFirstErrorShown)
     EXPECT_NE(said.find(L"broke"), std::wstring::npos) << said;
     EXPECT_EQ(said.find(L"fine"), std::wstring::npos) << "a result text is not shown when a run failed: " << said;
     EXPECT_EQ(gCurrentEntry, nullptr);
+}
+TEST_F(LuaToolsTest, TheStatisticsTextHoldsEveryModifierScriptAttributeAndLuaProperty)
+{
+    // A document without Lua code or script attribute types gives nothing.
+    zcDocument bare;
+    EXPECT_EQ(zLuaStatisticsText(&bare), "");
+    EXPECT_EQ(zLuaStatisticsText(nullptr), "");
+    // The built-in structure's script attributes have no fixed script: listed, each with nothing.
+    const std::string optional = zToUTF8(zGetAttrDefaultTypeString(ATTRDEF_IMPLIED));
+    const std::string builtIn = "-- Owner: Section::SearchScript\n-- DefType: " + optional + "\n\n\n\n"
+                                "-- Owner: Section::ClickScript\n-- DefType: " + optional + "\n\n\n\n";
+    EXPECT_EQ(zLuaStatisticsText(doc.get()), builtIn);
+
+    // Two style sets: an element modifier in the first, an attribute modifier in the second.
+    auto* second = new zcStyles(L"Print");
+    doc->AddStyleSet(second);
+    zCreateDefaultStyles(doc.get(), second);
+    zcElement* te = Elem(L"TE");
+    ASSERT_NE(te, nullptr);
+    doc->GetStyleSet(0)->FindElementStyle(te)->SetLuaModifier(L"function main() return 'TE' end");
+    zcAttribute* fixed = NewAttr(te, L"check");
+    fixed->SetType(ATTR_LUASCRIPT);
+    fixed->SetDefaultType(ATTRDEF_FIXED);
+    fixed->SetDefault(L"return gCurrentNode ~= nil");
+    zcAttribute* free = NewAttr(te, L"hook");
+    free->SetType(ATTR_LUASCRIPT);
+    free->SetDefaultType(ATTRDEF_IMPLIED);
+    free->SetDefault(L"not written: only a fixed default is the script");
+    zAddStyleAttribute(doc.get(), te, fixed, L"", 10, 0, 0, 0, 0, 0, L"", L"", L"", L"", L"", L"", L"", L"", L"");
+    second->FindAttributeStyle(te, fixed)->SetLuaModifier(L"local s = 'caf\u00e9'\nreturn s");
+    // Four of the five properties (OnMergeImport missing), one of them empty.
+    zcProperties* props = doc->GetProperties();
+    ASSERT_NE(props, nullptr);
+    props->SetString(L"Lua", L"OnDocumentOpen", L"print('open')");
+    props->SetString(L"Lua", L"OnDocumentClose", L"");
+    props->SetString(L"Lua", L"OnReverse", L"return 1");
+    props->SetString(L"Lua", L"ExpandTilde", L"return '~'");
+
+    const std::string text = zLuaStatisticsText(doc.get());
+    const std::string expected = "-- StylesName: Default\n-- Owner: TE\nfunction main() return 'TE' end\n\n\n"
+                                 "-- StylesName: Print\n-- Owner: TE::check\nlocal s = 'caf\xc3\xa9'\nreturn s\n\n\n"
+                                 + builtIn +
+                                 "-- Owner: TE::check\n-- DefType: " + zToUTF8(zGetAttrDefaultTypeString(ATTRDEF_FIXED)) +
+                                 "\nreturn gCurrentNode ~= nil\n\n\n"
+                                 "-- Owner: TE::hook\n-- DefType: " + zToUTF8(zGetAttrDefaultTypeString(ATTRDEF_IMPLIED)) +
+                                 "\n\n\n\n"
+                                 "-- Path: Lua Name: OnDocumentOpen\n\nprint('open')\n\n\n"
+                                 "-- Path: Lua Name: OnReverse\n\nreturn 1\n\n\n"
+                                 "-- Path: Lua Name: ExpandTilde\n\nreturn '~'\n\n\n";
+    EXPECT_EQ(text, expected);
+
+    // Written to a file as it is; each item compiles as Lua (its header lines are comments).
+    const auto whole = m_Dir / "all.txt";
+    FILE* f = std::fopen(whole.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(zExportLuaStatistics_Text(doc.get(), f));
+    std::fclose(f);
+    std::ifstream in(whole, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    size_t start = 0;
+    int n = 0;
+    for (size_t end; (end = text.find("\n\n\n", start)) != std::string::npos; start = end + 3, ++n) {
+        const auto chunk = m_Dir / ("chunk" + std::to_string(n) + ".lua");
+        std::ofstream(chunk, std::ios::binary) << text.substr(start, end - start);
+        EXPECT_EQ(std::system(("luac5.4 -p -- '" + chunk.string() + "'").c_str()), 0) << text.substr(start, end - start);
+    }
+    EXPECT_EQ(n, 9);
 }
 } // namespace
