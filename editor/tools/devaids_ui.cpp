@@ -82,3 +82,10 @@ void zTakeScreenshot()
     }
     zMessageBox(L"Saved to: " + path, L"", wxOK, Parent());
 }
+
+void Tool_EnableExperimentalXRefs()
+{
+    moLog("Tool_EnableExperimentalXRefs");
+    g_bEnableExperimentalXRefs = true;
+    zMessageBox(L"Warning: Experimental XRefs enabled", L"", wxOK | wxICON_WARNING, Parent());
+}

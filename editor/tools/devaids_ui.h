@@ -5,3 +5,6 @@
 void Tools_GenerateGUID();
 /// "Take screenshot": the whole screen as a PNG file in the documents folder.
 void zTakeScreenshot();
+/// "[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs": switches the
+/// experimental cross-references on until the program ends.
+void Tool_EnableExperimentalXRefs();

@@ -129,6 +129,8 @@ const std::vector<zsToolRow>& zToolTable()
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
         {L"[Advanced] Force re-parse of all 'text' nodes", L"", &Tool_ReparseTextNodes, nullptr, C::Experimental},
+        {L"[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs", L"", &Tool_EnableExperimentalXRefs,
+         nullptr, C::Experimental},
         {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
         {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
         {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},

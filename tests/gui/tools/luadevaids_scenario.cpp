@@ -6,6 +6,7 @@
 // - "List missing character glyphs": the report in the popup (screenshot);
 // - "[Developer] Generate GUID" after the developer option (registered again as a restart
 //   would): the box's text equals the clipboard read by xclip from outside;
+// - "[Experimental][UNSTABLE] Enable clickable xrefs ..." after the experimental option;
 // - "Take screenshot": the file named in the box, checked from outside against the screen.
 // Without ZD_LUA_WORK the program only starts (for the start option --tool).
 #include <wx/menu.h>
@@ -191,6 +192,22 @@ class LuaDevAidsApp : public CScenarioApp
         Check(WaitUntil([&] { return !ReadAll(kWork + "/clip.done").empty(); }, "the clipboard read by xclip"),
               "the clipboard was read from outside");
         zGetOptions()->SetBool(L"/App", L"DeveloperTools", false);
+
+        // The experimental cross-references switch behind the experimental option.
+        const wxString xrefs = "[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs";
+        Check(ToolCommand(frame, xrefs) < 0, "no cross-references switch without the experimental option");
+        zGetOptions()->SetBool(L"/App", L"Experimental", true);
+        zUnregisterBuiltInTools();
+        zRegisterBuiltInTools();
+        frame->UpdateToolsPluginsMenu();
+        hook.m_aMessages.clear();
+        Check(!g_bEnableExperimentalXRefs, "the experimental cross-references start switched off");
+        RunTool(frame, xrefs);
+        SettleUntil([&] { return !hook.m_aMessages.empty(); });
+        Check(g_bEnableExperimentalXRefs && !hook.m_aMessages.empty() &&
+                  hook.m_aMessages.back().Contains("Experimental XRefs enabled"),
+              "the switch turns them on and says so");
+        zGetOptions()->SetBool(L"/App", L"Experimental", false);
 
         // The screenshot: the box names the file; the driver compares it with the screen.
         hook.m_aMessages.clear();
