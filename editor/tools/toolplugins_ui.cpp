@@ -23,6 +23,7 @@
 #include "editor/tools/glyphcheck_ui.h"
 #include "editor/tools/luatools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
+#include "editor/tools/smartstyles_ui.h"
 #include "editor/tools/nodesort_ui.h"
 #include "editor/tools/jsontools_ui.h"
 #include "editor/tools/stylefiles_ui.h"
@@ -142,6 +143,7 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
         {L"Tag shared headwords", L"-", &Tools_TagSharedHeadwords, nullptr, C::Always},
         {L"[Developer] Generate GUID", L"-", &Tools_GenerateGUID, nullptr, C::DeveloperOrSourceTree},
+        {L"[Advanced] Create dynamic-ref-tree smartref elements", L"-", &zCreateSmartRefElements, nullptr, C::Always},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Take screenshot", L"Take screenshot", &zTakeScreenshot, nullptr, C::Always},

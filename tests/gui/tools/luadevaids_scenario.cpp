@@ -6,6 +6,7 @@
 // - "List missing character glyphs": the report in the popup (screenshot);
 // - "[Developer] Generate GUID" after the developer option (registered again as a restart
 //   would): the box's text equals the clipboard read by xclip from outside;
+// - "[Advanced] Create dynamic-ref-tree smartref elements" answered No, then Yes;
 // - "[Experimental][UNSTABLE] Enable clickable xrefs ..." after the experimental option;
 // - "Take screenshot": the file named in the box, checked from outside against the screen.
 // Without ZD_LUA_WORK the program only starts (for the start option --tool).
@@ -28,6 +29,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/guid.h"
@@ -175,6 +177,22 @@ class LuaDevAidsApp : public CScenarioApp
                   "screenshot missing-glyphs.png kept");
         zClosePopup();
         Settle();
+
+        // The smart-reference set-up: No leaves the structure as it is, Yes adds the elements.
+        const wxString smartrefs = "[Advanced] Create dynamic-ref-tree smartref elements";
+        zcDTD* dtd = g_pDoc->GetDTD();
+        hook.m_aMessages.clear();
+        hook.m_nAnswer = wxID_NO;
+        RunTool(frame, smartrefs);
+        Check(hook.m_aMessages.size() == 1 && hook.m_aMessages[0].Contains("smart-reference output") &&
+                  !dtd->GetElementByID(7500) && !dtd->GetElementByID(7501),
+              "the set-up answered No asks once and changes nothing");
+        hook.m_nAnswer = wxID_YES;
+        RunTool(frame, smartrefs);
+        Check(dtd->GetElementByID(7500) && dtd->GetElementByID(7501) && dtd->GetElementByID(7501)->GetNumAttributes() == 3 &&
+                  g_pDoc->IsDirty(),
+              "answered Yes it adds the reference group and reference elements and marks the document changed");
+        hook.m_nAnswer = wxID_NO;
 
         // The GUID tool behind the developer option.
         Check(ToolCommand(frame, "[Developer] Generate GUID") < 0, "no GUID tool without the developer option");

@@ -151,6 +151,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "Save styles",
                                          "Save current styleset",
                                          "Tag shared headwords",
+                                         "[Advanced] Create dynamic-ref-tree smartref elements",
                                          "Open document folder",
                                          "Open application log folder",
                                          "Take screenshot",
@@ -189,7 +190,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 28);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 29);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");
