@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 
@@ -142,4 +143,57 @@ bool moFontCoversChar(char32_t ch)
     if (pattern)
         FcPatternDestroy(pattern);
     return covered;
+}
+
+namespace {
+// The matched font of a family name, or null (the caller destroys it).
+FcPattern* MatchFamily(FcConfig* config, const std::wstring& family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return nullptr;
+    const std::string name = zToUTF8(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+// Family name -> the matched font's character set (null: no font matched); kept for the process.
+std::map<std::wstring, FcCharSet*> s_mapFamilyChars;
+} // namespace
+
+bool moFamilyCoversChar(const std::wstring& family, char32_t ch)
+{
+    std::lock_guard<std::mutex> lock(s_mutexConfig);
+    auto it = s_mapFamilyChars.find(family);
+    if (it == s_mapFamilyChars.end()) {
+        FcCharSet* chars = nullptr;
+        if (FcConfig* config = Config())
+            if (FcPattern* match = MatchFamily(config, family)) {
+                FcCharSet* found = nullptr;
+                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &found) == FcResultMatch && found)
+                    chars = FcCharSetCopy(found);
+                FcPatternDestroy(match);
+            }
+        it = s_mapFamilyChars.emplace(family, chars).first;
+    }
+    return !it->second || FcCharSetHasChar(it->second, static_cast<FcChar32>(ch));
+}
+
+std::string moFamilyMatchFile(const std::wstring& family)
+{
+    std::lock_guard<std::mutex> lock(s_mutexConfig);
+    std::string file;
+    if (FcConfig* config = Config())
+        if (FcPattern* match = MatchFamily(config, family)) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(match);
+        }
+    return file;
 }

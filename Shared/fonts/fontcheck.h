@@ -19,3 +19,11 @@ bool moFontExists(const std::wstring& face);
 
 /// True when an installed font draws the character (asked of the font configuration each time).
 bool moFontCoversChar(char32_t ch);
+
+/// True when the font that the font configuration matches for this family name (its substitute
+/// when no font of that name is installed, as the desktop draws with) has the character. Each
+/// name's character set is read once for the process; true when no font matches at all (nothing
+/// to judge by).
+bool moFamilyCoversChar(const std::wstring& family, char32_t ch);
+/// The file of the font matched for the family name; "" when none matches.
+std::string moFamilyMatchFile(const std::wstring& family);

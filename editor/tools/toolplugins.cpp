@@ -1,5 +1,7 @@
 #include "editor/tools/toolplugins.h"
 
+#include "quendle/loc/locengine.h"
+
 #include <sstream>
 
 #include "Shared/folders/appfolders.h"
@@ -49,7 +51,8 @@ std::vector<zGUID> zRegisterToolRows(const std::vector<zsToolRow>& rows, const z
             row.fnGroup();
             continue;
         }
-        if (const zGUID id = zRegisterToolPlugin(row.proc, row.sCaption, row.sSecondText); !id.IsNull())
+        const std::wstring caption = row.sCaptionKey ? g_LocEngine.FindTranslation(row.sCaptionKey) : row.sCaption;
+        if (const zGUID id = zRegisterToolPlugin(row.proc, caption.c_str(), row.sSecondText); !id.IsNull())
             guids.push_back(id);
         if (row.proc && row.sIcon && *row.sIcon)
             zSetToolIcon(row.proc, row.bCombineIcon ? zPathCombineW(dataPath, row.sIcon)

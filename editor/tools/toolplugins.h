@@ -46,6 +46,9 @@ struct zsToolRow
     /// which joins with the path combiner.
     const wchar_t* sIcon = L"";
     bool bCombineIcon = false;
+    /// When set, the caption is this catalogue key's text in the interface language at
+    /// registration (sCaption unused).
+    const char* sCaptionKey = nullptr;
 };
 
 /// Registers the rows whose condition holds, in order, through zRegisterToolPlugin, and stores

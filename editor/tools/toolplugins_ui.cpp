@@ -18,8 +18,12 @@
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/tools/devaids_ui.h"
 #include "editor/tools/fieldtools_ui.h"
+#include "editor/tools/glyphcheck_ui.h"
+#include "editor/tools/luatools_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
+#include "editor/tools/smartstyles_ui.h"
 #include "editor/tools/nodesort_ui.h"
 #include "editor/tools/jsontools_ui.h"
 #include "editor/tools/stylefiles_ui.h"
@@ -109,6 +113,8 @@ const std::vector<zsToolRow>& zToolTable()
          L"Images/Menu/Add.png", true},
         {L"Get extensions/spellcheckers", L"", &Tools_GetExtensionsRow, nullptr, C::Always},
         {L"Show installed extensions/spellcheckers", L"", &Tools_ShowExtensionsRow, nullptr, C::Always},
+        {L"", L"-", &Tools_Lua, nullptr, C::Always, L"Images/Menu/Code.png", false, "MENU_LUA"},
+        {L"", L"-", &Tools_LuaEntry, nullptr, C::Always, L"Images/Menu/Code.png", false, "MENU_LUAENTRY"},
         {L"Open ODBC configuration file", L"", &zOpenODBCConfiguration, nullptr, C::Always,
          L"Images/Menu/WindowsODBC.png"},
         {L"Copy entry as JSON (structured)", L"-", &Tool_CopyEntryAsJSON, nullptr, C::Always, L"Images/JSON.png"},
@@ -117,12 +123,15 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Auto-sort elements", L"-", &Tools_NodeSort, nullptr, C::Always},
         {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
         {L"Split field", L"-", &SplitField, nullptr, C::Always},
+        {L"List missing character glyphs", L"-", &Tools_ListMissingFontGlyphs, nullptr, C::Always},
         {L"Copy field", L"-", &Tools_CopyField, nullptr, C::Always},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
         {L"[Advanced] Force re-parse of all 'text' nodes", L"", &Tool_ReparseTextNodes, nullptr, C::Experimental},
+        {L"[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs", L"", &Tool_EnableExperimentalXRefs,
+         nullptr, C::Experimental},
         {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
         {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
         {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},
@@ -133,8 +142,11 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
         {L"Tag shared headwords", L"-", &Tools_TagSharedHeadwords, nullptr, C::Always},
+        {L"[Developer] Generate GUID", L"-", &Tools_GenerateGUID, nullptr, C::DeveloperOrSourceTree},
+        {L"[Advanced] Create dynamic-ref-tree smartref elements", L"-", &zCreateSmartRefElements, nullptr, C::Always},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
+        {L"Take screenshot", L"Take screenshot", &zTakeScreenshot, nullptr, C::Always},
         // The server's four entries.
         {L"", L"", nullptr, &zRegisterServerTools, C::Always},
         {L"Automatically substitute hex entities with their Unicode characters", L"", &zHexEntityCollapse, nullptr,

@@ -8,6 +8,7 @@
 #include "Shared/plugins/plugins.h"
 #include "editor/shell/toolsmenu.h"
 #include "editor/tools/toolplugins.h"
+#include "quendle/loc/locengine.h"
 
 namespace
 {
@@ -84,6 +85,17 @@ TEST_F(ToolRows, EachConditionRegistersItsRowsInTableOrder)
         zUnregisterToolPluginsGeneric();
         EXPECT_TRUE(RegisteredNames().empty());
     }
+}
+
+TEST_F(ToolRows, AKeyedCaptionIsTheCatalogueTextAtRegistration)
+{
+    ASSERT_TRUE(g_LocEngine.SetLocString("TOOLROWS_CHECK_CAPTION", L"Run a script"));
+    const std::vector<zsToolRow> rows = {
+        {L"", L"-", &ToolA, nullptr, C::Always, L"", false, "TOOLROWS_CHECK_CAPTION"},
+        {L"plain", L"", &ToolB, nullptr, C::Always},
+    };
+    zRegisterToolRows(rows, {}, L"/data");
+    EXPECT_EQ(RegisteredNames(), (std::vector<std::wstring>{L"Run a script", L"plain"}));
 }
 
 TEST_F(ToolRows, IconsAreStoredBelowTheDataFolderForRegisteredRowsOnly)

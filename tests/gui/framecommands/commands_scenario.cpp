@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 26;
+constexpr int kServerTools = 31;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -519,31 +519,38 @@ std::vector<zsRow> Table(CFrameWindow* frame)
              "No extensions to install"),
         Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Get extensions/spellcheckers", LogShows("xtension")),
         Job(ID_TOOLS_PLUGIN_FIRST + 4, "Tools > Show installed extensions/spellcheckers", Opens("Extensions")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > Open ODBC configuration file", OpensAddress(".odbc.ini")),
+        // The Lua tools ask for the script file.
+        Asks(ID_TOOLS_PLUGIN_FIRST + 5, "Tools > Lua", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Lua entry script", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > Open ODBC configuration file", OpensAddress(".odbc.ini")),
         // The JSON entry tools: the selected entry copied, the imports ask for their files.
-        Job(ID_TOOLS_PLUGIN_FIRST + 6, "Tools > Copy entry as JSON (structured)", Copies("\"element\"")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 7, "Tools > Import JSON [beta]", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Import JSON BATCH each file into new section [beta]", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 8, "Tools > Copy entry as JSON (structured)", Copies("\"element\"")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Import JSON [beta]", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > Import JSON BATCH each file into new section [beta]", "[file dialog]"),
         // The node sort and the batch field tools ask for their settings.
-        Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Auto-sort elements: its settings dialog (cancelled)", "Auto-sort elements"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Auto-sort elements: its settings dialog (cancelled)", "Auto-sort elements"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
              "Convert attribute to PCDATA"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > [Experimental] Cross-reference resolver: its dialog"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > [Advanced] Delete selected section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > [Advanced] Edit section", "Edit section details"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > [Advanced] Add a new section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > List missing character glyphs", Opens("Missing glyph report")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > [Experimental] Cross-reference resolver: its dialog"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > [Advanced] Delete selected section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Advanced] Edit section", "Edit section details"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Advanced] Add a new section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
              "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > Load styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > Save styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > Save current styleset", "[file dialog]"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > Tag shared headwords", LogShows("entries tagged")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Save current styleset", "[file dialog]"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Tag shared headwords", LogShows("entries tagged")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
+             "smart-reference output"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > Take screenshot", "Saved to: "),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.

@@ -91,14 +91,17 @@ wxString BoxText(wxDialog* box)
     return texts;
 }
 
-/// Clicks button `id` of the message box that is up; its text must hold `expected`.
-CStepDriver::Step Answer(int id, const wxString& expected, const wxString& shot = wxString())
+/// Clicks button `id` of the message box that is up; its text must hold `expected` (and `also`).
+CStepDriver::Step Answer(int id, const wxString& expected, const wxString& shot = wxString(),
+                         const wxString& also = wxString())
 {
     return [=] {
         auto* box = dynamic_cast<zcMessageBox*>(TopModal());
         if (!box || !box->IsShownOnScreen())
             return false;
         Check(BoxText(box).Contains(expected), "the message says \"" + expected.ToStdString() + "\"");
+        if (!also.empty())
+            Check(BoxText(box).Contains(also), "the message says \"" + also.ToStdString() + "\"");
         if (!shot.empty())
             Shot(box, shot);
         ClickCentreNoWait(box->FindWindow(id));
@@ -134,8 +137,10 @@ bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
            Answer(wxID_NO, "You are about to upload/publish this database to:", "publish-question")});
     ok &= Check(Read(out / "db0001_utf8.sql") == "-- an earlier package" && !fs::exists(out / "styles.css"),
                 "No to the first question leaves the output folder as it was");
+    // The experimental cross-references switch (Tools) is named in the confirmation.
+    g_bEnableExperimentalXRefs = true;
     Drive(frame, command,
-          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON"), Answer(wxID_YES, "WARNING: The DropTables", "publish-warning"),
+          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON", wxString(), "EXPERIMENTAL_XREFS: ON"), Answer(wxID_YES, "WARNING: The DropTables", "publish-warning"),
            On<CDlgTextInput>([](CDlgTextInput* d) {
                auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
                Check(field && field->HasFlag(wxTE_PASSWORD), "the password prompt masks what is typed");

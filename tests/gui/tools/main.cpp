@@ -129,13 +129,16 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "3. Install extensions/spellcheckers",
                                          "4. Get extensions/spellcheckers",
                                          "5. Show installed extensions/spellcheckers",
-                                         "6. Open ODBC configuration file",
-                                         "7. Copy entry as JSON (structured)",
-                                         "8. Import JSON [beta]",
-                                         "9. Import JSON BATCH each file into new section [beta]",
-                                         "0. Auto-sort elements",
+                                         "6. Lua",
+                                         "7. Lua entry script",
+                                         "8. Open ODBC configuration file",
+                                         "9. Copy entry as JSON (structured)",
+                                         "0. Import JSON [beta]",
+                                         "Import JSON BATCH each file into new section [beta]",
+                                         "Auto-sort elements",
                                          "[Advanced] Convert attribute to PCDATA [beta]",
                                          "Split field",
+                                         "List missing character glyphs",
                                          "Copy field",
                                          "[Experimental] Cross-reference resolver",
                                          "[Advanced] Delete selected section",
@@ -148,8 +151,10 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "Save styles",
                                          "Save current styleset",
                                          "Tag shared headwords",
+                                         "[Advanced] Create dynamic-ref-tree smartref elements",
                                          "Open document folder",
                                          "Open application log folder",
+                                         "Take screenshot",
                                          "Start zdServer",
                                          "Stop zdServer",
                                          "Start zdCorpus Linked-Mode server",
@@ -170,7 +175,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     const std::string odbcIni = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : home + "/.odbc.ini";
     CFakeOpener opener;
     std::filesystem::remove(odbcIni);
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 5);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 7);
     std::error_code ec;
     Check(std::filesystem::exists(odbcIni) && std::filesystem::file_size(odbcIni, ec) == 0,
           "the ODBC item created an empty " + odbcIni);
@@ -185,7 +190,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 25);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 29);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");

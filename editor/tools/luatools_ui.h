@@ -1,0 +1,8 @@
+#pragma once
+// The Tools menu rows of the Lua tools (the window side of luatools.h): each asks for a script
+// file and shows the script's result, or its error when it failed.
+
+/// "Lua": runs one script file once.
+void Tools_Lua();
+/// "Lua entry script": runs one script file once per entry the entry lists show.
+void Tools_LuaEntry();
