@@ -389,6 +389,12 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     so.bNotes = so.bTimestamps = so.bUsernames = so.bIncompleteMarker = so.bFrequency = so.bNoTransforms = false;
     so.bHyperlink = so.bEntities = so.bUnderlineLinks = true;
     so.pProgress = nullptr;
+    // The fields unticked on the options page and those of the export's own field list.
+    m_aExcluded = so.apExclude;
+    for (const zcAttribute* a : m_Options.ExcludedAttributes)
+        if (std::find(m_aExcluded.begin(), m_aExcluded.end(), a) == m_aExcluded.end())
+            m_aExcluded.push_back(const_cast<zcAttribute*>(a));
+    so.apExclude = m_aExcluded;
     COnlineGenerator gen(m_Options);
     gen.ApplyExportSwitches();
     gen.SetEntryIDMap(&m_EntryIDs);
@@ -478,6 +484,8 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
             if (!m_Writer.Statement(zOnlineRefRow(m_Schema, a, b)))
                 return Fail(m_Writer.Error()), -1;
     }
+    if (const int rc = WriteIndexes(index, section, so, counter); rc != 1)
+        return rc;
     if (m_Schema.bEntryList && !WriteEntryList(index, section, so, counter))
         return m_Writer.Failed() ? -1 : 0;
     if (m_Options.GenerateTableReverseIndex) {

@@ -210,6 +210,8 @@ void zOnlineRecordFromSettings(const zcProperties& st, SOnlineExportOptions& r)
     r.OutputFolder = st.GetString(G, L"OutputFolder", r.OutputFolder);
     r.TablePrefix = st.GetString(G, L"TablePrefix", L"t");
     r.StopWords = st.GetString(G, L"StopWords", r.StopWords);
+    r.ClientMarkerA = st.GetString(G + L"/IndexGen", L"ClientMarkerA", L"");
+    r.ClientMarkerB = st.GetString(G + L"/IndexGen", L"ClientMarkerB", L"");
     r.Charset = st.GetString(G, L"Charset", L"utf8mb4");
     r.TableCharset = st.GetString(G, L"TableCharset", L"utf8mb4");
     r.TableCollation = st.GetString(G, L"TableCollation", L"utf8mb4_general_ci");
