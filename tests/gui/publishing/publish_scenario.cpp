@@ -3,10 +3,13 @@
 // first question answered No (the output folder stays as it was), then both questions Yes and the
 // password typed into the masked prompt; the package written. ZD_PUBLISH_RUN=cancel instead
 // makes the dictionary 20,000 entries and clicks Cancel in the progress dialog during the
-// entries: no closing script, the document clean. The output folder and the publish URL come
+// entries: no closing script, the document clean. ZD_PUBLISH_RUN=options looks at the page
+// "Online export options": its fields unticked at first, and one more unticked by the user. The output folder and the publish URL come
 // from the settings file publish.sh prepared. Screenshots go to ZD_PUBLISH_SHOTS. Each check
 // prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
+#include <wx/checklst.h>
+#include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
@@ -22,7 +25,9 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/options/options.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
 #include "editor/formats/exportoptionsdialog_ui.h"
+#include "editor/publishing/onlineoptions_ui.h"
 #include "editor/publishing/onlineexporter.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -211,6 +216,112 @@ bool RunCancel(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     return ok;
 }
 
+/// The index rows of the package in `out` ("INSERT INTO `t_i`" statements), joined.
+std::string IndexRows(const fs::path& out)
+{
+    std::string rows;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "db%04d_utf8.sql", n);
+        if (!fs::exists(out / name))
+            break;
+        std::istringstream in(Read(out / name));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("INSERT INTO `t_i`", 0) == 0)
+                rows += line + "\n";
+    }
+    return rows;
+}
+
+/// The online page of the export dialog that is up, brought to the front; null when not there.
+COnlineExportOptions* OnlinePage(CDlgExportOptions* d)
+{
+    for (size_t i = 0; d->m_pNotebook && i < d->m_pNotebook->GetPageCount(); ++i)
+        if (d->m_pNotebook->GetPageText(i) == "Online export options") {
+            d->m_pNotebook->SetSelection(i);
+            return dynamic_cast<COnlineExportOptions*>(d->m_pNotebook->GetPage(i));
+        }
+    return nullptr;
+}
+
+wxString Unticked(wxCheckListBox* list)
+{
+    wxString out;
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        if (!list->IsChecked(i))
+            out += list->GetString(i).Strip(wxString::both) + ";";
+    return out;
+}
+
+bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    const int command = OnlineCommand();
+    // The sample's notes field: its examples' sources.
+    ok &= Check(g_pDoc && g_pDoc->GetDictionary()->GetNumLanguages() > 0, "the sample has sections");
+    if (!ok)
+        return false;
+    zcElement* example = g_pDoc->GetDTD()->FindElementByName(L"Example");
+    zcAttribute* source = example ? example->FindAttributeByName(L"Source") : nullptr;
+    ok &= Check(source != nullptr, "the sample's examples have a source");
+    if (!ok)
+        return false;
+    g_pDoc->GetDictionary()->GetLanguage(0)->m_aNotesDesc.push_back(zcAttributeDesc(example->GetID(), source->GetID()));
+    Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+              COnlineExportOptions* page = OnlinePage(d);
+              ok &= Check(page != nullptr, "File > Export > Zedra Online Publishing shows the page Online export options");
+              wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
+              if (list) {
+                  const wxString unticked = Unticked(list);
+                  ok &= Check(unticked == "Lemma::HomNum;Lemma::Incomplete;Sense::Number;Example::Source;",
+                              "integers, the automatic number and the notes field start unticked: " +
+                                  unticked.ToStdString());
+                  ok &= Check(list->GetName() == "checklist_fields" && list->GetToolTipText().Contains("search index"),
+                              "the list carries its name and tooltip");
+              }
+              Shot(d, "publish-online-page.png");
+              ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_OK));
+              return true;
+          }),
+          // The index passes report their times in the one box after the export.
+          Answer(wxID_OK, "TIME:GENERATE_INDEX:", "publish-index-report.png")});
+    const std::string before = IndexRows(out);
+    ok &= Check(before.find("'talked'") != std::string::npos, "the example sentences' words are in the index");
+    Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+              COnlineExportOptions* page = OnlinePage(d);
+              wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
+              const int row = list ? list->FindString("Example::Sentence") : wxNOT_FOUND;
+              if (!Check(row != wxNOT_FOUND, "Example::Sentence is listed"))
+                  return true;
+              // A click on the row's check box, found by where the list places the row.
+              list->EnsureVisible(row);
+              Settle(3);
+              int top = -1, bottom = -1;
+              for (int y = 0; y < list->GetClientSize().y; ++y)
+                  if (list->HitTest(wxPoint(list->GetClientSize().x / 2, y)) == row) {
+                      if (top < 0)
+                          top = y;
+                      bottom = y;
+                  }
+              if (!Check(top >= 0, "the row is on screen"))
+                  return true;
+              ClickAt(list->ClientToScreen(wxPoint(10, (top + bottom) / 2)));
+              ok &= Check(WaitFor([&] { return !list->IsChecked((unsigned)row); }, 200),
+                          "a click unticks Example::Sentence (unticked: " + Unticked(list).ToStdString() + " focus " +
+                              (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName().ToStdString() : "none") + ")");
+              Shot(d, "publish-online-unticked.png");
+              ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_OK));
+              return true;
+          }),
+          Answer(wxID_OK, "TIME:GENERATE_INDEX:")});
+    const std::string after = IndexRows(out);
+    ok &= Check(!after.empty() && after.find("'talked'") == std::string::npos,
+                "an unticked field's words are in no index row");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
+    ok &= Check(true, "options done");
+    return ok;
+}
+
 class CPublishScenarioApp : public CScenarioApp
 {
     void Started() override
@@ -224,8 +335,12 @@ class CPublishScenarioApp : public CScenarioApp
         CallAfter([this, frame] {
             const fs::path out = zGetOptions()->GetString(L"/Exporters/OnlinePublishing", L"OutputFolder", L"");
             fs::create_directories(out);
-            const bool cancel = Env("ZD_PUBLISH_RUN") == "cancel";
-            m_nStatus = (cancel ? RunCancel(frame, m_Work, out) : RunPublish(frame, m_Work, out)) ? 0 : 1;
+            const std::string run = Env("ZD_PUBLISH_RUN");
+            m_nStatus = (run == "cancel"    ? RunCancel(frame, m_Work, out)
+                         : run == "options" ? RunOptions(frame, m_Work, out)
+                                            : RunPublish(frame, m_Work, out))
+                            ? 0
+                            : 1;
             zApp()->SetNoUserInteraction(true);
             if (g_pDoc)
                 g_pDoc->ClearDirty();
