@@ -24,6 +24,9 @@ if [ "$2" = cancel ]; then
 fi
 if [ "$2" = options ]; then
   checks_ran "$tmp/out" "$rc" "options done" "options"
+  # The prefix typed before the cancelled dialog is in the configuration file.
+  grep -q '^TablePrefix=pub2_' "$conf" || fail "the configuration file lost the typed prefix: $(grep TablePrefix "$conf")"
+  echo "options: the configuration file holds the typed prefix"
   exit 0
 fi
 checks_ran "$tmp/out" "$rc" "publish done" "publish"

@@ -8,6 +8,8 @@
 // from the settings file publish.sh prepared. Screenshots go to ZD_PUBLISH_SHOTS. Each check
 // prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
 #include <wx/checklst.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
@@ -26,6 +28,7 @@
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/options/options.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
+#include "Shared/properties/propertiespanel_ui.h"
 #include "editor/formats/exportoptionsdialog_ui.h"
 #include "editor/publishing/onlineoptions_ui.h"
 #include "editor/publishing/onlineexporter.h"
@@ -317,6 +320,68 @@ bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     const std::string after = IndexRows(out);
     ok &= Check(!after.empty() && after.find("'talked'") == std::string::npos,
                 "an unticked field's words are in no index row");
+    // TablePrefix typed into the property list's editor, then the dialog cancelled.
+    auto listing = [&] {
+        std::string names;
+        for (const auto& f : fs::directory_iterator(out))
+            names += f.path().filename().string() + ":" + std::to_string(fs::file_size(f.path())) + ":" +
+                     std::to_string(fs::last_write_time(f.path()).time_since_epoch().count()) + ";";
+        return names;
+    };
+    const std::string beforeCancel = listing();
+    Drive(frame, command,
+          {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+               COnlineExportOptions* page = OnlinePage(d);
+               wxListCtrl* list = page ? page->GetProperties()->GetList() : nullptr;
+               for (long row = 0; list && row < list->GetItemCount(); ++row)
+                   if (list->GetItemText(row, 1) == "TablePrefix") {
+                       list->EnsureVisible(row);
+                       Settle(3);
+                       wxRect r;
+                       list->GetItemRect(row, r);
+                       wxUIActionSimulator sim;
+                       sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+                       Settle(3);
+                       sim.MouseDblClick();
+                       return true;
+                   }
+               return Check(false, "the property list shows TablePrefix");
+           }),
+           On<moTextEntryDialog>([&](moTextEntryDialog* d) {
+               wxTextCtrl* field = nullptr;
+               for (wxWindow* child : d->GetChildren())
+                   if ((field = wxDynamicCast(child, wxTextCtrl)))
+                       break;
+               if (!field)
+                   return false;
+               // Into the field, everything selected, the new prefix typed over it.
+               FocusByClick(field, wxPoint(4, 4));
+               Key('a', wxMOD_CONTROL);
+               XdoType("pub2_", 20, 5);
+               if (!WaitFor([&] { return field->GetValue() == "pub2_"; }, 400))
+                   Check(false, "the editor holds the typed prefix: " + field->GetValue().ToStdString());
+               Shot(d, "publish-online-prefix.png");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+               COnlineExportOptions* page = OnlinePage(d);
+               wxListCtrl* list = page ? page->GetProperties()->GetList() : nullptr;
+               wxString value;
+               for (long row = 0; list && row < list->GetItemCount(); ++row)
+                   if (list->GetItemText(row, 1) == "TablePrefix")
+                       value = list->GetItemText(row, 2);
+               ok &= Check(value == "pub2_", "the property list shows the typed prefix: " + value.ToStdString());
+               ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_CANCEL));
+               return true;
+           })});
+    ok &= Check(zGetOptions()->GetString(L"/Exporters/OnlinePublishing", L"TablePrefix", L"") == L"pub2_",
+                "Cancel keeps the typed prefix in the settings");
+    ok &= Check(listing() == beforeCancel, "a cancelled export dialog writes nothing");
+    Drive(frame, command, {OptionsOK(), Answer(wxID_OK, "TIME:GENERATE_INDEX:")});
+    const std::string first = Read(out / "db0001_utf8.sql");
+    ok &= Check(first.find("`pub2_i`") != std::string::npos && first.find("`t_i`") == std::string::npos,
+                "the next package uses the typed prefix");
     ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
     ok &= Check(true, "options done");
     return ok;
