@@ -389,12 +389,12 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     so.bNotes = so.bTimestamps = so.bUsernames = so.bIncompleteMarker = so.bFrequency = so.bNoTransforms = false;
     so.bHyperlink = so.bEntities = so.bUnderlineLinks = true;
     so.pProgress = nullptr;
-    // The fields unticked on the options page and those of the export's own field list.
+    // The search tables leave out what the published entry leaves out (the export's own field
+    // list) and the fields unticked on the options page, which only the search tables obey.
     m_aExcluded = so.apExclude;
     for (const zcAttribute* a : m_Options.ExcludedAttributes)
         if (std::find(m_aExcluded.begin(), m_aExcluded.end(), a) == m_aExcluded.end())
             m_aExcluded.push_back(const_cast<zcAttribute*>(a));
-    so.apExclude = m_aExcluded;
     COnlineGenerator gen(m_Options);
     gen.ApplyExportSwitches();
     gen.SetEntryIDMap(&m_EntryIDs);

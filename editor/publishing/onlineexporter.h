@@ -99,7 +99,7 @@ private:
     int64_t m_nTitleID = 0;
     int64_t m_nListPosition = 0;             ///< runs on across sections
     std::unique_ptr<zcStyles> m_pStyles;     ///< the run's copy of the style set
-    std::vector<zcAttribute*> m_aExcluded;   ///< left out of entries and search tables alike
+    std::vector<zcAttribute*> m_aExcluded;   ///< left out of the search tables
     std::wstring m_sFolder;
     std::wstring m_sError;
     int m_nProgressMax = 0;

@@ -285,7 +285,14 @@ TEST_F(OnlineIndexRun, NotesFieldsAndUntickedFieldsStayOutOfEveryTable)
     EXPECT_EQ(all.find("secretnote"), std::string::npos);
     EXPECT_EQ(all.find("hiddenword"), std::string::npos);
     EXPECT_NE(all.find("purring"), std::string::npos);
-    EXPECT_EQ(All().find("hiddenword"), std::string::npos) << "nor in the published entry";
+    // The published entry keeps the field: the options page chooses for the search tables only.
+    EXPECT_NE(All().find("hiddenword"), std::string::npos);
+    // A field the export's own field list leaves out of the entries is in no search table either.
+    record.ExcludedAttributes.clear();
+    options.apExclude.push_back(const_cast<zcAttribute*>(unticked));
+    ASSERT_EQ(Run(doc.get()), 1);
+    EXPECT_EQ(words().find("hiddenword"), std::string::npos);
+    EXPECT_EQ(All().find("hiddenword"), std::string::npos);
 }
 
 TEST_F(OnlineIndexRun, ACancelInAFieldPassLeavesTheDocumentsStylesAsTheyWere)
