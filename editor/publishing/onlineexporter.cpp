@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Shared/localisation/translate.h"
+#include "editor/publishing/onlineindex.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -401,7 +402,12 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     gen.SetStyles(m_pStyles.get());
     moLog("******>> Entries");
     const int configs = m_Schema.nConfigurations;
-    m_nProgressMax = n * (configs + 3);
+    // Entries per configuration, references, the main index and each client field's index.
+    zcDictionary* dict = m_pDoc->GetDictionary();
+    const size_t fields = zOnlineIndexRules(dict ? dict->GetDatabaseNameL() : std::wstring(), m_Options.ClientMarkerA,
+                                            m_Options.ClientMarkerB)
+                              .aFields.size();
+    m_nProgressMax = n * (configs + 2 + 1 + (int)fields);
     if (zcProgress* progress = m_Options.ExportOptions.pProgress)
         progress->Init(zTranslate("DOC_SAVING"), L"", m_nProgressMax, 239);
     // The entry element's background is not part of a published entry: cleared in the run's copy.
