@@ -407,7 +407,7 @@ bool zLemmaSignIsRTL(zcDocument* doc, zcLanguage* section)
     return section && (section->GetAttributeIByID(ATTRID_SECTION_OPTIONS) & LANG_RTL) != 0;
 }
 
-std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options)
+std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options, zcStyles* styles)
 {
     zcDocument* doc = entry ? zGetNodeDoc(entry) : nullptr;
     if (!doc)
@@ -419,6 +419,8 @@ std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExpo
     zcTextGenerator generator;
     generator.SetDoc(doc);
     exporter->SetTitle(L"");
+    if (styles)
+        exporter->SetStyles(styles);
     std::wstring text;
     if (exporter->Init(out, options, &generator)) {
         exporter->SetLanguage(section ? section : zGetNodeSection(entry));
@@ -432,7 +434,7 @@ std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExpo
 }
 
 std::wstring zEntryToFormattedText(zcLanguage* section, zcEntry* entry, const std::vector<zcAttribute*>* exclude,
-                                   bool notes)
+                                   bool notes, zcStyles* styles)
 {
     SExportOptions options;
     options.bUseFilter = false;
@@ -445,5 +447,5 @@ std::wstring zEntryToFormattedText(zcLanguage* section, zcEntry* entry, const st
     options.bNoTransforms = false;
     if (exclude)
         options.apExclude = *exclude;
-    return zRenderEntryAsText(entry, section, options);
+    return zRenderEntryAsText(entry, section, options, styles);
 }

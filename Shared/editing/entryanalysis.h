@@ -17,6 +17,7 @@ class zcEntry;
 class zcLanguage;
 class zcElement;
 class zcAttribute;
+class zcStyles;
 class zcEvent;
 struct zsSearchContext;
 struct SExportOptions;
@@ -91,13 +92,15 @@ std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name,
 /// The entry as the formatted exporter (the user's current choice, zAllocExporter) writes it with
 /// a text generator under `options`, for `section` (the entry's own when null). Empty for a null
 /// entry or when no exporter is registered.
-std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options);
+std::wstring zRenderEntryAsText(zcEntry* entry, zcLanguage* section, const SExportOptions& options,
+                               zcStyles* styles = nullptr);
 /// The entry as formatted text for tools that compare, search or list entries: every entry shown
 /// (no filter, incomplete ones included), no hyperlinks, incomplete markers or frequencies,
 /// entities written out, transforms applied; the attributes of `exclude` (may be null) left out,
-/// and the section's notes fields only with `notes`.
+/// and the section's notes fields only with `notes`; rendered with `styles` (default: the
+/// document's current style set).
 std::wstring zEntryToFormattedText(zcLanguage* section, zcEntry* entry, const std::vector<zcAttribute*>* exclude,
-                                   bool notes);
+                                   bool notes, zcStyles* styles = nullptr);
 
 /// The homonyms of the groups a changed lemma sign renumbers, the entry left out: `joined`, those
 /// with its new lemma sign; `left`, those of the group at its present place.

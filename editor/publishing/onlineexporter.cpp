@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Shared/localisation/translate.h"
+#include "editor/publishing/onlineindex.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -389,13 +390,24 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     so.bNotes = so.bTimestamps = so.bUsernames = so.bIncompleteMarker = so.bFrequency = so.bNoTransforms = false;
     so.bHyperlink = so.bEntities = so.bUnderlineLinks = true;
     so.pProgress = nullptr;
+    // The search tables leave out what the published entry leaves out (the export's own field
+    // list) and the fields unticked on the options page, which only the search tables obey.
+    m_aExcluded = so.apExclude;
+    for (const zcAttribute* a : m_Options.ExcludedAttributes)
+        if (std::find(m_aExcluded.begin(), m_aExcluded.end(), a) == m_aExcluded.end())
+            m_aExcluded.push_back(const_cast<zcAttribute*>(a));
     COnlineGenerator gen(m_Options);
     gen.ApplyExportSwitches();
     gen.SetEntryIDMap(&m_EntryIDs);
     gen.SetStyles(m_pStyles.get());
     moLog("******>> Entries");
     const int configs = m_Schema.nConfigurations;
-    m_nProgressMax = n * (configs + 3);
+    // Entries per configuration, references, the main index and each client field's index.
+    zcDictionary* dict = m_pDoc->GetDictionary();
+    const size_t fields = zOnlineIndexRules(dict ? dict->GetDatabaseNameL() : std::wstring(), m_Options.ClientMarkerA,
+                                            m_Options.ClientMarkerB)
+                              .aFields.size();
+    m_nProgressMax = n * (configs + 2 + 1 + (int)fields);
     if (zcProgress* progress = m_Options.ExportOptions.pProgress)
         progress->Init(zTranslate("DOC_SAVING"), L"", m_nProgressMax, 239);
     // The entry element's background is not part of a published entry: cleared in the run's copy.
@@ -478,6 +490,8 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
             if (!m_Writer.Statement(zOnlineRefRow(m_Schema, a, b)))
                 return Fail(m_Writer.Error()), -1;
     }
+    if (const int rc = WriteIndexes(index, section, so, counter); rc != 1)
+        return rc;
     if (m_Schema.bEntryList && !WriteEntryList(index, section, so, counter))
         return m_Writer.Failed() ? -1 : 0;
     if (m_Options.GenerateTableReverseIndex) {

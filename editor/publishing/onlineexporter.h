@@ -20,6 +20,7 @@
 #include "editor/publishing/onlinesql.h"
 #include "editor/publishing/sqlwriter.h"
 
+class zcAttribute;
 class zcDocument;
 class zcEntry;
 class zcLanguage;
@@ -77,6 +78,12 @@ private:
     /// 1 written, 0 cancelled, -1 failed.
     int ExportSection(int index, zcLanguage* section);
     bool WriteEntryList(int index, zcLanguage* section, const SExportOptions& sectionOptions, int& counter);
+    /// The search tables of the section ("i", "j", "f", "g"); 1 written, 0 cancelled, -1 failed.
+    int WriteIndexes(int index, zcLanguage* section, const SExportOptions& sectionOptions, int& counter);
+    /// The attributes whose values feed the main index as field values.
+    std::vector<zcAttribute*> IndexFields() const;
+    /// The entry's text as the search tables take it.
+    std::wstring IndexText(zcLanguage* section, zcEntry* entry) const;
     bool Tick(int& counter, int entry, int count, const std::wstring& text);
     int64_t TitleIDOf(zcEntry* entry) const;
     int64_t EntryIDOf(zcEntry* entry) const;
@@ -92,6 +99,7 @@ private:
     int64_t m_nTitleID = 0;
     int64_t m_nListPosition = 0;             ///< runs on across sections
     std::unique_ptr<zcStyles> m_pStyles;     ///< the run's copy of the style set
+    std::vector<zcAttribute*> m_aExcluded;   ///< left out of the search tables
     std::wstring m_sFolder;
     std::wstring m_sError;
     int m_nProgressMax = 0;

@@ -78,6 +78,10 @@ struct SOnlineExportOptions
     bool GenerateTableRefs = true;
     bool GenerateTableJ = true;
     bool OptimizeTables = true;
+    /// Database-name markers that switch on the built-in field lists of two client dictionaries
+    /// (empty: off).
+    std::wstring ClientMarkerA;
+    std::wstring ClientMarkerB;
 
     /// Whether the package carries the entry list: always for a termbase, else GenerateTableList.
     bool WantsEntryList() const { return IsTermDocument || GenerateTableList; }

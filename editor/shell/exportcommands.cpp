@@ -192,42 +192,6 @@ std::wstring zDefaultExportTarget(const std::wstring& folder, const std::wstring
     return zPathCombine(folder, name + extension);
 }
 
-void zOnlineRecordFromSettings(const zcProperties& st, SOnlineExportOptions& r)
-{
-    const std::wstring G = kOnlinePublishingGroup;
-    const std::wstring tables = G + L"/Tables", sounds = G + L"/Sounds", html = G + L"/HTMLGen";
-    auto num = [&](const wchar_t* key, int def) { return (uint32_t)std::max(0, st.GetInt(G, key, def)); };
-    r.StyleSet = st.GetString(G, L"StyleSet", L"");
-    r.TitleID = num(L"TitleID", 1);
-    r.EntryIDBase = num(L"EntryIDBase", 0);
-    r.EntryIDMax = num(L"EntryIDMax", 9999999);
-    r.BatchSize = num(L"BatchSize", 50000);
-    r.OutputDropTables = st.GetBool(G, L"OutputDropTables", false);
-    r.OutputCreateTables = st.GetBool(G, L"OutputCreateTables", false);
-    r.OutputDeleteEntries = st.GetBool(G, L"OutputDeleteEntries", true);
-    r.UpdateIndexes = st.GetBool(G, L"UpdateIndexes", true);
-    r.PublishURL = st.GetString(G, L"PublishURL", L"");
-    r.OutputFolder = st.GetString(G, L"OutputFolder", r.OutputFolder);
-    r.TablePrefix = st.GetString(G, L"TablePrefix", L"t");
-    r.StopWords = st.GetString(G, L"StopWords", r.StopWords);
-    r.Charset = st.GetString(G, L"Charset", L"utf8mb4");
-    r.TableCharset = st.GetString(G, L"TableCharset", L"utf8mb4");
-    r.TableCollation = st.GetString(G, L"TableCollation", L"utf8mb4_general_ci");
-    r.GenerateTableList = st.GetBool(tables, L"GenerateTableList", true);
-    r.GenerateTableFullText = st.GetBool(tables, L"GenerateTableFullText", true);
-    r.GenerateTableReverseIndex = st.GetBool(tables, L"GenerateTableReverseIndex", true);
-    r.GenerateTableRefs = st.GetBool(tables, L"GenerateTableRefs", true);
-    r.AudioTag = st.GetBool(sounds, L"AudioTag", true);
-    r.AudioTagNoDownload = st.GetBool(sounds, L"AudioTagNoDownload", true);
-    r.AudioTagControls = st.GetBool(sounds, L"AudioTagControls", true);
-    r.OverridePathSounds = st.GetString(sounds, L"OverridePathSounds", L"");
-    r.UseCSS = st.GetBool(html, L"UseCSS", false);
-    r.AlwaysOutputClassNames = st.GetBool(html, L"AlwaysOutputClassNames", false);
-    r.EntryIDQuery.clear();
-    r.TitleIDQuery.clear();
-    r.OverridePathImages.clear();
-}
-
 int zChooseOnlineProfile(const zcProperties& props, const std::wstring& styleSet)
 {
     int num = props.GetInt(L"OnlinePublishing", L"NumProfiles", 0);

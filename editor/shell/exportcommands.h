@@ -13,6 +13,7 @@
 
 #include "quendle/text/guid.h"
 #include "editor/publishing/onlineoptions.h"
+#include "editor/publishing/onlinerecord.h"
 
 class zcAttribute;
 class zcDocument;
@@ -82,11 +83,6 @@ std::wstring zExportFileExtension(const std::wstring& tag);
 /// "<folder>/<title><extension>" with the title made a valid file name ("Unnamed" when empty).
 std::wstring zDefaultExportTarget(const std::wstring& folder, const std::wstring& title,
                                   const std::wstring& extension);
-
-/// The online-publishing record from the per-machine settings ("/Exporters/OnlinePublishing" and
-/// its groups), each unset key as the settings' default; the two queries and the image folder
-/// empty. The password is never read from the settings.
-void zOnlineRecordFromSettings(const zcProperties& settings, SOnlineExportOptions& record);
 
 /// The online-publishing profile of the document for the current style set: "NumProfiles" of
 /// group "OnlinePublishing" (a value of 64 or more counts minus 64); the first profile from 1

@@ -21,6 +21,7 @@
 #include "editor/formats/exportpanels_ui.h"
 #include "editor/publishing/onlineexport_ui.h"
 #include "editor/publishing/onlineexporter.h"
+#include "editor/publishing/onlineoptions_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
@@ -174,6 +175,8 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
             const std::wstring styleSet = current && current->GetName() ? current->GetName() : L"";
             if (const zcProperties* props = g_pDoc->GetProperties())
                 zApplyOnlineProfile(*props, zChooseOnlineProfile(*props, styleSet), *online, *zGetOptions());
+            pages.push_back(new COnlineExportOptions(dialog.m_pNotebook, online.get(), g_pDoc));
+            dialog.AddPage(pages.back(), L"Online export options");
             record = online.get();
         }
         if (!zNoUserInteraction() && dialog.ShowModal() != CDlgExportOptions::ID_OK)

@@ -61,7 +61,11 @@ std::unique_ptr<zcDocument> zMakeTestDictionary(const std::vector<std::vector<zs
             const int id = entryID(n++);
             x << "<Lemma id=\"" << id << "\" LemmaSign=\"" << Esc(e.lemma) << "\" HomNum=\"" << e.hom
               << "\" Incomplete=\"" << (e.incomplete ? 1 : 0) << "\"><Sense id=\"" << id + 1
-              << "\" POS=\"2\" Number=\"1\"><TE id=\"" << id + 2 << "\">" << Esc(e.te) << "</TE>";
+              << "\" POS=\"2\" Number=\"1\">";
+            if (!e.definition.empty() || !e.definitionText.empty())
+                x << "<Definition id=\"" << id + 4 << "\" Text=\"" << Esc(e.definitionText) << "\">" << Esc(e.definition)
+                  << "</Definition>";
+            x << "<TE id=\"" << id + 2 << "\">" << Esc(e.te) << "</TE>";
             int ex = 0;
             for (const std::string& sentence : e.examples)
                 x << "<Example id=\"" << 900000 + id * 10 + ex++ << "\" Sentence=\"" << Esc(sentence) << "\"/>";

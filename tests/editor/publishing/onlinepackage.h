@@ -17,6 +17,8 @@ struct zsTestEntry
     std::vector<int> refs;      ///< indexes of the entries (over all sections) it refers to
     bool incomplete = false;
     std::vector<std::string> examples;  ///< Example elements' Sentence values (element 9, attribute 1)
+    std::string definition;      ///< a Definition element's text (element 10), none when empty
+    std::string definitionText;  ///< its Text attribute (element 10, attribute 1)
 };
 
 /// A document of the given sections (each a list of entries), read from native XML.

@@ -2,7 +2,7 @@
 # Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
 # answers the dialogs with real clicks and keys). The settings file is prepared here; the written
 # package is then loaded into a throwaway MariaDB server, one connection per batch file, and read
-# back. usage: publish.sh <scenario program> publish|cancel
+# back. usage: publish.sh <scenario program> publish|cancel|options
 check=publish-$2
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -20,6 +20,13 @@ ZD_PUBLISH_RUN=$2 ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"
 rc=$?
 if [ "$2" = cancel ]; then
   checks_ran "$tmp/out" "$rc" "cancelled publish done" "cancel"
+  exit 0
+fi
+if [ "$2" = options ]; then
+  checks_ran "$tmp/out" "$rc" "options done" "options"
+  # The prefix typed before the cancelled dialog is in the configuration file.
+  grep -q '^TablePrefix=pub2_' "$conf" || fail "the configuration file lost the typed prefix: $(grep TablePrefix "$conf")"
+  echo "options: the configuration file holds the typed prefix"
   exit 0
 fi
 checks_ran "$tmp/out" "$rc" "publish done" "publish"

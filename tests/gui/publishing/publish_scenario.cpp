@@ -3,10 +3,15 @@
 // first question answered No (the output folder stays as it was), then both questions Yes and the
 // password typed into the masked prompt; the package written. ZD_PUBLISH_RUN=cancel instead
 // makes the dictionary 20,000 entries and clicks Cancel in the progress dialog during the
-// entries: no closing script, the document clean. The output folder and the publish URL come
+// entries: no closing script, the document clean. ZD_PUBLISH_RUN=options looks at the page
+// "Online export options": its fields unticked at first, and one more unticked by the user. The output folder and the publish URL come
 // from the settings file publish.sh prepared. Screenshots go to ZD_PUBLISH_SHOTS. Each check
 // prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+#include <wx/checklst.h>
+#include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
@@ -22,7 +27,10 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/options/options.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
+#include "Shared/properties/propertiespanel_ui.h"
 #include "editor/formats/exportoptionsdialog_ui.h"
+#include "editor/publishing/onlineoptions_ui.h"
 #include "editor/publishing/onlineexporter.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -216,6 +224,174 @@ bool RunCancel(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     return ok;
 }
 
+/// The index rows of the package in `out` ("INSERT INTO `t_i`" statements), joined.
+std::string IndexRows(const fs::path& out)
+{
+    std::string rows;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "db%04d_utf8.sql", n);
+        if (!fs::exists(out / name))
+            break;
+        std::istringstream in(Read(out / name));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("INSERT INTO `t_i`", 0) == 0)
+                rows += line + "\n";
+    }
+    return rows;
+}
+
+/// The online page of the export dialog that is up, brought to the front; null when not there.
+COnlineExportOptions* OnlinePage(CDlgExportOptions* d)
+{
+    for (size_t i = 0; d->m_pNotebook && i < d->m_pNotebook->GetPageCount(); ++i)
+        if (d->m_pNotebook->GetPageText(i) == "Online export options") {
+            d->m_pNotebook->SetSelection(i);
+            return dynamic_cast<COnlineExportOptions*>(d->m_pNotebook->GetPage(i));
+        }
+    return nullptr;
+}
+
+wxString Unticked(wxCheckListBox* list)
+{
+    wxString out;
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        if (!list->IsChecked(i))
+            out += list->GetString(i).Strip(wxString::both) + ";";
+    return out;
+}
+
+bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    const int command = OnlineCommand();
+    // The sample's notes field: its examples' sources.
+    ok &= Check(g_pDoc && g_pDoc->GetDictionary()->GetNumLanguages() > 0, "the sample has sections");
+    if (!ok)
+        return false;
+    zcElement* example = g_pDoc->GetDTD()->FindElementByName(L"Example");
+    zcAttribute* source = example ? example->FindAttributeByName(L"Source") : nullptr;
+    ok &= Check(source != nullptr, "the sample's examples have a source");
+    if (!ok)
+        return false;
+    g_pDoc->GetDictionary()->GetLanguage(0)->m_aNotesDesc.push_back(zcAttributeDesc(example->GetID(), source->GetID()));
+    Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+              COnlineExportOptions* page = OnlinePage(d);
+              ok &= Check(page != nullptr, "File > Export > Zedra Online Publishing shows the page Online export options");
+              wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
+              if (list) {
+                  const wxString unticked = Unticked(list);
+                  ok &= Check(unticked == "Lemma::HomNum;Lemma::Incomplete;Sense::Number;Example::Source;",
+                              "integers, the automatic number and the notes field start unticked: " +
+                                  unticked.ToStdString());
+                  ok &= Check(list->GetName() == "checklist_fields" && list->GetToolTipText().Contains("search index"),
+                              "the list carries its name and tooltip");
+              }
+              Shot(d, "publish-online-page.png");
+              ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_OK));
+              return true;
+          }),
+          // The index passes report their times in the one box after the export.
+          Answer(wxID_OK, "TIME:GENERATE_INDEX:", "publish-index-report.png")});
+    const std::string before = IndexRows(out);
+    ok &= Check(before.find("'talked'") != std::string::npos, "the example sentences' words are in the index");
+    Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+              COnlineExportOptions* page = OnlinePage(d);
+              wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
+              const int row = list ? list->FindString("Example::Sentence") : wxNOT_FOUND;
+              if (!Check(row != wxNOT_FOUND, "Example::Sentence is listed"))
+                  return true;
+              // A click on the row's check box, found by where the list places the row.
+              list->EnsureVisible(row);
+              Settle(3);
+              int top = -1, bottom = -1;
+              for (int y = 0; y < list->GetClientSize().y; ++y)
+                  if (list->HitTest(wxPoint(list->GetClientSize().x / 2, y)) == row) {
+                      if (top < 0)
+                          top = y;
+                      bottom = y;
+                  }
+              if (!Check(top >= 0, "the row is on screen"))
+                  return true;
+              ClickAt(list->ClientToScreen(wxPoint(10, (top + bottom) / 2)));
+              ok &= Check(WaitFor([&] { return !list->IsChecked((unsigned)row); }, 200),
+                          "a click unticks Example::Sentence (unticked: " + Unticked(list).ToStdString() + " focus " +
+                              (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName().ToStdString() : "none") + ")");
+              Shot(d, "publish-online-unticked.png");
+              ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_OK));
+              return true;
+          }),
+          Answer(wxID_OK, "TIME:GENERATE_INDEX:")});
+    const std::string after = IndexRows(out);
+    ok &= Check(!after.empty() && after.find("'talked'") == std::string::npos,
+                "an unticked field's words are in no index row");
+    // TablePrefix typed into the property list's editor, then the dialog cancelled.
+    auto listing = [&] {
+        std::string names;
+        for (const auto& f : fs::directory_iterator(out))
+            names += f.path().filename().string() + ":" + std::to_string(fs::file_size(f.path())) + ":" +
+                     std::to_string(fs::last_write_time(f.path()).time_since_epoch().count()) + ";";
+        return names;
+    };
+    const std::string beforeCancel = listing();
+    Drive(frame, command,
+          {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+               COnlineExportOptions* page = OnlinePage(d);
+               wxListCtrl* list = page ? page->GetProperties()->GetList() : nullptr;
+               for (long row = 0; list && row < list->GetItemCount(); ++row)
+                   if (list->GetItemText(row, 1) == "TablePrefix") {
+                       list->EnsureVisible(row);
+                       Settle(3);
+                       wxRect r;
+                       list->GetItemRect(row, r);
+                       wxUIActionSimulator sim;
+                       sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+                       Settle(3);
+                       sim.MouseDblClick();
+                       return true;
+                   }
+               return Check(false, "the property list shows TablePrefix");
+           }),
+           On<moTextEntryDialog>([&](moTextEntryDialog* d) {
+               wxTextCtrl* field = nullptr;
+               for (wxWindow* child : d->GetChildren())
+                   if ((field = wxDynamicCast(child, wxTextCtrl)))
+                       break;
+               if (!field)
+                   return false;
+               // Into the field, everything selected, the new prefix typed over it.
+               FocusByClick(field, wxPoint(4, 4));
+               Key('a', wxMOD_CONTROL);
+               XdoType("pub2_", 20, 5);
+               if (!WaitFor([&] { return field->GetValue() == "pub2_"; }, 400))
+                   Check(false, "the editor holds the typed prefix: " + field->GetValue().ToStdString());
+               Shot(d, "publish-online-prefix.png");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           On<CDlgExportOptions>([&](CDlgExportOptions* d) {
+               COnlineExportOptions* page = OnlinePage(d);
+               wxListCtrl* list = page ? page->GetProperties()->GetList() : nullptr;
+               wxString value;
+               for (long row = 0; list && row < list->GetItemCount(); ++row)
+                   if (list->GetItemText(row, 1) == "TablePrefix")
+                       value = list->GetItemText(row, 2);
+               ok &= Check(value == "pub2_", "the property list shows the typed prefix: " + value.ToStdString());
+               ClickCentreNoWait(d->FindWindow(CDlgExportOptions::ID_CANCEL));
+               return true;
+           })});
+    ok &= Check(zGetOptions()->GetString(L"/Exporters/OnlinePublishing", L"TablePrefix", L"") == L"pub2_",
+                "Cancel keeps the typed prefix in the settings");
+    ok &= Check(listing() == beforeCancel, "a cancelled export dialog writes nothing");
+    Drive(frame, command, {OptionsOK(), Answer(wxID_OK, "TIME:GENERATE_INDEX:")});
+    const std::string first = Read(out / "db0001_utf8.sql");
+    ok &= Check(first.find("`pub2_i`") != std::string::npos && first.find("`t_i`") == std::string::npos,
+                "the next package uses the typed prefix");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
+    ok &= Check(true, "options done");
+    return ok;
+}
+
 class CPublishScenarioApp : public CScenarioApp
 {
     void Started() override
@@ -229,8 +405,12 @@ class CPublishScenarioApp : public CScenarioApp
         CallAfter([this, frame] {
             const fs::path out = zGetOptions()->GetString(L"/Exporters/OnlinePublishing", L"OutputFolder", L"");
             fs::create_directories(out);
-            const bool cancel = Env("ZD_PUBLISH_RUN") == "cancel";
-            m_nStatus = (cancel ? RunCancel(frame, m_Work, out) : RunPublish(frame, m_Work, out)) ? 0 : 1;
+            const std::string run = Env("ZD_PUBLISH_RUN");
+            m_nStatus = (run == "cancel"    ? RunCancel(frame, m_Work, out)
+                         : run == "options" ? RunOptions(frame, m_Work, out)
+                                            : RunPublish(frame, m_Work, out))
+                            ? 0
+                            : 1;
             zApp()->SetNoUserInteraction(true);
             if (g_pDoc)
                 g_pDoc->ClearDirty();

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "../onlinepackage.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/text/utf.h"
 
@@ -61,11 +63,18 @@ struct PublishingDatabase : ::testing::Test {
             GTEST_SKIP() << why;
         }
         socket = env.at("MARIADBTEST_SOCKET");
+        // The program registers its formatted exporters at start-up; the search tables render
+        // entries with it. Here the core's own stands in.
+        registered = g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary",
+                                                                            [] { return new zcExportFormatted; });
         db = "zdpub" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
         ASSERT_EQ(Sql("", "CREATE DATABASE `" + db + "`"), "");
     }
+    bool registered = false;
     void TearDown() override
     {
+        if (registered)
+            g_FormattedExporterRegistry.UnregisterAll();
         if (!db.empty())
             Sql("", "DROP DATABASE IF EXISTS `" + db + "`");
     }
@@ -235,6 +244,32 @@ TEST_F(PublishingDatabase, EveryPublishedArticleParsesAsHTML)
               "    html5lib.HTMLParser(strict=True).parseFragment(r)\n") +
         " " + Quote(dump.string());
     EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST_F(PublishingDatabase, TheSearchTablesFindEachHeadwordAndTheFullTextFindsShortWords)
+{
+    // Headwords with parentheses, slashes and non-Latin letters; "a" stands in two entries' texts.
+    auto doc = zMakeTestDictionary({{{"tea (hot)", 0, "a cup"}, {"dog/hound", 0, "canine"}},
+                                    {{"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", 0, "a word"},
+                                     {"\xE6\xBC\xA2\xE5\xAD\x97", 0, "Han"}}});
+    SOnlineExportOptions o = Record();
+    o.OutputCreateTables = true;
+    o.HeadwordRegexSplitters = {L"(.+)/(.+)"};
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    const std::vector<std::pair<std::string, std::string>> headwords = {
+        {"dog/hound", "10000000"}, {"tea (hot)", "10000001"},  // IDs in the section's order
+        {"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "10000002"}, {"\xE6\xBC\xA2\xE5\xAD\x97", "10000003"}};
+    for (const auto& [w, id] : headwords)
+        EXPECT_EQ(Sql(db, "SELECT entry_id, score FROM ti WHERE HEX(s) = '" + Hex(w) + "' AND score = 100"),
+                  id + "\t100\n") << w;
+    // The splitter's parts find the entry too.
+    for (const char* part : {"dog", "hound"})
+        EXPECT_EQ(Sql(db, std::string("SELECT DISTINCT entry_id FROM ti WHERE s = '") + part + "'"), "10000000\n") << part;
+    // One-letter words are padded to the server's smallest full-text word.
+    EXPECT_EQ(Sql(db, "SELECT i FROM tf WHERE MATCH(s) AGAINST('+a___' IN BOOLEAN MODE) ORDER BY i"),
+              "10000001\n10000002\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM tf"), "4\n");
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM tj"), "0\n") << "no client marker: no field index";
 }
 
 }  // namespace
