@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
 #include "Shared/localisation/translate.h"
 #include "quendle/base/log.h"
 #include "quendle/text/encryptedfile.h"
@@ -191,4 +192,23 @@ int zMoveCorpusSortKey(std::vector<int32_t>& order, int index, bool up)
         return -1;
     std::swap(order[static_cast<size_t>(index)], order[static_cast<size_t>(other)]);
     return other;
+}
+
+size_t zResortCorpusSearches(CCorpus& corpus)
+{
+    std::vector<int32_t> order;
+    {
+        zcCorpusLocker lock(corpus);
+        order = corpus.GetSortOrder();
+    }
+    std::vector<int> stale;
+    for (size_t i = 0; i < corpus.GetNumSearches(); ++i) {
+        const int id = corpus.GetSearchIDByIndex(i);
+        CCorpusSearch* search = corpus.GetSearchByID(id);
+        if (search && !search->SortResults(order))
+            stale.push_back(id);
+    }
+    for (int id : stale)
+        corpus.ClearSearch(id);
+    return stale.size();
 }

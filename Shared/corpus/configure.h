@@ -68,3 +68,8 @@ bool zToggleCorpusTextRTL(CCorpus& corpus, int row);
 /// list without a lock, so it is never reallocated); returns the key's new index, -1 when there
 /// is no such neighbour (nothing changed). The caller pauses the current search first.
 int zMoveCorpusSortKey(std::vector<int32_t>& order, int index, bool up);
+
+/// Re-sorts every cached search under the corpus's current sort order; a search whose worker still
+/// runs cannot take the new order and is cleared instead (a later search of its query starts anew).
+/// Returns how many were cleared.
+size_t zResortCorpusSearches(CCorpus& corpus);
