@@ -9,6 +9,8 @@ CCheckBoxGrid::CCheckBoxGrid(wxWindow* parent, wxWindowID id, CCorpus* corpus, s
       m_fnFlipped(std::move(flipped))
 {
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CCheckBoxGrid::OnCellLeftClick, this);
+    // The second of two quick clicks comes as a double click: it flips the flag back.
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CCheckBoxGrid::OnCellLeftClick, this);
 }
 
 void CCheckBoxGrid::OnCellLeftClick(wxGridEvent& event)

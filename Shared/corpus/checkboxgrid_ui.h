@@ -6,7 +6,7 @@
 
 class CCorpus;
 
-/// A grid whose left click in column 2 flips the right-to-left flag of the text at that row (the
+/// A grid whose left click (a double click counting as the second click) in column 2 flips the right-to-left flag of the text at that row (the
 /// cell follows); a click elsewhere makes the cell current. The click then goes on to the grid.
 class CCheckBoxGrid : public wxGrid
 {
