@@ -118,10 +118,7 @@ void CCorpus::SetAddTextsCallbacks(zPasswordPrompt prompt, zWrongPasswordNotice 
     m_fnWrongPassword = std::move(wrongPassword);
 }
 
-namespace {
-
-// Whether the password opens the encrypted file (every chunk authenticated).
-bool PasswordFits(const std::wstring& path, const std::wstring& password)
+bool zEncryptedTextPasswordFits(const std::wstring& path, const std::wstring& password)
 {
     zcFileInStream in(path);
     if (!in.IsOpened())
@@ -133,6 +130,8 @@ bool PasswordFits(const std::wstring& path, const std::wstring& password)
         return false;
     }
 }
+
+namespace {
 
 bool IsHidden(const fs::path& p)
 {
@@ -183,7 +182,7 @@ bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder
             }
         }
         // An encrypted file is checked before it is added: a password that does not fit adds nothing.
-        if (zGetMIMEType(full) == zMIME_ENCRYPTED_TEXT && !PasswordFits(full, password)) {
+        if (zGetMIMEType(full) == zMIME_ENCRYPTED_TEXT && !zEncryptedTextPasswordFits(full, password)) {
             moLog(L"Corpus: the password does not fit %ls; the text is not added", full.c_str());
             if (showErrors && !toldWrong) {
                 toldWrong = true;

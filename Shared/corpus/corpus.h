@@ -38,6 +38,10 @@ inline constexpr const wchar_t* zCORPUS_BLOCK_NAME = L"Corpus tool";
 /// Kinds of change the text-changed signal carries.
 enum zeTextChange { zTEXT_CHANGED_ENCODING = 0, zTEXT_CHANGED_LANGUAGE = 1, zTEXT_CHANGED_RTL = 2 };
 
+/// Whether password opens the encrypted file at path (every chunk authenticated); false also for a
+/// file that cannot be opened or is no intact encrypted text.
+bool zEncryptedTextPasswordFits(const std::wstring& path, const std::wstring& password);
+
 /// A section's corpus.
 class CCorpus
 {

@@ -18,11 +18,14 @@
 
 #include "Shared/controls/controlmap_ui.h"
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/corpus/configuredialog_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/resultcells.h"
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchtable_ui.h"
 #include "Shared/corpus/wordlist.h"
+#include "Shared/editing/editgate.h"
+#include "quendle/model/document.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/text/clipboard.h"
@@ -267,8 +270,29 @@ void CDlgCorpSearch::OnSampleChanged(wxSpinEvent&)
 
 void CDlgCorpSearch::OnConfigure(wxCommandEvent&)
 {
-    zMessageBox(L"The corpus configuration is not available in this version", zTranslate("MESSAGETITLE_ERROR"),
-                wxOK | wxICON_INFORMATION, this);
+    if (!m_pCorpus || !m_pDoc || zIsEditGateClosed()) {
+        zMessageBox(L"The corpus configuration is not available in this version", zTranslate("MESSAGETITLE_ERROR"),
+                    wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    const std::string before = m_pCorpus->BuildBlocks();
+    {
+        CDlgCorpConfigure dialog(this, m_pCorpus);
+        dialog.ShowModal();
+    }
+    // The corpus goes back into the document; a change (a text, a flag, the order) is one the
+    // user is asked about on close.
+    if (m_pCorpus->BuildBlocks() != before) {
+        m_pCorpus->WriteBlocks();
+        m_pDoc->SetDirty();
+    }
+    if (m_pCorpus->GetCurrentSearch())
+        m_pCorpus->StartCurrentSearch();
+    else
+        StartSearch(m_pSearchBox->GetLineText(0).ToStdWstring());
+    m_pPause->SetLabel(zTranslate("CORPUS_PAUSE"));
+    if (m_pGrid)
+        m_pGrid->ForceRefresh();
 }
 
 void CDlgCorpSearch::OnSearchPreDelete(CCorpusSearch* search)

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Shared/controls/gridselection_ui.h"
+
 class CCorpusSearch;
 
 class CCorpusSearchTable : public wxGridTableBase
@@ -35,5 +37,3 @@ private:
     wxGridCellAttr* m_pCentre;
 };
 
-/// The rows selected in a grid (whole rows, blocks and single cells), ascending, each once.
-std::vector<size_t> zGetSelectedGridRows(wxGrid* grid);

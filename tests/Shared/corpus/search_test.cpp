@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "Shared/corpus/configure.h"
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/options/options.h"
@@ -375,4 +376,37 @@ TEST_F(CorpusSearchTest, ACachedSearchCanBeMadeCurrentAgainAndItsDeletionIsTold)
     }
     EXPECT_EQ(deleted.size(), 2u) << "the corpus's end deletes the other";
     g_SigCorpusSearchDestroyed.Disconnect(watch);
+}
+
+TEST_F(CorpusSearchTest, AfterAKeyMoveFinishedSearchesAreResortedAndARunningOneIsCleared)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 3, 50);
+    CCorpusSearch* done = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(done); }));
+    // A long search kept running (paused) while the order changes.
+    CCorpus big(nullptr, 0, L"big");
+    AddTexts(big, 60, 20000);
+    SetOption(L"MaxResults", 100000000);
+    const int runningId = big.Search(L"house");
+    ASSERT_TRUE(WaitFor([&] { return big.GetSearchByID(runningId)->GetNumberRows() > 100; }));
+    big.StopCurrentSearch();
+    ASSERT_TRUE(big.GetSearchByID(runningId)->IsRunning());
+
+    // The source key (9, at index 3 of the default order) moved up to index 1, before the next word.
+    for (CCorpus* c : {&corpus, &big}) {
+        ASSERT_EQ(zMoveCorpusSortKey(c->GetSortOrder(), 3, true), 2);
+        ASSERT_EQ(zMoveCorpusSortKey(c->GetSortOrder(), 2, true), 1);
+    }
+    EXPECT_EQ(zResortCorpusSearches(corpus), 0u);
+    zsCorpusResult prev, r;
+    for (size_t row = 0; row < 150; ++row) {
+        ASSERT_TRUE(done->GetResult(row, r));
+        EXPECT_EQ(r.GetSource(), W(m_data / ("t" + std::to_string(row / 50) + ".txt"))) << row;
+        if (row > 0)
+            EXPECT_TRUE(zCorpusResultAfterOrEqual(r, prev, corpus.GetSortOrder(), nullptr)) << row;
+        prev = r;
+    }
+    EXPECT_EQ(zResortCorpusSearches(big), 1u);
+    EXPECT_EQ(big.GetSearchByID(runningId), nullptr) << "a search that cannot take the new order is not kept";
 }
