@@ -25,6 +25,7 @@
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/frametitle.h"
 #include "corpus/shell/tablezoom.h"
+#include "corpus/shell/toolbar_ui.h"
 #include "platform/configstore.h"
 #include "platform/power.h"
 #include "platform/shellopen.h"
@@ -95,6 +96,9 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
     UpdateTitle();
     CreateMenus();
     CreateStatusBar();
+    m_pToolbar = new CToolbar(this, m_pCorpus);
+    SetToolBar(m_pToolbar);
+    m_pToolbar->InitToolbar();
 
     m_pNotebook = new wxNotebook(this, ID_CORPUS_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* images = new wxImageList(16, 16, true);
@@ -105,7 +109,7 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
     m_pNotebook->AssignImageList(images);
     m_pNotebook->Bind(wxEVT_LEFT_DOWN, &CCorpusFrame::OnNotebookLeftDown, this);
     m_pNotebook->Bind(wxEVT_LEFT_DCLICK, &CCorpusFrame::OnNotebookDoubleClick, this);
-    m_pNotebook->Bind(wxEVT_RIGHT_UP, &CCorpusFrame::OnNotebookRightClick, this);
+    m_pNotebook->Bind(wxEVT_CONTEXT_MENU, &CCorpusFrame::OnNotebookRightClick, this);
     m_hSearchRemoved = m_pCorpus->m_SigSearchRemoved.Connect([this](int id) { OnClearSearch(id); });
     m_hDoSearch = g_sigDoSearch.Connect([this](std::wstring text, int* answer) {
         const int id = DoSearch(text);

@@ -16,9 +16,11 @@ class CCorpus;
 class CController;
 class CDlgAbout;
 class CTool;
+class CToolbar;
 class wxNotebook;
 class wxDropFilesEvent;
 class wxMouseEvent;
+class wxContextMenuEvent;
 
 class CCorpusFrame : public wxFrame
 {
@@ -84,6 +86,7 @@ public:
     /// Rebuilds the Tools menu's plug-in items from the plug-in registry.
     void UpdateToolsPluginsMenu();
     wxNotebook* GetNotebook() const { return m_pNotebook; }
+    CToolbar* GetCorpusToolbar() const { return m_pToolbar; }
     CDlgAbout* GetAboutDialog() const { return m_pAbout; }
 
 private:
@@ -97,7 +100,7 @@ private:
     void OnTabCommand(wxCommandEvent& event);
     void OnNotebookLeftDown(wxMouseEvent& event);
     void OnNotebookDoubleClick(wxMouseEvent& event);
-    void OnNotebookRightClick(wxMouseEvent& event);
+    void OnNotebookRightClick(wxContextMenuEvent& event);
     void OnToolsOptions(wxCommandEvent& event);
     void OnToolsPlugin(wxCommandEvent& event);
     void OnSaveWordList(wxCommandEvent& event);
@@ -142,6 +145,7 @@ private:
     CController* m_pController;
     CDlgAbout* m_pAbout = nullptr;
     wxNotebook* m_pNotebook = nullptr;
+    CToolbar* m_pToolbar = nullptr;
     zcSignalHandle m_hSearchRemoved = 0;
     zcSignalHandle m_hDoSearch = 0;
     int32_t m_nContextTabHandle = 0;

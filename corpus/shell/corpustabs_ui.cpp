@@ -32,6 +32,9 @@ int g_nTabOnDoubleClick = -1;
 
 constexpr int kTabCommandClose = 0;
 
+// A hit anywhere on a tab: the toolkit tells its icon, its label and the rest of it apart.
+constexpr long kOnTab = wxBK_HITTEST_ONICON | wxBK_HITTEST_ONLABEL | wxBK_HITTEST_ONITEM;
+
 // The Tools menu's plug-ins in listing order: those not left out of the menu, at most 32.
 std::vector<zsPlugin> ListedPlugins()
 {
@@ -295,24 +298,25 @@ void CCorpusFrame::OnNotebookDoubleClick(wxMouseEvent& event)
 {
     long flags = 0;
     const int page = m_pNotebook->HitTest(event.GetPosition(), &flags);
-    if (g_nTabOnDoubleClick == kTabCommandClose && page >= 1 && (flags & wxBK_HITTEST_ONITEM))
+    if (g_nTabOnDoubleClick == kTabCommandClose && page >= 1 && (flags & kOnTab))
         DoTabCommand(GetPanel(size_t(page)), kTabCommandClose);
 }
 
-void CCorpusFrame::OnNotebookRightClick(wxMouseEvent& event)
+void CCorpusFrame::OnNotebookRightClick(wxContextMenuEvent& event)
 {
     m_nContextTabHandle = 0;
     long flags = 0;
-    const int page = m_pNotebook->HitTest(event.GetPosition(), &flags);
+    const wxPoint at = m_pNotebook->ScreenToClient(event.GetPosition());
+    const int page = event.GetPosition() == wxDefaultPosition ? wxNOT_FOUND : m_pNotebook->HitTest(at, &flags);
     CTool* tool = page >= 1 ? GetPanel(size_t(page)) : nullptr;
-    if (!tool || !(flags & wxBK_HITTEST_ONITEM))
+    if (!tool || !(flags & kOnTab))
         return;
     m_nContextTabHandle = tool->GetToolHandle();
     wxMenu menu;
     menu.Append(ID_CORPUS_TAB_FIRST, "&Close");
     menu.AppendSeparator();
     menu.Append(wxID_CANCEL, "Cancel\tEsc");
-    m_pNotebook->PopupMenu(&menu, event.GetPosition());
+    PopupMenu(&menu, ScreenToClient(event.GetPosition()));
 }
 
 void CCorpusFrame::OnToolsOptions(wxCommandEvent&)

@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "quendle/base/signal.h"
 
 class CCorpus;
+class zcProperty;
 class CMSWord;
 class wxSearchCtrl;
 class wxSpinCtrl;
@@ -50,7 +52,7 @@ private:
 
     CCorpus* m_pCorpus;
     zcSignalHandle m_hWindowDeleted = 0;
-    zcSignalHandle m_hOption = 0;
+    std::shared_ptr<std::function<void(const zcProperty&, const std::wstring&)>> m_pOptionListener;
     wxTimer m_Timer;
     bool m_bWordSearch = false;
     bool m_bToldNoWriter = false;
