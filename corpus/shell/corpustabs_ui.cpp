@@ -194,14 +194,16 @@ int CCorpusFrame::DoSearch(const std::wstring& text)
 void CCorpusFrame::OnClearSearch(int searchId)
 {
     moLog("OnClearSearch: %d", searchId);
-    // Besides the tab of that id, any tab whose search the corpus no longer holds (two equal
-    // queries share one search under two ids) goes too.
+    // The corpus tells before it lets go of the search: two equal queries share one search under
+    // two ids, and every tab of that search goes (as does any whose search is already gone).
+    const CCorpusSearch* gone = m_pCorpus->GetSearchByID(searchId);
     bool removed = false;
     for (size_t i = m_pNotebook->GetPageCount(); i-- > 0;) {
         auto* results = dynamic_cast<CSearchResults*>(GetPanel(i));
         if (!results)
             continue;
-        if (results->GetSearchId() != searchId && m_pCorpus->GetSearchByID(results->GetSearchId()))
+        const CCorpusSearch* shown = m_pCorpus->GetSearchByID(results->GetSearchId());
+        if (results->GetSearchId() != searchId && shown && shown != gone)
             continue;
         const std::wstring name = results->GetToolName();
         moLog(L"Frm[%ls]Done", name.c_str());

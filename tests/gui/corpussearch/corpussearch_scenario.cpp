@@ -92,6 +92,7 @@ private:
     {
         wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
         FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);  // the click placed the cursor: the new text replaces the old
         XdoType(text, 15, 20);
         Key(WXK_RETURN);
     }
@@ -207,6 +208,21 @@ private:
         Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && Pages() == 1,
               "Window > Close on the configuration tab does nothing");
         Check(Corpus()->GetNumSearches() == 0, "no search is left in the corpus");
+
+        // Two equal queries: closing one tab never leaves a tab whose search is gone (when the
+        // corpus answered both with one search, both tabs go).
+        TypeSearch("road#road");
+        Check(WaitUntil([&] { return Pages() == 3; }, "two road tabs") && Label(1) == "road (Alt+F2)" &&
+                  Label(2) == "road (Alt+F3)",
+              "\"road#road\" opened two tabs");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && WaitUntil([&] { return Pages() < 3; }, "a tab gone"),
+              "Window > Close removed a road tab");
+        bool live = true;
+        for (size_t i = 1; i < Pages(); ++i)
+            live = live && Results(i) && Corpus()->GetSearchByID(Results(i)->GetSearchId()) != nullptr;
+        Check(live, "every tab left shows a search the corpus holds");
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        Check(WaitUntil([&] { return Pages() == 1; }, "only the configuration tab"), "all searches closed again");
     }
 
     void Sample()
@@ -216,6 +232,10 @@ private:
         Check(sample && sample->GetValue() == 1, "the sample control shows 1");
         if (!sample)
             return;
+        // A "house" tab stays open while the step changes: the next "house" is a search of its own.
+        TypeSearch("house");
+        Check(WaitUntil([&] { return Pages() == 2; }, "a results tab") && Finished(1, house),
+              "with step 1 every match is a row");
         // Typed into the control as a user does.
         FocusByClick(sample, wxPoint(8, sample->GetSize().y / 2));
         Key('A', wxMOD_CONTROL);
@@ -225,8 +245,9 @@ private:
                         "the sample setting is 4"),
               "the sample control set to 4 changes SampleEveryNthResult");
         TypeSearch("house");
-        Check(WaitUntil([&] { return Pages() == 2; }, "a results tab"), "a results tab opened");
-        Check(Finished(1, house / 4), "the next search samples every fourth match (" + std::to_string(house / 4) + ")");
+        Check(WaitUntil([&] { return Pages() == 3; }, "a second results tab"), "a second \"house\" tab opened");
+        Check(Finished(2, house / 4), "the next search samples every fourth match (" + std::to_string(house / 4) + ")");
+        Check(Results(1) && Results(1)->GetNumberRows() == house, "the first tab keeps every match");
         zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 7);
         Check(sample->GetValue() == 7, "a setting changed elsewhere shows in the control");
         zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 0);
