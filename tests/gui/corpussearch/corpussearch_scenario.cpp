@@ -31,6 +31,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace
@@ -117,6 +118,7 @@ private:
         TabMouse();
         Sample();
         Tools();
+        WordSearchWithoutWriter();
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
     }
@@ -289,6 +291,39 @@ private:
             Check(MenuBarCommand(Frame(), wxID_PREFERENCES), "Tools > Options ran");
         }
         Check(shown, "Tools > Options opened the settings dialog");
+    }
+
+    // No LibreOffice accepts on the default pipe in the check's private home: switched on, the word search says so
+    // once, stays on, and opens no tab.
+    void WordSearchWithoutWriter()
+    {
+        CToolbar* bar = Frame()->GetCorpusToolbar();
+        const size_t before = Pages();
+        int seen = 0;
+        std::vector<wxString> texts;
+        {
+            DialogDriver driver([&](wxDialog* d) {
+                ++seen;
+                ClickWindow(ButtonOf(d, wxID_OK));
+            });
+            bar->ToggleTool(CToolbar::ID_WORDSEARCH, true);
+            wxCommandEvent click(wxEVT_TOOL, CToolbar::ID_WORDSEARCH);
+            click.SetInt(1);
+            bar->GetEventHandler()->ProcessEvent(click);
+            wxWindow* box = bar->GetControls().Find(L"word_search");
+            Check(bar->IsWordSearchOn() && box && box->IsEnabled(), "Auto Word search is on and its box enabled");
+            Check(WaitUntil([&] { return seen == 1 && !TopModalDialog(); }, "the message answered", 1500),
+                  "a message says no running Writer was found");
+            bar->WordSearchTick();
+            bar->WordSearchTick();
+            Settle(10);
+            texts = driver.m_aTexts;
+        }
+        bool named = false;
+        for (const wxString& t : texts)
+            named = named || t.Contains("no running LibreOffice Writer was found");
+        Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
+        Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
     }
 
     std::unique_ptr<CMenuWatch> m_pWatch;
