@@ -293,8 +293,8 @@ private:
         Check(shown, "Tools > Options opened the settings dialog");
     }
 
-    // No LibreOffice accepts on the default pipe in the check's private home: switched on, the word search says so
-    // once, stays on, and opens no tab.
+    // No LibreOffice accepts on the default pipe in the check's private home: switched on, the
+    // word search says so once, stays on, and opens no tab.
     void WordSearchWithoutWriter()
     {
         CToolbar* bar = Frame()->GetCorpusToolbar();
