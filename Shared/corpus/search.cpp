@@ -80,7 +80,9 @@ void CCorpusSearch::Cancel()
 bool CCorpusSearch::IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const
 {
     if (query != m_sQuery || options.m_bCaseSensitive != m_Options.m_bCaseSensitive ||
-        options.m_bWholeWordOnlyBoundaryTags != m_Options.m_bWholeWordOnlyBoundaryTags)
+        options.m_bWholeWordOnlyBoundaryTags != m_Options.m_bWholeWordOnlyBoundaryTags ||
+        options.m_nSampleEveryNthResult != m_Options.m_nSampleEveryNthResult ||
+        options.m_nMaxResults != m_Options.m_nMaxResults)
         return false;
     if (!termTree || !m_pTermTree)
         return !termTree && !m_pTermTree;

@@ -51,7 +51,7 @@ public:
     bool WasStarted() const { return m_Thread.joinable(); }
 
     /// Whether this search answers the query: same query (exact), same term tree (or both none)
-    /// and the same case and whole-word options.
+    /// and the same case, whole-word, sample step and result limit.
     bool IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const;
     const std::wstring& GetQuery() const { return m_sQuery; }
 

@@ -44,12 +44,6 @@ void CCorpusFrame::ShowFileError(const std::wstring& path, const std::wstring& r
     zMessageBox(wxString(path) + "\n\n" + wxString(reason), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
 }
 
-void CCorpusFrame::AddToolPanel(CTool* tool, bool select, int image)
-{
-    tool->Init();
-    m_pNotebook->AddPage(tool, tool->GetToolName(), select, image);
-}
-
 void CCorpusFrame::DoNew()
 {
     AddToolPanel(new CCorpusConfigurePending(m_pNotebook), true, 0);

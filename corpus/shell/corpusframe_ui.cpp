@@ -10,12 +10,14 @@
 #include <filesystem>
 
 #include "Shared/about/about_ui.h"
+#include "Shared/corpus/corpus.h"
 #include "Shared/app/fakeidle_ui.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "corpus/base/convertermode.h"
+#include "corpus/base/corpussignals.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/base/tool_ui.h"
 #include "corpus/shell/controller.h"
@@ -23,6 +25,7 @@
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/frametitle.h"
 #include "corpus/shell/tablezoom.h"
+#include "corpus/shell/toolbar_ui.h"
 #include "platform/configstore.h"
 #include "platform/power.h"
 #include "platform/shellopen.h"
@@ -54,17 +57,17 @@ wxBEGIN_EVENT_TABLE(CCorpusFrame, wxFrame)
     EVT_MENU(ID_CORPUS_SAVEAS, CCorpusFrame::OnSaveAs)
     EVT_MENU(wxID_EXIT, CCorpusFrame::OnQuit)
     EVT_MENU_RANGE(ID_CORPUS_ADD, ID_CORPUS_SELECT_LANG, CCorpusFrame::OnCommand)
-    EVT_MENU(ID_CORPUS_SAVE_WORDLIST, CCorpusFrame::OnNotAvailable)
+    EVT_MENU(ID_CORPUS_SAVE_WORDLIST, CCorpusFrame::OnSaveWordList)
     EVT_MENU_RANGE(ID_CORPUS_SAVE_CHARLIST, ID_CORPUS_EXPORT_NGRAMS5, CCorpusFrame::OnCommand)
     EVT_MENU_RANGE(ID_CORPUS_ZOOM_DEFAULT, ID_CORPUS_ZOOM_OUT, CCorpusFrame::OnZoom)
-    EVT_MENU(wxID_PREFERENCES, CCorpusFrame::OnNotAvailable)
+    EVT_MENU(wxID_PREFERENCES, CCorpusFrame::OnToolsOptions)
     EVT_MENU(ID_CORPUS_SORTING, CCorpusFrame::OnNotAvailable)
     EVT_MENU(ID_CORPUS_CHARACTER, CCorpusFrame::OnToolsCharacter)
-    EVT_MENU_RANGE(ID_CORPUS_PLUGIN_FIRST, ID_CORPUS_PLUGIN_LAST, CCorpusFrame::OnNotAvailable)
+    EVT_MENU_RANGE(ID_CORPUS_PLUGIN_FIRST, ID_CORPUS_PLUGIN_LAST, CCorpusFrame::OnToolsPlugin)
     EVT_MENU_RANGE(26023, 26038, CCorpusFrame::OnFileMRU)
-    EVT_MENU(ID_CORPUS_WINDOW_CLOSE, CCorpusFrame::OnNotAvailable)
+    EVT_MENU(ID_CORPUS_WINDOW_CLOSE, CCorpusFrame::OnWindowClose)
     EVT_MENU(ID_CORPUS_ALWAYSONTOP, CCorpusFrame::OnCommand)
-    EVT_MENU(ID_CORPUS_WINDOW_CLOSEALLSEARCHES, CCorpusFrame::OnNotAvailable)
+    EVT_MENU(ID_CORPUS_WINDOW_CLOSEALLSEARCHES, CCorpusFrame::OnWindowCloseAllSearches)
     EVT_MENU(ID_CORPUS_USERGUIDE, CCorpusFrame::OnHelpUserGuide)
     EVT_MENU(ID_CORPUS_WEBSITE, CCorpusFrame::OnHelpWebsite)
     EVT_MENU(ID_CORPUS_SUPPORT, CCorpusFrame::OnHelpSupport)
@@ -73,7 +76,7 @@ wxBEGIN_EVENT_TABLE(CCorpusFrame, wxFrame)
     EVT_MENU(ID_CORPUS_WORDLIST, CCorpusFrame::OnNotAvailable)
     EVT_MENU(ID_CORPUS_SPIDER, CCorpusFrame::OnNotAvailable)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_CORPUS_NOTEBOOK, CCorpusFrame::OnPageChanged)
-    EVT_MENU_RANGE(ID_CORPUS_TAB_FIRST, ID_CORPUS_TAB_LAST, CCorpusFrame::OnNotAvailable)
+    EVT_MENU_RANGE(ID_CORPUS_TAB_FIRST, ID_CORPUS_TAB_LAST, CCorpusFrame::OnTabCommand)
     EVT_MENU_RANGE(ID_CORPUS_SELECTTAB_FIRST, ID_CORPUS_SELECTTAB_LAST, CCorpusFrame::OnSelectTab)
     EVT_CLOSE(CCorpusFrame::OnCloseWindow)
     EVT_TIMER(ID_CORPUS_TIMER, CCorpusFrame::OnTimer)
@@ -88,10 +91,14 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
 {
     moLog("CCorpusFrame::CCorpusFrame");
     g_pCorpusFrame = this;
+    zInitTabOptions();
     m_MRU.Load(g_pConfig);
     UpdateTitle();
     CreateMenus();
     CreateStatusBar();
+    m_pToolbar = new CToolbar(this, m_pCorpus);
+    SetToolBar(m_pToolbar);
+    m_pToolbar->InitToolbar();
 
     m_pNotebook = new wxNotebook(this, ID_CORPUS_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* images = new wxImageList(16, 16, true);
@@ -100,6 +107,15 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
         images->Add(b.IsOk() ? b : wxBitmap(16, 16));
     }
     m_pNotebook->AssignImageList(images);
+    m_pNotebook->Bind(wxEVT_LEFT_DOWN, &CCorpusFrame::OnNotebookLeftDown, this);
+    m_pNotebook->Bind(wxEVT_LEFT_DCLICK, &CCorpusFrame::OnNotebookDoubleClick, this);
+    m_pNotebook->Bind(wxEVT_CONTEXT_MENU, &CCorpusFrame::OnNotebookRightClick, this);
+    m_hSearchRemoved = m_pCorpus->m_SigSearchRemoved.Connect([this](int id) { OnClearSearch(id); });
+    m_hDoSearch = g_sigDoSearch.Connect([this](std::wstring text, int* answer) {
+        const int id = DoSearch(text);
+        if (answer)
+            *answer = id;
+    });
     CToolManager::SetNotebook(m_pNotebook);
     DoNew();
 
@@ -123,6 +139,8 @@ CCorpusFrame::~CCorpusFrame()
     g_pCorpusFrame = nullptr;
     m_Timer.Stop();
     wxASSERT(m_pCorpus != nullptr);
+    g_sigDoSearch.Disconnect(m_hDoSearch);
+    m_pCorpus->m_SigSearchRemoved.Disconnect(m_hSearchRemoved);
     zGetCorpusDocument()->sigDirtyChanged.Disconnect(m_hDirty);
     CToolManager::SetNotebook(nullptr);
     if (m_pController)
@@ -227,6 +245,7 @@ void CCorpusFrame::CreateMenus()
     bar->Append(m_pWindowMenu, Tr("MENU_WINDOW"));
     bar->Append(m_pHelpMenu, Tr("MENU_HELP"));
     SetMenuBar(bar);
+    UpdateToolsPluginsMenu();
 }
 
 void CCorpusFrame::UpdateTitle()
@@ -418,6 +437,8 @@ void CCorpusFrame::OnCloseWindow(wxCloseEvent& event)
 
 void CCorpusFrame::OnTimer(wxTimerEvent&)
 {
+    // Cleared searches are deleted once their workers ended.
+    m_pCorpus->ProcessIdle();
     zcPowerStatus power;
     if (power.CheckSystemPowerStatus())
         zcTimers::SetTimerPeriod(power.IsOnBattery() ? 0 : 1);

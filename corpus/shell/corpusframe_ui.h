@@ -5,7 +5,9 @@
 #include <wx/bookctrl.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Shared/recent/recent.h"
 #include "quendle/base/signal.h"
@@ -14,8 +16,11 @@ class CCorpus;
 class CController;
 class CDlgAbout;
 class CTool;
+class CToolbar;
 class wxNotebook;
 class wxDropFilesEvent;
+class wxMouseEvent;
+class wxContextMenuEvent;
 
 class CCorpusFrame : public wxFrame
 {
@@ -60,11 +65,45 @@ public:
     /// Adds a panel (already constructed on the notebook) as a page: Init, the page with its
     /// name and image, selected when asked.
     void AddToolPanel(CTool* tool, bool select, int image);
+    /// Removes the panel's page (Done first), tells g_sigWindowDeleted and renews every label;
+    /// nothing for a null panel or one that is not a page.
+    void ClosePanel(CTool* tool);
+    /// Tab command 0 closes the panel; any other is logged as unknown.
+    void DoTabCommand(CTool* tool, int command);
+    /// Starts one search per "#"-separated part of `text` and adds a results tab for each; the
+    /// id of the last search started, 0 when none. Parts left out by the held-searches cap are
+    /// named in the status bar.
+    int DoSearch(const std::wstring& text);
+    /// The label of the tab at `index` for `tool` ("?" for none).
+    std::wstring GetPanelDisplayTextHelper(CTool* tool, size_t index) const;
+    void UpdatePageText(size_t index);
+    void UpdateAllPageTexts();
+    /// The panel of page `index`, null out of range.
+    CTool* GetPanel(size_t index) const;
+    CTool* GetCurrentPanel() const;
+    size_t GetNumPanels() const;
+    size_t CountPanelsOfType(const std::wstring& typeName) const;
+    /// Rebuilds the Tools menu's plug-in items from the plug-in registry.
+    void UpdateToolsPluginsMenu();
     wxNotebook* GetNotebook() const { return m_pNotebook; }
+    CToolbar* GetCorpusToolbar() const { return m_pToolbar; }
     CDlgAbout* GetAboutDialog() const { return m_pAbout; }
 
 private:
     void CreateMenus();
+    void OnClearSearch(int searchId);
+    void OnSearchStateChanged(CTool* panel, int a, int b);
+    void OnPanelStatusChanged(CTool* panel, int status);
+    int FindPage(CTool* tool) const;
+    void OnWindowClose(wxCommandEvent& event);
+    void OnWindowCloseAllSearches(wxCommandEvent& event);
+    void OnTabCommand(wxCommandEvent& event);
+    void OnNotebookLeftDown(wxMouseEvent& event);
+    void OnNotebookDoubleClick(wxMouseEvent& event);
+    void OnNotebookRightClick(wxContextMenuEvent& event);
+    void OnToolsOptions(wxCommandEvent& event);
+    void OnToolsPlugin(wxCommandEvent& event);
+    void OnSaveWordList(wxCommandEvent& event);
     void CloseAndRenew();
     bool WriteAutosave();
     void ShowFileError(const std::wstring& path, const std::wstring& reason);
@@ -106,9 +145,18 @@ private:
     CController* m_pController;
     CDlgAbout* m_pAbout = nullptr;
     wxNotebook* m_pNotebook = nullptr;
+    CToolbar* m_pToolbar = nullptr;
+    zcSignalHandle m_hSearchRemoved = 0;
+    zcSignalHandle m_hDoSearch = 0;
+    int32_t m_nContextTabHandle = 0;
+    std::vector<int> m_aPluginItemIds;
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// Reads the tab mouse settings ("/Tabs" "OnIconClick", "OnDoubleClick": 0 closes the tab,
+/// anything else does nothing), registering them first; called once by the frame.
+void zInitTabOptions();
 
 /// The main frame; null before it is built and after it is gone.
 CCorpusFrame* zGetFrame();

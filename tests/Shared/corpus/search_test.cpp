@@ -174,6 +174,27 @@ TEST_F(CorpusSearchTest, ALimitWithASampleStepKeepsTheThirdToTheThirtiethMatch)
     EXPECT_EQ(lines, want);
 }
 
+TEST_F(CorpusSearchTest, ACachedSearchIsNotReusedWhenTheSampleStepOrLimitChanged)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 1, 100);
+    CCorpusSearch* all = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_TRUE(WaitFor([&] { return Finished(all); }));
+    ASSERT_EQ(all->GetNumberRows(), 100u);
+    SetOption(L"SampleEveryNthResult", 4);
+    CCorpusSearch* sampled = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_NE(sampled, all) << "the cached search kept every match";
+    ASSERT_TRUE(WaitFor([&] { return Finished(sampled); }));
+    EXPECT_EQ(sampled->GetNumberRows(), 25u);
+    SetOption(L"MaxResults", 10);
+    CCorpusSearch* limited = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_NE(limited, sampled) << "the cached search kept its old limit";
+    ASSERT_TRUE(WaitFor([&] { return Finished(limited); }));
+    EXPECT_EQ(limited->GetNumberRows(), 10u);
+    SetOption(L"MaxResults", 10000);
+    EXPECT_EQ(corpus.GetSearchByID(corpus.Search(L"house")), sampled) << "the same options find the same search";
+}
+
 TEST_F(CorpusSearchTest, TextsSearchedSideBySideGiveTheResultsOfOneTextAfterTheOther)
 {
     // Texts of very different lengths (so that workers finish out of order) and an unreadable one

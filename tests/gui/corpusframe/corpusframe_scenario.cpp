@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/toolbar.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/toolbar_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
 #include "quendle/runtime/appcontext.h"
@@ -39,6 +41,16 @@ namespace
 {
 using namespace zdgui;
 namespace fs = std::filesystem;
+
+// The ids of the corpus toolbar's tools and controls in order, separators left out.
+std::vector<int> ToolIds(wxToolBar* bar)
+{
+    std::vector<int> ids;
+    for (size_t i = 0; bar && i < bar->GetToolsCount(); ++i)
+        if (const wxToolBarToolBase* tool = bar->GetToolByPos(int(i)); tool && !tool->IsSeparator())
+            ids.push_back(tool->GetId());
+    return ids;
+}
 
 // The ids of a menu's items in order, 0 for a separator.
 std::vector<int> Ids(wxMenu* menu)
@@ -145,6 +157,11 @@ private:
         Check(bar->FindItem(26078)->IsCheckable(), "Always on top is a check item");
         Check(Ids(bar->GetMenu(4)) == std::vector<int>({26079, 0, 26080, 26082, 0, 26083, 0, wxID_ABOUT}),
               "Help starts with the user guide");
+        Check(ToolIds(Frame()->GetCorpusToolbar()) ==
+                  std::vector<int>({6199, 26042, wxID_PREFERENCES, 26043, 26079, 26039, 26040, 26041, 6200, 26084,
+                                    26085, 26089, 26090}),
+              "the toolbar: search box, Sorting, Options, Character info, User Guide, zoom, Sample, Wordlist, "
+              "Web Crawler, Auto Word search and its box");
         ShotOfWindow(Frame(), m_sShots, "corpus-frame.png");
     }
 
@@ -169,6 +186,10 @@ private:
         Check(zReadCorpusFile((m_Work / "first.autosave.zdcorpus").wstring(), back, err) == zeCorpusRead::Ok &&
                   !back.empty() && back.back().sName == L"forced",
               "a forced close kept the unsaved corpus in its autosave file");
+        Check(ToolIds(Frame()->GetCorpusToolbar()) ==
+                  std::vector<int>({6199, wxID_PREFERENCES, 26043, 26039, 26040, 26041}) &&
+                  !Frame()->GetCorpusToolbar()->GetSampleControl(),
+              "converter: the toolbar holds only the search box, Options, Character info and the zoom tools");
         ShotOfWindow(Frame(), m_sShots, "converter-frame.png");
     }
 

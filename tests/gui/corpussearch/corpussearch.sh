@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Searches from the corpus program's toolbar (corpussearch_scenario.cpp) on the Debian fixture's
+# corpus file; the expected row counts come from concordance.py over the same texts.
+# usage: corpussearch.sh <zd_corpussearch_scenario> <make_corpus_file> <concordance.py>
+check=corpussearch
+app=zdCorpus
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1 make=$2 concordance=$3
+work=$tmp/work
+mkdir -p "$work" "$HOME/Documents"
+"$make" "$work/made.zdcorpus" --debian "$work/debian" >"$tmp/made.out" 2>&1 || fail "make_corpus_file: $(cat "$tmp/made.out")"
+files=()
+while IFS=$'\t' read -r path encoding; do files+=("$work/debian/$path" "$encoding"); done <"$work/debian/manifest.tsv"
+house=$(python3 "$concordance" --whole-word house "${files[@]}" | wc -l) || fail "concordance.py failed"
+haus=$(python3 "$concordance" --whole-word Haus "${files[@]}" | wc -l) || fail "concordance.py failed"
+[ "$house" -gt 100 ] && [ "$haus" -gt 10 ] || fail "too few matches in the fixture: house $house, Haus $haus"
+ZD_SCENARIO_HOUSE=$house ZD_SCENARIO_HAUS=$haus ZD_SCENARIO_SHOTS=$work/shots \
+  timeout -k 10 240 "$prog" "$work/made.zdcorpus" >"$tmp/out" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+[ "$rc" -eq 0 ] || fail "scenario exit status $rc"
+grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
+grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the scenario did not run to its end"
+echo "corpus searches: toolbar box, results tabs with concordance.py's rows, tab keys and mouse, Window, sample, Tools"
+exit 0

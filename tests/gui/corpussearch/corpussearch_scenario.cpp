@@ -1,0 +1,346 @@
+// Searches of the corpus program's main window started for real on the Debian fixture's corpus
+// file: typed into the toolbar's search box, one results tab per "#"-separated query, the tab
+// shortcuts, the tab context menu and double click, Window > Close all searches, the sample
+// control, the Tools menu's plug-ins and Options. The expected row counts come from
+// concordance.py (corpussearch.sh). Each check prints one "PASS:" or "FAIL:" line.
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/srchctrl.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/options/options.h"
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/searchresults_ui.h"
+#include "corpus/shell/toolbar_ui.h"
+#include "quendle/text/guid.h"
+#include "quendle/io/pluginregistry.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+namespace
+{
+using namespace zdgui;
+
+int g_nPluginRuns = 0;
+void PluginTool()
+{
+    ++g_nPluginRuns;
+}
+
+class CCorpusSearchScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CCorpusApp::OnExit();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
+    wxNotebook* Book() { return Frame()->GetNotebook(); }
+    size_t Pages() { return Book()->GetPageCount(); }
+    std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
+    CSearchResults* Results(size_t i) { return dynamic_cast<CSearchResults*>(Frame()->GetPanel(i)); }
+    static int Count(const char* name) { return std::stoi(Env(name)); }
+
+    // A screen point inside tab `page`, found by the notebook's own hit test; (-1, -1) if none.
+    wxPoint TabPoint(int page)
+    {
+        const wxSize size = Book()->GetSize();
+        for (int y = 2; y < std::min(60, size.y); y += 3)
+            for (int x = 2; x < size.x; x += 3) {
+                long flags = 0;
+                if (Book()->HitTest(wxPoint(x, y), &flags) == page && (flags & wxBK_HITTEST_ONLABEL))
+                    return Book()->ClientToScreen(wxPoint(x, y));
+            }
+        return wxPoint(-1, -1);
+    }
+
+    // Types the expression into the toolbar's search box and presses Enter, as a user does.
+    void TypeSearch(const std::string& text)
+    {
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);  // the click placed the cursor: the new text replaces the old
+        XdoType(text, 15, 20);
+        Key(WXK_RETURN);
+    }
+
+    // Waits until tab i's search has finished and its grid shows every row.
+    bool Finished(size_t i, int rows)
+    {
+        return WaitUntil([&] {
+            CSearchResults* r = Results(i);
+            return r && r->GetSearchState() == CSearchResults::StateFinished && r->GetNumberRows() == rows &&
+                   r->GetGrid()->GetNumberRows() == rows;
+        }, "tab " + std::to_string(i) + " finished with " + std::to_string(rows) + " rows", 6000);
+    }
+
+    void Run()
+    {
+        m_sShots = Env("ZD_SCENARIO_SHOTS");
+        // The steps run inside a queued call: the window's own queued calls must run meanwhile.
+        SetSettleRunsQueuedCalls(true);
+        Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        Search();
+        TabMouse();
+        Sample();
+        Tools();
+        WordSearchWithoutWriter();
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    void Search()
+    {
+        const int house = Count("ZD_SCENARIO_HOUSE"), haus = Count("ZD_SCENARIO_HAUS");
+        TypeSearch("house#Haus");
+        Check(WaitUntil([&] { return Pages() == 3; }, "two results tabs"), "Enter opened two results tabs");
+        Check(Label(1) == "house (Alt+F2)" && Label(2) == "Haus (Alt+F3)",
+              "the tabs are labelled with their queries and shortcuts: " + Label(1) + ", " + Label(2));
+        Check(Book()->GetSelection() == 2, "the last search's tab is selected");
+        Check(Finished(2, haus), "\"Haus\": as many rows as concordance.py (" + std::to_string(haus) + ")");
+        Key(WXK_F2, wxMOD_ALT);
+        Check(Book()->GetSelection() == 1, "Alt+F2 selects the second tab");
+        // The first search waited while the second ran; its tab coming to the front resumes it.
+        Check(Finished(1, house), "\"house\": as many rows as concordance.py (" + std::to_string(house) + ")");
+        Key(WXK_F5, wxMOD_ALT);
+        Check(Book()->GetSelection() == 1, "Alt+F5 with three tabs changes nothing");
+        ShotOfWindow(Frame(), m_sShots, "corpus-search.png");
+
+        // The context menu of the "house" tab: Close removes it and renumbers the tab after it.
+        const wxPoint at = TabPoint(1);
+        Check(at.x >= 0, "the second tab is found on screen");
+        std::vector<wxString> items;
+        const bool opened = WithContextMenu(
+            [&] {
+                wxUIActionSimulator sim;
+                sim.MouseMove(at);
+                Settle(3);
+                sim.MouseClick(wxMOUSE_BTN_RIGHT);
+            },
+            [&](wxMenu* menu) {
+                for (wxMenuItem* item : menu->GetMenuItems())
+                    items.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+                // Chosen as a click on the item sends it.
+                wxQueueEvent(Book(), new wxCommandEvent(wxEVT_MENU, ID_CORPUS_TAB_FIRST));
+            },
+            "of the second tab");
+        Check(opened && items == std::vector<wxString>({"Close", "-", "Cancel"}),
+              "a right click on a results tab shows Close and Cancel");
+        Check(WaitUntil([&] { return Pages() == 2; }, "the tab closed"), "its Close removed the tab");
+        Check(Label(1) == "Haus (Alt+F2)", "the tab after it is renumbered: " + Label(1));
+        Check(Corpus()->GetSearchByID(0) == nullptr && Results(1) && Corpus()->GetSearchByID(Results(1)->GetSearchId()),
+              "the other search stays");
+
+        const wxPoint first = TabPoint(0);
+        bool none = true;
+        if (first.x >= 0) {
+            wxUIActionSimulator sim;
+            sim.MouseMove(first);
+            Settle(3);
+            sim.MouseClick(wxMOUSE_BTN_RIGHT);
+            Settle(20);
+            none = !MenuOpen();
+        }
+        Check(first.x >= 0 && none, "a right click on the configuration tab shows no menu");
+    }
+
+    void TabMouse()
+    {
+        // With the default settings a double click closes nothing.
+        auto doubleClick = [&](int page) {
+            const wxPoint at = TabPoint(page);
+            wxUIActionSimulator sim;
+            sim.MouseMove(at);
+            Settle(3);
+            sim.MouseDblClick();
+            Settle(30);
+            return at.x >= 0;
+        };
+        Check(doubleClick(1) && Pages() == 2, "with the default settings a double click leaves the tab");
+        zGetOptions()->SetInt(L"/Tabs", L"OnDoubleClick", 0);
+        zInitTabOptions();
+        Check(doubleClick(0) && Pages() == 2, "a double click never closes the configuration tab");
+        Check(doubleClick(1) && WaitUntil([&] { return Pages() == 1; }, "the double-clicked tab closed"),
+              "with \"OnDoubleClick\" 0 a double click closes a results tab");
+        zGetOptions()->SetInt(L"/Tabs", L"OnDoubleClick", -1);
+        zInitTabOptions();
+
+        TypeSearch("house#door#road");
+        Check(WaitUntil([&] { return Pages() == 4; }, "three results tabs"), "three more results tabs");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && Pages() == 3 && Label(1) == "house (Alt+F2)" &&
+                  Label(2) == "door (Alt+F3)",
+              "Window > Close removes the selected results tab (road): " + Label(1) + ", " + Label(2));
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES) &&
+                  WaitUntil([&] { return Pages() == 1; }, "only the configuration tab"),
+              "Window > Close all searches leaves only the configuration tab");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && Pages() == 1,
+              "Window > Close on the configuration tab does nothing");
+        Check(Corpus()->GetNumSearches() == 0, "no search is left in the corpus");
+
+        // Two equal queries: closing one tab never leaves a tab whose search is gone (when the
+        // corpus answered both with one search, both tabs go).
+        TypeSearch("road#road");
+        Check(WaitUntil([&] { return Pages() == 3; }, "two road tabs") && Label(1) == "road (Alt+F2)" &&
+                  Label(2) == "road (Alt+F3)",
+              "\"road#road\" opened two tabs");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && WaitUntil([&] { return Pages() < 3; }, "a tab gone"),
+              "Window > Close removed a road tab");
+        bool live = true;
+        for (size_t i = 1; i < Pages(); ++i)
+            live = live && Results(i) && Corpus()->GetSearchByID(Results(i)->GetSearchId()) != nullptr;
+        Check(live, "every tab left shows a search the corpus holds");
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        Check(WaitUntil([&] { return Pages() == 1; }, "only the configuration tab"), "all searches closed again");
+    }
+
+    void Sample()
+    {
+        const int house = Count("ZD_SCENARIO_HOUSE");
+        wxSpinCtrl* sample = Frame()->GetCorpusToolbar()->GetSampleControl();
+        Check(sample && sample->GetValue() == 1, "the sample control shows 1");
+        if (!sample)
+            return;
+        // A "house" tab stays open while the step changes: the next "house" is a search of its own.
+        TypeSearch("house");
+        Check(WaitUntil([&] { return Pages() == 2; }, "a results tab") && Finished(1, house),
+              "with step 1 every match is a row");
+        // Typed into the control as a user does.
+        FocusByClick(sample, wxPoint(8, sample->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);
+        XdoType("4", 15, 10);
+        Key(WXK_TAB);
+        Check(WaitUntil([&] { return zGetOptions()->GetInt(L"/Corpus/Search", L"SampleEveryNthResult", 1) == 4; },
+                        "the sample setting is 4"),
+              "the sample control set to 4 changes SampleEveryNthResult");
+        TypeSearch("house");
+        Check(WaitUntil([&] { return Pages() == 3; }, "a second results tab"), "a second \"house\" tab opened");
+        Check(Finished(2, house / 4), "the next search samples every fourth match (" + std::to_string(house / 4) + ")");
+        Check(Results(1) && Results(1)->GetNumberRows() == house, "the first tab keeps every match");
+        zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 7);
+        Check(sample->GetValue() == 7, "a setting changed elsewhere shows in the control");
+        zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 0);
+        Check(sample->GetValue() == 1, "a stored 0 shows 1 in the control");
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+    }
+
+    void Tools()
+    {
+        zcPluginRegistry* registry = g_pPluginRegistry;
+        Check(registry != nullptr, "the plug-in registry exists");
+        if (!registry)
+            return;
+        for (int i = 0; i < 11; ++i) {
+            zGUID guid;
+            zCreateGUID(guid);
+            registry->RegisterToolPlugin(guid, L"Tool " + std::to_wstring(i + 1) + (i == 1 ? L" & more" : L""),
+                                         L"", &PluginTool);
+        }
+        Frame()->UpdateToolsPluginsMenu();
+        wxMenu* tools = Frame()->GetMenuBar()->GetMenu(2);
+        std::vector<std::string> labels;
+        for (size_t i = 4; i < 15 && i < tools->GetMenuItemCount(); ++i)
+            labels.push_back(tools->FindItemByPosition(i)->GetItemLabel().utf8_string());
+        Check(tools->FindItemByPosition(3)->IsSeparator() && labels.size() == 11 && labels[0] == "&1. Tool 1" &&
+                  labels[1] == "&2. Tool 2 && more" && labels[8] == "&9. Tool 9" && labels[9] == "&0. Tool 10" &&
+                  labels[10] == "Tool 11",
+              "Tools lists the plug-ins with their prefixes after a separator");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 3) && g_nPluginRuns == 1, "choosing one runs it");
+        Frame()->UpdateToolsPluginsMenu();
+        Check(tools->GetMenuItemCount() == 8 + 12, "rebuilding the items does not add them twice");
+
+        bool shown = false;
+        {
+            DialogDriver driver([&](wxDialog* d) {
+                shown = true;
+                d->EndModal(wxID_OK);
+            });
+            Check(MenuBarCommand(Frame(), wxID_PREFERENCES), "Tools > Options ran");
+        }
+        Check(shown, "Tools > Options opened the settings dialog");
+    }
+
+    // No LibreOffice accepts on the default pipe in the check's private home: switched on, the
+    // word search says so once, stays on, and opens no tab.
+    void WordSearchWithoutWriter()
+    {
+        CToolbar* bar = Frame()->GetCorpusToolbar();
+        const size_t before = Pages();
+        int seen = 0;
+        std::vector<wxString> texts;
+        {
+            DialogDriver driver([&](wxDialog* d) {
+                ++seen;
+                ClickWindow(ButtonOf(d, wxID_OK));
+            });
+            bar->ToggleTool(CToolbar::ID_WORDSEARCH, true);
+            wxCommandEvent click(wxEVT_TOOL, CToolbar::ID_WORDSEARCH);
+            click.SetInt(1);
+            bar->GetEventHandler()->ProcessEvent(click);
+            wxWindow* box = bar->GetControls().Find(L"word_search");
+            Check(bar->IsWordSearchOn() && box && box->IsEnabled(), "Auto Word search is on and its box enabled");
+            Check(WaitUntil([&] { return seen == 1 && !TopModalDialog(); }, "the message answered", 1500),
+                  "a message says no running Writer was found");
+            bar->WordSearchTick();
+            bar->WordSearchTick();
+            Settle(10);
+            texts = driver.m_aTexts;
+        }
+        bool named = false;
+        for (const wxString& t : texts)
+            named = named || t.Contains("no running LibreOffice Writer was found");
+        Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
+        Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
+    }
+
+    std::unique_ptr<CMenuWatch> m_pWatch;
+    std::string m_sShots;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CCorpusSearchScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
