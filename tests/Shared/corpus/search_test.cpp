@@ -40,6 +40,8 @@ protected:
         zRegisterCorpusSearchProperties();
         SetOption(L"MaxResults", 10000);
         SetOption(L"SampleEveryNthResult", 1);
+        // A test that turns the cache off stores that setting: the others start from the default.
+        zGetOptions()->SetInt(L"/Settings", L"MaxCorpusCachedResults", 20);
         zGetOptions()->SetBool(L"/Corpus/Search", L"CaseSensitive", false);
         zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
     }
