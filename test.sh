@@ -19,6 +19,16 @@ run_ctest() {
   if [ "$rc" -ne 0 ] && [ -s "$log" ]; then
     awk -v dir="$(basename "$PWD")" '{ sub(/^[0-9]+:/, "failed in " dir ": "); print }' "$log" |
       tee -a "${ZD_FAILED_TESTS:-/dev/null}"
+    # The failure lines of each failed test's own output, for the same tail.
+    local name
+    for name in $(sed 's/^[0-9]*://' "$log"); do
+      awk -v t="$name" '
+        { line = $0 }
+        !on && sub(/^[0-9]+\/[0-9]+ Test: /, "", line) && line == t { on = 1; next }
+        on && /^<end of output>/ { exit }
+        on && /Failure|FAILED|Expected|Which is|Value of|Actual|waited|error|Error|timed out/ { print "  " t ": " substr($0, 1, 300); if (++n >= 40) exit }
+      ' Testing/Temporary/LastTest.log | tee -a "${ZD_FAILED_TESTS:-/dev/null}"
+    done
   fi
   return "$rc"
 }

@@ -18,7 +18,7 @@ protected:
   fs::path root;
   void SetUp() override
   {
-    root = fs::temp_directory_path() / ("zd_media_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+    root = fs::temp_directory_path() / ("zd_media_" + std::to_string(::getpid()) +
                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "sounds");
