@@ -179,10 +179,12 @@ void CCorpusSearch::Run()
             CommitReady();
         m_Pending.clear();  // texts after a gap (a text added while the search ran) are not searched
     }
-    if (m_bLimitHit) {
-        m_nProgressPos = m_nProgressMax.load();
+    if (m_bLimitHit)
         moLog(L"Corpus:Exiting Thread CORPUS LIMIT HIT[%u] [%ls]", m_nLimit, m_sQuery.c_str());
-    }
+    // Over, however it ended (the limit, an expression error, texts left after a gap): the
+    // progress is full, so no view keeps showing a gauge and Pause for it.
+    m_nProgressPos = m_nProgressMax.load();
+    m_bChanged = true;  // also for a search that found nothing: the view shows it in place of the last
     m_bRunning = false;
 }
 

@@ -103,6 +103,39 @@ TEST_F(CorpusPanelTest, RowsArriveWhileTheSearchRunsAndPauseHoldsThem)
     EXPECT_FALSE(after.bShow);
 }
 
+// A search that finds nothing still replaces the lines of the one before it in the view.
+TEST_F(CorpusPanelTest, ASearchWithoutHitsTellsTheViewToShowIt)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 4, 20);
+    CCorpusPanelLogic panel(&corpus, nullptr);
+    ASSERT_TRUE(panel.StartSearch(L"house", 1));
+    ASSERT_TRUE(WaitFor([&] { return Finished(panel); }));
+    EXPECT_TRUE(panel.TakeResultsChanged());
+    ASSERT_TRUE(panel.StartSearch(L"zebra", 1));
+    ASSERT_TRUE(WaitFor([&] { return Finished(panel); }));
+    EXPECT_EQ(panel.GetCurrentSearch()->GetNumberRows(), 0u);
+    EXPECT_TRUE(panel.TakeResultsChanged());
+}
+
+// A search that ends early (an expression that does not compile stops it in the first text) is
+// over: the panel hides its progress and Pause like any finished search.
+TEST_F(CorpusPanelTest, ASearchStoppedByAnExpressionErrorShowsNoProgress)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 12, 20);
+    CCorpusPanelLogic panel(&corpus, nullptr);
+    ASSERT_TRUE(panel.StartSearch(L"(unclosed", 1));
+    ASSERT_TRUE(WaitFor([&] { return Finished(panel); }));
+    EXPECT_EQ(panel.GetCurrentSearch()->GetNumberRows(), 0u);
+    std::vector<std::wstring> warnings;
+    panel.TakeResultsChanged(&warnings);
+    EXPECT_FALSE(warnings.empty());
+    const CCorpusPanelLogic::zsProgress after = panel.GetProgress();
+    EXPECT_TRUE(after.bKnown);
+    EXPECT_FALSE(after.bShow) << after.nPos << "/" << after.nMax;
+}
+
 TEST_F(CorpusPanelTest, ANewSampleStepClearsTheSearchesAndTheNextSearchKeepsEveryNth)
 {
     CCorpus corpus(nullptr, 0, L"c");

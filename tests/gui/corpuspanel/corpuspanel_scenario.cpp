@@ -317,7 +317,18 @@ void RunPanel(CFrameWindow* frame)
 
     // The Arabic text, marked right-to-left: its lines are mirrored.
     const std::string arabicWord = ReadAll(kWork + "/arabic.word");
-    TypeQuery(panel, arabicWord);
+    // Put into the box as a paste would (the key simulator remaps a spare key for each letter
+    // outside the keyboard's layout, which a busy display may read before the remap lands).
+    {
+        CTextCtrl* box = panel->GetSearchBox();
+        box->SetValue(wxString::FromUTF8(arabicWord));
+        FocusByClick(box, wxPoint(10, box->GetSize().y / 2));
+        Key(WXK_RETURN);
+    }
+    Check(SettleUntil([&] {
+        CCorpusSearch* cur = panel->GetLogic().GetCurrentSearch();
+        return cur && cur->GetQuery() == wxString::FromUTF8(arabicWord).ToStdWstring();
+    }), "Return in the box searched the Arabic word");
     WaitSearchDone(panel, "the Arabic search ends");
     bool mirrored = grid->GetNumberRows() > 0;
     for (int r = 0; r < grid->GetNumberRows() && r < 20; ++r) {
