@@ -6,6 +6,7 @@
 #include <wx/mstream.h>
 #include <wx/string.h>
 
+#include "quendle/runtime/properties.h"
 #include "quendle/text/path.h"
 
 #include <sys/stat.h>
@@ -21,6 +22,32 @@ wxConfigBase* g_pConfig = nullptr;
 namespace {
 
 wxString ToWx(const std::wstring& s) { return wxString(s.c_str()); }
+
+// The store's file, whose switches also read from the words a person types by hand ("true",
+// "off", ...) as the document properties do; any other number than 0 is on. The program itself
+// writes 1 and 0.
+class zcConfigFile : public wxFileConfig
+{
+public:
+    using wxFileConfig::wxFileConfig;
+
+protected:
+    bool DoReadBool(const wxString& key, bool* pb) const override
+    {
+        wxString text;
+        if (!DoReadString(key, &text))
+            return false;
+        bool b = false;
+        long n = 0;
+        if (zParsePropertyBool(text.ToStdWstring(), b))
+            *pb = b;
+        else if (text.Strip(wxString::both).ToLong(&n))
+            *pb = n != 0;
+        else
+            return false;
+        return true;
+    }
+};
 
 // Creates every missing level of the folder with mode 0700; true when the folder exists after.
 bool EnsurePrivateFolder(const fs::path& folder)
@@ -142,7 +169,7 @@ std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const
 {
     fs::path file = zGetConfigStoreFile(vendor, application);
     bool onDisk = !file.empty() && EnsurePrivateFolder(file.parent_path());
-    std::unique_ptr<wxFileConfig> cfg;
+    std::unique_ptr<zcConfigFile> cfg;
     if (onDisk) {
         // A group written twice (by hand, or by joining two files) is joined first.
         std::string text;
@@ -154,14 +181,14 @@ std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const
                 ::umask(mask);
             }
         }
-        cfg = std::make_unique<wxFileConfig>(ToWx(application), ToWx(vendor),
+        cfg = std::make_unique<zcConfigFile>(ToWx(application), ToWx(vendor),
                                              wxString::FromUTF8(file.c_str()), wxString(),
                                              wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
         cfg->SetUmask(0077);
     } else {
         // An empty stream gives a store with no file behind it; Flush then has nowhere to write.
         wxMemoryInputStream empty("", 0);
-        cfg = std::make_unique<wxFileConfig>(empty, wxConvUTF8);
+        cfg = std::make_unique<zcConfigFile>(empty, wxConvUTF8);
     }
     cfg->SetExpandEnvVars(false);
     cfg->SetRecordDefaults(false);

@@ -181,3 +181,26 @@ TEST(ConfigStoreJoin, RepeatedGroupsJoinAtTheirFirstPlace)
     for (const Case& c : cases)
         EXPECT_EQ(zJoinRepeatedConfigGroups(c.in), c.out) << c.what;
 }
+
+// A switch typed into the file by hand as a word reads as the word says; the program writes 1/0.
+TEST_F(ConfigStoreTest, SwitchesWrittenAsWordsReadAsTheySay)
+{
+    fs::create_directories(m_tmp.Path() / "cfg/Brenlow");
+    std::ofstream(m_tmp.Path() / "cfg/Brenlow/Zedra.conf")
+        << "[S]\nA=true\nB=False\nC= yes\nD=off\nE=1\nF=0\nG=maybe\nH=2\n";
+    wxLogNull quiet;
+    zConfigInit(L"Brenlow", L"Zedra");
+    struct Case { const char* key; bool present; bool value; };
+    const Case cases[] = {{"A", true, true},  {"B", true, false}, {"C", true, true}, {"D", true, false},
+                          {"E", true, true},  {"F", true, false}, {"G", false, false}, {"H", true, true},
+                          {"Z", false, false}};
+    for (const Case& c : cases) {
+        bool b = false;
+        EXPECT_EQ(g_pConfig->Read(wxString("/S/") + c.key, &b), c.present) << c.key;
+        if (c.present)
+            EXPECT_EQ(b, c.value) << c.key;
+    }
+    g_pConfig->Write("/S/A", false);
+    zConfigDone();
+    EXPECT_NE(FileText().find("A=0"), std::string::npos) << FileText();
+}
