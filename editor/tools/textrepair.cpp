@@ -9,10 +9,12 @@
 #include "editor/entry/attributeedits.h"
 #include "editor/tools/fieldtools.h"
 #include "quendle/base/log.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/regex.h"
@@ -90,7 +92,8 @@ void ReparseWalk(zcDocument* doc, zcNode* node, zsTextRepairRun* run)
                 run->aUnparsed.push_back(L"[" + HeadwordOf(node) + L"] " + value);
             continue;
         }
-        // The text node is out of the tree now and ours to free.
+        // The text node is out of the tree now and ours to free; the views let go of it first.
+        Evt_NodeRemoved.Trigger(node, text);
         doc->DeleteTreeFromMem(text);
         if (run)
             ++run->nChangedNodes;
@@ -276,11 +279,8 @@ bool zXMLRegexReplaceNode(zcDocument* doc, zcNode* node, const std::vector<zsReg
     {
         zcDocumentWriteLock lock(doc);
         // The old children leave through the document, announced; then the new ones come.
-        while (node->GetNumChildren() > 0) {
-            zcNode* child = node->GetChild(0);
-            doc->DeleteTreeFromDoc(child);
-            doc->DeleteTreeFromMem(child);
-        }
+        while (node->GetNumChildren() > 0)
+            zDeleteNodeAnnounced(doc, node->GetChild(0));
         while (scratch->GetNumChildren() > 0) {
             zcNode* child = scratch->GetChild(0);
             scratch->RemoveChildByIndex(0);

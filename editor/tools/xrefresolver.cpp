@@ -274,9 +274,9 @@ private:
         zcDocumentWriteLock lock(m_pDoc);
         for (int i = node->GetNumChildren() - 1; i >= 0; --i)
             if (zcNode* child = node->GetChild(i); replaced(child)) {
-                // Out of the document, then freed: a subtree that is no entry waits for no save.
-                m_pDoc->DeleteTreeFromDoc(child);
-                m_pDoc->DeleteTreeFromMem(child);
+                // Out of the document, announced, then freed: a subtree that is no entry waits
+                // for no save.
+                zDeleteNodeAnnounced(m_pDoc, child);
             }
         for (size_t i = 0; i < plans.size(); ++i) {
             const zsPiecePlan& p = plans[i];

@@ -50,6 +50,9 @@
 #include "editor/shell/docstorage.h"
 #include "editor/shell/mergeimport.h"
 #include "editor/shell/registration.h"
+#include "editor/tools/fieldtools.h"
+#include "editor/tools/nodesort.h"
+#include "editor/tools/textrepair.h"
 #include "knownopen.h"
 #include "quendle/base/log.h"
 #include "editor/search/replaceall.h"
@@ -121,7 +124,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import", "pastesub", "xrefremove", "drag", "fullreversal"};
+                              "parsenow", "import", "pastesub", "xrefremove", "drag", "fullreversal", "tool"};
 
 }  // namespace
 
@@ -886,6 +889,86 @@ zsEditStep zcEditSequence::RandomImport(std::mt19937& random) {
   return s;
 }
 
+namespace {
+
+// The batch tools a "tool" step runs: its number modulo kToolSteps picks the tool, the rest of it
+// the tool's choices (the attribute, the rules).
+constexpr int kToolSteps = 6;
+const wchar_t* const kRepairRules[][2] = {
+    {L"bank_river bank", L""}, {L"<b>_<i>", L"</b>_</i>"}, {L"a_aa", L""}, {L"<i>_", L""}};
+
+// The element's attributes of free text (not the headword of an entry).
+std::vector<zcAttribute*> TextAttributes(zcElement* elem) {
+  std::vector<zcAttribute*> out;
+  for (unsigned i = 0; elem && i < elem->GetNumAttributes(); ++i)
+    if (zcAttribute* a = elem->GetAttribute(i);
+        a && a->GetType() == ATTR_CDATA && !(elem->GetID() == ELEMID_ENTRY && a->GetID() == ATTRID_ENTRY_LEMMASIGN))
+      out.push_back(a);
+  return out;
+}
+
+// Tools > Auto-sort elements, Copy field, Split field, the regular-expression repair, Parse
+// text nodes and the hex entity decoding, as their dialogs run them, on the entry (the sort: its
+// section).
+void RunTool(zcDocument* doc, zcNode* node, zcEntry* entry, int arg) {
+  zcElement* elem = node && node->IsElementNode() ? node->GetElement() : nullptr;
+  const int choice = arg / kToolSteps;
+  switch (arg % kToolSteps) {
+  case 0: {
+    if (!elem || !entry) return;
+    zsNodeSortSettings settings;
+    settings.sElement = elem->GetName();
+    const std::vector<zcAttribute*> attrs = TextAttributes(elem);
+    settings.sAttribute = attrs.empty() ? L"" : attrs[static_cast<size_t>(choice) % attrs.size()]->GetName();
+    settings.sQuery = choice % 2 ? L"" : L"@LemmaSign";
+    settings.bCurrentSectionOnly = choice % 3 != 0;
+    zcNodeSortRun run(doc, settings, zGetNodeSection(entry));
+    if (run.Check() == zeNodeSortCheck::Ok) run.Apply(run.DryRun());
+    return;
+  }
+  case 1: {
+    const std::vector<zcAttribute*> attrs = TextAttributes(elem);
+    if (attrs.empty() || !entry) return;
+    zsCopyFieldJob job;
+    job.pElement = elem;
+    job.pAttribute = attrs[static_cast<size_t>(choice) % attrs.size()];
+    job.aQueries = {choice % 2 ? L"@LemmaSign" : L"", L"Sense/TE"};
+    job.bAppend = choice % 3 == 0;
+    zCopyFieldOverEntries(doc, {entry}, job, nullptr);
+    return;
+  }
+  case 2: {
+    if (!elem || !entry || elem->GetID() == ELEMID_ENTRY) return;
+    zsSplitFieldJob job;
+    job.pElement = elem;
+    const std::vector<zcAttribute*> attrs = TextAttributes(elem);
+    job.aAttributes = {choice % 2 || attrs.empty() ? nullptr : attrs.front()};
+    job.sSeparators = L", {|}; {|} ";
+    job.bRespectParentheses = choice % 3 == 0;
+    job.bAsChildren = choice % 4 == 1;
+    zSplitFieldOverEntries(doc, {entry}, job, nullptr);
+    return;
+  }
+  case 3: {
+    if (!entry) return;
+    std::vector<std::wstring> lines;
+    for (const wchar_t* line : kRepairRules[static_cast<size_t>(choice) % std::size(kRepairRules)])
+      if (*line) lines.push_back(line);
+    std::vector<zsRegexRule> rules;
+    if (zParseRegexRules(lines, rules, nullptr)) zXMLRegexReplaceOverEntries(doc, {entry}, rules, nullptr);
+    return;
+  }
+  case 4:
+    zParseTextNodesOverDocument(doc, nullptr);
+    return;
+  default:
+    zHexEntityCollapseOverDocument(doc, nullptr);
+    return;
+  }
+}
+
+}  // namespace
+
 zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
   auto pick = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
   m->CollectReachable();
@@ -1095,6 +1178,11 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       if (kind == "parsenow") s.nArg = static_cast<int>(pick(kParseRuleCount * 4));
       // The word limit (1, 2, 3, none), incomplete marks, Cancel half-way.
       if (kind == "fullreversal") s.nArg = static_cast<int>(pick(16));
+      return s;
+    }
+    if (roll < 95 && random() % 5 == 0) {  // a batch tool of the Tools menu on the node's element type
+      zsEditStep s = m->Address("tool", node);
+      s.nArg = static_cast<int>(pick(kToolSteps * 8));
       return s;
     }
     if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
@@ -1493,6 +1581,8 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
                 dialogue);
       if (section) section->entries->SetSelectedNode(entry, false);
     }
+  } else if (step.sKind == "tool") {
+    RunTool(doc, node, entry, step.nArg);
   } else if (step.sKind == "restore") {
     if (section && entry && zCanRestoreEntry(entry, &m->io) && zRestoreEntry(*section->entries, entry, &m->io))
       m->restored.insert(entry->GetID());

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/coreevents.h"
@@ -202,6 +203,35 @@ TEST_F(TextRepairTest, ReparseTurnsTagsIntoElementsAndKeepsTextThatIsNotXML)
         en->RemoveLemma(entry);
         doc->DeleteTreeFromMem(entry);
     }
+}
+
+// The windows keep pointers to selected nodes: every node a repair takes out of an entry is
+// announced as removed before it is freed, so none of them keeps one that is gone.
+TEST_F(TextRepairTest, NodesTakenOutByARepairAreAnnouncedAsRemoved)
+{
+    struct zsRemovals
+    {
+        std::set<zcNode*> nodes;
+        zsRemovals() { Evt_NodeRemoved.AddHandler(this, &zsRemovals::On); }
+        ~zsRemovals() { Evt_NodeRemoved.RemoveHandler(this, &zsRemovals::On); }
+        static void On(zcEvent*, void* owner, void*, void* node)
+        {
+            static_cast<zsRemovals*>(owner)->nodes.insert(static_cast<zcNode*>(node));
+        }
+    };
+    zcEntry* entry = EntryWithTEs(en, L"house", {L"huis"});
+    zcNode* sense = entry->GetChild(0);
+    {
+        zsRemovals removed;
+        ASSERT_TRUE(zXMLRegexReplaceNode(doc.get(), entry, Rules({L"huis_woning"})));
+        EXPECT_EQ(removed.nodes.count(sense), 1u) << "the entry's old children went unannounced";
+    }
+    zcEntry* tagged = EntryWithTEs(en, L"tag", {L"a <i>b</i>"});
+    zcNode* text = tagged->GetChild(0)->GetChild(0)->GetChild(0);
+    ASSERT_TRUE(text->IsKindOfClass(NODE_TEXTNODE));
+    zsRemovals removed;
+    zParseTextNodesOverDocument(doc.get(), nullptr);
+    EXPECT_EQ(removed.nodes.count(text), 1u) << "the re-parsed text went unannounced";
 }
 
 TEST_F(TextRepairTest, ReparseOfARefusedEntryChangesNothing)

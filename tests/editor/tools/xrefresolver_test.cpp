@@ -4,6 +4,9 @@
 #include "quendle/model/privilege.h"
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
+
+#include <algorithm>
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace {
@@ -84,6 +87,25 @@ TEST_F(XrefResolverTest, TypeOfTheFirstPieceCarriesToTheSecond) {
   EXPECT_NE(report.find(L"split=boom,type=syn,ref=boom,hom= => ADDED"), std::wstring::npos) << report;
   EXPECT_TRUE(zGetNodeEntry(n)->HasChanged());
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// The source's old text leaves announced, so a window that had it selected lets go of it.
+TEST_F(XrefResolverTest, TheReplacedTextIsAnnouncedAsRemoved) {
+  zcNode* n = Source(L"boom");
+  zcNode* old = n->GetChild(0);
+  struct Removals {
+    std::vector<zcNode*> nodes;
+    Removals() { Evt_NodeRemoved.AddHandler(this, &Removals::On); }
+    ~Removals() { Evt_NodeRemoved.RemoveHandler(this, &Removals::On); }
+    static void On(zcEvent*, void* owner, void*, void* node) {
+      static_cast<Removals*>(owner)->nodes.push_back(static_cast<zcNode*>(node));
+    }
+  } removed;
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), Settings(), report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  ASSERT_EQ(r.nAdded, 1);
+  EXPECT_EQ(std::count(removed.nodes.begin(), removed.nodes.end(), old), 1);
 }
 
 // Homonym numbers filter the candidates; a filter that leaves none counts as unmatched and keeps
