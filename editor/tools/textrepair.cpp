@@ -213,6 +213,11 @@ bool zReadRegexRuleFile(const std::wstring& path, std::vector<zsRegexRule>& rule
     return zParseRegexRules(lines, rules, error);
 }
 
+size_t zRegexRuleGrowthLimit(size_t length)
+{
+    return length * 64 + (size_t(1) << 20);
+}
+
 std::wstring zApplyRegexRules(const std::wstring& text, const std::vector<zsRegexRule>& rules,
                               std::vector<std::wstring>* warnings)
 {
@@ -224,15 +229,23 @@ std::wstring zApplyRegexRules(const std::wstring& text, const std::vector<zsRege
         const zcRegEx& re = *compiled;
         if (!re.IsValid() || !re.Contains(work))
             continue;
+        const size_t growthLimit = zRegexRuleGrowthLimit(work.size());
         int passes = 0;
+        bool runaway = false;
         do {
             std::wstring out, why;
             if (!re.Replace(work, rule.sReplacement, out, why))
                 break;
+            // A rule whose result keeps matching and growing ("a" => "aa") doubles the text on
+            // every pass: it stops at the pass that would pass the limit.
+            if (out.size() > growthLimit) {
+                runaway = true;
+                break;
+            }
             work.swap(out);
             ++passes;
         } while (passes < kMaxRuleReplacements && re.Contains(work));
-        if (passes >= kMaxRuleReplacements) {
+        if (runaway || passes >= kMaxRuleReplacements) {
             const std::wstring warning =
                 L"Possible infinite replacement broken (" + rule.sPattern + L"=>" + rule.sReplacement + L")";
             moLog(L"%ls", warning.c_str());

@@ -62,8 +62,14 @@ struct zsTextRepairRun
     std::vector<std::wstring> aUnparsed;
 };
 
+/// The longest text a rule may make of a working text of `length` characters (64 times it and
+/// 1 Mi characters more).
+size_t zRegexRuleGrowthLimit(size_t length);
+
 /// The rules applied to the working text in order; a rule that matches is replaced again while
-/// it still matches, kMaxRuleReplacements passes at most (a warning goes to `warnings`).
+/// it still matches, kMaxRuleReplacements passes at most, and stops before a pass that would make
+/// the text longer than zRegexRuleGrowthLimit of the text it started on (either way a warning
+/// goes to `warnings`).
 std::wstring zApplyRegexRules(const std::wstring& text, const std::vector<zsRegexRule>& rules,
                               std::vector<std::wstring>* warnings);
 

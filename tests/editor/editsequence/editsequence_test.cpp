@@ -9,11 +9,13 @@
 //   ZD_EDITSEQ_ENABLE=a,b    shapes of knownopen.h to make anyway ("all": every one)
 //   ZD_EDITSEQ_REPLAY="..."  runs this step list (as a failure prints it) in the Replay test,
 //   ZD_EDITSEQ_FIXTURE=...   on "sample" (default) or "generated"
+//   ZD_EDITSEQ_TRACE=1       prints each random step before it runs (for a sequence that hangs)
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -73,6 +75,7 @@ std::string RunSeed(zeEditFixture fixture, unsigned seed, int length, bool impor
     if (!seq.Run(s, failure)) return failure;
   for (int i = 0; i < length; ++i) {
     steps.push_back(imports && importRandom() % 30 == 0 ? seq.RandomImport(importRandom) : seq.RandomStep(random));
+    if (EnvInt("ZD_EDITSEQ_TRACE", 0)) std::fprintf(stderr, "%s\n", zFormatSteps({steps.back()}).c_str());
     if (!seq.Run(steps.back(), failure))
       return "fixture " + std::string(zEditFixtureName(fixture)) + ", seed " + std::to_string(seed) + ", step " +
              std::to_string(steps.size()) + ": " + failure + "\nReplay with:\n  ZD_EDITSEQ_FIXTURE=" +

@@ -111,6 +111,16 @@ TEST(RegexRules, ARuleThatKeepsMatchingStopsAtTheLimitWithAWarningAndTheNextRule
     EXPECT_EQ(out, std::wstring(199, L'a') + L"c");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], L"Possible infinite replacement broken (b=>ab)");
+    // A rule whose result doubles on every pass stops at the growth limit, not after 200
+    // doublings, with the same warning; the next rule still runs.
+    warnings.clear();
+    ASSERT_TRUE(zParseRegexRules({L"a_aa", L"^x_y"}, rules, nullptr));
+    const std::wstring grown = zApplyRegexRules(L"xa", rules, &warnings);
+    EXPECT_LE(grown.size(), zRegexRuleGrowthLimit(2));
+    EXPECT_GT(grown.size(), zRegexRuleGrowthLimit(2) / 2);
+    EXPECT_EQ(grown.substr(0, 2), L"ya");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], L"Possible infinite replacement broken (a=>aa)");
     // A rule that stops matching by itself gives no warning: "x" -> "y" once.
     warnings.clear();
     ASSERT_TRUE(zParseRegexRules({L"x_y"}, rules, nullptr));
