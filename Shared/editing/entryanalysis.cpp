@@ -386,7 +386,20 @@ void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty)
     if (setDirty)
         if (zcDocument* doc = zApp()->GetCurrentDoc()) doc->SetDirty();
     std::vector<zcEntry*> changed;
-    if (zcLanguage* section = entry->GetLanguage()) section->FixHomonymNumbers(entry, changed);
+    if (zcLanguage* section = entry->GetLanguage()) {
+        // The homonyms the new entry joins may take new numbers: each is checked out first, and
+        // while another user holds one the group keeps its numbers (as after a headword change).
+        std::vector<zcEntry*> joined, left;
+        zHomonymGroupsToRenumber(entry, joined, left);
+        bool all = true;
+        for (zcEntry* e : joined) {
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!zRequestModify(e, status, true))
+                all = false;
+        }
+        if (all)
+            section->FixHomonymNumbers(entry, changed);
+    }
     // A renumbered homonym is saved with its new number.
     for (zcEntry* e : changed)
         if (e != entry) e->SetChanged(true, false);

@@ -268,6 +268,24 @@ TEST_F(EntryAnalysisTest, NewLemmaGetsHomonymNumbersAndEvents) {
   Evt_LemmaHomNumChanged.RemoveHandler(&token);
 }
 
+// A homonym another user holds is not renumbered behind their back: the group keeps its numbers.
+TEST_F(EntryAnalysisTest, ANewHomonymRenumbersOnlyEntriesItMayCheckOut) {
+  UseDriver(true);
+  zcEntry* first = Entry(en, L"bank");
+  first->SetChanged(false, false);
+  gate.refused.insert(first);
+  zcEntry* second = Entry(en, L"bank");
+  Helper_OnInsertNewLemma(second, true);
+  EXPECT_EQ(gate.asked.count(first), 1u);
+  EXPECT_EQ(first->GetHomNum(), 0);
+  EXPECT_FALSE(first->HasChanged());
+  gate.refused.clear();
+  zcEntry* third = Entry(en, L"bank");
+  Helper_OnInsertNewLemma(third, true);
+  EXPECT_EQ(first->GetHomNum() + second->GetHomNum() + third->GetHomNum(), 6) << "numbered 1 to 3";
+  EXPECT_TRUE(first->HasChanged());
+}
+
 TEST_F(EntryAnalysisTest, LemmaSignChangeResortsTheSection) {
   zcEntry* b = Entry(en, L"b");
   zcEntry* c = Entry(en, L"c");
