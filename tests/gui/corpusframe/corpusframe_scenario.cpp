@@ -176,10 +176,11 @@ private:
         // Started with a corpus file made by make_corpus_file on its command line.
         const std::string made = Env("ZD_SCENARIO_MADE");
         const std::string count = Env("ZD_SCENARIO_MADE_TEXTS");
-        Check(!made.empty() && Frame()->GetDocumentFilename() == zFromUTF8(made) && !Dirty() &&
+        Check(!made.empty() && Frame()->GetDocumentFilename() == zFromUTF8(made) &&
                   std::to_string(Corpus()->GetNumTexts()) == count,
               "the corpus file on the command line opened with its " + count + " texts");
-        Check(Title() == "zdConvert - " + made, "its name is in the title");
+        // The file carries no figures for its texts: measuring them is an unsaved change.
+        Check(Dirty() && Title() == "zdConvert - " + made + " *", "its name is in the title, marked unsaved");
         // The first run ended with a change open and a close that could not be refused.
         std::vector<zsCorpusFileText> back;
         std::wstring err;
@@ -349,7 +350,13 @@ private:
         const int32_t handle = first ? first->GetToolHandle() : 0;
         Check(handle != 0 && CToolManager::FindToolByHandle(handle) == first, "its handle finds it");
         Check(CToolManager::FindToolByHandle(0) == nullptr, "handle 0 finds nothing");
-        Command(ID_CORPUS_CLOSE);
+        {
+            // The reopened file carried no figures for its texts: their measurement is an unsaved
+            // change, and the close asks about it.
+            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
+            Command(ID_CORPUS_CLOSE);
+            SettleUntil([&] { return !Modal(); }, 300);
+        }
         auto* next = dynamic_cast<CTool*>(Frame()->GetNotebook()->GetPage(0));
         Check(CToolManager::FindToolByHandle(handle) == nullptr && next && next->GetToolHandle() == handle + 1,
               "a closed panel's handle finds nothing; the new panel has the next handle");
