@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
 #include <cmath>
 
@@ -87,7 +88,8 @@ void CCorpusConfigure::Init()
     CCorpusPanel::Init();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons wrap to a second row in a window too narrow for all nine.
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL);
     const std::pair<int, wxString> labels[] = {
         {ID_SELECTALL, Tr("GENERIC_SELECTALL")},
         {ID_ADD, Tr("MENU_FILE_ADD")},
@@ -104,7 +106,7 @@ void CCorpusConfigure::Init()
         buttons->Add(button, 0, wxALL, 1);
         button->Bind(wxEVT_BUTTON, &CCorpusConfigure::OnButton, this);
     }
-    sizer->Add(buttons, 0, wxALL, 1);
+    sizer->Add(buttons, 0, wxALL | wxEXPAND, 1);
 
     m_pGrid = new CCheckBoxGrid(this, wxID_ANY, m_pCorpus, nullptr);
     m_pGrid->CreateGrid(0, kConfigureColumns, wxGrid::wxGridSelectRows);
