@@ -143,6 +143,7 @@ void CCorpusConfigure::Done()
     m_pCorpus->m_SigTextChanged.Disconnect(m_hTextChanged);
     m_pCorpus->m_SigTextRemoved.Disconnect(m_hTextRemove);
     if (m_bFrozenForLoad && m_pGrid) {
+        m_pGrid->EndBatch();
         m_pGrid->Thaw();
         m_bFrozenForLoad = false;
     }
@@ -184,9 +185,9 @@ void CCorpusConfigure::FillRow(int row, const CText& text)
     m_pGrid->SetCellValue(row, COL_ADDED, text.GetDateAdded());
 }
 
-void CCorpusConfigure::ColourFileName(int row, const CText& text)
+void CCorpusConfigure::ColourFileName(int row, zeFileNameState state)
 {
-    switch (zGetFileNameState(text)) {
+    switch (state) {
     case zeFileNameState::SourceMissing:
         m_pGrid->SetCellTextColour(row, COL_FILE, *wxRED);
         break;
@@ -232,8 +233,9 @@ void CCorpusConfigure::RefreshGrid()
         for (size_t i = 0; i < n; ++i) {
             const CText* text = m_pCorpus->GetText(i);
             FillRow(int(i), *text);
-            if (zGetFileNameState(*text) != zeFileNameState::Ready)
-                ColourFileName(int(i), *text);
+            const zeFileNameState state = zGetFileNameState(*text);
+            if (state != zeFileNameState::Ready)
+                ColourFileName(int(i), state);
             const zsCachedStats stats = Doc()->GetCachedStats(text->GetFilename());
             if (stats.HasStats())
                 SetStatsCells(int(i), stats);
@@ -295,13 +297,16 @@ void CCorpusConfigure::OnSigTextAdded(zHANDLE handle)
     const bool loading = Doc()->IsLoading();
     if (zConfigureEventMarksDirty(zeConfigureEvent::TextAdded, loading, Doc()->IsClosing()))
         Doc()->SetDirty(true);
-    const int row = m_pCorpus->GetTextIndex(text);
+    // The corpus appends its texts: the new one is normally the last (no search through all).
+    const size_t n = m_pCorpus->GetNumTexts();
+    const int row = n > 0 && m_pCorpus->GetText(n - 1) == text ? int(n - 1) : m_pCorpus->GetTextIndex(text);
     m_bUpdateTitle = true;
     if (!m_pGrid || row < 0)
         return;
     if (loading && !m_bFrozenForLoad) {
         // Rows of a file being opened are laid out once, when it is done (the next tick).
         m_pGrid->Freeze();
+        m_pGrid->BeginBatch();
         m_bFrozenForLoad = true;
     }
     // The corpus appends its texts; a row for each keeps rows and texts in one order.
@@ -310,10 +315,13 @@ void CCorpusConfigure::OnSigTextAdded(zHANDLE handle)
     if (!loading)
         m_pGrid->AutoSizeRow(last, true);
     FillRow(last, *text);
-    if (zGetFileNameState(*text) != zeFileNameState::Ready)
-        ColourFileName(last, *text);
+    // One look at the disk per text: a large corpus file opens with one per row.
+    const zeFileNameState state = zGetFileNameState(*text);
+    if (state != zeFileNameState::Ready)
+        ColourFileName(last, state);
     if (loading) {
-        if (zTextAwaitsConversion(*text))
+        if (state == zeFileNameState::AwaitsConversion ||
+            (state == zeFileNameState::SourceMissing && zTextAwaitsConversion(*text)))
             Doc()->RemoveCachedStats(text->GetFilename());
         const zsCachedStats stats = Doc()->GetCachedStats(text->GetFilename());
         if (stats.HasStats())
@@ -383,6 +391,7 @@ void CCorpusConfigure::OnTimerTick()
 
     if (m_bFrozenForLoad && !Doc()->IsLoading()) {
         m_bFrozenForLoad = false;
+        m_pGrid->EndBatch();
         m_pGrid->Thaw();
         UpdateColumnWidths();
         m_pGrid->ForceRefresh();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "corpus/base/tool_ui.h"
+#include "corpus/views/corpusconfigure.h"
 #include "quendle/base/signal.h"
 #include "quendle/runtime/handles.h"
 
@@ -60,7 +61,7 @@ private:
     void OnSize(wxSizeEvent& event);
 
     void FillRow(int row, const class CText& text);
-    void ColourFileName(int row, const class CText& text);
+    void ColourFileName(int row, zeFileNameState state);
     void ApplyTableFont(bool limited);
     void RemoveSelected();
     void NotAvailable(int id);
@@ -73,8 +74,8 @@ private:
     wxTimer m_Timer;
     bool m_bInTimer = false;
     bool m_bUpdateTitle = false;
-    /// Set while the grid is frozen for a corpus file being opened; the first tick after it lays
-    /// the grid out once.
+    /// Set while the grid is frozen (and batched) for a corpus file being opened; the first tick
+    /// after it lays the grid out once.
     bool m_bFrozenForLoad = false;
     bool m_bDone = false;
 };

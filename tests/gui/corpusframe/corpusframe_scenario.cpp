@@ -34,6 +34,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -108,6 +109,19 @@ private:
     {
         std::ofstream(m_Work / "answer.new") << path.string() << "\n" << Text(title) << "\n" << key << "\n";
         fs::rename(m_Work / "answer.new", m_Work / "answer");
+    }
+    // The texts list measures every text in the background; a file saved before all figures are in
+    // is measured again, and so changed, when it is opened. Waits until every text has them.
+    bool WaitForFigures()
+    {
+        return WaitUntil(
+            [&] {
+                for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i)
+                    if (!zGetCorpusDocument()->GetCachedStats(Corpus()->GetText(i)->GetFilename()).HasStats())
+                        return false;
+                return true;
+            },
+            "every text's figures measured", 6000);
     }
     std::vector<std::wstring> Filenames()
     {
@@ -211,6 +225,7 @@ private:
         Check(Dirty() && Title() == Text(g_sAppName) + " *", "added texts mark the title with \" *\"");
 
         // File > Save As, the chooser answered from outside.
+        WaitForFigures();
         const fs::path a = m_Work / "first.zdcorpus";
         Answer(a, g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE"), "ctrl+a");
         Check(Command(ID_CORPUS_SAVEAS), "File > Save As ran");
@@ -250,6 +265,7 @@ private:
 
         // Yes saves.
         Corpus()->AddText(extra, L"extra", L"", false);
+        WaitForFigures();
         Answered(ID_CORPUS_CLOSE, wxID_YES);
         Check(!Dirty() && Corpus()->GetNumTexts() == 0, "Close, Yes: saved, then closed");
         Check(zReadCorpusFile(a.wstring(), back = {}, err) == zeCorpusRead::Ok && back.size() == added.size() + 1 &&
