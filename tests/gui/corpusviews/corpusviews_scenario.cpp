@@ -237,6 +237,37 @@ private:
               "Remove took the selected text out; the rows follow; the corpus is unsaved");
         WaitUntil([&] { return TabText().rfind("Configure Corpus [2]", 0) == 0; }, "the tab counting two texts");
 
+        // A text removed before its figures arrive gets none: the result finds no text by its
+        // handle and lands on no other row (the worker runs one item after the other, so once the
+        // next text's figures are in, the removed one's result has been taken).
+        const fs::path early = m_Work / "states" / "early.txt", next = m_Work / "states" / "next.txt";
+        std::ofstream(early) << "removed before its figures arrive\n";
+        std::ofstream(next) << "one two three\n";
+        Corpus()->AddText(early.wstring(), L"early", L"", false);
+        Corpus()->RemoveTextByIndex(2);
+        Corpus()->AddText(next.wstring(), L"next", L"", false);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 3 && AllStatsShown({2}); }, "the next text's figures");
+        Check(Cell(2, 0) == "next" && Cell(2, kFirstStats + 2) == "3" &&
+                  !zGetCorpusDocument()->GetCachedStats(early.wstring()).HasStats(),
+              "a text removed before its figures arrived gets none, and the next row shows its own");
+
+        // A tick inside a tick (a handler letting the toolkit run events) does nothing.
+        {
+            int emitted = 0, nestedEmitted = -1;
+            const zcSignalHandle h = Panel()->sigStatusChanged.Connect([&](CTool*, int32_t) {
+                if (++emitted == 1) {
+                    Corpus()->AddText(early.wstring(), L"again", L"", false);  // the title changes again
+                    Panel()->OnTimerTick();
+                    nestedEmitted = emitted;
+                }
+            });
+            Corpus()->AddText((m_Work / "states" / "kept.txt").wstring() + L".missing", L"x", L"", false);
+            WaitUntil([&] { return emitted >= 2; }, "the title renewed after the nested tick", 2000);
+            Panel()->sigStatusChanged.Disconnect(h);
+            Check(nestedEmitted == 1 && emitted == 2 && TabText().rfind("Configure Corpus [5]", 0) == 0,
+                  "a nested tick did nothing; the next tick renewed the title");
+        }
+
         // A button of a command still to come says so.
         bool told = false;
         {
