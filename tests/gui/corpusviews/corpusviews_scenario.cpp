@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 
 #include <filesystem>
@@ -21,7 +22,10 @@
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/controls/textctrl_ui.h"
+#include "Shared/dialogs/textinput_ui.h"
 #include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpusapp_ui.h"
@@ -34,6 +38,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -182,14 +187,42 @@ private:
         Check(Corpus()->GetText(0)->IsRTL() && Cell(0, 2) == "1" && Dirty(),
               "the click made the first text right-to-left, its box shows it and the corpus is unsaved");
 
-        // The table font of the options reaches the grid; a size below 3 is held at 3.
+        // Tools > Options: the table font size typed into its row reaches the grid.
+        Drive(Frame(), wxID_PREFERENCES,
+              {On<CDlgProperties>([&](CDlgProperties* d) {
+                   wxListCtrl* list = d->GetPanel()->GetList();
+                   for (long row = 0; row < list->GetItemCount(); ++row) {
+                       const int index = d->GetPanel()->GetPropertyIndexOfRow(row);
+                       const zcVar var = zGetOptions()->GetPropertyVar(unsigned(index < 0 ? 0 : index));
+                       if (index >= 0 && var.GetPath() == L"UserInterface/TableDefault" && var.GetName() == L"FontSize") {
+                           if (!ClickRow(list, row))
+                               return false;
+                           // Opened after this step returns, as a double click on the row opens it.
+                           d->CallAfter([d, row] { d->GetPanel()->EditRow(row); });
+                           return true;
+                       }
+                   }
+                   Check(false, "Tools > Options lists the table font size");
+                   return true;
+               }),
+               On<moTextEntryDialog>([](moTextEntryDialog* d) {
+                   TypeOver(d->GetTextCtrl(), "16");
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               On<CDlgProperties>([](CDlgProperties* d) {
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+        Check(zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 0) == 16 &&
+                  Grid()->GetDefaultCellFont().GetPointSize() == 16 && Grid()->GetLabelFont().GetPointSize() == 16,
+              "the size typed in Tools > Options reaches the grid's cells and labels");
+        // The face (the options' font chooser is the desktop's, not driven here) the same way.
         zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", L"DejaVu Serif");
-        zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 16);
         Settle();
         const wxFont font = Grid()->GetDefaultCellFont();
-        Check(font.GetFaceName() == "DejaVu Serif" && font.GetPointSize() == 16 &&
-                  Grid()->GetLabelFont().GetPointSize() == 16,
-              "a new table font reaches the grid's cells and labels");
+        Check(font.GetFaceName() == "DejaVu Serif" && font.GetPointSize() == 16, "a new table face reaches the grid");
         Check(Grid()->GetDefaultRowSize() > 16, "the rows grow with the font");
         ShotOfWindow(Frame(), m_sShots, "texts-font.png");
         zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 2.4);
