@@ -13,10 +13,10 @@
 #include "Shared/corpus/corpus.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/base/tool_ui.h"
-#include "corpus/shell/configurepending_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/recentitems.h"
+#include "corpus/views/corpusconfigure_ui.h"
 #include "platform/configstore.h"
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
@@ -46,7 +46,7 @@ void CCorpusFrame::ShowFileError(const std::wstring& path, const std::wstring& r
 
 void CCorpusFrame::DoNew()
 {
-    AddToolPanel(new CCorpusConfigurePending(m_pNotebook), true, 0);
+    AddToolPanel(new CCorpusConfigure(m_pNotebook, m_pCorpus), true, 0);
 }
 
 bool CCorpusFrame::DoOpen(const std::wstring& path)

@@ -286,7 +286,7 @@ void CCorpusFrame::OnCommand(wxCommandEvent& event)
         // These act on the configuration panel's texts, the first tab.
         if (id >= ID_CORPUS_SELECTALL && m_pNotebook->GetPageCount() > 0)
             m_pNotebook->SetSelection(0);
-        OnNotAvailable(event);
+        g_sigToolCommand.Emit(id);
     } else if (id >= ID_CORPUS_SAVE_CHARLIST && id <= ID_CORPUS_EXPORT_NGRAMS5) {
         if (m_pController)
             m_pController->DoCommand(unsigned(id - ID_CORPUS_OPEN));

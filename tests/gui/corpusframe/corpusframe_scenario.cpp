@@ -34,6 +34,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -109,6 +110,19 @@ private:
         std::ofstream(m_Work / "answer.new") << path.string() << "\n" << Text(title) << "\n" << key << "\n";
         fs::rename(m_Work / "answer.new", m_Work / "answer");
     }
+    // The texts list measures every text in the background; a file saved before all figures are in
+    // is measured again, and so changed, when it is opened. Waits until every text has them.
+    bool WaitForFigures()
+    {
+        return WaitUntil(
+            [&] {
+                for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i)
+                    if (!zGetCorpusDocument()->GetCachedStats(Corpus()->GetText(i)->GetFilename()).HasStats())
+                        return false;
+                return true;
+            },
+            "every text's figures measured", 6000);
+    }
     std::vector<std::wstring> Filenames()
     {
         std::vector<std::wstring> names;
@@ -176,10 +190,11 @@ private:
         // Started with a corpus file made by make_corpus_file on its command line.
         const std::string made = Env("ZD_SCENARIO_MADE");
         const std::string count = Env("ZD_SCENARIO_MADE_TEXTS");
-        Check(!made.empty() && Frame()->GetDocumentFilename() == zFromUTF8(made) && !Dirty() &&
+        Check(!made.empty() && Frame()->GetDocumentFilename() == zFromUTF8(made) &&
                   std::to_string(Corpus()->GetNumTexts()) == count,
               "the corpus file on the command line opened with its " + count + " texts");
-        Check(Title() == "zdConvert - " + made, "its name is in the title");
+        // The file carries no figures for its texts: measuring them is an unsaved change.
+        Check(Dirty() && Title() == "zdConvert - " + made + " *", "its name is in the title, marked unsaved");
         // The first run ended with a change open and a close that could not be refused.
         std::vector<zsCorpusFileText> back;
         std::wstring err;
@@ -210,6 +225,7 @@ private:
         Check(Dirty() && Title() == Text(g_sAppName) + " *", "added texts mark the title with \" *\"");
 
         // File > Save As, the chooser answered from outside.
+        WaitForFigures();
         const fs::path a = m_Work / "first.zdcorpus";
         Answer(a, g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE"), "ctrl+a");
         Check(Command(ID_CORPUS_SAVEAS), "File > Save As ran");
@@ -249,6 +265,7 @@ private:
 
         // Yes saves.
         Corpus()->AddText(extra, L"extra", L"", false);
+        WaitForFigures();
         Answered(ID_CORPUS_CLOSE, wxID_YES);
         Check(!Dirty() && Corpus()->GetNumTexts() == 0, "Close, Yes: saved, then closed");
         Check(zReadCorpusFile(a.wstring(), back = {}, err) == zeCorpusRead::Ok && back.size() == added.size() + 1 &&
@@ -349,7 +366,13 @@ private:
         const int32_t handle = first ? first->GetToolHandle() : 0;
         Check(handle != 0 && CToolManager::FindToolByHandle(handle) == first, "its handle finds it");
         Check(CToolManager::FindToolByHandle(0) == nullptr, "handle 0 finds nothing");
-        Command(ID_CORPUS_CLOSE);
+        {
+            // The reopened file carried no figures for its texts: their measurement is an unsaved
+            // change, and the close asks about it.
+            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
+            Command(ID_CORPUS_CLOSE);
+            SettleUntil([&] { return !Modal(); }, 300);
+        }
         auto* next = dynamic_cast<CTool*>(Frame()->GetNotebook()->GetPage(0));
         Check(CToolManager::FindToolByHandle(handle) == nullptr && next && next->GetToolHandle() == handle + 1,
               "a closed panel's handle finds nothing; the new panel has the next handle");

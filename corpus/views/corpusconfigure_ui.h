@@ -1,0 +1,81 @@
+#pragma once
+// CCorpusConfigure: the first tab of the corpus program, the list of the corpus's texts with
+// their statistics. It follows the corpus's text signals row by row (rows and texts share one
+// order), measures each text's figures on a worker thread and caches them in the corpus document,
+// and sets its tab title to the number of texts. A 100 ms timer collects finished figures; the
+// panel lives from the frame's new-document command until the frame calls Done.
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "corpus/base/tool_ui.h"
+#include "corpus/views/corpusconfigure.h"
+#include "quendle/base/signal.h"
+#include "quendle/runtime/handles.h"
+
+class CCheckBoxGrid;
+class CCorpus;
+class zcProperty;
+class zcWorkQueue;
+struct zsCachedStats;
+class wxGridEvent;
+
+class CCorpusConfigure : public CCorpusPanel
+{
+public:
+    /// corpus is not owned and must not be null.
+    CCorpusConfigure(wxWindow* parent, CCorpus* corpus);
+    ~CCorpusConfigure() override;
+
+    std::wstring GetTypeName() const override { return L"CCorpusConfigure"; }
+    /// Builds the buttons and the grid, lists the corpus and starts the worker and the timer.
+    void Init() override;
+    /// Stops the timer, disconnects every signal and ends the worker (a running measurement is
+    /// asked to stop and waited for, bounded). Safe to call twice.
+    void Done() override;
+
+    /// Null before Init.
+    CCheckBoxGrid* GetGrid() const { return m_pGrid; }
+
+    /// Rebuilds every row from the corpus (cached figures shown, none recomputed).
+    void RefreshGrid();
+    void UpdateColumnWidths();
+    /// Fills the six statistics cells of the row; nothing for a row outside the grid.
+    void SetStatsCells(int row, const zsCachedStats& stats);
+    /// Empties the row's statistics cells, drops the cached figures and queues their measurement.
+    void RefreshStats(int row);
+    /// One timer tick: idle work of the corpus, finished figures shown and cached, the tab title.
+    /// Does nothing when called from inside a tick.
+    void OnTimerTick();
+
+private:
+    void OnSigTextAdded(zHANDLE handle);
+    void OnSigTextChanged(int index, int kind);
+    void OnSigTextRemove(zHANDLE handle);
+    void OnToolCommand(int id);
+    void OnOptionChanged(const zcProperty& property);
+    void OnButton(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    void FillRow(int row, const class CText& text);
+    void ColourFileName(int row, zeFileNameState state);
+    void ApplyTableFont(bool limited);
+    void RemoveSelected();
+    void NotAvailable(int id);
+
+    CCorpus* m_pCorpus;
+    CCheckBoxGrid* m_pGrid = nullptr;
+    std::unique_ptr<zcWorkQueue> m_pStatsQueue;
+    zcSignalHandle m_hTextAdded = 0, m_hTextChanged = 0, m_hTextRemove = 0, m_hToolCommand = 0;
+    std::shared_ptr<std::function<void(const zcProperty&, const std::wstring&)>> m_pOptionListener;
+    wxTimer m_Timer;
+    bool m_bInTimer = false;
+    bool m_bUpdateTitle = false;
+    /// Set while the grid is frozen (and batched) for a corpus file being opened; the first tick
+    /// after it lays the grid out once.
+    bool m_bFrozenForLoad = false;
+    bool m_bDone = false;
+};

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The corpus program's texts list (corpusviews_scenario.cpp) on corpus files made by
+# make_corpus_file: the Debian texts, whose figures read back from the grid must equal Python's
+# counts (recount.py's words), then saved, reopened and checked again; a small corpus with a
+# deleted source and an HTML page; and the program under the converter's name.
+# usage: corpusviews.sh <scenario program> <fixtures folder> <make_corpus_file> <screenshot folder>
+check=corpusviews
+app=zdCorpus
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1 fixtures=$2 make=$3 shots=$4
+work=$tmp/work
+mkdir -p "$work" "$shots" "$HOME/Documents"
+python3 "$fixtures/make_debian_corpus.py" build "$work/debian" --text-only >"$tmp/debian.out" 2>&1 ||
+  fail "the Debian texts could not be built: $(tail -3 "$tmp/debian.out")"
+"$make" "$work/debian.zdcorpus" --debian "$work/debian" >"$tmp/made.out" 2>&1 || fail "make_corpus_file: $(cat "$tmp/made.out")"
+cut -f1 "$work/debian/manifest.tsv" | sed "s|^|$work/debian/|" >"$work/expected.txt"
+
+run() {  # run <phase> <program> <corpus file>
+  ZD_SCENARIO_PHASE=$1 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 10 300 "$2" "$3" >"$tmp/$1.out" 2>&1
+  local rc=$?
+  grep -E "^(PASS|FAIL):" "$tmp/$1.out" >&2
+  [ "$rc" -eq 0 ] || fail "$1: scenario exit status $rc"
+  grep -q "^PASS: the checks ran to their end" "$tmp/$1.out" || fail "$1: the scenario did not run to its end"
+}
+
+run first "$prog" "$work/debian.zdcorpus"
+# The figures the grid showed, against Python's: bytes on disk, recount.py's words, the decoded
+# characters; the ratio in single precision as the program computes it.
+python3 - "$fixtures" "$work/debian/manifest.tsv" "$work/debian" "$work/grid.tsv" <<'PY' || fail "the figures differ from Python's"
+import collections, os, struct, sys
+sys.path.insert(0, sys.argv[1])
+import recount
+f32 = lambda x: struct.unpack("f", struct.pack("f", x))[0]
+enc = {}
+for line in open(sys.argv[2], encoding="utf-8"):
+    rel, e = line.rstrip("\n").split("\t")
+    enc[os.path.join(sys.argv[3], rel)] = e
+bad = 0
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[4], encoding="utf-8")]
+assert len(rows) == len(enc), (len(rows), len(enc))
+for path, *cells in rows:
+    text = recount.decoded(path, enc[path])
+    words = collections.Counter(recount.WORD.findall(text))
+    types, tokens = len(words), sum(words.values())
+    ttr = f32(f32(f32(types) * 100.0) / f32(tokens)) if tokens else 0.0
+    want = [f"{os.path.getsize(path):,}", f"{types:,}", f"{tokens:,}", "%.1f" % ttr, f"{len(text):,}", f"{len(set(text)):,}"]
+    if cells != want:
+        bad += 1
+        if bad <= 5:
+            print(f"{path}: grid {cells}, Python {want}", file=sys.stderr)
+print(f"{len(rows)} texts compared, {bad} differ", file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+
+run reopen "$prog" "$work/debian.zdcorpus"
+
+# A kept text, one whose source goes before the start, an HTML page the program cannot convert.
+mkdir -p "$work/states"
+head -c 20000 "$work/debian/$(head -1 "$work/debian/manifest.tsv" | cut -f1)" >"$work/states/kept.txt"
+echo "soon gone" >"$work/states/gone.txt"
+printf '<html><body><p>A page</p></body></html>\n' >"$work/states/page.html"
+"$make" "$work/states.zdcorpus" "$work/states/kept.txt" "$work/states/gone.txt" "$work/states/page.html" \
+  >"$tmp/states.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/states.made")"
+printf '%s\n' "$work/states/kept.txt" "$work/states/gone.txt" "$work/states/page.html" >"$work/states.txt"
+rm "$work/states/gone.txt"
+cp "$work/states.zdcorpus" "$work/convert.zdcorpus"
+run states "$prog" "$work/states.zdcorpus"
+
+ln -s "$(readlink -f "$prog")" "$tmp/zdconvert"
+run converter "$tmp/zdconvert" "$work/convert.zdcorpus"
+for shot in texts-font texts-states; do
+  [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
+done
+echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title"
+exit 0

@@ -1,0 +1,341 @@
+// The corpus program's texts list started for real on a corpus file given on its command line,
+// in the phase ZD_SCENARIO_PHASE names (corpusviews.sh runs them in order):
+//   first     the Debian texts: rows in corpus order, figures measured and written to
+//             <work>/grid.tsv for the script to compare with Python's counts, the tab title,
+//             Ctrl+A, a click on a right-to-left box, the table font, File > Save
+//   reopen    the same file again: the figures at once, nothing measured, nothing unsaved
+//   states    a text whose source was deleted (red), an HTML text without its converted copy
+//             (blue), and the Remove button
+//   converter the program under the converter's name: the tab's own title
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Shared/controls/gridselection_ui.h"
+#include "Shared/corpus/checkboxgrid_ui.h"
+#include "Shared/corpus/corpus.h"
+#include "Shared/controls/textctrl_ui.h"
+#include "Shared/dialogs/textinput_ui.h"
+#include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "corpus/base/convertermode.h"
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/views/corpusconfigure_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+namespace
+{
+using namespace zdgui;
+namespace fs = std::filesystem;
+
+constexpr int kFirstStats = 5;
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class CCorpusViewsScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
+    bool Dirty() { return zGetCorpusDocument()->IsDirty(); }
+    std::string Title() { return Frame()->GetTitle().ToStdString(); }
+    CCorpusConfigure* Panel()
+    {
+        wxNotebook* book = Frame() ? Frame()->GetNotebook() : nullptr;
+        return book && book->GetPageCount() > 0 ? dynamic_cast<CCorpusConfigure*>(book->GetPage(0)) : nullptr;
+    }
+    wxGrid* Grid() { return Panel() ? Panel()->GetGrid() : nullptr; }
+    std::string Cell(int row, int col) { return Grid()->GetCellValue(row, col).ToStdString(wxConvUTF8); }
+    std::string TabText() { return Frame()->GetNotebook()->GetPageText(0).ToStdString(wxConvUTF8); }
+    bool AllStatsShown(const std::vector<int>& rows)
+    {
+        for (int r : rows)
+            for (int c = kFirstStats; c < kFirstStats + 6; ++c)
+                if (Grid()->GetCellValue(r, c).empty())
+                    return false;
+        return true;
+    }
+    std::vector<int> AllRows()
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            rows.push_back(r);
+        return rows;
+    }
+    // The screen point of a cell's middle, the cell scrolled into view first.
+    wxPoint CellCentre(int row, int col)
+    {
+        Grid()->MakeCellVisible(row, col);
+        Settle();
+        const wxRect rect = Grid()->CellToRect(row, col);
+        const wxPoint scrolled = Grid()->CalcScrolledPosition(rect.GetPosition());
+        return Grid()->GetGridWindow()->ClientToScreen(scrolled + wxPoint(rect.width / 2, rect.height / 2));
+    }
+    bool Save()
+    {
+        const bool ran = MenuBarCommand(Frame(), ID_CORPUS_SAVE);
+        return ran && WaitUntil([&] { return !Dirty(); }, "the corpus saved");
+    }
+    bool LogHas(const std::string& text) { return zcLog::GetRecentLines(100000).find(text) != std::string::npos; }
+
+    void Run()
+    {
+        m_Work = Env("ZD_SCENARIO_WORK");
+        m_sShots = Env("ZD_SCENARIO_SHOTS");
+        const std::string phase = Env("ZD_SCENARIO_PHASE");
+        Check(Frame() && Corpus() && Grid(), "the main window is up with the texts list as its first tab");
+        if (Grid()) {
+            if (phase == "first")
+                First();
+            else if (phase == "reopen")
+                Reopen();
+            else if (phase == "states")
+                States();
+            else if (phase == "converter")
+                Converter();
+            else
+                Check(false, "a known phase: " + phase);
+            Check(true, "the checks ran to their end");
+        }
+        if (Frame())
+            Frame()->Close(true);
+    }
+
+    void First()
+    {
+        const std::vector<std::string> expected = Lines(m_Work / "expected.txt");
+        const int n = int(expected.size());
+        Check(n > 100 && Grid()->GetNumberRows() == n && int(Corpus()->GetNumTexts()) == n,
+              "one row per text: " + std::to_string(n));
+        bool inOrder = Grid()->GetNumberRows() == n;
+        for (int r = 0; inOrder && r < n; ++r)
+            inOrder = Cell(r, 1) == expected[size_t(r)] &&
+                      Cell(r, 1) == zToUTF8(Corpus()->GetText(size_t(r))->GetFilename()) &&
+                      Cell(r, 0) == zToUTF8(Corpus()->GetText(size_t(r))->GetName());
+        Check(inOrder, "the rows list the texts' names and files in corpus order");
+        Check(Cell(0, 4) == zToUTF8(Corpus()->GetText(0)->GetEncoding()) && Cell(0, 2) == "0",
+              "a row shows its text's encoding and direction");
+
+        // Every text is measured in the background; the cells fill as the figures arrive.
+        WaitUntil([&] { return AllStatsShown(AllRows()); }, "every text's figures shown", 60000);
+        {
+            std::ofstream out(m_Work / "grid.tsv");
+            for (int r = 0; r < Grid()->GetNumberRows(); ++r) {
+                out << Cell(r, 1);
+                for (int c = kFirstStats; c < kFirstStats + 6; ++c)
+                    out << '\t' << Cell(r, c);
+                out << '\n';
+            }
+        }
+        const std::string title = "Configure Corpus [" + std::to_string(n) + "]";
+        WaitUntil([&] { return TabText().rfind(title, 0) == 0; }, "the tab title " + title);
+        Check(TabText().rfind(title, 0) == 0, "the tab reads " + title);
+        Check(Dirty(), "figures measured for a file that had none are an unsaved change");
+        Check(Save() && Title().find(" *") == std::string::npos, "File > Save: no unsaved mark");
+
+        // Ctrl+A in the grid selects every row.
+        ClickAt(CellCentre(1, 0));
+        Key('A', wxMOD_CONTROL);
+        WaitUntil([&] { return int(zGetSelectedGridRows(Grid()).size()) == n; }, "every row selected");
+        Check(int(zGetSelectedGridRows(Grid()).size()) == n, "Ctrl+A selects every row");
+
+        // A click on a right-to-left box flips the text and marks the corpus unsaved.
+        ClickAt(CellCentre(0, 2));
+        WaitUntil([&] { return Title().size() > 2 && Title().substr(Title().size() - 2) == " *"; },
+                  "the unsaved mark in the title");
+        Check(Corpus()->GetText(0)->IsRTL() && Cell(0, 2) == "1" && Dirty(),
+              "the click made the first text right-to-left, its box shows it and the corpus is unsaved");
+
+        // Tools > Options: the table font size typed into its row reaches the grid.
+        Drive(Frame(), wxID_PREFERENCES,
+              {On<CDlgProperties>([&](CDlgProperties* d) {
+                   wxListCtrl* list = d->GetPanel()->GetList();
+                   for (long row = 0; row < list->GetItemCount(); ++row) {
+                       const int index = d->GetPanel()->GetPropertyIndexOfRow(row);
+                       const zcVar var = zGetOptions()->GetPropertyVar(unsigned(index < 0 ? 0 : index));
+                       if (index >= 0 && var.GetPath() == L"UserInterface/TableDefault" && var.GetName() == L"FontSize") {
+                           if (!ClickRow(list, row))
+                               return false;
+                           // Opened after this step returns, as a double click on the row opens it.
+                           d->CallAfter([d, row] { d->GetPanel()->EditRow(row); });
+                           return true;
+                       }
+                   }
+                   Check(false, "Tools > Options lists the table font size");
+                   return true;
+               }),
+               On<moTextEntryDialog>([](moTextEntryDialog* d) {
+                   TypeOver(d->GetTextCtrl(), "16");
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               On<CDlgProperties>([](CDlgProperties* d) {
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+        Check(zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 0) == 16 &&
+                  Grid()->GetDefaultCellFont().GetPointSize() == 16 && Grid()->GetLabelFont().GetPointSize() == 16,
+              "the size typed in Tools > Options reaches the grid's cells and labels");
+        // The face (the options' font chooser is the desktop's, not driven here) the same way.
+        zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", L"DejaVu Serif");
+        Settle();
+        const wxFont font = Grid()->GetDefaultCellFont();
+        Check(font.GetFaceName() == "DejaVu Serif" && font.GetPointSize() == 16, "a new table face reaches the grid");
+        Check(Grid()->GetDefaultRowSize() > 16, "the rows grow with the font");
+        ShotOfWindow(Frame(), m_sShots, "texts-font.png");
+        zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 2.4);
+        Check(Grid()->GetDefaultCellFont().GetPointSize() == 3, "a changed size below 3 is held at 3");
+        zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 9);
+
+        Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction");
+    }
+
+    void Reopen()
+    {
+        const int n = int(Lines(m_Work / "expected.txt").size());
+        // At once: the file carried every text's figures.
+        Check(Grid()->GetNumberRows() == n && AllStatsShown(AllRows()), "the figures show at once after opening");
+        Check(Cell(0, 2) == "1" && Corpus()->GetText(0)->IsRTL(), "the saved direction came back");
+        Settle(30);
+        Check(!LogHas("RefreshStats"), "nothing was measured (no RefreshStats in the log)");
+        Check(!Dirty() && Title().find(" *") == std::string::npos, "the title has no unsaved mark");
+    }
+
+    void States()
+    {
+        const auto expected = Lines(m_Work / "states.txt");  // kept, gone, page
+        Check(Grid()->GetNumberRows() == 3 && expected.size() == 3, "three texts listed");
+        if (Grid()->GetNumberRows() != 3 || expected.size() != 3)
+            return;
+        WaitUntil([&] { return AllStatsShown({0}); }, "the figures of the kept text");
+        const wxColour def = Grid()->GetDefaultCellTextColour();
+        Check(Grid()->GetCellTextColour(0, 1) == def, "a text whose file is there keeps the default colour");
+        Check(Grid()->GetCellTextColour(1, 1) == *wxRED, "a text whose source was deleted shows red");
+        Check(Grid()->GetCellTextColour(2, 1) == *wxBLUE, "an HTML text without its converted copy shows blue");
+        Settle(20);
+        Check(Grid()->GetCellValue(2, kFirstStats).empty(), "a text awaiting conversion gets no figures");
+        ShotOfWindow(Frame(), m_sShots, "texts-states.png");
+
+        // The Remove button takes the selected text out of the corpus and its row out of the list.
+        ClickAt(CellCentre(1, 0));
+        WaitUntil([&] { return zGetSelectedGridRows(Grid()) == std::vector<size_t>{1}; }, "the second row selected");
+        auto* remove = dynamic_cast<wxButton*>(Panel()->FindWindow(26009));
+        Check(remove != nullptr, "the panel has a Remove button");
+        if (remove)
+            ClickCentre(remove);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 2; }, "the row removed");
+        Check(Corpus()->GetNumTexts() == 2 && Cell(1, 1) == expected[2] && Dirty(),
+              "Remove took the selected text out; the rows follow; the corpus is unsaved");
+        WaitUntil([&] { return TabText().rfind("Configure Corpus [2]", 0) == 0; }, "the tab counting two texts");
+
+        // A text removed before its figures arrive gets none: the result finds no text by its
+        // handle and lands on no other row (the worker runs one item after the other, so once the
+        // next text's figures are in, the removed one's result has been taken).
+        const fs::path early = m_Work / "states" / "early.txt", next = m_Work / "states" / "next.txt";
+        std::ofstream(early) << "removed before its figures arrive\n";
+        std::ofstream(next) << "one two three\n";
+        Corpus()->AddText(early.wstring(), L"early", L"", false);
+        Corpus()->RemoveTextByIndex(2);
+        Corpus()->AddText(next.wstring(), L"next", L"", false);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 3 && AllStatsShown({2}); }, "the next text's figures");
+        Check(Cell(2, 0) == "next" && Cell(2, kFirstStats + 2) == "3" &&
+                  !zGetCorpusDocument()->GetCachedStats(early.wstring()).HasStats(),
+              "a text removed before its figures arrived gets none, and the next row shows its own");
+
+        // A tick inside a tick (a handler letting the toolkit run events) does nothing.
+        {
+            int emitted = 0, nestedEmitted = -1;
+            const zcSignalHandle h = Panel()->sigStatusChanged.Connect([&](CTool*, int32_t) {
+                if (++emitted == 1) {
+                    Corpus()->AddText(early.wstring(), L"again", L"", false);  // the title changes again
+                    Panel()->OnTimerTick();
+                    nestedEmitted = emitted;
+                }
+            });
+            Corpus()->AddText((m_Work / "states" / "kept.txt").wstring() + L".missing", L"x", L"", false);
+            WaitUntil([&] { return emitted >= 2; }, "the title renewed after the nested tick", 2000);
+            Panel()->sigStatusChanged.Disconnect(h);
+            Check(nestedEmitted == 1 && emitted == 2 && TabText().rfind("Configure Corpus [5]", 0) == 0,
+                  "a nested tick did nothing; the next tick renewed the title");
+        }
+
+        // A button of a command still to come says so.
+        bool told = false;
+        {
+            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+            if (auto* add = dynamic_cast<wxButton*>(Panel()->FindWindow(26006)))
+                ClickCentre(add);
+            SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
+            told = !driver.m_aTexts.empty() && driver.m_aTexts.front().Contains("not available in this version");
+        }
+        Check(told, "the Add button says it is not available in this version");
+        // Closing now would ask about the removal; the check leaves through a forced close.
+    }
+
+    void Converter()
+    {
+        Check(g_bConverterMode, "started as the converter");
+        WaitUntil([&] { return TabText().rfind("Configure File List [3]", 0) == 0; }, "the converter's tab title");
+        Check(TabText().rfind("Configure File List [3]", 0) == 0, "the tab reads Configure File List [3]");
+    }
+
+    fs::path m_Work;
+    std::string m_sShots;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CCorpusViewsScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
