@@ -24,6 +24,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/text/clipboard_ui.h"
 #include "corpus/base/addonsfolder.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/shell/controller.h"
@@ -179,6 +180,7 @@ bool CCorpusApp::OnInit()
 
     zInstallPropertyListRows();
     zInstallTextInputView();
+    zInstallClipboardWriter();
     zIORegistriesInit();
     zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
