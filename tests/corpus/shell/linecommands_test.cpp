@@ -167,6 +167,16 @@ TEST(LineCommands, OpenOpensOnlyExistingPlainFilesAndAtMostTwelve)
     for (const std::wstring& refused : {program, launcher, folder, missing})
         EXPECT_NE(r.told[0].find(refused), std::wstring::npos) << zToUTF8(refused);
 
+    // A stored name relative to the program folder opens that file, by its absolute path, and
+    // counts once beside the same file stored absolute.
+    const std::wstring app = g_sAppPath;
+    g_sAppPath = zFromUTF8(dir.string());
+    Recorder relative;
+    zRunLineCommand(10, {Line(L"", L"a", L"", L"plain.txt"), Line(L"", L"b", L"", plain)}, nullptr, relative.Hooks());
+    g_sAppPath = app;
+    EXPECT_EQ(relative.opened, std::vector<std::wstring>{plain});
+    EXPECT_TRUE(relative.told.empty());
+
     // Fourteen files: twelve open, in name order, the other two are named in the one message.
     std::vector<zsConcordanceLine> many;
     for (int i = 0; i < 14; ++i)
