@@ -16,6 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// The order of the commands' sets: ascending by UTF-16 code units.
+struct UTF16Less
+{
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return zCompareUTF16Order(a, b) < 0; }
+};
+using zTextSet = std::set<std::wstring, UTF16Less>;
+
 std::wstring JoinedBy(const std::vector<std::wstring>& parts, const wchar_t* separator)
 {
     std::wstring out;
@@ -70,7 +77,7 @@ std::wstring zLineFolder(const zsConcordanceLine& line)
 
 std::vector<std::wstring> zLineFolders(const std::vector<zsConcordanceLine>& lines)
 {
-    std::set<std::wstring> folders;
+    zTextSet folders;
     for (const zsConcordanceLine& line : lines)
         if (std::wstring folder = zLineFolder(line); !folder.empty())
             folders.insert(std::move(folder));
@@ -98,7 +105,7 @@ std::wstring zLineClipboardText(unsigned command, const std::vector<zsConcordanc
     case 3:
         return zBuildCorpusLineXML(lines, corpus);
     case 5: {
-        std::set<std::wstring> words;
+        zTextSet words;
         for (const zsConcordanceLine& l : lines)
             if (std::wstring word = zStrTrimmed(l.sMatch); !word.empty())
                 words.insert(zStrToLower(word));
@@ -119,7 +126,7 @@ std::vector<std::wstring> zLineFilesToOpen(const std::vector<zsConcordanceLine>&
                                            std::vector<std::wstring>& refused)
 {
     refused.clear();
-    std::set<std::wstring> files;
+    zTextSet files;
     for (const zsConcordanceLine& line : lines)
         if (std::wstring path = zLineFilePath(line); !path.empty())
             files.insert(std::move(path));

@@ -40,7 +40,7 @@ std::wstring zLineClipboardText(unsigned command, const std::vector<zsConcordanc
 /// separator).
 std::wstring zLineFilePath(const zsConcordanceLine& line);
 std::wstring zLineFolder(const zsConcordanceLine& line);
-/// The lines' distinct folders in ascending order.
+/// The lines' distinct folders, ascending by UTF-16 code units (as every set of these commands).
 std::vector<std::wstring> zLineFolders(const std::vector<zsConcordanceLine>& lines);
 
 /// Command 10's choice: the lines' distinct files (absolute paths, ascending) that are existing

@@ -66,6 +66,9 @@ TEST(LineCommands, ClipboardTexts)
         {2, two, L"The house stood.\r\nA home burns."},
         {5, {Line(L"", L" House", L""), Line(L"", L"house ", L""), Line(L"", L"HOUSE", L"")}, L"house"},
         {5, {Line(L"", L"b", L""), Line(L"", L"a", L""), Line(L"", L"  ", L"")}, L"a\r\nb"},
+        // U+1F334 is two UTF-16 units from U+D83C: it sorts before U+FB01.
+        {5, {Line(L"", L"\uFB01", L""), Line(L"", std::wstring(1, wchar_t(0x1F334)), L"")},
+         std::wstring(1, wchar_t(0x1F334)) + L"\r\n\uFB01"},
         {12, {two[0], two[1], two[0]}, L"/corpus/b/two.txt\r\n/opt/zd/texts/one.txt\r\n/corpus/b/two.txt"},
         {13, {two[0], two[1], two[0]}, L"/corpus/b\r\n/opt/zd/texts"},
         {3, {}, L"<zdCorpus></zdCorpus>"},
