@@ -66,10 +66,16 @@ bool zWebSearch(const std::wstring& term, zeWebSearchKind kind)
 {
     if (term.empty())
         return false;
-    const std::string engine = kind == zeWebSearchKind::Image ? "google_images" : "google";
+    const char* engine = "google";
+    if (kind == zeWebSearchKind::Image)
+        engine = "google_images";
+    else if (kind == zeWebSearchKind::BingText)
+        engine = "bing";
+    else if (kind == zeWebSearchKind::BingImage)
+        engine = "bing_images";
     const std::wstring url = zcInterfaceWebsearch::BuildSearchURL(engine, term);
     if (url.empty()) {
-        zLogRefusedCall("websearch", engine.c_str(), "not an allowed engine or web address");
+        zLogRefusedCall("websearch", engine, "not an allowed engine or web address");
         return false;
     }
     moLog(L"websearch: %ls", url.c_str());

@@ -18,15 +18,17 @@ public:
     static std::wstring BuildSearchURL(const std::string& engine, const std::wstring& term);
 };
 
-/// What a search looks for: pages or images.
+/// Which search opens: pages or images, by the "google" or "bing" engine.
 enum class zeWebSearchKind
 {
-    Text,
-    Image
+    Text,       ///< "google"
+    Image,      ///< "google_images"
+    BingText,   ///< "bing"
+    BingImage,  ///< "bing_images"
 };
 
-/// Opens a web search for the term with the desktop's opener: pages through the "google" engine,
-/// images through "google_images" (their templates in "/WebSearch", the term percent-encoded).
+/// Opens a web search for the term with the desktop's opener through the kind's engine (its
+/// template in "/WebSearch", the term percent-encoded).
 /// False for an empty term, an engine that gives no http or https address, or when the opener
 /// cannot be started.
 bool zWebSearch(const std::wstring& term, zeWebSearchKind kind);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus/base/concordanceline.h"
+
 class CCorpus;
 class CText;
 class zcWorkGetURL;
@@ -24,6 +26,9 @@ public:
     virtual void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) = 0;
     /// Opens the character tool showing `characters`.
     virtual void OpenCharacterTool(const std::wstring& characters) = 0;
+    /// A command of the results panel's context menu (0 to 13) on the selected lines, in the
+    /// panel's order; any other number does nothing.
+    virtual void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) = 0;
     /// True while a stress test runs.
     virtual bool StressTestIsRunning() const = 0;
 };

@@ -5,19 +5,29 @@
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/filetypes.h"
 #include "Shared/http/httpjobs.h"
+#include "Shared/text/clipboard.h"
 #include "corpus/shell/addfile.h"
+#include "corpus/shell/interfaces.h"
+#include "corpus/shell/linecommands.h"
+#include "corpus/shell/linexml.h"
+#include "corpus/shell/linkedmode.h"
+#include "platform/shellopen.h"
 #include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
 #include "quendle/base/log.h"
 
-CController::CController() : m_pWebsearch(std::make_unique<zcInterfaceWebsearch>())
+CController::CController()
+    : m_pWebsearch(std::make_unique<zcInterfaceWebsearch>()),
+      m_pTmpWasFrm(std::make_unique<zcCorpusInterfaceTmpWasFrm>(this))
 {
     zcInterfaceRegistry::RegisterNamedInterface("websearch", m_pWebsearch.get());
+    zcInterfaceRegistry::RegisterNamedInterface("TmpWasFrm", m_pTmpWasFrm.get());
 }
 
 CController::~CController()
 {
+    zcInterfaceRegistry::UnregisterInterface(m_pTmpWasFrm.get());
     zcInterfaceRegistry::UnregisterInterface(m_pWebsearch.get());
     if (zGetCorpusHost() == this)
         zSetCorpusHost(nullptr);
@@ -122,4 +132,25 @@ void CController::CloseCharacterTool()
 {
     if (m_Windows.closeCharacterTool)
         m_Windows.closeCharacterTool();
+}
+
+void CController::DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines)
+{
+    zsLineCommandHooks hooks;
+    hooks.copy = [](const std::wstring& text) { return zCopyTextToClipboard(text); };
+    hooks.send = [this](const std::vector<zsConcordanceLine>& sent) -> std::wstring {
+        const zcLinkedModeClient* client = zGetLinkedModeClient();
+        if (!client)
+            return kLinkedModeOffText;
+        std::vector<zsCorpusSentence> sentences;
+        sentences.reserve(sent.size());
+        for (const zsConcordanceLine& line : sent)
+            sentences.push_back(zConcordanceSentence(line, m_pCorpus.get()));
+        return client->SendSentences(sentences);
+    };
+    hooks.webSearch = [](const std::wstring& term, zeWebSearchKind kind) { return zWebSearch(term, kind); };
+    hooks.open = [](const std::wstring& path) { return zShellExecuteW(path); };
+    hooks.tell = [](const std::wstring& text) { moLogVisibleWarningStr(text); };
+    hooks.busy = m_Windows.busy;
+    zRunLineCommand(command, lines, m_pCorpus.get(), hooks);
 }

@@ -10,6 +10,7 @@
 #include "corpus/base/corpushost.h"
 
 class CText;
+class zcCorpusInterfaceTmpWasFrm;
 class zcInterfaceWebsearch;
 class zcWorkGetURL;
 
@@ -24,12 +25,15 @@ struct zsControllerWindows
     std::function<void(int width, int height, const std::wstring& characters)> showCharacterTool;
     /// Closes the open character tool, if any.
     std::function<void()> closeCharacterTool;
+    /// Shows or hides the busy cursor.
+    std::function<void(bool on)> busy;
 };
 
 class CController : public zcCorpusHost
 {
 public:
-    /// Registers the "websearch" interface the text commands call; the destructor removes it.
+    /// Registers the "websearch" and "TmpWasFrm" interfaces the text commands call; the destructor
+    /// removes them.
     CController();
     ~CController() override;
 
@@ -58,10 +62,14 @@ public:
     CCorpus* GetCurrentCorpus() override;
     void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) override;
     void OpenCharacterTool(const std::wstring& characters) override;
+    /// The results panel's line commands (linecommands.h); command 4 sends through the linked-mode
+    /// connection and, without one, says that linked mode is off. Messages are visible warnings.
+    void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;
     bool StressTestIsRunning() const override { return false; }
 
 private:
     std::unique_ptr<CCorpus> m_pCorpus;
     std::unique_ptr<zcInterfaceWebsearch> m_pWebsearch;
+    std::unique_ptr<zcCorpusInterfaceTmpWasFrm> m_pTmpWasFrm;
     zsControllerWindows m_Windows;
 };

@@ -24,6 +24,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/text/clipboard_ui.h"
 #include "corpus/base/addonsfolder.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/shell/controller.h"
@@ -32,6 +33,7 @@
 #include "corpus/shell/corpusoptions.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
+#include "corpus/shell/linkedmode.h"
 #include "corpus/shell/linkedstatus.h"
 #include "corpus/shell/programpaths.h"
 #include "platform/configstore.h"
@@ -178,6 +180,7 @@ bool CCorpusApp::OnInit()
 
     zInstallPropertyListRows();
     zInstallTextInputView();
+    zInstallClipboardWriter();
     zIORegistriesInit();
     zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
@@ -264,6 +267,12 @@ void CCorpusApp::ConnectController()
         });
         m_pCharacterTool->Show();
     };
+    windows.busy = [](bool on) {
+        if (on)
+            wxBeginBusyCursor();
+        else if (wxIsBusy())
+            wxEndBusyCursor();
+    };
     windows.closeCharacterTool = [this] {
         if (m_pCharacterTool)
             m_pCharacterTool->Destroy();
@@ -291,9 +300,15 @@ void CCorpusApp::ConnectLinkedMode()
     std::string reply;
     const zeLinkedStatus status = zCheckLinkedStatus(address, m_Requests.sLinkedToken, reply);
     moLog("SERVER_STATUS:%s", reply.c_str());
+    // The one connection: later calls go only to this checked address, with the same token.
+    auto client = std::make_unique<zcLinkedModeClient>(address, m_Requests.sLinkedToken);
+    client->SetConnected(status == zeLinkedStatus::Connected);
+    zSetLinkedModeClient(std::move(client));
     if (status == zeLinkedStatus::Connected) {
         m_bLinked = true;
         moLog(L"Linked mode: connected to %ls:%d", address.sHost.c_str(), address.nPort);
+        if (m_pFrame)
+            m_pFrame->UpdateTitle();
         return;
     }
     // Every failed check is said once: a user who asked for linked mode is not left without it
@@ -344,6 +359,7 @@ int CCorpusApp::OnExit()
         zSetCorpusHost(nullptr);
         m_pController.reset();
     }
+    zSetLinkedModeClient(nullptr);
     zcLog::LogStr("~App: ErrorReportSender");
     zErrReportSenderDone();
     zcLog::LogStr("~App: NewVersion");

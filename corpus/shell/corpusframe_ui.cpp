@@ -24,6 +24,7 @@
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/frametitle.h"
+#include "corpus/shell/linkedmode.h"
 #include "corpus/shell/tablezoom.h"
 #include "corpus/shell/toolbar_ui.h"
 #include "platform/configstore.h"
@@ -256,6 +257,8 @@ void CCorpusFrame::UpdateTitle()
         s.sAppName = g_sAppName;
     s.sFilename = m_sFilename;
     s.bDirty = zGetCorpusDocument()->IsDirty();
+    const zcLinkedModeClient* link = zGetLinkedModeClient();
+    s.bLinked = link && link->IsConnected();
     SetTitle(zCorpusFrameTitle(s));
 }
 
@@ -443,6 +446,24 @@ void CCorpusFrame::OnTimer(wxTimerEvent&)
     if (power.CheckSystemPowerStatus())
         zcTimers::SetTimerPeriod(power.IsOnBattery() ? 0 : 1);
     if (g_bShowDebugInfo)
+        UpdateTitle();
+    PollLinkedMode();
+}
+
+void CCorpusFrame::PollLinkedMode()
+{
+    zcLinkedModeClient* link = zGetLinkedModeClient();
+    if (!link || !link->IsConnected() || m_bPolling)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastPoll < std::chrono::milliseconds(kLinkedPollMs))
+        return;
+    m_LastPoll = now;
+    // A search the poll starts, or the lost link's warning, may run an event loop of its own.
+    m_bPolling = true;
+    const bool kept = link->Poll();
+    m_bPolling = false;
+    if (!kept)
         UpdateTitle();
 }
 

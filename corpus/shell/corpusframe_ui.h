@@ -5,6 +5,7 @@
 #include <wx/bookctrl.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ private:
     void OnHelpAbout(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    /// Polls the linked editor at most every kLinkedPollMs while the link is up.
+    void PollLinkedMode();
     void OnDropFiles(wxDropFilesEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
 
@@ -150,6 +153,9 @@ private:
     zcSignalHandle m_hDoSearch = 0;
     int32_t m_nContextTabHandle = 0;
     std::vector<int> m_aPluginItemIds;
+    static constexpr int kLinkedPollMs = 500;
+    std::chrono::steady_clock::time_point m_LastPoll{};
+    bool m_bPolling = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,29 +1,19 @@
 #include "corpus/shell/linkedstatus.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "Shared/http/http.h"
+#include "corpus/shell/linkedmode.h"
 #include "quendle/text/utf.h"
 
 std::string zLinkedStatusURL(const zsLinkedAddress& address)
 {
-    const std::string host = zToUTF8(address.sHost);
-    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    return "http://" + shown + ":" + std::to_string(address.nPort) + "/jsonrpc/ServerStatus/%7B%7D";
+    return zLinkedModeURL(address, "ServerStatus");
 }
 
 std::string zLinkedStatusBody(const std::wstring& token)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    const std::string utf8 = zToUTF8(token);
-    writer.StartObject();
-    writer.Key("token");
-    writer.String(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()));
-    writer.EndObject();
-    return buffer.GetString();
+    return zLinkedModeBody(token, {});
 }
 
 zeLinkedStatus zReadLinkedStatusReply(const std::string& reply)

@@ -2,14 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>
-#include <wx/clipbrd.h>
 #include <wx/utils.h>
 
 #include <memory>
 #include <vector>
 
 #include "Shared/dialogs/textinput_ui.h"
-#include "Shared/text/clipboard.h"
+#include "Shared/text/clipboard_ui.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/nodestats.h"
 #include "editor/control/subtreeforms.h"
@@ -52,14 +51,6 @@ bool AskText(const zsTextInputRequest& request, std::wstring& value)
     return true;
 }
 
-bool CopyText(const std::wstring& text)
-{
-    wxClipboardLocker locker;
-    if (!locker)
-        return false;
-    return wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
 bool ChooseRulesFile(std::wstring& path)
 {
     path = zDlgFileOpen(L"*.txt");
@@ -86,7 +77,7 @@ void ShowNodeStats(const std::wstring& title, const std::string& html)
 void zInstallControllerWindows()
 {
     zSetRulesFileChooser(&ChooseRulesFile);
-    zSetClipboardWriter(&CopyText);
+    zInstallClipboardWriter();
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
     zSetSubtreeStatsFileChooser(&ChooseSubtreeStatsFile);

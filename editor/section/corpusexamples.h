@@ -1,40 +1,18 @@
 #pragma once
-// Usage examples taken from corpus lines, without windows: reading the interchange text with which
-// the corpus program hands over example sentences (through the clipboard or the linked-mode
-// server), and adding one example as a usage-example node (element 9: attribute 1 the sentence,
-// attribute 3 the source, the attribute named "Translation" a translation) under the nearest node
-// that may hold one.
-//
-// The interchange text is "<zdCorpus>" followed by "sentence" elements (example text, optionally a
-// "source" element with the corpus file's name) and "</zdCorpus>"; only the five predefined
-// entity references and numeric character references are allowed, and they are decoded once.
+// Usage examples taken from corpus lines, without windows (their interchange text is read with
+// Shared/corpus/interchange.h): adding one example as a usage-example node (element 9: attribute 1
+// the sentence, attribute 3 the source, the attribute named "Translation" a translation) under the
+// nearest node that may hold one.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Shared/corpus/interchange.h"
+
 class zcDocument;
 class zcEntry;
 class zcNode;
-
-/// The most sentences one interchange text may add; the rest are dropped (and logged).
-constexpr size_t zMAX_CORPUS_SENTENCES_PER_CALL = 200;
-
-struct zsCorpusSentence
-{
-    std::wstring sExample;
-    std::wstring sSource;
-};
-
-/// Reads an interchange text. False, with nothing in `out`, when the text does not begin exactly
-/// with "<zdCorpus>" (no leading space or byte-order mark) or is not well formed. Sentences
-/// without text are passed over; beyond `cap` sentences the rest are dropped and `dropped` says
-/// how many.
-bool zReadCorpusInterchange(const std::wstring& text, std::vector<zsCorpusSentence>& out,
-                            size_t cap = zMAX_CORPUS_SENTENCES_PER_CALL, size_t* dropped = nullptr);
-
-/// Writes an interchange text (the corpus program's form: sentences separated by CR LF).
-std::wstring zWriteCorpusInterchange(const std::vector<zsCorpusSentence>& sentences);
 
 /// The "/Corpus" options that shape an example.
 struct zsExampleOptions

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/text.h"
+#include "corpus/shell/linkedmode.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/interface.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/http/support/loopback.h"
+
+#include <rapidjson/document.h>
 
 namespace {
 
@@ -85,6 +92,44 @@ TEST(CorpusController, CharacterToolFromTheFrameWidthAndOnlyWithAFrame)
     EXPECT_EQ(seen.closes, 1);
     c.OpenCharacterTool(L"c");
     EXPECT_EQ(seen.tools.size(), 2u);
+}
+
+TEST(CorpusController, SendingLinesGoesOnlyToTheLinkedEditor)
+{
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    std::vector<TestRequest> seen;
+    LoopbackServer editor([&](const TestRequest& r) {
+        seen.push_back(r);
+        TestResponse out;
+        out.body = "{\"result\":\"\",\"id\":\"unused\"}";
+        return out;
+    });
+    CController c;
+    c.InitModel();
+    CText* text = c.GetCurrentCorpus()->AddText(L"/corpus/Novel.txt", L"Novel", L"", false, L"en");
+    const std::vector<zsConcordanceLine> lines = {{L"x. The ", L"house", L" stood. Then", text->GetFilename()}};
+
+    // Not started from the editor: nothing is sent, and the user is told.
+    c.DoSearchResultCommand(4, lines);
+    EXPECT_EQ(warnings, std::vector<std::wstring>{kLinkedModeOffText});
+    EXPECT_TRUE(seen.empty());
+
+    // Linked: the sentence and its source go to the checked address with the launch's token.
+    warnings.clear();
+    zSetLinkedModeClient(std::make_unique<zcLinkedModeClient>(zsLinkedAddress{L"127.0.0.1", editor.Port()}, L"tok"));
+    c.DoSearchResultCommand(4, lines);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(seen.size(), 1u);
+    rapidjson::Document body;
+    body.Parse(seen[0].body.c_str());
+    ASSERT_TRUE(body.IsObject() && body.HasMember("token") && body.HasMember("CorpusLineXML"));
+    EXPECT_STREQ(body["token"].GetString(), "tok");
+    EXPECT_EQ(zFromUTF8(body["CorpusLineXML"].GetString()),
+              L"<zdCorpus><sentence>The house stood.<source>Novel</source></sentence></zdCorpus>");
+    EXPECT_NE(zcInterfaceRegistry::FindNamedInterface("TmpWasFrm"), nullptr);
+    zSetLinkedModeClient(nullptr);
+    zSetVisibleWarningHandler(nullptr);
 }
 
 }  // namespace
