@@ -1,7 +1,8 @@
 #pragma once
-// Plain text of an HTML string: text runs kept, script and style content dropped, line breaks for
-// br, bare p, tr and li tags, a blank for td and div tags; tabs become blanks and runs of blanks
-// shrink to one. Comparisons of rendered entries and the corpus's page conversion use it.
+// Plain text of an HTML string: text runs kept, script and style content dropped (up to the end
+// tag of that element), line breaks for br, bare p, tr and li tags, a blank for td and div tags;
+// tags are told apart by their whole name ("link" is no "li"). Tabs become blanks and runs of
+// blanks shrink to one. Comparisons of rendered entries and the corpus's page conversion use it.
 #include <string>
 
 #include "Shared/htmlview/htmlparser.h"
@@ -19,7 +20,7 @@ protected:
 
 private:
     std::wstring m_sText;
-    bool m_bSkip = false;
+    std::wstring m_sSkipUntil;  ///< upper-case name of the script or style element being skipped
 };
 
 void zHTMLStringToTextString(const std::wstring& html, std::wstring& out);
