@@ -531,6 +531,7 @@ void zConvertersDone()
     moLog("zConvertersDone");
     std::lock_guard<std::mutex> lock(g_ConverterMutex);
     g_pEbookConverter.reset();
+    g_sPDFConverter.clear();
 }
 
 // ---- Limits ----

@@ -65,7 +65,7 @@ std::shared_ptr<const zcEbookConverter> zGetEbookConverter();
 /// Start-up: finds the e-book converter and, unless zInitPDFConverter set one, the PDF-to-text
 /// program on PATH.
 void zConvertersInit();
-/// Exit: forgets the e-book converter.
+/// Exit: forgets the e-book converter and the PDF-to-text program.
 void zConvertersDone();
 
 // ---- Limits ----
