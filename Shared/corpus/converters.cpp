@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -150,7 +151,22 @@ bool MoveToTarget(const std::string& produced, const std::wstring& target)
     return true;
 }
 
-// A failed run: every error line to the log, one visible warning naming the file with its first
+std::mutex g_WarnedMutex;
+std::set<std::wstring> g_Warned;  // sources the user was told about (tried again, told once)
+
+void WarnOnce(const std::wstring& source, const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_WarnedMutex);
+        if (!g_Warned.insert(source).second) {
+            moLogError("%s", text.c_str());
+            return;
+        }
+    }
+    moLogVisibleWarning("%s", text.c_str());
+}
+
+// A failed run: every error line to the log, one visible warning per file naming it with its first
 // error lines.
 void ReportFailure(const char* what, const std::wstring& source, const zsProgramRun& run)
 {
@@ -169,8 +185,28 @@ void ReportFailure(const char* what, const std::wstring& source, const zsProgram
         why = "no text written";
     for (const std::string& line : run.asErrors)
         moLogError("%s: %s", what, line.c_str());
-    moLogVisibleWarning("%s could not convert %s (%s)%s%s", what, Native(source).c_str(), why.c_str(),
-                        first.empty() ? "" : ": ", first.c_str());
+    WarnOnce(source, std::string(what) + " could not convert " + Native(source) + " (" + why + ")" +
+                         (first.empty() ? "" : ": ") + first);
+}
+
+// Whether the file starts as its kind of word-processor file must (by its extension); a file of
+// another kind would be read by the office suite as something else, plain text for instance.
+bool HasOfficeSignature(const std::wstring& source, std::string& kind)
+{
+    kind = SafeExtension(source);
+    const char* signature = kind == "docx" ? "PK\x03\x04"
+                            : kind == "doc" ? "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+                            : kind == "rtf" ? "{\\rtf"
+                                            : nullptr;
+    if (!signature)
+        return true;
+    std::string head(8, '\0');
+    FILE* f = zOpenFile(source, "rb");
+    if (!f)
+        return false;
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head.rfind(signature, 0) == 0;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -314,6 +350,7 @@ bool zHTMLToText(const std::wstring& source, const std::wstring& target)
         return false;
     }
     zcHTMLToTextParser parser;
+    parser.SetBlockBreaks(true);
     parser.Reset();
     std::wstring text, piece;
     std::vector<wchar_t> buffer(4096);
@@ -388,6 +425,11 @@ bool zWordToText(const std::wstring& source, const std::wstring& target, bool fo
     const std::string office = FindOnPath("soffice");
     if (office.empty()) {
         moLogError("zWordToText: the office suite (soffice) is not present");
+        return false;
+    }
+    std::string kind;
+    if (!HasOfficeSignature(source, kind)) {
+        WarnOnce(source, "zWordToText could not convert " + Native(source) + " (not a ." + kind + " file)");
         return false;
     }
     ScratchFolder scratch;

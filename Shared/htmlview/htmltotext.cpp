@@ -19,6 +19,17 @@ std::wstring TagName(const std::wstring& upperTag)
     return upperTag.substr(0, end);
 }
 
+// Elements a page shows apart from what stands around them.
+bool IsBlockElement(const std::wstring& name)
+{
+    static const wchar_t* const kBlocks[] = {
+        L"ADDRESS", L"ARTICLE", L"ASIDE", L"BLOCKQUOTE", L"BODY", L"BR", L"CAPTION", L"DD", L"DIV", L"DL", L"DT",
+        L"FIELDSET", L"FIGCAPTION", L"FIGURE", L"FOOTER", L"FORM", L"H1", L"H2", L"H3", L"H4", L"H5", L"H6",
+        L"HEAD", L"HEADER", L"HR", L"HTML", L"IMG", L"LI", L"MAIN", L"NAV", L"OL", L"OPTION", L"P", L"PRE",
+        L"SECTION", L"SELECT", L"TABLE", L"TBODY", L"TD", L"TFOOT", L"TH", L"THEAD", L"TITLE", L"TR", L"UL"};
+    return std::any_of(std::begin(kBlocks), std::end(kBlocks), [&](const wchar_t* b) { return name == b; });
+}
+
 }  // namespace
 
 void zcHTMLToTextParser::Content(const std::wstring& text)
@@ -40,12 +51,22 @@ void zcHTMLToTextParser::Element(const std::wstring& tag)
         Content(L"\r\n");
     else if (name == L"TD" || name == L"DIV")
         Content(L" ");
+    else if (m_bBlockBreaks && name == L"P")
+        Content(L"\r\n");
+    else if (m_bBlockBreaks && IsBlockElement(name))
+        Content(L" ");
 }
 
 void zcHTMLToTextParser::EndElement(const std::wstring& tag)
 {
-    if (!m_sSkipUntil.empty() && TagName(Upper(tag)) == m_sSkipUntil)
-        m_sSkipUntil.clear();
+    const std::wstring name = TagName(Upper(tag));
+    if (!m_sSkipUntil.empty()) {
+        if (name == m_sSkipUntil)
+            m_sSkipUntil.clear();
+        return;
+    }
+    if (m_bBlockBreaks && IsBlockElement(name))
+        Content(L" ");
 }
 
 void zcHTMLToTextParser::GetText(std::wstring& out)

@@ -12,6 +12,10 @@ class zcHTMLToTextParser : public zcHTMLParser
 public:
     /// Hands over the collected text, tidied, and empties it.
     void GetText(std::wstring& out);
+    /// With true, the start and end tags of every block element (headings, list and definition
+    /// items, tables, sections, p with attributes ...) also part words, as a page shows them; the
+    /// corpus's page copies use it, so no two words of a page are glued together.
+    void SetBlockBreaks(bool on) { m_bBlockBreaks = on; }
 
 protected:
     void Content(const std::wstring& text) override;
@@ -20,6 +24,7 @@ protected:
 
 private:
     std::wstring m_sText;
+    bool m_bBlockBreaks = false;
     std::wstring m_sSkipUntil;  ///< upper-case name of the script or style element being skipped
 };
 

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Shared/htmlview/htmltotext.h"
 #include "quendle/base/log.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/textfile.h"
@@ -131,7 +133,8 @@ TEST(HTMLToTextFile, ReadsThePageInItsDeclaredCharacterSet)
     ASSERT_NE(ReadBytes(cp1252).find("caf\xe9"), std::string::npos);
     const fs::path out = tmp.Path() / "out.txt";
     ASSERT_TRUE(zHTMLToText(W(cp1252), W(out)));
-    const std::string expected = "\n\n\n\r\ncaf\xc3\xa9 na\xc3\xafve \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x82\xac""5\r\nend\n\n";
+    // Block elements (html, head, body, p) part words with a blank as well.
+    const std::string expected = " \n\n \n\r\ncaf\xc3\xa9 na\xc3\xafve \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x82\xac""5\r\nend \n \n";
     EXPECT_EQ(ReadBytes(out), expected);
 
     const fs::path bom = Write(tmp.Path() / "bom.html", "\xEF\xBB\xBF" + ReadBytes(utf8));
@@ -140,6 +143,31 @@ TEST(HTMLToTextFile, ReadsThePageInItsDeclaredCharacterSet)
 
     EXPECT_FALSE(zHTMLToText(W(tmp.Path() / "missing.html"), W(out)));
     EXPECT_FALSE(zHTMLToText(W(tmp.Path()), W(tmp.Path() / "dir.txt")));
+}
+
+// The page copies of the corpus: block elements part words, inline ones do not.
+TEST(HTMLToTextFile, BlockElementsPartWordsInPageCopies)
+{
+    const struct
+    {
+        const wchar_t* html;
+        const wchar_t* text;
+    } cases[] = {
+        {L"<h1 class=\"t\">Title</h1><dl><dt>term</dt><dd>def</dd></dl>", L" Title term def "},
+        {L"<p class=\"x\">para<span>glued</span><b>on</b>", L"\r\nparagluedon"},
+        {L"<ul><li>one</li><li>two</li></ul>x<br/>y", L" \r\none \r\ntwo x\r\ny"},
+        {L"a<script>x</h1>y</script>b<TABLE><TR><TH>h</TH></TR></TABLE>", L"ab \r\n h "},
+    };
+    for (const auto& c : cases) {
+        zcHTMLToTextParser parser;
+        parser.SetBlockBreaks(true);
+        parser.Reset();
+        parser.Parse(c.html, std::wcslen(c.html));
+        parser.Finish();
+        std::wstring out;
+        parser.GetText(out);
+        EXPECT_EQ(out, c.text) << zToUTF8(c.html);
+    }
 }
 
 TEST(Subtitles, CueNumbersAndTimeLinesAreDropped)

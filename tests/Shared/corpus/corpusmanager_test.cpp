@@ -71,7 +71,7 @@ TEST_F(CorpusManagerTest, APageBecomesReadableAndIsNotConvertedAgainInTheNextRun
         ASSERT_TRUE(RunUntilIdle(manager));
         ASSERT_EQ(created, std::vector<CText*>{text});
         copy = text->GetConvertedFilename();
-        EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{"", "alpha beta gamma"}));
+        EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{" ", "alpha beta gamma "}));
         manager.Done();
     }
     ASSERT_TRUE(fs::exists(zToUTF8(copy)));
@@ -206,7 +206,7 @@ TEST_F(CorpusManagerTest, ASourceWithABarIsConvertedButNotCached)
     manager.Init(&corpus, true, Base());
     CText* text = corpus.AddText(zFromUTF8(page), L"", L"", false);
     ASSERT_TRUE(RunUntilIdle(manager));
-    EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{"", "zeta"}));
+    EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{" ", "zeta "}));
     EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
     manager.Done();
     std::ifstream in(m_tmp.Path() / "userdata" / "__txtcache__" / "Cache.dat", std::ios::binary);
