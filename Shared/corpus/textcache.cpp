@@ -96,11 +96,25 @@ std::map<std::wstring, std::wstring> zcTextCache::Parse(const std::string& bytes
         const size_t bar2 = line.find('|', bar + 1);
         std::wstring source = zFromUTF8(line.substr(0, bar));
         std::wstring copy = zFromUTF8(line.substr(bar + 1, bar2 == std::string_view::npos ? bar2 : bar2 - bar - 1));
-        if (source.empty() || copy.empty() || !exists(copy))
+        if (!CanStore(source) || !CanStore(copy) || !exists(copy))
             continue;
         out[std::move(source)] = std::move(copy);
     }
     return out;
+}
+
+std::string zcTextCache::Serialize(const std::map<std::wstring, std::wstring>& entries)
+{
+    std::string bytes;
+    for (const auto& [source, copy] : entries) {
+        if (!CanStore(source) || !CanStore(copy))
+            continue;
+        bytes += zToUTF8(source);
+        bytes += '|';
+        bytes += zToUTF8(copy);
+        bytes += '\n';
+    }
+    return bytes;
 }
 
 void zcTextCache::Load(bool merge)
@@ -127,16 +141,7 @@ bool zcTextCache::Save(bool merge)
         moLogError("Text cache: no lock on Cache.dat; writing without it");
     if (merge)
         Load(true);
-    std::string bytes;
-    for (const auto& [source, copy] : m_Map) {
-        if (!CanStore(source) || !CanStore(copy))
-            continue;
-        bytes += zToUTF8(source);
-        bytes += '|';
-        bytes += zToUTF8(copy);
-        bytes += '\n';
-    }
-    if (!zWriteFileAtomic(zPathCombine(folder, kFileName), bytes)) {
+    if (!zWriteFileAtomic(zPathCombine(folder, kFileName), Serialize(m_Map))) {
         moLogError(L"Text cache: cannot write %ls", zPathCombine(folder, kFileName).c_str());
         return false;
     }

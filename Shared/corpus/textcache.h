@@ -46,6 +46,9 @@ public:
     /// a later line wins over an earlier one of the same source.
     static std::map<std::wstring, std::wstring> Parse(const std::string& bytes,
                                                       const std::function<bool(const std::wstring&)>& exists);
+    /// The "Cache.dat" content of entries: "source|copy\n" each in map order, entries with a path
+    /// that cannot be stored left out.
+    static std::string Serialize(const std::map<std::wstring, std::wstring>& entries);
 
 private:
     std::wstring m_sBaseFolder;
