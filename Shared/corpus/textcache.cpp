@@ -114,6 +114,9 @@ std::string zcTextCache::Serialize(const std::map<std::wstring, std::wstring>& e
         bytes += zToUTF8(copy);
         bytes += '\n';
     }
+    // A first path that starts with a byte-order mark keeps it: readers drop one mark.
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        bytes.insert(0, "\xEF\xBB\xBF");
     return bytes;
 }
 

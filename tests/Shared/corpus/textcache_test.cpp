@@ -100,6 +100,8 @@ TEST(TextCache, ParsesItsLines)
         {"|" + t + "\n/x|\n", {}},
         {"/a.html|/missing\n/a.html|" + t + "\n", {{L"/a.html", W(there)}}},
         {"/\xce\xb1\xce\xb2.html|" + t + "\n", {{L"/\x3b1\x3b2.html", W(there)}}},
+        // One mark is the file's; a second one belongs to the first path.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx|" + t + "\n", {{L"\xFEFFx", W(there)}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zcTextCache::Parse(c.bytes, exists), c.expected) << c.bytes;
@@ -121,6 +123,9 @@ TEST(TextCache, SavesAndLoadsAndNeverStoresABar)
     zcTextCache again(W(tmp.Path()));
     again.Load(false);
     EXPECT_EQ(again.GetEntries(), (std::map<std::wstring, std::wstring>{{L"/src/\x4e2d.html", W(copy)}}));
+    // A first path that starts with a byte-order mark reads back as it was.
+    EXPECT_EQ(zcTextCache::Parse(zcTextCache::Serialize({{L"\xFEFF/a", W(copy)}}), [](const std::wstring&) { return true; }),
+              (std::map<std::wstring, std::wstring>{{L"\xFEFF/a", W(copy)}}));
     // No temporary file is left beside it.
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(zToUTF8(cache.GetFolder())))
