@@ -197,6 +197,34 @@ TEST_F(CorpusManagerTest, ATextRemovedWhileItsJobRunsGetsNothing)
     EXPECT_EQ(LogLines(mark, "text is no longer present").size(), 1u);
 }
 
+// The same with the job surely running: a converter that tells it started, then takes a while.
+TEST_F(CorpusManagerTest, ATextRemovedWhileItsConverterRunsGetsNothing)
+{
+    const fs::path started = m_tmp.Path() / "started";
+    const fs::path fake = Write(m_tmp.Path() / "slow-pdftotext",
+                                "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 1\necho words > \"$4\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    zInitPDFConverter(W(fake));
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(W(Write(m_data / "slow.pdf", "%PDF-1.4\n")), L"", L"", false);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(started) && Clock::now() < until)
+        ::usleep(5000);
+    ASSERT_TRUE(fs::exists(started));
+    corpus.RemoveTextByText(text);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+    // Added again: converted anew, and this time recorded.
+    text = corpus.AddText(W(m_data / "slow.pdf"), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_FALSE(text->GetConvertedFilename().empty());
+    EXPECT_EQ(manager.GetTextCache()->GetEntries().size(), 1u);
+    zConvertersDone();
+    zConvertersInit();
+}
+
 // A source whose path holds "|" converts and is readable, but Cache.dat cannot hold it.
 TEST_F(CorpusManagerTest, ASourceWithABarIsConvertedButNotCached)
 {
