@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <vector>
 
@@ -151,22 +150,17 @@ bool MoveToTarget(const std::string& produced, const std::wstring& target)
     return true;
 }
 
-std::mutex g_WarnedMutex;
-std::set<std::wstring> g_Warned;  // sources the user was told about (tried again, told once)
+thread_local int t_nQuietWarnings = 0;  // zcConverterWarningsQuiet objects alive on this thread
 
-void WarnOnce(const std::wstring& source, const std::string& text)
+void Warn(const std::string& text)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_WarnedMutex);
-        if (!g_Warned.insert(source).second) {
-            moLogError("%s", text.c_str());
-            return;
-        }
-    }
-    moLogVisibleWarning("%s", text.c_str());
+    if (t_nQuietWarnings > 0)
+        moLogError("%s", text.c_str());
+    else
+        moLogVisibleWarning("%s", text.c_str());
 }
 
-// A failed run: every error line to the log, one visible warning per file naming it with its first
+// A failed run: every error line to the log, a visible warning naming the file with its first
 // error lines.
 void ReportFailure(const char* what, const std::wstring& source, const zsProgramRun& run)
 {
@@ -185,7 +179,7 @@ void ReportFailure(const char* what, const std::wstring& source, const zsProgram
         why = "no text written";
     for (const std::string& line : run.asErrors)
         moLogError("%s: %s", what, line.c_str());
-    WarnOnce(source, std::string(what) + " could not convert " + Native(source) + " (" + why + ")" +
+    Warn(std::string(what) + " could not convert " + Native(source) + " (" + why + ")" +
                          (first.empty() ? "" : ": ") + first);
 }
 
@@ -429,7 +423,7 @@ bool zWordToText(const std::wstring& source, const std::wstring& target, bool fo
     }
     std::string kind;
     if (!HasOfficeSignature(source, kind)) {
-        WarnOnce(source, "zWordToText could not convert " + Native(source) + " (not a ." + kind + " file)");
+        Warn("zWordToText could not convert " + Native(source) + " (not a ." + kind + " file)");
         return false;
     }
     ScratchFolder scratch;
@@ -574,6 +568,18 @@ void zConvertersDone()
     std::lock_guard<std::mutex> lock(g_ConverterMutex);
     g_pEbookConverter.reset();
     g_sPDFConverter.clear();
+}
+
+zcConverterWarningsQuiet::zcConverterWarningsQuiet(bool quiet) : m_bQuiet(quiet)
+{
+    if (m_bQuiet)
+        ++t_nQuietWarnings;
+}
+
+zcConverterWarningsQuiet::~zcConverterWarningsQuiet()
+{
+    if (m_bQuiet)
+        --t_nQuietWarnings;
 }
 
 // ---- Limits ----

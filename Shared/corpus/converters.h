@@ -3,8 +3,9 @@
 // character set their meta declaration names), PDF files, word-processor files, e-books and
 // subtitles. Each takes a source and a target path and returns true only when the target was
 // written. Outside programs are run from argument vectors with a time limit (a killed run is a
-// failure); their error lines go to the log and one visible warning per file names the file with
-// its first error lines. Safe on any thread; office conversions of one process run one at a time.
+// failure); their error lines go to the log and a visible warning names the file with its first
+// error lines (see zcConverterWarningsQuiet). Safe on any thread; office conversions of one process
+// run one at a time.
 #include <memory>
 #include <string>
 
@@ -67,6 +68,20 @@ std::shared_ptr<const zcEbookConverter> zGetEbookConverter();
 void zConvertersInit();
 /// Exit: forgets the e-book converter and the PDF-to-text program.
 void zConvertersDone();
+
+/// While one with true lives on a thread, the converters there log their failures without showing
+/// them (a conversion job's later tries: the user is told about a file once).
+class zcConverterWarningsQuiet
+{
+public:
+    explicit zcConverterWarningsQuiet(bool quiet);
+    ~zcConverterWarningsQuiet();
+    zcConverterWarningsQuiet(const zcConverterWarningsQuiet&) = delete;
+    zcConverterWarningsQuiet& operator=(const zcConverterWarningsQuiet&) = delete;
+
+private:
+    bool m_bQuiet;
+};
 
 // ---- Limits ----
 

@@ -87,6 +87,7 @@ zcWorkConvertFile::zcWorkConvertFile(zHANDLE text, const std::wstring& source, c
 bool zcWorkConvertFile::DoWork()
 {
     moLog("zcWorkConvertFile::DoWork");
+    const zcConverterWarningsQuiet quiet(m_nRetries > 0);
     m_bSuccess = zConvertFileByType(m_sSource, m_sTarget, m_sMIMEType);
     return true;
 }
