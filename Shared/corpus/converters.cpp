@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -237,7 +238,7 @@ protected:
         for (wchar_t c : text) {
             if (c != L'\r' && c != L'\n')
                 m_sOut += c == L'\t' ? L' ' : c;
-            else if (!m_sOut.empty() && m_sOut.back() != L' ')
+            else if (!m_sOut.empty() && m_sOut.back() != L' ' && !EndsWith(L"<p>") && !EndsWith(L"<br>"))
                 m_sOut += L' ';
         }
     }
@@ -245,6 +246,11 @@ protected:
     void EndElement(const std::wstring& tag) override { Tag(tag, true); }
 
 private:
+    bool EndsWith(const wchar_t* s) const
+    {
+        const size_t n = std::wcslen(s);
+        return m_sOut.size() >= n && m_sOut.compare(m_sOut.size() - n, n, s) == 0;
+    }
     void Tag(const std::wstring& tag, bool end)
     {
         std::wstring name = tag.substr(0, tag.find_first_of(L" \t\r\n/"));

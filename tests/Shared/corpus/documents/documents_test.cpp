@@ -357,6 +357,26 @@ TEST_F(CorpusDocuments, AnOfficeConverterThatHangsIsKilledAtItsLimit)
     zSetConverterTimeLimits(0, 300 * 1000);
 }
 
+// A bold word followed by a plain blank: the tag, the word, the closing tag, then the blank.
+TEST_F(CorpusDocuments, TheFormattedModeClosesStylesBeforeTheBlank)
+{
+    const fs::path html = m_tmp.Path() / "styles.html";
+    std::ofstream(html, std::ios::binary) << "<html><body><p><b>bold</b> plain <i>slanted</i> <u>under</u></p>"
+                                             "<p>second<br>line</p></body></html>";
+    const int rc = std::system(("soffice -env:UserInstallation=file://" + (m_tmp.Path() / "profile").string() +
+                                " --headless --norestore '--infilter=HTML (StarWriter)' --convert-to 'docx:MS Word 2007 XML'"
+                                " --outdir " + Quote(m_tmp.Path().string()) + " " + Quote(html.string()) + " > /dev/null 2>&1")
+                                   .c_str());
+    ASSERT_EQ(rc, 0);
+    const fs::path out = m_tmp.Path() / "styles.txt";
+    ASSERT_TRUE(zWordToText(W(m_tmp.Path() / "styles.docx"), W(out), true));
+    std::ifstream in(out, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("<b>bold</b> plain <i>slanted</i> <u>under</u>"), std::string::npos) << text;
+    EXPECT_NE(text.find("second<br>line"), std::string::npos) << text;
+    EXPECT_NE(text.find("<p>"), std::string::npos) << text;
+}
+
 TEST_F(CorpusDocuments, TheFormattedModeKeepsOnlyItsTags)
 {
     const fs::path out = m_tmp.Path() / "formatted.txt";
