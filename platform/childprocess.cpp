@@ -309,6 +309,7 @@ zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
     child.CloseInput();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     bool ended = false;
+    size_t kept = 0;
     for (;;) {
         std::string line;
         // Short waits, so an ended program is noticed even while a helper keeps its output open.
@@ -316,7 +317,11 @@ zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
         if (r == zcChildProcess::zREAD_LINE) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            run.asOutput.push_back(std::move(line));
+            kept += line.size() + 32;
+            if (kept <= zsProgramRun::kMaxOutputBytes)
+                run.asOutput.push_back(std::move(line));
+            else
+                run.bOutputCut = true;
             continue;
         }
         if (r == zcChildProcess::zREAD_ENDED) {
@@ -346,9 +351,15 @@ zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
     if (!run.bTimedOut && status >= 0 && WIFEXITED(status))
         run.nExitCode = WEXITSTATUS(status);
     moLog("EXEC COMPLETED [RETURN CODE %d]", run.nExitCode);
-    for (size_t i = 0; i < run.asOutput.size(); ++i)
+    // The first lines of each stream: enough to tell what happened without flooding the log.
+    constexpr size_t kLogged = 100;
+    for (size_t i = 0; i < std::min(kLogged, run.asOutput.size()); ++i)
         moLog("EXEC_OUTPUT[%d]:%s", static_cast<int>(i), run.asOutput[i].c_str());
-    for (size_t i = 0; i < run.asErrors.size(); ++i)
+    if (run.asOutput.size() > kLogged)
+        moLog("EXEC_OUTPUT: %zu more lines not logged", run.asOutput.size() - kLogged);
+    for (size_t i = 0; i < std::min(kLogged, run.asErrors.size()); ++i)
         moLog("EXEC_ERRORS[%d]:%s", static_cast<int>(i), run.asErrors[i].c_str());
+    if (run.asErrors.size() > kLogged)
+        moLog("EXEC_ERRORS: %zu more lines not logged", run.asErrors.size() - kLogged);
     return run;
 }

@@ -81,10 +81,14 @@ private:
 /// What one synchronous run of a program gave.
 struct zsProgramRun
 {
+    /// Output kept at most (bytes, counting 32 a line for its keeping); the rest is read and dropped.
+    static constexpr size_t kMaxOutputBytes = 8 * 1024 * 1024;
+
     bool bStarted = false;   ///< false: the program could not be started (sStartError says why)
     bool bTimedOut = false;  ///< the time limit was reached and the program was killed
     int nExitCode = -1;      ///< the exit code; -1 when it did not end by itself (signal, kill)
     std::vector<std::string> asOutput;  ///< standard output, one entry per line ("\r\n" ends too)
+    bool bOutputCut = false;            ///< more output came than kMaxOutputBytes
     std::vector<std::string> asErrors;  ///< standard error likewise (at most kMaxErrorBytes of it)
     std::string sStartError;
 
@@ -96,5 +100,6 @@ struct zsProgramRun
 /// output as lines; its standard input is closed at once. After `timeoutMs` the program and every
 /// process of its group are killed and the run counts as timed out. Output still held open by a
 /// helper the program left running is not waited for once the program itself has ended. Logs the
-/// command ("EXEC:"), its result and its lines. Safe on any thread (each run has its own child).
+/// command ("EXEC:"), its result and the first 100 lines of each stream. Safe on any thread (each
+/// run has its own child).
 zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs);

@@ -237,6 +237,20 @@ TEST(ProgramRun, AHangingProgramIsKilledWithItsGroupAtTheLimit)
     EXPECT_FALSE(ProcessAlive(helper));
 }
 
+// A program that writes without end is read to its end; what is kept stays within the bound.
+TEST(ProgramRun, EndlessOutputIsReadButKeptWithinItsBound)
+{
+    const zsProgramRun run = zRunProgram({"sh", "-c", "yes | head -c 30000000; echo last >&2"}, 60000);
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_TRUE(run.bOutputCut);
+    size_t kept = 0;
+    for (const std::string& l : run.asOutput)
+        kept += l.size() + 32;
+    EXPECT_LE(kept, zsProgramRun::kMaxOutputBytes);
+    EXPECT_GT(kept, zsProgramRun::kMaxOutputBytes / 2);
+    EXPECT_EQ(run.asErrors, std::vector<std::string>{"last"});
+}
+
 // A program that ends while a helper it left keeps its output open is not waited for.
 TEST(ProgramRun, AnEndedProgramIsNotHeldByAHelperKeepingItsOutput)
 {
