@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "quendle/base/log.h"
 
 extern char** environ;
 
@@ -90,7 +93,12 @@ bool zcChildProcess::Start(const std::vector<std::string>& argv, std::string& er
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (m_bOwnGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
@@ -177,6 +185,13 @@ void zcChildProcess::DrainError()
     }
 }
 
+std::string zcChildProcess::TakeUnfinishedLine()
+{
+    std::string rest;
+    rest.swap(m_sOut);
+    return rest;
+}
+
 const std::string& zcChildProcess::GetErrorText()
 {
     DrainError();
@@ -231,7 +246,7 @@ bool zcChildProcess::WaitForExit(int timeoutMs)
 void zcChildProcess::Kill()
 {
     if (m_nPid > 0) {
-        ::kill(m_nPid, SIGKILL);
+        ::kill(m_bOwnGroup ? -m_nPid : m_nPid, SIGKILL);
         int status = 0;
         while (::waitpid(m_nPid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -246,4 +261,105 @@ void zcChildProcess::CloseAll()
     CloseFd(m_fdIn);
     CloseFd(m_fdOut);
     CloseFd(m_fdErr);
+}
+
+namespace {
+
+void SplitLines(const std::string& text, std::vector<std::string>& lines)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        const size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+}
+
+std::string CommandForLog(const std::vector<std::string>& argv)
+{
+    std::string out;
+    for (const std::string& a : argv) {
+        if (!out.empty())
+            out += ' ';
+        out += '"' + a + '"';
+    }
+    return out;
+}
+
+}  // namespace
+
+zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
+{
+    zsProgramRun run;
+    const std::string command = CommandForLog(argv);
+    moLog("EXEC:%s", command.c_str());
+    zcChildProcess child;
+    child.SetOwnProcessGroup(true);
+    if (!child.Start(argv, run.sStartError)) {
+        moLogError("EXEC FAILED: %s", run.sStartError.c_str());
+        return run;
+    }
+    run.bStarted = true;
+    child.CloseInput();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    bool ended = false;
+    size_t kept = 0;
+    for (;;) {
+        std::string line;
+        // Short waits, so an ended program is noticed even while a helper keeps its output open.
+        const zcChildProcess::eRead r = child.ReadLine(line, std::min(50, MsLeft(deadline)));
+        if (r == zcChildProcess::zREAD_LINE) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            kept += line.size() + 32;
+            if (kept <= zsProgramRun::kMaxOutputBytes)
+                run.asOutput.push_back(std::move(line));
+            else
+                run.bOutputCut = true;
+            continue;
+        }
+        if (r == zcChildProcess::zREAD_ENDED) {
+            std::string rest = child.TakeUnfinishedLine();
+            if (!rest.empty())
+                SplitLines(rest, run.asOutput);
+            ended = child.WaitForExit(MsLeft(deadline));
+            break;
+        }
+        if (!child.IsRunning()) {
+            // Whatever arrived before the end, then stop waiting for the output to close.
+            while (child.ReadLine(line, 0) == zcChildProcess::zREAD_LINE)
+                SplitLines(line + "\n", run.asOutput);
+            ended = true;
+            break;
+        }
+        if (MsLeft(deadline) == 0)
+            break;
+    }
+    if (!ended) {
+        run.bTimedOut = true;
+        child.Kill();
+        moLogError("EXEC TIMED OUT after %d ms, killed: %s", timeoutMs, command.c_str());
+    }
+    SplitLines(child.GetErrorText(), run.asErrors);
+    const int status = child.GetExitStatus();
+    if (!run.bTimedOut && status >= 0 && WIFEXITED(status))
+        run.nExitCode = WEXITSTATUS(status);
+    moLog("EXEC COMPLETED [RETURN CODE %d]", run.nExitCode);
+    // The first lines of each stream: enough to tell what happened without flooding the log.
+    constexpr size_t kLogged = 100;
+    for (size_t i = 0; i < std::min(kLogged, run.asOutput.size()); ++i)
+        moLog("EXEC_OUTPUT[%d]:%s", static_cast<int>(i), run.asOutput[i].c_str());
+    if (run.asOutput.size() > kLogged)
+        moLog("EXEC_OUTPUT: %zu more lines not logged", run.asOutput.size() - kLogged);
+    for (size_t i = 0; i < std::min(kLogged, run.asErrors.size()); ++i)
+        moLog("EXEC_ERRORS[%d]:%s", static_cast<int>(i), run.asErrors[i].c_str());
+    if (run.asErrors.size() > kLogged)
+        moLog("EXEC_ERRORS: %zu more lines not logged", run.asErrors.size() - kLogged);
+    return run;
 }

@@ -23,13 +23,17 @@ public:
     {
         zREAD_LINE,     ///< a whole line arrived (without its "\n")
         zREAD_TIMEOUT,  ///< nothing whole within the limit; the child still runs
-        zREAD_ENDED,    ///< the child closed its output (ended or about to); what is left is lost
+        zREAD_ENDED,    ///< the child closed its output (ended or about to); see TakeUnfinishedLine
     };
 
     zcChildProcess() = default;
     zcChildProcess(const zcChildProcess&) = delete;
     zcChildProcess& operator=(const zcChildProcess&) = delete;
     ~zcChildProcess();
+
+    /// With true before Start the child leads a process group of its own and Kill ends the whole
+    /// group (programs that start helpers of their own leave none behind).
+    void SetOwnProcessGroup(bool own) { m_bOwnGroup = own; }
 
     /// Starts the program. False with `error` set when argv is empty, a child already runs, or the
     /// program cannot be started (not found, not executable).
@@ -49,18 +53,22 @@ public:
     /// The next line of the child's standard output, waiting at most `timeoutMs` (0: only what has
     /// arrived). A "\r" before the "\n" is kept.
     eRead ReadLine(std::string& line, int timeoutMs);
+    /// Output read after the last whole line (a last line without "\n"); hands it over.
+    std::string TakeUnfinishedLine();
     /// What the child wrote to its standard error so far.
     const std::string& GetErrorText();
 
     /// Waits up to `timeoutMs` for the child to end by itself; true when it has (and was reaped).
     bool WaitForExit(int timeoutMs);
-    /// Ends the child now: SIGKILL to its own PID, then reaps it. Nothing when none runs.
+    /// Ends the child now: SIGKILL to its own PID (to its group with SetOwnProcessGroup), then
+    /// reaps it. Nothing when none runs.
     void Kill();
 
 private:
     void DrainError();
     void CloseAll();
 
+    bool m_bOwnGroup = false;
     pid_t m_nPid = 0;
     int m_nStatus = -1;
     int m_fdIn = -1;
@@ -69,3 +77,29 @@ private:
     std::string m_sOut;    ///< output read but not yet returned as lines
     std::string m_sError;
 };
+
+/// What one synchronous run of a program gave.
+struct zsProgramRun
+{
+    /// Output kept at most (bytes, counting 32 a line for its keeping); the rest is read and dropped.
+    static constexpr size_t kMaxOutputBytes = 8 * 1024 * 1024;
+
+    bool bStarted = false;   ///< false: the program could not be started (sStartError says why)
+    bool bTimedOut = false;  ///< the time limit was reached and the program was killed
+    int nExitCode = -1;      ///< the exit code; -1 when it did not end by itself (signal, kill)
+    std::vector<std::string> asOutput;  ///< standard output, one entry per line ("\r\n" ends too)
+    bool bOutputCut = false;            ///< more output came than kMaxOutputBytes
+    std::vector<std::string> asErrors;  ///< standard error likewise (at most kMaxErrorBytes of it)
+    std::string sStartError;
+
+    /// Started, ended by itself within the limit, exit code 0.
+    bool Succeeded() const { return bStarted && !bTimedOut && nExitCode == 0; }
+};
+
+/// Runs argv (no shell; argv[0] found on PATH when it has no "/") and waits for it, reading its
+/// output as lines; its standard input is closed at once. After `timeoutMs` the program and every
+/// process of its group are killed and the run counts as timed out. Output still held open by a
+/// helper the program left running is not waited for once the program itself has ended. Logs the
+/// command ("EXEC:"), its result and the first 100 lines of each stream. Safe on any thread (each
+/// run has its own child).
+zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs);

@@ -5,11 +5,6 @@
 // real service when that subsystem arrives.
 #include <string>
 
-// ---- Text converters (PDF and other source files to text) ----
-void zInitPDFConverter(const std::wstring& converterPath);
-void zConvertersInit();
-void zConvertersDone();
-
 // ---- The servers' GUI-thread calls ----
 /// Runs the calls that the linked-mode server queues for the GUI thread (its methods that edit
 /// come with the corpus link; until then nothing is queued).

@@ -75,6 +75,7 @@
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
+#include "Shared/corpus/converters.h"
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/stresstest/stresstests.h"
 #include "Shared/spelling/checkermanager.h"

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,104 @@ TEST(ChildProcess, TheChildInheritsOnlyItsThreeStreams)
     for (const std::string& f : fds)
         EXPECT_TRUE(f == "0" || f == "1" || f == "2" || f == "10" || f == "255") << f;
     EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(fd)), fd <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Alive: exists and is no zombie waiting for whoever adopted it.
+bool ProcessAlive(pid_t pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return false;
+    char state = 0;
+    const int n = std::fscanf(f, "%*d %*s %c", &state);
+    std::fclose(f);
+    return n == 1 && state != 'Z' && state != 'X';
+}
+
+// The synchronous run: lines of both streams, the exit code, arguments untouched.
+TEST(ProgramRun, CapturesBothStreamsAsLinesAndTheExitCode)
+{
+    TempFolder tmp;
+    const std::string marker = (tmp.Path() / "x").string();
+    const zsProgramRun run = zRunProgram(
+        {"sh", "-c", "printf 'one\\r\\ntwo\\n\\nlast'; printf 'e1\\ne2\\n' >&2; exit 3", "sh", "$(touch " + marker + ")"},
+        10000);
+    ASSERT_TRUE(run.bStarted) << run.sStartError;
+    EXPECT_FALSE(run.bTimedOut);
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.asOutput, (std::vector<std::string>{"one", "two", "", "last"}));
+    EXPECT_EQ(run.asErrors, (std::vector<std::string>{"e1", "e2"}));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    const zsProgramRun ok = zRunProgram({"true"}, 10000);
+    EXPECT_TRUE(ok.Succeeded());
+    EXPECT_TRUE(ok.asOutput.empty());
+}
+
+TEST(ProgramRun, AProgramThatCannotStartIsNoSuccess)
+{
+    const zsProgramRun run = zRunProgram({"/nonexistent/zd-no-such-program"}, 1000);
+    EXPECT_FALSE(run.bStarted);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_FALSE(run.sStartError.empty());
+    EXPECT_FALSE(zRunProgram({}, 1000).bStarted);
+}
+
+// A program that hangs is killed at its limit, with the helpers it started.
+TEST(ProgramRun, AHangingProgramIsKilledWithItsGroupAtTheLimit)
+{
+    TempFolder tmp;
+    const std::string pidFile = (tmp.Path() / "helper.pid").string();
+    const Clock::time_point t0 = Clock::now();
+    const zsProgramRun run =
+        zRunProgram({"sh", "-c", "sleep 60 & echo $! > \"$0\"; echo started; wait", pidFile}, 500);
+    const auto took = Clock::now() - t0;
+    EXPECT_TRUE(run.bStarted);
+    EXPECT_TRUE(run.bTimedOut);
+    EXPECT_EQ(run.nExitCode, -1);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.asOutput, (std::vector<std::string>{"started"}));
+    EXPECT_GE(took, std::chrono::milliseconds(450));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    FILE* f = std::fopen(pidFile.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int helper = 0;
+    ASSERT_EQ(std::fscanf(f, "%d", &helper), 1);
+    std::fclose(f);
+    // The helper was killed with the group; it is reaped by init, so wait for it to vanish.
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+    while (ProcessAlive(helper) && Clock::now() < until)
+        ::usleep(10000);
+    EXPECT_FALSE(ProcessAlive(helper));
+}
+
+// A program that writes without end is read to its end; what is kept stays within the bound.
+TEST(ProgramRun, EndlessOutputIsReadButKeptWithinItsBound)
+{
+    const zsProgramRun run = zRunProgram({"sh", "-c", "yes | head -c 30000000; echo last >&2"}, 60000);
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_TRUE(run.bOutputCut);
+    size_t kept = 0;
+    for (const std::string& l : run.asOutput)
+        kept += l.size() + 32;
+    EXPECT_LE(kept, zsProgramRun::kMaxOutputBytes);
+    EXPECT_GT(kept, zsProgramRun::kMaxOutputBytes / 2);
+    EXPECT_EQ(run.asErrors, std::vector<std::string>{"last"});
+}
+
+// A program that ends while a helper it left keeps its output open is not waited for.
+TEST(ProgramRun, AnEndedProgramIsNotHeldByAHelperKeepingItsOutput)
+{
+    const Clock::time_point t0 = Clock::now();
+    const zsProgramRun run = zRunProgram({"sh", "-c", "sleep 3 & echo done"}, 20000);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(run.asOutput, (std::vector<std::string>{"done"}));
 }
 
 }  // namespace

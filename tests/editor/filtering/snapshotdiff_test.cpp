@@ -28,7 +28,12 @@ TEST(HTMLToText, Rules)
         {L"a<script>var x=1;</script>b<style>p{}</style>c", L"abc"},
         {L"<div>a\t\tb   c</div>", L" a b c"},
         {L"&lt;&amp;&gt;", L"<&>"},
-        {L"<li>one<link rel=x>", L"\r\none\r\n"},
+        // Tags are told apart by their whole name: a link tag is no list item.
+        {L"<li>one<link rel=x><LI class=y>two<divider>x", L"\r\none\r\ntwox"},
+        // Skipping ends at the end tag of the element that started it, not at any end tag.
+        {L"a<script>if (x<b) y();</b>z</script>c", L"ac"},
+        {L"<style>p{}</script>x</style>y", L"y"},
+        {L"<script src=\"a.js\"/>b<br>", L"b\r\n"},
     };
     for (const auto& c : cases) {
         std::wstring out;

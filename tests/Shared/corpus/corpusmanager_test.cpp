@@ -1,0 +1,312 @@
+// The conversion manager: documents added to a corpus become readable through copies made on the
+// queue; the cache across runs, stale entries, retries, removed texts and missing converters.
+#include "Shared/corpus/corpusmanager.h"
+
+#include "corpus_env.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <sstream>
+
+#include "Shared/corpus/converters.h"
+#include "quendle/base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CorpusManagerTest : public CorpusEnvTest
+{
+protected:
+    // Idle passes until the manager has nothing left (at most 60 s).
+    static bool RunUntilIdle(zcCorpusManager& manager)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < until) {
+            manager.ProcessFinishedConversions();
+            if (manager.IsIdle())
+                return true;
+            ::usleep(5000);
+        }
+        return false;
+    }
+    // Log lines since the mark that contain needle.
+    static std::vector<std::string> LogLines(const std::string& mark, const std::string& needle)
+    {
+        const std::string all = zcLog::GetRecentLines(5000);
+        const size_t from = all.rfind(mark);
+        std::istringstream in(from == std::string::npos ? all : all.substr(from));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(needle) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    std::wstring Base() const { return W(m_tmp.Path() / "userdata"); }
+    std::string Page(const std::string& name, const std::string& words)
+    {
+        return Write(m_data / name, "<html><body><p>" + words + "</p></body></html>").string();
+    }
+};
+
+TEST_F(CorpusManagerTest, APageBecomesReadableAndIsNotConvertedAgainInTheNextRun)
+{
+    const std::string page = Page("page one.html", "alpha beta gamma");
+    std::wstring copy;
+    {
+        CCorpus corpus(nullptr, 0, L"c");
+        zcCorpusManager manager;
+        manager.Init(&corpus, true, Base());
+        std::vector<CText*> created;
+        manager.m_SigCacheFileCreated.Connect([&](CText* t) { created.push_back(t); });
+        CText* text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+        ASSERT_NE(text, nullptr);
+        // Nothing is converted while the text is added.
+        EXPECT_EQ(text->GetConvertedFilename(), L"");
+        ASSERT_TRUE(RunUntilIdle(manager));
+        ASSERT_EQ(created, std::vector<CText*>{text});
+        copy = text->GetConvertedFilename();
+        EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{" ", "alpha beta gamma "}));
+        manager.Done();
+    }
+    ASSERT_TRUE(fs::exists(zToUTF8(copy)));
+    // The next run: the copy is found in Cache.dat, no job is made.
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+    EXPECT_EQ(text->GetConvertedFilename(), copy);
+    EXPECT_TRUE(manager.IsIdle());
+    // Removed and added again in the same run: the same copy.
+    corpus.RemoveTextByText(text);
+    text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+    EXPECT_EQ(text->GetConvertedFilename(), copy);
+}
+
+TEST_F(CorpusManagerTest, AStaleEntryIsForgottenAndTheDocumentConvertedAgain)
+{
+    const std::string page = Page("p.html", "delta");
+    std::wstring first;
+    {
+        CCorpus corpus(nullptr, 0, L"c");
+        zcCorpusManager manager;
+        manager.Init(&corpus, true, Base());
+        CText* text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+        ASSERT_TRUE(RunUntilIdle(manager));
+        first = text->GetConvertedFilename();
+        ASSERT_FALSE(first.empty());
+        // Removed, its copy deleted, then added again: a new conversion under a new name.
+        corpus.RemoveTextByText(text);
+        fs::remove(zToUTF8(first));
+        std::vector<CText*> removed;
+        manager.m_SigCacheFileRemoved.Connect([&](CText* t) { removed.push_back(t); });
+        text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+        EXPECT_EQ(removed, std::vector<CText*>{text});
+        EXPECT_EQ(text->GetConvertedFilename(), L"");
+        ASSERT_TRUE(RunUntilIdle(manager));
+        EXPECT_NE(text->GetConvertedFilename(), first);
+        EXPECT_TRUE(fs::exists(zToUTF8(text->GetConvertedFilename())));
+    }
+}
+
+// A type without converter: four tries (failure lines 0 to 3), then "Giving up".
+TEST_F(CorpusManagerTest, AFailingJobIsTriedFourTimes)
+{
+    const std::string mark = "manager-retry-mark";
+    moLog("%s", mark.c_str());
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(W(Write(m_data / "sheet.xlsx", "PK not really")), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_EQ(text->GetConvertedFilename(), L"");
+    const std::vector<std::string> failures = LogLines(mark, "Failed to convert file: ");
+    ASSERT_EQ(failures.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(failures[i].find("[Retry " + std::to_string(i) + "]"), std::string::npos) << failures[i];
+    EXPECT_EQ(LogLines(mark, "CONVERT: Giving up").size(), 1u);
+    EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+}
+
+// PDF and e-book jobs are tried once; a broken file leaves no cache entry.
+TEST_F(CorpusManagerTest, PDFAndEbookJobsAreTriedOnce)
+{
+    zConvertersInit();
+    std::vector<fs::path> files = {Write(m_data / "cut.pdf", "%PDF-1.4\n1 0 obj\n")};
+    if (zGetEbookConverter())
+        files.push_back(Write(m_data / "not a book.epub", "plain text, no zip"));
+    if (!zIsPDFConverterPresent())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const fs::path& f : files) {
+        const std::string mark = "manager-once-mark " + f.string();
+        moLog("%s", mark.c_str());
+        CCorpus corpus(nullptr, 0, L"c");
+        zcCorpusManager manager;
+        manager.Init(&corpus, true, Base());
+        CText* text = corpus.AddText(W(f), L"", L"", false);
+        ASSERT_TRUE(RunUntilIdle(manager));
+        EXPECT_EQ(text->GetConvertedFilename(), L"");
+        EXPECT_EQ(LogLines(mark, "Failed to convert file: ").size(), 1u) << f;
+        EXPECT_EQ(LogLines(mark, "Re-enqueue").size(), 0u) << f;
+        EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+    }
+}
+
+// Adding a PDF never waits for its conversion: with a converter that hangs, adding returns at once
+// and the job fails at the converter's limit on the queue.
+TEST_F(CorpusManagerTest, AddingAPDFDoesNotWaitForItsConverter)
+{
+    const fs::path fake = Write(m_tmp.Path() / "hang-pdftotext", "#!/bin/sh\nsleep 60\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    zInitPDFConverter(W(fake));
+    zSetConverterTimeLimits(1500, 0);
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    const Clock::time_point t0 = Clock::now();
+    CText* text = corpus.AddText(W(Write(m_data / "slow.pdf", "%PDF-1.4\n")), L"", L"", false);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_FALSE(manager.IsIdle());
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_EQ(text->GetConvertedFilename(), L"");
+    zSetConverterTimeLimits(120 * 1000, 0);
+    zConvertersDone();
+    zConvertersInit();
+}
+
+// A text removed while its job runs gets nothing, and its copy is not cached.
+TEST_F(CorpusManagerTest, ATextRemovedWhileItsJobRunsGetsNothing)
+{
+    const std::string mark = "manager-removed-mark";
+    moLog("%s", mark.c_str());
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    std::vector<CText*> created;
+    manager.m_SigCacheFileCreated.Connect([&](CText* t) { created.push_back(t); });
+    CText* text = corpus.AddText(zFromUTF8(Page("gone.html", "epsilon")), L"", L"", false);
+    corpus.RemoveTextByText(text);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+    EXPECT_EQ(LogLines(mark, "text is no longer present").size(), 1u);
+}
+
+// The same with the job surely running: a converter that tells it started, then takes a while.
+TEST_F(CorpusManagerTest, ATextRemovedWhileItsConverterRunsGetsNothing)
+{
+    const fs::path started = m_tmp.Path() / "started";
+    const fs::path fake = Write(m_tmp.Path() / "slow-pdftotext",
+                                "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 1\necho words > \"$4\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    zInitPDFConverter(W(fake));
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(W(Write(m_data / "slow.pdf", "%PDF-1.4\n")), L"", L"", false);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(started) && Clock::now() < until)
+        ::usleep(5000);
+    ASSERT_TRUE(fs::exists(started));
+    corpus.RemoveTextByText(text);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+    // Added again: converted anew, and this time recorded.
+    text = corpus.AddText(W(m_data / "slow.pdf"), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_FALSE(text->GetConvertedFilename().empty());
+    EXPECT_EQ(manager.GetTextCache()->GetEntries().size(), 1u);
+    zConvertersDone();
+    zConvertersInit();
+}
+
+// A source whose path holds "|" converts and is readable, but Cache.dat cannot hold it.
+TEST_F(CorpusManagerTest, ASourceWithABarIsConvertedButNotCached)
+{
+    const std::string page = Page("a|b.html", "zeta");
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(zFromUTF8(page), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_EQ(ReadAll(corpus, text->GetHandle()), (std::vector<std::string>{" ", "zeta "}));
+    EXPECT_TRUE(manager.GetTextCache()->GetEntries().empty());
+    manager.Done();
+    std::ifstream in(m_tmp.Path() / "userdata" / "__txtcache__" / "Cache.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+}
+
+// Adding the first PDF and e-book without their converters tells the user once each per run. Run in
+// a child process: the converters and the once-only flags belong to the process.
+TEST_F(CorpusManagerTest, MissingConvertersAreToldOncePerRun)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        zConvertersDone();  // forgets converters earlier tests of this process found
+        std::mutex m;
+        std::vector<std::wstring> shown;
+        zSetVisibleWarningHandler([&](const std::wstring& w) {
+            std::lock_guard<std::mutex> lock(m);
+            shown.push_back(w);
+        });
+        CCorpus corpus(nullptr, 0, L"c");
+        zcCorpusManager manager;
+        manager.Init(&corpus, true, Base());
+        for (const char* name : {"a.pdf", "b.pdf", "c.epub", "d.mobi", "e.fb2"})
+            corpus.AddText(W(Write(m_data / name, "x")), L"", L"", false);
+        const bool idle = manager.IsIdle();
+        zSetVisibleWarningHandler({});
+        const bool ok = idle && shown.size() == 2 && shown[0].find(L"poppler-utils") != std::wstring::npos &&
+                        shown[1].find(L"Converter not present") != std::wstring::npos;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(CorpusManagerTest, ASecondInitAndAnEarlyDoneChangeNothing)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Done();  // nothing attached: logged only
+    manager.Init(&corpus, true, Base());
+    zcTextCache* cache = manager.GetTextCache();
+    manager.Init(&corpus, true, Base());
+    EXPECT_EQ(manager.GetTextCache(), cache);
+    CText* text = corpus.AddText(zFromUTF8(Page("once.html", "eta")), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_FALSE(text->GetConvertedFilename().empty());
+}
+
+TEST(MediaProbe, ReadsTheBitrateFromTheProbesLines)
+{
+    const struct
+    {
+        std::vector<std::string> lines;
+        const wchar_t* bitrate;
+    } cases[] = {
+        {{"Input #0, mov,mp4", "  Duration: 00:00:02.00, start: 0.000000, bitrate: 1234 kb/s"}, L"1234"},
+        {{"  Duration: N/A, bitrate:    56 kb/s"}, L"56"},
+        {{"  Duration: N/A, bitrate: N/A"}, L""},
+        {{}, L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zFindProbeBitrate(c.lines), c.bitrate);
+}
+
+TEST(FileProperties, AbsentGivesEmpty)
+{
+    EXPECT_EQ(zGetFileProperty(L"/no/such", L"bitrate"), L"");
+    zSetFileProperty(L"/v.mp4", L"bitrate", L"99");
+    EXPECT_EQ(zGetFileProperty(L"/v.mp4", L"bitrate"), L"99");
+    EXPECT_EQ(zGetFileProperty(L"/v.mp4", L"other"), L"");
+}
+
+}  // namespace
