@@ -58,7 +58,7 @@ public:
     CCorpus* GetCurrentCorpus() override;
     void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) override;
     void OpenCharacterTool(const std::wstring& characters) override;
-    bool StressTestIsRunning() const override { return false; }
+    bool StressTestIsRunning() const override;
 
 private:
     std::unique_ptr<CCorpus> m_pCorpus;
