@@ -128,6 +128,8 @@ void CCorpusApp::StartReports()
                                      static_cast<int>(zCorpusMonkey().GetRuns()));
     };
     actions.isGUIThread = [] { return wxIsMainThread(); };
+    actions.stressTestsRunning = [] { return zCorpusMonkey().IsRunning(); };
+    actions.stopStressTests = [] { zCorpusMonkey().Stop(); };
     actions.postToGUI = [](std::function<void()> fn) {
         if (!wxTheApp)
             return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
@@ -247,6 +248,9 @@ bool zcCorpusMonkey::Start()
 {
     if (!m_bEnabled || m_bRunning)
         return false;
+    if (m_bFinishPending)
+        FinishRun();
+    m_StartThread = std::this_thread::get_id();
     m_bSavedNoUserInteraction = zApp()->GetNoUserInteraction();
     zApp()->SetNoUserInteraction(true);
     ++m_nRuns;
@@ -261,6 +265,17 @@ void zcCorpusMonkey::Stop()
     bool expected = true;
     if (!m_bEnabled || !m_bRunning.compare_exchange_strong(expected, false))
         return;
+    // Another thread (an assertion or crash handler) only clears the flag; the rest is done on
+    // the thread that started the run, at its next timer event.
+    if (std::this_thread::get_id() == m_StartThread)
+        FinishRun();
+    else
+        m_bFinishPending = true;
+}
+
+void zcCorpusMonkey::FinishRun()
+{
+    m_bFinishPending = false;
     m_RunTime.Pause();
     zApp()->SetNoUserInteraction(m_bSavedNoUserInteraction);
     Log("StressTestStop: NUMTICKS=" + std::to_string(m_nTicks));
@@ -274,6 +289,8 @@ int zcCorpusMonkey::DrawFrom(const zcActionList& list)
 
 void zcCorpusMonkey::TimerTick()
 {
+    if (m_bFinishPending && !m_bRunning)
+        FinishRun();
     if (!m_bRunning || m_Actions.GetNumActions() == 0 || m_bTickGuard)
         return;
     m_bTickGuard = true;

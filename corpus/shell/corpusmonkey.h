@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Shared/stresstest/actionlist.h"
@@ -130,8 +131,8 @@ public:
     /// counted, the run time resumed. False when nothing changed.
     bool Start();
     /// When running: the running flag cleared, the run time paused and no-user-interaction put
-    /// back as it was before the start. Safe from any thread for the flag; the rest happens on
-    /// the thread that calls it.
+    /// back as it was before the start. From another thread than the start's only the flag is
+    /// cleared there; the rest follows at the next TimerTick (or Start).
     void Stop();
 
     /// The frame timer's entry: nothing unless running, the tables filled and no step under way
@@ -192,6 +193,7 @@ public:
 
 private:
     void Log(const std::string& line) const;
+    void FinishRun();
     CCorpus* Corpus() const;
     void AddAction(int id, int weight, const char* name, const char* function, std::function<void()> fn);
     int DrawFrom(const zcActionList& list);
@@ -205,6 +207,8 @@ private:
     std::wstring m_sTemplateFolder;
     std::atomic<bool> m_bEnabled{false};
     std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bFinishPending{false};
+    std::thread::id m_StartThread;
     bool m_bTickGuard = false;
     bool m_bSavedNoUserInteraction = false;
     int m_nSpeed = 30;

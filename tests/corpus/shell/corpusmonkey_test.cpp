@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Shared/corpus/corpus.h"
 #include "quendle/runtime/appcontext.h"
@@ -198,6 +199,30 @@ TEST_F(CorpusMonkeyTest, StopPutsBackTheInteractionModeOfBeforeTheStart)
         monkey.Stop();  // not running: changes nothing
         EXPECT_EQ(zApp()->GetNoUserInteraction(), !before);
     }
+}
+
+TEST_F(CorpusMonkeyTest, AStopFromAnotherThreadEndsTheRunAndTheTimerPutsTheModeBack)
+{
+    zcCorpusMonkey monkey;
+    zsCorpusMonkeyHooks hooks;
+    hooks.corpus = [this] { return &m_Corpus; };
+    hooks.log = [](const std::string&) {};
+    monkey.SetHooks(hooks);
+    monkey.Init(L"", true);
+    monkey.ApplyConfigLine(L"SpeedPercent=100");
+    zApp()->SetNoUserInteraction(false);
+    ASSERT_TRUE(monkey.Start());
+    std::thread([&monkey] { monkey.Stop(); }).join();
+    EXPECT_FALSE(monkey.IsRunning());
+    const uint64_t ticks = monkey.GetTicks();
+    monkey.TimerTick();
+    EXPECT_EQ(monkey.GetTicks(), ticks);  // no step after the stop
+    EXPECT_FALSE(zApp()->GetNoUserInteraction());
+    // The next run starts as usual.
+    EXPECT_TRUE(monkey.Start());
+    EXPECT_TRUE(zApp()->GetNoUserInteraction());
+    monkey.Stop();
+    EXPECT_FALSE(zApp()->GetNoUserInteraction());
 }
 
 TEST(CorpusMonkeyOverrides, SearchesAndAnEmptyCorpusOverrideTheDraw)

@@ -202,6 +202,24 @@ private:
         RunTool(0, {Box(Tr("MESSAGETITLE_WARNING"), text)}, "Lua error");
         Check(text.find("failed") != std::string::npos && text.find("broken.lua:3:") != std::string::npos,
               "the error is shown with its line: " + text);
+
+        // The folders go to the desktop's opener (recorded by the shell driver's stand-in).
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 1), "Open document folder ran");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 2), "Open application log folder ran");
+        std::printf("LOG: %s\n", Utf8(g_sLogFilename).c_str());
+        std::fflush(stdout);
+        // The extensions overview in its popup window.
+        auto popup = [] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* t = dynamic_cast<wxTopLevelWindow*>(w); t && t->IsShownOnScreen() && t->GetTitle() == "Extensions")
+                    return t;
+            return static_cast<wxTopLevelWindow*>(nullptr);
+        };
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 4) &&
+                  WaitUntil([&] { return popup() != nullptr; }, "the extensions window"),
+              "Show installed extensions opens its window");
+        if (wxTopLevelWindow* w = popup())
+            w->Close(true);
     }
 
     static uint64_t Resident()
