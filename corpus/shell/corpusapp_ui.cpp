@@ -394,7 +394,8 @@ int CCorpusApp::OnExit()
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
     zPluginsDone();
-    if (m_bLuaStarted)
+    // Tools > Lua starts the state when no script of the command line did.
+    if (m_bLuaStarted || g_pLua)
         zLuaDone();
     zStopUserMessages();
     zcLog::LogStr("~App: Converters");

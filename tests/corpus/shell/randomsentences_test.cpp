@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/text.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/utf.h"
 
@@ -239,12 +240,23 @@ TEST_F(RandomSentencesTest, TheCorpusListsItsReadableTextsOnly)
     ASSERT_NE(corpus.AddText(removed, L"t", L"", false), nullptr);
     std::filesystem::remove(removed);
 
+    // A text that needs conversion is read from its converted copy, as UTF-8; one not converted
+    // yet is left out.
+    const std::wstring pdf = Write("paper.pdf", "%PDF-1.4 not read");
+    const std::wstring converted = Write("paper.converted.txt", "Converted text.");
+    CText* paper = corpus.AddText(pdf, L"paper", L"", false);
+    ASSERT_NE(paper, nullptr);
+    paper->SetConvertedFilename(converted);
+    ASSERT_NE(corpus.AddText(Write("later.pdf", "%PDF-1.4"), L"later", L"", false), nullptr);
+
     const zsSentenceSources s = zListSentenceSources(corpus);
-    ASSERT_EQ(s.aFiles.size(), 2u);
+    ASSERT_EQ(s.aFiles.size(), 3u);
     EXPECT_EQ(s.aFiles[0].sPath, small);
     EXPECT_EQ(s.aFiles[0].nSize, 1000u);
     EXPECT_EQ(s.aFiles[1].sPath, large);
-    EXPECT_EQ(s.nTotal, 4000u);
+    EXPECT_EQ(s.aFiles[2].sPath, converted);
+    EXPECT_EQ(s.aFiles[2].nEncoding, zENCODING_UTF8);
+    EXPECT_EQ(s.nTotal, 4015u);
     EXPECT_TRUE(s.aSkippedEncrypted.empty());
 }
 
