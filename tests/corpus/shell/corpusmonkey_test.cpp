@@ -370,6 +370,22 @@ TEST_F(CorpusMonkeyTest, TemplatesAreCopiedIntoItsOwnFolderAndAMissingFolderAdds
     EXPECT_TRUE(fs::exists(m_Dir / "templates" / "TextFiles" / "sample.txt"));
 }
 
+TEST_F(CorpusMonkeyTest, AddActionsFillACorpusUpToAThousandTexts)
+{
+    Write(m_Dir / "templates" / "TextFiles" / "sample.txt", "A sample.");
+    for (int i = 0; i < 999; ++i)
+        ASSERT_NE(m_Corpus.AddText(Write(m_Dir / "texts" / (std::to_string(i) + ".txt"), "x."), L"t", L"", false),
+                  nullptr);
+    m_Monkey.CreateFile();
+    EXPECT_EQ(m_Corpus.GetNumTexts(), 1000u);
+    m_Monkey.CreateFile();
+    m_Monkey.AddTextFromTemplate(5);
+    EXPECT_EQ(m_Corpus.GetNumTexts(), 1000u);
+    m_Monkey.RemoveRandomText();
+    m_Monkey.AddTextFromTemplate(5);
+    EXPECT_EQ(m_Corpus.GetNumTexts(), 1000u);
+}
+
 TEST(CorpusMonkeyStatus, ThePartsInOrderAndNoCachePartWithoutACache)
 {
     zsCorpusMonkeyStatus s;
