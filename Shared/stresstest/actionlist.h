@@ -47,6 +47,10 @@ public:
     zcAction* GetAction(unsigned row) const { return row < m_aRows.size() ? m_aRows[row].pAction.get() : nullptr; }
     int GetID(unsigned row) const { return row < m_aRows.size() ? m_aRows[row].nID : -1; }
     std::wstring GetName(unsigned row) const { return row < m_aRows.size() ? m_aRows[row].sName : std::wstring(); }
+    std::wstring GetClassName(unsigned row) const
+    {
+        return row < m_aRows.size() ? m_aRows[row].sClassName : std::wstring();
+    }
 
 private:
     struct Row

@@ -15,6 +15,7 @@
 #include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
+#include "corpus/shell/corpusmonkey.h"
 #include "quendle/base/log.h"
 
 CController::CController()
@@ -89,6 +90,11 @@ void CController::OnURLRetrieved(const zcWorkGetURL& work, bool addToCorpus, boo
                             mime.c_str(), work.m_sURL.c_str());
     else
         AddAFile(file, work.m_sURL);
+}
+
+bool CController::StressTestIsRunning() const
+{
+    return zCorpusMonkey().IsRunning();
 }
 
 CCorpus* CController::GetCurrentCorpus()

@@ -65,7 +65,7 @@ public:
     /// The results panel's line commands (linecommands.h); command 4 sends through the linked-mode
     /// connection and, without one, says that linked mode is off. Messages are visible warnings.
     void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;
-    bool StressTestIsRunning() const override { return false; }
+    bool StressTestIsRunning() const override;
 
 private:
     std::unique_ptr<CCorpus> m_pCorpus;

@@ -30,6 +30,11 @@
 #include "corpus/shell/controller.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusmonkey.h"
+#include "Shared/app/fakeidle_ui.h"
+#include "Shared/folders/appfolders.h"
+#include "corpus/base/corpussignals.h"
 #include "corpus/shell/corpusoptions.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
@@ -120,8 +125,13 @@ void CCorpusApp::StartReports()
     zsReportActions actions;
     // Nothing leaves the machine unless the fault-report setting and the usage consent allow it.
     actions.consent = [] { return zMaySendReports(); };
-    actions.identity = [appName, stress] { return zCorpusReportIdentity(appName, stress, 0); };
+    actions.identity = [appName, stress] {
+        return zCorpusReportIdentity(appName, stress || zCorpusMonkey().IsEnabled(),
+                                     static_cast<int>(zCorpusMonkey().GetRuns()));
+    };
     actions.isGUIThread = [] { return wxIsMainThread(); };
+    actions.stressTestsRunning = [] { return zCorpusMonkey().IsRunning(); };
+    actions.stopStressTests = [] { zCorpusMonkey().Stop(); };
     actions.postToGUI = [](std::function<void()> fn) {
         if (!wxTheApp)
             return false;
@@ -188,6 +198,7 @@ bool CCorpusApp::OnInit()
     m_pController = std::make_unique<CController>();
     zSetCorpusHost(m_pController.get());
     m_pController->InitModel();
+    InitStressTests();
     PlaceAndShowFrame();
     ConnectController();
     m_pQuitWatch = std::make_unique<CQuitWatch>();
@@ -206,8 +217,9 @@ bool CCorpusApp::OnInit()
             if (m_pFrame)
                 m_pFrame->Close(true);
         });
-    } else if (m_Requests.bStressTestStart) {
-        zMessageBox("The corpus program's stress tests are not available in this version.");
+    } else if (m_Requests.bStressTestStart && m_pFrame) {
+        wxCommandEvent start(wxEVT_MENU, ID_CORPUS_STRESS_START);
+        m_pFrame->GetEventHandler()->AddPendingEvent(start);
     }
     return true;
 }
@@ -316,6 +328,33 @@ void CCorpusApp::ConnectLinkedMode()
     zMessageBox("Sorry, there was a problem establishing linked-mode with server. Try again later.");
 }
 
+void CCorpusApp::InitStressTests()
+{
+    zsCorpusMonkeyHooks hooks;
+    hooks.corpus = [] { return zGetCorpusDocument()->GetCorpus(); };
+    hooks.postMenuCommand = [this](int id) {
+        if (m_pFrame) {
+            wxCommandEvent event(wxEVT_MENU, id);
+            m_pFrame->GetEventHandler()->AddPendingEvent(event);
+        }
+    };
+    hooks.pumpEvents = [this](int ms) {
+        zFakeIdleProcessMessageLoopFor([this]() -> wxWindow* { return m_pFrame; }, static_cast<unsigned>(ms));
+    };
+    hooks.search = [](const std::wstring& query) { zRequestSearch(query); };
+    zCorpusMonkey().SetHooks(std::move(hooks));
+    // Every file the tester writes lies in its own folder below the documents folder; the
+    // template folders are a setting (none: the add-from-template actions do nothing).
+    const std::wstring docs = GetDefaultAppDocumentsFolder();
+    const std::wstring own = docs.empty() ? std::wstring()
+                                          : (std::filesystem::path(docs) / kCorpusMonkeyFolderName).wstring();
+    zCorpusMonkey().SetFolders(own, zGetOptions()->GetString(L"/StressTest", L"CorpusTemplateFolder", L""));
+    const std::wstring config =
+        zStressTestConfigPath(m_Requests.sStressTestConfig, zGetUserConfigFolder().wstring());
+    zCorpusMonkey().Init(config, zIsRunningFromSourceTree() || m_Requests.bStressTestStart ||
+                                     m_Requests.bStressTestEnable);
+}
+
 void CCorpusApp::RunScriptsAndTools()
 {
     moLog("<App:LuaArgs:%d>", static_cast<int>(m_Requests.aLuaScripts.size()));
@@ -351,6 +390,7 @@ int CCorpusApp::OnExit()
     zcLog::LogStr("~App");
     zcLog::LogStr("~App: Cleanup");
     m_pQuitWatch.reset();
+    zCorpusMonkey().Stop();
     if (m_pController) {
         zcDebugInfo cleanup("App_Cleanup");
         m_pController->DoneView();
@@ -370,7 +410,8 @@ int CCorpusApp::OnExit()
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
     zPluginsDone();
-    if (m_bLuaStarted)
+    // Tools > Lua starts the state when no script of the command line did.
+    if (m_bLuaStarted || g_pLua)
         zLuaDone();
     zStopUserMessages();
     zcLog::LogStr("~App: Converters");

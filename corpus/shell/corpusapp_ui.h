@@ -31,6 +31,7 @@ private:
     void ConnectController();
     void ConnectLinkedMode();
     void RunScriptsAndTools();
+    void InitStressTests();
 
     zsCorpusStartupRequests m_Requests;
     CCorpusFrame* m_pFrame = nullptr;

@@ -27,6 +27,8 @@
 #include "corpus/shell/linkedmode.h"
 #include "corpus/shell/tablezoom.h"
 #include "corpus/shell/toolbar_ui.h"
+#include "corpus/shell/corpusmonkey.h"
+#include "corpus/shell/corpustools_ui.h"
 #include "platform/configstore.h"
 #include "platform/power.h"
 #include "platform/shellopen.h"
@@ -95,6 +97,7 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
     zInitTabOptions();
     m_MRU.Load(g_pConfig);
     UpdateTitle();
+    zRegisterToolPlugins();
     CreateMenus();
     CreateStatusBar();
     m_pToolbar = new CToolbar(this, m_pCorpus);
@@ -148,6 +151,7 @@ CCorpusFrame::~CCorpusFrame()
         m_pController->CloseCharacterTool();
     if (m_pAbout)
         m_pAbout->Destroy();
+    zUnregisterToolPlugins();
 }
 
 void CCorpusFrame::CreateMenus()
@@ -195,7 +199,7 @@ void CCorpusFrame::CreateMenus()
 
     // Converter mode and the stress-test switch are read once, here.
     const bool converter = g_bConverterMode;
-    const bool stress = false;  // the stress tester is not part of this version
+    const bool stress = zCorpusMonkey().IsEnabled();
     m_pToolsMenu = new wxMenu;
     item(m_pToolsMenu, ID_CORPUS_SORTING, Tr("MENU_TOOLS_SORTING"), Tr("MENU_TOOLS_SORTING2"), "Sort.png")
         ->Enable(!converter);
@@ -259,6 +263,8 @@ void CCorpusFrame::UpdateTitle()
     s.bDirty = zGetCorpusDocument()->IsDirty();
     const zcLinkedModeClient* link = zGetLinkedModeClient();
     s.bLinked = link && link->IsConnected();
+    if (zCorpusMonkey().IsRunning())
+        s.sStressStatus = zCorpusMonkey().GetStatusText();
     SetTitle(zCorpusFrameTitle(s));
 }
 
@@ -299,8 +305,14 @@ void CCorpusFrame::OnCommand(wxCommandEvent& event)
         moLog("AlwaysOnTop");
         SetWindowStyleFlag(GetWindowStyleFlag() ^ wxSTAY_ON_TOP);
         GetMenuBar()->Check(ID_CORPUS_ALWAYSONTOP, (GetWindowStyleFlag() & wxSTAY_ON_TOP) != 0);
+    } else if (id == ID_CORPUS_STRESS_START) {
+        // Both do nothing while the stress tests are not enabled.
+        if (zCorpusMonkey().Start())
+            UpdateTitle();
+    } else if (id == ID_CORPUS_STRESS_STOP) {
+        zCorpusMonkey().Stop();
+        UpdateTitle();
     }
-    // The stress-test commands do nothing while the stress tests are not enabled.
 }
 
 void CCorpusFrame::OnZoom(wxCommandEvent& event)
@@ -445,7 +457,8 @@ void CCorpusFrame::OnTimer(wxTimerEvent&)
     zcPowerStatus power;
     if (power.CheckSystemPowerStatus())
         zcTimers::SetTimerPeriod(power.IsOnBattery() ? 0 : 1);
-    if (g_bShowDebugInfo)
+    zCorpusMonkey().TimerTick();
+    if (g_bShowDebugInfo || zCorpusMonkey().IsRunning())
         UpdateTitle();
     PollLinkedMode();
 }

@@ -172,6 +172,7 @@ const std::set<std::string> kFilesOfNames = {
     "Shared/stresstest/actions.cpp",  // the stress tester's action names, as "Monkey.txt" writes them
     "editor/stresstest/monkey_ui.cpp",  // the stress tester's names of the menu commands it posts
     "editor/statistics/statslinks.cpp",  // the command words of the statistics links
+    "corpus/shell/corpusmonkey.cpp",  // the corpus stress tester's action names, as its log writes them
 };
 
 std::multimap<std::string, Use> KeysOfThePrograms()

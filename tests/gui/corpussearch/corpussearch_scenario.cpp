@@ -272,15 +272,17 @@ private:
         Frame()->UpdateToolsPluginsMenu();
         wxMenu* tools = Frame()->GetMenuBar()->GetMenu(2);
         std::vector<std::string> labels;
-        for (size_t i = 4; i < 15 && i < tools->GetMenuItemCount(); ++i)
+        // The program's own five tools come first, then the ones registered here.
+        for (size_t i = 4; i < 20 && i < tools->GetMenuItemCount(); ++i)
             labels.push_back(tools->FindItemByPosition(i)->GetItemLabel().utf8_string());
-        Check(tools->FindItemByPosition(3)->IsSeparator() && labels.size() == 11 && labels[0] == "&1. Tool 1" &&
-                  labels[1] == "&2. Tool 2 && more" && labels[8] == "&9. Tool 9" && labels[9] == "&0. Tool 10" &&
-                  labels[10] == "Tool 11",
+        Check(tools->FindItemByPosition(3)->IsSeparator() && labels.size() == 16 && labels[0] == "&1. Lua" &&
+                  labels[3] == "&4. Select random sentences" && labels[5] == "&6. Tool 1" &&
+                  labels[6] == "&7. Tool 2 && more" && labels[8] == "&9. Tool 4" && labels[9] == "&0. Tool 5" &&
+                  labels[10] == "Tool 6" && labels[15] == "Tool 11",
               "Tools lists the plug-ins with their prefixes after a separator");
-        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 3) && g_nPluginRuns == 1, "choosing one runs it");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 5 + 3) && g_nPluginRuns == 1, "choosing one runs it");
         Frame()->UpdateToolsPluginsMenu();
-        Check(tools->GetMenuItemCount() == 8 + 12, "rebuilding the items does not add them twice");
+        Check(tools->GetMenuItemCount() == 8 + 17, "rebuilding the items does not add them twice");
 
         bool shown = false;
         {
