@@ -1,17 +1,26 @@
-// The Word integration window's poll in the real editor under the virtual display, with a scripted
-// word processor and spreadsheet in place of the office: the sample dictionary open, a TMX memory
-// written by the toolkit's po2tmx loaded as a side document, the window opened from the menu.
-// Without any office reading (WordOn off) the page has its header and empty boxes and a click on
-// "Use filters" rebuilds it. Then WordOn is clicked on and the word processor puts the cursor on
-// "house": the page, read from the window's web view, lists the entries Python finds for "house"
-// and its combinations in the sample and the memory's unit; a headword link clicked with the real
-// pointer selects that entry in its section window; "Use filters" clicked with a filter applied
-// lists only the entries that pass it; a word without matches shows "NO RESULTS", and "Add New"
-// makes the entry; ExcelOn clicked on shows the cell text and its matches. Screenshots go to
-// ZD_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
+// The Word integration window's poll in the real editor under the virtual display: the sample
+// dictionary open, a TMX memory written by the toolkit's po2tmx loaded as a side document, the
+// window opened from the menu. Each check prints one "PASS:" or "FAIL:" line; screenshots go to
+// ZD_SHOTS.
+//
+// Scripted run (a scripted word processor and spreadsheet stand in for the office): without any
+// office reading (WordOn off) the page has its header and empty boxes and a click on "Use filters"
+// rebuilds it. Then WordOn is clicked on and the word processor puts the cursor on "house": the
+// page, read from the window's web view, lists the entries Python finds for "house" and its
+// combinations in the sample and the memory's unit; a headword link clicked with the real pointer
+// selects that entry in its section window; "Use filters" clicked with a filter applied lists only
+// the entries that pass it; a word without matches shows "NO RESULTS", and "Add New" makes the
+// entry; ExcelOn clicked on shows the cell text and its matches.
+//
+// Live run (ZD_WORD_RUN=live): a headless LibreOffice of the check's own; no Writer document yet,
+// so a click on "Use filters" with WordOn on still rebuilds the page without a message; the Python
+// UNO driver then makes a Writer document with the cursor in "house": within a second the page
+// lists what Python finds; a hidden Calc document whose active cell holds "bird", with ExcelOn
+// clicked on, gives the cell box and its matches.
 #include <wx/app.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -26,6 +35,9 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/wordlink/wordwindow_ui.h"
+#include "liveoffice.h"
+#include "Shared/options/options.h"
+#include "platform/officebridge.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -195,19 +207,21 @@ CSectionWindow* SectionWindow(int n)
     return dynamic_cast<CSectionWindow*>(zGetWindowOfKind(static_cast<unsigned>(n), 0));
 }
 
-void Run(CFrameWindow* frame)
+/// Opens a copy of the sample, loads the toolkit's memory beside it and opens the window; the
+/// memory's path in `tmx`. Null when a step failed.
+CDlgWord* Prepare(CFrameWindow* frame, fs::path& tmx)
 {
     const fs::path work = Env("ZD_WORD_WORK");
-    const std::string sampleXML = Env("ZD_WORD_SAMPLE_XML");
     const fs::path dict = work / "sample.zddict";
     fs::copy_file(Env("ZD_WORD_SAMPLE"), dict, fs::copy_options::overwrite_existing);
     frame->OpenDocument(dict.wstring(), true, false);
     if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(0) && SectionWindow(1); }, "the sample open", 4000),
                "the sample is open with its two section windows"))
-        return;
+        return nullptr;
 
     // The memory, written by the toolkit from a PO file.
-    const fs::path po = work / "memory.po", tmx = work / "memory.tmx";
+    const fs::path po = work / "memory.po";
+    tmx = work / "memory.tmx";
     if (FILE* f = fopen(po.c_str(), "w")) {
         fputs("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
               "msgid \"the house\"\nmsgstr \"das Haus\"\n\nmsgid \"a cat\"\nmsgstr \"eine Katze\"\n",
@@ -221,9 +235,19 @@ void Run(CFrameWindow* frame)
     CDlgWord* word = nullptr;
     if (!Check(WaitUntil([&] { return (word = Word()) && word->IsShownOnScreen(); }, "the Word window"),
                "the Word window opens"))
-        return;
+        return nullptr;
     word->SetSize(600, 700);
     word->Move(600, 100);
+    return word;
+}
+
+void ScriptedRun(CFrameWindow* frame)
+{
+    const std::string sampleXML = Env("ZD_WORD_SAMPLE_XML");
+    fs::path tmx;
+    CDlgWord* word = Prepare(frame, tmx);
+    if (!word)
+        return;
 
     // No office reading: the header and two empty boxes, and no message.
     if (!Check(WaitForPage(word, 0, "Use filters: OFF", "the first page"), "the first page comes"))
@@ -329,6 +353,78 @@ void Run(CFrameWindow* frame)
     g_pDoc->ClearDirty();
 }
 
+void LiveRun(CFrameWindow* frame)
+{
+    zdtest::CLiveOffice office;
+    std::string error;
+    if (!Check(office.Start(error), "a headless LibreOffice runs with its own pipe and profile " + error))
+        return;
+    // The window reads the connection's name when it is made.
+    zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, office.Pipe());
+    fs::path tmx;
+    CDlgWord* word = Prepare(frame, tmx);
+    if (!word) {
+        office.Stop();
+        return;
+    }
+    if (!Check(WaitForPage(word, 0, "Use filters: OFF", "the first page"), "the first page comes")) {
+        office.Stop();
+        return;
+    }
+    int shown = word->GetPagesShown();
+    Check(ClickLink(word, "zedra://OPTION/WordOn/ON"), "WordOn is clicked on");
+    Check(WaitForPage(word, shown, "Use filters: OFF", "the page with WordOn") &&
+              word->GetState().m_SearchOptions.bWordOn,
+          "the page is rebuilt with WordOn");
+    // LibreOffice without a Writer document: nothing read, no message, the switches still work.
+    shown = word->GetPagesShown();
+    Check(ClickLink(word, "zedra://OPTION/UseFilters/ON"), "'Use filters: OFF' is clicked with no Writer document");
+    Check(WaitForPage(word, shown, "Use filters: ON", "the filters on"), "the page is rebuilt with the filters on");
+    Check(TopModalDialog() == nullptr && PageText(word).find("NO RESULTS") != std::string::npos,
+          "no message appears and the boxes are empty");
+    shown = word->GetPagesShown();
+    ClickLink(word, "zedra://OPTION/UseFilters/OFF");
+    WaitForPage(word, shown, "Use filters: OFF", "the filters off");
+
+    const std::string sentence = "We talked about the house for a long time.";
+    const std::wstring wide = zFromUTF8(sentence);
+    shown = word->GetPagesShown();
+    Check(office.Writer(wide, static_cast<int>(wide.find(L"house")) + 2),
+          "the driver makes a Writer document with the cursor in \"house\"");
+    const auto start = std::chrono::steady_clock::now();
+    if (!Check(WaitForPage(word, shown, "das Haus", "the matches of house"), "the page lists the matches of 'house'")) {
+        office.Stop();
+        return;
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    Check(ms < 1000, "within a second: " + std::to_string(ms) + " ms");
+    const std::set<std::string> python = PythonFinds(Env("ZD_WORD_SAMPLE_XML"), sentence, "house");
+    const std::set<std::string> links = EntryLinks(word);
+    Check(!python.empty() && links == python,
+          "the entry links are the entries Python finds: " + Join(links) + " / " + Join(python));
+    Check(PageText(word).find(tmx.string()) != std::string::npos, "the memory's unit is listed with its path");
+    ShotOfDisplay(word, Env("ZD_SHOTS"), "wordpoll-writer.png");
+
+    // A hidden Calc document whose active cell holds "bird".
+    Check(office.Calc({{"B2", L"bird"}}, "B2"), "the driver makes a Calc document, B2 active with \"bird\"");
+    shown = word->GetPagesShown();
+    Check(ClickLink(word, "zedra://OPTION/ExcelOn/ON"), "ExcelOn is clicked on");
+    Check(WaitUntil([&] { return word->GetState().m_sExcelValue == L"bird"; }, "the cell read", 2000),
+          "the cell text is read from Calc");
+    const std::set<std::string> birds = PythonFinds(Env("ZD_WORD_SAMPLE_XML"), "bird", "bird");
+    std::set<std::string> got;
+    WaitUntil([&] {
+        got = EntryLinks(word);
+        return std::includes(got.begin(), got.end(), birds.begin(), birds.end());
+    }, "the cell's matches", 2000);
+    Check(!birds.empty() && std::includes(got.begin(), got.end(), birds.begin(), birds.end()) &&
+              PageText(word).find("bird") != std::string::npos,
+          "the cell box shows it and its matches are listed: " + Join(got) + " / " + Join(birds));
+    ShotOfDisplay(word, Env("ZD_SHOTS"), "wordpoll-calc.png");
+    office.Stop();
+}
+
 class CWordPollApp : public CScenarioApp
 {
 protected:
@@ -336,7 +432,10 @@ protected:
     {
         if (!Check(frame != nullptr, "the editor started"))
             return;
-        Run(frame);
+        if (Env("ZD_WORD_RUN") == "live")
+            LiveRun(frame);
+        else
+            ScriptedRun(frame);
         Check(true, "the scenario ran to its end");
     }
 };
