@@ -345,11 +345,30 @@ void zcWordPoll::Search(zcWordWindowState& state, zsResultsTest& results, const 
         m_nCounter += static_cast<unsigned>(ms);
         g_SearchTimings.Set(key, ms);
     };
-    auto side = [&](const std::wstring& text) {
+    // Side hits of the word where fields match as a whole: the only places a combination that
+    // holds the word can find more (found once, when the first such combination needs them).
+    std::vector<zsMatchInfo> candidates;
+    bool haveCandidates = false;
+    auto side = [&](const std::wstring& text, bool holdsTheWord) {
         if (!env.pManager || env.pManager->GetCount() == 0)
             return;
-        m_asSearched.push_back(L"side:" + text);
-        DoSearchHelperMDMTest(*env.pManager, text, results, options);
+        if (!holdsTheWord) {
+            m_asSearched.push_back(L"side:" + text);
+            DoSearchHelperMDMTest(*env.pManager, text, results, options);
+            return;
+        }
+        if (!haveCandidates)
+            zFindWholeMatchCandidates(*env.pManager, word, options, candidates);
+        haveCandidates = true;
+        m_asSearched.push_back(L"side whole:" + text);
+        zMatchCandidates(candidates, text, results.aMatches);
+    };
+    // A combination holding the word finds, where fields match by containment, only what the
+    // word found already: those searches are left out (the results are the same).
+    zcSearchContextTest wordContext(word);
+    auto holdsWord = [&](const std::wstring& phrase) {
+        int pos = 0, len = 0;
+        return !word.empty() && wordContext.Find(phrase, false, pos, len);
     };
 
     const int sections = doc && !LockedForUsers(doc) ? doc->GetNumSections() : 0;
@@ -381,9 +400,12 @@ void zcWordPoll::Search(zcWordWindowState& state, zsResultsTest& results, const 
                     break;
                 if (now() - start > kWordSentenceBudgetMs)
                     stop = true;
-                search(combination.sPhrase);
+                const bool implied = holdsWord(combination.sPhrase);
+                // Terms match as a whole unless partial matches are on.
+                if (!implied || (term && !options.bPartialTermMatches))
+                    search(combination.sPhrase);
                 if (j == 0)
-                    side(combination.sPhrase);
+                    side(combination.sPhrase, implied);
             }
             const int ms = static_cast<int>(now() - sectionStart);
             moLog("SENTENCE SEARCH TOOK:%d", ms);
@@ -391,9 +413,9 @@ void zcWordPoll::Search(zcWordWindowState& state, zsResultsTest& results, const 
         }
     }
     if (!word.empty())
-        timed(L"MDMSearch_WordText", [&] { side(word); });
+        timed(L"MDMSearch_WordText", [&] { side(word, false); });
     if (!cell.empty())
-        timed(L"MDMSearch_ExcelValue", [&] { side(cell); });
+        timed(L"MDMSearch_ExcelValue", [&] { side(cell, false); });
     DropRepeatedEntries(results);
 }
 

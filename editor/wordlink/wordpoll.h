@@ -7,8 +7,10 @@
 // (when it is not the word) and the word combinations around the cursor (see
 // zSentenceCombinations; those of the first section's pass also over the side documents); then the
 // side documents for the word and for the cell text. The combinations of all sections share one
-// time budget: once it is spent no further combination is started. The same entry found twice is
-// listed once. Timings go to g_SearchTimings.
+// time budget: once it is spent no further combination is started. A combination that holds the
+// word is searched only where fields match as a whole (terms and units without partial matches):
+// elsewhere it can find nothing the word did not. The same entry found twice is listed once.
+// Timings go to g_SearchTimings.
 //
 // Page: the header bar with the search options, the spreadsheet box, the word box with the F6 and
 // F3 links, then the matches (at most kWordPageMaxShown, numbered "i/n"), or "NO RESULTS" with the
@@ -124,7 +126,8 @@ public:
     int m_nLastRelPos = -1;
     /// The last page's matches block, shown under "Last matches:" after a search without any.
     std::string m_sLastMatchesHTML;
-    /// What the last rebuild searched, in order: "<section>:<text>" or "side:<text>".
+    /// What the last rebuild searched, in order: "<section>:<text>", "side:<text>" or, for the
+    /// side documents matched as a whole only, "side whole:<text>".
     std::vector<std::wstring> m_asSearched;
 
 private:

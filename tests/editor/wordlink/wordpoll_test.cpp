@@ -319,16 +319,64 @@ TEST_F(WordPoll, TheCountdownForgetsTheWordAndRebuilds)
     EXPECT_NE(page.find("<b></b>: NO RESULTS"), std::string::npos);
 }
 
+// The word processor gave the sentence but no word (nothing stored yet): only the combinations.
 TEST_F(WordPoll, TheCursorOnTheFirstOrLastWordSearchesOneSideOnly)
 {
-    source.Set(L"house", L"house of cards", 1);
+    source.Set(L"", L"house of cards", 1);
     ASSERT_EQ(Tick(), zeWordTick::PAGE);
-    EXPECT_EQ(poll.m_asSearched, (std::vector<std::wstring>{L"0:house", L"0:house of", L"0:house of cards", L"1:house",
-                                                           L"1:house of", L"1:house of cards"}));
-    source.Set(L"house", L"the old house", 10);
+    EXPECT_EQ(poll.m_asSearched,
+              (std::vector<std::wstring>{L"0:house of", L"0:house of cards", L"1:house of", L"1:house of cards"}));
+    source.Set(L"", L"the old house", 10);
     ASSERT_EQ(Tick(), zeWordTick::PAGE);
-    EXPECT_EQ(poll.m_asSearched, (std::vector<std::wstring>{L"0:house", L"0:old house", L"0:the old house", L"1:house",
-                                                           L"1:old house", L"1:the old house"}));
+    EXPECT_EQ(poll.m_asSearched,
+              (std::vector<std::wstring>{L"0:old house", L"0:the old house", L"1:old house", L"1:the old house"}));
+}
+
+// With the word read, a combination holding it can find in a dictionary only what the word found:
+// it is searched only where terms match as a whole, and the page is the same as with every search.
+TEST_F(WordPoll, CombinationsHoldingTheWordAreSearchedOnlyWhereTermsMatchWhole)
+{
+    zsResultsTest all;
+    unsigned counter = 0;
+    const std::vector<std::wstring> texts = {L"kind", L"a kind", L"a kind of", L"a kind of house", L"kind of",
+                                             L"kind of house"};
+    for (int s = 0; s < 2; ++s)
+        for (const std::wstring& t : texts)
+            DoSearchHelper(&sample, false, nullptr, sample.GetSection(static_cast<unsigned>(s)), t, all, counter,
+                           state.m_SearchOptions, nullptr);
+    std::vector<zcNode*> expected;
+    for (const zsMatchInfo& m : all.aMatches)
+        if (std::find(expected.begin(), expected.end(), m.pEntry) == expected.end())
+            expected.push_back(m.pEntry);
+
+    source.Set(L"kind", L"a kind of house", 3);
+    ASSERT_EQ(Tick(), zeWordTick::PAGE);
+    EXPECT_EQ(poll.m_asSearched, (std::vector<std::wstring>{L"0:kind", L"1:kind"}));
+    std::vector<zcNode*> got;
+    for (const zsMatchInfo& m : results.aMatches)
+        got.push_back(m.pEntry);
+    EXPECT_EQ(got, expected);
+
+    // A side termbase matches whole terms: the combination finds the term "kind of house".
+    zcDocument termbase;
+    if (!LoadTermbase(termbase, "\"source\",\"target\"\n\"kind of house\",\"Hausart\"\n"))
+        GTEST_SKIP() << "translate-toolkit is not installed";
+    auto side = std::make_unique<zcDocument>();
+    ASSERT_TRUE(LoadTermbase(*side, "\"source\",\"target\"\n\"kind of house\",\"Hausart\"\n"));
+    manager.AddDocument(L"/data/kinds.tbx", std::move(side));
+    source.reading.nRelPos = 4;
+    ASSERT_EQ(Tick(), zeWordTick::PAGE);
+    EXPECT_NE(std::find(poll.m_asSearched.begin(), poll.m_asSearched.end(), L"side whole:kind of house"),
+              poll.m_asSearched.end());
+    EXPECT_NE(page.find("/data/kinds.tbx"), std::string::npos);
+
+    // A termbase as the open document: its sections are searched for the combinations too.
+    env.pDoc = &termbase;
+    source.reading.nRelPos = 5;
+    ASSERT_EQ(Tick(), zeWordTick::PAGE);
+    EXPECT_NE(std::find(poll.m_asSearched.begin(), poll.m_asSearched.end(), L"0:kind of house"),
+              poll.m_asSearched.end());
+    EXPECT_NE(page.find(">Edit</a>"), std::string::npos);
 }
 
 TEST_F(WordPoll, TheCombinationsOfAllSectionsShareOneBudget)
@@ -338,7 +386,7 @@ TEST_F(WordPoll, TheCombinationsOfAllSectionsShareOneBudget)
     // Each reading of the clock is 10 ms later: the budget runs out after about 30 combinations.
     long long clock = 0;
     env.fnNowMs = [&clock] { return clock += 10; };
-    source.Set(Word(15), sentence, cursor);
+    source.Set(L"", sentence, cursor);
     ASSERT_EQ(Tick(), zeWordTick::PAGE);
     size_t combinations[2] = {0, 0};
     for (const std::wstring& s : poll.m_asSearched)
@@ -347,8 +395,6 @@ TEST_F(WordPoll, TheCombinationsOfAllSectionsShareOneBudget)
     EXPECT_GT(combinations[0], 25u);
     EXPECT_LT(combinations[0], 35u);
     EXPECT_EQ(combinations[1], 0u) << "the second section starts no combination once the budget is spent";
-    // The word itself is searched in every section however long the combinations took.
-    EXPECT_EQ(std::count(poll.m_asSearched.begin(), poll.m_asSearched.end(), L"1:" + Word(15)), 1);
 
     // A clock that stands still: all 120 combinations in both sections.
     env.fnNowMs = [] { return 0LL; };
