@@ -420,6 +420,30 @@ TEST_F(WordPoll, AnEntryFoundByTheWordAndItsCombinationsIsListedOnce)
     EXPECT_EQ(Count(page, "zedra://[1]L:1259/"), 1u);
 }
 
+TEST_F(WordPoll, StressModeChangesTheWordTheCellAndTheOptions)
+{
+    env.bStress = true;
+    state.m_SearchOptions.bExcelOn = true;
+    // Every chance taken: the first stress word and cell, all three options flipped.
+    env.fnRandom = [] { return 0; };
+    source.Set(L"house");
+    ASSERT_EQ(Tick(), zeWordTick::PAGE);
+    EXPECT_EQ(state.m_sWordText, L"test");
+    EXPECT_EQ(state.m_sExcelValue, L"test");
+    EXPECT_TRUE(state.m_SearchOptions.bSubentrySearch);
+    EXPECT_TRUE(state.m_SearchOptions.bUseFilters);
+    EXPECT_FALSE(state.m_SearchOptions.bIncludeIncomplete);
+    // No chance taken: still a rebuild at least every eleventh tick.
+    env.fnRandom = [] { return 999; };
+    Tick();  // the flips' countdown
+    int quiet = 0;
+    while (Tick() == zeWordTick::UNCHANGED)
+        ++quiet;
+    EXPECT_LE(quiet, 10);
+    EXPECT_GE(quiet, 8);
+    EXPECT_EQ(state.m_sWordText, L"house");
+}
+
 TEST_F(WordPoll, ACellTextEqualToTheWordIsSearchedOnce)
 {
     state.m_SearchOptions.bExcelOn = true;
