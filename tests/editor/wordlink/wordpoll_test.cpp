@@ -675,9 +675,13 @@ TEST_F(WordPoll, TermbaseMatchesOfTheOpenDocumentCarryEdit)
     if (!LoadTermbase(termbase, "\"source\",\"target\"\n\"house\",\"Haus\"\n\"home\",\"Haus\"\n"))
         GTEST_SKIP() << "translate-toolkit is not installed";
     env.pDoc = &termbase;
+    // Indexed by the target language: its element is named in the header, and "Haus" is a target term.
+    zcElement* target = termbase.GetDTD()->FindElementByName(L"xx");
+    ASSERT_TRUE(target);
+    env.pIndexBy = target->FindAttributeByName(L"Term");
     source.Set(L"Haus");
     ASSERT_EQ(Tick(), zeWordTick::PAGE);
-    EXPECT_NE(page.find("Search all terminology languages: OFF"), std::string::npos);
+    EXPECT_NE(page.find("Search all terminology languages: OFF</a> ] <b>xx</b></div>"), std::string::npos);
     EXPECT_EQ(page.find("Subentry search"), std::string::npos);
     ASSERT_EQ(results.aMatches.size(), 2u);
     EXPECT_EQ(Count(page, ">Edit</a> ] <span style=\"color:green\"><b>&gt;&gt;</b></span> "), 2u);
@@ -696,6 +700,7 @@ TEST_F(WordPoll, TermbaseMatchesOfTheOpenDocumentCarryEdit)
     ASSERT_TRUE(LoadTermbase(*side, "\"source\",\"target\"\n\"house\",\"Haus\"\n"));
     manager.AddDocument(L"/data/side.tbx", std::move(side));
     env.pDoc = nullptr;
+    env.pIndexBy = nullptr;
     source.reading.nRelPos = 3;
     ASSERT_EQ(Tick(), zeWordTick::PAGE);
     ASSERT_EQ(results.aMatches.size(), 1u);
