@@ -31,15 +31,10 @@ public:
     wxWindow* GetMoveHandle() const { return m_pMoveHandle; }
     /// Settings writes of the place and size since the window was made.
     int GetGeometryWrites() const { return m_nGeometryWrites; }
-    /// The page shown last (empty before the first rebuild) and the matches behind it.
-    const std::string& GetPage() const { return m_sPage; }
-    const zsResultsTest& GetResults() const { return m_Results; }
     /// Pages shown since the window was made.
     int GetPagesShown() const { return m_nPagesShown; }
     /// Reads from `source` instead of the running office (null: the office again); not owned.
     void SetWordSource(zcWordSource* source) { m_pSource = source; }
-    /// One poll, as the timer runs it.
-    void Tick();
 
     bool OnLinkClicked(const std::wstring& link);
     bool GenericCommandTest(const std::string& sub, const std::vector<std::wstring>& args);
@@ -71,6 +66,8 @@ private:
     void OnMove(wxMoveEvent& event);
     void OnResizeSettled(wxTimerEvent& event);
     void OnPollTimer(wxTimerEvent& event);
+    /// One poll: read, and show the new page when something changed.
+    void Tick();
     void OnClose(wxCloseEvent& event);
     static void OnEvent(zcEvent* event, void* owner, void* a, void* b);
 
@@ -86,7 +83,7 @@ private:
     zcWordPoll m_Poll;
     std::unique_ptr<zcWordSource> m_pOfficeSource;
     zcWordSource* m_pSource = nullptr;
-    std::string m_sPage;
+    std::string m_sPage;  ///< the page shown last
     int m_nPagesShown = 0;
     bool m_bInTick = false;
     wxPoint m_DragStart;
