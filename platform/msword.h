@@ -41,12 +41,6 @@ public:
     /// Inserts `text` directly after the current selection of the active Writer document.
     bool InsertText(const std::wstring& text, zeOfficeOutcome* outcome = nullptr);
 
-    // Written and compared only by the integration window's poll.
-    std::wstring m_sLastSentence;
-    int m_nLastSentenceStart = -1;
-    int m_nLastSentenceEnd = -1;
-    int m_nLastRelPos = -1;
-
 private:
     zcOfficeBridge& Bridge() { return m_pBridge ? *m_pBridge : zGetOfficeBridge(); }
 

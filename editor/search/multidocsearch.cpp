@@ -71,6 +71,32 @@ void zcCustomTest::BeginAttribute(zcNode* node, zcElement* elem, const zcAttribu
     GetOutputGenerator()->OutStrA("<a href=\"" + href + "\" title=\"Show text commands menu\">\xE2\x96\xB6</a> ");
 }
 
+namespace
+{
+bool MatchesWhole(zcDocument* doc, const CSearchOptions& options)
+{
+    return !options.bPartialTermMatches &&
+           (doc->DocumentTypeIs(L"TMX") || doc->DocumentTypeIs(L"Terminology") || doc->DocumentTypeIs(L"XLIFF"));
+}
+
+/// One side document by the search of its type; the caller holds its read lock.
+void SearchSideDocument(zcDocument* doc, const std::wstring& text, zsResultsTest& results,
+                        const CSearchOptions& options, zcSearchContextTest& ctx)
+{
+    if (doc->DocumentTypeIs(L"TMX")) {
+        DoSearchTMX(doc, text, results.aMatches, ctx, options.bPartialTermMatches);
+    } else if (doc->DocumentTypeIs(L"Terminology")) {
+        DoSearchzdTerm(doc, nullptr, text, results, nullptr, options, ctx, nullptr);
+    } else if (doc->DocumentTypeIs(L"XLIFF")) {
+        DoSearchXLIFF(doc, text, results.aMatches, options);
+    } else if (doc->GetDocumentType() == L"Zedra" && doc->GetDictionary()) {
+        for (int s = 0; s < doc->GetNumSections(); ++s)
+            DoSearchZedra(doc, doc->GetSection(static_cast<unsigned>(s)), text, results.aMatches, nullptr,
+                          options.bIncludeIncomplete, options.bSubentrySearch);
+    }
+}
+} // namespace
+
 void DoSearchHelperMDMTest(CMultiDocumentManager& manager, const std::wstring& text, zsResultsTest& results,
                            const CSearchOptions& options)
 {
@@ -81,19 +107,52 @@ void DoSearchHelperMDMTest(CMultiDocumentManager& manager, const std::wstring& t
         zcStopWatch watch;
         {
             zcDocumentReadLock lock(doc);
-            if (doc->DocumentTypeIs(L"TMX")) {
-                DoSearchTMX(doc, text, results.aMatches, ctx, options.bPartialTermMatches);
-            } else if (doc->DocumentTypeIs(L"Terminology")) {
-                DoSearchzdTerm(doc, nullptr, text, results, nullptr, options, ctx, nullptr);
-            } else if (doc->DocumentTypeIs(L"XLIFF")) {
-                DoSearchXLIFF(doc, text, results.aMatches, options);
-            } else if (doc->GetDocumentType() == L"Zedra" && doc->GetDictionary()) {
-                for (int s = 0; s < doc->GetNumSections(); ++s)
-                    DoSearchZedra(doc, doc->GetSection(static_cast<unsigned>(s)), text, results.aMatches, nullptr,
-                                  options.bIncludeIncomplete, options.bSubentrySearch);
-            }
+            SearchSideDocument(doc, text, results, options, ctx);
         }
         g_SearchTimings.Set(L"MDM_Doc[" + std::to_wstring(i) + L"]_Search:" + text, Elapsed(watch));
+    }
+}
+
+void zFindWholeMatchCandidates(CMultiDocumentManager& manager, const std::wstring& word, const CSearchOptions& options,
+                               std::vector<zsMatchInfo>& candidates)
+{
+    CSearchOptions containing = options;
+    containing.bPartialTermMatches = true;
+    zcSearchContextTest ctx(word);
+    zsResultsTest found;
+    for (size_t i = 0; i < manager.GetCount(); ++i) {
+        zcDocument* doc = manager.GetDocument(i);
+        if (!MatchesWhole(doc, options))
+            continue;
+        zcDocumentReadLock lock(doc);
+        SearchSideDocument(doc, word, found, containing, ctx);
+    }
+    for (zsMatchInfo& m : found.aMatches)
+        candidates.push_back(std::move(m));
+}
+
+void zMatchCandidates(const std::vector<zsMatchInfo>& candidates, const std::wstring& text,
+                      std::vector<zsMatchInfo>& hits)
+{
+    zcSearchContextTest ctx(text);
+    for (const zsMatchInfo& candidate : candidates) {
+        zsMatchInfo hit = candidate;
+        hit.sText.clear();
+        bool any = false;
+        for (zsLineInfo& line : hit.aLines) {
+            int pos = 0, len = 0;
+            line.nPos = -1;
+            line.nLen = 0;
+            if (!ctx.Find(line.sText, true, pos, len))
+                continue;
+            line.nPos = pos;
+            line.nLen = len;
+            if (!any)
+                hit.sText = line.sText;
+            any = true;
+        }
+        if (any)
+            hits.push_back(std::move(hit));
     }
 }
 

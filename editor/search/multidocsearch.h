@@ -45,6 +45,17 @@ extern zcSearchTimings g_SearchTimings;
 /// The side documents' part of a search (each under its read lock, timed).
 void DoSearchHelperMDMTest(CMultiDocumentManager& manager, const std::wstring& text, zsResultsTest& results,
                            const CSearchOptions& options);
+
+/// For searching many texts that all hold one word: the hits of the word, found by containment,
+/// in the side documents whose fields match as a whole under `options` (TMX, XLIFF and termbases
+/// without partial matches), each under its read lock. Elsewhere a text's hits are among the
+/// word's own hits; here a text's hits are among these candidates (zMatchCandidates).
+void zFindWholeMatchCandidates(CMultiDocumentManager& manager, const std::wstring& word, const CSearchOptions& options,
+                               std::vector<zsMatchInfo>& candidates);
+/// Appends the candidates with a line that is `text` as a whole (as the searches compare), with
+/// the matching lines marked and the first of them as the hit's text, in candidate order.
+void zMatchCandidates(const std::vector<zsMatchInfo>& candidates, const std::wstring& text,
+                      std::vector<zsMatchInfo>& hits);
 /// A whole search: `mainDoc` (may be null) and then the side documents. Empty text: nothing.
 void zRunMultiDocSearch(zcDocument* mainDoc, CMultiDocumentManager& manager, const std::wstring& text,
                         zsResultsTest& results, const CSearchOptions& options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/search/multidoclinks.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/text/strings.h"
 
 namespace
@@ -160,8 +161,19 @@ zsWordLink zParseWordLink(const std::wstring& link)
             out.bOn = zStrIsTrueHelper(parts[2]);
         }
     } else if (zStrStartsWithW(work, L"[")) {
-        // "[<n>]L[<id>]<rest>": the n-th section window's entry, then the entry page's own link.
+        // "[<n>]L[<id>]<rest>": the n-th section window's entry, then the entry page's own link;
+        // "[<n>]L:<id>/": that section window's entry alone.
         const size_t close = work.find(L']');
+        if (close != std::wstring::npos && work.compare(close + 1, 2, L"L[") != 0) {
+            const long long section = ReadNumber(work.substr(1, close - 1));
+            const zsEntryLink entryLink = zReadEntryLink(kScheme + work.substr(close + 1));
+            if (section < 0 || section > 0x7fffffff || entryLink.eKind != zENTRYLINK_ID)
+                return out;
+            out.eKind = zsWordLink::SECTION;
+            out.nSection = static_cast<int>(section);
+            out.nNodeId = entryLink.nID;
+            return out;
+        }
         const size_t entry = close == std::wstring::npos ? close : work.find(L"L[", close + 1);
         const size_t entryEnd = entry == std::wstring::npos ? entry : work.find(L']', entry + 2);
         if (entryEnd == std::wstring::npos)

@@ -66,7 +66,8 @@ struct zsWordLink
         OPEN,          ///< "OPEN": the program's name in the page header
         RESULT_MENU,   ///< "RESULTSTRING_POPUP/<i>": nIndex (-1 when it does not read)
         OPTION,        ///< "OPTION/<name>/<ON|OFF>": sOption, bOn; sOption "" with fewer parts
-        SECTION        ///< "[<n>]L[<node ID>]<rest>": nSection, nNodeId, sRest (with "zedra://")
+        SECTION        ///< "[<n>]L[<node ID>]<rest>": nSection, nNodeId, sRest (with "zedra://");
+                       ///< or "[<n>]" and an entry link by ID: nSection, nNodeId, sRest ""
     } eKind = NONE;
     zeWordCommand eCommand = WORDCMD_NONE;
     std::wstring sOption;

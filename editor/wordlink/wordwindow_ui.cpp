@@ -1,15 +1,24 @@
 #include "editor/wordlink/wordwindow_ui.h"
 
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/statbmp.h>
 
+#include <cstdlib>
+
+#include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/folders/appfolders.h"
+#include "Shared/htmlview/pagehelpers.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/options.h"
 #include "Shared/textcommands/textcommands_ui.h"
 #include "editor/control/controller.h"
+#include "editor/search/multidocmanager.h"
 #include "editor/search/multidoclinks.h"
+#include "editor/search/multidocsearch.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
@@ -19,8 +28,11 @@
 #include "editor/shell/wordwindowhook_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
+#include "platform/spreadsheet.h"
 #include <wx/config.h>
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/coreevents.h"
@@ -62,15 +74,59 @@ zcNode* EntryOfSection(const CSectionWindow* window, long long nodeId)
     zcNode* node = doc->FindNodeByID(static_cast<moID>(nodeId));
     return node && node->IsKindOfClass(NODE_ENTRY) && node->GetParent() == section ? node : nullptr;
 }
+std::wstring OfficeConnection()
+{
+    return zGetOptions()->GetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT);
+}
+
+/// The file URL of a picture of the data folder's "Images/Menu"; "" when it is not there.
+std::wstring MenuImageURL(const wchar_t* name)
+{
+    wxFileName path = wxFileName::DirName(wxString(g_sDataPath));
+    path.SetFullName(wxString(name));
+    path.AppendDir("Images");
+    path.AppendDir("Menu");
+    return path.FileExists() ? zPathToFileURL(path.GetFullPath().ToStdWstring()) : std::wstring();
+}
+
+/// The running office: the word processor through the window's CMSWord, the spreadsheet through
+/// a zcControlExcel made for each reading.
+class CWordOfficeSource : public zcWordSource
+{
+public:
+    explicit CWordOfficeSource(CMSWord& word) : m_Word(word) {}
+    bool WordReady() override { return m_Word.IsInitialised(); }
+    bool ReadWord(zsWordReading& reading) override
+    {
+        std::vector<wxString> words;
+        if (!m_Word.GetWordText(words, reading.sSentence, reading.nStart, reading.nEnd, reading.nRelPos))
+            return false;
+        reading.sWord = words.empty() ? std::wstring() : words.front().ToStdWstring();
+        return true;
+    }
+    bool ReadCell(std::wstring& text) override
+    {
+        zcControlExcel excel(OfficeConnection());
+        bool read = false;
+        if (excel.Init())
+            read = excel.GetActiveCellValue(text);
+        excel.Done();
+        return read;
+    }
+
+private:
+    CMSWord& m_Word;
+};
 } // namespace
 
 CDlgWord::CDlgWord(wxWindow* frame)
     : wxFrame(nullptr, wxID_ANY, wxT("Word integration"), wxDefaultPosition, wxDefaultSize,
               wxSTAY_ON_TOP | wxRESIZE_BORDER | wxFRAME_NO_TASKBAR, "WordIntegration"),
       m_pFrame(frame),
-      m_Word(zGetOptions()->GetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY,
-                                      ZD_OFFICE_CONNECTION_DEFAULT)),
-      m_ResizeTimer(this)
+      m_Word(OfficeConnection()),
+      m_ResizeTimer(this),
+      m_PollTimer(this),
+      m_pOfficeSource(std::make_unique<CWordOfficeSource>(m_Word))
 {
     moLog("CDlgWord::CDlgWord");
     m_pHTML = CreateHTMLWindow(this, this, &LinkCallback, this);
@@ -88,6 +144,7 @@ CDlgWord::CDlgWord(wxWindow* frame)
     Bind(wxEVT_SIZE, &CDlgWord::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgWord::OnClose, this);
     Bind(wxEVT_TIMER, &CDlgWord::OnResizeSettled, this, m_ResizeTimer.GetId());
+    Bind(wxEVT_TIMER, &CDlgWord::OnPollTimer, this, m_PollTimer.GetId());
 
     PlaceFromSettings();
     m_Word.Init();
@@ -98,6 +155,8 @@ CDlgWord::CDlgWord(wxWindow* frame)
     Evt_DocumentLoaded.AddHandler(this, &CDlgWord::OnEvent);
 
     moLog("Start Word plugin");
+    m_Poll.m_bRefresh = true;
+    m_PollTimer.Start(200);
     Show();
     m_pMoveHandle->Show();
     m_bPlacing = false;
@@ -107,6 +166,7 @@ CDlgWord::~CDlgWord()
 {
     moLog("CDlgWord::~CDlgWord");
     moLog("Stop Word plugin");
+    m_PollTimer.Stop();
     m_ResizeTimer.Stop();
     if (HasCapture())
         ReleaseMouse();
@@ -208,6 +268,41 @@ void CDlgWord::OnSize(wxSizeEvent& event)
 void CDlgWord::OnResizeSettled(wxTimerEvent&)
 {
     StoreGeometry();
+}
+
+void CDlgWord::OnPollTimer(wxTimerEvent&)
+{
+    Tick();
+}
+
+void CDlgWord::Tick()
+{
+    // A search may pump events (a load on demand): the next tick waits for this one.
+    if (m_bInTick)
+        return;
+    m_bInTick = true;
+    zsWordPollEnv env;
+    env.pDoc = g_pDoc;
+    env.pManager = &zGetMultiDocumentManager();
+    env.pIndexBy = zGetIndexBy();
+    env.bLoadRunning = g_bInRequestLoad;
+    env.bStress = zStressTestsRunning();
+    env.bDeveloper = zIsRunningFromSourceTree();
+    env.sAppName = g_sAppName;
+    env.sWordImageURL = MenuImageURL(L"MicrosoftWord.png");
+    env.sCellImageURL = MenuImageURL(L"Excel.png");
+    env.fnRandom = [] { return std::rand(); };
+    env.fnLoadEntry = [](zcEntry* entry) { return zRequestLoadSafe(entry); };
+    std::string page;
+    const zeWordTick outcome = m_Poll.Tick(m_State, m_Results, m_pSource ? *m_pSource : *m_pOfficeSource, env, page);
+    if (outcome == zeWordTick::PAGE && m_pHTML) {
+        zcStopWatch watch;
+        m_sPage = std::move(page);
+        m_pHTML->SetPage8(m_sPage);
+        ++m_nPagesShown;
+        g_SearchTimings.Set(L"Word.HTMLSetPage", static_cast<int>(watch.GetTime()));
+    }
+    m_bInTick = false;
 }
 
 void CDlgWord::OnClose(wxCloseEvent& event)

@@ -1,6 +1,9 @@
 #include "quendle/filter/multisearch.h"
 
+#include <algorithm>
+
 #include "quendle/model/dictionary.h"
+#include "quendle/model/filter.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
@@ -115,10 +118,11 @@ void TermLines(zcNode* node, const std::vector<const zcAttribute*>& terms, std::
 
 void SearchTermSection(zcDocument* doc, zcLanguage* section, const std::vector<const zcAttribute*>& terms,
                        zsResultsTest& results, const CSearchOptions& options, zcSearchContextTest& ctx,
-                       unsigned* counter) {
+                       unsigned* counter, zcFilter* filter = nullptr) {
   for (int i = 0; section && i < section->GetNumEntries(); ++i) {
     zcEntry* entry = section->GetEntry(i);
     if (!entry || (!options.bIncludeIncomplete && entry->IsIncomplete())) continue;
+    if (filter && !filter->Pass(entry, nullptr)) continue;
     zsMatchInfo m{doc, entry, L"", {}};
     TermLines(entry, terms, m.aLines);
     if (!MatchLines(m.aLines, ctx, !options.bPartialTermMatches, m.sText, &results.nFieldMatches)) continue;
@@ -143,6 +147,13 @@ std::vector<zsLineInfo> DictionaryLines(zcEntry* entry, const std::wstring& lang
   return lines;
 }
 
+// The section's current filter in its document; null when none is applied.
+zcFilter* CurrentFilter(zcDocument* doc, zcLanguage* section) {
+  for (int i = 0; i < doc->GetNumSections(); ++i)
+    if (doc->GetSection(static_cast<unsigned>(i)) == section) return doc->GetCurrentFilter(static_cast<unsigned>(i));
+  return nullptr;
+}
+
 }  // namespace
 
 zcSearchContextTest::zcSearchContextTest(const std::wstring& text) : m_sText(text) {
@@ -164,15 +175,21 @@ std::wstring zNodeTextContent(const zcNode* node) {
   return out;
 }
 
-bool DoSearchHelper(zcDocument* doc, bool isTerm, zcAttribute*, zcLanguage* section, const std::wstring& text,
+bool DoSearchHelper(zcDocument* doc, bool isTerm, zcAttribute* indexBy, zcLanguage* section, const std::wstring& text,
                     zsResultsTest& results, unsigned& counter, const CSearchOptions& options, zcSearchIndex*) {
   if (!doc || !section || text.empty()) return false;
   const size_t before = results.aMatches.size();
   zcSearchContextTest ctx(text);
+  zcFilter* filter = options.bUseFilters ? CurrentFilter(doc, section) : nullptr;
   if (isTerm) {
-    SearchTermSection(doc, section, TermAttributes(doc), results, options, ctx, &counter);
+    std::vector<const zcAttribute*> terms = TermAttributes(doc);
+    // The index-by attribute's language only, unless every term language is asked for.
+    if (!options.bSearchAllTermLanguages && indexBy &&
+        std::find(terms.begin(), terms.end(), indexBy) != terms.end())
+      terms.assign(1, indexBy);
+    SearchTermSection(doc, section, terms, results, options, ctx, &counter, filter);
   } else {
-    DoSearchZedra(doc, section, text, results.aMatches, nullptr, options.bIncludeIncomplete, options.bSubentrySearch);
+    DoSearchZedra(doc, section, text, results.aMatches, filter, options.bIncludeIncomplete, options.bSubentrySearch);
     for (size_t i = before; i < results.aMatches.size(); ++i) {
       ++counter;
       ++results.nEntries;
@@ -212,13 +229,14 @@ void DoSearchXLIFF(zcDocument* doc, const std::wstring& text, std::vector<zsMatc
 }
 
 void DoSearchZedra(zcDocument* doc, zcLanguage* section, const std::wstring& text, std::vector<zsMatchInfo>& matches,
-                   zcFilter*, bool includeIncomplete, bool subentrySearch) {
+                   zcFilter* filter, bool includeIncomplete, bool subentrySearch) {
   if (!doc || !section || text.empty()) return;
   zcSearchContextTest ctx(text);
   const std::wstring lang = LanguageOf(section);
   for (int i = 0; i < section->GetNumEntries(); ++i) {
     zcEntry* entry = section->GetEntry(i);
     if (!entry || (!includeIncomplete && entry->IsIncomplete())) continue;
+    if (filter && !filter->Pass(entry, nullptr)) continue;
     zsMatchInfo m{doc, entry, L"", DictionaryLines(entry, lang, subentrySearch)};
     if (MatchLines(m.aLines, ctx, false, m.sText)) matches.push_back(std::move(m));
   }

@@ -26,9 +26,9 @@ class zcSearchIndex;
 /// The switches of a multi-document search.
 struct CSearchOptions {
   bool bSubentrySearch = false;          // dictionaries: subentries' lemma signs too
-  bool bUseFilters = false;              // not read by these searches
+  bool bUseFilters = false;              // DoSearchHelper: only entries passing the section's filter
   bool bIncludeIncomplete = false;       // entries marked incomplete are searched too
-  bool bSearchAllTermLanguages = false;  // not read by these searches
+  bool bSearchAllTermLanguages = false;  // DoSearchHelper: every term field, not only index-by's
   bool bPartialTermMatches = false;      // terms, segments, units: containment instead of equality
   bool bWordOn = false;
   bool bExcelOn = false;
@@ -78,7 +78,9 @@ std::wstring zNodeTextContent(const zcNode* node);
 
 /// One section of the main document: a termbase section by its terms, a dictionary section by
 /// its lemma signs and equivalents. `counter` counts the hits over the calls of one search.
-/// `indexBy` and `index` are accepted for callers that have them; no index is used.
+/// With bUseFilters only entries that pass the section's current filter (none applied: all);
+/// a termbase without bSearchAllTermLanguages only by `indexBy` when that is one of its term
+/// fields (otherwise by all of them). `index` is accepted for callers that have one; none is used.
 bool DoSearchHelper(zcDocument* doc, bool isTerm, zcAttribute* indexBy, zcLanguage* section, const std::wstring& text,
                     zsResultsTest& results, unsigned& counter, const CSearchOptions& options, zcSearchIndex* index);
 /// Every translation unit of a TMX document with a segment that matches.
@@ -92,7 +94,7 @@ void DoSearchzdTerm(zcDocument* doc, zcAttribute* attr, const std::wstring& text
 void DoSearchXLIFF(zcDocument* doc, const std::wstring& text, std::vector<zsMatchInfo>& matches,
                    const CSearchOptions& options);
 /// Every entry of one dictionary section whose lemma sign (or subentry's, when asked) or an
-/// equivalent contains the text. `filter` is not read.
+/// equivalent contains the text and that passes `filter` (when not null).
 void DoSearchZedra(zcDocument* doc, zcLanguage* section, const std::wstring& text, std::vector<zsMatchInfo>& matches,
                    zcFilter* filter, bool includeIncomplete, bool subentrySearch);
 /// Every translation unit of a TMX or XLIFF document, as hits without a matching line.

@@ -354,6 +354,53 @@ TEST_F(MultiDoc, OneSearchOverTheSampleAndEverySideDocument)
     EXPECT_EQ(g_SearchTimings.GetCount(), before);
 }
 
+// Texts that hold a word, matched among the word's hits in the whole-match documents, give what a
+// search of each text over every side document gives there.
+TEST_F(MultiDoc, TextsHoldingAWordMatchAmongItsWholeMatchCandidates)
+{
+    for (const std::string& p : {files.tmx, files.tbx, files.xliff, files.zterm, files.zddict})
+        ASSERT_TRUE(CMultiDocumentController::LoadDocument(W(p)));
+    CSearchOptions options;
+    options.bIncludeIncomplete = true;
+    struct Case
+    {
+        const wchar_t* word;
+        std::vector<const wchar_t*> texts;
+    };
+    const Case cases[] = {
+        {L"house", {L"house", L"green house", L"GREEN HOUSE", L"the house", L"green"}},
+        {L"datei", {L"Die Datei öffnen", L"die datei offnen", L"Open the file"}},
+        {L"creme", {L"crème", L"CREME"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<zsMatchInfo> candidates;
+        zFindWholeMatchCandidates(manager, c.word, options, candidates);
+        for (const wchar_t* text : c.texts) {
+            zsResultsTest full;
+            DoSearchHelperMDMTest(manager, text, full, options);
+            std::vector<std::wstring> expected;
+            for (const zsMatchInfo& m : full.aMatches)
+                if (m.pDoc->GetDocumentType() != L"Zedra")
+                    expected.push_back(manager.GetDocumentPath(m.pDoc) + L"|" + m.sText + L"|" +
+                                       std::to_wstring(m.aLines.size()));
+            std::vector<zsMatchInfo> hits;
+            zMatchCandidates(candidates, text, hits);
+            std::vector<std::wstring> got;
+            for (const zsMatchInfo& m : hits) {
+                got.push_back(manager.GetDocumentPath(m.pDoc) + L"|" + m.sText + L"|" + std::to_wstring(m.aLines.size()));
+                // Only lines that are the text as a whole are marked.
+                for (const zsLineInfo& line : m.aLines)
+                    if (line.nPos >= 0)
+                        EXPECT_EQ(line.nLen, static_cast<int>(line.sText.size())) << zToUTF8(line.sText);
+            }
+            // Only texts that hold the word are searched this way.
+            int pos = 0, len = 0;
+            if (zcSearchContextTest(c.word).Find(text, false, pos, len))
+                EXPECT_EQ(got, expected) << zToUTF8(text);
+        }
+    }
+}
+
 TEST_F(MultiDoc, TheTimingTableKeepsTheLatestThousandKeys)
 {
     zcSearchTimings t;

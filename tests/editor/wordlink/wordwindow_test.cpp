@@ -134,6 +134,10 @@ const LinkCase kLinks[] = {
     {"node of another document", L"zedra://[1]L[999]A", false, {}},
     {"section link without an entry", L"zedra://[1]A", false, {}},
     {"section marker not a number", L"zedra://[x]L[1234]A", false, {}},
+    {"entry link of a section", L"zedra://[1]L:1234/", true, {L"section 1 zedra://L:1234", L"raise"}},
+    {"entry link, section the document lacks", L"zedra://[4]L:1234/", false, {}},
+    {"entry link with entry 0", L"zedra://[1]L:0/", false, {}},
+    {"entry link by text", L"zedra://[1]A:house/", false, {}},
 };
 
 class LinkTest : public ::testing::TestWithParam<LinkCase>
