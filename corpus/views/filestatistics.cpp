@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "corpus/views/binarytypes.h"
+#include "Shared/corpus/filetypes.h"
 #include "quendle/base/log.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/path.h"

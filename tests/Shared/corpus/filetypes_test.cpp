@@ -1,6 +1,5 @@
-// Which files the corpus program takes for binary: by MIME type, and by content when the type
-// is unknown.
-#include "corpus/views/binarytypes.h"
+// Which files the corpus program takes for binary: the type rule, and the content rule at its edges.
+#include "Shared/corpus/filetypes.h"
 
 #include <gtest/gtest.h>
 
