@@ -121,12 +121,24 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
 {
     if (!collocates || !search)
         return;
-    std::vector<zsCollocateWords> words;
+    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
+    std::vector<zsCorpusResult> windows;
     const auto start = std::chrono::steady_clock::now();
-    search->VisitResults([&](size_t count) { words.reserve(count); },
-                         [&](const zsCorpusResult& r) { words.push_back(zCollocateWordsOf(r.GetLeft(), r.GetRight())); });
+    search->VisitResults([&](size_t count) { windows.reserve(count); },
+                         [&](const zsCorpusResult& r) {
+                             zsCorpusResult& w = windows.emplace_back();
+                             w.sWindow = r.sWindow;
+                             w.nMatchOffset = r.nMatchOffset;
+                             w.nMatchLength = r.nMatchLength;
+                         });
     if (lockedMicroseconds)
         *lockedMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    std::vector<zsCollocateWords> words;
+    words.reserve(windows.size());
+    for (zsCorpusResult& w : windows) {
+        words.push_back(zCollocateWordsOf(w.GetLeft(), w.GetRight()));
+        w.sWindow = std::string();
+    }
     collocates->Count(words, rowLimit, multiWord);
 }

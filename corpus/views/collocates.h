@@ -58,8 +58,9 @@ private:
     unsigned m_nRowLimit = kDefaultRowLimit;
 };
 
-/// Recounts the collocates from every result the search has found: the words are copied in one
-/// pass under the search's results lock and counted after it is released. Nothing without
+/// Recounts the collocates from every result the search has found: their contexts are copied in
+/// one pass under the search's results lock (so its worker waits for the copy only), their words
+/// taken and counted after it is released. Nothing without
 /// collocates or search. lockedMicroseconds, when given, receives how long the lock was held.
 void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
                                  int64_t* lockedMicroseconds = nullptr);
