@@ -97,9 +97,10 @@ TEST(FileStatistics, TwoThousandFilesRunOnOneWorkerAndAllComeBack)
 TEST(FileStatistics, DeletingTheQueueMidRunReturnsWithinASecond)
 {
     TempFolder tmp;
+    // Some seconds of counting for one item, so that only a cancel between blocks ends it soon.
     std::string big;
-    for (int i = 0; i < 400000; ++i)
-        big += "word" + std::to_string(i) + " ";
+    for (int i = 0; i < 4000000; ++i)
+        big += "word" + std::to_string(i % 50000) + " ";
     const std::wstring path = Write(tmp.Path() / "big.txt", big);
     auto queue = std::make_unique<zcWorkQueue>();
     ASSERT_TRUE(queue->Start(1));
