@@ -215,10 +215,10 @@ void BM_CharlistAndNGrams(benchmark::State& state)
     const std::string prefix = (fs::temp_directory_path() / "zd_counts_bench" / "python").string();
     const double python =
         kind == 0 ? Seconds(Recount("--charlist" + Args(f.ngrams)) + " > /dev/null")
-                  : Seconds(Recount("--ngrams '" + prefix + "'" + (kind == 2 ? " --only 5" : "") + Args(f.ngrams)));
+                  : Seconds(Recount("--ngrams '" + prefix + "'" + (kind == 2 ? " --only 5" : " --only char2") +
+                                    Args(f.ngrams)));
     state.counters["entries"] = double(entries);
     state.counters["ms"] = ours * 1e3;
-    // The Python run with the bigrams also counts the 2- to 5-grams: its time is an upper bound.
     state.counters["python_ms"] = python * 1e3;
     state.counters["ratio"] = python > 0 ? ours / python : -1;
 }
