@@ -18,7 +18,10 @@ bool LooksBinary(const std::wstring& path)
         return true;
     unsigned char head[8192];
     const size_t n = std::fread(head, 1, sizeof head, f);
+    const bool failed = std::ferror(f) != 0;  // a folder opens but does not read
     std::fclose(f);
+    if (failed)
+        return true;
     if (zDetectBOM(head, n) != zBOM_NONE)
         return false;
     return std::memchr(head, 0, n) != nullptr;
@@ -30,7 +33,12 @@ bool zGetBinaryMimeTypes(const std::wstring& path)
 {
     if (zGetMIMETypeFromExtension(zFilenameGetExt(path)) == L"application/unknown")
         return LooksBinary(path);
-    const std::wstring mime = zStrToLower(zGetMIMEType(path));
+    return zIsBinaryMimeType(zGetMIMEType(path));
+}
+
+bool zIsBinaryMimeType(const std::wstring& given)
+{
+    const std::wstring mime = zStrToLower(given);
     for (const wchar_t* prefix : {L"image/", L"video/", L"audio/"})
         if (mime.rfind(prefix, 0) == 0)
             return true;

@@ -13,6 +13,8 @@
 /// byte-order mark means text, a NUL byte in its first 8 KiB or an unreadable file means binary,
 /// anything else text.
 bool zGetBinaryMimeTypes(const std::wstring& path);
+/// The type rule alone, for a MIME type in any case.
+bool zIsBinaryMimeType(const std::wstring& type);
 
 /// Reads the open page from where it stands, line by line, up to the end of its head, and returns
 /// the encoding its charset declaration names (`<meta charset="...">` or the charset parameter of

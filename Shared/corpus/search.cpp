@@ -119,6 +119,17 @@ bool CCorpusSearch::GetResult(size_t row, zsCorpusResult& out) const
     return true;
 }
 
+void CCorpusSearch::VisitResults(const std::function<void(size_t count)>& begin,
+                                 const std::function<void(const zsCorpusResult&)>& visit) const
+{
+    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    const size_t count = m_pResults ? m_pResults->Size() : 0;
+    if (begin)
+        begin(count);
+    if (m_pResults)
+        m_pResults->ForEach(visit);
+}
+
 std::vector<std::wstring> CCorpusSearch::TakeWarnings()
 {
     std::lock_guard<std::mutex> lock(m_WarningsMutex);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +64,10 @@ public:
     size_t GetNumberRows() const;
     /// Copies the result at row; false beyond the results found so far.
     bool GetResult(size_t row, zsCorpusResult& out) const;
+    /// Under the results lock (the worker waits meanwhile): calls begin with the number of results
+    /// found so far, then visit with each of them in row order. Neither may call into the search.
+    void VisitResults(const std::function<void(size_t count)>& begin,
+                      const std::function<void(const zsCorpusResult&)>& visit) const;
     /// The queued messages for the user, oldest first (the queue is emptied).
     std::vector<std::wstring> TakeWarnings();
     /// Whether results were added since the last call (the flag is cleared).

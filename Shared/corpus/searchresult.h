@@ -64,6 +64,14 @@ public:
     size_t Size() const { return m_nSize; }
     /// The result at row (0 is first); null beyond the end.
     const zsCorpusResult* At(size_t row) const;
+    /// Calls visit with every result in row order.
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (const auto& block : m_aBlocks)
+            for (const auto& entry : block)
+                visit(*entry.pResult);
+    }
     const std::vector<int32_t>& GetOrder() const { return m_aOrder; }
     zcLanguage* GetLanguage() const { return m_pLanguage; }
 

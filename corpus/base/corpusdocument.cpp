@@ -10,6 +10,44 @@ bool zsCachedStats::HasStats() const
     return false;
 }
 
+namespace {
+
+bool ParseCounter(const wchar_t* text, uint64_t& out)
+{
+    if (!text || !*text)
+        return false;
+    uint64_t v = 0;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (*p < L'0' || *p > L'9')
+            return false;
+        const uint64_t digit = uint64_t(*p - L'0');
+        if (v > (UINT64_MAX - digit) / 10)
+            return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::array<std::wstring, 5> zCachedStatsToTexts(const zsCachedStats& stats)
+{
+    std::array<std::wstring, 5> texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = std::to_wstring(stats.counts[i]);
+    return texts;
+}
+
+zsCachedStats zCachedStatsFromTexts(const std::array<const wchar_t*, 5>& texts)
+{
+    zsCachedStats stats;
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!ParseCounter(texts[i], stats.counts[i]))
+            stats.counts[i] = 0;
+    return stats;
+}
+
 void CCorpusDocument::Disconnect()
 {
     if (!m_pCorpus)
@@ -58,10 +96,9 @@ void CCorpusDocument::EndClosing()
     m_CachedStats.clear();
 }
 
-zsCachedStats CCorpusDocument::GetCachedStats(const std::wstring& filename) const
+zsCachedStats CCorpusDocument::GetCachedStats(const std::wstring& filename)
 {
-    auto it = m_CachedStats.find(filename);
-    return it == m_CachedStats.end() ? zsCachedStats{} : it->second;
+    return m_CachedStats[filename];
 }
 
 void CCorpusDocument::SetCachedStats(const std::wstring& filename, const zsCachedStats& stats)

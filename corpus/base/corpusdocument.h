@@ -21,6 +21,12 @@ struct zsCachedStats
     bool operator==(const zsCachedStats& other) const { return counts == other.counts; }
 };
 
+/// The five counters as the corpus file stores them: unsigned decimal texts.
+std::array<std::wstring, 5> zCachedStatsToTexts(const zsCachedStats& stats);
+/// The counters from those texts (null or missing ones count as none); a text that is empty, not
+/// an unsigned decimal number (a sign, a blank, a letter) or beyond 64 bits reads as 0.
+zsCachedStats zCachedStatsFromTexts(const std::array<const wchar_t*, 5>& texts);
+
 class CCorpusDocument
 {
 public:
@@ -45,8 +51,9 @@ public:
     void EndClosing();
     bool IsClosing() const { return m_bClosing; }
 
-    /// The record of that file name (compared exactly); an all-zero one when none is stored.
-    zsCachedStats GetCachedStats(const std::wstring& filename) const;
+    /// The record of that file name (compared exactly); when none is stored, an all-zero one is
+    /// stored under the name first (a record without stats, never saved).
+    zsCachedStats GetCachedStats(const std::wstring& filename);
     void SetCachedStats(const std::wstring& filename, const zsCachedStats& stats);
     size_t RemoveCachedStats(const std::wstring& filename);
 

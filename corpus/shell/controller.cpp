@@ -6,12 +6,16 @@
 #include "Shared/corpus/filetypes.h"
 #include "Shared/http/httpjobs.h"
 #include "Shared/text/clipboard.h"
-#include "corpus/shell/addfile.h"
 #include "corpus/shell/interfaces.h"
 #include "corpus/shell/linecommands.h"
 #include "corpus/shell/linexml.h"
 #include "corpus/shell/linkedmode.h"
 #include "platform/shellopen.h"
+#include "Shared/corpus/text.h"
+#include "Shared/corpus/wordlist.h"
+#include "corpus/shell/addfile.h"
+#include "corpus/views/ngrams.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
@@ -102,27 +106,88 @@ CCorpus* CController::GetCurrentCorpus()
     return m_pCorpus.get();
 }
 
+namespace {
+
+// The texts whose readable file has a path.
+std::vector<CText*> ReadableTexts(CCorpus& corpus)
+{
+    std::vector<CText*> texts;
+    zcCorpusLocker lock(corpus);
+    for (size_t i = 0, n = corpus.GetNumTexts(); i < n; ++i)
+        if (CText* t = corpus.GetText(i); t && !t->GetPlainTextFile().empty())
+            texts.push_back(t);
+    return texts;
+}
+
+}  // namespace
+
+void CController::SaveList(const std::wstring& path, const zWordCountMap& counts)
+{
+    zWordlist list;
+    zWordMapToCountSortedWordSet(counts, list);
+    if (!zSaveWordlist(list, path)) {
+        if (m_Windows.saveFailed)
+            m_Windows.saveFailed(path);
+    } else if (m_Windows.openFile) {
+        m_Windows.openFile(path);
+    }
+}
+
 void CController::DoCommand(unsigned number)
 {
     moLog("DoCommand(%d)", static_cast<int>(number));
     int n = 0;
     const zeCorpusCommand command = zCorpusFileCommand(number, n);
-    if (command == zeCorpusCommand::None || !m_Windows.notAvailable)
+    if (command == zeCorpusCommand::None || !m_pCorpus || m_pCorpus->GetNumTexts() == 0 ||
+        !m_Windows.chooseOutputFile)
         return;
-    // The list generators come with the corpus document; until then the commands say so.
-    if (command == zeCorpusCommand::SaveCharList)
-        m_Windows.notAvailable(L"Save character list");
-    else if (command == zeCorpusCommand::ExportCharBigrams)
-        m_Windows.notAvailable(L"Export character bigrams");
-    else
-        m_Windows.notAvailable(L"Export word N-grams: " + std::to_wstring(n));
+    std::unique_ptr<zcProgress> progress = m_Windows.makeProgress ? m_Windows.makeProgress() : nullptr;
+    zWordCountMap counts;
+    if (command == zeCorpusCommand::SaveCharList) {
+        zcLog::LogStr("CController::SaveCharList");
+        if (!zGenerateCharlist(m_pCorpus.get(), counts, nullptr, progress.get()) || counts.empty())
+            return;
+        progress.reset();
+        const std::wstring path = m_Windows.chooseOutputFile(L"zdCorpus Character List.txt");
+        if (!path.empty())
+            SaveList(path, counts);
+    } else if (command == zeCorpusCommand::ExportCharBigrams) {
+        zcLog::LogStr("CController::ExportCharNGrams");
+        std::vector<CText*> texts = ReadableTexts(*m_pCorpus);
+        if (texts.empty())
+            return;
+        const std::wstring path = m_Windows.chooseOutputFile(L"zdCorpus Character NGrams [2].txt");
+        if (path.empty() || !zGenerateCharNGrams(std::move(texts), counts, 2, progress.get()) || counts.empty())
+            return;
+        progress.reset();
+        SaveList(path, counts);
+    } else {
+        zcLog::LogStr("CController::ExportWordNGrams");
+        const std::wstring path =
+            m_Windows.chooseOutputFile(L"zdCorpus word NGrams [" + std::to_wstring(n) + L"].txt");
+        if (path.empty())
+            return;
+        std::vector<zHANDLE> handles;
+        for (CText* t : ReadableTexts(*m_pCorpus))
+            handles.push_back(t->GetHandle());
+        if (handles.empty() ||
+            !zGenerateWordNGrams(m_pCorpus.get(), std::move(handles), counts, n, progress.get()) || counts.empty())
+            return;
+        progress.reset();
+        SaveList(path, counts);
+    }
 }
 
 void CController::DoTextsCommand(unsigned number, const std::vector<CText*>& texts)
 {
-    if (zCorpusTextsCommand(number) != zeCorpusCommand::CharsOfTexts || !m_Windows.notAvailable)
+    if (zCorpusTextsCommand(number) != zeCorpusCommand::CharsOfTexts)
         return;
-    m_Windows.notAvailable(L"Characters of the selected texts");
+    std::unique_ptr<zcProgress> progress = m_Windows.makeProgress ? m_Windows.makeProgress() : nullptr;
+    zWordCountMap counts;
+    if (!zGenerateCharlist(m_pCorpus.get(), counts, &texts, progress.get()))
+        return;
+    progress.reset();
+    OpenCharacterTool(zJoinKeysInOrder(counts));
 }
 
 void CController::OpenCharacterTool(const std::wstring& characters)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "corpus/base/corpushost.h"
@@ -12,6 +13,7 @@
 class CText;
 class zcCorpusInterfaceTmpWasFrm;
 class zcInterfaceWebsearch;
+class zcProgress;
 class zcWorkGetURL;
 
 /// The window side of the controller; every member may be empty (then nothing is shown).
@@ -27,6 +29,14 @@ struct zsControllerWindows
     std::function<void()> closeCharacterTool;
     /// Shows or hides the busy cursor.
     std::function<void(bool on)> busy;
+    /// Asks for the file a list is written to, offering the default name; "" when cancelled.
+    std::function<std::wstring(const std::wstring& defaultName)> chooseOutputFile;
+    /// A progress display for a list generator (null: none shown).
+    std::function<std::unique_ptr<zcProgress>()> makeProgress;
+    /// Opens a written list with the system's program for it.
+    std::function<void(const std::wstring& path)> openFile;
+    /// Tells the user that the list could not be written there.
+    std::function<void(const std::wstring& path)> saveFailed;
 };
 
 class CController : public zcCorpusHost
@@ -46,7 +56,11 @@ public:
     void DoneView();
 
     /// A File-menu command: 14 the character list, 15 character bigrams, 16 to 19 word n-grams of
-    /// 2 to 5 words; any other number does nothing.
+    /// 2 to 5 words; any other number does nothing. Each counts the readable texts (a text that
+    /// needs conversion once its converted copy exists), asks for the output file (the character
+    /// list after counting, the others before) and writes a non-empty list there as a word list
+    /// (Shared/corpus/wordlist.h), then opens it. No corpus, no texts, a cancel or an empty
+    /// result end it silently; only a failed write is told.
     void DoCommand(unsigned number);
     void CloseCharacterTool();
 
@@ -68,6 +82,8 @@ public:
     bool StressTestIsRunning() const override;
 
 private:
+    void SaveList(const std::wstring& path, const std::unordered_map<std::wstring, uint64_t>& counts);
+
     std::unique_ptr<CCorpus> m_pCorpus;
     std::unique_ptr<zcInterfaceWebsearch> m_pWebsearch;
     std::unique_ptr<zcCorpusInterfaceTmpWasFrm> m_pTmpWasFrm;

@@ -42,9 +42,11 @@
 #include "corpus/shell/linkedstatus.h"
 #include "corpus/shell/programpaths.h"
 #include "platform/configstore.h"
+#include "platform/filedialogs_ui.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
 #include "corpus/base/corpusdocument.h"
+#include "platform/progressdialog_ui.h"
 #include "platform/shellopen.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -289,6 +291,19 @@ void CCorpusApp::ConnectController()
         if (m_pCharacterTool)
             m_pCharacterTool->Destroy();
         m_pCharacterTool = nullptr;
+    };
+    auto tr = [](const char* key) { return std::wstring(g_LocEngine.FindTranslation(key)); };
+    windows.chooseOutputFile = [this, tr](const std::wstring& name) {
+        const std::wstring filter =
+            tr("FILETYPE_TEXT") + L" (*.txt)|*.txt|" + tr("FILETYPE_ALL") + L" (*.*)|*.*";
+        return zDlgFileSave(filter, L"", name, tr("DLG_FILE_SELECTOUTPUTFILE"), m_pFrame);
+    };
+    windows.makeProgress = [this, tr]() -> std::unique_ptr<zcProgress> {
+        return std::make_unique<zcProgressDialog>(m_pFrame, tr("GENERIC_PLEASEWAIT"), std::wstring(126, L' '), 0);
+    };
+    windows.openFile = [](const std::wstring& path) { zShellExecuteW(path); };
+    windows.saveFailed = [this, tr](const std::wstring& path) {
+        zMessageBox(tr("FILE_COULD_NOT_SAVE") + L"\n\n" + path, tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, m_pFrame);
     };
     m_pController->InitView(std::move(windows));
     // The frame may refuse a close (unsaved changes): the view goes with the window itself.

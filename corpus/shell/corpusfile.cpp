@@ -75,23 +75,6 @@ std::wstring DriverErrors(zcIO& io)
     return s;
 }
 
-bool ParseCounter(const wchar_t* text, uint64_t& out)
-{
-    if (!text || !*text)
-        return false;
-    uint64_t v = 0;
-    for (const wchar_t* p = text; *p; ++p) {
-        if (*p < L'0' || *p > L'9')
-            return false;
-        const uint64_t digit = uint64_t(*p - L'0');
-        if (v > (UINT64_MAX - digit) / 10)
-            return false;
-        v = v * 10 + digit;
-    }
-    out = v;
-    return true;
-}
-
 zcNode* FirstChildOf(zcNode* node, const zcElement* elem)
 {
     for (int i = 0; node && i < node->GetNumChildren(); ++i)
@@ -191,9 +174,9 @@ bool zWriteCorpusFile(const std::wstring& path, const std::wstring& templatePath
             n->SetAttributeS(t.apText[kDateAdded], text.sDateAdded.c_str());
         if (t.pStats && text.stats.HasStats()) {
             if (zcNode* s = doc.AllocateElement(t.pStats)) {
+                const std::array<std::wstring, 5> values = zCachedStatsToTexts(text.stats);
                 for (unsigned i = 0; i < 5 && i < t.pStats->GetNumAttributes(); ++i)
-                    s->SetAttributeS(t.pStats->GetAttribute(i),
-                                     zStrFormat(L"%llu", (unsigned long long)text.stats.counts[i]).c_str());
+                    s->SetAttributeS(t.pStats->GetAttribute(i), values[i].c_str());
                 n->AddChildLast(s);
             }
         }
@@ -282,10 +265,12 @@ zeCorpusRead zReadCorpusFile(const std::wstring& path, std::vector<zsCorpusFileT
             text.sSourceURL = n->GetAttributeS(t.apText[kSourceURL]);
         if (t.apText[kDateAdded])
             text.sDateAdded = n->GetAttributeS(t.apText[kDateAdded]);
-        if (zcNode* s = t.pStats ? FirstChildOf(n, t.pStats) : nullptr)
+        if (zcNode* s = t.pStats ? FirstChildOf(n, t.pStats) : nullptr) {
+            std::array<const wchar_t*, 5> values{};
             for (unsigned k = 0; k < 5 && k < t.pStats->GetNumAttributes(); ++k)
-                if (!ParseCounter(s->GetAttributeS(t.pStats->GetAttribute(k)), text.stats.counts[k]))
-                    text.stats.counts[k] = 0;
+                values[k] = s->GetAttributeS(t.pStats->GetAttribute(k));
+            text.stats = zCachedStatsFromTexts(values);
+        }
         texts.push_back(std::move(text));
     }
     io.DetachDoc();
@@ -293,7 +278,7 @@ zeCorpusRead zReadCorpusFile(const std::wstring& path, std::vector<zsCorpusFileT
     return outcome;
 }
 
-std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, const CCorpusDocument& doc)
+std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, CCorpusDocument& doc)
 {
     std::vector<zsCorpusFileText> out;
     std::lock_guard<std::recursive_mutex> lock(corpus.GetMutex());

@@ -71,7 +71,7 @@ zeCorpusRead zReadCorpusFile(const std::wstring& path, std::vector<zsCorpusFileT
                              const zCorpusReadProgress& progress = {});
 
 /// The corpus's texts in order (under its lock), with the document's cached statistics.
-std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, const CCorpusDocument& doc);
+std::vector<zsCorpusFileText> zCorpusFileTexts(const CCorpus& corpus, CCorpusDocument& doc);
 /// Adds the texts to the corpus (a path it already holds is skipped) and stores the statistics
 /// of those that have them in the document. `progress` is told before each text; false stops
 /// there (`cancelled` set when given). Returns the number added.

@@ -26,8 +26,9 @@ bool IsWordLetter(wchar_t c)
 
 }  // namespace
 
-void zcWordParser::ParseWordsStart()
+void zcWordParser::ParseWordsStart(bool plain)
 {
+    m_bPlain = plain;
     m_sWord.clear();
     m_nWordStart = 0;
     m_nPos = 0;
@@ -57,7 +58,7 @@ void zcWordParser::ParseWordsNext(std::wstring_view text)
             }
             Flush();  // a lone "%" ends the word like any other sign
         }
-        if (c == L'%') {
+        if (c == L'%' && !m_bPlain) {
             m_bPendingPercent = true;
             continue;
         }

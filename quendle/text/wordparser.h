@@ -7,7 +7,8 @@
 // letters, so positions stay positions in the text as given.
 //
 // Text may arrive in pieces: ParseWordsStart, any number of ParseWordsNext, ParseWordsEnd; a word
-// cut by a piece boundary is reported whole, with its start counted from the first piece.
+// cut by a piece boundary is reported whole, with its start counted from the first piece. Plain
+// text (corpus texts) is parsed without the style switches: a "%" there is a sign like any other.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ public:
     /// Called once per word: the word, its start and its length in characters.
     virtual void GotWord(const std::wstring& word, size_t start, size_t length) = 0;
 
-    void ParseWordsStart();
+    /// With plain, "%" is never a style switch.
+    void ParseWordsStart(bool plain = false);
     void ParseWordsNext(std::wstring_view text);
     void ParseWordsEnd();
     /// Start, one piece, end.
@@ -34,4 +36,5 @@ private:
     size_t m_nPos = 0;
     bool m_bPendingApostrophe = false;  ///< an apostrophe after letters, not yet known to be inside
     bool m_bPendingPercent = false;     ///< a "%" at the end of the previous piece
+    bool m_bPlain = false;
 };

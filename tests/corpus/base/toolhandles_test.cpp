@@ -67,6 +67,7 @@ TEST(CorpusDocument, StatisticsAreKeptByExactFileNameUntilLoadingOrClosing)
     doc.SetCachedStats(L"/t/A.txt", s);
     EXPECT_TRUE(doc.GetCachedStats(L"/t/A.txt") == s);
     EXPECT_FALSE(doc.GetCachedStats(L"/t/a.txt").HasStats());
+    EXPECT_EQ(doc.RemoveCachedStats(L"/t/a.txt"), 1u);  // the question left an all-zero record
     EXPECT_EQ(doc.RemoveCachedStats(L"/t/a.txt"), 0u);
     doc.BeginLoading();
     EXPECT_FALSE(doc.GetCachedStats(L"/t/A.txt").HasStats());

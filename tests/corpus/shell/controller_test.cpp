@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
 #include "corpus/shell/linkedmode.h"
 #include "quendle/base/log.h"
+#include "quendle/text/utf.h"
+#include "tests/platform/envguard.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/http/support/loopback.h"
@@ -58,23 +63,98 @@ TEST(CorpusController, TheWebSearchInterfaceLivesWithTheController)
     EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface("websearch"), nullptr);
 }
 
-TEST(CorpusController, OnlyItsOwnCommandNumbersAct)
+TEST(CorpusController, OnlyItsOwnCommandNumbersActAndOnlyOnTexts)
 {
     Seen seen;
+    std::vector<std::wstring> asked;
+    zsControllerWindows w = Windows(seen, 1000);
+    w.chooseOutputFile = [&asked](const std::wstring& name) {
+        asked.push_back(name);
+        return std::wstring();
+    };
     CController c;
-    c.InitView(Windows(seen, 1000));
+    c.InitView(std::move(w));
+    c.DoCommand(16);  // no corpus
+    c.InitModel();
+    c.DoCommand(16);  // no texts
+    EXPECT_TRUE(asked.empty());
+    c.GetCurrentCorpus()->AddText(L"/nonexistent/a.txt", L"a", L"", false);
     c.DoCommand(13);
     c.DoCommand(20);
     c.DoTextsCommand(19, {});
-    EXPECT_TRUE(seen.notAvailable.empty());
-    c.DoCommand(14);
+    EXPECT_TRUE(asked.empty());
+    c.DoCommand(14);  // the list is counted first: a missing file gives none, so nothing is asked
     c.DoCommand(15);
-    c.DoCommand(19);
-    c.DoTextsCommand(20, {});
-    EXPECT_EQ(seen.notAvailable, (std::vector<std::wstring>{L"Save character list", L"Export character bigrams",
-                                                            L"Export word N-grams: 5",
-                                                            L"Characters of the selected texts"}));
+    c.DoCommand(17);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"zdCorpus Character NGrams [2].txt", L"zdCorpus word NGrams [3].txt"}));
+    EXPECT_TRUE(seen.notAvailable.empty());
     EXPECT_TRUE(seen.tools.empty());
+}
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The exports write the counted lists where the user says, and open them; a cancel writes
+// nothing; a failed write is told.
+TEST(CorpusController, ExportsWriteTheirListsAndOpenThem)
+{
+    TempFolder tmp;
+    const auto text = tmp.Path() / "t.txt";
+    std::ofstream(text, std::ios::binary) << "the cat saw the cat\n\xD7\xA9\xD7\x9C\xF0\x9D\x84\x9E\n";
+    Seen seen;
+    std::wstring answer;
+    std::vector<std::wstring> asked, opened, failed;
+    zsControllerWindows w = Windows(seen, 1000);
+    w.chooseOutputFile = [&](const std::wstring& name) {
+        asked.push_back(name);
+        return answer;
+    };
+    w.openFile = [&](const std::wstring& p) { opened.push_back(p); };
+    w.saveFailed = [&](const std::wstring& p) { failed.push_back(p); };
+    CController c;
+    c.InitModel();
+    c.InitView(std::move(w));
+    CText* t = c.GetCurrentCorpus()->AddText(zFromUTF8(text.string()), L"t", L"", false, L"", L"utf-8");
+    ASSERT_NE(t, nullptr);
+
+    struct Case
+    {
+        unsigned command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {16, "the cat,2\ncat saw,1\ncat \xD7\xA9\xD7\x9C,1\nsaw the,1\n"},
+        {19, "cat saw the cat \xD7\xA9\xD7\x9C,1\nthe cat saw the cat,1\n"},
+        {15, "at,2\nca,2\nhe,2\nth,2\naw,1\nsa,1\n\xD7\xA9\xD7\x9C,1\n"},
+        {14, " ,4\nt,4\na,3\n\n,2\nc,2\ne,2\nh,2\ns,1\nw,1\n\xD7\x9C,1\n\xD7\xA9,1\n\xF0\x9D\x84\x9E,1\n"},
+    };
+    for (const Case& k : cases) {
+        const auto out = tmp.Path() / ("out" + std::to_string(k.command) + ".txt");
+        answer = zFromUTF8(out.string());
+        c.DoCommand(k.command);
+        EXPECT_EQ(ReadFile(out), k.expected) << k.command;
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), answer);
+    }
+    EXPECT_EQ(asked.back(), L"zdCorpus Character List.txt");
+
+    answer.clear();  // cancelled
+    opened.clear();
+    c.DoCommand(18);
+    EXPECT_TRUE(opened.empty());
+
+    answer = zFromUTF8((tmp.Path() / "no such folder" / "out.txt").string());
+    c.DoCommand(16);
+    EXPECT_EQ(failed, std::vector<std::wstring>{answer});
+    EXPECT_TRUE(opened.empty());
+
+    // The characters of chosen texts go to the character tool in code-unit order.
+    c.DoTextsCommand(20, {t});
+    ASSERT_EQ(seen.tools.size(), 1u);
+    EXPECT_EQ(seen.tools[0], L"760x545:\n acehstw\u05DC\u05E9\U0001D11E");
 }
 
 TEST(CorpusController, CharacterToolFromTheFrameWidthAndOnlyWithAFrame)

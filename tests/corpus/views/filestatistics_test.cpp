@@ -1,10 +1,13 @@
-// A text file's figures measured by the statistics work item, against counts made by hand.
+// The statistics of one text file, and many of them on a real work queue.
 #include "corpus/views/filestatistics.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -13,13 +16,118 @@
 
 namespace {
 
-std::wstring Write(const TempFolder& tmp, const std::string& name, const std::string& bytes)
+std::wstring Write(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+    return zFromUTF8(p.string());
+}
+
+TEST(FileStatistics, CountsSizeWordsAndUTF16Units)
+{
+    TempFolder tmp;
+    // "€" is one unit; "𝄞" (U+1D11E) two, and both of its halves are distinct units.
+    const std::string utf8 = "Der Hund, der Hund!\n\xE2\x82\xAC \xF0\x9D\x84\x9E\xF0\x9D\x84\x9E x\n";
+    std::string utf16 = "\xFF\xFE";
+    for (wchar_t c : zFromUTF8(utf8)) {
+        std::u16string u = moWStringToUTF16(std::wstring(1, c));
+        for (char16_t unit : u) {
+            utf16 += char(unit & 0xFF);
+            utf16 += char(unit >> 8);
+        }
+    }
+    struct Case
+    {
+        std::string name, bytes, encoding;
+        bool result, binary;
+        std::array<uint64_t, 5> counts;
+    };
+    // Units: "Der Hund, der Hund!\n" 20, "€ " 2, two clefs 4, " x\n" 3 = 29; distinct: D e r ' ' H
+    // u n d , ! \n € (two halves) x = 15 (d and D differ). Words: Der Hund der Hund € 𝄞𝄞 x: 7
+    // tokens, 6 types (case kept; the symbols are word characters).
+    const Case cases[] = {
+        {"text.txt", utf8, "utf-8", true, false, {uint64_t(utf8.size()), 6, 7, 29, 15}},
+        {"text16.txt", utf16, "", true, false, {uint64_t(utf16.size()), 6, 7, 29, 15}},
+        {"cp1252.txt", "caf\xE9 caf\xE9\n", "windows-1252", true, false, {10, 1, 2, 10, 6}},
+        {"empty.txt", "", "utf-8", true, false, {0, 0, 0, 0, 0}},
+        {"image.png", "\x89PNG\r\n\x1a\nabc def", "utf-8", true, true, {15, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        zcWorkFileStatistics work;
+        work.m_sFilename = Write(tmp.Path() / c.name, c.bytes);
+        work.m_sEncoding = zFromUTF8(c.encoding);
+        EXPECT_EQ(work.DoWork(), c.result) << c.name;
+        EXPECT_EQ(work.m_bBinary, c.binary) << c.name;
+        EXPECT_EQ(work.m_Stats.counts, c.counts) << c.name;
+    }
+    zcWorkFileStatistics missing;
+    missing.m_sFilename = zFromUTF8((tmp.Path() / "missing.txt").string());
+    EXPECT_FALSE(missing.DoWork());
+    EXPECT_FALSE(missing.m_Stats.HasStats());
+}
+
+TEST(FileStatistics, TwoThousandFilesRunOnOneWorkerAndAllComeBack)
+{
+    TempFolder tmp;
+    zcWorkQueue queue;
+    ASSERT_TRUE(queue.Start(1));
+    for (int i = 0; i < 2000; ++i) {
+        auto* work = new zcWorkFileStatistics;
+        work->m_hText = zHANDLE(i + 1);
+        work->m_sFilename = Write(tmp.Path() / ("t" + std::to_string(i) + ".txt"),
+                                  "word" + std::to_string(i % 7) + " other\n");
+        work->m_sEncoding = L"utf-8";
+        ASSERT_TRUE(queue.EnqueueWork(work));
+    }
+    size_t popped = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (popped < 2000 && std::chrono::steady_clock::now() < deadline) {
+        std::unique_ptr<zcWork> done(queue.PopResult());
+        if (!done) {
+            std::this_thread::yield();
+            continue;
+        }
+        auto* stats = dynamic_cast<zcWorkFileStatistics*>(done.get());
+        ASSERT_NE(stats, nullptr);
+        EXPECT_TRUE(stats->GetWorkResult());
+        EXPECT_EQ(stats->m_Stats.counts[2], 2u);
+        EXPECT_EQ(stats->m_Stats.counts[1], 2u);
+        ++popped;
+    }
+    EXPECT_EQ(popped, 2000u);
+}
+
+// Deleting the queue in the middle of a long file ends the running item between two blocks.
+TEST(FileStatistics, DeletingTheQueueMidRunReturnsWithinASecond)
+{
+    TempFolder tmp;
+    // Some seconds of counting for one item, so that only a cancel between blocks ends it soon.
+    std::string big;
+    for (int i = 0; i < 4000000; ++i)
+        big += "word" + std::to_string(i % 50000) + " ";
+    const std::wstring path = Write(tmp.Path() / "big.txt", big);
+    auto queue = std::make_unique<zcWorkQueue>();
+    ASSERT_TRUE(queue->Start(1));
+    for (int i = 0; i < 20; ++i) {
+        auto* work = new zcWorkFileStatistics;
+        work->m_sFilename = path;
+        queue->EnqueueWork(work);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    queue.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+}  // namespace
+
+// The counts of text files in several encodings, figures made by hand.
+namespace {
+std::wstring WriteIn(const TempFolder& tmp, const std::string& name, const std::string& bytes)
 {
     const auto p = tmp.Path() / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return zFromUTF8(p.string());
 }
-
 } // namespace
 
 TEST(FileStatistics, CountsBytesWordsAndCharactersOfTextFiles)
@@ -44,7 +152,7 @@ TEST(FileStatistics, CountsBytesWordsAndCharactersOfTextFiles)
     };
     int n = 0;
     for (const auto& c : cases) {
-        zcWorkFileStatistics work(7, Write(tmp, "t" + std::to_string(n++) + ".txt", c.bytes), c.encoding, L"en");
+        zcWorkFileStatistics work(7, WriteIn(tmp, "t" + std::to_string(n++) + ".txt", c.bytes), c.encoding, L"en");
         EXPECT_TRUE(work.DoWork()) << c.bytes.substr(0, 30);
         EXPECT_EQ(work.m_Stats.counts, c.counts) << c.bytes.substr(0, 30);
         EXPECT_EQ(work.m_hText, 7u);
@@ -65,7 +173,7 @@ TEST(FileStatistics, AFileThatCannotBeReadKeepsItsSizeOnly)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     TempFolder tmp;
-    const std::wstring path = Write(tmp, "locked.txt", "some words here");
+    const std::wstring path = WriteIn(tmp, "locked.txt", "some words here");
     std::filesystem::permissions(zToUTF8(path), std::filesystem::perms::none);
     zcWorkFileStatistics work(1, path, L"utf-8", L"");
     EXPECT_TRUE(work.DoWork());

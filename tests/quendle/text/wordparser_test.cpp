@@ -75,3 +75,31 @@ TEST(WordParser, JoinsWordsCutByPieceBoundaries)
 }
 
 }  // namespace
+
+// Corpus text is plain: "%b" there is a sign and a letter, so the "b" is a word of its own and a
+// "%" cut between two pieces never swallows the next letter.
+TEST(WordParser, PlainTextReadsPercentAsASign)
+{
+    struct PlainCase
+    {
+        std::vector<std::wstring> pieces;
+        std::vector<std::wstring> words;
+    };
+    const PlainCase cases[] = {
+        {{L"50%bonus"}, {L"bonus"}},
+        {{L"x %i y"}, {L"x", L"i", L"y"}},
+        {{L"ab%", L"nc"}, {L"ab", L"nc"}},
+        {{L"%%"}, {}},
+    };
+    for (const auto& c : cases) {
+        Collect parser;
+        parser.ParseWordsStart(true);
+        for (const auto& piece : c.pieces)
+            parser.ParseWordsNext(piece);
+        parser.ParseWordsEnd();
+        std::vector<std::wstring> got;
+        for (const auto& w : parser.words)
+            got.push_back(std::get<0>(w));
+        EXPECT_EQ(got, c.words) << c.pieces.front();
+    }
+}

@@ -79,7 +79,7 @@ std::map<int64_t, Figures> g_Figures;
 
 void BM_OpenCorpusIntoTextsList(benchmark::State& state)
 {
-    if (!zBenchStartToolkit("bench_corpus_views")) {
+    if (!zBenchStartToolkit("bench_corpus_configure")) {
         state.SkipWithError("no display");
         return;
     }

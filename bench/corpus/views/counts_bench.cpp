@@ -1,0 +1,273 @@
+// The corpus counts beside Python's recount.py on the same files in the same run (goal: each at
+// most 1.0 of Python's time): the statistics of 1 GB of fixture text as 100 MB files and as
+// 10,000 small files (also beside `wc -m`, reported only); the character list, character bigrams
+// and word 5-grams of 200 MB; the collocates of 1,000,000 search results, with the time the
+// results lock was held (goal: under a tenth of the recount). ZD_COUNTS_BENCH_MB sets the size of
+// the statistics run (default 1000; the n-gram run is a fifth of it).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "Shared/corpus/searchoptions.h"
+#include "Shared/corpus/text.h"
+#include "Shared/options/options.h"
+#include "corpus/views/collocates.h"
+#include "corpus/views/filestatistics.h"
+#include "corpus/views/ngrams.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double Seconds(const std::string& command)
+{
+    const auto t0 = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    return Since(t0);
+}
+
+size_t Megabytes()
+{
+    const char* v = std::getenv("ZD_COUNTS_BENCH_MB");
+    const long mb = v ? std::atol(v) : 1000;
+    return size_t(mb > 10 ? mb : 10);
+}
+
+struct Fixture
+{
+    bool ok = false;
+    std::vector<fs::path> large, small, ngrams;
+};
+
+// The UTF-8 texts of the Debian fixture joined, then laid out as the runs need them; every file
+// ends at a line end, so each is whole UTF-8.
+const Fixture& Files()
+{
+    static Fixture f = [] {
+        Fixture out;
+        const fs::path folder = fs::temp_directory_path() / "zd_counts_bench";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path debian = folder / "debian";
+        if (std::system(("python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" + debian.string() +
+                         "' --text-only > /dev/null 2>&1")
+                            .c_str()) != 0)
+            return out;
+        std::string pool;
+        std::ifstream manifest(debian / "manifest.tsv");
+        for (std::string line; std::getline(manifest, line);) {
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos || line.substr(tab + 1) != "utf-8")
+                continue;
+            std::ifstream in(debian / line.substr(0, tab), std::ios::binary);
+            pool.append(std::istreambuf_iterator<char>(in), {});
+            if (!pool.empty() && pool.back() != '\n')
+                pool += '\n';
+        }
+        if (pool.size() < 1000000)
+            return out;
+        size_t at = 0;
+        // The next `bytes` of the pool (round and round), ended at a line end.
+        auto take = [&](size_t bytes) {
+            std::string piece;
+            while (piece.size() < bytes) {
+                const size_t n = std::min(bytes - piece.size(), pool.size() - at);
+                piece.append(pool, at, n);
+                at = (at + n) % pool.size();
+            }
+            while (at != 0 && pool[at - 1] != '\n' && at < pool.size())
+                piece += pool[at++];
+            at %= pool.size();
+            return piece;
+        };
+        auto write = [](const fs::path& p, const std::string& bytes) {
+            std::ofstream(p, std::ios::binary) << bytes;
+            return p;
+        };
+        const size_t total = Megabytes() << 20;
+        fs::create_directories(folder / "large");
+        fs::create_directories(folder / "small");
+        for (size_t i = 0; i < total / (100u << 20) + (total % (100u << 20) != 0); ++i)
+            out.large.push_back(
+                write(folder / "large" / ("part" + std::to_string(i) + ".txt"), take(std::min(total, size_t(100) << 20))));
+        for (size_t i = 0; i < 10000; ++i)
+            out.small.push_back(write(folder / "small" / ("t" + std::to_string(i) + ".txt"), take(total / 10000)));
+        fs::create_directories(folder / "ngrams");
+        for (size_t i = 0; i < 2; ++i)
+            out.ngrams.push_back(write(folder / "ngrams" / ("n" + std::to_string(i) + ".txt"), take(total / 10)));
+        out.ok = true;
+        return out;
+    }();
+    return f;
+}
+
+// The files as recount.py's arguments (all UTF-8), with a kind after each when given.
+std::string Args(const std::vector<fs::path>& files, const char* kind = nullptr)
+{
+    std::string args;
+    for (const fs::path& p : files)
+        args += " '" + p.string() + "' utf-8" + (kind ? std::string(" ") + kind : "");
+    return args;
+}
+
+std::string Recount(const std::string& args)
+{
+    return "python3 '" + std::string(ZD_RECOUNT_SCRIPT) + "' " + args;
+}
+
+void BM_Statistics(benchmark::State& state)
+{
+    const Fixture& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    const std::vector<fs::path>& files = state.range(0) == 0 ? f.large : f.small;
+    double ours = 0;
+    uint64_t units = 0;
+    for (auto _ : state) {
+        // One worker after the other, as the configuration panel's queue runs them.
+        const auto t0 = Clock::now();
+        units = 0;
+        for (const fs::path& p : files) {
+            zcWorkFileStatistics work;
+            work.m_sFilename = zFromUTF8(p.string());
+            work.m_sEncoding = L"utf-8";
+            work.DoWork();
+            units += work.m_Stats.counts[3];
+        }
+        ours = Since(t0);
+    }
+    // Through a list file: 10,000 paths do not fit on one command line.
+    const fs::path list = fs::temp_directory_path() / "zd_counts_bench" / "files.lst";
+    {
+        std::ofstream out(list);
+        for (const fs::path& p : files)
+            out << p.string() << "\n";
+    }
+    const double python =
+        Seconds("xargs -d '\\n' -a '" + list.string() + "' sh -c 'for f; do printf \"%s\\nutf-8\\ntext\\n\" \"$f\"; "
+                "done' _ | tr '\\n' '\\0' | xargs -0 " + Recount("--stats") + " > /dev/null");
+    const double wc = Seconds("xargs -d '\\n' -a '" + list.string() + "' cat | LC_ALL=C.UTF-8 wc -m > /dev/null");
+    state.counters["files"] = double(files.size());
+    state.counters["MB"] = double(Megabytes());
+    state.counters["units"] = double(units);
+    state.counters["ms"] = ours * 1e3;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["ratio"] = python > 0 ? ours / python : -1;
+    state.counters["wc_ms"] = wc * 1e3;
+    state.counters["ratio_wc"] = wc > 0 ? ours / wc : -1;
+}
+BENCHMARK(BM_Statistics)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CharlistAndNGrams(benchmark::State& state)
+{
+    const Fixture& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    const int kind = int(state.range(0));  // 0 character list, 1 character bigrams, 2 word 5-grams
+    double ours = 0;
+    size_t entries = 0;
+    for (auto _ : state) {
+        CCorpus corpus(nullptr, 0, L"bench");
+        corpus.GetMemCache().SetMaxBytes(0);
+        std::vector<CText*> texts;
+        std::vector<zHANDLE> handles;
+        for (const fs::path& p : f.ngrams) {
+            texts.push_back(corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8"));
+            handles.push_back(texts.back()->GetHandle());
+        }
+        zWordCountMap map;
+        zWordlist list;
+        const auto t0 = Clock::now();
+        if (kind == 0)
+            zGenerateCharlist(&corpus, map);
+        else if (kind == 1)
+            zGenerateCharNGrams(texts, map, 2);
+        else
+            zGenerateWordNGrams(&corpus, handles, map, 5);
+        zWordMapToCountSortedWordSet(map, list);
+        zSaveWordlist(list, (fs::temp_directory_path() / "zd_counts_bench" / "ours.txt").wstring());
+        ours = Since(t0);
+        entries = list.size();
+    }
+    const std::string prefix = (fs::temp_directory_path() / "zd_counts_bench" / "python").string();
+    const double python =
+        kind == 0 ? Seconds(Recount("--charlist" + Args(f.ngrams)) + " > /dev/null")
+                  : Seconds(Recount("--ngrams '" + prefix + "'" + (kind == 2 ? " --only 5" : " --only char2") +
+                                    Args(f.ngrams)));
+    state.counters["entries"] = double(entries);
+    state.counters["ms"] = ours * 1e3;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["ratio"] = python > 0 ? ours / python : -1;
+}
+BENCHMARK(BM_CharlistAndNGrams)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Collocates(benchmark::State& state)
+{
+    const Fixture& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
+    CCorpus corpus(nullptr, 0, L"bench");
+    for (const fs::path& p : f.large)
+        corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
+    CCorpusSearch* search = corpus.GetSearchByID(corpus.Search(L"the"));
+    while (search->IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double ours = 0;
+    int64_t lockedUs = 0;
+    for (auto _ : state) {
+        zcCollocates collocates;
+        const auto t0 = Clock::now();
+        zUpdateCollocatesFromSearch(&collocates, search, 120, true, &lockedUs);
+        ours = Since(t0);
+    }
+    const fs::path tsv = fs::temp_directory_path() / "zd_counts_bench" / "contexts.tsv";
+    {
+        std::ofstream out(tsv, std::ios::binary);
+        search->VisitResults(nullptr, [&](const zsCorpusResult& r) {
+            std::wstring left = r.GetLeft(), right = r.GetRight();
+            for (std::wstring* s : {&left, &right})
+                for (wchar_t& c : *s)
+                    if (c == L'\t' || c == L'\n' || c == L'\r')
+                        c = L' ';
+            out << zToUTF8(left) << '\t' << zToUTF8(right) << '\n';
+        });
+    }
+    const double python = Seconds(Recount("--collocates --multi '" + tsv.string() + "'") + " > /dev/null");
+    state.counters["results"] = double(search->GetNumberRows());
+    state.counters["ms"] = ours * 1e3;
+    state.counters["locked_ms"] = double(lockedUs) / 1e3;
+    state.counters["locked_share"] = ours > 0 ? double(lockedUs) / 1e6 / ours : -1;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["ratio"] = python > 0 ? ours / python : -1;
+}
+BENCHMARK(BM_Collocates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

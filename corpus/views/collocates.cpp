@@ -1,0 +1,144 @@
+#include "corpus/views/collocates.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+#include "Shared/corpus/search.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+std::wstring Lower(std::wstring word)
+{
+    for (wchar_t& c : word)
+        c = zToLower(c);
+    return word;
+}
+
+using Counts = std::unordered_map<std::wstring, uint64_t>;
+
+std::vector<zsCollocate> Rank(const Counts& counts)
+{
+    std::vector<zsCollocate> ranked;
+    ranked.reserve(counts.size());
+    for (const auto& [word, count] : counts)
+        if (count != 0)
+            ranked.push_back({word, count});
+    std::sort(ranked.begin(), ranked.end(), [](const zsCollocate& a, const zsCollocate& b) {
+        if (a.m_nCount != b.m_nCount)
+            return a.m_nCount > b.m_nCount;
+        return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
+    });
+    return ranked;
+}
+
+}  // namespace
+
+zsCollocateWords zCollocateWordsOf(const std::wstring& left, const std::wstring& right)
+{
+    zsCollocateWords words;
+    for (size_t n = 0; n < 3; ++n) {
+        words.before[n] = Lower(zGetNthWordFromEnd(left, n + 1));
+        words.after[n] = Lower(zGetNthWord(right, n + 1));
+    }
+    return words;
+}
+
+int zcCollocates::Slot(int position)
+{
+    if (position >= -3 && position <= -1)
+        return -position - 1;
+    if (position >= 1 && position <= 3)
+        return position + 2;
+    return -1;
+}
+
+void zcCollocates::ClearCollocates()
+{
+    for (auto& ranked : m_aRanked)
+        ranked.clear();
+    m_nRowLimit = kDefaultRowLimit;
+}
+
+void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord)
+{
+    ClearCollocates();
+    m_nRowLimit = rowLimit;
+    for (size_t n = 0; n < 3; ++n) {
+        Counts before, after;
+        for (const zsCollocateWords& r : results) {
+            ++before[r.before[n]];
+            ++after[r.after[n]];
+            if (n != 0 || !multiWord)
+                continue;
+            const std::wstring& b1 = r.before[0];
+            const std::wstring& b2 = r.before[1];
+            const std::wstring& b3 = r.before[2];
+            if (!b2.empty()) {
+                ++before[b2 + L' ' + b1];
+                if (!b3.empty())
+                    ++before[b3 + L' ' + b2 + L' ' + b1];
+            }
+            const std::wstring& a1 = r.after[0];
+            const std::wstring& a2 = r.after[1];
+            const std::wstring& a3 = r.after[2];
+            if (!a2.empty()) {
+                ++after[a1 + L' ' + a2];
+                if (!a3.empty())
+                    ++after[a1 + L' ' + a2 + L' ' + a3];
+            }
+        }
+        m_aRanked[n] = Rank(before);
+        m_aRanked[n + 3] = Rank(after);
+    }
+}
+
+unsigned zcCollocates::GetNumRows() const
+{
+    size_t most = 0;
+    for (const auto& ranked : m_aRanked)
+        most = std::max(most, ranked.size());
+    return static_cast<unsigned>(std::min<size_t>(most, m_nRowLimit));
+}
+
+std::wstring zcCollocates::GetCollocate(unsigned row, int position) const
+{
+    const std::vector<zsCollocate>& ranked = GetRanked(position);
+    return row < ranked.size() ? ranked[row].m_sWord : std::wstring();
+}
+
+const std::vector<zsCollocate>& zcCollocates::GetRanked(int position) const
+{
+    static const std::vector<zsCollocate> s_None;
+    const int slot = Slot(position);
+    return slot < 0 ? s_None : m_aRanked[static_cast<size_t>(slot)];
+}
+
+void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
+                                 int64_t* lockedMicroseconds)
+{
+    if (!collocates || !search)
+        return;
+    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
+    std::vector<zsCorpusResult> windows;
+    const auto start = std::chrono::steady_clock::now();
+    search->VisitResults([&](size_t count) { windows.reserve(count); },
+                         [&](const zsCorpusResult& r) {
+                             zsCorpusResult& w = windows.emplace_back();
+                             w.sWindow = r.sWindow;
+                             w.nMatchOffset = r.nMatchOffset;
+                             w.nMatchLength = r.nMatchLength;
+                         });
+    if (lockedMicroseconds)
+        *lockedMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    std::vector<zsCollocateWords> words;
+    words.reserve(windows.size());
+    for (zsCorpusResult& w : windows) {
+        words.push_back(zCollocateWordsOf(w.GetLeft(), w.GetRight()));
+        w.sWindow = std::string();
+    }
+    collocates->Count(words, rowLimit, multiWord);
+}

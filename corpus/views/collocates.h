@@ -1,0 +1,66 @@
+#pragma once
+// zcCollocates: the words next to the matches of a corpus search, counted per position (the
+// first, second and third word before the match and after it), each position's words ranked by
+// count, equal counts in UTF-16 code-unit order. Words are white-space tokens (punctuation kept),
+// lower-cased character by character; position 1 on either side may also count the two and three
+// words next to the match taken together, joined by single spaces in reading order. Counts are
+// 64-bit. GUI thread only.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CCorpusSearch;
+
+struct zsCollocate
+{
+    std::wstring m_sWord;
+    uint64_t m_nCount = 0;
+    bool operator==(const zsCollocate& o) const { return m_sWord == o.m_sWord && m_nCount == o.m_nCount; }
+};
+
+/// The words of one result that collocates count: the last three of its left context (index 0 the
+/// nearest to the match) and the first three of its right context; "" where the context has fewer.
+struct zsCollocateWords
+{
+    std::array<std::wstring, 3> before;
+    std::array<std::wstring, 3> after;
+};
+
+/// The words zUpdateCollocatesFromSearch takes from one result's contexts.
+zsCollocateWords zCollocateWordsOf(const std::wstring& left, const std::wstring& right);
+
+class zcCollocates
+{
+public:
+    static constexpr unsigned kDefaultRowLimit = 100;
+
+    /// Empties every position and sets the row limit back to 100.
+    void ClearCollocates();
+    /// Counts the words anew (what was counted before is dropped); the row limit becomes rowLimit.
+    /// The empty word is counted like any other where a context is too short.
+    void Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord);
+
+    /// The largest position's number of words, at most the row limit.
+    unsigned GetNumRows() const;
+    /// The word at place row (0 the most frequent) of a position (-3 to -1 before the match, 1 to 3
+    /// after); "" for position 0, a position outside -3..3 or a place beyond the list.
+    std::wstring GetCollocate(unsigned row, int position) const;
+    /// The ranked words of a position; empty for one outside -3..3 or 0.
+    const std::vector<zsCollocate>& GetRanked(int position) const;
+    unsigned GetRowLimit() const { return m_nRowLimit; }
+
+private:
+    // Positions -3..-1 and 1..3 as 0..5.
+    static int Slot(int position);
+
+    std::array<std::vector<zsCollocate>, 6> m_aRanked;
+    unsigned m_nRowLimit = kDefaultRowLimit;
+};
+
+/// Recounts the collocates from every result the search has found: their contexts are copied in
+/// one pass under the search's results lock (so its worker waits for the copy only), their words
+/// taken and counted after it is released. Nothing without
+/// collocates or search. lockedMicroseconds, when given, receives how long the lock was held.
+void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
+                                 int64_t* lockedMicroseconds = nullptr);

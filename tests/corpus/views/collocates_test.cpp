@@ -1,0 +1,105 @@
+// Collocates: the words beside the matches counted per position and ranked.
+#include "corpus/views/collocates.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<zsCollocateWords> Results(const std::vector<std::pair<std::wstring, std::wstring>>& contexts)
+{
+    std::vector<zsCollocateWords> out;
+    for (const auto& [left, right] : contexts)
+        out.push_back(zCollocateWordsOf(left, right));
+    return out;
+}
+
+using Ranked = std::vector<zsCollocate>;
+
+TEST(Collocates, WordsAreTheTokensNearestTheMatchLowerCased)
+{
+    const zsCollocateWords w = zCollocateWordsOf(L"Once upon a TIME, the", L" Über-Straße ran\tfar away");
+    EXPECT_EQ(w.before[0], L"the");
+    EXPECT_EQ(w.before[1], L"time,");
+    EXPECT_EQ(w.before[2], L"a");
+    EXPECT_EQ(w.after[0], L"über-straße");
+    EXPECT_EQ(w.after[1], L"ran");
+    EXPECT_EQ(w.after[2], L"far");
+    const zsCollocateWords hebrew = zCollocateWordsOf(L"", L"שלום עולם");
+    EXPECT_EQ(hebrew.before[0], L"");
+    EXPECT_EQ(hebrew.after[1], L"עולם");
+}
+
+TEST(Collocates, PositionsCountAndRankTheirWords)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::wstring, std::wstring>> contexts;
+        bool multiWord;
+        int position;
+        Ranked ranked;
+    };
+    const Case cases[] = {
+        {"one word before: the empty word at B2", {{L"house", L""}, {L"a house", L""}}, false, -2,
+         {{L"", 1}, {L"a", 1}}},
+        {"and at B3", {{L"house", L""}, {L"a house", L""}}, false, -3, {{L"", 2}}},
+        {"case folded into one", {{L"House", L""}, {L"HOUSE", L""}, {L"house", L""}}, false, -1, {{L"house", 3}}},
+        {"ties in code order, higher counts first",
+         {{L"banana", L""}, {L"apple", L""}, {L"cherry", L""}, {L"cherry", L""}}, false, -1,
+         {{L"cherry", 2}, {L"apple", 1}, {L"banana", 1}}},
+        {"non-BMP sorts before U+E000 in code order", {{L"\uFB01", L""}, {L"\U0001D11E", L""}}, false, -1,
+         {{L"\U0001D11E", 1}, {L"\uFB01", 1}}},
+        {"multi-word on, three words before", {{L"the old house", L""}}, true, -1,
+         {{L"house", 1}, {L"old house", 1}, {L"the old house", 1}}},
+        {"multi-word on, one word before", {{L"house", L""}}, true, -1, {{L"house", 1}}},
+        {"multi-word off", {{L"the old house", L""}}, false, -1, {{L"house", 1}}},
+        {"multi-word after, in reading order", {{L"", L"stood there alone"}}, true, 1,
+         {{L"stood", 1}, {L"stood there", 1}, {L"stood there alone", 1}}},
+        {"multi-word only at position 1", {{L"the old house", L""}}, true, -2, {{L"old", 1}}},
+        {"after the match", {{L"", L"x Y z"}, {L"", L"x y"}}, false, 2, {{L"y", 2}}},
+    };
+    for (const Case& c : cases) {
+        zcCollocates coll;
+        coll.Count(Results(c.contexts), 120, c.multiWord);
+        EXPECT_EQ(coll.GetRanked(c.position), c.ranked) << c.what;
+    }
+}
+
+TEST(Collocates, RowsAreTheLargestPositionUpToTheLimit)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> contexts;
+    for (int i = 0; i < 500; ++i)
+        contexts.push_back({L"w" + std::to_wstring(i), L"same"});
+    zcCollocates coll;
+    EXPECT_EQ(coll.GetRowLimit(), 100u);
+    coll.Count(Results(contexts), 120, true);
+    EXPECT_EQ(coll.GetNumRows(), 120u);
+    EXPECT_EQ(coll.GetRanked(-1).size(), 500u);  // the limit cuts rows, not the list
+    EXPECT_EQ(coll.GetCollocate(0, 1), L"same");
+    EXPECT_EQ(coll.GetCollocate(1, 1), L"");
+    EXPECT_EQ(coll.GetCollocate(0, -1), L"w0");
+    EXPECT_EQ(coll.GetCollocate(2, -1), L"w10");  // w0, w1, w10, ... in code order
+    for (int position : {0, 4, -4, 100})
+        EXPECT_EQ(coll.GetCollocate(0, position), L"") << position;
+
+    contexts.resize(30);
+    coll.Count(Results(contexts), 120, true);
+    EXPECT_EQ(coll.GetNumRows(), 30u);
+    coll.ClearCollocates();
+    EXPECT_EQ(coll.GetNumRows(), 0u);
+    EXPECT_EQ(coll.GetRowLimit(), 100u);
+}
+
+TEST(Collocates, NothingHappensWithoutCollocatesOrSearch)
+{
+    zcCollocates coll;
+    coll.Count(Results({{L"a", L"b"}}), 7, false);
+    zUpdateCollocatesFromSearch(&coll, nullptr, 120, true);
+    zUpdateCollocatesFromSearch(nullptr, nullptr, 120, true);
+    EXPECT_EQ(coll.GetRowLimit(), 7u);
+    EXPECT_EQ(coll.GetCollocate(0, -1), L"a");
+}
+
+}  // namespace
