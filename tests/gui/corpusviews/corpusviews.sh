@@ -26,7 +26,7 @@ run() {  # run <phase> <program> <corpus file>
 
 run first "$prog" "$work/debian.zdcorpus"
 # The figures the grid showed, against Python's: bytes on disk, recount.py's words, the decoded
-# characters; the ratio in single precision as the program computes it.
+# characters in UTF-16 units; the ratio in single precision as the program computes it.
 python3 - "$fixtures" "$work/debian/manifest.tsv" "$work/debian" "$work/grid.tsv" <<'PY' || fail "the figures differ from Python's"
 import collections, os, struct, sys
 sys.path.insert(0, sys.argv[1])
@@ -44,7 +44,10 @@ for path, *cells in rows:
     words = collections.Counter(recount.WORD.findall(text))
     types, tokens = len(words), sum(words.values())
     ttr = f32(f32(f32(types) * 100.0) / f32(tokens)) if tokens else 0.0
-    want = [f"{os.path.getsize(path):,}", f"{types:,}", f"{tokens:,}", "%.1f" % ttr, f"{len(text):,}", f"{len(set(text)):,}"]
+    # Characters are UTF-16 units, as the stored figures count them (one above U+FFFF counts two).
+    units = text.encode("utf-16-le", "surrogatepass")
+    distinct = {units[i:i + 2] for i in range(0, len(units), 2)}
+    want = [f"{os.path.getsize(path):,}", f"{types:,}", f"{tokens:,}", "%.1f" % ttr, f"{len(units) // 2:,}", f"{len(distinct):,}"]
     if cells != want:
         bad += 1
         if bad <= 5:
