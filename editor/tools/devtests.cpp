@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <random>
 #include <set>
 
+#include "Shared/editing/editgate.h"
+#include "editor/entry/attributeedits.h"
 #include "editor/tools/luatools.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
@@ -11,6 +14,8 @@
 #include "quendle/export/textexport.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -345,4 +350,45 @@ std::vector<std::wstring> zWordCountTestLines(const std::wstring& text)
     for (const auto& [word, n] : counter.GetMapWordCount())
         lines.push_back(L"    [" + word + L"," + std::to_wstring(n) + L"]");
     return lines;
+}
+
+int zAddRandomElements(zcEntry* entry, int count, unsigned seed)
+{
+    zcDocument* doc = entry ? zGetNodeDoc(entry) : nullptr;
+    if (!doc || !doc->GetDTD())
+        return 0;
+    std::vector<zcNode*> all, targets;
+    entry->GetAllDescendants(all);
+    for (zcNode* n : all)
+        if (n->IsElementNode() && !zIsSpecialElement(n->GetElementTypeID()))
+            targets.push_back(n);
+    std::vector<zcElement*> types;
+    zcDTD* dtd = doc->GetDTD();
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i)
+        if (zcElement* e = dtd->GetElement(i); e && !zIsSpecialElement(e->GetID()) && e->GetID() != ELEMID_ENTRY)
+            types.push_back(e);
+    if (targets.empty() || types.empty() || count <= 0)
+        return 0;
+    if (!zUserCanEditEntries(doc) || !zRequestModify(entry, true))
+        return -1;
+    std::mt19937 random(seed);
+    int added = 0;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (int i = 0; i < count; ++i)
+        {
+            zcNode* parent = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
+            zcElement* type = types[std::uniform_int_distribution<size_t>(0, types.size() - 1)(random)];
+            if (zcNode* node = doc->AllocateElement(type, true, false))
+            {
+                parent->AddChildLast(node);
+                // New nodes are candidates too, as if each had been added by hand.
+                targets.push_back(node);
+                ++added;
+            }
+        }
+    }
+    if (added)
+        zAnnounceNodeEdit(doc, entry);
+    return added;
 }

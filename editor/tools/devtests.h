@@ -115,3 +115,13 @@ zsUnitTestRun zRunUnitTests(const zsUnitTestFunctions& functions);
 
 /// "WORDCOUNT_TEST: n WORD(S) [text]", then "    [word,count]" for each distinct word in order.
 std::vector<std::wstring> zWordCountTestLines(const std::wstring& text);
+
+// ---- Diagnostics ---------------------------------------------------------------------------
+
+class zcEntry;
+/// Appends `count` new element nodes, each of a random element type of the document's DTD (not
+/// a special type, not the entry type) to a random element node among the entry and its descendants,
+/// `random` choosing. The entry is checked out first and the change ends in the post-edit
+/// sequence. Returns the nodes added: 0 when the DTD has no
+/// usable type; -1 when editing is refused.
+int zAddRandomElements(zcEntry* entry, int count, unsigned seed);

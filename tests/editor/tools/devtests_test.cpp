@@ -10,8 +10,11 @@
 #include <sstream>
 
 #include "../shell/sampledoc_fixture.h"
+#include "Shared/editing/editgate.h"
 #include "quendle/export/textexport.h"
 #include "quendle/io/exportoptions.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
@@ -259,5 +262,53 @@ TEST(BeforeAfterExport, OneTextFilePerStyleSet)
               int(doc->GetNumStyleSets()));
     EXPECT_TRUE(zFileExists(after + L"sub_d.zddict.txt"));
     EXPECT_EQ(zBeforeAfterExportDocument(doc, tmp / L"d.zddict", tmp.path + L"/", after, [] { return false; }), -1);
+}
+} // namespace
+
+namespace
+{
+TEST(RandomElements, AddsUsableTypesBelowElementsAndAnnouncesTheChange)
+{
+    zsSampleDoc sample(1);
+    zcEntry* entry = sample.dict->GetLanguage(0)->GetEntry(0);
+    ASSERT_NE(entry, nullptr);
+    // Give the entry an element child to grow below.
+    zcDTD* dtd = sample.doc->GetDTD();
+    zcElement* usable = nullptr;
+    for (unsigned i = 0; i < dtd->GetNumElements() && !usable; ++i)
+        if (zcElement* e = dtd->GetElement(i); !zIsSpecialElement(e->GetID()) && e->GetID() != ELEMID_ENTRY)
+            usable = e;
+    ASSERT_NE(usable, nullptr);
+    entry->AddChildLast(sample.doc->AllocateElement(usable, true, false));
+    entry->SetChanged(false, false);
+    sample.doc->ClearDirty();
+    std::vector<zcNode*> before, after;
+    entry->GetAllDescendants(before);
+    EXPECT_EQ(zAddRandomElements(entry, 1000, 7), 1000);
+    entry->GetAllDescendants(after);
+    EXPECT_EQ(after.size(), before.size() + 1000);
+    for (zcNode* n : after)
+        if (n->IsElementNode())
+            EXPECT_TRUE(n->GetElementTypeID() != ELEMID_ENTRY && !zIsSpecialElement(n->GetElementTypeID()) ||
+                        std::find(before.begin(), before.end(), n) != before.end());
+    EXPECT_TRUE(sample.doc->IsDirty());
+    EXPECT_TRUE(entry->HasChanged());
+}
+
+TEST(RandomElements, ARefusedEditAddsNothing)
+{
+    zsSampleDoc sample(1);
+    zcEntry* entry = sample.dict->GetLanguage(0)->GetEntry(0);
+    std::vector<zcNode*> before, after;
+    entry->GetAllDescendants(before);
+    zSetEditGateClosed(true);
+    EXPECT_EQ(zAddRandomElements(entry, 1000, 1), -1);
+    zSetEditGateClosed(false);
+    entry->GetAllDescendants(after);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_FALSE(sample.doc->IsDirty());
+    EXPECT_EQ(zAddRandomElements(nullptr, 1000, 1), 0);
+    // The entry itself takes children when it has no element below it.
+    EXPECT_EQ(zAddRandomElements(entry, 3, 1), 3);
 }
 } // namespace
