@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The developer test commands through the Tools menu (devtests_scenario.cpp): without the stress
+# tests their rows are absent; with them the unit tests, the cache reset, the bulk export over a
+# folder holding the sample (its text outputs compared with the core's own text export through
+# the start option, its HTML parsed by html5lib, a second run rewriting nothing), the
+# before/after test, the memory waste and the random elements.
+# usage: devtests.sh <scenario program> <sample.zddict> <screenshot folder>
+check=devtests
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1 sample=$2 shots=$3
+preseed_attended fonts
+work=$tmp/work
+mkdir -p "$work/in/sub" "$work/out" "$work/ba" "$shots"
+cp "$sample" "$work/in/sub/sample.zddict" || fail "no sample dictionary at $sample"
+cp "$sample" "$work/ba/sample.zddict"
+cp "$sample" "$work/open.zddict"
+ZD_DEVTESTS=plain timeout -k 10 120 "$prog" --nouserinteraction >"$tmp/plain.out" 2>&1
+checks_ran "$tmp/plain.out" $? "the plain run is complete" "plain run"
+ZD_DEVTESTS=stress ZD_DEVTESTS_IN="$work/in/" ZD_DEVTESTS_OUT="$work/out" ZD_DEVTESTS_BA="$work/ba/" \
+  ZD_DEVTESTS_FILE="$work/open.zddict" ZD_DEVTESTS_SHOTS="$shots" \
+  timeout -k 10 400 "$prog" --nouserinteraction --stresstestenable 73519 >"$tmp/stress.out" 2>&1
+checks_ran "$tmp/stress.out" $? "the developer test commands ran through the Tools menu" "stress run"
+# The mask 65 with the sample's two style sets: four text files per set, their names carrying
+# the set's number and the letters.
+n=$(find "$work/out" -name 'sub_sample.zddict_([12])_#000000??#_*.txt' | wc -l)
+[ "$n" -eq 8 ] || fail "$n text outputs, expected 8: $(ls "$work/out")"
+for set in 1 2; do
+  for name in u-dnexa u~dnexa u-dnexA u~dnexA; do
+    ls "$work/out"/*"_($set)_#"*"#_$name.txt" >/dev/null 2>&1 || fail "no text output of set $set with the letters $name"
+  done
+done
+# The second run rewrote nothing: every output is older than the first run's mark.
+newer=$(find "$work/out" -name 'sub_sample*' -newer "$work/out/first.done" | head -n 3)
+[ -z "$newer" ] || fail "the second bulk run rewrote $newer"
+html=$(find "$work/out" -name '*.html' | wc -l)
+[ "$html" -ge 4 ] || fail "$html HTML outputs"
+if python3 -c 'import html5lib' 2>/dev/null; then
+  python3 - "$work/out" <<'PY' || fail "an HTML output does not parse"
+import glob, sys, html5lib
+for f in glob.glob(sys.argv[1] + "/*.html"):
+    p = html5lib.HTMLParser(strict=False)
+    doc = p.parse(open(f, "rb").read())
+    assert doc.find(".//{http://www.w3.org/1999/xhtml}body") is not None, f
+PY
+else
+  echo "INFO: html5lib is not installed; the HTML outputs were not parsed" >&2
+fi
+[ -s "$work/ba/after/sample.zddict(1).txt" ] && [ -s "$work/ba/after/sample.zddict(2).txt" ] || fail "the before/after test wrote no text file: $(ls "$work/ba/after")"
+[ -s "$shots/bulkexport-options.png" ] || fail "no screenshot bulkexport-options.png"
+echo "developer tests: rows by condition, unit tests, cache reset, bulk and before/after exports, memory, random elements"
