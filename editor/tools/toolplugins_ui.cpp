@@ -19,6 +19,7 @@
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/tools/cachereset_ui.h"
+#include "editor/tools/clientconversions_ui.h"
 #include "editor/tools/devaids_ui.h"
 #include "editor/tools/devtests_ui.h"
 #include "editor/tools/fieldtools_ui.h"
@@ -143,6 +144,10 @@ const std::vector<zsToolRow>& zToolTable()
         {L"[Advanced] Force re-parse of all 'text' nodes", L"", &Tool_ReparseTextNodes, nullptr, C::Experimental},
         {L"[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs", L"", &Tool_EnableExperimentalXRefs,
          nullptr, C::Experimental},
+        {L"[Client dictionary] Resolve smart references 2016 [pre-publish step on a copy of data]", L"",
+         &zResolveSmartRefs2016, nullptr, C::Developer},
+        {L"[Client dictionary] Parse examples 2017 [pre-publish step on a copy of data]", L"", &zParseExamples2017,
+         nullptr, C::Developer},
         {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
         {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
         {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},
