@@ -48,4 +48,5 @@ else
 fi
 [ -s "$work/ba/after/sample.zddict(1).txt" ] && [ -s "$work/ba/after/sample.zddict(2).txt" ] || fail "the before/after test wrote no text file: $(ls "$work/ba/after")"
 [ -s "$shots/bulkexport-options.png" ] || fail "no screenshot bulkexport-options.png"
+[ -s "$shots/client-conversions.png" ] || fail "no screenshot client-conversions.png"
 echo "developer tests: rows by condition, unit tests, cache reset, bulk and before/after exports, memory, random elements"

@@ -29,9 +29,11 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/stresstest/monkey_ui.h"
 #include "editor/tools/cachereset.h"
+#include "editor/tools/toolplugins_ui.h"
 #include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -291,6 +293,70 @@ class DevTestsApp : public CScenarioApp
             Check(selected == entry && now.size() == was.size() + 1000 && doc->IsDirty() && entry->HasChanged(),
                   "1000 nodes added to the selected entry, marked changed: " + std::to_string(now.size() - was.size()));
         }
+
+        // The client conversions, with the developer option and the sample's title as the
+        // client's: the client's element types and two nodes are put into the sample (set-up).
+        Check(ToolCommand(frame, "[Client dictionary] Parse examples 2017 [pre-publish step on a copy of data]") < 0,
+              "no client conversions without the developer option");
+        options->SetBool(L"/App", L"DeveloperTools", true);
+        options->AddProperty(zTYPE_STRING, L"/Tools/ClientConversions", L"DictionaryTitle", L"");
+        options->SetString(L"/Tools/ClientConversions", L"DictionaryTitle", doc->GetDictionary()->GetAttributeSByID(1));
+        zUnregisterBuiltInTools();
+        zRegisterBuiltInTools();
+        frame->UpdateToolsPluginsMenu();
+        zcDTD* dtd = doc->GetDTD();
+        moID next = 9300;
+        auto addType = [&](const wchar_t* name, int cls) {
+            if (dtd->FindElementByName(name))
+                return;
+            while (dtd->GetElementByID(next))
+                ++next;
+            auto* e = new zcElement(nullptr);
+            e->SetID(next);
+            e->SetName(name);
+            e->SetClass(cls);
+            dtd->AddElementLoad(e);
+        };
+        for (const wchar_t* name : {L"Vgl", L"Voorbeelde", L"vb1", L"n", L"i", L"VoorbeeldeRefs", L"VoorbeeldeRef",
+                                    L"SamestellingsGroep", L"Samestellings", L"Samestelling"})
+            addType(name, NODE_NODE);
+        for (const wchar_t* name : {L"References", L"ReferencesVb"})
+            addType(name, NODE_REFERENCES);
+        zcLanguage* first = doc->GetDictionary()->GetLanguage(0);
+        zcEntry* source = first->GetEntry(0);
+        zcEntry* target = first->GetEntry(1);
+        const std::wstring targetLemma = target ? target->GetLemmaSignL() : L"";
+        zcNode* vgl = doc->AllocateElementByName(L"Vgl");
+        zcNode* examples = doc->AllocateElementByName(L"Voorbeelde");
+        if (Check(source && target && vgl && examples, "the client's set-up"))
+        {
+            source->AddChildLast(vgl);
+            source->AddChildLast(examples);
+            vgl->ParseXML(L"<n>Vgl.</n> " + targetLemma + L", nergens", doc);
+            examples->ParseXML(L"<vb1>" + targetLemma + L"</vb1> a, b.", doc);
+            doc->ClearDirty();
+            hook.m_aMessages.clear();
+            hook.m_nAnswer = wxID_YES;
+            RunTool(frame, "[Client dictionary] Resolve smart references 2016 [pre-publish step on a copy of data]");
+            Check(HasMessage(hook, "SAFETY WARNING 1/1!") && !HasMessage(hook, "SAFETY WARNING 2/"),
+                  "a file asks once: " + Last(hook));
+            int lists = 0;
+            for (int i = 0; i < vgl->GetNumChildren(); ++i)
+                lists += vgl->GetChild(i)->IsKindOfClass(NODE_REFERENCES) ? 1 : 0;
+            Check(lists == 2 && HasMessage(hook, "Failed to resolve reference[nergens]") && doc->IsDirty(),
+                  "the list became two references, the unknown one reported: " + Last(hook));
+            RunTool(frame, "[Client dictionary] Parse examples 2017 [pre-publish step on a copy of data]");
+            const std::wstring xml = examples->GenerateXMLChildren(false, false);
+            Check(xml.find(L"<VoorbeeldeRefs>") == 0 &&
+                      xml.find(L"<Samestelling>a</Samestelling>") != std::wstring::npos &&
+                      xml.find(L"<Samestelling>b</Samestelling>") != std::wstring::npos,
+                  "the examples became a reference and two compounds: " + zToUTF8(xml));
+            hook.m_nAnswer = wxID_NO;
+            if (!Env("ZD_DEVTESTS_SHOTS").empty())
+                Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_DEVTESTS_SHOTS")), "client-conversions.png"),
+                      "screenshot client-conversions.png kept");
+        }
+        options->SetBool(L"/App", L"DeveloperTools", false);
         doc->ClearDirty();
         Check(true, "the developer test commands ran through the Tools menu");
     }
