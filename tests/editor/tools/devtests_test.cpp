@@ -312,3 +312,25 @@ TEST(RandomElements, ARefusedEditAddsNothing)
     EXPECT_EQ(zAddRandomElements(entry, 3, 1), 3);
 }
 } // namespace
+
+namespace
+{
+// The Lua statistics of a bulk run: one chunk per input, which the Lua compiler accepts.
+TEST(BulkExportDocument, LuaStatisticsAreAChunkLuaReads)
+{
+    zsSampleDoc sample(3);
+    zsTempFolder tmp("devtests-lua");
+    zsBulkExportSettings s;
+    s.sOutFolder = zWithTrailingSeparator(tmp.path);
+    s.bText = s.bHTML = false;
+    s.bLua = true;
+    const zsBulkExportDocResult r = zBulkExportDocument(sample.doc.get(), L"d.zddict", 0, s, nullptr, nullptr);
+    const std::wstring lua = zBulkLuaPath(s.sOutFolder, L"d.zddict");
+    EXPECT_EQ(r.nWritten, 1);
+    ASSERT_TRUE(zFileExists(lua));
+    EXPECT_FALSE(zFileExists(lua + L".part"));
+    if (std::system("command -v luac5.4 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "luac5.4 is not installed";
+    EXPECT_EQ(std::system(("luac5.4 -p '" + zToUTF8(lua) + "'").c_str()), 0) << ReadAll(lua);
+}
+} // namespace
