@@ -4,14 +4,18 @@
 //   "plain":  started without the stress tests: their rows and the before/after test are absent;
 //   "stress": started with --stresstestenable: the rows are present; "[TEST] Unit tests" ends its
 //             box with the totals; "Reset cache(s) ..." with no document (Yes) removes the cache
-//             folder; "[TEST] BULK EXPORT" with its OPTIONS dialog closed by OK exports the input
-//             folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a second run keeps every file;
-//             "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the after folder of
-//             ZD_DEVTESTS_BA; then, with the sample open: "Reset cache(s) ..." says to close it
-//             first; "[TEST] Waste RAM" answered 0 and 250 (the resident size grows by about
-//             250 MB); "[TEST] Randomly add elements to the current entry" adds 1000 nodes to
-//             the selected entry.
+//             folder; "[TEST] BULK EXPORT" with its OPTIONS dialog closed by OK shows its progress
+//             dialog and exports the input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a
+//             second run keeps every file; "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the
+//             after folder of ZD_DEVTESTS_BA; then, with the sample open: "Reset cache(s) ..." says
+//             to close it first; "[TEST] Waste RAM" answered 0 and 250 (the resident size grows by
+//             about 250 MB); "[TEST] Randomly add elements to the current entry" adds 1000 nodes to
+//             the selected entry; the two benchmarks show their averages; the soft assertion
+//             answered No raises nothing; with the developer option and the sample's title as the
+//             client's, the two client conversions change the nodes put into the sample.
 #include <wx/button.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
@@ -141,6 +145,23 @@ bool HasMessage(const CMessageHook& hook, const wxString& part)
     return false;
 }
 
+// Notes the titles of the progress dialogs shown (from any event of theirs or their controls).
+class CProgressWatch : public wxEventFilter
+{
+public:
+    std::vector<wxString> m_aTitles;
+    CProgressWatch() { wxEvtHandler::AddFilter(this); }
+    ~CProgressWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()))
+            if (auto* p = dynamic_cast<wxProgressDialog*>(wxGetTopLevelParent(w)); p && p->IsShown() &&
+                std::find(m_aTitles.begin(), m_aTitles.end(), p->GetTitle()) == m_aTitles.end())
+                m_aTitles.push_back(p->GetTitle());
+        return Event_Skip;
+    }
+};
+
 std::string Last(const CMessageHook& hook) { return hook.m_aMessages.empty() ? "nothing" : U(hook.m_aMessages.back()); }
 
 class DevTestsApp : public CScenarioApp
@@ -225,8 +246,13 @@ class DevTestsApp : public CScenarioApp
             },
         };
         hook.m_aMessages.clear();
-        RunTool(frame, "[TEST] BULK EXPORT", closeOptions);
-        SettleUntil([&] { return HasMessage(hook, "BULK EXPORT"); }, 4000);
+        {
+            CProgressWatch progress;
+            RunTool(frame, "[TEST] BULK EXPORT", closeOptions);
+            SettleUntil([&] { return HasMessage(hook, "BULK EXPORT"); }, 4000);
+            Check(!progress.m_aTitles.empty() && progress.m_aTitles[0] == "Please wait...",
+                  "the bulk export showed its progress dialog");
+        }
         Check(sawOptions, "the bulk export showed its OPTIONS dialog");
         Check(HasMessage(hook, "BULK EXPORT done: ") && !HasMessage(hook, " 0 written"),
               "the bulk export says what it wrote: " + Last(hook));
@@ -293,6 +319,23 @@ class DevTestsApp : public CScenarioApp
             Check(selected == entry && now.size() == was.size() + 1000 && doc->IsDirty() && entry->HasChanged(),
                   "1000 nodes added to the selected entry, marked changed: " + std::to_string(now.size() - was.size()));
         }
+
+        // The benchmarks report their averages; the soft assertion answered No raises nothing.
+        hook.m_aMessages.clear();
+        RunTool(frame, "[BENCHMARK] New/delete");
+        SettleUntil([&] { return HasMessage(hook, "zBenchmark_System: Average: "); }, 4000);
+        Check(HasMessage(hook, "InnerLoops:2000000)"), "the new/delete benchmark shows its average: " + Last(hook));
+        hook.m_aMessages.clear();
+        RunTool(frame, "[BENCHMARK] Document benchmarks (force re-parse, export text etc.)");
+        SettleUntil([&] { return HasMessage(hook, "BENCHMARK: "); }, 8000);
+        Check(HasMessage(hook, "Benchmark (Export document to text file): Average: ") &&
+                  HasMessage(hook, "Benchmark (Reparse all text nodes): Average: "),
+              "the document benchmarks show both averages: " + Last(hook).substr(0, 200));
+        hook.m_aMessages.clear();
+        hook.m_nAnswer = wxID_NO;
+        RunTool(frame, "[TEST] Purposely soft-assert");
+        Check(hook.m_aMessages.size() == 1 && HasMessage(hook, "cannot be undone"),
+              "the soft assertion asks first and, answered No, raises nothing: " + Last(hook));
 
         // The client conversions, with the developer option and the sample's title as the
         // client's: the client's element types and two nodes are put into the sample (set-up).
