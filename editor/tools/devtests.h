@@ -120,8 +120,8 @@ std::vector<std::wstring> zWordCountTestLines(const std::wstring& text);
 
 class zcEntry;
 /// Appends `count` new element nodes, each of a random element type of the document's DTD (not
-/// a special type, not the entry type) to a random element node among the entry and its descendants,
-/// `random` choosing. The entry is checked out first and the change ends in the post-edit
-/// sequence. Returns the nodes added: 0 when the DTD has no
-/// usable type; -1 when editing is refused.
+/// a special type, not the entry type), each to a random element node among the entry and its
+/// descendants (the nodes added included), `seed` starting the choice. The entry is checked out
+/// first and the change ends in the post-edit sequence. Returns the nodes added: 0 when the DTD
+/// has no usable type; -1 when editing is refused.
 int zAddRandomElements(zcEntry* entry, int count, unsigned seed);

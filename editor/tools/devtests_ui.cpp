@@ -138,6 +138,13 @@ void zBeforeAfterTests()
                          L"to its 'after' folder.",
                          zMETATYPE_FOLDER);
     const std::wstring base = zWithTrailingSeparator(options->GetString(kBeforeAfterGroup, L"Folder", L""));
+    // No folder named: nothing is searched or written relative to wherever the program runs.
+    if (base.empty() || base.front() != L'/')
+    {
+        Warn(L"The before/after test folder must be a full path (setting \"Folder\" of " +
+             std::wstring(kBeforeAfterGroup) + L"): [" + base + L"]");
+        return;
+    }
     const std::wstring after = base + L"after/", before = base + L"before/";
     zEnsureFolderTreeExists(after);
     zEnsureFolderTreeExists(before);
@@ -238,14 +245,16 @@ void zBulkExportTest()
     s.nMask = unsigned(options->GetInt(kBulkGroup, L"DoTheseExportOptionFlags", 2147483647));
     s.sInFolder = zWithTrailingSeparator(options->GetString(kBulkGroup, L"InFolder", L""));
     s.sOutFolder = zWithTrailingSeparator(options->GetString(kBulkGroup, L"OutFolder", L""));
-    if (!s.sOutFolder.empty())
+    // Only a full path is made: an empty or relative one would land wherever the program runs.
+    const bool outUsable = !s.sOutFolder.empty() && s.sOutFolder.front() == L'/';
+    if (outUsable)
         zEnsureFolderTreeExists(s.sOutFolder);
-    if (s.sInFolder.empty() || !zFolderExists(s.sInFolder))
+    if (s.sInFolder.empty() || s.sInFolder.front() != L'/' || !zFolderExists(s.sInFolder))
     {
         Warn(L"'In' folder not present [" + s.sInFolder + L"]");
         return;
     }
-    if (s.sOutFolder.empty() || !zFolderExists(s.sOutFolder))
+    if (!outUsable || !zFolderExists(s.sOutFolder))
     {
         Warn(L"'Out' folder not present [" + s.sOutFolder + L"]");
         return;

@@ -266,6 +266,15 @@ class DevTestsApp : public CScenarioApp
 
         // Before/after test answered through its question.
         options->AddProperty(zTYPE_STRING, L"/InternalTests/BeforeAfter", L"Folder", L"");
+        // A relative folder is refused: nothing is made wherever the program runs.
+        const fs::path stray = fs::current_path() / "zd-devtests-relative";
+        options->SetString(L"/InternalTests/BeforeAfter", L"Folder", L"zd-devtests-relative");
+        hook.m_aMessages.clear();
+        hook.m_nAnswer = wxID_YES;
+        RunTool(frame, "[Advanced] BEFORE/AFTER TESTS");
+        Check(HasMessage(hook, "must be a full path") && !fs::exists(stray),
+              "a relative before/after folder is refused: " + Last(hook));
+        fs::remove_all(stray, ec);
         options->SetString(L"/InternalTests/BeforeAfter", L"Folder", zFromUTF8(Env("ZD_DEVTESTS_BA")));
         hook.m_aMessages.clear();
         hook.m_nAnswer = wxID_YES;
