@@ -26,8 +26,10 @@ struct zsClientDoc : zsSampleDoc
         for (const wchar_t* name : {L"Definisie", L"sup", L"scap", L"n", L"i", L"Vgl", L"Sien", L"Voorbeelde", L"vb1",
                                     L"vblys1", L"vblys2", L"VoorbeeldeRefs", L"VoorbeeldeRef", L"UitgebreideDefinisie"})
             Add(dtd, id++, name);
-        for (const wchar_t* name : {L"References", L"ReferencesVb"})
-            Add(dtd, id++, name, NODE_REFERENCES);
+        // "References" is the structure's own reference list element.
+        EXPECT_TRUE(dtd->FindElementByName(L"References") &&
+                    dtd->FindElementByName(L"References")->GetClass() == NODE_REFERENCES);
+        Add(dtd, id++, L"ReferencesVb", NODE_REFERENCES);
         if (withCompounds)
             for (const wchar_t* name : {L"SamestellingsGroep", L"Samestellings", L"Samestelling"})
                 Add(dtd, id++, name);
@@ -238,3 +240,4 @@ TEST(ClientConversions, ARefusedEditChangesNothing)
     EXPECT_FALSE(c.doc->IsDirty());
 }
 } // namespace
+
