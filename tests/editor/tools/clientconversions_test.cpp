@@ -1,9 +1,12 @@
-// The client dictionary's two conversions on a document with the client's element names: the
-// text rules as tables, then the conversions of definitions, reference lists and examples, a
-// missing compound type changing nothing, and a refused edit changing nothing.
+// The client dictionary's two conversions: the text rules as tables, then the conversions on the
+// client fixture written by Python as native XML (fixtures/client_dictionary.py) with the
+// client's element names: definitions, reference lists and examples, a missing compound type
+// changing nothing, and a refused edit changing nothing.
 #include "editor/tools/clientconversions.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "../shell/sampledoc_fixture.h"
 #include "Shared/editing/editgate.h"
@@ -11,53 +14,48 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 
 namespace
 {
 constexpr const wchar_t* kTitle = L"Client dictionary for the test run";
 
-// The client's structure on top of the default one.
-struct zsClientDoc : zsSampleDoc
+// The client fixture, written by Python and read as a native XML file.
+struct zsClientDoc
 {
-    explicit zsClientDoc(bool withCompounds = true) : zsSampleDoc(0, kTitle)
+    std::unique_ptr<zcDocument> doc{new zcDocument};
+    explicit zsClientDoc(bool withCompounds = true)
     {
-        zcDTD* dtd = doc->GetDTD();
-        moID id = 300;
-        for (const wchar_t* name : {L"Definisie", L"sup", L"scap", L"n", L"i", L"Vgl", L"Sien", L"Voorbeelde", L"vb1",
-                                    L"vblys1", L"vblys2", L"VoorbeeldeRefs", L"VoorbeeldeRef", L"UitgebreideDefinisie"})
-            Add(dtd, id++, name);
-        // "References" is the structure's own reference list element.
-        EXPECT_TRUE(dtd->FindElementByName(L"References") &&
-                    dtd->FindElementByName(L"References")->GetClass() == NODE_REFERENCES);
-        Add(dtd, id++, L"ReferencesVb", NODE_REFERENCES);
-        if (withCompounds)
-            for (const wchar_t* name : {L"SamestellingsGroep", L"Samestellings", L"Samestelling"})
-                Add(dtd, id++, name);
-        dtd->AddNewRefType(L"vgl");
-        dtd->AddNewRefType(L"sien");
+        zsTempFolder tmp("client-fixture");
+        const std::string file = zToUTF8(tmp / L"client.xml");
+        const std::string cmd = "python3 '" + std::string(ZD_SOURCE_DIR) + "/tests/editor/tools/fixtures/client_dictionary.py' '" +
+                                file + "' '" + zToUTF8(kTitle) + "'" + (withCompounds ? "" : " --no-compounds");
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        doc->CreateDoc(L"Zedra");
+        std::vector<std::wstring> errors;
+        zsNativeXMLReadRequest read;
+        read.pDoc = doc.get();
+        read.pErrors = &errors;
+        EXPECT_EQ(zReadNativeXMLFile(read, zFromUTF8(file)), 0);
+        EXPECT_TRUE(errors.empty()) << zToUTF8(errors.empty() ? L"" : errors[0]);
+        EXPECT_NE(Entry(L"kamer"), nullptr);
     }
-    static void Add(zcDTD* dtd, moID id, const wchar_t* name, int cls = NODE_NODE)
+    zcLanguage* Section() const { return doc->GetDictionary() ? doc->GetDictionary()->GetLanguage(0) : nullptr; }
+    zcEntry* Entry(const std::wstring& lemma, int homnum = 0) const
     {
-        auto* e = new zcElement(nullptr);
-        e->SetID(id);
-        e->SetName(name);
-        e->SetClass(cls);
-        ASSERT_TRUE(dtd->AddElementLoad(e));
+        zcLanguage* s = Section();
+        for (int i = 0; s && i < s->GetNumEntries(); ++i)
+            if (zcEntry* e = s->GetEntry(i); e->GetLemmaSignL() == lemma && (!homnum || e->GetHomNum() == homnum))
+                return e;
+        return nullptr;
     }
-    zcEntry* Entry(const std::wstring& lemma, int homnum = 0)
+    // The entry's nodes of the element type, in document order.
+    std::vector<zcNode*> Nodes(zcEntry* entry, const wchar_t* element) const
     {
-        zcEntry* e = AddEntry(0, lemma);
-        if (homnum)
-            e->SetHomNum(homnum);
-        return e;
-    }
-    // A node of `element` holding `xml`, below the parent.
-    zcNode* Put(zcNode* parent, const wchar_t* element, const std::wstring& xml)
-    {
-        zcNode* n = doc->AllocateElementByName(element);
-        parent->AddChildLast(n);
-        EXPECT_TRUE(n->ParseXML(xml, doc.get())) << zToUTF8(xml);
-        return n;
+        std::vector<zcNode*> out;
+        if (zcElement* e = doc->GetDTD()->FindElementByName(element); e && entry)
+            entry->FindDescendantsOfElementType(e->GetID(), out);
+        return out;
     }
     std::vector<zcReferences*> Lists(zcNode* node)
     {
@@ -151,27 +149,31 @@ TEST(ClientConversions, ReferencesResolveByHeadwordAndHomonym)
     zcEntry* huis2 = c.Entry(L"huis", 2);
     zcEntry* boom = c.Entry(L"boom");
     zcEntry* src = c.Entry(L"kamer");
-    zcNode* def = c.Put(src, L"Definisie", L"deel van 'n <sup>2</sup><scap>huis</scap>");
-    zcNode* withHom = c.Put(src, L"Sien", L"<sup>2</sup>huis<n>1.3</n>");
-    zcNode* plain = c.Put(src, L"Sien", L"huis");
-    zcNode* list = c.Put(src, L"Vgl", L"<n>Vgl.</n> huis, boom");
-    zcNode* missing = c.Put(src, L"Vgl", L"nergens");
+    const std::vector<zcNode*> defs = c.Nodes(src, L"Definisie"), sien = c.Nodes(src, L"Sien"),
+                               vgl = c.Nodes(src, L"Vgl");
+    ASSERT_TRUE(huis1 && huis2 && boom && defs.size() == 1 && sien.size() == 2 && vgl.size() == 2);
+    zcNode *def = defs[0], *withHom = sien[0], *plain = sien[1], *list = vgl[0], *missing = vgl[1];
     c.doc->ClearDirty();
     const zsClientConversionRun run = zResolveClientSmartRefs(c.doc.get());
     EXPECT_FALSE(run.bStopped);
     // The superscript stands inside the small capitals, and that run became a reference.
     EXPECT_EQ(def->GenerateXMLChildren(false, false).find(L"<sup>2</sup><scap>"), std::wstring::npos);
+    ASSERT_EQ(def->GetNumChildren(), 2) << zToUTF8(def->GenerateXMLChildren(false, true));
     ASSERT_EQ(c.Lists(def->GetChild(1)).size(), 1u) << zToUTF8(def->GenerateXMLChildren(false, true));
     EXPECT_EQ(Targets(c.Lists(def->GetChild(1))[0]), std::vector<moID>{huis2->GetID()});
+    // "2 huis 1.3": homonym 2 only; without the superscript every "huis".
     ASSERT_EQ(c.Lists(withHom).size(), 1u);
     EXPECT_EQ(Targets(c.Lists(withHom)[0]), std::vector<moID>{huis2->GetID()});
+    EXPECT_NE(std::find(run.messages.begin(), run.messages.end(),
+                        L"Success[huis][homnum:2,senses:1.3](srcentry:kamer):1 refs"),
+              run.messages.end());
     ASSERT_EQ(c.Lists(plain).size(), 1u);
     EXPECT_EQ(Targets(c.Lists(plain)[0]), (std::vector<moID>{huis1->GetID(), huis2->GetID()}));
+    // The "Vgl" list: two references, of the list's type.
     const std::vector<zcReferences*> two = c.Lists(list);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(Targets(two[0]), (std::vector<moID>{huis1->GetID(), huis2->GetID()}));
     EXPECT_EQ(Targets(two[1]), std::vector<moID>{boom->GetID()});
-    // The type of the list's element.
     EXPECT_EQ(two[1]->GetRefType(0), moID(c.doc->GetDTD()->GetCrossRefTypeByName(L"vgl")->GetID()));
     // An unknown target keeps its text in its list and is reported.
     ASSERT_EQ(c.Lists(missing).size(), 1u);
@@ -192,42 +194,41 @@ TEST(ClientConversions, ExamplesBecomeReferencesTextAndCompounds)
 {
     zsClientDoc c;
     zcEntry* groot = c.Entry(L"groot huis");
-    zcEntry* src = c.Entry(L"huis");
-    zcNode* v = c.Put(src, L"Voorbeelde", L"<vb1>groot huis</vb1> a, b.");
+    zcEntry* src = c.Entry(L"kamer");
+    const std::vector<zcNode*> examples = c.Nodes(src, L"Voorbeelde");
+    ASSERT_TRUE(groot && examples.size() == 1);
     c.doc->ClearDirty();
     const zsClientConversionRun run = zParseClientExamples(c.doc.get());
     EXPECT_FALSE(run.bStopped);
-    const std::wstring xml = v->GenerateXMLChildren(false, true);
-    EXPECT_EQ(xml, L"<VoorbeeldeRefs><VoorbeeldeRef><ReferencesVb><_ref entry=\"" + std::to_wstring(groot->GetID()) +
-                       L"\" type=\"0\"/><VoorbeeldeRef>groot huis</VoorbeeldeRef></ReferencesVb></VoorbeeldeRef>"
-                       L"</VoorbeeldeRefs><n>;</n> <SamestellingsGroep><Samestellings><Samestelling>a</Samestelling>"
-                       L"</Samestellings><Samestellings><Samestelling>b</Samestelling></Samestellings>"
-                       L"</SamestellingsGroep>");
+    EXPECT_EQ(examples[0]->GenerateXMLChildren(false, true),
+              L"<VoorbeeldeRefs><VoorbeeldeRef><ReferencesVb><_ref entry=\"" + std::to_wstring(groot->GetID()) +
+                  L"\" type=\"0\"/><VoorbeeldeRef>groot huis</VoorbeeldeRef></ReferencesVb></VoorbeeldeRef>"
+                  L"</VoorbeeldeRefs><n>;</n> <SamestellingsGroep><Samestellings><Samestelling>a</Samestelling>"
+                  L"</Samestellings><Samestellings><Samestelling>b</Samestelling></Samestellings>"
+                  L"</SamestellingsGroep>");
     EXPECT_TRUE(c.doc->IsDirty() && src->HasChanged());
 }
 
 TEST(ClientConversions, AMissingCompoundTypeChangesNothing)
 {
     zsClientDoc c(false);
-    zcEntry* src = c.Entry(L"huis");
-    zcNode* v = c.Put(src, L"Voorbeelde", L"<vb1>groot huis</vb1> a, b.");
-    const std::wstring before = v->GenerateXMLChildren(true, true);
+    zcEntry* src = c.Entry(L"kamer");
+    ASSERT_NE(src, nullptr);
+    const std::wstring before = src->GenerateXMLChildren(true, true);
     c.doc->ClearDirty();
     const zsClientConversionRun run = zParseClientExamples(c.doc.get());
     EXPECT_TRUE(run.bStopped);
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_NE(run.messages[0].find(L"SamestellingsGroep"), std::wstring::npos);
-    EXPECT_EQ(v->GenerateXMLChildren(true, true), before);
+    EXPECT_EQ(src->GenerateXMLChildren(true, true), before);
     EXPECT_FALSE(c.doc->IsDirty());
 }
 
 TEST(ClientConversions, ARefusedEditChangesNothing)
 {
     zsClientDoc c;
-    c.Entry(L"huis");
     zcEntry* src = c.Entry(L"kamer");
-    zcNode* list = c.Put(src, L"Vgl", L"huis");
-    zcNode* v = c.Put(src, L"Voorbeelde", L"<vb1>x</vb1> a.");
+    ASSERT_NE(src, nullptr);
     const std::wstring before = src->GenerateXMLChildren(true, true);
     c.doc->ClearDirty();
     zSetEditGateClosed(true);
@@ -235,9 +236,8 @@ TEST(ClientConversions, ARefusedEditChangesNothing)
     zParseClientExamples(c.doc.get());
     zSetEditGateClosed(false);
     EXPECT_EQ(src->GenerateXMLChildren(true, true), before);
-    EXPECT_TRUE(c.Lists(list).empty());
-    EXPECT_EQ(v->GetNumChildren() > 0, true);
     EXPECT_FALSE(c.doc->IsDirty());
 }
 } // namespace
+
 
