@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The developer test commands through the Tools menu (devtests_scenario.cpp): without the stress
 # tests their rows are absent; with them the unit tests, the cache reset, the bulk export over a
-# folder holding the sample (its text outputs compared with the core's own text export through
-# the start option, its HTML parsed by html5lib, a second run rewriting nothing), the
-# before/after test, the memory waste and the random elements.
+# folder holding the sample (its two style sets; its text outputs compared by cmp with the core's
+# own text export of the same document, its HTML parsed by html5lib, a second run rewriting
+# nothing), the before/after test, the memory waste, the random elements, the benchmarks and the
+# client conversions.
 # usage: devtests.sh <scenario program> <sample.zddict> <screenshot folder>
 check=devtests
 screen=1280x1024x24
@@ -29,6 +30,13 @@ for set in 1 2; do
   for name in u-dnexa u~dnexa u-dnexA u~dnexA; do
     ls "$work/out"/*"_($set)_#"*"#_$name.txt" >/dev/null 2>&1 || fail "no text output of set $set with the letters $name"
   done
+done
+# Each text output equals the core's text export of the same document made directly.
+for set in 1 2; do
+  cmp -s "$work/out/sub_sample.zddict_(${set})_#00000000#_u-dnexa.txt" "$work/out/direct_${set}_0.txt" ||
+    fail "the bulk text output of style set $set with no options differs from the direct export"
+  cmp -s "$work/out/sub_sample.zddict_(${set})_#00000041#_u~dnexA.txt" "$work/out/direct_${set}_65.txt" ||
+    fail "the bulk text output of style set $set with the options 65 differs from the direct export"
 done
 # The second run rewrote nothing: every output is older than the first run's mark.
 newer=$(find "$work/out" -name 'sub_sample*' -newer "$work/out/first.done" | head -n 3)

@@ -33,6 +33,9 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/stresstest/monkey_ui.h"
 #include "editor/tools/cachereset.h"
+#include "editor/tools/devtests.h"
+#include "quendle/export/textexport.h"
+#include "quendle/io/exportoptions.h"
 #include "editor/tools/toolplugins_ui.h"
 #include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
@@ -289,6 +292,14 @@ class DevTestsApp : public CScenarioApp
         zcDocument* doc = zApp()->GetCurrentDoc();
         if (!Check(doc != nullptr, "the sample opened"))
             return;
+        // The core's own text export of the same document, for the driver to compare with the
+        // bulk test's outputs.
+        for (unsigned set = 0; set < doc->GetNumStyleSets(); ++set)
+            for (unsigned f : {0u, 65u})
+                Check(zExportTextFile(doc, zFromUTF8(Env("ZD_DEVTESTS_OUT")) + L"/direct_" + std::to_wstring(set + 1) +
+                                               L"_" + std::to_wstring(f) + L".txt",
+                                      doc->GetStyleSet(set), zBulkExportOptions(f)),
+                      "the direct text export of style set " + std::to_string(set + 1));
         fs::create_directories(cache, ec);
         hook.m_aMessages.clear();
         hook.m_nAnswer = wxID_YES;
