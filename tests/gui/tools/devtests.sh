@@ -43,17 +43,15 @@ newer=$(find "$work/out" -name 'sub_sample*' -newer "$work/out/first.done" | hea
 [ -z "$newer" ] || fail "the second bulk run rewrote $newer"
 html=$(find "$work/out" -name '*.html' | wc -l)
 [ "$html" -ge 4 ] || fail "$html HTML outputs"
-if python3 -c 'import html5lib' 2>/dev/null; then
-  python3 - "$work/out" <<'PY' || fail "an HTML output does not parse"
+# The Debian interpreter, which has html5lib (scripts/install-deps).
+/usr/bin/python3 - "$work/out" <<'PY' || fail "an HTML output does not parse with html5lib"
 import glob, sys, html5lib
-for f in glob.glob(sys.argv[1] + "/*.html"):
-    p = html5lib.HTMLParser(strict=False)
-    doc = p.parse(open(f, "rb").read())
-    assert doc.find(".//{http://www.w3.org/1999/xhtml}body") is not None, f
+files = glob.glob(sys.argv[1] + "/*.html")
+assert files, "no HTML outputs"
+for f in files:
+    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(f, "rb").read())
+    assert doc.find(".//body") is not None, f
 PY
-else
-  echo "INFO: html5lib is not installed; the HTML outputs were not parsed" >&2
-fi
 [ -s "$work/ba/after/sample.zddict(1).txt" ] && [ -s "$work/ba/after/sample.zddict(2).txt" ] || fail "the before/after test wrote no text file: $(ls "$work/ba/after")"
 [ -s "$shots/bulkexport-options.png" ] || fail "no screenshot bulkexport-options.png"
 [ -s "$shots/client-conversions.png" ] || fail "no screenshot client-conversions.png"
