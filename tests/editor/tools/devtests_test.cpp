@@ -334,3 +334,58 @@ TEST(BulkExportDocument, LuaStatisticsAreAChunkLuaReads)
     EXPECT_EQ(std::system(("luac5.4 -p '" + zToUTF8(lua) + "'").c_str()), 0) << ReadAll(lua);
 }
 } // namespace
+
+namespace
+{
+// A folder of four dictionaries (the shipped sample and three made here, one with two style
+// sets) exported as the bulk test does: every text output equals the core's text export of the
+// same document made directly, and the names keep the files apart.
+TEST(BulkExportFolder, EveryTextOutputEqualsTheDirectExport)
+{
+    zsTempFolder tmp("devtests-folder");
+    const std::wstring in = zWithTrailingSeparator(tmp / L"in"), out = zWithTrailingSeparator(tmp / L"out");
+    zEnsureFolderTreeExists(in + L"more");
+    zEnsureFolderTreeExists(out);
+    ASSERT_TRUE(zCopyFile(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict"), in + L"sample.zddict"));
+    for (int i = 0; i < 3; ++i)
+    {
+        zsSampleDoc made(4 + i, (L"Made " + std::to_wstring(i)).c_str());
+        for (int sets = 0; sets < (i == 1 ? 2 : 1); ++sets)
+            made.doc->AddStyleSet(new zcStyles((L"Set " + std::to_wstring(sets)).c_str()));
+        zcZedraFile save;
+        save.SetDoc(made.doc.get());
+        ASSERT_EQ(save.SaveAs(in + L"more/made" + std::to_wstring(i) + L".zddict"), 0);
+        save.Close();
+    }
+    const std::vector<std::wstring> files = zCollectTestDictionaries(in);
+    ASSERT_EQ(files.size(), 4u);
+    zsBulkExportSettings s;
+    s.sInFolder = in;
+    s.sOutFolder = out;
+    s.bHTML = false;
+    s.nMask = 1;
+    int texts = 0;
+    for (size_t k = 0; k < files.size(); ++k)
+    {
+        std::unique_ptr<zcDocument> doc = zLoadNativeFile(files[k]);
+        ASSERT_NE(doc, nullptr) << zToUTF8(files[k]);
+        const zsBulkExportDocResult r = zBulkExportDocument(doc.get(), files[k], int(k), s, nullptr, nullptr);
+        EXPECT_EQ(r.nFailed, 0);
+        const unsigned sets = doc->GetNumStyleSets();
+        EXPECT_EQ(r.nWritten, int(2 * sets)) << zToUTF8(files[k]);
+        for (unsigned j = 0; j < sets; ++j)
+            for (unsigned f : {0u, 1u})
+            {
+                const std::wstring bulk =
+                    zBulkTextPath(zBulkExportStem(out, zTestRelativeName(files[k], in, true), j, sets, f));
+                const std::wstring direct = tmp / L"direct.txt";
+                ASSERT_TRUE(zExportTextFile(doc.get(), direct, doc->GetStyleSet(j), zBulkExportOptions(f)));
+                EXPECT_EQ(ReadAll(bulk), ReadAll(direct)) << zToUTF8(bulk);
+                ++texts;
+            }
+    }
+    std::vector<std::wstring> written;
+    zFindAllFilesW(out, L"*.txt", written, false);
+    EXPECT_EQ(int(written.size()), texts);
+}
+} // namespace
