@@ -158,9 +158,7 @@ void zBeforeAfterTests()
         Warn(L"'Before' folder not present [" + before + L"]");
         return;
     }
-    std::vector<std::wstring> files = zCollectTestDictionaries(base);
-    // The outputs lie below the base folder too; they are no inputs.
-    std::erase_if(files, [&](const std::wstring& f) { return zStrStartsWithW(f, after) || zStrStartsWithW(f, before); });
+    const std::vector<std::wstring> files = zCollectTestDictionaries(base);
     if (files.empty())
     {
         ShowSummary(L"No input files in the test folder (" + base + L")", wxICON_WARNING);
@@ -259,9 +257,7 @@ void zBulkExportTest()
         Warn(L"'Out' folder not present [" + s.sOutFolder + L"]");
         return;
     }
-    std::vector<std::wstring> files = zCollectTestDictionaries(s.sInFolder);
-    if (zStrStartsWithW(s.sOutFolder, s.sInFolder))
-        std::erase_if(files, [&](const std::wstring& f) { return zStrStartsWithW(f, s.sOutFolder); });
+    const std::vector<std::wstring> files = zCollectTestDictionaries(s.sInFolder);
     if (files.empty())
     {
         Warn(L"No input files in the test folder (" + s.sInFolder + L")");
