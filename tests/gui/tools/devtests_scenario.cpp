@@ -4,8 +4,8 @@
 //   "plain":  started without the stress tests: their rows and the before/after test are absent;
 //   "stress": started with --stresstestenable: the rows are present; "[TEST] Unit tests" ends its
 //             box with the totals; "Reset cache(s) ..." with no document (Yes) removes the cache
-//             folder; "[TEST] BULK EXPORT" with its OPTIONS dialog closed by OK shows its progress
-//             dialog and exports the input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a
+//             folder; "[TEST] BULK EXPORT", its two folders typed into the folder choosers of its
+//             OPTIONS dialog (answered from outside), shows its progress dialog and exports the input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a
 //             second run keeps every file; "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the
 //             after folder of ZD_DEVTESTS_BA; then, with the sample open: "Reset cache(s) ..." says
 //             to close it first; "[TEST] Waste RAM" answered 0 and 250 (the resident size grows by
@@ -14,6 +14,8 @@
 //             answered No raises nothing; with the developer option and the sample's title as the
 //             client's, the two client conversions change the nodes put into the sample.
 #include <wx/button.h>
+#include <wx/dirdlg.h>
+#include <wx/listctrl.h>
 #include <wx/eventfilter.h>
 #include <wx/progdlg.h>
 #include <wx/menu.h>
@@ -100,7 +102,13 @@ void RunTool(CFrameWindow* frame, const wxString& label, std::vector<CStepDriver
     if (steps.empty())
         MenuBarCommand(frame, id);
     else
-        Drive(frame, id, std::move(steps));
+    {
+        // As Drive, with room for the desktop's folder choosers answered from outside.
+        CStepDriver driver(std::move(steps));
+        MenuCommand(frame, id);
+        WaitFor([&] { return driver.Finished(); });
+        Check(driver.Finished(), "the dialogs of \"" + U(label) + "\" ran all their steps");
+    }
     zApp()->SetNoUserInteraction(true);
     Settle();
 }
@@ -224,16 +232,49 @@ class DevTestsApp : public CScenarioApp
         Check(!fs::exists(cache) && fs::exists(cache.parent_path()), "answered Yes the cache folder is gone: " + cache.string());
         hook.m_nAnswer = wxID_NO;
 
-        // Bulk export with the OPTIONS dialog closed by OK.
+        // Bulk export, its folders chosen in the OPTIONS dialog.
         zcOptions* options = zGetOptions();
-        const std::wstring in = zFromUTF8(Env("ZD_DEVTESTS_IN")), out = zFromUTF8(Env("ZD_DEVTESTS_OUT"));
-        options->AddProperty(zTYPE_STRING, L"/InternalTests/BulkExport", L"InFolder", L"");
-        options->AddProperty(zTYPE_STRING, L"/InternalTests/BulkExport", L"OutFolder", L"");
+        // Declared as the test declares them (folders), so that their rows open folder choosers.
+        options->AddProperty(zTYPE_STRING, L"/InternalTests/BulkExport", L"InFolder", L"", L"", zMETATYPE_FOLDER);
+        options->AddProperty(zTYPE_STRING, L"/InternalTests/BulkExport", L"OutFolder", L"", L"", zMETATYPE_FOLDER);
         options->AddProperty(zTYPE_INTEGER, L"/InternalTests/BulkExport", L"DoTheseExportOptionFlags", L"2147483647");
-        options->SetString(L"/InternalTests/BulkExport", L"InFolder", in);
-        options->SetString(L"/InternalTests/BulkExport", L"OutFolder", out);
         options->SetInt(L"/InternalTests/BulkExport", L"DoTheseExportOptionFlags", 65);
         bool sawOptions = false;
+        // The folders typed into the folder choosers the OPTIONS rows open (answered from outside),
+        // starting from other folders.
+        options->SetString(L"/InternalTests/BulkExport", L"InFolder", zFromUTF8(Env("ZD_DEVTESTS_WORK")));
+        options->SetString(L"/InternalTests/BulkExport", L"OutFolder", zFromUTF8(Env("ZD_DEVTESTS_WORK")));
+        auto chooseFolder = [&](const wxString& key, const std::string& folder) {
+            return std::vector<CStepDriver::Step>{
+                [=] {
+                    CPropertiesPanel* panel = Shown<CDlgProperties>() ? Shown<CDlgProperties>()->GetPanel() : nullptr;
+                    if (!panel)
+                        return false;
+                    for (long row = 0; row < panel->GetList()->GetItemCount(); ++row)
+                        if (panel->GetList()->GetItemText(row, 1) == key)
+                        {
+                            std::ofstream(Env("ZD_DEVTESTS_WORK") + "/answer") << folder << "\nChoose folder\n";
+                            panel->CallAfter([panel, row] { panel->EditRow(row); });
+                            return true;
+                        }
+                    return false;
+                },
+                [=] {
+                    const std::wstring now = zGetOptions()->GetString(L"/InternalTests/BulkExport", key.ToStdWstring(), L"");
+                    static std::wstring last;
+                    if (now != last)
+                        std::fprintf(stderr, "INFO: %s is now %s\n", U(key).c_str(), zToUTF8(now).c_str());
+                    last = now;
+                    return zWithTrailingSeparator(now) == zWithTrailingSeparator(zFromUTF8(folder)) &&
+                           !Shown<wxDirDialog>();
+                },
+            };
+        };
+        std::vector<CStepDriver::Step> typeFolders = {[&] { return Shown<CDlgProperties>() != nullptr; }};
+        for (auto& step : chooseFolder("InFolder", Env("ZD_DEVTESTS_IN")))
+            typeFolders.push_back(step);
+        for (auto& step : chooseFolder("OutFolder", Env("ZD_DEVTESTS_OUT")))
+            typeFolders.push_back(step);
         const std::vector<CStepDriver::Step> closeOptions = {
             [&] {
                 auto* dlg = Shown<CDlgProperties>();
@@ -248,10 +289,12 @@ class DevTestsApp : public CScenarioApp
                 return true;
             },
         };
+        for (const CStepDriver::Step& step : closeOptions)
+            typeFolders.push_back(step);
         hook.m_aMessages.clear();
         {
             CProgressWatch progress;
-            RunTool(frame, "[TEST] BULK EXPORT", closeOptions);
+            RunTool(frame, "[TEST] BULK EXPORT", typeFolders);
             SettleUntil([&] { return HasMessage(hook, "BULK EXPORT"); }, 4000);
             Check(!progress.m_aTitles.empty() && progress.m_aTitles[0] == "Please wait...",
                   "the bulk export showed its progress dialog");
