@@ -5,8 +5,8 @@
 //   "stress": started with --stresstestenable: the rows are present; "[TEST] Unit tests" ends its
 //             box with the totals; "Reset cache(s) ..." with no document (Yes) removes the cache
 //             folder; "[TEST] BULK EXPORT", its two folders typed into the folder choosers of its
-//             OPTIONS dialog (answered from outside), shows its progress dialog and exports the input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a
-//             second run keeps every file; "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the
+//             OPTIONS dialog (answered from outside), shows its progress dialog and exports the
+//             input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a second run keeps every file; "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the
 //             after folder of ZD_DEVTESTS_BA; then, with the sample open: "Reset cache(s) ..." says
 //             to close it first; "[TEST] Waste RAM" answered 0 and 250 (the resident size grows by
 //             about 250 MB); "[TEST] Randomly add elements to the current entry" adds 1000 nodes to
