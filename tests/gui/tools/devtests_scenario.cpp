@@ -6,13 +6,15 @@
 //             box with the totals; "Reset cache(s) ..." with no document (Yes) removes the cache
 //             folder; "[TEST] BULK EXPORT", its two folders typed into the folder choosers of its
 //             OPTIONS dialog (answered from outside), shows its progress dialog and exports the
-//             input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a second run keeps every file; "[Advanced] BEFORE/AFTER TESTS" answered Yes writes the
-//             after folder of ZD_DEVTESTS_BA; then, with the sample open: "Reset cache(s) ..." says
-//             to close it first; "[TEST] Waste RAM" answered 0 and 250 (the resident size grows by
-//             about 250 MB); "[TEST] Randomly add elements to the current entry" adds 1000 nodes to
-//             the selected entry; the two benchmarks show their averages; the soft assertion
-//             answered No raises nothing; with the developer option and the sample's title as the
-//             client's, the two client conversions change the nodes put into the sample.
+//             input folder (ZD_DEVTESTS_IN) into ZD_DEVTESTS_OUT, and a second run keeps every
+//             file; "[Advanced] BEFORE/AFTER TESTS" refuses a relative folder and, answered Yes,
+//             writes the after folder of ZD_DEVTESTS_BA; then, with the sample open: "Reset
+//             cache(s) ..." says to close it first; "[TEST] Waste RAM" answered 0 and 250 (the
+//             resident size grows by about 250 MB); "[TEST] Randomly add elements to the current
+//             entry" adds 1000 nodes to the selected entry; the two benchmarks show their
+//             averages; the soft assertion answered No raises nothing; with the developer option
+//             and the sample's title as the client's, the two client conversions change the nodes
+//             put into the sample.
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/listctrl.h>
