@@ -104,6 +104,10 @@ std::vector<fs::path> zcCached::CacheRoots() const {
     options->AddProperty(zTYPE_STRING, L"/ODBC", L"CachePath", L"");
     configured = options->GetString(L"/ODBC", L"CachePath", L"");
   }
+  return CacheRootsFor(configured);
+}
+
+std::vector<fs::path> zcCached::CacheRootsFor(const std::wstring& configured) {
   std::vector<fs::path> roots{zCacheDefaultRoot(configured, kProgram)};
   for (const fs::path& root : zCacheFallbackRoots()) roots.push_back(root);
   return roots;

@@ -68,6 +68,10 @@ public:
     /// again from the database and held as checked out (not loaded in the cache); an account
     /// logged on elsewhere keeps its rows there. False when the database cannot be read.
     bool LoadCheckouts();
+    /// The folders a cache file may lie below, in the order they are tried: the root named by
+    /// `configured` (the "/ODBC" "CachePath" setting; empty: the user's cache folder), then the
+    /// fallback roots.
+    static std::vector<std::filesystem::path> CacheRootsFor(const std::wstring& configured);
 
 protected:
     bool MayDeferLogonCheck() const override;

@@ -18,7 +18,10 @@
 #include "editor/server/serverstart_ui.h"
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/tools/cachereset_ui.h"
+#include "editor/tools/clientconversions_ui.h"
 #include "editor/tools/devaids_ui.h"
+#include "editor/tools/devtests_ui.h"
 #include "editor/tools/fieldtools_ui.h"
 #include "editor/tools/glyphcheck_ui.h"
 #include "editor/tools/luatools_ui.h"
@@ -127,11 +130,24 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Copy field", L"-", &Tools_CopyField, nullptr, C::Always},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
+        {L"[TEST] BULK EXPORT", L"", &zBulkExportTest, nullptr, C::StressTests},
+        {L"[TEST] Waste RAM", L"", &zWasteRAM, nullptr, C::StressTests},
+        {L"[TEST] Purposely soft-assert", L"", &zTestSoftAssert, nullptr, C::StressTests},
+        {L"[TEST] Unit tests", L"", &zUnitTests, nullptr, C::StressTests},
+        {L"[TEST] Randomly add elements to the current entry", L"", &zRandomlyAddElementsToCurrentEntry, nullptr,
+         C::StressTests},
+        {L"[BENCHMARK] Document benchmarks (force re-parse, export text etc.)", L"", &zBenchmark_DocumentBenchmarks,
+         nullptr, C::StressTests},
+        {L"[BENCHMARK] New/delete", L"", &zBenchmark_System, nullptr, C::StressTests},
         {L"[Experimental] Cross-reference resolver", L"-", &Tools_CrossReferenceResolver, nullptr, C::Always},
         {L"[Experimental] Xpressive importer", L"-", &Init_Xpressive, nullptr, C::Experimental},
         {L"[Advanced] Force re-parse of all 'text' nodes", L"", &Tool_ReparseTextNodes, nullptr, C::Experimental},
         {L"[Experimental][UNSTABLE] Enable clickable xrefs for old Folio-based DTDs", L"", &Tool_EnableExperimentalXRefs,
          nullptr, C::Experimental},
+        {L"[Client dictionary] Resolve smart references 2016 [pre-publish step on a copy of data]", L"",
+         &zResolveSmartRefs2016, nullptr, C::Developer},
+        {L"[Client dictionary] Parse examples 2017 [pre-publish step on a copy of data]", L"", &zParseExamples2017,
+         nullptr, C::Developer},
         {L"[Advanced] Delete selected section", L"-", &zDeleteSelectedSection, nullptr, C::Always},
         {L"[Advanced] Edit section", L"-", &zEditSection, nullptr, C::Always},
         {L"[Advanced] Add a new section", L"-", &zAddSection, nullptr, C::Always},
@@ -141,11 +157,14 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Load styles", L"-", &Tool_LoadStyles, nullptr, C::Always},
         {L"Save styles", L"-", &Tool_SaveStyles, nullptr, C::Always},
         {L"Save current styleset", L"-", &Tool_SaveStyleSet, nullptr, C::Always},
+        {L"Reset cache(s) (i.e. clear ODBC local-cache entry copies)", L"-", &Tools_ResetCaches, nullptr, C::Always},
         {L"Tag shared headwords", L"-", &Tools_TagSharedHeadwords, nullptr, C::Always},
         {L"[Developer] Generate GUID", L"-", &Tools_GenerateGUID, nullptr, C::DeveloperOrSourceTree},
+        {L"WORD2HTML 2023 [beta]", L"", &zWordToHTMLTest, nullptr, C::Always},
         {L"[Advanced] Create dynamic-ref-tree smartref elements", L"-", &zCreateSmartRefElements, nullptr, C::Always},
         {L"Open document folder", L"", &zOpenDocumentsFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
         {L"Open application log folder", L"", &zOpenLogFolderRow, nullptr, C::Always, L"Images/Menu/Folder.png"},
+        {L"[Advanced] BEFORE/AFTER TESTS", L"-", &zBeforeAfterTests, nullptr, C::SourceTreeOrStressTests},
         {L"Take screenshot", L"Take screenshot", &zTakeScreenshot, nullptr, C::Always},
         // The server's four entries.
         {L"", L"", nullptr, &zRegisterServerTools, C::Always},

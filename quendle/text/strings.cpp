@@ -390,7 +390,13 @@ size_t zStrReplaceW(std::wstring& s, std::wstring_view find, std::wstring_view r
 
 bool zStrContainsW(std::wstring_view text, std::wstring_view part) { return text.find(part) != std::wstring_view::npos; }
 bool zStrStartsWithW(std::wstring_view text, std::wstring_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool zStrStartsWithC(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool zStrStartsWithC(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return text.empty();
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool zStrStartsWithC(const char* text, const char* prefix) {
+  return text && prefix && zStrStartsWithC(std::string_view(text), std::string_view(prefix));
+}
 bool zStrEndsWith(std::wstring_view text, std::wstring_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }

@@ -41,7 +41,10 @@ std::string zStrSpacesToNbsp(std::string_view s);
 std::wstring zStripMenuLabel(const std::wstring& text);
 bool zStrContainsW(std::wstring_view text, std::wstring_view part);
 bool zStrStartsWithW(std::wstring_view text, std::wstring_view prefix);
+// True when text begins with prefix; the empty prefix begins only the empty text. The C-string
+// form is false when either pointer is null.
 bool zStrStartsWithC(std::string_view text, std::string_view prefix);
+bool zStrStartsWithC(const char* text, const char* prefix);
 bool zStrEndsWith(std::wstring_view text, std::wstring_view suffix);
 bool zStrEndsWith(std::string_view text, std::string_view suffix);
 // C-string forms; a null pointer counts as "".

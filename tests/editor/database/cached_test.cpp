@@ -18,6 +18,7 @@
 #include "Shared/options/options.h"
 #include "Shared/database/dbtable.h"
 #include "editor/database/cached.h"
+#include "editor/tools/cachereset.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -194,6 +195,36 @@ TEST_P(CachedTest, OpeningWritesTheCacheAndTheNextOpenFindsItValid) {
     EXPECT_EQ(doc.GetDocumentType(), L"Zedra");
     driver.DetachDoc();
   }
+}
+
+// The Tools menu's cache reset after the document was opened and closed: the cache folder goes,
+// and the next opening builds a new file that the HDF5 tools read.
+TEST_P(CachedTest, TheCacheResetRemovesTheFolderAndTheNextOpenBuildsAFreshFile) {
+  fs::path file;
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    file = driver.GetCacheFilePath();
+    driver.DetachDoc();
+  }
+  ASSERT_TRUE(fs::exists(file));
+  const fs::path folder = m_Dir.path / "cache" / "Zedra" / "ODBCCache__";
+  const zsCacheResetResult reset = zRemoveCacheFolders(zCacheResetFolders(L"", m_Dir.path / "data"));
+  EXPECT_TRUE(reset.failed.empty());
+  EXPECT_NE(std::find(reset.removed.begin(), reset.removed.end(), folder), reset.removed.end());
+  EXPECT_FALSE(fs::exists(folder));
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    EXPECT_EQ(driver.GetCacheFound(), zeCacheOpen::Missing);
+    EXPECT_EQ(EntryCount(&doc), m_nEntries);
+    driver.DetachDoc();
+  }
+  auto list = H5List(file);
+  EXPECT_EQ(list["/DICTIONARY"], "Dataset");
+  EXPECT_EQ(int(DumpedCacheIndex(file, "Partial").size()), m_nEntries);
 }
 
 TEST_P(CachedTest, AFileLeftMarkedOpenIsReplaced) {

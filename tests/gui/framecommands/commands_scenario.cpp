@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 31;
+constexpr int kServerTools = 33;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -545,12 +545,15 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > Load styles", "[file dialog]"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Save styles", "[file dialog]"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Save current styleset", "[file dialog]"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Tag shared headwords", LogShows("entries tagged")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Reset cache(s) with a document open: asks to close it first",
+             "close the document before proceeding"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Tag shared headwords", LogShows("entries tagged")),
+        NotAvail(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > WORD2HTML 2023 [beta]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
              "smart-reference output"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > Open application log folder", OpensAddress("/")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > Take screenshot", "Saved to: "),
+        Job(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 31, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 32, "Tools > Take screenshot", "Saved to: "),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.

@@ -150,7 +150,9 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "Load styles",
                                          "Save styles",
                                          "Save current styleset",
+                                         "Reset cache(s) (i.e. clear ODBC local-cache entry copies)",
                                          "Tag shared headwords",
+                                         "WORD2HTML 2023 [beta]",
                                          "[Advanced] Create dynamic-ref-tree smartref elements",
                                          "Open document folder",
                                          "Open application log folder",
@@ -190,7 +192,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 29);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 31);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");
