@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -93,6 +95,46 @@ int EditSectionsCommand(wxFrame* frame)
     return frame->GetMenuBar()->FindMenuItem("Dictionary", "Edit sections");
 }
 
+/// The texts a window shows, line breaks of wrapping as blanks.
+std::string TextsOf(wxWindow* window)
+{
+    std::string all;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+        {
+            wxString label = text->GetLabel();
+            label.Replace("\n", " ");
+            all += label.ToStdString(wxConvUTF8) + "\n";
+        }
+        all += TextsOf(child);
+    }
+    return all;
+}
+
+/// A step that waits for a message box saying `text` and presses its button `answer` (wxOK,
+/// wxYES, wxNO); `said` gets what the box said. A box saying something else fails the check.
+CStepDriver::Step Answer(int answer, std::string text, std::string& said)
+{
+    return [answer, text, &said] {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+        if (!box || !box->IsShownOnScreen() || !box->GetAnswerButton(answer))
+            return false;
+        said = TextsOf(box);
+        Check(said.find(text) != std::string::npos, "a box says \"" + text + "\": " + said);
+        ClickCentreNoWait(box->GetAnswerButton(answer));
+        return true;
+    };
+}
+
+bool TextInputShown()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->IsShown() && w->GetLabel() == "Enter details for new section")
+            return true;
+    return false;
+}
+
 class SectionsApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -101,6 +143,7 @@ class SectionsApp : public CScenarioApp
         if (!frame || !g_pDoc || Names().size() != 2)
             return;
         const std::vector<std::wstring> original = Names();
+        std::string said;
         const int editor = ToolCommand(frame, "[Advanced] Section editor");
         Check(editor >= 0, "Tools lists the section editor");
         zcDictionary* dict = g_pDoc->GetDictionary();
@@ -173,6 +216,60 @@ class SectionsApp : public CScenarioApp
                    ClickCentre(Button(Panel(d), "Delete"));
                    WaitUntil([&] { return Names().size() == 2; }, "Delete removing the new section");
                    zApp()->SetNoUserInteraction(false);
+                   // Add again, now through its dialogs: the question answered No adds nothing.
+                   ClickCentreNoWait(Button(Panel(d), "Add"));
+                   return true;
+               },
+               Answer(wxOK, "advanced users only", said), Answer(wxNO, "add a new 'section'", said),
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!IsEditor(d))
+                       return false;
+                   Check(Names().size() == 2 && Panel(d)->GetList()->GetItemCount() == 2 && !TextInputShown(),
+                         "No to the question adds nothing and asks no name: " + Joined(Names()));
+                   ClickCentreNoWait(Button(Panel(d), "Add"));
+                   return true;
+               },
+               Answer(wxOK, "advanced users only", said), Answer(wxYES, "add a new 'section'", said),
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!d || d->GetTitle() != "Enter details for new section" || !d->IsShownOnScreen())
+                       return false;
+                   auto* name = dynamic_cast<wxTextCtrl*>(d->FindWindow(kTextInputFirstFieldId));
+                   if (!Check(name != nullptr, "the new section's dialog asks for a name"))
+                       return true;
+                   TypeOver(name, "Brenish");
+                   if (name->GetValue() != "Brenish")
+                       return false;
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               },
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!IsEditor(d))
+                       return false;
+                   Check(Names().size() == 3 && Names()[2] == L"Brenish", "Yes and a typed name add the section: " + Joined(Names()));
+                   Check(Panel(d)->GetList()->GetItemCount() == 3 && Panel(d)->GetList()->GetItemText(2, 1) == "Brenish",
+                         "the list shows the added section");
+                   if (Names().size() != 3)
+                       return true;
+                   ClickRow(Panel(d)->GetList(), 2);
+                   WaitUntil([&] { return frame->GetSelectedSectionWindow() &&
+                                          frame->GetSelectedSectionWindow()->GetSectionNode() == dict->GetLanguage(2); },
+                             "the added section's tab selected");
+                   ClickCentreNoWait(Button(Panel(d), "Delete"));
+                   return true;
+               },
+               Answer(wxOK, "advanced users only", said), Answer(wxYES, "extremely dangerous", said),
+               Answer(wxYES, "Section name: Brenish", said),
+               [&] {
+                   auto* d = dynamic_cast<wxDialog*>(TopModal());
+                   if (!IsEditor(d))
+                       return false;
+                   Check(said.find("entries that will be deleted: 0") != std::string::npos,
+                         "the last question counts the section's entries: " + said);
+                   Check(Names().size() == 2 && Panel(d)->GetList()->GetItemCount() == 2,
+                         "Delete answered Yes twice removes the section: " + Joined(Names()));
                    ClickCentreNoWait(d->FindWindow(wxID_OK));
                    return true;
                }});
