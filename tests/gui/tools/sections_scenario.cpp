@@ -1,8 +1,10 @@
 // Tools > "[Advanced] Section editor" on the sample in the real editor: two rows; a click on the
 // second row selects its tab; "Move up" puts it first; "Rename/Edit" with a typed name and code;
-// "Add" and "Delete" as a run without user interaction answers them; Dictionary > Edit sections
-// opens the same editor; File > Save and a reopen keep order, names and codes. Then the refusals:
-// a one-section document and a user without the structure right.
+// "Add" and "Delete" as a run without user interaction answers them, then through their message
+// boxes (Add answered No, then Yes with a typed name; Delete through both questions);
+// Dictionary > Edit sections opens the same editor; File > Save (a fresh read of the saved file
+// written as native XML for sections.sh) and a reopen keep order, names and codes. Then the
+// refusals: a one-section document and a user without the structure right.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -10,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,9 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -294,6 +299,18 @@ class SectionsApp : public CScenarioApp
         const char* file = std::getenv("ZD_SECTIONS_FILE");
         const std::wstring path = file ? wxString::FromUTF8(file).ToStdWstring() : std::wstring();
         Check(frame->Save(), "File > Save");
+        {
+            // A copy of the saved file read fresh (the open document holds the file), written
+            // as native XML for xmllint in sections.sh.
+            const std::string copy = Env("ZD_SECTIONS_XML") + ".zddict";
+            std::error_code ec;
+            std::filesystem::copy_file(file ? file : "", copy, std::filesystem::copy_options::overwrite_existing, ec);
+            zsReadFile saved(zFromUTF8(copy));
+            std::wstring error;
+            if (Check(!ec && saved.ok, "a copy of the saved file reads fresh"))
+                Check(zWriteNativeXMLFile(saved.doc.get(), zFromUTF8(Env("ZD_SECTIONS_XML")), {}, &error),
+                      "and is written as native XML " + zToUTF8(error));
+        }
         Check(frame->OpenDocument(path, true, false), "the dictionary reopened");
         SettleUntil([&] { return g_pDoc && Names().size() == 2; });
         Check(Names() == std::vector<std::wstring>{L"Lorvan edited", original[0]}, "the reopened order and names: " + Joined(Names()));
