@@ -11,7 +11,7 @@ command -v xmllint >/dev/null && command -v sqlite3 >/dev/null || fail "xmllint 
 work=$tmp/work
 mkdir -p "$work" "$shots"
 cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_SECTIONS_SHOTS="$shots" ZD_SECTIONS_FILE="$work/sample.zddict" ZD_SECTIONS_XML="$work/saved.xml" timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1
+ZD_SECTIONS_SHOTS="$shots" ZD_SECTIONS_FILE="$work/sample.zddict" ZD_SECTIONS_XML="$work/saved.xml" ZD_SECTIONS_DB="$work/sections.sqlite" timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 checks_ran "$tmp/out" "$rc" "section editor run complete" "section editor"
 [ -s "$shots/sections-editor.png" ] || fail "no screenshot sections-editor.png"
@@ -29,4 +29,7 @@ entries() { sqlite3 -batch -noheader "$sample" "SELECT count(*) FROM entries WHE
 [ "$(x 'count(/zedralexicon/Database/Section[1]/Lemma)')" = "$(entries 1)" ] || fail "the moved section's entries did not move with it"
 [ "$(x 'count(/zedralexicon/Database/Section[2]/Lemma)')" = "$(entries 0)" ] || fail "English's entries are not all there"
 [ "$(x 'count(//Section[@Name="Brenish"])')" = 0 ] || fail "the deleted section is in the saved file"
-echo "section editor: rows, tab selection, move, rename, add (No, Yes), delete, the saved sections read by xmllint, reopen, one-section refusal"
+for shot in privilege-tool privilege-editor database-tool database-editor; do
+  [ -s "$shots/sections-$shot.png" ] || fail "no screenshot sections-$shot.png"
+done
+echo "section editor: rows, tab selection, move, rename, add (No, Yes), delete, the saved sections read by xmllint, reopen; refused: one section, no structure right, a database document"

@@ -4,7 +4,8 @@
 // boxes (Add answered No, then Yes with a typed name; Delete through both questions);
 // Dictionary > Edit sections opens the same editor; File > Save (a fresh read of the saved file
 // written as native XML for sections.sh) and a reopen keep order, names and codes. Then the
-// refusals: a one-section document and a user without the structure right.
+// refusals, each a message box and nothing changed: a one-section document; a user without the
+// structure right; the document written to an SQLite file through ODBC and opened from it.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -18,6 +19,8 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "Shared/editing/editgate.h"
+#include "editor/database/odbc.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -27,6 +30,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -117,16 +121,25 @@ std::string TextsOf(wxWindow* window)
     return all;
 }
 
+/// The message box on top that no step has answered yet, once it is on screen; null otherwise.
+zcMessageBox* FreshBox()
+{
+    auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+    return box && box->IsShownOnScreen() && box->GetName() != "answered" ? box : nullptr;
+}
+
 /// A step that waits for a message box saying `text` and presses its button `answer` (wxOK,
 /// wxYES, wxNO); `said` gets what the box said. A box saying something else fails the check.
+/// The box is marked answered, so that the next step does not take it while it closes.
 CStepDriver::Step Answer(int answer, std::string text, std::string& said)
 {
     return [answer, text, &said] {
-        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
-        if (!box || !box->IsShownOnScreen() || !box->GetAnswerButton(answer))
+        zcMessageBox* box = FreshBox();
+        if (!box || !box->GetAnswerButton(answer))
             return false;
         said = TextsOf(box);
         Check(said.find(text) != std::string::npos, "a box says \"" + text + "\": " + said);
+        box->SetName("answered");
         ClickCentreNoWait(box->GetAnswerButton(answer));
         return true;
     };
@@ -325,7 +338,91 @@ class SectionsApp : public CScenarioApp
         Check(reopened->GetNumLanguages() == 1 || Names().size() == 1, "with user interaction off the selected section was deleted");
         MenuCommand(frame, deleteTool);
         Check(Names().size() == 1, "the last section is not deleted (\"Already only one section\")");
+
+        // A user without the structure right: the Tools row and the editor's buttons refuse.
+        zcUserManager* users = g_pDoc->GetUserManager();
+        zcUser* admin = users ? users->AddUser(L"Admin", L"Vortu", L"Admin", L"all rights") : nullptr;
+        zcUser* clerk = users ? users->AddUser(L"clerk", L"Clerk1pass", L"Clerk", L"no structure right") : nullptr;
+        if (!Check(admin && clerk, "the accounts Admin and clerk are made"))
+            return;
+        clerk->RemovePrivilege(100);
+        users->SetEnabled(true);
+        users->ForceLogon(clerk);
+        Check(!zUserHasPrivilege(100, g_pDoc), "clerk is logged on without the structure right");
+        zApp()->SetNoUserInteraction(false);
+        RefusedEverywhere(frame, editor, "you currently need DTD edit privileges", "Insufficient privileges, requires DTD edit privileges",
+                          "privilege");
+
+        // A database document (the dictionary written to an SQLite file through ODBC and opened
+        // from it as Admin): the same refusals with the database's messages.
+        zApp()->SetNoUserInteraction(true);
+        users->ForceLogon(admin);
+        const std::wstring database = zFromUTF8(Env("ZD_SECTIONS_DB"));
+        {
+            zcODBC writer;  // gone before the document it writes is closed
+            writer.SetDoc(g_pDoc);
+            if (!Check(writer.SaveAs(database + L"|zd_") == 1, "the dictionary is written to an SQLite database"))
+                return;
+        }
+        g_pDoc->ClearDirty();
+        Check(frame->OpenDocument(L"Admin:Vortu?odbc|" + database + L"|zd_", true, false), "the database is opened as Admin");
+        SettleUntil([&] { return g_pDoc && zIsNetworkDocument(g_pDoc) && frame->GetSelectedSectionWindow(); });
+        if (!Check(g_pDoc && zIsNetworkDocument(g_pDoc) && zUserHasPrivilege(100, g_pDoc) && Names().size() == 1,
+                   "a database document with one section is open, Admin with the structure right"))
+            return;
+        zApp()->SetNoUserInteraction(false);
+        RefusedEverywhere(frame, editor, "cannot be performed directly on ODBC datasources",
+                          "not yet supported on ODBC datasources", "database");
+        zApp()->SetNoUserInteraction(true);
         Check(true, "section editor run complete");
+    }
+
+    // Tools > "[Advanced] Add a new section" and the editor's Add, Delete and Move buttons on a
+    // one-section document the section tools refuse: each says `toolSays` or `editorSays` and
+    // the document keeps its section and stays unchanged. Screenshots of both messages.
+    void RefusedEverywhere(CFrameWindow* frame, int editor, const std::string& toolSays, const std::string& editorSays,
+                           const std::string& shot)
+    {
+        std::string said;
+        const bool dirty = g_pDoc->IsDirty();
+        const std::vector<std::wstring> before = Names();
+        // The message box's screenshot, once it is on screen.
+        auto shoot = [shot](const std::string& name) {
+            return [name, shot] {
+                zcMessageBox* box = FreshBox();
+                if (box && !kShots.empty())
+                    ShotOfDisplay(box, wxString::FromUTF8(kShots), wxString::FromUTF8("sections-" + shot + "-" + name + ".png"));
+                return box != nullptr;
+            };
+        };
+        Drive(frame, ToolCommand(frame, "[Advanced] Add a new section"),
+              {Answer(wxOK, "advanced users only", said), shoot("tool"), Answer(wxOK, toolSays, said)});
+        Check(Names() == before && g_pDoc->IsDirty() == dirty, "the Tools row added nothing (" + shot + "): " + Joined(Names()));
+        std::vector<CStepDriver::Step> steps;
+        for (const char* button : {"Add", "Delete", "MoveDown"})
+        {
+            steps.push_back([&, button] {
+                auto* d = dynamic_cast<wxDialog*>(TopModal());
+                if (!IsEditor(d))
+                    return false;
+                ClickRow(Panel(d)->GetList(), 0);
+                ClickCentreNoWait(Button(Panel(d), button));
+                return true;
+            });
+            if (std::string(button) == "Add")
+                steps.push_back(shoot("editor"));
+            steps.push_back(Answer(wxOK, editorSays, said));
+        }
+        steps.push_back([&] {
+            auto* d = dynamic_cast<wxDialog*>(TopModal());
+            if (!IsEditor(d))
+                return false;
+            Check(Panel(d)->GetList()->GetItemCount() == (int)before.size(), "the editor still lists the same rows (" + shot + ")");
+            ClickCentreNoWait(d->FindWindow(wxID_OK));
+            return true;
+        });
+        Drive(frame, editor, steps);
+        Check(Names() == before && g_pDoc->IsDirty() == dirty, "the editor's buttons changed nothing (" + shot + "): " + Joined(Names()));
     }
     int ExitStatus(int loopStatus) override
     {
