@@ -1,5 +1,6 @@
 // Tools > "[Advanced] Section editor" on the sample in the real editor: two rows; a click on the
-// second row selects its tab; "Move up" puts it first; "Rename/Edit" with a typed name and code;
+// second row selects its tab; "Move up" puts it first, the program's record of the selected
+// section (and its selected entry) moving with it; "Rename/Edit" with a typed name and code;
 // "Add" and "Delete" as a run without user interaction answers them, then through their message
 // boxes (Add answered No, then Yes with a typed name; Delete through both questions);
 // Dictionary > Edit sections opens the same editor; File > Save (a fresh read of the saved file
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "Shared/dialogs/textinput_ui.h"
-#include "Shared/messages/messagebox_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "editor/database/odbc.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -166,6 +169,15 @@ class SectionsApp : public CScenarioApp
         Check(editor >= 0, "Tools lists the section editor");
         zcDictionary* dict = g_pDoc->GetDictionary();
         zcLanguage* second = dict->GetLanguage(1);
+        // An entry chosen in each section (row 2 in the first, row 3 in the second), so that the
+        // sections' selections differ.
+        for (int i = 0; i < 2; ++i)
+            if (CSection* s = SectionShowing(i); Check(s != nullptr, "a window shows section " + std::to_string(i + 1)))
+            {
+                frame->SetSelectedTabBySectionWindow(s);
+                ClickRow(s->GetEntryList(), i + 1);
+                WaitUntil([&] { return s->GetSelectedEntry() != nullptr; }, "a clicked entry of section " + std::to_string(i + 1));
+            }
         zApp()->SetNoUserInteraction(false);
         Drive(frame, editor,
               {[&] {
@@ -190,6 +202,17 @@ class SectionsApp : public CScenarioApp
                    ClickCentre(Button(Panel(d), "MoveUp"));
                    WaitUntil([&] { return dict->GetLanguage(0) == second; }, "Move up putting the second section first");
                    Check(g_pDoc->IsDirty(), "the move marks the document changed");
+                   // The commands on the selected section's entry (the raw XML entry export, the
+                   // keyboard's scripts) read the program's record of the selected section.
+                   CSectionWindow* shown = frame->GetSelectedSectionWindow();
+                   const zcZedraAppContext* app = zZedraApp();
+                   const int at = app->nSelectedSection;
+                   const bool agrees = shown && shown->GetSectionNode() == second && at == shown->GetSectionIndex() &&
+                                       at >= 0 && at < (int)app->aSections.size() &&
+                                       app->aSections[at].pLanguage == second &&
+                                       app->aSections[at].pSelectedEntry == shown->GetSelectedEntry();
+                   Check(agrees, "after the move the selected section's record is the moved section's, with its entry (record " +
+                                     std::to_string(at) + ")");
                    return true;
                },
                [&] {
