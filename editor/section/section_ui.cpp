@@ -276,13 +276,11 @@ CSection::~CSection()
         m_pEntryList->SetEntries(nullptr);
     m_pSelectedEntry = nullptr;
     m_pSelectedNode = nullptr;
-    // The section record of the application context, by the index the window was built with (the
-    // document may be on its way out).
-    auto& sections = zZedraApp()->aSections;
-    const int index = m_nSectionRecord;
-    if (index >= 0 && static_cast<size_t>(index) < sections.size() && sections[static_cast<size_t>(index)].pLanguage == m_pLanguage) {
-        sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
-        sections[static_cast<size_t>(index)].pSelectedNode = nullptr;
+    // The section record of the application context, found by the section (sections move; the
+    // document may be on its way out, so nothing of it is read).
+    if (zcSection* record = m_nSectionRecord >= 0 ? zZedraApp()->FindSection(m_pLanguage) : nullptr) {
+        record->pSelectedEntry = nullptr;
+        record->pSelectedNode = nullptr;
     }
     m_FocusTimer.Stop();
     m_SelectTimer.Stop();

@@ -726,7 +726,7 @@ private:
 
     zcDocument* m_pDoc;
     zcNode* m_pLanguage;
-    int m_nSectionRecord = -1;  ///< index of the section in the application context's table
+    int m_nSectionRecord = -1;  ///< the section's place in the application context's table when built (-1: none)
     bool m_bLanguageSection = true;
     bool m_bTermDocument = false;
     bool m_bShowReferences = true;

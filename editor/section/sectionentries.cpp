@@ -798,14 +798,13 @@ int zcSectionEntries::GetCurrentEntryListIndex() const
 
 void zcSectionEntries::WriteRecord()
 {
+    // Found by its section, not by the place the window was built at: sections move.
     zcZedraAppContext* app = zZedraApp();
-    if (!app || m_nSectionIndex < 0 || static_cast<size_t>(m_nSectionIndex) >= app->aSections.size())
+    zcSection* record = app && m_nSectionIndex >= 0 ? app->FindSection(m_pSection) : nullptr;
+    if (!record)
         return;
-    zcSection& record = app->aSections[static_cast<size_t>(m_nSectionIndex)];
-    if (record.pLanguage != m_pSection)
-        return;
-    record.pSelectedEntry = m_pSelectedEntry;
-    record.pSelectedNode = m_pSelectedNode;
+    record->pSelectedEntry = m_pSelectedEntry;
+    record->pSelectedNode = m_pSelectedNode;
 }
 
 void zcSectionEntries::SelectRowSuppressed(long row)

@@ -91,8 +91,8 @@ constexpr size_t kMaxRecentEntries = 96;
 class zcSectionEntries
 {
 public:
-    /// `owner` is the section window (the sender of its own events); `sectionIndex` its record
-    /// in the application context (-1: none).
+    /// `owner` is the section window (the sender of its own events); `sectionIndex` -1 when the
+    /// window keeps no record in the application context (the record is found by the section).
     zcSectionEntries(zcDocument* doc, zcNode* section, void* owner, zcSectionEntriesView* view, int sectionIndex = -1);
     ~zcSectionEntries();
     zcSectionEntries(const zcSectionEntries&) = delete;

@@ -318,8 +318,9 @@ void CEditSections::Swap(int s, int t)
     if (!zSwapSections(m_pDoc, s, t))
         return;
     moLog("SwopSections:Done");
-    // The section windows keep the sections' order.
+    // The section windows and the program's section records keep the sections' order.
     zSwapWindowsAt((unsigned)s, (unsigned)t);
+    zZedraApp()->SwapSections(s, t);
     moLog("SwopSections:OnSectionsChanged");
     if (CFrameWindow* frame = zGetFrame())
         frame->UpdateTabTitles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
@@ -155,6 +156,26 @@ unsigned zcZedraAppContext::GetNumProtected()
 }
 
 void zcZedraAppContext::SetSelectedSection(int index) { nSelectedSection = index; }
+
+zcSection* zcZedraAppContext::FindSection(const zcNode* section)
+{
+    for (zcSection& s : aSections)
+        if (section && s.pLanguage == section)
+            return &s;
+    return nullptr;
+}
+
+void zcZedraAppContext::SwapSections(int a, int b)
+{
+    const int n = static_cast<int>(aSections.size());
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+        return;
+    std::swap(aSections[static_cast<size_t>(a)], aSections[static_cast<size_t>(b)]);
+    if (nSelectedSection == a)
+        nSelectedSection = b;
+    else if (nSelectedSection == b)
+        nSelectedSection = a;
+}
 
 zcAppContext* zApp() { return zZedraApp(); }
 

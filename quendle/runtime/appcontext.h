@@ -127,6 +127,11 @@ public:
     /// Entries on the protected stack plus sections with a selected entry.
     virtual unsigned GetNumProtected();
     void SetSelectedSection(int index);
+    /// The record of the section node `section`; null when none has one.
+    zcSection* FindSection(const zcNode* section);
+    /// Swaps the records at `a` and `b` after their sections swapped places; the selected index
+    /// follows its record. Nothing when either is out of range.
+    void SwapSections(int a, int b);
 
     /// The process-wide index-by attribute (null: none).
     zcAttribute* GetIndexByAttribute() const { return m_pIndexByAttribute.load(); }

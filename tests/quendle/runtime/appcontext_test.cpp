@@ -143,4 +143,37 @@ TEST(RuntimeZedraAppContext, DocumentChangesResetTheSections)
     EXPECT_EQ(ctx.nSelectedSection, -1);
 }
 
+// Two sections that swap places take their records (selected entries) along; the selected index
+// follows its record, and a swap out of range changes nothing.
+TEST(RuntimeZedraAppContext, SwappedSectionsKeepTheirRecords)
+{
+    struct Case
+    {
+        int a, b, selectedBefore, selectedAfter;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 2, true}, {2, 0, 0, 2, true}, {0, 2, 2, 0, true}, {0, 2, 1, 1, true},
+        {0, 2, -1, -1, true}, {1, 1, 1, 1, false}, {0, 3, 0, 0, false}, {-1, 0, 0, 0, false},
+    };
+    zcNode s0, s1, s2, stranger;
+    zcEntry e0, e1, e2;
+    for (const Case& c : cases) {
+        zcZedraAppContext ctx;
+        ctx.aSections = {{&s0, &e0, nullptr}, {&s1, &e1, nullptr}, {&s2, &e2, &e2}};
+        ctx.nSelectedSection = c.selectedBefore;
+        ctx.SwapSections(c.a, c.b);
+        SCOPED_TRACE(testing::Message() << c.a << "<->" << c.b << " selected " << c.selectedBefore);
+        EXPECT_EQ(ctx.nSelectedSection, c.selectedAfter);
+        EXPECT_EQ(ctx.aSections[0].pLanguage, c.swapped ? &s2 : &s0);
+        EXPECT_EQ(ctx.aSections[2].pLanguage, c.swapped ? &s0 : &s2);
+        for (const zcSection& record : ctx.aSections)
+            EXPECT_EQ(record.pSelectedEntry, record.pLanguage == &s0 ? &e0 : record.pLanguage == &s1 ? &e1 : &e2);
+        ASSERT_NE(ctx.FindSection(&s2), nullptr);
+        EXPECT_EQ(ctx.FindSection(&s2)->pSelectedNode, &e2);
+        EXPECT_EQ(ctx.FindSection(&stranger), nullptr);
+        EXPECT_EQ(ctx.FindSection(nullptr), nullptr);
+    }
+}
+
 }  // namespace
