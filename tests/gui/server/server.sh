@@ -7,7 +7,7 @@
 # the document): the stop returns, the menu opens again; afterwards the port no longer answers.
 # usage: server.sh <zd_server_scenario> <sample.zddict> <screenshot folder>
 check=server
-screen=1280x1024x24
+screen=1280x1600x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2 shots=$3
 preseed_attended fonts
