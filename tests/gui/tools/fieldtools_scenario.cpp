@@ -1,10 +1,12 @@
 // The batch field tools through the Tools menu of the real editor, every dialog answered by
 // clicks and keys. Two runs on one copy of the sample, chosen by ZD_FIELDTOOLS_RUN:
-// - "copy": Tools > "Split field" says it is not available; Tools > "Copy field" with the rows
+// - "copy": Tools > "Split field" with a missing element, then every TE split at its blanks;
+//   Tools > "Copy field" with the rows
 //   typed (Lemma/Etymology from the first TE's first word) and "current section only" unticked,
 //   the progress dialog seen and its Cancel clicked part-way (the entries done keep their values,
 //   the others none, the closing message says how far it got), a second run that finishes the
-//   rest, File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
+//   rest; Tools > "[Advanced] Convert attribute to PCDATA [beta]" answered No, then Yes;
+//   File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
 // - "reopen": the saved file opened again holds exactly those values.
 // In both runs the F1 panel of the first section window is read for entries it shows; in the
 // first the entry it shows during the runs must show its new value without being selected again.
