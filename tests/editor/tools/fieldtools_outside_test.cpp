@@ -71,7 +71,13 @@ protected:
         ASSERT_TRUE(zWriteNativeXMLFile(doc.get(), zFromUTF8(structure)));
         const std::string cmd = "/usr/bin/python3 " + Quoted(kScript) + " write " + Quoted(structure) + " " + Quoted(fixture);
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-
+        Load();
+    }
+    // Reads the fixture into a fresh document, made the current one.
+    void Load()
+    {
+        zApp()->AppSetDoc(nullptr);
+        fx = std::make_unique<zcDocument>();
         fx->CreateDoc(L"Zedra");
         std::vector<std::wstring> errors;
         zsNativeXMLReadRequest read;
@@ -123,14 +129,20 @@ protected:
 
 TEST_F(FieldToolsOutsideTest, CopyFieldExtractsFromGreekHanAndLatinTexts)
 {
-    zsCopyFieldJob job;
-    job.pElement = FxElem(L"Lemma");
-    job.pAttribute = job.pElement->FindAttributeByName(L"Etymology");
-    job.aQueries = {L"Sense/TE"};
-    job.sRegexExtract = L"(\\w)\\w*(\\w)";
-    const zsFieldToolRun run = zCopyFieldOverEntries(fx.get(), Entries(), job, nullptr);
-    EXPECT_EQ(run.nRefused, 0);
-    ExpectExportAsPythonComputes("copy");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "keeping values");
+        if (append)
+            Load();
+        zsCopyFieldJob job;
+        job.pElement = FxElem(L"Lemma");
+        job.pAttribute = job.pElement->FindAttributeByName(L"Etymology");
+        job.aQueries = {L"Sense/TE"};
+        job.sRegexExtract = L"(\\w)\\w*(\\w)";
+        job.bAppend = append;
+        const zsFieldToolRun run = zCopyFieldOverEntries(fx.get(), Entries(), job, nullptr);
+        EXPECT_EQ(run.nRefused, 0);
+        ExpectExportAsPythonComputes(append ? "append" : "copy");
+    }
 }
 
 TEST_F(FieldToolsOutsideTest, SplitFieldCutsOutsideParenthesesAndQuotes)
