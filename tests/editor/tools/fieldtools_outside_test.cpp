@@ -1,7 +1,7 @@
 // The field tools checked from outside: each runs on a dictionary written by Python
 // (fixtures/field_dictionary.py) as native XML and read in, the result is exported as native XML
 // and read back with xmllint, and what it must hold is computed by Python with lxml from the
-// fixture, for the sort with an ICU collator of the section's locale.
+// fixture, for the sort with an ICU collator of the section's locale (Swedish, Chinese, Greek).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -178,21 +178,26 @@ TEST_F(FieldToolsOutsideTest, NodeSortFollowsTheSectionsLocaleCollation)
     static zcSortRegistry registry;
     static const bool registered = zRegisterLocaleSort(&registry);
     ASSERT_TRUE(registered);
-    zcSortMethod* sv = zAddSortMethod(fx.get(), zGetLocaleSortGUID(), L"Svenska", &registry);
-    ASSERT_TRUE(sv && sv->GetSort());
-    ASSERT_TRUE(static_cast<zcSortWindows*>(sv->GetSort())->SetLanguageTag("sv"));
-    zSortMethodReconfigured(fx.get(), sv);
-    ASSERT_TRUE(zSetSectionSortMethod(fx.get(), 0, sv));
+    // Swedish puts å, ä, ö after z; Chinese orders Han by reading, not by code point.
+    for (const char* tag : {"sv", "zh", "el"}) {
+        SCOPED_TRACE(tag);
+        Load();
+        zcSortMethod* method = zAddSortMethod(fx.get(), zGetLocaleSortGUID(), zFromUTF8(tag), &registry);
+        ASSERT_TRUE(method && method->GetSort());
+        ASSERT_TRUE(static_cast<zcSortWindows*>(method->GetSort())->SetLanguageTag(tag));
+        zSortMethodReconfigured(fx.get(), method);
+        ASSERT_TRUE(zSetSectionSortMethod(fx.get(), 0, method));
 
-    zsNodeSortSettings s;
-    s.sElement = L"Subentry";
-    s.sAttribute = L"LemmaSign";
-    s.bCurrentSectionOnly = false;
-    zcNodeSortRun run(fx.get(), s, nullptr);
-    ASSERT_EQ(run.Check(), zeNodeSortCheck::Ok);
-    const std::vector<zcEntry*> changing = run.DryRun();
-    EXPECT_EQ(changing.size(), 5u);
-    EXPECT_EQ(run.Apply(changing).nRefused, 0);
-    ExpectExportAsPythonComputes("sort", "sv");
+        zsNodeSortSettings s;
+        s.sElement = L"Subentry";
+        s.sAttribute = L"LemmaSign";
+        s.bCurrentSectionOnly = false;
+        zcNodeSortRun run(fx.get(), s, nullptr);
+        ASSERT_EQ(run.Check(), zeNodeSortCheck::Ok);
+        const std::vector<zcEntry*> changing = run.DryRun();
+        EXPECT_EQ(changing.size(), 5u);
+        EXPECT_EQ(run.Apply(changing).nRefused, 0);
+        ExpectExportAsPythonComputes("sort", tag);
+    }
 }
 } // namespace
