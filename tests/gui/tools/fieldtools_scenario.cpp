@@ -5,7 +5,7 @@
 //   typed (Lemma/Etymology from the first TE's first word) and "current section only" unticked,
 //   the progress dialog seen and its Cancel clicked part-way (the entries done keep their values,
 //   the others none, the closing message says how far it got), a second run that finishes the
-//   rest; Tools > "[Advanced] Convert attribute to PCDATA [beta]" answered No, then Yes;
+//   rest, a third with "Append" ticked that adds the word once more; Tools > "[Advanced] Convert attribute to PCDATA [beta]" answered No, then Yes;
 //   File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
 // - "reopen": the saved file opened again holds exactly those values.
 // In both runs the F1 panel of the first section window is read for entries it shows; in the
@@ -177,7 +177,7 @@ std::vector<zcEntry*> ShownSectionEntries(CSection* s)
 }
 
 // The dialog's steps: the rows typed, "current section only" unticked, OK.
-std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked)
+std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked, bool append = false)
 {
     auto dialog = [] { return dynamic_cast<wxDialog*>(TopModalDialog()); };
     auto field = [dialog](int row) -> wxWindow* {
@@ -208,6 +208,16 @@ std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked)
             ClickCentre(box);
         *boxUnticked = !box->GetValue();
         return *boxUnticked;
+    });
+    // "Append" clicked into the state the run asks for.
+    steps.push_back([dialog, append] {
+        wxDialog* d = dialog();
+        wxCheckBox* box = d ? FindCheckBox(d, "If the target attribute has a value, append") : nullptr;
+        if (!box)
+            return false;
+        if (box->GetValue() != append)
+            ClickCentre(box);
+        return box->GetValue() == append;
     });
     steps.push_back([dialog] {
         wxDialog* d = dialog();
@@ -363,13 +373,35 @@ void RunCopy(CFrameWindow* frame)
     const wxString second = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
     Check(second.Contains("entries processed") && !second.Contains("cancelled"), "the second run finished: " + U(second));
     int mismatches = 0;
-    std::ostringstream state;
-    for (const auto& [e, value] : expected) {
+    for (const auto& [e, value] : expected)
         if (e->GetAttributeDisplayAsString(etym) != value)
             ++mismatches;
+    Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
+
+    // Third run with "Append" ticked: every value gets the first word appended directly.
+    int toAppend = 0;
+    for (auto& [e, value] : expected)
+        if (!value.empty() && !FirstWord(e).empty()) {
+            value += FirstWord(e);
+            ++toAppend;
+        }
+    hook.m_aMessages.clear();
+    bool third = false;
+    Drive(frame, copy, CopyFieldDialogSteps(&third, true));
+    SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+    const wxString appended = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+    Check(appended.Contains(std::to_string(toAppend) + " entries changed"),
+          "the append run changed every entry with a value: " + U(appended));
+    mismatches = 0;
+    std::ostringstream state;
+    for (const auto& [e, value] : expected) {
+        if (e->GetAttributeDisplayAsString(etym) != value && mismatches++ < 5)
+            std::fprintf(stderr, "APPEND: %s holds '%s' instead of '%s'\n", EntryKey(e).c_str(),
+                         zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), zToUTF8(value).c_str());
         state << EntryKey(e) << "\t" << zToUTF8(value) << "\n";
     }
-    Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
+    Check(mismatches == 0, "after the append run every value ends in its first word once more: " +
+                               std::to_string(mismatches) + " differ");
 
     // The F1 panel: the entry it showed during the runs shows its new value without being
     // selected again; other filled entries show theirs once selected.
