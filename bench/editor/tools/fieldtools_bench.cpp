@@ -2,7 +2,8 @@
 // Han lemma signs and five senses each (one translation per sense, in falling order so that
 // every entry's senses move), each beside the core's native XML export of the same document (one
 // full walk over every node) in the same run. Counters: "copy_ms", "sort_ms", "export_ms" and
-// "copy_ratio", "sort_ratio" (the tool over the export). The target: both ratios at most 3.
+// "copy_ratio", "sort_ratio" (the tool over the export; "dryrun_ms" is the sort's dry run, the
+// part of "sort_ms" before the real run). The target: both ratios at most 3.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -111,7 +112,7 @@ void BM_CopyFieldBesideExport(benchmark::State& state)
 void BM_NodeSortBesideExport(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
-    double ours = 0, walk = -1;
+    double ours = 0, dry = 0, walk = -1;
     size_t changed = 0;
     bool sorted = false;
     for (auto _ : state) {
@@ -127,6 +128,7 @@ void BM_NodeSortBesideExport(benchmark::State& state)
         const auto t0 = Clock::now();
         zcNodeSortRun sort(&b.doc, s, nullptr);
         const std::vector<zcEntry*> list = sort.DryRun();
+        dry = Seconds(t0);
         changed = static_cast<size_t>(sort.Apply(list).nChanged);
         ours = Seconds(t0);
 
@@ -145,6 +147,7 @@ void BM_NodeSortBesideExport(benchmark::State& state)
         return;
     }
     state.counters["sort_ms"] = ours * 1e3;
+    state.counters["dryrun_ms"] = dry * 1e3;
     state.counters["export_ms"] = walk * 1e3;
     state.counters["sort_ratio"] = ours / walk;
 }
