@@ -1,5 +1,7 @@
 #include "editor/tools/fieldtools.h"
 
+#include <memory>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structuregate.h"
 #include "editor/entry/attributeedits.h"
@@ -25,11 +27,24 @@ std::wstring QueryOnNodeThenEntry(const zcNode* node, const zcEntry* entry, cons
     return value;
 }
 
+// The job's patterns compiled once for a whole run (compiling one costs far more than a search).
+struct zsCopyPatterns
+{
+    std::unique_ptr<zcRegEx> extract, condition;
+    explicit zsCopyPatterns(const zsCopyFieldJob& job)
+    {
+        if (!job.sRegexExtract.empty())
+            extract = std::make_unique<zcRegEx>(job.sRegexExtract, true);
+        if (!job.sConditionQuery.empty())
+            condition = std::make_unique<zcRegEx>(job.sConditionMatch, true);
+    }
+};
+
 // Groups 1..n of every match, joined; "" when nothing matched.
-std::wstring ExtractGroups(const std::wstring& value, const std::wstring& pattern)
+std::wstring ExtractGroups(const std::wstring& value, const zcRegEx& pattern)
 {
     std::wstring out;
-    for (const zcMatch& match : zRegSearch(value, pattern, true))
+    for (const zcMatch& match : pattern.SearchAll(value))
         for (unsigned group = 1; group < match.GetNumSubmatches(); ++group)
             out += match.GetText(group);
     return out;
@@ -48,21 +63,19 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t sep)
     }
     return parts;
 }
-} // namespace
-
-bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyFieldJob& job, zsFieldToolRun* run)
+bool CopyFieldIn(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyFieldJob& job,
+                 const zsCopyPatterns& patterns, zsFieldToolRun* run)
 {
     if (!doc || !node || !node->GetElement() || !job.pElement || !job.pAttribute)
         return true;
     for (int i = 0; i < node->GetNumChildren(); ++i) {
         zcNode* child = node->GetChild(i);
-        if (child && child->GetElement() && !zCopyField(doc, entry, child, job, run))
+        if (child && child->GetElement() && !CopyFieldIn(doc, entry, child, job, patterns, run))
             return false;
     }
     if (node->GetElement() != job.pElement)
         return true;
-    if (!job.sConditionQuery.empty() &&
-        !zRegContains(zQuery(node, job.sConditionQuery), job.sConditionMatch, true))
+    if (patterns.condition && !patterns.condition->Contains(zQuery(node, job.sConditionQuery)))
         return true;
     const std::wstring current = node->GetAttributeDisplayAsString(job.pAttribute);
     if (!current.empty() && !job.bAppend)
@@ -74,8 +87,8 @@ bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyField
         if (!query.empty())
             value = QueryOnNodeThenEntry(node, entry, query);
     }
-    if (!value.empty() && !job.sRegexExtract.empty())
-        value = ExtractGroups(value, job.sRegexExtract);
+    if (!value.empty() && patterns.extract)
+        value = ExtractGroups(value, *patterns.extract);
     if (value.empty())
         return true;
     if (!zRequestModify(entry, true)) {
@@ -102,6 +115,12 @@ bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyField
     if (!stored)
         moLog("COPYFIELD: value '%ls' not taken by '%ls'", text.c_str(), job.pAttribute->GetName());
     return true;
+}
+} // namespace
+
+bool zCopyField(zcDocument* doc, zcEntry* entry, zcNode* node, const zsCopyFieldJob& job, zsFieldToolRun* run)
+{
+    return CopyFieldIn(doc, entry, node, job, zsCopyPatterns(job), run);
 }
 
 std::vector<zcEntry*> zFieldToolWorkList(zcDocument* doc, zcLanguage* onlySection, bool useFilters, bool* filtered)
@@ -180,8 +199,9 @@ zsFieldToolRun OverEntries(const wchar_t* title, const char* logTag, const std::
 zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*>& entries, const zsCopyFieldJob& job,
                                      zcProgress* progress)
 {
+    const zsCopyPatterns patterns(job);
     return OverEntries(L"Copy field", "COPYFIELD", entries, progress, [&](zcEntry* entry, zsFieldToolRun& run) {
-        return zCopyField(doc, entry, entry, job, &run);
+        return CopyFieldIn(doc, entry, entry, job, patterns, &run);
     });
 }
 

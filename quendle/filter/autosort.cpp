@@ -31,7 +31,17 @@ void zcNodeCmpQuery::Init(const std::wstring& query, zcStrCmp* sort) {
   m_pSort = sort;
 }
 
+bool zcNodeCmpAttr::KeyText(zcNode* node, std::wstring& text) {
+  text = m_pAttr ? node->GetAttributeDisplayAsString(m_pAttr, L",") : std::wstring();
+  return true;
+}
+
 int zcNodeCmpQuery::Compare(zcNode* a, zcNode* b) { return CompareTexts(zQuery(a, m_sQuery), zQuery(b, m_sQuery)); }
+
+bool zcNodeCmpQuery::KeyText(zcNode* node, std::wstring& text) {
+  text = zQuery(node, m_sQuery);
+  return true;
+}
 
 int zNodeCmpHelper(zcNode* a, zcNode* b, const std::vector<zcNodeCmp*>& cmps) {
   for (zcNodeCmp* c : cmps) {
@@ -71,6 +81,29 @@ void zcAutoSortManager::SetAutoSortConfig(zcLanguage* section, zcNodeAutoSortCon
 }
 
 namespace {
+// `nodes` in the comparers' order (stable). When every comparer orders by a text, each node's
+// texts are worked out once instead of at every comparison.
+std::vector<zcNode*> Sorted(const std::vector<zcNode*>& nodes, const std::vector<zcNodeCmp*>& cmps) {
+  std::vector<std::vector<std::wstring>> keys(nodes.size(), std::vector<std::wstring>(cmps.size()));
+  bool byKeys = true;
+  for (size_t n = 0; n < nodes.size() && byKeys; ++n)
+    for (size_t c = 0; c < cmps.size() && byKeys; ++c) byKeys = cmps[c]->KeyText(nodes[n], keys[n][c]);
+  std::vector<zcNode*> sorted = nodes;
+  if (!byKeys) {
+    std::stable_sort(sorted.begin(), sorted.end(), [&](zcNode* a, zcNode* b) { return zNodeCmpHelper(a, b, cmps) < 0; });
+    return sorted;
+  }
+  std::vector<size_t> order(nodes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    for (size_t c = 0; c < cmps.size(); ++c)
+      if (int r = cmps[c]->CompareKeys(keys[a][c], keys[b][c])) return r < 0;
+    return false;
+  });
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = nodes[order[i]];
+  return sorted;
+}
+
 // Sorts the children of `parent` of each configured type within their own places; true when
 // the order changed (in a dry run: would change).
 bool SortChildren(zcNode* parent, const zcNodeAutoSortConfig& cfg, bool dryRun) {
@@ -88,8 +121,7 @@ bool SortChildren(zcNode* parent, const zcNodeAutoSortConfig& cfg, bool dryRun) 
       }
     }
     if (nodes.size() < 2) continue;
-    std::vector<zcNode*> sorted = nodes;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](zcNode* a, zcNode* b) { return zNodeCmpHelper(a, b, cmps) < 0; });
+    const std::vector<zcNode*> sorted = Sorted(nodes, cmps);
     if (sorted == nodes) continue;
     changed = true;
     if (dryRun) continue;

@@ -21,6 +21,10 @@ class zcNodeCmp {
 public:
   virtual ~zcNodeCmp() = default;
   virtual int Compare(zcNode* a, zcNode* b) = 0;
+  // The one text this comparer orders `node` by, when it orders by such a text (false: only
+  // Compare tells nodes apart). Two nodes' texts compare with CompareKeys as Compare would.
+  virtual bool KeyText(zcNode* node, std::wstring& text) { (void)node, (void)text; return false; }
+  int CompareKeys(const std::wstring& a, const std::wstring& b) const { return CompareTexts(a, b); }
 
 protected:
   // Texts through the section's sort (code-point order without one).
@@ -35,6 +39,7 @@ public:
   zcNodeCmpAttr(zcAttribute* attr, zcStrCmp* sort) { Init(attr, sort); }
   void Init(zcAttribute* attr, zcStrCmp* sort);
   int Compare(zcNode* a, zcNode* b) override;
+  bool KeyText(zcNode* node, std::wstring& text) override;
 
 private:
   zcAttribute* m_pAttr = nullptr;
@@ -45,6 +50,7 @@ class zcNodeCmpQuery : public zcNodeCmp {
 public:
   void Init(const std::wstring& query, zcStrCmp* sort);
   int Compare(zcNode* a, zcNode* b) override;
+  bool KeyText(zcNode* node, std::wstring& text) override;
 
 private:
   std::wstring m_sQuery;

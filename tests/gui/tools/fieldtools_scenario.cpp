@@ -1,11 +1,15 @@
 // The batch field tools through the Tools menu of the real editor, every dialog answered by
 // clicks and keys. Two runs on one copy of the sample, chosen by ZD_FIELDTOOLS_RUN:
-// - "copy": Tools > "Split field" says it is not available; Tools > "Copy field" with the rows
+// - "copy": Tools > "Split field" with a missing element, then every TE split at its blanks;
+//   Tools > "Copy field" with the rows
 //   typed (Lemma/Etymology from the first TE's first word) and "current section only" unticked,
 //   the progress dialog seen and its Cancel clicked part-way (the entries done keep their values,
 //   the others none, the closing message says how far it got), a second run that finishes the
-//   rest, File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
+//   rest, a third with "Append" ticked that adds the word once more; Tools > "[Advanced] Convert attribute to PCDATA [beta]" answered No, then Yes;
+//   File > Save; the expected values go to the file named by ZD_FIELDTOOLS_STATE;
 // - "reopen": the saved file opened again holds exactly those values.
+// In both runs the F1 panel of the first section window is read for entries it shows; in the
+// first the entry it shows during the runs must show its new value without being selected again.
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -23,6 +27,8 @@
 
 #include "Shared/dialogs/textinput.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "editor/entry/attributepanel_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
@@ -41,6 +47,7 @@
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
@@ -132,8 +139,45 @@ wxCheckBox* FindCheckBox(wxWindow* parent, const wxString& start)
     return nullptr;
 }
 
+// The attribute panel (F1) of the first section window, shown.
+CAttributes1* ShownF1(CSection* s)
+{
+    if (!s)
+        return nullptr;
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    return dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+}
+
+// What the F1 panel shows in the entry's Etymology field; "(no row)" when it has none. With
+// `select` the entry is selected in its section window first.
+std::string F1Etymology(CSection* s, zcEntry* e, zcAttribute* etym, bool select)
+{
+    if (select && s) {
+        s->SetSelectedEntry(e, true);
+        Settle();
+    }
+    CAttributes1* f1 = ShownF1(s);
+    const int row = f1 && etym ? f1->FindRow(e, zeF1RowKind::Text, etym->GetID()) : -1;
+    auto* field = row >= 0 ? dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    return field ? U(field->GetValue()) : std::string("(no row)");
+}
+
+// Entries of the section the first section window shows.
+std::vector<zcEntry*> ShownSectionEntries(CSection* s)
+{
+    std::vector<zcEntry*> out;
+    zcDictionary* d = s && s->GetDocument() ? s->GetDocument()->GetDictionary() : nullptr;
+    if (!d || s->GetSectionIndex() < 0 || s->GetSectionIndex() >= d->GetNumLanguages())
+        return out;
+    zcLanguage* lang = d->GetLanguage(s->GetSectionIndex());
+    for (int i = 0; i < lang->GetNumEntries(); ++i)
+        out.push_back(lang->GetEntry(i));
+    return out;
+}
+
 // The dialog's steps: the rows typed, "current section only" unticked, OK.
-std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked)
+std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked, bool append = false)
 {
     auto dialog = [] { return dynamic_cast<wxDialog*>(TopModalDialog()); };
     auto field = [dialog](int row) -> wxWindow* {
@@ -164,6 +208,16 @@ std::vector<CStepDriver::Step> CopyFieldDialogSteps(bool* boxUnticked)
             ClickCentre(box);
         *boxUnticked = !box->GetValue();
         return *boxUnticked;
+    });
+    // "Append" clicked into the state the run asks for.
+    steps.push_back([dialog, append] {
+        wxDialog* d = dialog();
+        wxCheckBox* box = d ? FindCheckBox(d, "If the target attribute has a value, append") : nullptr;
+        if (!box)
+            return false;
+        if (box->GetValue() != append)
+            ClickCentre(box);
+        return box->GetValue() == append;
     });
     steps.push_back([dialog] {
         wxDialog* d = dialog();
@@ -273,6 +327,17 @@ void RunCopy(CFrameWindow* frame)
     if (copy < 0)
         return;
 
+    // The entry shown in F1 while the tool runs: one it fills, its field empty before.
+    CSection* section = Section(0);
+    zcEntry* watched = nullptr;
+    for (zcEntry* e : ShownSectionEntries(section))
+        if (e->GetAttributeDisplayAsString(etym).empty() && !FirstWord(e).empty())
+            watched = e;
+    Check(watched != nullptr, "the first section window's section has an entry to fill");
+    if (watched)
+        Check(F1Etymology(section, watched, etym, true).empty(),
+              "before the run the F1 panel shows the watched entry's Etymology field empty");
+
     // First run: Cancel clicked in the progress dialog after ten changes.
     zsRunWatch watch;
     watch.cancelAfter = 10;
@@ -308,13 +373,59 @@ void RunCopy(CFrameWindow* frame)
     const wxString second = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
     Check(second.Contains("entries processed") && !second.Contains("cancelled"), "the second run finished: " + U(second));
     int mismatches = 0;
-    std::ostringstream state;
-    for (const auto& [e, value] : expected) {
+    for (const auto& [e, value] : expected)
         if (e->GetAttributeDisplayAsString(etym) != value)
             ++mismatches;
+    Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
+
+    // Third run with "Append" ticked: every value gets the first word appended directly.
+    int toAppend = 0;
+    for (auto& [e, value] : expected)
+        if (!value.empty() && !FirstWord(e).empty()) {
+            value += FirstWord(e);
+            ++toAppend;
+        }
+    hook.m_aMessages.clear();
+    bool third = false;
+    Drive(frame, copy, CopyFieldDialogSteps(&third, true));
+    SettleUntil([&] { return !hook.m_aMessages.empty(); }, 200);
+    const wxString appended = hook.m_aMessages.empty() ? wxString("(none)") : hook.m_aMessages.back();
+    Check(appended.Contains(std::to_string(toAppend) + " entries changed"),
+          "the append run changed every entry with a value: " + U(appended));
+    mismatches = 0;
+    std::ostringstream state;
+    for (const auto& [e, value] : expected) {
+        if (e->GetAttributeDisplayAsString(etym) != value && mismatches++ < 5)
+            std::fprintf(stderr, "APPEND: %s holds '%s' instead of '%s'\n", EntryKey(e).c_str(),
+                         zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), zToUTF8(value).c_str());
         state << EntryKey(e) << "\t" << zToUTF8(value) << "\n";
     }
-    Check(mismatches == 0, "every entry holds its expected value: " + std::to_string(mismatches) + " differ");
+    Check(mismatches == 0, "after the append run every value ends in its first word once more: " +
+                               std::to_string(mismatches) + " differ");
+
+    // The F1 panel: the entry it showed during the runs shows its new value without being
+    // selected again; other filled entries show theirs once selected.
+    if (watched) {
+        const std::string shown = F1Etymology(section, watched, etym, false);
+        Check(shown == zToUTF8(expected[watched]),
+              "the F1 panel shows the watched entry's copied Etymology \"" + shown + "\" (expected \"" +
+                  zToUTF8(expected[watched]) + "\")");
+        ShotOfDisplay(section, wxString::FromUTF8(Env("ZD_FIELDTOOLS_SHOTS")), "copyfield-f1.png");
+    }
+    int f1Read = 0, f1Differ = 0;
+    for (zcEntry* e : ShownSectionEntries(section)) {
+        if (e == watched || !e->HasChanged() || f1Read >= 5)
+            continue;
+        ++f1Read;
+        const std::string shown = F1Etymology(section, e, etym, true);
+        if (shown != zToUTF8(expected[e])) {
+            ++f1Differ;
+            std::fprintf(stderr, "F1: %s shows '%s' instead of '%s'\n", EntryKey(e).c_str(), shown.c_str(),
+                         zToUTF8(expected[e]).c_str());
+        }
+    }
+    Check(f1Read == 5 && f1Differ == 0, "five other filled entries show their values in F1: " +
+                                            std::to_string(f1Differ) + " of " + std::to_string(f1Read) + " differ");
 
     // Convert attribute to PCDATA on the examples' sentences: the question answered No changes
     // nothing, then Yes moves every sentence into its example's text.
@@ -421,6 +532,24 @@ void RunReopen()
                              zToUTF8(e->GetAttributeDisplayAsString(etym)).c_str(), it->second.c_str());
         }
     }
+    // After the reopen the F1 panel shows the saved values of filled entries.
+    CSection* section = Section(0);
+    int f1Read = 0, f1Differ = 0;
+    for (zcEntry* e : ShownSectionEntries(section)) {
+        auto it = want.find(EntryKey(e));
+        if (it == want.end() || it->second.empty() || f1Read >= 5)
+            continue;
+        ++f1Read;
+        const std::string shown = F1Etymology(section, e, etym, true);
+        if (shown != it->second) {
+            ++f1Differ;
+            std::fprintf(stderr, "F1: %s shows '%s' instead of '%s'\n", EntryKey(e).c_str(), shown.c_str(),
+                         it->second.c_str());
+        }
+    }
+    Check(f1Read == 5 && f1Differ == 0, "after the reopen five entries show their saved Etymology in F1: " +
+                                            std::to_string(f1Differ) + " of " + std::to_string(f1Read) + " differ");
+
     zcElement* example = doc->GetDTD()->FindElementByName(L"Example");
     int textsSeen = 0, textsDiffer = 0;
     for (zcEntry* e : AllEntries(doc)) {
