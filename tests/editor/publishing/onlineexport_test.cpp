@@ -254,9 +254,10 @@ TEST_F(OnlineRun, NoToAQuestionLeavesTheFolderAsItWasYesAsksThePassword)
     EXPECT_EQ(Run(doc.get()), 1);
     EXPECT_EQ(ui.questions.size(), 2u);
     EXPECT_EQ(ui.passwordPrompts, 1);
-    EXPECT_EQ(run->Options().PublishURLPassword, L"s3cret");
     EXPECT_NE(folder.Read("db0001_utf8.sql"), "earlier");
-    ASSERT_EQ(ui.messages.size(), 1u) << "the upload is not in this version, and the user is told";
+    EXPECT_EQ(ui.uploads, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(run->Options().PublishURLPassword.empty()) << "the run keeps no copy once the upload has it";
     // Unattended: no question, no prompt.
     ui = zsScriptedUI{};
     ui.interactive = false;

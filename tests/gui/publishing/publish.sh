@@ -10,7 +10,16 @@ preseed_attended
 out=$tmp/package
 mkdir -p "$out"
 url=
-[ "$2" = publish ] && url=https://publish.invalid/upload.php
+receiver=
+if [ "$2" = publish ]; then
+  # The loopback stand-in of the publishing server; ended by the process id started here.
+  python3 "$(dirname "$0")/../../editor/publishing/receiver.py" --state "$tmp/mariadb" --port-file "$tmp/port" \
+    --log "$tmp/receiver.log" --no-sql --password pw-typed &
+  receiver=$!
+  trap 'kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
+  wait_until 100 "the receiver's port" test -s "$tmp/port"
+  url=http://127.0.0.1:$(cat "$tmp/port")/publish.php
+fi
 {
   printf '[Exporters/OnlinePublishing]\n'
   printf 'OutputFolder=%s\nTablePrefix=t_\nPublishURL=%s\nEntryIDBase=10000000\nEntryIDMax=19999999\n' "$out" "$url"
@@ -30,6 +39,16 @@ if [ "$2" = options ]; then
   exit 0
 fi
 checks_ran "$tmp/out" "$rc" "publish done" "publish"
+# Every batch file reached the stand-in as one archive with the typed password, and the password
+# is in none of the settings file and the output folder.
+posts=$(grep -c '"answer": "success"' "$tmp/receiver.log")
+files=$(ls "$out"/db*_utf8.sql | wc -l)
+[ "$posts" = "$files" ] || fail "$posts files answered success for $files batch files"
+for z in "$out"/db*_utf8.sql.zip; do
+  [ "$(zipinfo -1 "$z")" = commands.sql ] || fail "$z holds $(zipinfo -1 "$z")"
+done
+if grep -rq pw-typed "$conf" "$out"; then fail "the typed password was written: $(grep -rl pw-typed "$conf" "$out")"; fi
+echo "publish: $posts archives uploaded, one entry each, the password written nowhere"
 # The package as the receiving server runs it.
 state=$tmp/mariadb
 "$(dirname "$0")/../../Shared/database/mariadbserver.sh" start "$state" >"$tmp/server.out" 2>&1 || fail "$(cat "$tmp/server.out")"
@@ -37,7 +56,7 @@ if [ -f "$state/failed" ]; then
   echo "publish: the package was not loaded: $(cat "$state/failed")"
   exit 0
 fi
-trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"' EXIT
+trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"; kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
 . "$state/env"
 client=(mariadb --no-defaults --socket="$MARIADBTEST_SOCKET" -u root)
 "${client[@]}" -e "CREATE DATABASE pub" || fail "no database"

@@ -11,6 +11,7 @@
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 #include <wx/checklst.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
@@ -32,6 +33,8 @@
 #include "editor/formats/exportoptionsdialog_ui.h"
 #include "editor/publishing/onlineoptions_ui.h"
 #include "editor/publishing/onlineexporter.h"
+#include "editor/publishing/onlineupload.h"
+#include "editor/publishing/queueprogress_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -47,6 +50,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
@@ -159,18 +163,47 @@ bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            }),
-           // After the run: the word that the upload is not in this version.
+           // After the run: the upload's window, then its verdict.
            [] {
+               wxWindow* progress = CDlgQueueProgress::Running();
+               if (!progress || !progress->IsShownOnScreen())
+                   return false;
+               bool gauge = false;
+               for (wxWindow* child : progress->GetChildren())
+                   gauge |= wxDynamicCast(child, wxGauge) != nullptr;
+               Check(progress->GetLabel() == "UPLOAD/PUBLISH IN PROGRESS - PLEASE WAIT" && gauge,
+                     "the upload shows its progress window with a gauge");
+               Shot(progress, "publish-progress");
+               return true;
+           },
+           // The index passes' times, shown once the command is over, and the verdict's box, once
+           // the upload has finished, come in either order.
+           [timesSeen = false, verdictSeen = false]() mutable {
+               if (timesSeen && verdictSeen)
+                   return true;
                auto* box = dynamic_cast<zcMessageBox*>(TopModal());
                if (!box || !box->IsShownOnScreen())
                    return false;
                const wxString text = BoxText(box);
-               Check(text.Contains("not available in this version") && !text.Contains("SETTINGS"),
-                     "the user is told the upload is not available, and no settings box held the run");
-               Shot(box, "publish-written");
+               if (text.Contains("TIME:GENERATE_INDEX:")) {
+                   timesSeen = true;
+                   ClickCentreNoWait(box->FindWindow(wxID_OK));
+                   return verdictSeen;
+               }
+               if (CDlgQueueProgress::Running() || verdictSeen)
+                   return false;
+               verdictSeen = true;
+               bool titled = false;
+               for (wxWindow* w : wxTopLevelWindows)
+                   titled |= w->GetLabel() == "PUBLISH COMPLETED SUCCESSFULLY";
+               Check(text.Contains("Publish completed successfully!") && !text.Contains("SETTINGS"),
+                     "the upload ends with the box Publish completed successfully!, and no settings box held the run");
+               Check(titled, "the progress window is titled PUBLISH COMPLETED SUCCESSFULLY");
+               Shot(box, "publish-completed");
                ClickCentreNoWait(box->FindWindow(wxID_OK));
-               return true;
+               return timesSeen;
            }});
+    ok &= Check(WaitUntil([] { return !zOnlineUploadRunning(); }, "the end of the upload"), "the upload is over once answered");
     const std::string first = Read(out / "db0001_utf8.sql");
     ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("DROP TABLE IF EXISTS `t_i`;") != std::string::npos,
                 "Yes to both writes the package with the settings file's prefix");
