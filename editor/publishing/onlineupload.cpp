@@ -201,7 +201,10 @@ zsUploadVerdict zJudgeUploadFile(const zsUploadFileResult& r, int index, int tot
     if (!r.sPackError.empty()) {
         v.sError = L"Could not pack the batch file: " + r.sPackError;
     } else if (r.bNotSent) {
-        v.sError = L"Not sent: the publish server refused an earlier file (check the password)";
+        // Listed once, all together, in the report's list of files not sent.
+        v.sLine = zStrFormat(L"File %d/%d not sent: the publish server refused an earlier file (%ls)", index, total,
+                             r.sArchive.c_str());
+        return v;
     } else if (zStrContainsW(reply, L"<error>")) {
         zcMatch match;
         std::wstring detail;
@@ -283,8 +286,8 @@ std::vector<std::wstring> zcUploadTally::FinishWarnings() const
         out.push_back(zStrFormat(L"%d/%d: %ls", i + 1, n, m_aErrors[i].c_str()));
     if (!m_aNotSent.empty()) {
         std::wstring list = zStrFormat(L"%d file(s) were not sent:", (int)m_aNotSent.size());
-        for (const std::wstring& f : m_aNotSent)
-            list += L"\r\n" + f;
+        for (size_t i = 0; i < m_aNotSent.size(); ++i)
+            list += (i ? L", " : L" ") + zFilenameGetNameWithoutPath(m_aNotSent[i]);
         out.push_back(list);
     }
     return out;

@@ -58,7 +58,8 @@ struct zsUploadVerdict
 
 /// Reads one reply: the success marker alone decides success; an "<error>...</error>" element, a
 /// Fail marker or a transfer error give the error line (a reply with both an error element and
-/// the success marker has an error line but succeeded); no marker is a warning and failed.
+/// the success marker has an error line but succeeded); no marker is a warning and failed. A file
+/// that could not be packed has an error line; one not sent only its log line (failed).
 zsUploadVerdict zJudgeUploadFile(const zsUploadFileResult& result, int index, int total);
 
 /// The running counts of an upload and its status text. Counts as files finish; never rescans.
@@ -83,7 +84,8 @@ public:
     /// (" (Succeeded: n; Failed: m)", the failed part only when m is not 0), then the error lines,
     /// one per line, until the text passes 1,000,000 characters ("(More not shown)").
     std::wstring StatusText() const;
-    /// The report of a finish with errors: the explanations, then each error line numbered.
+    /// The report of a finish with errors: the explanations, each error line numbered, then the
+    /// names of the files not sent in one line.
     std::vector<std::wstring> FinishWarnings() const;
 
 private:

@@ -84,7 +84,7 @@ void CDlgQueueProgress::Finish()
     } else {
         SetTitle("PUBLISH COMPLETED SUCCESSFULLY");
     }
-    moLog(L"Upload finished: %ls", m_pUpload->Tally().StatusText().c_str());
+    moLog(L"Upload finished, %ls: %ls", GetTitle().wc_str(), m_pUpload->Tally().StatusText().c_str());
     m_pUpload.reset();  // the upload is over: a new export may start
     if (g_pDlgQueueProgress == this)
         g_pDlgQueueProgress = nullptr;

@@ -61,11 +61,12 @@ TEST(OnlineUploadReply, FilesNeverSentOrNeverPackedFailEvenWithASuccessReply)
     stopped.bNotSent = true;
     zsUploadFileResult unpacked = Reply("<result>Success</result>");
     unpacked.sPackError = L"the batch file cannot be read";
-    for (const zsUploadFileResult& r : {stopped, unpacked}) {
-        const zsUploadVerdict v = zJudgeUploadFile(r, 1, 1);
-        EXPECT_FALSE(v.bSucceeded);
-        EXPECT_FALSE(v.sError.empty());
-    }
+    for (const zsUploadFileResult& r : {stopped, unpacked})
+        EXPECT_FALSE(zJudgeUploadFile(r, 1, 1).bSucceeded);
+    EXPECT_FALSE(zJudgeUploadFile(unpacked, 1, 1).sError.empty());
+    // The files stopped after a refusal are listed together at the end, not one error each.
+    EXPECT_TRUE(zJudgeUploadFile(stopped, 1, 1).sError.empty());
+    EXPECT_NE(zJudgeUploadFile(stopped, 1, 1).sLine.find(L"not sent"), std::wstring::npos);
 }
 
 TEST(OnlineUploadTally, StatusTextCountsAsFilesFinish)
@@ -107,7 +108,7 @@ TEST(OnlineUploadTally, ErrorLinesStopPastAMillionCharactersAndNotSentFilesAreLi
     EXPECT_GT(text.size(), 1000000u);
     EXPECT_EQ(text.substr(text.size() - 18), L"\r\n(More not shown)");
     ASSERT_EQ(tally.NotSent().size(), 1u);
-    EXPECT_NE(tally.FinishWarnings().back().find(L"/out/zd_0009.sql.zip"), std::wstring::npos);
+    EXPECT_EQ(tally.FinishWarnings().back(), L"1 file(s) were not sent: zd_0009.sql.zip");
 }
 
 TEST(OnlineUploadURL, OnlyEncryptedOrLocalAddressesCarryThePasswordUnasked)

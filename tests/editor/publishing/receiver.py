@@ -143,7 +143,9 @@ class Receiver(http.server.BaseHTTPRequestHandler):
                        opts.database]
             run = subprocess.run(command, input=sql, capture_output=True)
             if run.returncode != 0:
-                message = run.stderr.decode("utf-8", "replace").replace("<", " ").replace(">", " ").strip()
+                words = run.stderr.decode("utf-8", "replace")
+                errors = [line for line in words.splitlines() if line.startswith("ERROR")]
+                message = " ".join(errors or [words]).replace("<", " ").replace(">", " ").strip()
                 self.record(**entry, answer="error", message=message)
                 return self.answer(200, "<error>%s</error>" % message)
         self.record(**entry, answer="success")

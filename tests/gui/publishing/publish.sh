@@ -2,7 +2,7 @@
 # Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
 # answers the dialogs with real clicks and keys). The settings file is prepared here; the written
 # package is then loaded into a throwaway MariaDB server, one connection per batch file, and read
-# back. usage: publish.sh <scenario program> publish|cancel|options
+# back. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
 check=publish-$2
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -11,10 +11,12 @@ out=$tmp/package
 mkdir -p "$out"
 url=
 receiver=
-if [ "$2" = publish ]; then
+if [ "$2" = publish ] || [ "$2" = wrong ] || [ "$2" = slow ]; then
+  hold=()
+  [ "$2" = slow ] && hold=(--hold "$tmp/release")
   # The loopback stand-in of the publishing server; ended by the process id started here.
   python3 "$(dirname "$0")/../../editor/publishing/receiver.py" --state "$tmp/mariadb" --port-file "$tmp/port" \
-    --log "$tmp/receiver.log" --no-sql --password pw-typed &
+    --log "$tmp/receiver.log" --no-sql --password pw-typed "${hold[@]}" &
   receiver=$!
   trap 'kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
   wait_until 100 "the receiver's port" test -s "$tmp/port"
@@ -24,9 +26,29 @@ fi
   printf '[Exporters/OnlinePublishing]\n'
   printf 'OutputFolder=%s\nTablePrefix=t_\nPublishURL=%s\nEntryIDBase=10000000\nEntryIDMax=19999999\n' "$out" "$url"
   printf 'OutputDropTables=1\nOutputCreateTables=1\nOutputDeleteEntries=1\nBatchSize=10000000\n'
+  # The hook after each finish of an upload: one mark per run.
+  printf '[Exporters/OnlinePublishing/Events/OnExport]\nLuaScript=local f = io.open("%s", "a") f:write("ran;") f:close()\n' "$tmp/marker"
 } >>"$conf"
-ZD_PUBLISH_RUN=$2 ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
+ZD_PUBLISH_RUN=$2 ZD_PUBLISH_RELEASE=$tmp/release ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
 rc=$?
+if [ "$2" = wrong ]; then
+  checks_ran "$tmp/out" "$rc" "wrong password done" "wrong"
+  grep -q "PUBLISH COMPLETED WITH ERRORS OR WARNINGS" "$log" || fail "wrong: the verdict is not in the log"
+  [ "$(grep -c '"event": "post"' "$tmp/receiver.log")" = 1 ] || fail "wrong: files were sent after the refusal"
+  [ "$(cat "$tmp/marker" 2>/dev/null)" = "ran;" ] || fail "wrong: the hook ran: $(cat "$tmp/marker" 2>/dev/null)"
+  echo "wrong: one file refused, the rest not sent, the hook ran once"
+  exit 0
+fi
+if [ "$2" = slow ]; then
+  checks_ran "$tmp/out" "$rc" "slow publish done" "slow"
+  grep -q "^zWaitForExistingExportToFinish$" "$log" || fail "slow: the close did not wait"
+  posts=$(grep -c '"answer": "success"' "$tmp/receiver.log")
+  files=$(ls "$out"/db*_utf8.sql | wc -l)
+  [ "$posts" = "$files" ] || fail "slow: $posts of $files files were answered before the program ended"
+  [ "$(cat "$tmp/marker" 2>/dev/null)" = "ran;" ] || fail "slow: the hook ran: $(cat "$tmp/marker" 2>/dev/null)"
+  echo "slow: the second export refused, the close waited for all $files files, the hook ran once"
+  exit 0
+fi
 if [ "$2" = cancel ]; then
   checks_ran "$tmp/out" "$rc" "cancelled publish done" "cancel"
   exit 0

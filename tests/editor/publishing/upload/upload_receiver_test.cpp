@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -229,6 +230,78 @@ TEST_F(OnlineUploadReceiver, AMissingBatchFileCountsAsFailed)
     EXPECT_EQ(tally.Succeeded(), 2);
     ASSERT_EQ(tally.NotSent().size(), 1u);
     EXPECT_EQ(receiver.Count("\"event\": \"post\""), 2);
+}
+
+std::map<std::string, std::string> ServerEnv()
+{
+    std::map<std::string, std::string> env;
+    if (const char* state = std::getenv("MARIADBTEST_STATE")) {
+        std::ifstream in(std::string(state) + "/env");
+        for (std::string line; std::getline(in, line);)
+            if (auto eq = line.find('='); eq != std::string::npos)
+                env[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return env;
+}
+
+/// Runs the MariaDB client with an argument vector; its output.
+std::string Client(const std::string& socket, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"/usr/bin/mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", "-N", "-B"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int pipefd[2];
+    if (::pipe(pipefd) != 0)
+        return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipefd[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; started && (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    if (started)
+        ::waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST_F(OnlineUploadReceiver, TheServerRunsEachBatchAndAnSQLErrorIsReportedWithItsWords)
+{
+    const auto env = ServerEnv();
+    if (!env.count("MARIADBTEST_SOCKET")) {
+        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "no MariaDB test server";
+        GTEST_SKIP() << "no MariaDB test server";
+    }
+    const std::string socket = env.at("MARIADBTEST_SOCKET");
+    const std::string db = "zdupload" + std::to_string(::getpid());
+    ASSERT_EQ(Client(socket, {"-e", "CREATE DATABASE " + db}), "");
+    files.resize(3);
+    std::ofstream(zToUTF8(files[0]), std::ios::trunc) << "CREATE TABLE t (id INT PRIMARY KEY, w VARCHAR(20));\n"
+                                                         "INSERT INTO t VALUES (1, 'caf\xc3\xa9'), (2, 'b');\n";
+    std::ofstream(zToUTF8(files[1]), std::ios::trunc) << "INSERT INTO t VALUES (2, 'again');\n";
+    std::ofstream(zToUTF8(files[2]), std::ios::trunc) << "INSERT INTO t VALUES (3, 'c');\n";
+    zsReceiver receiver(dir, "sql", {"--database", db});
+    const zcUploadTally tally = Upload(receiver.Url());
+    EXPECT_EQ(tally.Succeeded(), 2);
+    ASSERT_EQ(tally.ErrorLines().size(), 1u);
+    EXPECT_NE(tally.ErrorLines()[0].find(L"SQL server error (this might ONLY be a warning) [ERROR 1062"),
+              std::wstring::npos)
+        << zToUTF8(tally.ErrorLines()[0]);
+    EXPECT_NE(tally.ErrorLines()[0].find(L"Duplicate entry '2'"), std::wstring::npos);
+    EXPECT_EQ(Client(socket, {db, "-e", "SELECT id, w FROM t ORDER BY id"}), "1\tcaf\xc3\xa9\n2\tb\n3\tc\n");
+    Client(socket, {"-e", "DROP DATABASE " + db});
 }
 
 }  // namespace
