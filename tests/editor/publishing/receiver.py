@@ -58,6 +58,8 @@ def parse_form(content_type, body):
 
 class Receiver(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Replies go out at once (a reply written in two parts would wait for the client's ACK).
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
