@@ -69,7 +69,11 @@ files=$(ls "$out"/db*_utf8.sql | wc -l)
 for z in "$out"/db*_utf8.sql.zip; do
   [ "$(zipinfo -1 "$z")" = commands.sql ] || fail "$z holds $(zipinfo -1 "$z")"
 done
-if grep -rq pw-typed "$conf" "$out"; then fail "the typed password was written: $(grep -rl pw-typed "$conf" "$out")"; fi
+logs=$(dirname "$log")
+if grep -rq pw-typed "$conf" "$out" "$logs"; then
+  fail "the typed password was written: $(grep -rl pw-typed "$conf" "$out" "$logs")"
+fi
+grep -q "^Upload finished, PUBLISH COMPLETED SUCCESSFULLY" "$log" || fail "the verdict in the title is not in the log"
 echo "publish: $posts archives uploaded, one entry each, the password written nowhere"
 # The package as the receiving server runs it.
 state=$tmp/mariadb
