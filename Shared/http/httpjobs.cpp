@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cwchar>
 #include <thread>
+#include <tuple>
+#include <cctype>
 
 namespace {
 
@@ -298,6 +300,50 @@ std::wstring zcWorkGetURL::GetHTTPHeaderCharSet() const
 
 // ---- zcWorkSendFile -----------------------------------------------------------------------------
 
+namespace {
+
+const long kMaxSendRedirects = 30;
+
+// Scheme, lower-case host and port (the scheme's default when none is written) of a URL.
+struct zsOrigin
+{
+    std::string scheme, host, port;
+};
+
+bool OriginOf(const std::string& url, zsOrigin& origin)
+{
+    CURLU* u = curl_url();
+    if (!u)
+        return false;
+    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    for (auto [part, out, flags] : {std::tuple{CURLUPART_SCHEME, &origin.scheme, 0u},
+                                    std::tuple{CURLUPART_HOST, &origin.host, 0u},
+                                    std::tuple{CURLUPART_PORT, &origin.port, (unsigned)CURLU_DEFAULT_PORT}}) {
+        char* value = nullptr;
+        ok = ok && curl_url_get(u, part, &value, flags) == CURLUE_OK && value;
+        if (value) {
+            *out = value;
+            curl_free(value);
+        }
+    }
+    curl_url_cleanup(u);
+    for (char& c : origin.host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ok;
+}
+
+bool SameOrigin(const std::string& from, const std::string& to)
+{
+    zsOrigin a, b;
+    if (!OriginOf(from, a) || !OriginOf(to, b) || a.host != b.host)
+        return false;
+    if (a.scheme == b.scheme)
+        return a.port == b.port;
+    return a.scheme == "http" && b.scheme == "https" && a.port == "80" && b.port == "443";
+}
+
+} // namespace
+
 zcWorkSendFile::zcWorkSendFile(const std::wstring& file, const std::string& url,
                                const std::map<std::string, std::string>* fields, int retries)
     : m_nRetriesLeft(retries), m_sFile(file), m_sURL(url)
@@ -343,13 +389,23 @@ bool zcWorkSendFile::DoWork()
         moLog("USING PROXY [%s]", zRedactCredentials(zToUTF8(systemProxy)).c_str());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_slist* requestHeaders = nullptr;
+    if (m_Rules.bRetryOnlyUnsent) {
+        // The server asks for the body first: until it does, nothing it could run has left.
+        requestHeaders = curl_slist_append(requestHeaders, "Expect: 100-continue");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders);
+    }
+    if (m_Rules.nLowSpeedSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_Rules.nLowSpeedSeconds);
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &zCurlAppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_sResponse);
     m_aHeaders.clear();
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &zCurlAppendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &m_aHeaders);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_Rules.bSameHostRedirects ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxSendRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -359,13 +415,53 @@ bool zcWorkSendFile::DoWork()
         m_aHeaders.clear();
         m_sResponse.clear();
     };
+    std::wstring refusedRedirect;
+    // One attempt; under bSameHostRedirects each allowed redirect posts the file again.
+    const auto attempt = [&]() -> int {
+        std::string current = url;
+        curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
+        int rc = zGetURLPerformHelper(curl, cancelled, reset);
+        for (int hops = 0; m_Rules.bSameHostRedirects && rc == CURLE_OK; ++hops) {
+            long status = 0;
+            char* location = nullptr;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+            if (status < 300 || status >= 400 || !location)
+                break;
+            const std::string next = location;
+            if (hops >= kMaxSendRedirects)
+                return CURLE_TOO_MANY_REDIRECTS;
+            if (!SameOrigin(current, next)) {
+                refusedRedirect = zFromUTF8(zRedactCredentials(next));
+                moLog(">>> SendFile: redirect to another host refused: %s", zRedactCredentials(next).c_str());
+                return CURLE_REMOTE_ACCESS_DENIED;
+            }
+            current = next;
+            ++m_nRedirects;
+            moLog(">>> SendFile: redirect %d: %s", m_nRedirects, zRedactCredentials(current).c_str());
+            curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
+            rc = zGetURLPerformHelper(curl, cancelled, reset);
+        }
+        return rc;
+    };
+    // Under bRetryOnlyUnsent: whether the failed attempt left the server nothing to act on.
+    const auto unsent = [&] {
+        long status = 0;
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        return status == 0 && uploaded == 0;
+    };
     moLog(">>> SendFile: Perform");
-    int code = zGetURLPerformHelper(curl, cancelled, reset);
+    int code = attempt();
     moLog(">>> SendFile:RET:%d%s", code, code ? " (FAILED)" : "");
     const int total = m_nRetriesLeft;
     while (code != CURLE_OK) {
-        if (m_nRetriesLeft <= 0 || IsCancelRequested()) {
-            const std::wstring why = zCURLGetErrorFriendlyString(code);
+        const bool retry = refusedRedirect.empty() && (!m_Rules.bRetryOnlyUnsent || unsent());
+        if (m_nRetriesLeft <= 0 || IsCancelRequested() || !retry) {
+            const std::wstring why = !refusedRedirect.empty()
+                                         ? L"redirected to another host, " + refusedRedirect + L"; nothing was sent there"
+                                         : zCURLGetErrorFriendlyString(code);
             m_sError = m_nRetriesDone > 0
                            ? zStrFormat(L"LibCURL error code %d (%s) (Retries attempted: %d)", code, why.c_str(), m_nRetriesDone)
                            : zStrFormat(L"LibCURL error code %d (%s)", code, why.c_str());
@@ -374,7 +470,7 @@ bool zcWorkSendFile::DoWork()
         ++m_nRetriesDone;
         --m_nRetriesLeft;
         moLog(">>> SendFile:RETRY ATTEMPT %d of %d", m_nRetriesDone, total);
-        code = zGetURLPerformHelper(curl, cancelled, reset);
+        code = attempt();
     }
     m_nElapsed = static_cast<int>(watch.GetTime());
     const size_t count = m_aHeaders.size();
@@ -382,6 +478,7 @@ bool zcWorkSendFile::DoWork()
         moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count), m_aHeaders[i].c_str());
     curl_easy_cleanup(curl);
     curl_mime_free(form);
+    curl_slist_free_all(requestHeaders);
     moLog(">>> SendFile RESULT: %s", zToUTF8(zFromUTF8(m_sResponse)).c_str());
     OnSendDone(code, m_sFile, m_sResponse);
     return true;

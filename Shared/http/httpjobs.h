@@ -54,6 +54,24 @@ private:
 class zcWorkSendFile : public zcWork
 {
 public:
+    /// Stricter rules for a post that must never run twice on the server nor reach another host
+    /// (all off by default: then any failure is retried and redirects are followed anywhere).
+    struct zsRules
+    {
+        /// Retry only when the server cannot have acted: no HTTP status came back and not one byte
+        /// of the form body went out (the name did not resolve, the connection was refused or
+        /// dropped before the server asked for the body with "100 Continue", which these posts
+        /// request).
+        bool bRetryOnlyUnsent = false;
+        /// Follow redirects (at most 30) only to the same host and port, or from http on its
+        /// default port to https on its default port, posting the file again; a redirect
+        /// elsewhere fails the file without sending anything there.
+        bool bSameHostRedirects = false;
+        /// When above 0: a transfer slower than 1 byte per second for this many seconds ends.
+        long nLowSpeedSeconds = 0;
+    };
+
+
     zcWorkSendFile(const std::wstring& file, const std::string& url,
                    const std::map<std::string, std::string>* fields, int retries);
     ~zcWorkSendFile() override;
@@ -73,4 +91,6 @@ public:
     std::vector<std::string> m_aHeaders;
     std::string m_sURL;
     std::map<std::string, std::string> m_mFields;
+    zsRules m_Rules;
+    int m_nRedirects = 0;  ///< redirects followed under bSameHostRedirects
 };

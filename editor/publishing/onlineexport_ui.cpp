@@ -6,6 +6,8 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/publishing/onlineexporter.h"
+#include "editor/publishing/onlineupload.h"
+#include "editor/publishing/queueprogress_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 
@@ -29,6 +31,12 @@ public:
     }
     // Joins the run's visible warnings (its settings log), shown in one box after the command.
     void ShowMessage(const std::wstring& text) override { moLogVisibleWarningStr(text); }
+    // The upload runs on behind its modeless progress window, which reports its end.
+    void Upload(std::unique_ptr<zcOnlineUpload> upload) override
+    {
+        auto* dlg = new CDlgQueueProgress(std::move(upload));
+        dlg->Show();
+    }
 };
 
 }  // namespace

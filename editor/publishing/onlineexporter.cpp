@@ -5,6 +5,7 @@
 
 #include "Shared/localisation/translate.h"
 #include "editor/publishing/onlineindex.h"
+#include "editor/publishing/onlineupload.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -117,6 +118,15 @@ int COnlineExporter::Run()
 {
     if (!m_pDoc || !m_pDoc->GetDictionary())
         return Fail(L"There is no dictionary to publish."), -1;
+    if (zOnlineUploadRunning()) {
+        const std::wstring text = L"An upload of a publishing package is still running. Please wait until it has "
+                                  L"finished, then export again. Nothing was written.";
+        m_UI.ShowMessage(text);
+        Fail(text);
+        return 0;
+    }
+    if (const int rc = CheckPublishURL(); rc != 1)
+        return rc;
     if (!Prepare() || !AssignIDs())
         return -1;
     if (!AskUser())
@@ -146,10 +156,60 @@ int COnlineExporter::Run()
     if (!m_Writer.Play(zOnlineLastScript(m_Options, m_Schema)) || !m_Writer.Close())
         return Fail(m_Writer.Error()), -1;
     m_Writer.RemoveStaleFiles();
-    if (!m_Options.PublishURL.empty())
-        m_UI.ShowMessage(L"The publishing package was written to " + m_sFolder +
-                         L". Uploading it to the publish URL is not available in this version.");
+    Upload();
     return 1;
+}
+
+int COnlineExporter::CheckPublishURL()
+{
+    const std::wstring& url = m_Options.PublishURL;
+    if (url.empty())
+        return 1;
+    const std::wstring shown = zRedactCredentials(url);
+    switch (zOnlineUploadURLUse(url)) {
+    case zeUploadURLUse::Allowed:
+        return 1;
+    case zeUploadURLUse::Refused:
+        m_UI.ShowMessage(L"The publish URL " + shown + L" is not an http or https address. Nothing was written.");
+        return Fail(L"The publish URL " + shown + L" is not an http or https address. Nothing was written."), -1;
+    case zeUploadURLUse::Ask:
+        break;
+    }
+    const std::wstring why = L"The publish URL " + shown +
+                             L" is not encrypted (http, not https): the publish password would cross the network "
+                             L"in the clear.";
+    if (!m_UI.IsInteractive())
+        return Fail(why + L" Such an upload is refused without user interaction. Nothing was written."), -1;
+    if (!m_UI.Confirm(why + L"\r\n\r\nSend the package and the password over it anyway?"))
+        return 0;
+    return 1;
+}
+
+void COnlineExporter::Upload()
+{
+    if (m_Options.PublishURL.empty())
+        return;
+    auto upload = std::make_unique<zcOnlineUpload>(Files(), m_Options.PublishURL, m_Options.PublishURLPassword,
+                                                   zCleanTablePrefix(m_Options.TablePrefix));
+    std::fill(m_Options.PublishURLPassword.begin(), m_Options.PublishURLPassword.end(), L'\0');
+    m_Options.PublishURLPassword.clear();
+    if (upload->Tally().Total() == 0)
+        return;
+    m_UI.Upload(std::move(upload));
+}
+
+void zcOnlineExportUI::Upload(std::unique_ptr<zcOnlineUpload> upload)
+{
+    upload->Wait();
+    if (upload->Tally().HasErrors()) {
+        std::wstring text;
+        for (const std::wstring& line : upload->Tally().FinishWarnings())
+            text += (text.empty() ? L"" : L"\n") + line;
+        ShowMessage(text);
+    }
+    upload.reset();
+    if (std::wstring why = zRunOnlineUploadHook(); !why.empty())
+        ShowMessage(why);
 }
 
 bool COnlineExporter::Prepare()

@@ -10,6 +10,10 @@
 //   leaves the folder as it was.
 // - Results: 1 the package was written; 0 the user declined or cancelled (batch files written
 //   before a cancel stay, without the closing script); -1 failed, with Error() naming why.
+// - With a publish URL the written package is handed to the UI as a started upload. The URL is
+//   checked before anything is written: https, or http to this machine; http to another host is
+//   asked about every time (refused in unattended runs). A run started while an upload is still
+//   running is refused with a message, before anything is written.
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -22,6 +26,7 @@
 
 class zcAttribute;
 class zcDocument;
+class zcOnlineUpload;
 class zcEntry;
 class zcLanguage;
 class zcStyles;
@@ -39,6 +44,9 @@ public:
     virtual bool AskPassword(std::wstring& password) = 0;
     /// A message the user must see (logged in unattended runs).
     virtual void ShowMessage(const std::wstring& text) = 0;
+    /// Takes the started upload of the package and sees it to its end. Here: waits for it,
+    /// shows the report of a finish with errors, then runs the upload hook.
+    virtual void Upload(std::unique_ptr<zcOnlineUpload> upload);
 };
 
 /// The property of the document's set that raises the title ID for each section.
@@ -70,6 +78,9 @@ public:
 
 private:
     bool Fail(const std::wstring& text);
+    /// 1 the publish URL may be used (or there is none), 0 the user declined, -1 refused.
+    int CheckPublishURL();
+    void Upload();
     bool Prepare();
     bool AssignIDs();
     bool AskUser();

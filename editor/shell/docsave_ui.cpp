@@ -27,6 +27,7 @@
 #include "editor/shell/docreports.h"
 #include "editor/shell/docstorage.h"
 #include "editor/shell/doctrust.h"
+#include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/placeholders.h"
 #include "Shared/stresstest/stresstests.h"
@@ -597,6 +598,8 @@ void CFrameWindow::OnCloseWindow(wxCloseEvent& event)
             event.Veto();
         return;
     }
+    // A running upload is seen to its end before anything closes.
+    zWaitForExistingExportToFinish();
     StopFrameTimer();
     m_bClosing = true;
     zClosePopup();

@@ -2,6 +2,8 @@
 // the frame's reactions to program events, and the placement helpers of remembering dialogs.
 #include "editor/shell/frameaccess_ui.h"
 
+#include "editor/publishing/onlineupload.h"
+
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -154,3 +156,13 @@ void zWriteWindowPosition(wxConfigBase* config, wxWindow* window)
     zWriteWindowRect(config, {p.x, p.y, s.GetWidth(), s.GetHeight()});
 }
 
+
+void zWaitForExistingExportToFinish()
+{
+    if (!zOnlineUploadRunning())
+        return;
+    moLog("zWaitForExistingExportToFinish");
+    while (zOnlineUploadRunning())
+        zFakeIdleProcessMessageLoop(10);
+    moLog("zWaitForExistingExportToFinish: the upload has finished");
+}

@@ -16,6 +16,9 @@ void zPostMenuCommand(int id);
 /// pending events, a 10 ms sleep, a safe yield and an idle event for the frame). Nothing for 0
 /// or without a frame.
 void zFakeIdleProcessMessageLoop(unsigned milliseconds);
+/// Returns once no upload of a publishing package runs, handling the program's events meanwhile
+/// (the upload's window keeps counting). Bounded by the upload's own transfer time-outs.
+void zWaitForExistingExportToFinish();
 
 /// A dialog's rectangle from "x", "y", "w", "h" at the store's current path, centred on
 /// `reference` with the default size where nothing (or nothing usable) is stored, and kept on

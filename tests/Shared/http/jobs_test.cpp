@@ -309,6 +309,110 @@ TEST_F(HttpJobsTest, MissingFileSendsNothingAndNotifiesNobody)
     EXPECT_EQ(server.Count(), 0u);
 }
 
+zcWorkSendFile::zsRules StrictRules(long lowSpeedSeconds = 0)
+{
+    zcWorkSendFile::zsRules rules;
+    rules.bRetryOnlyUnsent = true;
+    rules.bSameHostRedirects = true;
+    rules.nLowSpeedSeconds = lowSpeedSeconds;
+    return rules;
+}
+
+TEST_F(HttpJobsTest, StrictUploadRetriesOnlyWhatTheServerNeverReceived)
+{
+    const fs::path file = m_tmp.Path() / "a.zip";
+    std::ofstream(file) << "data";
+    struct Case
+    {
+        const char* name;
+        bool listening;  // else a port where nothing listens
+        TestResponse response;
+        long lowSpeedSeconds;
+        int retriesDone;
+        size_t requests;
+    };
+    TestResponse error;
+    error.status = 500;
+    TestResponse stall;
+    stall.stall = true;
+    const std::vector<Case> cases{
+        {"refused connection", false, {}, 0, 2, 0},
+        {"status 500", true, error, 0, 0, 1},
+        {"silent after the request", true, stall, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&](const TestRequest&) { return c.response; });
+        const std::string url = c.listening ? server.Url("/upload")
+                                            : "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/upload";
+        RecordingSendFile job(W(file.string()), url, nullptr, 2);
+        job.m_Rules = StrictRules(c.lowSpeedSeconds);
+        EXPECT_TRUE(job.DoWork());
+        EXPECT_EQ(job.m_nRetriesDone, c.retriesDone);
+        EXPECT_EQ(server.Count(), c.requests);
+        EXPECT_NE(job.m_nCode, CURLE_OK);
+        EXPECT_FALSE(job.m_sError.empty());
+    }
+}
+
+TEST_F(HttpJobsTest, StrictUploadFollowsRedirectsOnTheSameHostOnlyAndPostsAgain)
+{
+    const fs::path file = m_tmp.Path() / "a.zip";
+    std::ofstream(file, std::ios::binary) << "zip bytes";
+    LoopbackServer elsewhere([](const TestRequest&) {
+        TestResponse res;
+        res.body = "stolen";
+        return res;
+    });
+    for (int status : {301, 302, 303, 307}) {
+        SCOPED_TRACE(status);
+        LoopbackServer server([status](const TestRequest& req) {
+            TestResponse res;
+            if (req.target == "/upload") {
+                res.status = status;
+                res.headers.push_back({"Location", "/moved"});
+            } else {
+                res.body = "done";
+            }
+            return res;
+        });
+        RecordingSendFile job(W(file.string()), server.Url("/upload"), nullptr, 2);
+        job.m_Rules = StrictRules();
+        EXPECT_TRUE(job.DoWork());
+        EXPECT_EQ(job.m_nCode, CURLE_OK);
+        EXPECT_EQ(job.m_sDoneResponse, "done");
+        EXPECT_EQ(job.m_nRedirects, 1);
+        const std::vector<TestRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].target, "/moved");
+        EXPECT_EQ(requests[1].method, "POST");
+        const std::vector<FormPart> parts = ParseMultipart(requests[1]);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts[0].content, "zip bytes");
+    }
+
+    // Another port of the same machine is another server: nothing goes there.
+    LoopbackServer server([&](const TestRequest&) {
+        TestResponse res;
+        res.status = 307;
+        res.headers.push_back({"Location", elsewhere.Url("/take")});
+        return res;
+    });
+    RecordingSendFile job(W(file.string()), server.Url("/upload"), nullptr, 2);
+    job.m_Rules = StrictRules();
+    EXPECT_TRUE(job.DoWork());
+    EXPECT_NE(job.m_nCode, CURLE_OK);
+    EXPECT_EQ(job.m_nRetriesDone, 0);
+    EXPECT_EQ(server.Count(), 1u);
+    EXPECT_EQ(elsewhere.Count(), 0u);
+    EXPECT_NE(job.m_sError.find(L"another host"), std::wstring::npos) << zToUTF8(job.m_sError);
+
+    // Without the rules a redirect anywhere is followed (the other senders' behaviour).
+    RecordingSendFile loose(W(file.string()), server.Url("/upload"), nullptr, 0);
+    EXPECT_TRUE(loose.DoWork());
+    EXPECT_EQ(elsewhere.Count(), 1u);
+}
+
 // A job whose destruction the test can see.
 class WatchedGet : public zcWorkGetURL
 {

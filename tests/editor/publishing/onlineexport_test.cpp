@@ -254,15 +254,61 @@ TEST_F(OnlineRun, NoToAQuestionLeavesTheFolderAsItWasYesAsksThePassword)
     EXPECT_EQ(Run(doc.get()), 1);
     EXPECT_EQ(ui.questions.size(), 2u);
     EXPECT_EQ(ui.passwordPrompts, 1);
-    EXPECT_EQ(run->Options().PublishURLPassword, L"s3cret");
     EXPECT_NE(folder.Read("db0001_utf8.sql"), "earlier");
-    ASSERT_EQ(ui.messages.size(), 1u) << "the upload is not in this version, and the user is told";
+    EXPECT_EQ(ui.uploads, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(run->Options().PublishURLPassword.empty()) << "the run keeps no copy once the upload has it";
     // Unattended: no question, no prompt.
     ui = zsScriptedUI{};
     ui.interactive = false;
     EXPECT_EQ(Run(doc.get()), 1);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.passwordPrompts, 0);
+}
+
+TEST_F(OnlineRun, APasswordInTheClearIsAskedAboutAndRefusedUnattendedBeforeAnythingIsWritten)
+{
+    auto doc = zMakeTestDictionary(TwoSections());
+    record.PublishURL = L"http://user:secret@dict.example.org/publish.php";
+    ui.answers = {false};
+    EXPECT_EQ(Run(doc.get()), 0);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find(L"in the clear"), std::wstring::npos);
+    EXPECT_EQ(ui.questions[0].find(L"secret"), std::wstring::npos) << "the URL is shown without its credentials";
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_EQ(ui.uploads, 0);
+
+    ui = zsScriptedUI{};
+    ui.interactive = false;
+    EXPECT_EQ(Run(doc.get()), -1);
+    EXPECT_NE(run->Error().find(L"refused without user interaction"), std::wstring::npos) << zToUTF8(run->Error());
+    EXPECT_TRUE(folder.Names().empty());
+
+    // Yes: the package is written and handed over; an address that is not http(s) never is.
+    ui = zsScriptedUI{};
+    ui.answers = {true};
+    EXPECT_EQ(Run(doc.get()), 1) << zToUTF8(run->Error());
+    EXPECT_EQ(ui.uploads, 1);
+    EXPECT_EQ(ui.uploadDescription.find(L"secret"), std::wstring::npos);
+    const std::filesystem::path second = folder.dir / "second";
+    record.OutputFolder = zFromUTF8(second.string());
+    record.PublishURL = L"ftp://dict.example.org/";
+    ui = zsScriptedUI{};
+    EXPECT_EQ(Run(doc.get()), -1);
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST_F(OnlineRun, AnExportWhileAnUploadRunsIsRefusedBeforeAnythingIsWritten)
+{
+    auto doc = zMakeTestDictionary(TwoSections());
+    {
+        zcOnlineUpload running({}, L"https://dict.example.org/publish.php", L"", L"t");
+        EXPECT_EQ(Run(doc.get()), 0);
+        EXPECT_TRUE(folder.Names().empty());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(L"still running"), std::wstring::npos);
+    }
+    EXPECT_EQ(Run(doc.get()), 1) << "once the upload is over an export runs again";
 }
 
 // Cancels at the n-th update.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/publishing/onlineexporter.h"
+#include "editor/publishing/onlineupload.h"
 #include "quendle/model/document.h"
 
 struct zsTestEntry
@@ -47,6 +48,17 @@ struct zsScriptedUI : zcOnlineExportUI
         return giveAPassword;
     }
     void ShowMessage(const std::wstring& text) override { messages.push_back(text); }
+    /// Started uploads are counted; run to their end only when runUploads is set.
+    bool runUploads = false;
+    int uploads = 0;
+    std::wstring uploadDescription;
+    void Upload(std::unique_ptr<zcOnlineUpload> upload) override
+    {
+        ++uploads;
+        uploadDescription = upload->Description();
+        if (runUploads)
+            zcOnlineExportUI::Upload(std::move(upload));
+    }
 };
 
 /// A folder of its own for one test, removed at the end.

@@ -2,7 +2,7 @@
 # Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
 # answers the dialogs with real clicks and keys). The settings file is prepared here; the written
 # package is then loaded into a throwaway MariaDB server, one connection per batch file, and read
-# back. usage: publish.sh <scenario program> publish|cancel|options
+# back. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
 check=publish-$2
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -10,14 +10,45 @@ preseed_attended
 out=$tmp/package
 mkdir -p "$out"
 url=
-[ "$2" = publish ] && url=https://publish.invalid/upload.php
+receiver=
+if [ "$2" = publish ] || [ "$2" = wrong ] || [ "$2" = slow ]; then
+  hold=()
+  [ "$2" = slow ] && hold=(--hold "$tmp/release")
+  # The loopback stand-in of the publishing server; ended by the process id started here.
+  python3 "$(dirname "$0")/../../editor/publishing/receiver.py" --state "$tmp/mariadb" --port-file "$tmp/port" \
+    --log "$tmp/receiver.log" --no-sql --password pw-typed "${hold[@]}" &
+  receiver=$!
+  trap 'kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
+  wait_until 100 "the receiver's port" test -s "$tmp/port"
+  url=http://127.0.0.1:$(cat "$tmp/port")/publish.php
+fi
 {
   printf '[Exporters/OnlinePublishing]\n'
   printf 'OutputFolder=%s\nTablePrefix=t_\nPublishURL=%s\nEntryIDBase=10000000\nEntryIDMax=19999999\n' "$out" "$url"
   printf 'OutputDropTables=1\nOutputCreateTables=1\nOutputDeleteEntries=1\nBatchSize=10000000\n'
+  # The hook after each finish of an upload: one mark per run.
+  printf '[Exporters/OnlinePublishing/Events/OnExport]\nLuaScript=local f = io.open("%s", "a") f:write("ran;") f:close()\n' "$tmp/marker"
 } >>"$conf"
-ZD_PUBLISH_RUN=$2 ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
+ZD_PUBLISH_RUN=$2 ZD_PUBLISH_RELEASE=$tmp/release ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
 rc=$?
+if [ "$2" = wrong ]; then
+  checks_ran "$tmp/out" "$rc" "wrong password done" "wrong"
+  grep -q "PUBLISH COMPLETED WITH ERRORS OR WARNINGS" "$log" || fail "wrong: the verdict is not in the log"
+  [ "$(grep -c '"event": "post"' "$tmp/receiver.log")" = 1 ] || fail "wrong: files were sent after the refusal"
+  [ "$(cat "$tmp/marker" 2>/dev/null)" = "ran;" ] || fail "wrong: the hook ran: $(cat "$tmp/marker" 2>/dev/null)"
+  echo "wrong: one file refused, the rest not sent, the hook ran once"
+  exit 0
+fi
+if [ "$2" = slow ]; then
+  checks_ran "$tmp/out" "$rc" "slow publish done" "slow"
+  grep -q "^zWaitForExistingExportToFinish$" "$log" || fail "slow: the close did not wait"
+  posts=$(grep -c '"answer": "success"' "$tmp/receiver.log")
+  files=$(ls "$out"/db*_utf8.sql | wc -l)
+  [ "$posts" = "$files" ] || fail "slow: $posts of $files files were answered before the program ended"
+  [ "$(cat "$tmp/marker" 2>/dev/null)" = "ran;" ] || fail "slow: the hook ran: $(cat "$tmp/marker" 2>/dev/null)"
+  echo "slow: the second export refused, the close waited for all $files files, the hook ran once"
+  exit 0
+fi
 if [ "$2" = cancel ]; then
   checks_ran "$tmp/out" "$rc" "cancelled publish done" "cancel"
   exit 0
@@ -30,6 +61,20 @@ if [ "$2" = options ]; then
   exit 0
 fi
 checks_ran "$tmp/out" "$rc" "publish done" "publish"
+# Every batch file reached the stand-in as one archive with the typed password, and the password
+# is in none of the settings file and the output folder.
+posts=$(grep -c '"answer": "success"' "$tmp/receiver.log")
+files=$(ls "$out"/db*_utf8.sql | wc -l)
+[ "$posts" = "$files" ] || fail "$posts files answered success for $files batch files"
+for z in "$out"/db*_utf8.sql.zip; do
+  [ "$(zipinfo -1 "$z")" = commands.sql ] || fail "$z holds $(zipinfo -1 "$z")"
+done
+logs=$(dirname "$log")
+if grep -rq pw-typed "$conf" "$out" "$logs"; then
+  fail "the typed password was written: $(grep -rl pw-typed "$conf" "$out" "$logs")"
+fi
+grep -q "^Upload finished, PUBLISH COMPLETED SUCCESSFULLY" "$log" || fail "the verdict in the title is not in the log"
+echo "publish: $posts archives uploaded, one entry each, the password written nowhere"
 # The package as the receiving server runs it.
 state=$tmp/mariadb
 "$(dirname "$0")/../../Shared/database/mariadbserver.sh" start "$state" >"$tmp/server.out" 2>&1 || fail "$(cat "$tmp/server.out")"
@@ -37,7 +82,7 @@ if [ -f "$state/failed" ]; then
   echo "publish: the package was not loaded: $(cat "$state/failed")"
   exit 0
 fi
-trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"' EXIT
+trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"; kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
 . "$state/env"
 client=(mariadb --no-defaults --socket="$MARIADBTEST_SOCKET" -u root)
 "${client[@]}" -e "CREATE DATABASE pub" || fail "no database"

@@ -11,6 +11,7 @@
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 #include <wx/checklst.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
@@ -32,6 +33,8 @@
 #include "editor/formats/exportoptionsdialog_ui.h"
 #include "editor/publishing/onlineoptions_ui.h"
 #include "editor/publishing/onlineexporter.h"
+#include "editor/publishing/onlineupload.h"
+#include "editor/publishing/queueprogress_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -47,6 +50,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +131,21 @@ CStepDriver::Step OptionsOK(const wxString& shot = wxString())
     });
 }
 
+/// Yes to the second question (the warning alone), once the first box has gone.
+CStepDriver::Step YesToTheWarning(const wxString& shot = wxString())
+{
+    return [shot] {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+        if (!box || !box->IsShownOnScreen() || BoxText(box).Contains("You are about to upload/publish"))
+            return false;
+        Check(BoxText(box).Contains("WARNING: The DropTables"), "the second question is the warning");
+        if (!shot.empty())
+            Shot(box, shot);
+        ClickCentreNoWait(box->FindWindow(wxID_YES));
+        return true;
+    };
+}
+
 bool OpenSample(CFrameWindow* frame, const fs::path& work)
 {
     const fs::path sample = work / "sample.zddict";
@@ -148,7 +167,7 @@ bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     // The experimental cross-references switch (Tools) is named in the confirmation.
     g_bEnableExperimentalXRefs = true;
     Drive(frame, command,
-          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON", wxString(), "EXPERIMENTAL_XREFS: ON"), Answer(wxID_YES, "WARNING: The DropTables", "publish-warning"),
+          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON", wxString(), "EXPERIMENTAL_XREFS: ON"), YesToTheWarning("publish-warning"),
            On<CDlgTextInput>([](CDlgTextInput* d) {
                auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
                Check(field && field->HasFlag(wxTE_PASSWORD), "the password prompt masks what is typed");
@@ -159,24 +178,143 @@ bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            }),
-           // After the run: the word that the upload is not in this version.
+           // After the run: the upload's window, then its verdict.
            [] {
+               wxWindow* progress = CDlgQueueProgress::Running();
+               if (!progress || !progress->IsShownOnScreen())
+                   return false;
+               bool gauge = false;
+               for (wxWindow* child : progress->GetChildren())
+                   gauge |= wxDynamicCast(child, wxGauge) != nullptr;
+               Check(progress->GetLabel() == "UPLOAD/PUBLISH IN PROGRESS - PLEASE WAIT" && gauge,
+                     "the upload shows its progress window with a gauge");
+               Shot(progress, "publish-progress");
+               return true;
+           },
+           // The index passes' times, shown once the command is over, and the verdict's box, once
+           // the upload has finished, come in either order.
+           [timesSeen = false, verdictSeen = false]() mutable {
+               if (timesSeen && verdictSeen)
+                   return true;
                auto* box = dynamic_cast<zcMessageBox*>(TopModal());
                if (!box || !box->IsShownOnScreen())
                    return false;
                const wxString text = BoxText(box);
-               Check(text.Contains("not available in this version") && !text.Contains("SETTINGS"),
-                     "the user is told the upload is not available, and no settings box held the run");
-               Shot(box, "publish-written");
+               if (text.Contains("TIME:GENERATE_INDEX:")) {
+                   timesSeen = true;
+                   ClickCentreNoWait(box->FindWindow(wxID_OK));
+                   return verdictSeen;
+               }
+               if (CDlgQueueProgress::Running() || verdictSeen)
+                   return false;
+               verdictSeen = true;
+               bool titled = false;
+               for (wxWindow* w : wxTopLevelWindows)
+                   titled |= w->GetLabel() == "PUBLISH COMPLETED SUCCESSFULLY";
+               Check(text.Contains("Publish completed successfully!") && !text.Contains("SETTINGS"),
+                     "the upload ends with the box Publish completed successfully!, and no settings box held the run");
+               Check(titled, "the progress window is titled PUBLISH COMPLETED SUCCESSFULLY");
+               Shot(box, "publish-completed");
                ClickCentreNoWait(box->FindWindow(wxID_OK));
-               return true;
+               return timesSeen;
            }});
+    ok &= Check(WaitUntil([] { return !zOnlineUploadRunning(); }, "the end of the upload"), "the upload is over once answered");
     const std::string first = Read(out / "db0001_utf8.sql");
     ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("DROP TABLE IF EXISTS `t_i`;") != std::string::npos,
                 "Yes to both writes the package with the settings file's prefix");
     ok &= Check(fs::exists(out / "styles.css"), "and styles.css");
     ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
     ok &= Check(true, "publish done");
+    return ok;
+}
+
+/// Types the password into the masked prompt and confirms it.
+CStepDriver::Step TypePassword(const std::string& password)
+{
+    return On<CDlgTextInput>([password](CDlgTextInput* d) {
+        if (auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl))
+            TypeInto(field, password);
+        ClickCentreNoWait(d->FindWindow(wxID_OK));
+        return true;
+    });
+}
+
+/// After a command has returned: OK to the message boxes that hold each of `needed`, gathering
+/// their texts into `seen` (boxes of the command and of the upload come in any order, merged or
+/// not). One driver per box: a box may open inside the click that closed the one before, where
+/// the driver that clicked cannot run again until it is closed.
+bool AfterCommandBoxes(const std::vector<wxString>& needed, std::shared_ptr<wxString> seen, const wxString& shot,
+                       const std::string& what)
+{
+    std::vector<std::unique_ptr<CStepDriver>> drivers;
+    for (const wxString& needle : needed)
+        drivers.push_back(std::make_unique<CStepDriver>(std::vector<CStepDriver::Step>{[=] {
+            if (seen->Contains(needle))
+                return true;
+            auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+            if (!box || !box->IsShownOnScreen() || !BoxText(box).Contains(needle))
+                return false;
+            *seen += BoxText(box);
+            if (!shot.empty())
+                Shot(box, shot);
+            ClickCentreNoWait(box->FindWindow(wxID_OK));
+            return true;
+        }}));
+    return WaitUntil(
+        [&] {
+            for (const auto& d : drivers)
+                if (!d->Finished())
+                    return false;
+            return true;
+        },
+        what, 3000);
+}
+
+// The stand-in knows another password: the first file is refused, the rest are not sent.
+bool RunWrongPassword(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    auto seen = std::make_shared<wxString>();
+    Drive(frame, OnlineCommand(),
+          {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
+           TypePassword("not-the-password")});
+    ok &= AfterCommandBoxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
+                            "publish-wrong-password", "the report of the refused upload");
+    ok &= Check(seen->Contains("There were errors or warnings during the export"),
+                "the warnings box explains the failed upload");
+    ok &= Check(seen->Contains("file(s) were not sent:") && seen->Contains("db0002_utf8.sql.zip"),
+                "and lists the files after the refused one as not sent");
+    ok &= Check(WaitUntil([] { return !zOnlineUploadRunning(); }, "the end of the upload"), "the upload is over");
+    ok &= Check(true, "wrong password done");
+    return ok;
+}
+
+// The stand-in holds every reply until the release file exists: a second export is refused while
+// the upload runs, and the program's close waits for the upload.
+bool RunSlow(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    const int command = OnlineCommand();
+    Drive(frame, command,
+          {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
+           TypePassword("pw-typed")});
+    ok &= AfterCommandBoxes({"TIME:GENERATE_INDEX:"}, std::make_shared<wxString>(), wxString(), "the index times");
+    ok &= WaitUntil(
+        [] {
+            wxWindow* progress = CDlgQueueProgress::Running();
+            return progress && progress->IsShownOnScreen();
+        },
+        "the upload's window");
+    if (wxWindow* progress = CDlgQueueProgress::Running())
+        Shot(progress, "publish-slow-progress");
+    ok &= Check(zOnlineUploadRunning(), "the upload runs behind its window");
+    const std::string first = Read(out / "db0001_utf8.sql");
+    auto seen = std::make_shared<wxString>();
+    Drive(frame, command, {OptionsOK()});
+    ok &= AfterCommandBoxes({"still running"}, seen, "publish-refused", "the refusal of a second export");
+    ok &= Check(Read(out / "db0001_utf8.sql") == first && zOnlineUploadRunning(),
+                "a second export during the upload is refused and writes nothing");
+    ok &= Check(true, "slow publish done");
     return ok;
 }
 
@@ -408,6 +546,8 @@ class CPublishScenarioApp : public CScenarioApp
             const std::string run = Env("ZD_PUBLISH_RUN");
             m_nStatus = (run == "cancel"    ? RunCancel(frame, m_Work, out)
                          : run == "options" ? RunOptions(frame, m_Work, out)
+                         : run == "wrong"   ? RunWrongPassword(frame, m_Work, out)
+                         : run == "slow"    ? RunSlow(frame, m_Work, out)
                                             : RunPublish(frame, m_Work, out))
                             ? 0
                             : 1;
@@ -415,6 +555,16 @@ class CPublishScenarioApp : public CScenarioApp
             if (g_pDoc)
                 g_pDoc->ClearDirty();
             fs::remove_all(m_Work);
+            if (run == "slow") {
+                // The stand-in answers once the program has begun to close (the first timer tick
+                // inside the close); the close must wait for the upload's end.
+                const std::string release = Env("ZD_PUBLISH_RELEASE");
+                auto* tick = new wxTimer();
+                tick->Bind(wxEVT_TIMER, [release](wxTimerEvent&) { std::ofstream(release) << "go"; });
+                tick->StartOnce(10);
+                frame->CloseApplication();
+                return;
+            }
             frame->Close(true);
         });
     }
