@@ -170,7 +170,7 @@ zeBatchEnd zRunBatchQueue(const std::vector<std::wstring>& files, bool pngOnly, 
         ++position;
         const std::wstring path = zGetFullPathFromAppPath(listed);
         if (!zFileExists(path)) {
-            moLogVisibleWarning(L"SKIPPING FILE AS IT DOESNT EXIST: %ls", path.c_str());
+            moLog(L"SKIPPING FILE AS IT DOESNT EXIST: %ls", path.c_str());
             continue;
         }
         ++converted;
@@ -183,13 +183,13 @@ zeBatchEnd zRunBatchQueue(const std::vector<std::wstring>& files, bool pngOnly, 
                 job->SetWaitHook([&hooks, position, total, converted, &listed] {
                     return hooks.fnUpdate(position - 1, zBatchBusyText(position, total, converted, listed));
                 });
-            moLogVisibleWarning(L"Enqueue file: %ls", path.c_str());
-            moLogVisibleWarning(L"JOB BEGIN (%ls) ---------------------------------------", path.c_str());
+            moLog(L"Enqueue file: %ls", path.c_str());
+            moLog(L"JOB BEGIN (%ls) ---------------------------------------", path.c_str());
             const auto t0 = std::chrono::steady_clock::now();
             const bool goOn = job->DoWork();
             const uint64_t ms = static_cast<uint64_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-            moLogVisibleWarning(L"JOB DONE (%ls) TOOK: %s [%s ms] ---------------------------------------",
+            moLog(L"JOB DONE (%ls) TOOK: %s [%s ms] ---------------------------------------",
                                 path.c_str(), zBatchDurationText(ms).c_str(), zCommafyIntC(ms).c_str());
             job.reset();
             if (!goOn) {

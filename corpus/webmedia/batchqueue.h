@@ -96,7 +96,9 @@ enum class zeBatchEnd
 };
 
 /// Runs the batch over `files` (relative names taken against the program folder): for each file
-/// that exists, its jobs one after the other, each logged with its duration. One batch at a time:
+/// that exists, its jobs one after the other, each logged with its duration. Each step goes to
+/// the log; only the end ("DONE!", "CANCELLED", "CANCELLED!"), "Nothing to do" and a refusal
+/// are visible warnings, so no box interrupts a running batch. One batch at a time:
 /// a call while another runs (from an event handled during its yields) returns AlreadyRunning.
 zeBatchEnd zRunBatchQueue(const std::vector<std::wstring>& files, bool pngOnly, const zsBatchQueueHooks& hooks);
 

@@ -46,7 +46,7 @@ bool zcBatchJobOptimizePNG::DoWork()
     if (haveTimes)
         moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
     else
-        moLogVisibleWarning(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
+        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
     zGUID guid;
     const std::wstring temp = folder + L"/" + (zCreateGUID(guid) ? zGUIDToString(guid) + L".png" : zFilenameGetNameWithoutPath(m_sFile));
 
@@ -55,7 +55,7 @@ bool zcBatchJobOptimizePNG::DoWork()
     const zsProgramRun run =
         zRunProgram({zToUTF8(program), "-reduce", zToUTF8(m_sFile), zToUTF8(temp)}, kOptimizeLimitMs, m_fnWait);
     if (!run.Succeeded()) {
-        moLogVisibleWarning("!!!!!!! RETURN CODE IS NOT 0 !!!!!! [CODE=%d]", run.nExitCode);
+        moLog("!!!!!!! RETURN CODE IS NOT 0 !!!!!! [CODE=%d]", run.nExitCode);
         RemoveTemp(temp);
         return !run.bCancelled;
     }
@@ -67,13 +67,13 @@ bool zcBatchJobOptimizePNG::DoWork()
         moLogError("ERROR: TEMP OUTPUT FILE HAS SIZE 0");
     } else if (before >= 0 && result >= before) {
         // A result that is not smaller gains nothing: the source stays exactly as it was.
-        moLogVisibleWarning(L"PNG file not replaced: no size reduction (%ls) (%lld => %lld byte(s))", m_sFile.c_str(),
+        moLog(L"PNG file not replaced: no size reduction (%ls) (%lld => %lld byte(s))", m_sFile.c_str(),
                             static_cast<long long>(before), static_cast<long long>(result));
     } else if (!zCopyFile(temp, m_sFile)) {
         // The copy is written aside and renamed into place, so a failure leaves the source whole.
         moLogError(L"ERROR COPYING TEMP FILE TO ACTUAL OUTPUT FILE (%ls=>%ls)", temp.c_str(), m_sFile.c_str());
     } else {
-        moLogVisibleWarning("PNG file size reduction: %s byte(s)",
+        moLog("PNG file size reduction: %s byte(s)",
                             zCommafyIntC(static_cast<uint64_t>(before - result)).c_str());
         if (haveTimes) {
             moLog("RESTORING FILE TIMESTAMP");
