@@ -217,4 +217,16 @@ TEST(BatchQueue, OnlyOneBatchRunsAtATime)
     EXPECT_EQ(zRunBatchQueue({}, true, q.hooks), zeBatchEnd::NothingToDo);
 }
 
+// A relative name in the corpus list is taken against the program folder before it is tested.
+TEST(BatchQueue, ARelativeNameIsTakenAgainstTheProgramFolder)
+{
+    QueueFixture q(1);
+    const std::wstring oldApp = g_sAppPath;
+    g_sAppPath = zFromUTF8(q.tmp.Path().string());
+    EXPECT_EQ(zRunBatchQueue({L"f0.png"}, true, q.hooks), zeBatchEnd::Done);
+    g_sAppPath = oldApp;
+    EXPECT_EQ(q.runs, std::vector<std::wstring>{q.files[0]});
+    EXPECT_EQ(q.texts, std::vector<std::wstring>{L"Busy [1/1] (converted:0) f0.png"});
+}
+
 }  // namespace
