@@ -179,9 +179,11 @@ zeBatchEnd zRunBatchQueue(const std::vector<std::wstring>& files, bool pngOnly, 
             std::unique_ptr<zcBatchJob> job = hooks.fnMakeJob ? hooks.fnMakeJob(spec, path) : nullptr;
             if (!job)
                 continue;
+            bool userCancelled = false;
             if (hooks.fnUpdate)
-                job->SetWaitHook([&hooks, position, total, converted, &listed] {
-                    return hooks.fnUpdate(position - 1, zBatchBusyText(position, total, converted, listed));
+                job->SetWaitHook([&hooks, &userCancelled, position, total, converted, &listed] {
+                    userCancelled = !hooks.fnUpdate(position - 1, zBatchBusyText(position, total, converted, listed));
+                    return !userCancelled;
                 });
             moLog(L"Enqueue file: %ls", path.c_str());
             moLog(L"JOB BEGIN (%ls) ---------------------------------------", path.c_str());
@@ -192,6 +194,11 @@ zeBatchEnd zRunBatchQueue(const std::vector<std::wstring>& files, bool pngOnly, 
             moLog(L"JOB DONE (%ls) TOOK: %s [%s ms] ---------------------------------------",
                                 path.c_str(), zBatchDurationText(ms).c_str(), zCommafyIntC(ms).c_str());
             job.reset();
+            if (!goOn && userCancelled) {
+                // Cancel pressed while the job's program ran: the same end as a cancel between files.
+                moLogVisibleWarning("CANCELLED");
+                return zeBatchEnd::Cancelled;
+            }
             if (!goOn) {
                 moLogVisibleWarning("CANCELLED!");
                 return zeBatchEnd::JobStopped;

@@ -90,8 +90,8 @@ enum class zeBatchEnd
 {
     Done,           ///< every file was handled
     NothingToDo,    ///< the list was empty
-    Cancelled,      ///< the user cancelled between two files
-    JobStopped,     ///< a job returned false
+    Cancelled,      ///< the user cancelled (between two files, or while a job's program ran)
+    JobStopped,     ///< a job returned false of its own
     AlreadyRunning, ///< another batch runs; this one started nothing
 };
 

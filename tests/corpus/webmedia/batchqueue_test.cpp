@@ -229,4 +229,34 @@ TEST(BatchQueue, ARelativeNameIsTakenAgainstTheProgramFolder)
     EXPECT_EQ(q.texts, std::vector<std::wstring>{L"Busy [1/1] (converted:0) f0.png"});
 }
 
+// A job whose program is cancelled through its wait hook: the batch ends as cancelled by the user,
+// and the cancel does not count as the job's own failure.
+class WaitingJob : public zcBatchJob
+{
+public:
+    using zcBatchJob::zcBatchJob;
+    bool DoWork() override
+    {
+        while (m_fnWait && m_fnWait())
+            ++m_nWaits;
+        return false;
+    }
+    static inline int m_nWaits = 0;
+};
+
+TEST(BatchQueue, CancelWhileAJobRunsEndsTheBatchAsCancelled)
+{
+    QueueFixture q(3);
+    q.hooks.fnMakeJob = [](const zsBatchJobSpec&, const std::wstring& path) {
+        return std::make_unique<WaitingJob>(path);
+    };
+    WaitingJob::m_nWaits = 0;
+    q.cancelAtUpdate = 4;  // the update before the first file, then the job's third wait
+    EXPECT_EQ(zRunBatchQueue(q.files, true, q.hooks), zeBatchEnd::Cancelled);
+    // The job's waits keep its file's position on show, the file now counted.
+    const std::wstring during = L"Busy [1/3] (converted:1) " + q.files[0];
+    EXPECT_EQ(q.texts, (std::vector<std::wstring>{L"Busy [1/3] (converted:0) " + q.files[0], during, during, during}));
+    EXPECT_EQ(WaitingJob::m_nWaits, 2);
+}
+
 }  // namespace

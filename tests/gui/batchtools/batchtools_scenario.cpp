@@ -171,7 +171,8 @@ private:
               "the dialog shows the progress: " + seen);
         Check(refused, "choosing the tool while it runs returns at once, the batch still running");
         Check(again.find("A batch is already running") != std::string::npos, "and says so: " + again);
-        Check(texts.find("CANCELLED") != std::string::npos, "the batch ends with CANCELLED: " + texts);
+        Check(texts.find("CANCELLED") != std::string::npos && texts.find("CANCELLED!") == std::string::npos,
+              "the batch ends with CANCELLED (a cancel, not a failed job): " + texts);
         Check(!zBatchIsRunning(), "no batch runs after the cancel");
         Check(ticks.m_nTicks >= 10, "the window handled timer events during the run (" + std::to_string(ticks.m_nTicks) + ")");
         std::printf("CANCELLED_AT: %d\n", cancelledAt);
