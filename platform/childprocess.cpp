@@ -256,6 +256,18 @@ void zcChildProcess::Kill()
     CloseAll();
 }
 
+void zcChildProcess::Terminate(int graceMs)
+{
+    const pid_t pid = m_nPid;
+    if (pid > 0 && IsRunning()) {
+        ::kill(m_bOwnGroup ? -pid : pid, SIGTERM);
+        // When the program itself ended, helpers of its group that ignored the request go too.
+        if (WaitForExit(graceMs) && m_bOwnGroup)
+            ::kill(-pid, SIGKILL);
+    }
+    Kill();
+}
+
 void zcChildProcess::CloseAll()
 {
     CloseFd(m_fdIn);
@@ -296,6 +308,11 @@ std::string CommandForLog(const std::vector<std::string>& argv)
 
 zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
 {
+    return zRunProgram(argv, timeoutMs, zfnProgramWait());
+}
+
+zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs, const zfnProgramWait& keepWaiting)
+{
     zsProgramRun run;
     const std::string command = CommandForLog(argv);
     moLog("EXEC:%s", command.c_str());
@@ -310,7 +327,16 @@ zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     bool ended = false;
     size_t kept = 0;
+    Clock::time_point nextHook = Clock::now();
     for (;;) {
+        // The hook runs on time, not per line, so a chatty program is no busier than a quiet one.
+        if (keepWaiting && Clock::now() >= nextHook) {
+            if (!keepWaiting()) {
+                run.bCancelled = true;
+                break;
+            }
+            nextHook = Clock::now() + std::chrono::milliseconds(50);
+        }
         std::string line;
         // Short waits, so an ended program is noticed even while a helper keeps its output open.
         const zcChildProcess::eRead r = child.ReadLine(line, std::min(50, MsLeft(deadline)));
@@ -341,14 +367,17 @@ zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs)
         if (MsLeft(deadline) == 0)
             break;
     }
-    if (!ended) {
+    if (run.bCancelled) {
+        child.Terminate(2000);
+        moLogError("EXEC CANCELLED, ended: %s", command.c_str());
+    } else if (!ended) {
         run.bTimedOut = true;
         child.Kill();
         moLogError("EXEC TIMED OUT after %d ms, killed: %s", timeoutMs, command.c_str());
     }
     SplitLines(child.GetErrorText(), run.asErrors);
     const int status = child.GetExitStatus();
-    if (!run.bTimedOut && status >= 0 && WIFEXITED(status))
+    if (!run.bTimedOut && !run.bCancelled && status >= 0 && WIFEXITED(status))
         run.nExitCode = WEXITSTATUS(status);
     moLog("EXEC COMPLETED [RETURN CODE %d]", run.nExitCode);
     // The first lines of each stream: enough to tell what happened without flooding the log.

@@ -10,6 +10,7 @@
 // owner at a time.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     /// Ends the child now: SIGKILL to its own PID (to its group with SetOwnProcessGroup), then
     /// reaps it. Nothing when none runs.
     void Kill();
+    /// Asks the child to end (SIGTERM, to its group with SetOwnProcessGroup), waits up to
+    /// `graceMs` for it, then kills it as Kill does. Always leaves no child running.
+    void Terminate(int graceMs);
 
 private:
     void DrainError();
@@ -86,6 +90,7 @@ struct zsProgramRun
 
     bool bStarted = false;   ///< false: the program could not be started (sStartError says why)
     bool bTimedOut = false;  ///< the time limit was reached and the program was killed
+    bool bCancelled = false; ///< the caller's wait hook asked to stop and the program was ended
     int nExitCode = -1;      ///< the exit code; -1 when it did not end by itself (signal, kill)
     std::vector<std::string> asOutput;  ///< standard output, one entry per line ("\r\n" ends too)
     bool bOutputCut = false;            ///< more output came than kMaxOutputBytes
@@ -93,7 +98,7 @@ struct zsProgramRun
     std::string sStartError;
 
     /// Started, ended by itself within the limit, exit code 0.
-    bool Succeeded() const { return bStarted && !bTimedOut && nExitCode == 0; }
+    bool Succeeded() const { return bStarted && !bTimedOut && !bCancelled && nExitCode == 0; }
 };
 
 /// Runs argv (no shell; argv[0] found on PATH when it has no "/") and waits for it, reading its
@@ -103,3 +108,12 @@ struct zsProgramRun
 /// command ("EXEC:"), its result and the first 100 lines of each stream. Safe on any thread (each
 /// run has its own child).
 zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs);
+
+/// Called about every 50 ms while a program runs (a window keeps handling its events there);
+/// returning false ends the program.
+using zfnProgramWait = std::function<bool()>;
+
+/// zRunProgram that calls `keepWaiting` while it waits. When the hook returns false the program
+/// and its group get SIGTERM, then SIGKILL after two seconds; the run counts as cancelled (exit
+/// code -1, no success). An empty hook makes it the plain zRunProgram.
+zsProgramRun zRunProgram(const std::vector<std::string>& argv, int timeoutMs, const zfnProgramWait& keepWaiting);

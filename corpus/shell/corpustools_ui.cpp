@@ -15,6 +15,7 @@
 #include "Shared/plugins/plugins.h"
 #include "corpus/base/corpushost.h"
 #include "corpus/shell/randomsentences.h"
+#include "corpus/webmedia/batchtools_ui.h"
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "platform/shellopen.h"
@@ -93,6 +94,7 @@ void zRegisterToolPlugins()
     zRegisterToolPlugin(OpenLogFolder, L"Open application log folder", L"");
     zRegisterToolPlugin(zToolRandomSentenceSelector, L"Select random sentences", L"");
     zRegisterToolPlugin(ShowExtensions, L"Show installed extensions", L"");
+    zRegisterBatchTools();
 }
 
 void zUnregisterToolPlugins()

@@ -261,4 +261,54 @@ TEST(ProgramRun, AnEndedProgramIsNotHeldByAHelperKeepingItsOutput)
     EXPECT_EQ(run.asOutput, (std::vector<std::string>{"done"}));
 }
 
+// The wait hook is called while the program runs, and its "stop" ends the program soon: one that
+// ends on SIGTERM at once, one that ignores it after the grace time. Either run is no success.
+TEST(ProgramRun, TheWaitHookIsCalledAndItsCancelEndsTheProgram)
+{
+    struct Case
+    {
+        const char* script;
+        int minMs;
+    };
+    const Case cases[] = {
+        {"echo started; sleep 60", 0},
+        {"trap '' TERM; echo started; while :; do sleep 1; done", 1900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        int calls = 0;
+        Clock::time_point cancelAt{};
+        const zsProgramRun run = zRunProgram({"sh", "-c", c.script}, 120000, [&] {
+            ++calls;
+            if (calls < 5)
+                return true;
+            cancelAt = Clock::now();
+            return false;
+        });
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cancelAt);
+        EXPECT_TRUE(run.bStarted);
+        EXPECT_TRUE(run.bCancelled);
+        EXPECT_FALSE(run.bTimedOut);
+        EXPECT_EQ(run.nExitCode, -1);
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_EQ(calls, 5);
+        EXPECT_GE(took.count(), c.minMs);
+        EXPECT_LT(took.count(), 4000);
+    }
+}
+
+// A hook that never stops changes nothing of the run's result.
+TEST(ProgramRun, AHookThatKeepsWaitingLeavesTheResultAlone)
+{
+    int calls = 0;
+    const zsProgramRun run = zRunProgram({"sh", "-c", "sleep 0.3; echo 'a \"b\"; c'; exit 4"}, 10000, [&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_GE(calls, 2);
+    EXPECT_FALSE(run.bCancelled);
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_EQ(run.asOutput, std::vector<std::string>{"a \"b\"; c"});
+}
+
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The jobs of the corpus's batch tools: one job works on one source file, synchronously.
+#include <string>
+
+#include "platform/childprocess.h"
+
+/// One piece of work on one corpus file. DoWork runs it to its end; false stops the whole batch
+/// (the user cancelled the program it ran, or a failure that later files would repeat).
+class zcBatchJob
+{
+public:
+    explicit zcBatchJob(std::wstring file) : m_sFile(std::move(file)) {}
+    virtual ~zcBatchJob() = default;
+    virtual bool DoWork() { return true; }
+    /// Called while an external program of the job runs (see zRunProgram); false ends it.
+    void SetWaitHook(zfnProgramWait hook) { m_fnWait = std::move(hook); }
+
+protected:
+    std::wstring m_sFile;  ///< absolute path of the source file
+    zfnProgramWait m_fnWait;
+};
+
+/// Recompresses a PNG file in place with the external PNG optimiser ("pngcrush" of
+/// g_ExternalTools, else that name on PATH). The source is replaced, atomically and with its
+/// access and modification times, only by a complete result that is smaller; in every other case
+/// it stays byte for byte as it was. No temporary file is left behind. Returns false only when
+/// the optimiser's run was cancelled through the wait hook.
+class zcBatchJobOptimizePNG : public zcBatchJob
+{
+public:
+    using zcBatchJob::zcBatchJob;
+    bool DoWork() override;
+};
+
+/// The folder of one job kind's work files: <user cache>/zdCorpus/batch/<kind> ("" when the home
+/// folder is unknown). Not created here.
+std::wstring zBatchWorkFolder(const std::wstring& kind);

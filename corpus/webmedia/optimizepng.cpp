@@ -1,0 +1,90 @@
+#include "corpus/webmedia/batchjobs.h"
+
+#include "platform/filetimes.h"
+#include "platform/knownfolders.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/path.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+const char* const kBang = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+// Long enough for any real image; a hung optimiser does not hold the batch for ever.
+constexpr int kOptimizeLimitMs = 10 * 60 * 1000;
+
+void RemoveTemp(const std::wstring& temp)
+{
+    if (zFileExists(temp) && !zRmFile(temp))
+        moLogError(L"ERROR REMOVING TEMP FILE (%ls)", temp.c_str());
+}
+
+}  // namespace
+
+std::wstring zBatchWorkFolder(const std::wstring& kind)
+{
+    const std::filesystem::path cache = zGetUserCacheFolder();
+    if (cache.empty())
+        return std::wstring();
+    return zFromUTF8((cache / "zdCorpus" / "batch").string()) + L"/" + kind;
+}
+
+bool zcBatchJobOptimizePNG::DoWork()
+{
+    const std::wstring folder = zBatchWorkFolder(L"optimizepng");
+    if (folder.empty() || !zEnsureFolderTreeExists(folder)) {
+        moLogError("ERROR WITH TEMP OUTPUT FOLDER");
+        return true;
+    }
+    moLog(L"PNG_OPTIMIZE:%ls", m_sFile.c_str());
+    moLog(L"Using temp output folder: %ls", folder.c_str());
+    const int64_t before = zGetFileSize(m_sFile);
+    zsFileTimes times;
+    const bool haveTimes = zFileGetTimes(m_sFile, times);
+    if (haveTimes)
+        moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
+    else
+        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
+    zGUID guid;
+    const std::wstring temp = folder + L"/" + (zCreateGUID(guid) ? zGUIDToString(guid) + L".png" : zFilenameGetNameWithoutPath(m_sFile));
+
+    const std::wstring program = g_ExternalTools[L"pngcrush"].empty() ? L"pngcrush" : g_ExternalTools[L"pngcrush"];
+    // Each path is one argument; both are absolute, so neither can be read as an option.
+    const zsProgramRun run =
+        zRunProgram({zToUTF8(program), "-reduce", zToUTF8(m_sFile), zToUTF8(temp)}, kOptimizeLimitMs, m_fnWait);
+    if (!run.Succeeded()) {
+        moLog("!!!!!!! RETURN CODE IS NOT 0 !!!!!! [CODE=%d]", run.nExitCode);
+        RemoveTemp(temp);
+        return !run.bCancelled;
+    }
+    moLog("%s", kBang);
+    const int64_t result = zGetFileSize(temp);
+    if (result < 0) {
+        moLogError("ERROR: TEMP OUTPUT FILE MISSING");
+    } else if (result == 0) {
+        moLogError("ERROR: TEMP OUTPUT FILE HAS SIZE 0");
+    } else if (before >= 0 && result >= before) {
+        // A result that is not smaller gains nothing: the source stays exactly as it was.
+        moLog(L"PNG file not replaced: no size reduction (%ls) (%lld => %lld byte(s))", m_sFile.c_str(),
+                            static_cast<long long>(before), static_cast<long long>(result));
+    } else if (!zCopyFile(temp, m_sFile)) {
+        // The copy is written aside and renamed into place, so a failure leaves the source whole.
+        moLogError(L"ERROR COPYING TEMP FILE TO ACTUAL OUTPUT FILE (%ls=>%ls)", temp.c_str(), m_sFile.c_str());
+    } else {
+        moLog("PNG file size reduction: %s byte(s)",
+                            zCommafyIntC(static_cast<uint64_t>(before - result)).c_str());
+        if (haveTimes) {
+            moLog("RESTORING FILE TIMESTAMP");
+            if (!zFileSetTimes(m_sFile, times))
+                moLogError("Failed to set the file times");
+        }
+    }
+    RemoveTemp(temp);
+    moLog("%s", kBang);
+    moLog("BLOCK_DONE");
+    moLog(L"PNG_OPTIMIZE: %ls DONE", m_sFile.c_str());
+    moLog("DOWORK_RETURN");
+    return true;
+}

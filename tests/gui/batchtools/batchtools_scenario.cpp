@@ -1,0 +1,214 @@
+// "Optimize PNGs" started for real from zdCorpus's Tools menu on a corpus of PNG files
+// (batchtools.sh): the progress dialog's text, the tool chosen again while it runs, Cancel part
+// way, then a run without the optimiser on PATH. Each check prints one "PASS:" or "FAIL:" line;
+// the shell driver checks the files and the log.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/webmedia/batchqueue.h"
+#include "Shared/corpus/corpus.h"
+#include "quendle/base/globals.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+namespace
+{
+using namespace zdgui;
+using Step = CStepDriver::Step;
+
+// Counts its ticks while a batch runs: the window's events are handled during the run.
+class CTickCounter : public wxTimer
+{
+public:
+    CTickCounter() { Start(20); }
+    void Notify() override { m_nTicks += zBatchIsRunning(); }
+    int m_nTicks = 0;
+};
+
+wxGenericProgressDialog* ShownProgress()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShownOnScreen())
+            return p;
+    return nullptr;
+}
+
+// The progress dialog's message ("" when none is shown).
+std::string ProgressText()
+{
+    wxGenericProgressDialog* p = ShownProgress();
+    return p ? p->GetMessage().utf8_string() : std::string();
+}
+
+// The n of "Busy [n/total]", or 0.
+int BusyNumber(const std::string& text)
+{
+    const size_t at = text.find("Busy [");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
+}
+
+class CBatchToolsScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CCorpusApp::OnExit();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+
+    int ToolId(const wxString& caption)
+    {
+        wxMenuBar* bar = Frame()->GetMenuBar();
+        for (int id = ID_CORPUS_PLUGIN_FIRST; id < ID_CORPUS_PLUGIN_FIRST + 40; ++id)
+            if (wxMenuItem* item = bar->FindItem(id); item && item->GetItemLabelText().AfterFirst(' ') == caption)
+                return id;
+        return 0;
+    }
+
+    // Clicks OK on every message box shown, keeping their texts, until one holds `until`.
+    Step Boxes(const std::string& until, std::string& texts)
+    {
+        return [until, &texts] {
+            wxDialog* d = TopModal();
+            if (d && d->IsShownOnScreen() && !dynamic_cast<wxGenericProgressDialog*>(d))
+                if (wxWindow* ok = ButtonOf(d, wxID_OK)) {
+                    for (wxWindow* child : d->GetChildren())
+                        if (!wxDynamicCast(child, wxButton) && !child->GetLabel().empty())
+                            texts += child->GetLabel().utf8_string() + " | ";
+                    ClickCentreNoWait(ok);
+                }
+            return texts.find(until) != std::string::npos;
+        };
+    }
+
+    void Run()
+    {
+        SetSettleRunsQueuedCalls(true);
+        CCorpus* corpus = zGetCorpusDocument()->GetCorpus();
+        Check(Frame() && corpus && corpus->GetNumTexts() == 200, "the corpus of 200 PNG files opened");
+        const int optimize = ToolId("Optimize PNGs");
+        Check(optimize != 0 && ToolId("Batch process files") != 0, "Tools lists both batch tools");
+
+        // Image and video conversion is not in this version: the tool says so and changes nothing.
+        std::string notYet;
+        {
+            CStepDriver driver({Boxes("not available", notYet)});
+            Check(MenuBarCommand(Frame(), ToolId("Batch process files")), "Tools > Batch process files ran");
+            SettleUntil([&] { return driver.Finished(); }, 400);
+        }
+        Check(notYet.find("Converting images and videos is not available in this version") != std::string::npos,
+              "Batch process files says that it is not available: " + notYet);
+
+        CTickCounter ticks;
+        std::string seen, again, texts;
+        int cancelledAt = 0, clicks = 0;
+        bool refused = false;
+        Step busy = [&] {
+            seen = ProgressText();
+            return BusyNumber(seen) >= 20;
+        };
+        // Chosen again while it runs: refused, the running batch goes on.
+        Step chooseAgain = [&] {
+            refused = MenuBarCommand(Frame(), optimize) && zBatchIsRunning();
+            return true;
+        };
+        Step cancel = [&] {
+            if (wxGenericProgressDialog* p = ShownProgress()) {
+                const int n = BusyNumber(p->GetMessage().utf8_string());
+                if (n < 60)
+                    return false;
+                // A click lost while the button was drawn is made again half a second later.
+                if (clicks++ % 10 == 0)
+                    if (wxWindow* button = p->FindWindow(wxID_CANCEL)) {
+                        cancelledAt = n;
+                        ClickCentreNoWait(button);
+                    }
+                return false;
+            }
+            return cancelledAt != 0 && !zBatchIsRunning();
+        };
+        {
+            CStepDriver driver({busy, chooseAgain, Boxes("already running", again), cancel, Boxes("CANCELLED", texts)});
+            Check(MenuBarCommand(Frame(), optimize), "Tools > Optimize PNGs ran");
+            SettleUntil([&] { return driver.Finished(); }, 400);
+            Check(driver.Finished(), "every step of the run was taken");
+        }
+        Check(seen.find("Busy [") != std::string::npos && seen.find("/200] (converted:") != std::string::npos,
+              "the dialog shows the progress: " + seen);
+        Check(refused, "choosing the tool while it runs returns at once, the batch still running");
+        Check(again.find("A batch is already running") != std::string::npos, "and says so: " + again);
+        Check(texts.find("CANCELLED") != std::string::npos && texts.find("CANCELLED!") == std::string::npos,
+              "the batch ends with CANCELLED (a cancel, not a failed job): " + texts);
+        Check(!zBatchIsRunning(), "no batch runs after the cancel");
+        Check(ticks.m_nTicks >= 10, "the window handled timer events during the run (" + std::to_string(ticks.m_nTicks) + ")");
+        std::printf("CANCELLED_AT: %d\n", cancelledAt);
+
+        // Without the optimiser on PATH: the warning, and every job fails without touching a file.
+        setenv("PATH", Env("ZD_SCENARIO_EMPTY_PATH").c_str(), 1);
+        std::string missing;
+        {
+            CStepDriver driver({Boxes("DONE!", missing)});
+            Check(MenuBarCommand(Frame(), optimize), "Optimize PNGs ran again without the optimiser");
+            SettleUntil([&] { return driver.Finished(); }, 400);
+            Check(driver.Finished(), "the run without the optimiser ended");
+        }
+        Check(missing.find("OPTIMIZEPNGS:WARNING:pngcrush not found") != std::string::npos,
+              "the missing optimiser is told: " + missing);
+        Check(true, "the checks ran to their end");
+        std::printf("LOG: %s\n", wxString(g_sLogFilename).utf8_string().c_str());
+        std::fflush(stdout);
+        if (Frame())
+            Frame()->Close(true);
+    }
+
+    std::unique_ptr<CMenuWatch> m_pWatch;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CBatchToolsScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
