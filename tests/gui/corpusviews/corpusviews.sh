@@ -58,7 +58,7 @@ PY
 
 run reopen "$prog" "$work/debian.zdcorpus"
 
-# A kept text, one whose source goes before the start, an HTML page the program cannot convert.
+# A kept text, one whose source goes before the start, an HTML page the program converts.
 mkdir -p "$work/states"
 head -c 20000 "$work/debian/$(head -1 "$work/debian/manifest.tsv" | cut -f1)" >"$work/states/kept.txt"
 echo "soon gone" >"$work/states/gone.txt"

@@ -4,8 +4,8 @@
 //             <work>/grid.tsv for the script to compare with Python's counts, the tab title,
 //             Ctrl+A, a click on a right-to-left box, the table font, File > Save
 //   reopen    the same file again: the figures at once, nothing measured, nothing unsaved
-//   states    a text whose source was deleted (red), an HTML text without its converted copy
-//             (blue), and the Remove button
+//   states    a text whose source was deleted (red), an HTML text converted (its figures
+//             arrive), and the Remove button
 //   converter the program under the converter's name: the tab's own title
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
@@ -253,9 +253,10 @@ private:
         const wxColour def = Grid()->GetDefaultCellTextColour();
         Check(Grid()->GetCellTextColour(0, 1) == def, "a text whose file is there keeps the default colour");
         Check(Grid()->GetCellTextColour(1, 1) == *wxRED, "a text whose source was deleted shows red");
-        Check(Grid()->GetCellTextColour(2, 1) == *wxBLUE, "an HTML text without its converted copy shows blue");
-        Settle(20);
-        Check(Grid()->GetCellValue(2, kFirstStats).empty(), "a text awaiting conversion gets no figures");
+        // The page is read through a converted copy: once the copy is made its name loses the
+        // blue of a text awaiting conversion and its figures arrive.
+        WaitUntil([&] { return Grid()->GetCellTextColour(2, 1) == def && AllStatsShown({2}); },
+                  "the HTML page converted, shown in the default colour with its figures");
         ShotOfWindow(Frame(), m_sShots, "texts-states.png");
 
         // The Remove button takes the selected text out of the corpus and its row out of the list.
