@@ -77,7 +77,7 @@ run converter "$tmp/zdconvert" "$work/convert.zdcorpus"
 # for the clipboard, and a stand-in terminal on PATH that records the folder it starts in.
 m=$work/m
 mkdir -p "$m/a/b" "$m/ab" "$m/c" "$m/new" "$tmp/bin"
-for f in a/1.txt a/2.txt ab/3.txt a/b/4.txt c/5.txt new/6.txt new/7.txt; do echo "words of $f" >"$m/$f"; done
+for f in a/1.txt a/2.txt ab/3.txt a/b/4.txt c/5.txt new/{6..16}.txt; do echo "words of $f" >"$m/$f"; done
 printf '<html><body><p>Alpha beta gamma, alpha beta.</p><p>Delta</p></body></html>\n' >"$m/c/page.html"
 "$make" "$work/menu.zdcorpus" "$m/a/1.txt" "$m/a/2.txt" "$m/ab/3.txt" "$m/a/b/4.txt" "$m/c/5.txt" "$m/c/page.html" \
   >"$tmp/menu.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/menu.made")"

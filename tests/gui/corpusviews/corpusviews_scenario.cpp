@@ -10,7 +10,8 @@
 //   menu      the grid's context menu chosen after real right clicks: selection by folder, tree,
 //             pattern (typed into the input dialog) and inversion, the copied paths read back
 //             with xclip, a terminal started in the text's folder, files named on the clipboard
-//             (put there with xclip) added, and the text cache reset answered No, then Yes
+//             (put there with xclip) added, 17 files opened (the stand-in opener gets 12), and
+//             the text cache reset answered No, then Yes
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -22,6 +23,7 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -45,6 +47,7 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -388,6 +391,28 @@ private:
         WaitUntil([&] { return Grid()->GetNumberRows() == 8; }, "two rows added");
         Check(Grid()->GetNumberRows() == 8 && Cell(6, 1) == m + "/new/6.txt" && Cell(7, 1) == m + "/new/7.txt",
               "the existing new files are added once; the missing one and the listed text are not");
+
+        // Nine more from the clipboard, then all 17 opened: the stand-in opener gets the first 12.
+        std::string more;
+        for (int i = 8; i <= 16; ++i)
+            more += m + "/new/" + std::to_string(i) + ".txt\n";
+        Check(Shell("printf '%s' '" + more + "' | xclip -selection clipboard -i"), "nine more names on the clipboard");
+        ChooseFromRowMenu(0, "Add texts from filename(s) on clipboard");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 17; }, "nine rows added");
+        {
+            CFakeOpener opener;
+            Grid()->SelectAll();
+            Settle(3);
+            ChooseFromRowMenu(16, "Open (original file)");
+            WaitUntil([&] { return opener.Opened().size() >= 12; }, "twelve files opened");
+            Settle(20);
+            std::vector<std::string> opened = opener.Opened(), first;
+            for (int r = 0; r < 12; ++r)
+                first.push_back(Cell(r, 1));
+            std::sort(opened.begin(), opened.end());
+            std::sort(first.begin(), first.end());
+            Check(opened == first, "Open (original file) on 17 rows opens the first 12 and no more");
+        }
 
         // The cache reset, declined and then confirmed: the page loses its copy and gets a new one.
         const std::wstring oldCopy = Corpus()->GetText(5)->GetConvertedFilename();
