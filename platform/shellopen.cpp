@@ -14,6 +14,11 @@ extern char** environ;
 
 bool zSpawnDetached(const std::vector<std::string>& argv)
 {
+    return zSpawnDetached(argv, std::string());
+}
+
+bool zSpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder)
+{
     if (argv.empty() || argv[0].empty())
         return false;
     std::vector<char*> args;
@@ -31,6 +36,8 @@ bool zSpawnDetached(const std::vector<std::string>& argv)
     // Nor keep any other descriptor of the program (files, their locks, listening sockets) once
     // the program has ended: libraries open theirs without FD_CLOEXEC.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

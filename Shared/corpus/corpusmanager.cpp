@@ -1,8 +1,10 @@
 #include "Shared/corpus/corpusmanager.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "Shared/corpus/converters.h"
@@ -14,6 +16,8 @@
 #include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -254,6 +258,63 @@ void zcCorpusManager::ProcessConvertedFile(zcWorkConvertFile* job, CText* text)
     m_pTextCache->Set(job->m_sSource, job->m_sTarget);
     text->SetConvertedFilename(job->m_sTarget);
     m_SigCacheFileCreated.Emit(text);
+}
+
+void zcCorpusManager::ResetTextCache()
+{
+    moLog("zcCorpusManager::ResetTextCache");
+    if (!m_pCorpus || !m_pTextCache)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_pCorpus->GetMutex());
+    std::set<std::wstring> oldCopies;
+    std::vector<std::wstring> sources;
+    for (const auto& entry : m_pTextCache->GetEntries()) {
+        sources.push_back(entry.first);
+        oldCopies.insert(entry.second);
+    }
+    for (const auto& source : sources)
+        m_pTextCache->Erase(source);
+    m_pTextCache->Save(false);
+    if (!m_pConversionQueue)
+        return;
+
+    for (size_t i = 0; i < m_pCorpus->GetNumTexts(); ++i) {
+        CText* text = m_pCorpus->GetText(i);
+        if (!text || !text->NeedsConversion())
+            continue;
+        const std::wstring mime = text->GetMIMEType();
+        if (!text->GetConvertedFilename().empty())
+            oldCopies.insert(text->GetConvertedFilename());
+        text->SetConvertedFilename(std::wstring());
+        m_SigCacheFileRemoved.Emit(text);
+        const std::wstring source = zGetFullPathFromAppPath(text->GetFilename());
+        const std::wstring target = m_pTextCache->MakeTargetPath(source);
+        if (target.empty())
+            continue;
+        if ((mime == kPDF && !zIsPDFConverterPresent()) || (IsEbookConverterType(mime) && !zGetEbookConverter())) {
+            moLogError(L"ResetTextCache: no converter for %ls (%ls), the text stays unconverted",
+                       text->GetFilename().c_str(), mime.c_str());
+            continue;
+        }
+        moLog(L"ConversionJobAdd:%ls | %ls => %ls", text->GetFilename().c_str(), source.c_str(), target.c_str());
+        Enqueue(new zcWorkConvertFile(text->GetHandle(), source, target, mime));
+    }
+
+    // Only what the cache itself made goes: regular files directly in its folder, never a link.
+    const std::wstring folder = m_pTextCache->GetFolder();
+    if (folder.empty())
+        return;
+    const fs::path cacheFolder = zToFsPath(folder).lexically_normal();
+    for (const auto& copy : oldCopies) {
+        const fs::path p = zToFsPath(copy).lexically_normal();
+        std::error_code ec;
+        if (p.parent_path() != cacheFolder)
+            continue;
+        if (fs::symlink_status(p, ec).type() != fs::file_type::regular)
+            continue;
+        if (!fs::remove(p, ec) && ec)
+            moLogError(L"ResetTextCache: could not delete %ls", copy.c_str());
+    }
 }
 
 bool zcCorpusManager::IsIdle() const

@@ -80,6 +80,13 @@ public:
     /// Records a successful job for its text (null: the text was removed). Corpus mutex held.
     void ProcessConvertedFile(zcWorkConvertFile* job, CText* text);
 
+    /// Forgets every converted copy and converts every text that needs conversion again, all on
+    /// the queue: "Cache.dat" is saved empty, each such text loses its copy (m_SigCacheFileRemoved)
+    /// and gets a job with a new target, and the old copies are deleted when they lie directly in
+    /// the cache folder and are not links. A text whose converter is missing is logged and stays
+    /// without a copy. Nothing without a corpus or a cache. Owning thread.
+    void ResetTextCache();
+
     /// True when no job is queued, running or waiting to be collected.
     bool IsIdle() const;
     zcTextCache* GetTextCache() const { return m_pTextCache.get(); }

@@ -12,6 +12,7 @@
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/corpusmanager.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "corpus/base/convertermode.h"
@@ -20,10 +21,12 @@
 #include "corpus/base/gridfont_ui.h"
 #include "corpus/views/corpusconfigure.h"
 #include "corpus/views/filestatistics.h"
+#include "platform/knownfolders.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/work.h"
+#include "quendle/text/path.h"
 
 namespace {
 
@@ -66,6 +69,13 @@ CCorpusConfigure::CCorpusConfigure(wxWindow* parent, CCorpus* corpus) : CCorpusP
     ZASSERT(corpus != nullptr);
     SetToolName(zConfigureTabTitle(0, g_bConverterMode));
     m_pStatsQueue = std::make_unique<zcWorkQueue>();
+    // Connected before the panel, so that an added document's cached copy is known when its row
+    // is filled.
+    m_pManager = std::make_unique<zcCorpusManager>();
+    m_pManager->Init(m_pCorpus, true, zFromFsPath(zGetLocalAppDataFolder()));
+    m_hCacheCreated = m_pManager->m_SigCacheFileCreated.Connect([this](CText* t) { OnCacheFile(t, true); });
+    m_hCacheRemoved = m_pManager->m_SigCacheFileRemoved.Connect([this](CText* t) { OnCacheFile(t, false); });
+    m_Controller.SetCorpus(m_pCorpus);
     m_hTextAdded = m_pCorpus->m_SigTextAdded.Connect([this](zHANDLE h) { OnSigTextAdded(h); });
     m_hTextChanged = m_pCorpus->m_SigTextChanged.Connect([this](int i, int k) { OnSigTextChanged(i, k); });
     m_hTextRemove = m_pCorpus->m_SigTextRemoved.Connect([this](zHANDLE h) { OnSigTextRemove(h); });
@@ -126,6 +136,8 @@ void CCorpusConfigure::Init()
     SetAcceleratorTable(wxAcceleratorTable(1, keys));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { g_sigToolCommand.Emit(ID_SELECTALL); }, ID_SELECTALL);
 
+    BindContextMenu();
+
     m_Timer.SetOwner(this, kTimerId);
     m_Timer.Start(kTimerMs);
     m_bUpdateTitle = true;
@@ -149,6 +161,9 @@ void CCorpusConfigure::Done()
     }
     // Unstarted measurements are dropped, a running one is asked to stop and waited for.
     m_pStatsQueue.reset();
+    m_pManager->m_SigCacheFileCreated.Disconnect(m_hCacheCreated);
+    m_pManager->m_SigCacheFileRemoved.Disconnect(m_hCacheRemoved);
+    m_pManager->Done();
 }
 
 void CCorpusConfigure::ApplyTableFont(bool limited)
@@ -388,6 +403,7 @@ void CCorpusConfigure::OnTimerTick()
     m_bInTimer = true;
     zcLogIndentHelper indent;
     m_pCorpus->ProcessIdle();
+    m_pManager->ProcessFinishedConversions();
 
     if (m_bFrozenForLoad && !Doc()->IsLoading()) {
         m_bFrozenForLoad = false;

@@ -8,15 +8,20 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "corpus/base/tool_ui.h"
+#include "corpus/views/configurecommands.h"
 #include "corpus/views/corpusconfigure.h"
 #include "quendle/base/signal.h"
 #include "quendle/runtime/handles.h"
 
 class CCheckBoxGrid;
 class CCorpus;
+class CText;
+class zcCorpusManager;
 class zcProperty;
 class zcWorkQueue;
 struct zsCachedStats;
@@ -50,6 +55,15 @@ public:
     /// Does nothing when called from inside a tick.
     void OnTimerTick();
 
+    /// The texts of the rows the context menu acts on, in row order.
+    std::vector<CText*> GetSelectedTexts() const;
+    /// Runs a context-menu command (menu ids 9099 to 9115) on the rows the menu acts on.
+    void RunMenuCommand(int id);
+    /// The rows the context menu acts on: the grid's selection, else the row right-clicked.
+    const std::set<int>& GetMenuRows() const { return m_SelectedRows; }
+    /// Null before Init.
+    zcCorpusManager* GetCorpusManager() const { return m_pManager.get(); }
+
 private:
     void OnSigTextAdded(zHANDLE handle);
     void OnSigTextChanged(int index, int kind);
@@ -59,6 +73,16 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
+    void BindContextMenu();
+    void OnRightClick(wxGridEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void ShowContextMenu(int row);
+    void SelectRows(const std::set<int>& rows, bool clear);
+    void OpenFiles(bool plainText);
+    void OpenURLs();
+    void ResetTextCache();
+    void OnCacheFile(CText* text, bool created);
 
     void FillRow(int row, const class CText& text);
     void ColourFileName(int row, zeFileNameState state);
@@ -68,6 +92,11 @@ private:
 
     CCorpus* m_pCorpus;
     CCheckBoxGrid* m_pGrid = nullptr;
+    /// Makes and keeps the plain-text copies of the corpus's documents.
+    std::unique_ptr<zcCorpusManager> m_pManager;
+    zcSignalHandle m_hCacheCreated = 0, m_hCacheRemoved = 0;
+    CCorpusConfigureController m_Controller;
+    std::set<int> m_SelectedRows;
     std::unique_ptr<zcWorkQueue> m_pStatsQueue;
     zcSignalHandle m_hTextAdded = 0, m_hTextChanged = 0, m_hTextRemove = 0, m_hToolCommand = 0;
     std::shared_ptr<std::function<void(const zcProperty&, const std::wstring&)>> m_pOptionListener;

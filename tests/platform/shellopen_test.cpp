@@ -92,3 +92,19 @@ TEST_F(ShellOpenTest, SpawnedProgramsKeepNoDescriptorOfTheProgram)
     for (std::string n; in >> n;)
         EXPECT_NE(n, std::to_string(fd)) << listed;
 }
+
+// A program started in a folder runs there; the program's own working folder stays as it was.
+TEST_F(ShellOpenTest, SpawnInAFolderLeavesTheProgramsWorkingFolder)
+{
+    const fs::path folder = m_tmp.Path() / "a folder";
+    fs::create_directories(folder);
+    const fs::path pwd = m_tmp.Path() / "pwd";
+    std::ofstream(pwd) << "#!/bin/sh\npwd -P > \"" << (m_tmp.Path() / "out.tmp").string() << "\"\nmv \""
+                       << (m_tmp.Path() / "out.tmp").string() << "\" \"" << (m_tmp.Path() / "out").string() << "\"\n";
+    fs::permissions(pwd, fs::perms::owner_all);
+    const fs::path before = fs::current_path();
+    ASSERT_TRUE(zSpawnDetached({pwd.string()}, folder.string()));
+    EXPECT_EQ(WaitForOutput(), fs::canonical(folder).string() + "\n");
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_FALSE(zSpawnDetached({pwd.string()}, (m_tmp.Path() / "no such folder").string()));
+}

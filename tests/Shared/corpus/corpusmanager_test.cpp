@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <sstream>
 
 #include "Shared/corpus/converters.h"
 #include "quendle/base/log.h"
+#include "quendle/text/regex.h"
+#include "quendle/text/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -310,3 +313,168 @@ TEST(FileProperties, AbsentGivesEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+// A one-page PDF showing the words, with its cross-reference table.
+std::string MakePDF(const std::string& words)
+{
+    const std::string stream = "BT /F1 12 Tf 72 720 Td (" + words + ") Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Restores the working folder on scope exit.
+struct CwdGuard
+{
+    fs::path saved = fs::current_path();
+    ~CwdGuard() { fs::current_path(saved); }
+};
+
+}  // namespace
+
+// The reset forgets every copy, deletes the old ones the cache made (nothing outside its folder,
+// no link), and converts every document again on the queue, under sources taken from the program
+// folder whatever the working folder is.
+TEST_F(CorpusManagerTest, ResettingTheCacheConvertsEveryDocumentAgainAndDeletesOnlyItsOwnCopies)
+{
+    zConvertersInit();
+    const bool havePDF = zIsPDFConverterPresent();
+    // Documents inside the program folder, so their stored names are relative to it.
+    std::vector<fs::path> sources;
+    const fs::path reference = "/usr/share/debian-reference";
+    for (const char* chapter : {"ch01.en.html", "ch02.en.html", "ch03.en.html"}) {
+        const fs::path to = m_app / "texts" / chapter;
+        fs::create_directories(to.parent_path());
+        if (fs::exists(reference / chapter))
+            fs::copy_file(reference / chapter, to);
+        else
+            Write(to, std::string("<html><body><p>chapter ") + chapter + "</p></body></html>");
+        sources.push_back(to);
+    }
+    sources.push_back(Write(m_app / "texts" / (std::string(250, 'n') + ".html"), "<p>long name</p>"));
+    if (havePDF)
+        sources.push_back(Write(m_app / "texts" / "paper.pdf", MakePDF("portable words")));
+    const fs::path plain = Write(m_app / "texts" / "plain.txt", "as it is");
+
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    std::vector<CText*> texts;
+    for (const fs::path& s : sources) {
+        texts.push_back(corpus.AddText(W(s), L"", L"", false));
+        ASSERT_NE(texts.back(), nullptr);
+        ASSERT_EQ(texts.back()->GetFilename().rfind(L"texts/", 0), 0u) << "stored relative";
+    }
+    CText* plainText = corpus.AddText(W(plain), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    std::vector<std::wstring> before;
+    for (CText* t : texts) {
+        before.push_back(t->GetConvertedFilename());
+        ASSERT_TRUE(fs::exists(zToUTF8(before.back()))) << zToUTF8(t->GetFilename());
+    }
+    // Entries the cache did not make: a copy outside its folder and a link inside it.
+    zcTextCache& cache = *manager.GetTextCache();
+    const fs::path folder = zToUTF8(cache.GetFolder());
+    const fs::path outside = Write(m_data / "outside.txt", "keep me");
+    const fs::path link = folder / "link.txt";
+    fs::create_symlink(outside, link);
+    ASSERT_TRUE(cache.Set(W(m_data / "a.html"), W(outside)));
+    ASSERT_TRUE(cache.Set(W(m_data / "b.html"), W(link)));
+    ASSERT_TRUE(cache.Save(false));
+
+    // Stored names relative to the program folder must not be taken from the working folder.
+    CwdGuard cwd;
+    fs::current_path(m_data);
+    std::vector<CText*> removed;
+    manager.m_SigCacheFileRemoved.Connect([&](CText* t) { removed.push_back(t); });
+    const std::string mark = "reset-mark";
+    moLog("%s", mark.c_str());
+    manager.ResetTextCache();
+
+    EXPECT_EQ(removed, texts);
+    EXPECT_TRUE(cache.GetEntries().empty());
+    EXPECT_EQ(ReadFile(folder / "Cache.dat"), "");
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i]->GetConvertedFilename(), L"");
+        EXPECT_FALSE(fs::exists(zToUTF8(before[i]))) << "old copy deleted: " << zToUTF8(before[i]);
+    }
+    EXPECT_EQ(ReadFile(outside), "keep me");
+    EXPECT_TRUE(fs::is_symlink(link));
+    // Every job is on the queue: nothing was converted inside the reset.
+    EXPECT_FALSE(manager.IsIdle());
+    EXPECT_EQ(LogLines(mark, "ConversionJobAdd:").size(), texts.size());
+
+    ASSERT_TRUE(RunUntilIdle(manager));
+    const zcRegEx name(L"^[0-9A-F]{32}_", true);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::wstring copy = texts[i]->GetConvertedFilename();
+        ASSERT_FALSE(copy.empty()) << zToUTF8(texts[i]->GetFilename());
+        EXPECT_NE(copy, before[i]);
+        EXPECT_TRUE(fs::exists(zToUTF8(copy)));
+        EXPECT_EQ(fs::path(zToUTF8(copy)).parent_path(), folder);
+        EXPECT_TRUE(name.Contains(zFromUTF8(fs::path(zToUTF8(copy)).filename().string()))) << zToUTF8(copy);
+        ASSERT_TRUE(zStrEndsWith(copy, L".txt"));
+        const std::wstring stem = copy.substr(0, copy.size() - 4);
+        if (i == 3)
+            EXPECT_EQ(stem.size(), zcTextCache::kMaxTargetStem) << "the long name is cut";
+        else
+            EXPECT_TRUE(zStrEndsWith(stem, zFromUTF8(sources[i].filename().string())));
+        EXPECT_EQ(cache.Find(W(sources[i])), copy) << "the source is the program folder's file";
+    }
+    if (havePDF)
+        EXPECT_NE(ReadAll(corpus, texts.back()->GetHandle()), std::vector<std::string>{});
+    EXPECT_EQ(plainText->GetConvertedFilename(), L"");
+}
+
+// Without a PDF converter the PDF text is forgotten, named in the log, and gets no job.
+TEST_F(CorpusManagerTest, ResettingWithoutAPDFConverterLeavesThePDFUnconverted)
+{
+    const fs::path pdf = Write(m_data / "paper.pdf", MakePDF("words"));
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    zConvertersDone();  // forgets the converters earlier tests of this process found
+    CText* text = corpus.AddText(W(pdf), L"", L"", false);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    text->SetConvertedFilename(W(m_data / "stale.txt"));
+    std::vector<CText*> removed;
+    manager.m_SigCacheFileRemoved.Connect([&](CText* t) { removed.push_back(t); });
+    const std::string mark = "reset-nopdf-mark";
+    moLog("%s", mark.c_str());
+    manager.ResetTextCache();
+    EXPECT_EQ(removed, std::vector<CText*>{text});
+    EXPECT_EQ(text->GetConvertedFilename(), L"");
+    EXPECT_TRUE(manager.IsIdle());
+    EXPECT_EQ(LogLines(mark, "ConversionJobAdd:").size(), 0u);
+    EXPECT_EQ(LogLines(mark, "paper.pdf").size(), 1u);
+    zConvertersDone();
+    zConvertersInit();
+}

@@ -58,7 +58,7 @@ PY
 
 run reopen "$prog" "$work/debian.zdcorpus"
 
-# A kept text, one whose source goes before the start, an HTML page the program cannot convert.
+# A kept text, one whose source goes before the start, an HTML page the program converts.
 mkdir -p "$work/states"
 head -c 20000 "$work/debian/$(head -1 "$work/debian/manifest.tsv" | cut -f1)" >"$work/states/kept.txt"
 echo "soon gone" >"$work/states/gone.txt"
@@ -72,8 +72,32 @@ run states "$prog" "$work/states.zdcorpus"
 
 ln -s "$(readlink -f "$prog")" "$tmp/zdconvert"
 run converter "$tmp/zdconvert" "$work/convert.zdcorpus"
+
+# The context menu: texts in folders a/, ab/, a/b/ and c/ (a page among them), two more files
+# for the clipboard, and a stand-in terminal on PATH that records the folder it starts in.
+m=$work/m
+mkdir -p "$m/a/b" "$m/ab" "$m/c" "$m/new" "$tmp/bin"
+for f in a/1.txt a/2.txt ab/3.txt a/b/4.txt c/5.txt new/{6..16}.txt; do echo "words of $f" >"$m/$f"; done
+printf '<html><body><p>Alpha beta gamma, alpha beta.</p><p>Delta</p></body></html>\n' >"$m/c/page.html"
+"$make" "$work/menu.zdcorpus" "$m/a/1.txt" "$m/a/2.txt" "$m/ab/3.txt" "$m/a/b/4.txt" "$m/c/5.txt" "$m/c/page.html" \
+  >"$tmp/menu.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/menu.made")"
+printf '#!/bin/sh\npwd -P >"%s.tmp" && mv "%s.tmp" "%s"\n' "$work/terminal.cwd" "$work/terminal.cwd" "$work/terminal.cwd" >"$tmp/bin/xterm"
+chmod +x "$tmp/bin/xterm"
+PATH="$tmp/bin:$PATH" run menu "$prog" "$work/menu.zdcorpus"
+# The page's figures after the reset, against Python's count of its new converted copy.
+python3 - "$fixtures" "$work/page.copy" <<'PY' || fail "the page's figures after the reset differ from Python's"
+import collections, sys
+sys.path.insert(0, sys.argv[1])
+import recount
+path, types, tokens = open(sys.argv[2], encoding="utf-8").read().rstrip("\n").split("\t")
+words = collections.Counter(recount.WORD.findall(recount.decoded(path, "utf-8")))
+want = (f"{len(words):,}", f"{sum(words.values()):,}")
+if (types, tokens) != want:
+    print(f"{path}: grid {types} {tokens}, Python {want}", file=sys.stderr)
+    sys.exit(1)
+PY
 for shot in texts-font texts-states; do
   [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
 done
-echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title"
+echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, context menu"
 exit 0

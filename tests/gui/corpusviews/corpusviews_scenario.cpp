@@ -4,17 +4,28 @@
 //             <work>/grid.tsv for the script to compare with Python's counts, the tab title,
 //             Ctrl+A, a click on a right-to-left box, the table font, File > Save
 //   reopen    the same file again: the figures at once, nothing measured, nothing unsaved
-//   states    a text whose source was deleted (red), an HTML text without its converted copy
-//             (blue), and the Remove button
+//   states    a text whose source was deleted (red), an HTML text converted (its figures
+//             arrive), and the Remove button
 //   converter the program under the converter's name: the tab's own title
+//   menu      the grid's context menu chosen after real right clicks: selection by folder, tree,
+//             pattern (typed into the input dialog) and inversion, the copied paths read back
+//             with xclip, a terminal started in the text's folder, files named on the clipboard
+//             (put there with xclip) added, 17 files opened (the stand-in opener gets 12), and
+//             the text cache reset answered No, then Yes
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/process.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +33,7 @@
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/corpusmanager.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/options/options.h"
@@ -35,7 +47,9 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
@@ -64,6 +78,7 @@ class CCorpusViewsScenarioApp : public CCorpusApp
 public:
     bool OnInit() override
     {
+        m_pWatch = std::make_unique<CMenuWatch>();
         if (!CCorpusApp::OnInit())
             return false;
         CallAfter([this] { Run(); });
@@ -73,6 +88,11 @@ public:
     {
         CCorpusApp::OnRun();
         return ReportFailures();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CCorpusApp::OnExit();
     }
 
 private:
@@ -134,6 +154,8 @@ private:
                 States();
             else if (phase == "converter")
                 Converter();
+            else if (phase == "menu")
+                Menu();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -232,6 +254,189 @@ private:
         Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction");
     }
 
+    std::vector<size_t> Selected() { return zGetSelectedGridRows(Grid()); }
+    std::string Text(const fs::path& p) { return (m_Work / p).string(); }
+
+    // A real right click on the row's first cell; the item labelled `label` is chosen once the
+    // menu has closed (its command sent as the menu sends it). menuRows gets the rows the menu
+    // acts on while it is open.
+    bool ChooseFromRowMenu(int row, const wxString& label, std::set<int>* menuRows = nullptr)
+    {
+        int id = wxID_NONE;
+        const wxPoint at = CellCentre(row, 0);
+        const bool opened = WithMenu(
+            [&] {
+                wxUIActionSimulator sim;
+                sim.MouseMove(at);
+                Settle(3);
+                sim.MouseClick(wxMOUSE_BTN_RIGHT);
+            },
+            [&](wxMenu* menu) {
+                if (menuRows)
+                    *menuRows = Panel()->GetMenuRows();
+                for (wxMenuItem* item : menu->GetMenuItems())
+                    if (item->GetItemLabelText() == label)
+                        id = item->GetId();
+            });
+        Settle(3);
+        if (!Check(opened && id != wxID_NONE, "the row's menu opened with " + label.ToStdString()))
+            return false;
+        wxCommandEvent command(wxEVT_MENU, id);
+        Grid()->GetEventHandler()->ProcessEvent(command);
+        Settle(3);
+        return true;
+    }
+    // Runs a shell command beside the event loop (which serves the clipboard) until it ends.
+    bool Shell(const std::string& command)
+    {
+        auto* process = new wxProcess();
+        bool ended = false;
+        process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
+            return false;
+        return SettleUntil([&] { return ended; }, 5000);
+    }
+    std::string ClipboardByXclip()
+    {
+        const std::string out = Text("clip.out");
+        fs::remove(out);
+        if (!Shell("xclip -o -selection clipboard > '" + out + "'"))
+            return "<xclip did not run>";
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static wxTextCtrl* FirstTextCtrl(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                return text;
+            if (wxTextCtrl* inner = FirstTextCtrl(child))
+                return inner;
+        }
+        return nullptr;
+    }
+    // Answers the next message box with the button id, and says whether one was shown.
+    bool AnswerNextBox(int button, const std::function<void()>& run)
+    {
+        bool shown = false;
+        DialogDriver driver([&](wxDialog* d) {
+            shown = true;
+            if (wxWindow* b = ButtonOf(d, button))
+                ClickWindow(b);
+        });
+        run();
+        return shown;
+    }
+
+    void Menu()
+    {
+        // Rows: a/1.txt, a/2.txt, ab/3.txt, a/b/4.txt, c/5.txt, c/page.html.
+        const std::string m = Text("m");
+        Check(Grid()->GetNumberRows() == 6, "six texts listed");
+        if (Grid()->GetNumberRows() != 6)
+            return;
+        WaitUntil([&] { return AllStatsShown(AllRows()); }, "every text's figures (the page converted)");
+        Grid()->ClearSelection();
+        Settle(3);
+
+        std::set<int> menuRows;
+        ChooseFromRowMenu(0, "Select all in same folder", &menuRows);
+        Check(menuRows == std::set<int>{0}, "a right click with nothing selected acts on the clicked row");
+        Check(Selected() == std::vector<size_t>{0, 1}, "Select all in same folder: the two texts of a/");
+
+        ChooseFromRowMenu(1, "Select all in same folder tree", &menuRows);
+        Check(menuRows == std::set<int>{0, 1}, "a right click inside the selection acts on all of it");
+        Check(Selected() == std::vector<size_t>{0, 1, 3}, "the tree of a/ takes a/b/, not ab/");
+
+        ChooseFromRowMenu(0, "Invert selection");
+        Check(Selected() == std::vector<size_t>{2, 4, 5}, "Invert selection");
+
+        ChooseFromRowMenu(2, "Copy path");
+        Check(ClipboardByXclip() == m + "/ab/3.txt\r\n" + m + "/c/5.txt\r\n" + m + "/c/page.html",
+              "Copy path: the full paths joined by CR LF, none after the last");
+        ChooseFromRowMenu(2, "Copy location path");
+        Check(ClipboardByXclip() == m + "/ab\r\n" + m + "/c", "Copy location path: each folder once");
+
+        {
+            CStepDriver driver({On<CDlgTextInput>([](CDlgTextInput* d) {
+                                    wxTextCtrl* field = FirstTextCtrl(d);
+                                    if (!field)
+                                        return false;
+                                    TypeOver(field, "*.html");
+                                    ClickCentreNoWait(d->FindWindow(wxID_OK));
+                                    return true;
+                                })});
+            ChooseFromRowMenu(0, "Select by wildcard");
+            SettleUntil([&] { return driver.Finished(); }, 200);
+            Check(driver.Finished(), "the pattern typed into the input dialog");
+        }
+        Check(Selected() == std::vector<size_t>{5}, "Select by wildcard *.html: only the page");
+
+        // The stand-in terminal on PATH records the folder it was started in.
+        const fs::path record = Text("terminal.cwd");
+        Grid()->ClearSelection();
+        Settle(3);
+        const fs::path before = fs::current_path();
+        ChooseFromRowMenu(3, "Command prompt here");
+        WaitUntil([&] { return fs::exists(record); }, "the terminal started");
+        Check(Lines(record) == std::vector<std::string>{fs::canonical(m + "/a/b").string()},
+              "Command prompt here: the terminal runs in the text's folder");
+        Check(fs::current_path() == before, "the program's working folder is unchanged");
+
+        Check(Shell("printf '%s\\r\\n\\n%s\\n%s\\r%s' '" + m + "/new/6.txt' '" + m + "/gone.txt' '" + m + "/a/1.txt' '" +
+                    m + "/new/7.txt' | xclip -selection clipboard -i"),
+              "names put on the clipboard with xclip");
+        ChooseFromRowMenu(0, "Add texts from filename(s) on clipboard");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 8; }, "two rows added");
+        Check(Grid()->GetNumberRows() == 8 && Cell(6, 1) == m + "/new/6.txt" && Cell(7, 1) == m + "/new/7.txt",
+              "the existing new files are added once; the missing one and the listed text are not");
+
+        // Nine more from the clipboard, then all 17 opened: the stand-in opener gets the first 12.
+        std::string more;
+        for (int i = 8; i <= 16; ++i)
+            more += m + "/new/" + std::to_string(i) + ".txt\n";
+        Check(Shell("printf '%s' '" + more + "' | xclip -selection clipboard -i"), "nine more names on the clipboard");
+        ChooseFromRowMenu(0, "Add texts from filename(s) on clipboard");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 17; }, "nine rows added");
+        {
+            CFakeOpener opener;
+            Grid()->SelectAll();
+            Settle(3);
+            ChooseFromRowMenu(16, "Open (original file)");
+            WaitUntil([&] { return opener.Opened().size() >= 12; }, "twelve files opened");
+            Settle(20);
+            std::vector<std::string> opened = opener.Opened(), first;
+            for (int r = 0; r < 12; ++r)
+                first.push_back(Cell(r, 1));
+            std::sort(opened.begin(), opened.end());
+            std::sort(first.begin(), first.end());
+            Check(opened == first, "Open (original file) on 17 rows opens the first 12 and no more");
+        }
+
+        // The cache reset, declined and then confirmed: the page loses its copy and gets a new one.
+        const std::wstring oldCopy = Corpus()->GetText(5)->GetConvertedFilename();
+        const bool askedNo = AnswerNextBox(wxID_NO, [&] { ChooseFromRowMenu(0, "Reset text cache [advanced]"); });
+        Check(askedNo && Corpus()->GetText(5)->GetConvertedFilename() == oldCopy, "Reset answered No changes nothing");
+        bool sawBlue = false;
+        auto blue = Panel()->GetCorpusManager()->m_SigCacheFileRemoved.Connect(
+            [&](CText*) { sawBlue = sawBlue || Grid()->GetCellTextColour(5, 1) == *wxBLUE; });
+        const bool askedYes = AnswerNextBox(wxID_YES, [&] { ChooseFromRowMenu(0, "Reset text cache [advanced]"); });
+        Check(askedYes && sawBlue, "Reset answered Yes: the page shows blue until its new copy is made");
+        WaitUntil([&] {
+            const std::wstring copy = Corpus()->GetText(5)->GetConvertedFilename();
+            return !copy.empty() && copy != oldCopy && Grid()->GetCellTextColour(5, 1) == Grid()->GetDefaultCellTextColour() &&
+                   AllStatsShown({5});
+        }, "the page converted again with its figures");
+        Panel()->GetCorpusManager()->m_SigCacheFileRemoved.Disconnect(blue);
+        Check(!fs::exists(zToUTF8(oldCopy)), "the old copy is deleted");
+        {
+            std::ofstream out(m_Work / "page.copy");
+            out << zToUTF8(Corpus()->GetText(5)->GetConvertedFilename()) << '\t' << Cell(5, kFirstStats + 1) << '\t'
+                << Cell(5, kFirstStats + 2) << '\n';
+        }
+    }
+
     void Reopen()
     {
         const int n = int(Lines(m_Work / "expected.txt").size());
@@ -253,9 +458,10 @@ private:
         const wxColour def = Grid()->GetDefaultCellTextColour();
         Check(Grid()->GetCellTextColour(0, 1) == def, "a text whose file is there keeps the default colour");
         Check(Grid()->GetCellTextColour(1, 1) == *wxRED, "a text whose source was deleted shows red");
-        Check(Grid()->GetCellTextColour(2, 1) == *wxBLUE, "an HTML text without its converted copy shows blue");
-        Settle(20);
-        Check(Grid()->GetCellValue(2, kFirstStats).empty(), "a text awaiting conversion gets no figures");
+        // The page is read through a converted copy: once the copy is made its name loses the
+        // blue of a text awaiting conversion and its figures arrive.
+        WaitUntil([&] { return Grid()->GetCellTextColour(2, 1) == def && AllStatsShown({2}); },
+                  "the HTML page converted, shown in the default colour with its figures");
         ShotOfWindow(Frame(), m_sShots, "texts-states.png");
 
         // The Remove button takes the selected text out of the corpus and its row out of the list.
@@ -321,6 +527,7 @@ private:
         Check(TabText().rfind("Configure File List [3]", 0) == 0, "the tab reads Configure File List [3]");
     }
 
+    std::unique_ptr<CMenuWatch> m_pWatch;
     fs::path m_Work;
     std::string m_sShots;
 };
