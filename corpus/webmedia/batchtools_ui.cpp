@@ -124,7 +124,7 @@ void zDoBatchProcess(bool pngOnly)
     hooks.fnYield = [] {
         moLog("YIELD");
         wxSafeYield(nullptr, true);
-        moLog("YIELD_DONE");
+        moLog("YIELD: done");
         zFakeIdleProcessMessageLoopFor([] { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }, 5);
     };
     if (zcOptions* o = zGetOptions())
