@@ -89,6 +89,10 @@ bool zURLIsBelowRoot(const std::wstring& url, const std::wstring& root)
     if (port(u.get()) != port(r.get()))
         return false;
     std::string rp = Part(r.get(), CURLUPART_PATH), up = Part(u.get(), CURLUPART_PATH);
+    // A root naming a page ("/docs/index.html") stands for the page's folder.
+    size_t lastSlash = rp.rfind('/');
+    if (lastSlash != std::string::npos && rp.find('.', lastSlash) != std::string::npos)
+        rp.erase(lastSlash + 1);
     if (rp.empty() || rp == "/")
         return true;
     if (up.compare(0, rp.size(), rp) != 0)

@@ -10,5 +10,5 @@ std::wstring zResolveLink(const std::wstring& pageURL, const std::wstring& link)
 /// True when url lies below root: same host (compared case-insensitively) and port (the scheme's
 /// default when none is written; http and https of one host count as one site), and a path that
 /// equals the root's or continues it after a "/". A root without a path stands for the whole
-/// host. False when either does not parse as an http or https URL.
+/// host; a root whose last segment names a file (holds a ".", as "index.html") for its folder. False when either does not parse as an http or https URL.
 bool zURLIsBelowRoot(const std::wstring& url, const std::wstring& root);

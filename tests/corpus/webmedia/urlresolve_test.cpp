@@ -128,6 +128,11 @@ TEST(URLResolve, RootTest)
         {L"ftp://h.test/docs/x", L"http://h.test/docs", false},
         {L"http://user@h.test.evil/docs", L"http://h.test/docs", false},
         {L"http://h.test/docs/x", L"", false},
+        {L"http://h.test/docs/a.html", L"http://h.test/docs/index.html", true},
+        {L"http://h.test/docs/sub/b.html", L"http://h.test/docs/index.html", true},
+        {L"http://h.test/other/a.html", L"http://h.test/docs/index.html", false},
+        {L"http://h.test/docs.old/a.html", L"http://h.test/docs/index.html", false},
+        {L"http://h.test/v1.2/a", L"http://h.test/v1.2/", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zURLIsBelowRoot(c.url, c.root), c.below) << zToUTF8(c.url) << " under " << zToUTF8(c.root);
