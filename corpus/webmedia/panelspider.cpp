@@ -1,5 +1,8 @@
 #include "corpus/webmedia/panelspider.h"
 
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/text.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/text/mime.h"
 #include "quendle/text/strings.h"
 
@@ -53,4 +56,47 @@ bool zcClipboardCapture::IsCandidate(const std::wstring& text, const std::wstrin
     return !text.empty() && text.size() < kMaxLength &&
            (text.find(L"http://") != std::wstring::npos || text.find(L"https://") != std::wstring::npos) &&
            text != shown;
+}
+
+void zRegisterSpiderOptions(zcProperties& o)
+{
+    const std::wstring p = L"/Spider";
+    o.AddProperty(zTYPE_BOOL, p, L"NoAddAlready", L"ON",
+                  L"Don't download any URLs that correspond to files that have previously already been added to "
+                  L"the corpus [default: ON]");
+    o.AddProperty(zTYPE_BOOL, p, L"AddToCorpus", L"ON",
+                  L"If ON, automatically add downloaded files to current corpus (note files are always downloaded "
+                  L"still anyway, this only determines whether they get added to the corpus) [default: ON]");
+    o.AddProperty(zTYPE_BOOL, p, L"AutoAddAllTypes", L"OFF",
+                  L"[Only applies if AddToCorpus setting is ON] Automatically add all file types to current corpus? "
+                  L"If OFF, then only text file types are added to the corpus; if ON, then files of all types are "
+                  L"added. [default: OFF]");
+    o.AddProperty(zTYPE_STRING, p, L"OutputFolder", L"", L"");
+    o.AddProperty(zTYPE_INTEGER, p, L"MilliSleepAfterDownload", L"250",
+                  L"Delay after/between downloads, per download thread, in milliseconds (thousandths of a second) "
+                  L"[default: 250]");
+    o.AddProperty(zTYPE_INTEGER, p, L"DownloadThreads", L"4",
+                  L"[May require app restart] Number of simultaneous download threads (cannot be less than 1 or "
+                  L"larger than 256 - it is recommended you keep it less than 16). [default: 4]");
+    o.AddProperty(zTYPE_BOOL, p, L"EnableCrawling", L"OFF",
+                  L"Enable crawling (WARNING: this will typically download many pages, and is considered 'rude' in "
+                  L"Internet terms) [default: OFF]");
+    o.AddProperty(zTYPE_BOOL, p, L"SpiderImages", L"OFF", L"Download image files when crawling");
+    o.AddProperty(zTYPE_BOOL, p, L"SaveFullFolderHierarchy", L"ON",
+                  L"Save downloaded files with full folder hierarchy (i.e. try to locally 'reproduce' server folder "
+                  L"hierarchy) [default: ON]");
+}
+
+bool zCorpusHasSourceURL(const CCorpus& corpus, const std::wstring& url, std::wstring* name)
+{
+    zcCorpusLocker lock(corpus);
+    for (size_t i = 0, n = corpus.GetNumTexts(); i < n; ++i) {
+        const CText* text = corpus.GetText(i);
+        if (text && text->GetSourceURL() == url) {
+            if (name)
+                *name = text->GetName();
+            return true;
+        }
+    }
+    return false;
 }

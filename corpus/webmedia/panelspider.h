@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class CCorpus;
+class zcProperties;
+
 /// "queued/processed (sum) [Total bytes: n]", then " [Crawl jobs: count root1,root2]" when there
 /// are crawl jobs.
 std::wstring zSpiderStatusLine(unsigned queued, unsigned processed, uint64_t totalBytes,
@@ -46,3 +49,10 @@ public:
 private:
     std::set<std::wstring> m_Seen;
 };
+
+/// Declares the crawler's "/Spider" settings with their defaults and help texts.
+void zRegisterSpiderOptions(zcProperties& options);
+
+/// True when a text of the corpus has exactly url as its source address; its name in *name.
+/// Reads the corpus under its lock.
+bool zCorpusHasSourceURL(const CCorpus& corpus, const std::wstring& url, std::wstring* name = nullptr);
