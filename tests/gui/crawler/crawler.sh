@@ -62,7 +62,7 @@ diff "$tmp/wget.list" "$tmp/ours.list" >&2 || fail "the crawl's files differ fro
 tail -c +$((seen2 + 1)) "$tmp/server2.log" >"$tmp/server2.new"
 grep -q '"GET ' "$tmp/server2.new" && fail "the second server was asked: $(cat "$tmp/server2.new")"
 
-# The crawl log: one row per page the crawl fetched (the two pages fetched before it were not
+# The crawl log: one row per page the crawl fetched (the five pages fetched before it were not
 # fetched again), six fields, the titles of the pages' <title> elements.
 crawllog=$(find "$HOME" -name 'CrawlerLog_*.txt' | head -1)
 [ -n "$crawllog" ] || fail "no crawl log"
@@ -79,7 +79,7 @@ class Title(html.parser.HTMLParser):
         if self.inside: self.text += data
 norm = lambda s: re.sub(r"\s+", " ", s).strip()
 rows = list(csv.reader(open(log, encoding="utf-8", newline="")))
-want = {l.strip() for l in open(listed)} - {"ch01.en.html", "ch02.en.html"}
+want = {l.strip() for l in open(listed)} - {"ch0%d.en.html" % n for n in range(1, 6)}
 got = {}
 bad = 0
 for row in rows:
@@ -96,5 +96,5 @@ for page, title in got.items():
         print(page, "title", repr(title), "expected", repr(p.text)); bad += 1
 sys.exit(1 if bad else 0)
 PY
-echo "crawler: two pages downloaded into the corpus, the repeat skipped, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right"
+echo "crawler: two pages downloaded into the corpus, the repeat skipped, three from the clipboard, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right"
 exit 0

@@ -1,8 +1,9 @@
 // The corpus program's web crawler tab, started for real with a new, empty corpus while a local
 // site runs (crawler.sh). Tools > Web Crawler opens the tab; two page addresses typed into the URL
 // field and Go download them (log rows, status line, tab image busy then idle, files in the output
-// folder, texts in the corpus with their source address); the same address again is skipped; a
-// crawl from the index page with "Enable crawling" on; "Open" hands the folder to the opener.
+// folder, texts in the corpus with their source address); the same address again is skipped;
+// addresses put on the clipboard by xclip with monitoring on; a crawl from the index page with
+// "Enable crawling" on; "Open" hands the folder to the opener.
 // Each check prints one "PASS:" or "FAIL:" line; the shell driver compares the files with wget's.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,6 +12,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -80,6 +82,35 @@ private:
     {
         wxListCtrl* list = LogList(panel);
         return list && list->GetItemCount() ? list->GetItemText(list->GetItemCount() - 1).utf8_string() : "";
+    }
+
+    wxCheckBox* Box(CPanelSpider* panel, const char* labelStart)
+    {
+        for (wxWindow* child : panel->GetChildren())
+            if (auto* box = wxDynamicCast(child, wxCheckBox); box && box->GetLabel().StartsWith(labelStart))
+                return box;
+        return nullptr;
+    }
+
+    // Log rows of finished downloads of url ("n. url (").
+    int RowsFor(CPanelSpider* panel, const std::string& url)
+    {
+        int n = 0;
+        wxListCtrl* list = LogList(panel);
+        for (long i = 0; i < list->GetItemCount(); ++i) {
+            const std::string row = list->GetItemText(i).utf8_string();
+            const size_t dot = row.find(". ");
+            if (dot != std::string::npos && row.compare(dot + 2, url.size() + 2, url + " (") == 0)
+                ++n;
+        }
+        return n;
+    }
+
+    // Puts text on the clipboard from outside the program, as another program would.
+    void Copy(const std::string& text)
+    {
+        const std::string command = "printf '%s' '" + text + "' | xclip -selection clipboard";
+        Check(std::system(command.c_str()) == 0, "xclip took " + text);
     }
 
     // Types text into the URL field as the user would (the field's old text selected first).
@@ -158,11 +189,36 @@ private:
                   "the skip line");
         Check(Corpus()->GetNumTexts() == 2, "nothing was added again");
 
+        // Clipboard monitoring: an address copied is shown and downloaded once; copied again
+        // later (after another one) it is shown but not downloaded again.
+        wxCheckBox* monitor = Box(panel, "Monitor clipboard");
+        if (Check(monitor != nullptr, "the Monitor clipboard box is there")) {
+            ClickCentre(monitor);
+            WaitUntil([&] { return monitor->IsChecked(); }, "Monitor clipboard checked");
+            auto* shown = Control<wxTextCtrl>(panel, 6492);
+            const std::string third = site + "ch03.en.html", fourth = site + "ch04.en.html",
+                              fifth = site + "ch05.en.html";
+            auto copyAndWait = [&](const std::string& url) {
+                Copy(url);
+                WaitUntil([&] { return shown->GetValue().utf8_string() == url; }, "the clipboard field shows " + url);
+            };
+            copyAndWait(third);
+            WaitUntil([&] { return RowsFor(panel, third) == 1 && panel->GetSpider()->GetTotalNumJobs() == 0; },
+                      "the copied address downloaded");
+            copyAndWait(fourth);
+            copyAndWait(third);
+            copyAndWait(fifth);
+            WaitUntil([&] { return RowsFor(panel, fifth) == 1 && panel->GetSpider()->GetTotalNumJobs() == 0; },
+                      "the last copied address downloaded");
+            Check(RowsFor(panel, third) == 1 && RowsFor(panel, fourth) == 1,
+                  "an address copied a second time is not downloaded again");
+            Check(panel->GetSpider()->Controller().GetNumCrawlJobs() == 0, "monitoring opened no crawl");
+            ClickCentre(monitor);
+            WaitUntil([&] { return !monitor->IsChecked(); }, "Monitor clipboard unchecked");
+        }
+
         // A crawl from the index page.
-        wxCheckBox* crawling = nullptr;
-        for (wxWindow* child : panel->GetChildren())
-            if (auto* box = wxDynamicCast(child, wxCheckBox); box && box->GetLabel().StartsWith("Enable crawling"))
-                crawling = box;
+        wxCheckBox* crawling = Box(panel, "Enable crawling");
         if (Check(crawling != nullptr, "the Enable crawling box is there")) {
             ClickCentre(crawling);
             WaitUntil([&] { return crawling->IsChecked(); }, "Enable crawling checked");
