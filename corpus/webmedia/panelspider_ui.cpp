@@ -43,6 +43,9 @@ enum
 };
 
 constexpr int kTimerMs = 50;
+// One guard for every crawler tab: reading the clipboard runs a nested event loop, in which the
+// other tabs' timers must not start their own ticks.
+bool g_bSpiderTickRunning = false;
 constexpr long kMaxLogRows = 2048;
 const wchar_t* const kOptions = L"/Spider";
 
@@ -271,9 +274,9 @@ void CPanelSpider::CaptureClipboard()
 
 void CPanelSpider::OnTimer(wxTimerEvent&)
 {
-    if (!m_pCorpus || !m_pSpider || m_bInTick)
+    if (!m_pCorpus || !m_pSpider || g_bSpiderTickRunning)
         return;
-    m_bInTick = true;
+    g_bSpiderTickRunning = true;
     zcCorpusHost* host = zGetCorpusHost();
     if (host && host->StressTestIsRunning() && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10)
         StartURLs(kStressURLs[std::rand() % (sizeof kStressURLs / sizeof kStressURLs[0])]);
@@ -300,7 +303,7 @@ void CPanelSpider::OnTimer(wxTimerEvent&)
         }
         m_nPreviousQueued = queued;
     }
-    m_bInTick = false;
+    g_bSpiderTickRunning = false;
 }
 
 void CPanelSpider::OnURLRetrieved(zcWorkGetURL& work)

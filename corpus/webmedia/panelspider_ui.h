@@ -85,7 +85,6 @@ private:
     int m_nFillingFolder = 0;
     unsigned m_nPreviousQueued = 0;
     bool m_bStarted = false;
-    bool m_bInTick = false;
     bool m_bMonitor = false;
     bool m_bNoAddAlready = true;
     bool m_bAddToCorpus = true;
