@@ -96,5 +96,19 @@ for page, title in got.items():
         print(page, "title", repr(title), "expected", repr(p.text)); bad += 1
 sys.exit(1 if bad else 0)
 PY
-echo "crawler: two pages downloaded into the corpus, the repeat skipped, three from the clipboard, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right"
+# The settings as stored, read with Python's configparser, then a second start that shows them.
+python3 - "$conf" "$work/out" <<'PY' || fail "the stored settings are wrong: $(cat "$conf")"
+import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False)
+c.optionxform = str
+c.read(sys.argv[1], encoding="utf-8")
+s = c["Spider"]
+ok = s.get("OutputFolder") == sys.argv[2] and s.get("EnableCrawling", "").lower() in ("1", "true", "on")
+ok = ok and "MonitorClipboard" not in s
+sys.exit(0 if ok else 1)
+PY
+ZD_SCENARIO_PHASE=restart ZD_SCENARIO_WORK=$work ZD_SCENARIO_SITE=$base timeout -k 10 300 "$prog" >"$tmp/restart.out" 2>&1
+checks_ran "$tmp/restart.out" $? "the checks ran to their end" "restart"
+
+echo "crawler: two pages downloaded into the corpus, the repeat skipped, three from the clipboard, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right, the settings stored and shown again after a restart"
 exit 0

@@ -142,12 +142,34 @@ private:
         });
     }
 
+    // The second start: the tab shows what the first one stored; monitoring is off again.
+    void Restarted(const fs::path& work)
+    {
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SPIDER), "restart: Tools > Web Crawler ran");
+        auto* panel = dynamic_cast<CPanelSpider*>(Frame()->GetNotebook()->GetCurrentPage());
+        if (Check(panel != nullptr, "restart: the Web Crawler tab opened")) {
+            Check(Control<wxTextCtrl>(panel, 6494)->GetValue().utf8_string() == (work / "out").string(),
+                  "restart: the output folder came back");
+            Check(Box(panel, "Enable crawling") && Box(panel, "Enable crawling")->IsChecked(),
+                  "restart: Enable crawling came back on");
+            Check(Box(panel, "Monitor clipboard") && !Box(panel, "Monitor clipboard")->IsChecked(),
+                  "restart: clipboard monitoring is off again");
+            Check(panel->GetSpider()->m_bCrawling, "restart: the driver crawls");
+        }
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
     void Run()
     {
         SetSettleRunsQueuedCalls(true);
         const fs::path work = Env("ZD_SCENARIO_WORK");
         const std::string site = Env("ZD_SCENARIO_SITE");
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() == 0, "a new, empty corpus is open");
+        if (Env("ZD_SCENARIO_PHASE") == "restart") {
+            Restarted(work);
+            return;
+        }
         zGetOptions()->SetString(L"/Spider", L"OutputFolder", (work / "out").wstring());
 
         Check(MenuBarCommand(Frame(), ID_CORPUS_SPIDER), "Tools > Web Crawler ran");
