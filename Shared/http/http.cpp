@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -423,4 +424,18 @@ std::wstring zURIGetRoot(const std::wstring& uri)
     static const zcRegEx root(L"^(?:(http|https):\\/\\/)([^\\/]*)\\/");
     zcMatch match;
     return root.Search(uri, match) ? match.GetText() : std::wstring();
+}
+
+std::string zRedactHeaderLine(const std::string& line)
+{
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return line;
+    std::string name = line.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    if (name == "set-cookie" || name == "authorization" || name == "proxy-authorization")
+        return line.substr(0, colon + 1) + " ***";
+    return line;
 }

@@ -85,5 +85,9 @@ int zGetURLPerformHelper(void* curlHandle, const zHTTPCancelCheck& cancelled = {
 /// "?" followed by libcurl's description of the code.
 std::wstring zCURLGetErrorFriendlyString(int code);
 
+/// A response or request header line fit for the program log: the values of "Set-Cookie",
+/// "Authorization" and "Proxy-Authorization" (names in any case) written "***".
+std::string zRedactHeaderLine(const std::string& line);
+
 /// "scheme://host/" of an http or https URI; "" for other schemes or without a slash after the host.
 std::wstring zURIGetRoot(const std::wstring& uri);

@@ -124,7 +124,8 @@ bool zcWorkGetURL::DoWork()
         moLog(">>> GetURL:RESULT(%d)[%s]", static_cast<int>(m_sData.size()), zToUTF8(decoded.substr(0, 1024)).c_str());
         const size_t count = m_aHeaders.size();
         for (size_t i = 0; i < count; ++i) {
-            moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count), m_aHeaders[i].c_str());
+            moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count),
+                  zRedactHeaderLine(m_aHeaders[i]).c_str());
             const std::wstring line = zStrToLower(zFromUTF8(m_aHeaders[i]));
             if (zStrStartsWithW(line, L"content-type:")) {
                 std::wstring type = HeaderValue(line);
@@ -475,7 +476,8 @@ bool zcWorkSendFile::DoWork()
     m_nElapsed = static_cast<int>(watch.GetTime());
     const size_t count = m_aHeaders.size();
     for (size_t i = 0; i < count; ++i)
-        moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count), m_aHeaders[i].c_str());
+        moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count),
+              zRedactHeaderLine(m_aHeaders[i]).c_str());
     curl_easy_cleanup(curl);
     curl_mime_free(form);
     curl_slist_free_all(requestHeaders);

@@ -56,6 +56,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/runtime/appcontext.h"
+#include "corpus/webmedia/panelspider_ui.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
@@ -188,6 +189,7 @@ bool CCorpusApp::OnInit()
     zRegisterCorpusHelpOptions(*zGetOptions());
     zAddOpenAISettingsProperties(zGetOptions());
     zRegisterCorpusSearchProperties();
+    CPanelSpider::InitOptions(zGetOptions());
     LoadOptions();
 
     zInstallPropertyListRows();

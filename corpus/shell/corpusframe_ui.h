@@ -117,6 +117,8 @@ private:
     void OnQuit(wxCommandEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnNotAvailable(wxCommandEvent& event);
+    /// Tools > Web Crawler: opens a crawler tab on the current corpus.
+    void OnCmdSpider(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
     void OnToolsCharacter(wxCommandEvent& event);
     void OnFileMRU(wxCommandEvent& event);

@@ -20,6 +20,7 @@
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "platform/shellopen.h"
+#include "corpus/webmedia/panelspider_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/runtime/properties.h"
@@ -77,6 +78,14 @@ int CCorpusFrame::FindPage(CTool* tool) const
     if (!tool || !m_pNotebook)
         return -1;
     return m_pNotebook->FindPage(tool);
+}
+
+void CCorpusFrame::OnCmdSpider(wxCommandEvent&)
+{
+    if (!m_pNotebook)
+        return;
+    // The idle image (5) until the tab reports downloads running.
+    AddToolPanel(new CPanelSpider(m_pCorpus, m_pNotebook), true, 5);
 }
 
 void CCorpusFrame::ClosePanel(CTool* tool)

@@ -1,5 +1,6 @@
 #include "Shared/http/http.h"
 #include "Shared/http/httpjobs.h"
+#include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/http/support/loopback.h"
 #include "tests/platform/envguard.h"
@@ -444,3 +445,44 @@ TEST_F(HttpJobsTest, DeletingTheQueueEndsAStalledTransfer)
 }
 
 } // namespace
+
+TEST_F(HttpJobsTest, DownloadLogHoldsNoCookieOrAuthorizationValue)
+{
+    LoopbackServer server([](const TestRequest&) {
+        TestResponse res = Html();
+        res.headers.push_back({"Set-Cookie", "session=SECRET-COOKIE-1; HttpOnly"});
+        res.headers.push_back({"set-cookie", "other=SECRET-COOKIE-2"});
+        res.headers.push_back({"Authorization", "Bearer SECRET-TOKEN"});
+        res.headers.push_back({"Proxy-Authorization", "Basic SECRET-PROXY"});
+        res.headers.push_back({"X-Kept", "visible-value"});
+        return res;
+    });
+    const fs::path log = m_tmp.Path() / "Log.txt";
+    ASSERT_TRUE(moLogInit(log.wstring()));
+    zcWorkGetURL job(W(server.Url("/page.html")), L"", 0, false, 30);
+    EXPECT_TRUE(job.DoWork());
+    moLogDone();
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string logged = text.str();
+    EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Set-Cookie: ***"), std::string::npos);
+    EXPECT_NE(logged.find("visible-value"), std::string::npos) << "other headers are still logged";
+}
+
+TEST(HttpHeaderLog, RedactsOnlySecretBearingHeaders)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set-Cookie: a=b", "Set-Cookie: ***"},
+        {"SET-COOKIE:a=b", "SET-COOKIE: ***"},
+        {"Authorization: Basic dXNlcjpwYXNz", "Authorization: ***"},
+        {"proxy-authorization : Basic eA==", "proxy-authorization : ***"},
+        {"Content-Type: text/html", "Content-Type: text/html"},
+        {"X-Set-Cookie-Policy: none", "X-Set-Cookie-Policy: none"},
+        {"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"},
+        {"", ""},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(zRedactHeaderLine(in), out) << in;
+}

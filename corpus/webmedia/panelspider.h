@@ -1,0 +1,58 @@
+#pragma once
+// What the web crawler tab shows and decides without a window: its status and log line texts,
+// the clipboard capture rule and the limits of its settings.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class CCorpus;
+class zcProperties;
+
+/// "queued/processed (sum) [Total bytes: n]", then " [Crawl jobs: count root1,root2]" when there
+/// are crawl jobs.
+std::wstring zSpiderStatusLine(unsigned queued, unsigned processed, uint64_t totalBytes,
+                               const std::vector<std::wstring>& crawlRoots);
+
+/// Kilobytes (of 1000 bytes) per second with two decimals; "-" when bytes or time is 0.
+std::wstring zSpiderSpeed(uint64_t bytes, int64_t milliseconds);
+
+/// The log line of one finished download.
+struct zcSpiderResult
+{
+    unsigned nNumber = 0;
+    std::wstring sURL;
+    std::wstring sSavedFile;
+    uint64_t nBytes = 0;
+    int64_t nMilliseconds = 0;
+    std::wstring sContentType;
+    std::wstring sLocation;
+};
+std::wstring zSpiderResultLine(const zcSpiderResult& result);
+
+/// The "DownloadThreads" setting as used: 1 to 256.
+int zClampDownloadThreads(long long value);
+/// The "MilliSleepAfterDownload" setting as used: 0 to one day.
+int zClampDownloadPause(long long value);
+
+/// Clipboard capture: which clipboard texts the tab shows, and which monitoring starts.
+class zcClipboardCapture
+{
+public:
+    static constexpr size_t kMaxLength = 500000;
+    /// True when text is worth showing: not empty, shorter than kMaxLength, holding "http://" or
+    /// "https://", and not what the field shows already.
+    static bool IsCandidate(const std::wstring& text, const std::wstring& shown);
+    /// True the first time monitoring sees text; never again for the same text.
+    bool TakeForDownload(const std::wstring& text) { return m_Seen.insert(text).second; }
+
+private:
+    std::set<std::wstring> m_Seen;
+};
+
+/// Declares the crawler's "/Spider" settings with their defaults and help texts.
+void zRegisterSpiderOptions(zcProperties& options);
+
+/// True when a text of the corpus has exactly url as its source address; its name in *name.
+/// Reads the corpus under its lock.
+bool zCorpusHasSourceURL(const CCorpus& corpus, const std::wstring& url, std::wstring* name = nullptr);

@@ -1,0 +1,132 @@
+#include "corpus/webmedia/spider.h"
+
+#include "Shared/http/http.h"
+#include "Shared/http/httpjobs.h"
+#include "corpus/webmedia/panelspider.h"
+#include "corpus/webmedia/urllist.h"
+#include "quendle/base/log.h"
+#include "quendle/runtime/work.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+constexpr size_t kMaxSaveName = 240;
+constexpr int kConnectTimeoutSeconds = 30;
+}  // namespace
+
+std::wstring zFlatSaveName(const std::wstring& url)
+{
+    size_t slash = url.rfind(L'/');
+    std::wstring name = slash == std::wstring::npos ? url : url.substr(slash + 1);
+    if (name.empty())
+        return L"file.html";
+    // The extension is set apart first, so that the name's length limit cuts the stem alone.
+    size_t dot = name.rfind(L'.');
+    std::wstring ext;
+    if (dot != std::wstring::npos && dot > 0 && name.size() - dot <= 16) {
+        ext = name.substr(dot);
+        name.erase(dot);
+        zMakeValidFilename(ext);
+    }
+    zMakeValidFilename(name);
+    while (!name.empty() && zToUTF8(name).size() + zToUTF8(ext).size() > kMaxSaveName)
+        name.pop_back();
+    name += ext;
+    return name;
+}
+
+CSpiderCrawlerController::CSpiderCrawlerController(CSpider* spider) : m_pSpider(spider) {}
+
+void CSpiderCrawlerController::SpawnDownload(const std::wstring& url, zcCrawlJob* job)
+{
+    m_pSpider->StartURL(url, m_pSpider->m_sOutputFolder, job);
+}
+
+CSpider::CSpider() : m_Controller(this) {}
+
+CSpider::~CSpider()
+{
+    moLog("~CSpider");
+    m_pQueue.reset();
+}
+
+void CSpider::InitSpider(long long threads)
+{
+    CURLInit();
+    if (m_pQueue)
+        return;
+    m_pQueue = std::make_unique<zcWorkQueue>();
+    int n = zClampDownloadThreads(threads);
+    moLog("CSpider: starting %d download threads", n);
+    m_pQueue->Start(n, 0);
+}
+
+void CSpider::StartURL(const std::wstring& url, const std::wstring& folder, zcCrawlJob* job)
+{
+    zEnsureFolderTreeExists(folder);
+    if (url.empty() || !m_pQueue)
+        return;
+    std::wstring download = url;
+    if (zURIGetRoot(download).empty() && download.back() != L'/')
+        download += L'/';
+    std::wstring saveTo = m_bFullHierarchy ? folder : zPathCombine(folder, zFlatSaveName(url));
+    moLog(L">>>ENQUEUE:%ls", download.c_str());
+    auto* work = new zcWorkGetURL(download, saveTo, zClampDownloadPause(m_nPauseMs), m_bFullHierarchy,
+                                  kConnectTimeoutSeconds);
+    m_Controller.OnURLTaskCreated(work, job);
+    m_pQueue->EnqueueWork(work);
+}
+
+std::vector<std::wstring> CSpider::StartURLPattern(const std::wstring& text, const AskWideRange& ask)
+{
+    std::vector<std::wstring> refused;
+    zcCrawlJob* job = nullptr;
+    auto start = [&](const std::wstring& url) {
+        if (m_bCrawling && !job)
+            job = m_Controller.StartCrawlJob(url, m_sCrawlLogFolder, m_bSpiderImages);
+        StartURL(url, m_sOutputFolder, job);
+    };
+    for (const std::wstring& line : zSplitURLLines(text)) {
+        zcURLRange range = zFindURLRange(line);
+        if (!range.bFound) {
+            start(line);
+            continue;
+        }
+        moLog(L"PATTERN:%ls", line.c_str());
+        if (!range.bValid)
+            continue;
+        if (range.NeedsAsking() && !(ask && ask(line, range.Count() ? range.Count() : UINT64_MAX))) {
+            refused.push_back(L"Range not started (more than 10,000 addresses): " + line);
+            continue;
+        }
+        for (uint64_t n = range.nFirst;; ++n) {
+            start(range.URL(n));
+            if (n == range.nLast)
+                break;
+        }
+    }
+    return refused;
+}
+
+void CSpider::Update()
+{
+    if (!m_pQueue)
+        return;
+    while (zcWork* done = m_pQueue->PopResult()) {
+        std::unique_ptr<zcWork> owned(done);
+        auto* work = dynamic_cast<zcWorkGetURL*>(done);
+        if (!work)
+            continue;
+        ++m_nResultsProcessed;
+        m_nTotalBytes += work->m_sData.size();
+        for (auto& callback : m_aCallbacks)
+            callback(*work);
+        m_Controller.OnURLRetrieved(*work);
+    }
+}
+
+unsigned CSpider::GetTotalNumJobs() const
+{
+    return m_pQueue ? m_pQueue->GetTotalNumJobs() : 0;
+}

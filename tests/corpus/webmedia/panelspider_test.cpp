@@ -1,0 +1,83 @@
+#include "corpus/webmedia/panelspider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(SpiderPanelText, StatusLine)
+{
+    EXPECT_EQ(zSpiderStatusLine(0, 0, 0, {}), L"0/0 (0) [Total bytes: 0]");
+    EXPECT_EQ(zSpiderStatusLine(3, 1200, 1234567, {}), L"3/1200 (1203) [Total bytes: 1,234,567]");
+    EXPECT_EQ(zSpiderStatusLine(1, 2, 10, {L"http://a.test/", L"http://b.test/x"}),
+              L"1/2 (3) [Total bytes: 10] [Crawl jobs: 2 http://a.test/,http://b.test/x]");
+}
+
+TEST(SpiderPanelText, SpeedAndResultLine)
+{
+    struct Case
+    {
+        uint64_t bytes;
+        int64_t ms;
+        const wchar_t* speed;
+    };
+    const Case cases[] = {
+        {0, 100, L"-"}, {5000, 0, L"-"}, {5000, 1000, L"5.00"}, {1234, 500, L"2.47"}, {1, 3, L"0.33"},
+        {10000000, 7, L"1428571.43"}, {100, -5, L"-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zSpiderSpeed(c.bytes, c.ms), c.speed) << c.bytes << " in " << c.ms;
+
+    zcSpiderResult r;
+    r.nNumber = 7;
+    r.sURL = L"http://h.test/a";
+    r.sSavedFile = L"/out/h.test/a.html";
+    r.nBytes = 123456;
+    r.nMilliseconds = 1500;
+    r.sContentType = L"text/html";
+    EXPECT_EQ(zSpiderResultLine(r), L"7. http://h.test/a (/out/h.test/a.html) | Bytes: 123,456 | Time[ms]: 1,500 | "
+                                    L"KBytes/sec: 82.30 | text/html ; text/html []");
+    zcSpiderResult failed;
+    failed.nNumber = 8;
+    failed.sURL = L"http://h.test/gone";
+    EXPECT_EQ(zSpiderResultLine(failed), L"8. http://h.test/gone () | Bytes: 0 | Time[ms]: 0 | KBytes/sec: - |  ;  []");
+}
+
+TEST(SpiderPanelText, SettingLimits)
+{
+    const std::pair<long long, int> threads[] = {{-5, 1}, {0, 1}, {1, 1}, {4, 4}, {256, 256}, {257, 256},
+                                                 {4294967295LL, 256}, {-4294967295LL, 1}};
+    for (auto [in, out] : threads)
+        EXPECT_EQ(zClampDownloadThreads(in), out) << in;
+    const std::pair<long long, int> pauses[] = {{-1, 0}, {0, 0}, {250, 250}, {86400000, 86400000}, {86400001, 86400000}};
+    for (auto [in, out] : pauses)
+        EXPECT_EQ(zClampDownloadPause(in), out) << in;
+}
+
+TEST(ClipboardCapture, WhichTextsAreTaken)
+{
+    struct Case
+    {
+        std::wstring text;
+        std::wstring shown;
+        bool candidate;
+    };
+    const Case cases[] = {
+        {L"", L"", false},
+        {L"http://h.test/", L"", true},
+        {L"see https://h.test/x for more", L"", true},
+        {L"ftp://h.test/", L"", false},
+        {L"HTTP://h.test/", L"", false},
+        {L"just words", L"", false},
+        {L"http://h.test/", L"http://h.test/", false},
+        {L"http://h.test/", L"HTTP://h.test/", true},
+        {L"http://" + std::wstring(zcClipboardCapture::kMaxLength - 8, L'a'), L"", true},
+        {L"http://" + std::wstring(zcClipboardCapture::kMaxLength - 7, L'a'), L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zcClipboardCapture::IsCandidate(c.text, c.shown), c.candidate) << c.text.size();
+
+    zcClipboardCapture capture;
+    EXPECT_TRUE(capture.TakeForDownload(L"http://h.test/a"));
+    EXPECT_TRUE(capture.TakeForDownload(L"http://h.test/b"));
+    EXPECT_FALSE(capture.TakeForDownload(L"http://h.test/a"));
+}

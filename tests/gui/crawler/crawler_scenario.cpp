@@ -1,0 +1,288 @@
+// The corpus program's web crawler tab, started for real with a new, empty corpus while a local
+// site runs (crawler.sh). Tools > Web Crawler opens the tab; two page addresses typed into the URL
+// field and Go download them (log rows, status line, tab image busy then idle, files in the output
+// folder, texts in the corpus with their source address); the same address again is skipped;
+// addresses put on the clipboard by xclip with monitoring on; a crawl from the index page with
+// "Enable crawling" on; "Open" hands the folder to the opener.
+// Each check prints one "PASS:" or "FAIL:" line; the shell driver compares the files with wget's.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/text.h"
+#include "Shared/options/options.h"
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/webmedia/panelspider_ui.h"
+#include "corpus/webmedia/spider.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using namespace zdgui;
+
+class CCrawlerScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CCorpusApp::OnExit();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
+
+    template <class T>
+    T* Control(CPanelSpider* panel, int id)
+    {
+        return wxDynamicCast(panel->FindWindow(id), T);
+    }
+
+    wxListCtrl* LogList(CPanelSpider* panel) { return wxDynamicCast(panel->FindWindow("spider_log"), wxListCtrl); }
+    std::string Status(CPanelSpider* panel)
+    {
+        auto* s = wxDynamicCast(panel->FindWindow("spider_status"), wxTextCtrl);
+        return s ? s->GetValue().utf8_string() : "";
+    }
+    std::string LastLogRow(CPanelSpider* panel)
+    {
+        wxListCtrl* list = LogList(panel);
+        return list && list->GetItemCount() ? list->GetItemText(list->GetItemCount() - 1).utf8_string() : "";
+    }
+
+    wxCheckBox* Box(CPanelSpider* panel, const char* labelStart)
+    {
+        for (wxWindow* child : panel->GetChildren())
+            if (auto* box = wxDynamicCast(child, wxCheckBox); box && box->GetLabel().StartsWith(labelStart))
+                return box;
+        return nullptr;
+    }
+
+    // Log rows of finished downloads of url ("n. url (").
+    int RowsFor(CPanelSpider* panel, const std::string& url)
+    {
+        int n = 0;
+        wxListCtrl* list = LogList(panel);
+        for (long i = 0; i < list->GetItemCount(); ++i) {
+            const std::string row = list->GetItemText(i).utf8_string();
+            const size_t dot = row.find(". ");
+            if (dot != std::string::npos && row.compare(dot + 2, url.size() + 2, url + " (") == 0)
+                ++n;
+        }
+        return n;
+    }
+
+    // Puts text on the clipboard from outside the program, as another program would.
+    void Copy(const std::string& text)
+    {
+        const std::string command = "printf '%s' '" + text + "' | xclip -selection clipboard";
+        Check(std::system(command.c_str()) == 0, "xclip took " + text);
+    }
+
+    // Types text into the URL field as the user would (the field's old text selected first).
+    void TypeURL(CPanelSpider* panel, const std::string& url)
+    {
+        auto* field = Control<wxTextCtrl>(panel, 6490);
+        FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
+        field->SelectAll();
+        Key(WXK_DELETE);
+        SettleUntil([&] { return field->GetValue().empty(); }, 100);
+        XdoType(url, 5, 20);
+        WaitUntil([&] { return field->GetValue().utf8_string() == url; }, "the URL field shows " + url);
+    }
+
+    // Clicks Go and waits for the queue to run empty again, watching the tab's image on the way.
+    void GoAndWait(CPanelSpider* panel, bool& sawBusy, bool& sawIdleAfter)
+    {
+        wxNotebook* book = Frame()->GetNotebook();
+        const int page = book->FindPage(panel);
+        sawBusy = sawIdleAfter = false;
+        ClickCentre(Control<wxButton>(panel, 6491));
+        WaitFor([&] {
+            const int image = book->GetPageImage(size_t(page));
+            if (image == 4)
+                sawBusy = true;
+            if (sawBusy && image == 5)
+                sawIdleAfter = true;
+            return sawIdleAfter && panel->GetSpider()->GetTotalNumJobs() == 0;
+        });
+    }
+
+    // The second start: the tab shows what the first one stored; monitoring is off again.
+    void Restarted(const fs::path& work)
+    {
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SPIDER), "restart: Tools > Web Crawler ran");
+        auto* panel = dynamic_cast<CPanelSpider*>(Frame()->GetNotebook()->GetCurrentPage());
+        if (Check(panel != nullptr, "restart: the Web Crawler tab opened")) {
+            Check(Control<wxTextCtrl>(panel, 6494)->GetValue().utf8_string() == (work / "out").string(),
+                  "restart: the output folder came back");
+            Check(Box(panel, "Enable crawling") && Box(panel, "Enable crawling")->IsChecked(),
+                  "restart: Enable crawling came back on");
+            Check(Box(panel, "Monitor clipboard") && !Box(panel, "Monitor clipboard")->IsChecked(),
+                  "restart: clipboard monitoring is off again");
+            Check(panel->GetSpider()->m_bCrawling, "restart: the driver crawls");
+        }
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    void Run()
+    {
+        SetSettleRunsQueuedCalls(true);
+        const fs::path work = Env("ZD_SCENARIO_WORK");
+        const std::string site = Env("ZD_SCENARIO_SITE");
+        Check(Frame() && Corpus() && Corpus()->GetNumTexts() == 0, "a new, empty corpus is open");
+        if (Env("ZD_SCENARIO_PHASE") == "restart") {
+            Restarted(work);
+            return;
+        }
+        zGetOptions()->SetString(L"/Spider", L"OutputFolder", (work / "out").wstring());
+
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SPIDER), "Tools > Web Crawler ran");
+        wxNotebook* book = Frame()->GetNotebook();
+        auto* panel = dynamic_cast<CPanelSpider*>(book->GetCurrentPage());
+        if (!Check(panel != nullptr, "the Web Crawler tab opened and is current")) {
+            Frame()->Close(true);
+            return;
+        }
+        Check(book->GetPageText(size_t(book->FindPage(panel))).Contains("Web Crawler"), "the tab's caption");
+        Check(Control<wxTextCtrl>(panel, 6494)->GetValue().utf8_string() == (work / "out").string(),
+              "the output folder field shows the setting");
+        Check(!Control<wxButton>(panel, 6491)->IsEnabled(), "Go is disabled while the field is empty");
+
+        // Two pages of the site, one after the other.
+        bool busy = false, idle = false;
+        const std::string first = site + "ch01.en.html", second = site + "ch02.en.html";
+        TypeURL(panel, first);
+        Check(Control<wxButton>(panel, 6491)->IsEnabled(), "Go is enabled once the field holds text");
+        GoAndWait(panel, busy, idle);
+        TypeURL(panel, second);
+        bool busy2 = false, idle2 = false;
+        GoAndWait(panel, busy2, idle2);
+        Check(busy && idle && busy2 && idle2, "the tab's image went busy and then idle for each download");
+        WaitUntil([&] { return LogList(panel)->GetItemCount() >= 2; }, "two log rows");
+        Check(LogList(panel)->GetItemCount() == 2, "one log row per download");
+        Check(LogList(panel)->GetItemText(0).utf8_string().rfind("1. " + first + " (", 0) == 0,
+              "the first log row names the first download: " + LogList(panel)->GetItemText(0).utf8_string());
+        Check(Status(panel).rfind("0/2 (2) [Total bytes: ", 0) == 0, "the status line counts: " + Status(panel));
+        std::set<std::string> urls;
+        for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i)
+            urls.insert(wxString(Corpus()->GetText(i)->GetSourceURL()).utf8_string());
+        Check(urls == std::set<std::string>({first, second}), "both pages are corpus texts with their source address");
+
+        // The same address again is not downloaded.
+        TypeURL(panel, first);
+        ClickCentre(Control<wxButton>(panel, 6491));
+        WaitUntil([&] { return LastLogRow(panel).rfind("Skipping URL (already in corpus): " + first, 0) == 0; },
+                  "the skip line");
+        Check(Corpus()->GetNumTexts() == 2, "nothing was added again");
+
+        // Clipboard monitoring: an address copied is shown and downloaded once; copied again
+        // later (after another one) it is shown but not downloaded again.
+        wxCheckBox* monitor = Box(panel, "Monitor clipboard");
+        if (Check(monitor != nullptr, "the Monitor clipboard box is there")) {
+            ClickCentre(monitor);
+            WaitUntil([&] { return monitor->IsChecked(); }, "Monitor clipboard checked");
+            auto* shown = Control<wxTextCtrl>(panel, 6492);
+            const std::string third = site + "ch03.en.html", fourth = site + "ch04.en.html",
+                              fifth = site + "ch05.en.html";
+            auto copyAndWait = [&](const std::string& url) {
+                Copy(url);
+                WaitUntil([&] { return shown->GetValue().utf8_string() == url; }, "the clipboard field shows " + url);
+            };
+            copyAndWait(third);
+            WaitUntil([&] { return RowsFor(panel, third) == 1 && panel->GetSpider()->GetTotalNumJobs() == 0; },
+                      "the copied address downloaded");
+            copyAndWait(fourth);
+            copyAndWait(third);
+            copyAndWait(fifth);
+            WaitUntil([&] { return RowsFor(panel, fifth) == 1 && panel->GetSpider()->GetTotalNumJobs() == 0; },
+                      "the last copied address downloaded");
+            Check(RowsFor(panel, third) == 1 && RowsFor(panel, fourth) == 1,
+                  "an address copied a second time is not downloaded again");
+            Check(panel->GetSpider()->Controller().GetNumCrawlJobs() == 0, "monitoring opened no crawl");
+            ClickCentre(monitor);
+            WaitUntil([&] { return !monitor->IsChecked(); }, "Monitor clipboard unchecked");
+        }
+
+        // A crawl from the index page.
+        wxCheckBox* crawling = Box(panel, "Enable crawling");
+        if (Check(crawling != nullptr, "the Enable crawling box is there")) {
+            ClickCentre(crawling);
+            WaitUntil([&] { return crawling->IsChecked(); }, "Enable crawling checked");
+            Check(zGetOptions()->GetBool(L"/Spider", L"EnableCrawling", false), "the setting follows the box");
+        }
+        TypeURL(panel, site + "index.html");
+        bool busy3 = false, idle3 = false;
+        GoAndWait(panel, busy3, idle3);
+        Check(Status(panel).find("[Crawl jobs: 1 " + site + "index.html]") != std::string::npos,
+              "the status line names the crawl job: " + Status(panel));
+        std::ofstream(work / "crawl-done") << Corpus()->GetNumTexts() << "\n";
+
+        // Open hands the output folder to the desktop's opener.
+        CFakeOpener opener;
+        wxButton* open = nullptr;
+        for (wxWindow* child : panel->GetChildren())
+            if (auto* b = wxDynamicCast(child, wxButton); b && b->GetLabel() == "Open")
+                open = b;
+        if (Check(open != nullptr, "the Open button is there")) {
+            ClickCentre(open);
+            WaitFor([&] { return !opener.Opened().empty(); }, 2000);
+            Check(opener.Opened() == std::vector<std::string>({(work / "out").string()}),
+                  "Open opened the output folder");
+        }
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    std::unique_ptr<CMenuWatch> m_pWatch;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CCrawlerScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+}  // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
