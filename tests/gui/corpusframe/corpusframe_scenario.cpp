@@ -164,9 +164,9 @@ private:
                                        26017, 26018, 26019, 26020, 26021, 0,     wxID_EXIT};
         Check(Ids(bar->GetMenu(0)) == file, "File holds its items in order");
         Check(Ids(bar->GetMenu(1)) == std::vector<int>({26039, 26040, 26041}), "View holds the three zoom items");
-        Check(Ids(bar->GetMenu(2)) == std::vector<int>({26042, 0, 26043, 0, 26044, 26045, 26046, 26047, 26048, 0, 26084,
+        Check(Ids(bar->GetMenu(2)) == std::vector<int>({26042, 0, 26043, 0, 26044, 26045, 26046, 26047, 26048, 26049, 26050, 0, 26084,
                                                         26085, 0, wxID_PREFERENCES}),
-              "Tools: Sorting, Character, the program's five tools, Wordlist, Web Crawler, Options (no stress items "
+              "Tools: Sorting, Character, the program's seven tools, Wordlist, Web Crawler, Options (no stress items "
               "without stress tests)");
         Check(bar->IsEnabled(26042), "Sorting is enabled outside converter mode");
         Check(Ids(bar->GetMenu(3)) == std::vector<int>({26076, 26077, 0, 26078}), "Window holds its items");
@@ -185,7 +185,7 @@ private:
     {
         wxMenuBar* bar = Frame()->GetMenuBar();
         Check(Ids(bar->GetMenu(2)) ==
-                  std::vector<int>({26042, 0, 26043, 0, 26044, 26045, 26046, 26047, 26048, 0, wxID_PREFERENCES}),
+                  std::vector<int>({26042, 0, 26043, 0, 26044, 26045, 26046, 26047, 26048, 26049, 26050, 0, wxID_PREFERENCES}),
               "converter: Tools has no Wordlist, Web Crawler or stress items");
         Check(!bar->IsEnabled(26042), "converter: Sorting is disabled");
         Check(Ids(bar->GetMenu(4)).front() == 26080, "converter: Help starts with the web site");

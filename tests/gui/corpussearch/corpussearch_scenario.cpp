@@ -272,17 +272,17 @@ private:
         Frame()->UpdateToolsPluginsMenu();
         wxMenu* tools = Frame()->GetMenuBar()->GetMenu(2);
         std::vector<std::string> labels;
-        // The program's own five tools come first, then the ones registered here.
-        for (size_t i = 4; i < 20 && i < tools->GetMenuItemCount(); ++i)
+        // The program's own seven tools come first, then the ones registered here.
+        for (size_t i = 4; i < 22 && i < tools->GetMenuItemCount(); ++i)
             labels.push_back(tools->FindItemByPosition(i)->GetItemLabel().utf8_string());
-        Check(tools->FindItemByPosition(3)->IsSeparator() && labels.size() == 16 && labels[0] == "&1. Lua" &&
-                  labels[3] == "&4. Select random sentences" && labels[5] == "&6. Tool 1" &&
-                  labels[6] == "&7. Tool 2 && more" && labels[8] == "&9. Tool 4" && labels[9] == "&0. Tool 5" &&
-                  labels[10] == "Tool 6" && labels[15] == "Tool 11",
+        Check(tools->FindItemByPosition(3)->IsSeparator() && labels.size() == 18 && labels[0] == "&1. Lua" &&
+                  labels[3] == "&4. Select random sentences" && labels[5] == "&6. Batch process files" &&
+                  labels[7] == "&8. Tool 1" && labels[8] == "&9. Tool 2 && more" && labels[9] == "&0. Tool 3" &&
+                  labels[10] == "Tool 4" && labels[17] == "Tool 11",
               "Tools lists the plug-ins with their prefixes after a separator");
-        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 5 + 3) && g_nPluginRuns == 1, "choosing one runs it");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_PLUGIN_FIRST + 7 + 3) && g_nPluginRuns == 1, "choosing one runs it");
         Frame()->UpdateToolsPluginsMenu();
-        Check(tools->GetMenuItemCount() == 8 + 17, "rebuilding the items does not add them twice");
+        Check(tools->GetMenuItemCount() == 8 + 19, "rebuilding the items does not add them twice");
 
         bool shown = false;
         {
