@@ -20,5 +20,19 @@ grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
 grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the scenario did not run to its end"
-echo "results tabs: captions with concordance.py's count, pause, colour toggles, hover, carried toggles, collocates, close"
+
+# Arabic and Persian texts marked right to left beside one English text; the word searched is one
+# of an Arabic text's.
+rtl=()
+for f in $(cut -f1 "$work/debian/manifest.tsv" | grep -E '^handbook-text/(ar-MA|fa-IR)/' | head -6); do rtl+=("$work/debian/$f"); done
+english=$work/debian/$(cut -f1 "$work/debian/manifest.tsv" | grep '^fortunes/en/' | head -1)
+"$make" "$work/rtl.zdcorpus" "$english" --rtl "${rtl[@]}" >"$tmp/rtl.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/rtl.made")"
+word=$(python3 -c 'import re,sys,collections; t=open(sys.argv[1],encoding="utf-8").read(); c=collections.Counter(w for w in re.findall(r"[\u0621-\u064A]{4,}", t)); print(c.most_common(1)[0][0])' "${rtl[0]}") ||
+  fail "no Arabic word found"
+ZD_SCENARIO_PHASE=rtl ZD_SCENARIO_RTLWORD=$word ZD_SCENARIO_SHOTS=$shots timeout -k 10 240 "$prog" "$work/rtl.zdcorpus" >"$tmp/rtl.out" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/rtl.out" >&2
+[ "$rc" -eq 0 ] || fail "rtl: scenario exit status $rc"
+grep -q "^PASS: the checks ran to their end" "$tmp/rtl.out" || fail "rtl: the scenario did not run to its end"
+echo "results tabs: right-to-left layout, captions with concordance.py's count, pause, colour toggles, hover, carried toggles, collocates, close"
 exit 0

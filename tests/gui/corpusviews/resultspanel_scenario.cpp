@@ -119,6 +119,54 @@ private:
         m_sShots = Env("ZD_SCENARIO_SHOTS");
         SetSettleRunsQueuedCalls(true);
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (Env("ZD_SCENARIO_PHASE") == "rtl")
+            RightToLeft();
+        else
+            LeftToRight();
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    // A corpus of mostly right-to-left texts: the collocates run from A3 to B3 and a line's first
+    // word after the match stands at the right edge of the left column.
+    void RightToLeft()
+    {
+        const std::string word = Env("ZD_SCENARIO_RTLWORD");
+        TypeSearch(word);
+        Check(WaitUntil([&] { return Pages() == 2 && Results(1); }, "a results tab"), "the search opened a tab");
+        CSearchResults* tab = Results(1);
+        Check(tab->IsRightToLeft(), "with right-to-left texts the majority the tab lays out right to left");
+        const bool finished = WaitUntil(
+            [&] { return tab->GetSearchState() == CSearchResults::StateFinished; }, "the search finished", 6000);
+        Check(finished && tab->GetNumberRows() > 0,
+              "the search finished with results (" + std::to_string(tab->GetNumberRows()) + ")");
+        wxGrid* colls = tab->GetCollocatesGrid();
+        Check(colls->GetColLabelValue(0) == "A3" && colls->GetColLabelValue(6) == "A1" &&
+                  colls->GetColLabelValue(9) == "B1" && colls->GetColLabelValue(16) == "B3",
+              "the collocate labels run from A3 to B3");
+        Check(colls->GetNumberRows() > 0 && colls->GetCellValue(0, 6).StartsWith(wxString(L"\u202E")),
+              "collocates are shown behind the right-to-left override");
+        zsCorpusResult first;
+        Corpus()->GetSearchByID(tab->GetSearchId())->GetResult(0, first);
+        const wxRect cell = tab->GetGrid()->CellToRect(0, 0);
+        const std::vector<zsWordHitBox>* boxes = nullptr;
+        WaitUntil([&] {
+            tab->GetGrid()->ForceRefresh();
+            tab->GetGrid()->GetGridWindow()->Update();
+            boxes = tab->GetGrid()->FindCellHitBoxes(first.nSequence, 0);
+            return boxes && !boxes->empty();
+        }, "the first line painted");
+        std::wstring after = first.GetRight();
+        after = after.substr(0, after.find(L' ', after.find_first_not_of(L' ')));
+        after.erase(0, after.find_first_not_of(L' '));
+        Check(first.bRTL && boxes && !boxes->empty() && boxes->front().sWord == after &&
+                  boxes->front().rect.GetRight() + 1 == cell.x + cell.width - 1,
+              "the first word after the match is drawn first, at the right edge of the left column");
+        ShotOfWindow(tab, m_sShots, "results-rtl");
+    }
+
+    void LeftToRight()
+    {
         const int theCount = std::stoi(Env("ZD_SCENARIO_THE"));
         // Every match a result, so that the search runs long enough to be watched.
         zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
@@ -270,9 +318,6 @@ private:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         Check(closed && Pages() == 4 && Corpus()->GetSearchByID(id) == nullptr && ms < 500,
               "closing the tab returns at once (" + std::to_string(ms) + " ms) and the corpus drops its search");
-
-        Check(true, "the checks ran to their end");
-        Frame()->Close(true);
     }
 
     wxString m_sShots;
