@@ -234,6 +234,7 @@ void CCorpusFrame::OnSearchStateChanged(CTool* panel, int a, int b)
     if (results->IsPaused()) {
         if (a != b)
             m_pNotebook->SetPageImage(size_t(page), CSearchResults::StatePaused);
+        UpdatePageText(size_t(page));
         return;
     }
     switch (results->GetSearchState()) {

@@ -1,54 +1,110 @@
 #pragma once
-// A results tab: one corpus search shown in a concordance grid that follows it while it runs.
-// The search is looked up by its id at every refresh, so a search the corpus dropped is never
+// A results tab: one corpus search shown as concordance lines that follow it while it runs, with
+// a toolbar (pause, colours and their options) and the collocates of the results beneath. The
+// search is looked up by its id at every refresh, so a search the corpus dropped is never
 // touched; the frame removes the tab when the corpus clears it. GUI thread only.
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
+#include "Shared/controls/controlmap_ui.h"
 #include "corpus/base/tool_ui.h"
+#include "corpus/views/collocates.h"
+#include "corpus/views/resultsgrid_ui.h"
+#include "quendle/base/stopwatch.h"
 
 class CCorpus;
 class CCorpusSearchTable;
+class zcProperty;
+class wxCommandEvent;
 class wxGrid;
+class wxGridCellRenderer;
+class wxSizeEvent;
+class wxSplitterWindow;
 
 class CSearchResults : public CCorpusPanel
 {
 public:
     enum : int { StateRunning = 1, StatePaused = 2, StateFinished = 3 };
 
-    /// Shows search `searchId` of `corpus` (not owned), named by its query.
+    /// Shows search `searchId` of `corpus` (not owned), named by its query; starts with the display
+    /// options the last tab used.
     CSearchResults(CCorpus* corpus, wxWindow* parent, const std::wstring& query, int searchId);
     ~CSearchResults() override;
 
     std::wstring GetTypeName() const override { return L"CSearchResults"; }
     void Done() override;
-    /// The tab came to the front: its search becomes the corpus's running one.
+    /// The tab came to the front: its search becomes the corpus's running one, unless the user
+    /// paused it here.
     void Activate() override;
 
     int GetSearchId() const { return m_nSearchId; }
+    const std::wstring& GetQuery() const { return m_sQuery; }
     /// StateRunning while the search's worker runs, else StateFinished.
     int GetSearchState() const { return m_nState; }
+    /// The search's worker is paused (by the pause button or another tab's search running).
     bool IsPaused() const { return m_bPaused; }
     /// Rows shown in the grid.
     int GetNumberRows() const;
-    wxGrid* GetGrid() const { return m_pGrid; }
+    CSearchResultsGrid* GetGrid() const { return m_pGrid; }
+    wxGrid* GetCollocatesGrid() const { return m_pCollocatesGrid; }
+    const zcCollocates& GetCollocates() const { return m_Collocates; }
+    const zsResultsDisplayOptions& GetDisplayOptions() const { return m_Display; }
+    /// Collocates and the lines' mirroring laid out right to left (more such texts in the corpus).
+    bool IsRightToLeft() const { return m_bRTL; }
+    /// The toolbar button of that name ("PauseSearch", "ToggleColors", "ColorScheme", "ToggleBold",
+    /// "ToggleNumbers", "MouseOver"); null for another.
+    wxWindow* FindButton(const std::wstring& name) const { return m_ControlMap.Find(name); }
+    /// Runs the toolbar button of that name as a click does.
+    void RunButton(const std::wstring& name);
 
-    /// Follows the search: new rows, state and pause changes (run by the timer every 200 ms).
+    /// Follows the search: new rows, state, pause and caption changes, the collocates at most once
+    /// a second while results arrive and once at the end (run by the timer).
     void Refresh();
+    /// Counts the collocates of every result anew and fills their grid.
+    void UpdateCollocates();
 
     /// (panel, a, b): (1, 1) while results grow, (old state, 3) when the search ended,
     /// (state, 2) when it was paused and (2, state) when it was resumed.
     zcSignal<CSearchResults*, int, int> sigSearchStateChanged;
 
 private:
+    void AddButton(wxToolBar* bar, const std::wstring& name, const wxString& label, const wxString& tooltip);
+    void OnButton(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnGridSize(wxSizeEvent& event);
+    void OnPanelSize(wxSizeEvent& event);
+    void OnOptionChanged(const zcProperty& property);
+    void OnNotAvailable(const wxString& what);
+    void TogglePause();
+    void InstallRenderer();
+    void SetLineRenderer(wxGridCellRenderer* renderer);
+    void EnableColourButtons();
+    void SetButtonLabel(const std::wstring& name, const wxString& label);
+    void UpdateTitle();
+    void SizeResultColumns(int width);
+    void ApplyTableFont();
+    bool UserPausedWorker() const;
 
     CCorpus* m_pCorpus;
+    std::wstring m_sQuery;
     int m_nSearchId;
     int m_nState = StateRunning;
-    bool m_bPaused = false;
-    wxGrid* m_pGrid = nullptr;
+    bool m_bPaused = false;      // the worker is paused
+    bool m_bUserPaused = false;  // by this tab's pause button
+    bool m_bInTimer = false;
+    bool m_bRTL = false;
+    zsResultsDisplayOptions m_Display;
+    CSearchResultsGrid* m_pGrid = nullptr;
     CCorpusSearchTable* m_pTable = nullptr;  // owned by the grid
+    wxGrid* m_pCollocatesGrid = nullptr;
+    wxSplitterWindow* m_pSplitter = nullptr;
+    zcCollocates m_Collocates;
+    zcStopWatch m_CollocatesWatch;
+    zcUIControlMap m_ControlMap;
+    std::map<std::wstring, std::wstring> m_mapTooltips;
+    std::shared_ptr<std::function<void(const zcProperty&, const std::wstring&)>> m_pOptionListener;
     wxTimer m_Timer;
 };

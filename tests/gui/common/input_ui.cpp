@@ -101,6 +101,11 @@ bool XdoDrag(const wxPoint& from, const wxPoint& to, int steps)
     return up;
 }
 
+bool XdoMove(const wxPoint& to)
+{
+    return Xdo({"mousemove", "--sync", std::to_string(to.x), std::to_string(to.y)});
+}
+
 void MenuCommand(wxWindow* window, int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);

@@ -40,6 +40,9 @@ bool XdoType(const std::string& text, int delayMs, int settleRounds);
 /// `from`, the left button down, `steps` moves along the way to `to`, the button up; each step
 /// is handled before the next. False when xdotool could not be started.
 bool XdoDrag(const wxPoint& from, const wxPoint& to, int steps = 12);
+/// Moves the pointer to a screen point through xdotool, as a user's mouse does; false when it
+/// could not run.
+bool XdoMove(const wxPoint& to);
 
 /// Sends a command event with `id` to the window (the frame), as choosing its menu item does.
 void MenuCommand(wxWindow* window, int id);

@@ -72,6 +72,14 @@ private:
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     size_t Pages() { return Book()->GetPageCount(); }
     std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
+    // A results tab's label without the result count and progress its caption shows: the query
+    // (one word) and the tab's shortcut.
+    std::string QueryAndKey(size_t i)
+    {
+        const std::string label = Label(i);
+        const size_t space = label.find(' '), key = label.rfind(" (Alt+F");
+        return space == std::string::npos || key == std::string::npos ? label : label.substr(0, space) + label.substr(key);
+    }
     CSearchResults* Results(size_t i) { return dynamic_cast<CSearchResults*>(Frame()->GetPanel(i)); }
     static int Count(const char* name) { return std::stoi(Env(name)); }
 
@@ -128,10 +136,12 @@ private:
         const int house = Count("ZD_SCENARIO_HOUSE"), haus = Count("ZD_SCENARIO_HAUS");
         TypeSearch("house#Haus");
         Check(WaitUntil([&] { return Pages() == 3; }, "two results tabs"), "Enter opened two results tabs");
-        Check(Label(1) == "house (Alt+F2)" && Label(2) == "Haus (Alt+F3)",
+        Check(QueryAndKey(1) == "house (Alt+F2)" && QueryAndKey(2) == "Haus (Alt+F3)",
               "the tabs are labelled with their queries and shortcuts: " + Label(1) + ", " + Label(2));
         Check(Book()->GetSelection() == 2, "the last search's tab is selected");
         Check(Finished(2, haus), "\"Haus\": as many rows as concordance.py (" + std::to_string(haus) + ")");
+        Check(Label(2) == "Haus [" + std::to_string(haus) + "] (Alt+F3)",
+              "the finished tab's caption gives the number of results: " + Label(2));
         Key(WXK_F2, wxMOD_ALT);
         Check(Book()->GetSelection() == 1, "Alt+F2 selects the second tab");
         // The first search waited while the second ran; its tab coming to the front resumes it.
@@ -161,7 +171,7 @@ private:
         Check(opened && items == std::vector<wxString>({"Close", "-", "Cancel"}),
               "a right click on a results tab shows Close and Cancel");
         Check(WaitUntil([&] { return Pages() == 2; }, "the tab closed"), "its Close removed the tab");
-        Check(Label(1) == "Haus (Alt+F2)", "the tab after it is renumbered: " + Label(1));
+        Check(QueryAndKey(1) == "Haus (Alt+F2)", "the tab after it is renumbered: " + Label(1));
         Check(Corpus()->GetSearchByID(0) == nullptr && Results(1) && Corpus()->GetSearchByID(Results(1)->GetSearchId()),
               "the other search stays");
 
@@ -201,8 +211,8 @@ private:
 
         TypeSearch("house#door#road");
         Check(WaitUntil([&] { return Pages() == 4; }, "three results tabs"), "three more results tabs");
-        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && Pages() == 3 && Label(1) == "house (Alt+F2)" &&
-                  Label(2) == "door (Alt+F3)",
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && Pages() == 3 && QueryAndKey(1) == "house (Alt+F2)" &&
+                  QueryAndKey(2) == "door (Alt+F3)",
               "Window > Close removes the selected results tab (road): " + Label(1) + ", " + Label(2));
         Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES) &&
                   WaitUntil([&] { return Pages() == 1; }, "only the configuration tab"),
@@ -214,8 +224,8 @@ private:
         // Two equal queries: closing one tab never leaves a tab whose search is gone (when the
         // corpus answered both with one search, both tabs go).
         TypeSearch("road#road");
-        Check(WaitUntil([&] { return Pages() == 3; }, "two road tabs") && Label(1) == "road (Alt+F2)" &&
-                  Label(2) == "road (Alt+F3)",
+        Check(WaitUntil([&] { return Pages() == 3; }, "two road tabs") && QueryAndKey(1) == "road (Alt+F2)" &&
+                  QueryAndKey(2) == "road (Alt+F3)",
               "\"road#road\" opened two tabs");
         Check(MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE) && WaitUntil([&] { return Pages() < 3; }, "a tab gone"),
               "Window > Close removed a road tab");

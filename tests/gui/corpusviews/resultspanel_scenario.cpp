@@ -1,0 +1,339 @@
+// The concordance results tabs of the corpus program started for real on the Debian fixture's
+// corpus file: "the#und" typed into the toolbar's search box opens two tabs whose captions follow
+// their searches ("the [N]" at the end, N the engine's count and concordance.py's), the pause
+// button, the colour toggles and what they change in the drawing, the word under the pointer,
+// the toggles carried over to the next tab, the collocates grid against a count of the same
+// search, and closing a tab while its search runs. Each check prints one "PASS:" or "FAIL:" line.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/srchctrl.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "Shared/options/options.h"
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/searchresults_ui.h"
+#include "corpus/shell/toolbar_ui.h"
+#include "corpus/views/collocates.h"
+#include "corpus/views/resultsgrid_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+class CResultsPanelScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
+    wxNotebook* Book() { return Frame()->GetNotebook(); }
+    size_t Pages() { return Book()->GetPageCount(); }
+    std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
+    CSearchResults* Results(size_t i) { return dynamic_cast<CSearchResults*>(Frame()->GetPanel(i)); }
+
+    void TypeSearch(const std::string& text)
+    {
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);
+        XdoType(text, 15, 20);
+        Key(WXK_RETURN);
+    }
+
+    void Click(CSearchResults* tab, const std::wstring& button)
+    {
+        wxWindow* w = tab->FindButton(button);
+        if (w && w->IsEnabled())
+            ClickCentre(w);
+    }
+
+    bool Enabled(CSearchResults* tab, const std::wstring& button)
+    {
+        wxWindow* w = tab->FindButton(button);
+        return w && w->IsEnabled();
+    }
+
+    bool ColourRenderer(CSearchResults* tab)
+    {
+        wxGridCellRenderer* r = tab->GetGrid()->GetCellRenderer(0, 0);
+        const bool ours = dynamic_cast<CSearchResultsRenderer*>(r) != nullptr;
+        r->DecRef();
+        return ours;
+    }
+
+    // The pixels the tab's default renderer draws for a cell, drawn off screen.
+    std::vector<unsigned char> CellPixels(CSearchResults* tab, int row, int col)
+    {
+        wxGrid* grid = tab->GetGrid();
+        const wxRect rect(0, 0, std::max(50, grid->GetColSize(col)), 20);
+        wxBitmap bitmap(rect.width + 2, rect.height + 2);
+        std::vector<unsigned char> pixels;
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetFont(grid->GetDefaultCellFont());
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            wxGridCellAttr* attr = grid->GetOrCreateCellAttr(row, col);
+            wxGridCellRenderer* r = grid->GetCellRenderer(row, col);
+            r->Draw(*grid, *attr, dc, rect, row, col, false);
+            r->DecRef();
+            attr->DecRef();
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        pixels.assign(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+        return pixels;
+    }
+
+    void Run()
+    {
+        m_sShots = Env("ZD_SCENARIO_SHOTS");
+        SetSettleRunsQueuedCalls(true);
+        Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (Env("ZD_SCENARIO_PHASE") == "rtl")
+            RightToLeft();
+        else
+            LeftToRight();
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    // A corpus of mostly right-to-left texts: the collocates run from A3 to B3 and a line's first
+    // word after the match stands at the right edge of the left column.
+    void RightToLeft()
+    {
+        const std::string word = Env("ZD_SCENARIO_RTLWORD");
+        TypeSearch(word);
+        Check(WaitUntil([&] { return Pages() == 2 && Results(1); }, "a results tab"), "the search opened a tab");
+        CSearchResults* tab = Results(1);
+        Check(tab->IsRightToLeft(), "with right-to-left texts the majority the tab lays out right to left");
+        const bool finished = WaitUntil(
+            [&] { return tab->GetSearchState() == CSearchResults::StateFinished; }, "the search finished", 6000);
+        Check(finished && tab->GetNumberRows() > 0,
+              "the search finished with results (" + std::to_string(tab->GetNumberRows()) + ")");
+        wxGrid* colls = tab->GetCollocatesGrid();
+        Check(colls->GetColLabelValue(0) == "A3" && colls->GetColLabelValue(6) == "A1" &&
+                  colls->GetColLabelValue(9) == "B1" && colls->GetColLabelValue(16) == "B3",
+              "the collocate labels run from A3 to B3");
+        Check(colls->GetNumberRows() > 0 && colls->GetCellValue(0, 6).StartsWith(wxString(L"\u202E")),
+              "collocates are shown behind the right-to-left override");
+        zsCorpusResult first;
+        Corpus()->GetSearchByID(tab->GetSearchId())->GetResult(0, first);
+        const wxRect cell = tab->GetGrid()->CellToRect(0, 0);
+        const std::vector<zsWordHitBox>* boxes = nullptr;
+        WaitUntil([&] {
+            tab->GetGrid()->ForceRefresh();
+            tab->GetGrid()->GetGridWindow()->Update();
+            boxes = tab->GetGrid()->FindCellHitBoxes(first.nSequence, 0);
+            return boxes && !boxes->empty();
+        }, "the first line painted");
+        std::wstring after = first.GetRight();
+        after = after.substr(0, after.find(L' ', after.find_first_not_of(L' ')));
+        after.erase(0, after.find_first_not_of(L' '));
+        Check(first.bRTL && boxes && !boxes->empty() && boxes->front().sWord == after &&
+                  boxes->front().rect.GetRight() + 1 == cell.x + cell.width - 1,
+              "the first word after the match is drawn first, at the right edge of the left column");
+        ShotOfWindow(tab, m_sShots, "results-rtl");
+    }
+
+    void LeftToRight()
+    {
+        const int theCount = std::stoi(Env("ZD_SCENARIO_THE"));
+        // Every match a result, so that the search runs long enough to be watched.
+        zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
+        const std::regex running(R"(the( \[\d+\])?( \d+\.\d%| \|\|)? \(Alt\+F2\))");
+
+        TypeSearch("the#und");
+        // The first search's pause is asked for as soon as its tab is there (a real click comes
+        // too late: the search over the fixture takes well under a second).
+        bool pausedAtOnce = false;
+        Check(WaitUntil([&] {
+            CSearchResults* first = Pages() == 3 ? Results(1) : nullptr;
+            if (!first || !Results(2))
+                return false;
+            CCorpusSearch* search = Corpus()->GetSearchByID(first->GetSearchId());
+            if (first->GetSearchState() == CSearchResults::StateRunning && search && !search->IsPaused()) {
+                first->RunButton(L"PauseSearch");
+                pausedAtOnce = true;
+            }
+            return true;
+        }, "two results tabs"), "\"the#und\" and Enter opened two results tabs");
+        CSearchResults* the = Results(1);
+        Key(WXK_F2, wxMOD_ALT);
+        Check(WaitUntil([&] { return Book()->GetSelection() == 1; }, "the first tab in front"), "Alt+F2 selects it");
+        bool sawPercent = false, badCaption = false;
+        std::string seen;
+        if (pausedAtOnce) {
+            Check(WaitUntil([&] { return Label(1).find(" ||") != std::string::npos; }, "the paused caption") &&
+                      Book()->GetPageImage(1) == CSearchResults::StatePaused,
+                  "the pause button pauses: the caption shows \" ||\" and the tab the paused image: " + Label(1));
+            Settle(20);
+            const int rows = the->GetNumberRows();
+            Settle(20);
+            Check(Corpus()->GetSearchByID(the->GetSearchId())->IsPaused() && the->GetNumberRows() == rows &&
+                      the->GetSearchState() == CSearchResults::StateRunning,
+                  "while paused no results are added, and bringing the tab to the front does not resume it");
+            ShotOfWindow(Frame(), m_sShots, "results-paused");
+            Click(the, L"PauseSearch");
+            Check(WaitUntil([&] { return Label(1).find(" ||") == std::string::npos; }, "the caption without ||") &&
+                      Book()->GetPageImage(1) != CSearchResults::StatePaused,
+                  "a click on the pause button resumes: " + Label(1));
+        } else {
+            Check(false, "the search was still running when its tab appeared");
+        }
+        Check(WaitUntil([&] {
+            const std::string label = Label(1);
+            if (label.find('%') != std::string::npos)
+                sawPercent = true;
+            if (!std::regex_match(label, running)) {
+                badCaption = true;
+                seen = label;
+            }
+            return the->GetSearchState() == CSearchResults::StateFinished;
+        }, "the search finished", 6000), "the search for \"the\" finishes");
+        Check(!badCaption, "every caption seen had the query, the count and the progress: " + seen);
+        if (sawPercent)
+            Check(true, "while running the caption showed the percentage done");
+        Check(the->GetNumberRows() == theCount && Label(1) == "the [" + std::to_string(theCount) + "] (Alt+F2)",
+              "at the end \"the [N]\" with concordance.py's " + std::to_string(theCount) + " matches: " + Label(1) +
+                  ", " + std::to_string(the->GetNumberRows()) + " rows");
+        Check(!Enabled(the, L"PauseSearch") && Book()->GetPageImage(1) == CSearchResults::StateFinished,
+              "the finished tab's pause button is disabled and its image says complete");
+
+        // The collocates grid holds the ranked lists counted from the same search.
+        zcCollocates own;
+        zUpdateCollocatesFromSearch(&own, Corpus()->GetSearchByID(the->GetSearchId()), 120, true);
+        wxGrid* colls = the->GetCollocatesGrid();
+        bool same = colls->GetNumberRows() == int(own.GetNumRows()) && own.GetNumRows() > 0;
+        const int pairs[6][2] = {{-3, 0}, {-2, 3}, {-1, 6}, {1, 9}, {2, 12}, {3, 15}};
+        for (const auto& [position, column] : pairs) {
+            const auto& ranked = own.GetRanked(position);
+            for (int row = 0; same && row < colls->GetNumberRows(); ++row) {
+                const bool has = row < int(ranked.size());
+                same = colls->GetCellValue(row, column).ToStdWstring() == (has ? ranked[row].m_sWord : L"") &&
+                       colls->GetCellValue(row, column + 1).ToStdString() ==
+                           (has ? std::to_string(ranked[row].m_nCount) : "");
+            }
+        }
+        Check(same, "the collocates grid equals the ranked collocates of the search (" +
+                        std::to_string(own.GetNumRows()) + " rows)");
+        Check(colls->GetColLabelValue(0) == "B3" && colls->GetColLabelValue(16) == "A3",
+              "left-to-right collocate labels run from B3 to A3");
+
+        // Colours off: the plain renderer and the four dependent buttons disabled; on again.
+        Check(ColourRenderer(the), "the tab starts with the coloured renderer");
+        Click(the, L"ToggleColors");
+        Check(!ColourRenderer(the) && !Enabled(the, L"ToggleBold") && !Enabled(the, L"ToggleNumbers") &&
+                  !Enabled(the, L"ColorScheme") && !Enabled(the, L"MouseOver"),
+              "colours off: plain text, bold, numbers, scheme and mouse-over disabled");
+        ShotOfWindow(the, m_sShots, "results-plain");
+        Click(the, L"ToggleColors");
+        Check(ColourRenderer(the) && Enabled(the, L"ToggleBold") && Enabled(the, L"ToggleNumbers") &&
+                  Enabled(the, L"ColorScheme") && Enabled(the, L"MouseOver"),
+              "colours on again: the coloured renderer and the four buttons back");
+
+        // Scheme, bold and numbers each change what a line looks like.
+        for (const std::wstring button : {L"ColorScheme", L"ToggleBold", L"ToggleNumbers"}) {
+            const auto before0 = CellPixels(the, 0, 0), before2 = CellPixels(the, 0, 2);
+            Click(the, button);
+            const bool changed = CellPixels(the, 0, 0) != before0 || CellPixels(the, 0, 2) != before2;
+            Check(changed, "the " + std::string(button.begin(), button.end()) + " button changes the drawing");
+            ShotOfWindow(the, m_sShots, "results-" + wxString(button));
+        }
+
+        // The pointer over a word underlines it: the grid records it as the hovered word.
+        zsCorpusResult first;
+        Corpus()->GetSearchByID(the->GetSearchId())->GetResult(0, first);
+        the->GetGrid()->MakeCellVisible(0, 2);
+        const wxRect cell = the->GetGrid()->CellToRect(0, 2);
+        const std::vector<zsWordHitBox>* boxes = nullptr;
+        // The off-screen drawings above recorded places of their own; the real paint replaces them.
+        WaitUntil([&] {
+            the->GetGrid()->ForceRefresh();
+            the->GetGrid()->GetGridWindow()->Update();
+            boxes = the->GetGrid()->FindCellHitBoxes(first.nSequence, 2);
+            return boxes && !boxes->empty() && cell.Contains(boxes->front().rect.GetPosition());
+        }, "the first line painted");
+        Check(boxes && !boxes->empty() && cell.Contains(boxes->front().rect.GetPosition()), "the first line's words after the match have their places recorded");
+        if (boxes && !boxes->empty()) {
+            const zsWordHitBox box = boxes->front();
+            const wxPoint scrolled = the->GetGrid()->CalcScrolledPosition(box.rect.GetPosition());
+            const wxPoint screen = the->GetGrid()->GetGridWindow()->ClientToScreen(
+                scrolled + wxPoint(box.rect.width / 2, box.rect.height / 2));
+            // The pointer enters the grid, then moves inside it onto the word.
+            XdoMove(screen + wxPoint(-2, 0));
+            XdoMove(screen);
+            Check(WaitUntil([&] { return the->GetGrid()->GetHover().sWord == box.sWord; }, "the hovered word"),
+                  "the pointer over the first word after the match makes it the hovered word");
+            ShotOfWindow(the, m_sShots, "results-hover");
+        }
+
+        // A tab opened next starts with this tab's toggles.
+        const zsResultsDisplayOptions last = the->GetDisplayOptions();
+        TypeSearch("und");
+        Check(WaitUntil([&] { return Pages() == 4 && Results(3); }, "a third results tab"), "\"und\" opened a tab");
+        CSearchResults* next = Results(3);
+        const zsResultsDisplayOptions& started = next->GetDisplayOptions();
+        Check(started.bBold == last.bBold && started.bNumbers == last.bNumbers &&
+                  started.nColorScheme == last.nColorScheme && !started.bBold && started.bNumbers &&
+                  started.nColorScheme == 1,
+              "the next tab starts with the last tab's toggles (scheme 1, bold off, numbers on)");
+
+        // Closing a tab whose search runs returns at once and the corpus lets go of its search.
+        TypeSearch("die");
+        Check(WaitUntil([&] { return Pages() == 5 && Results(4); }, "a fourth results tab"), "\"die\" opened a tab");
+        const int id = Results(4)->GetSearchId();
+        const auto start = std::chrono::steady_clock::now();
+        const bool closed = MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        Check(closed && Pages() == 4 && Corpus()->GetSearchByID(id) == nullptr && ms < 500,
+              "closing the tab returns at once (" + std::to_string(ms) + " ms) and the corpus drops its search");
+    }
+
+    wxString m_sShots;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CResultsPanelScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
