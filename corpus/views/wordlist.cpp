@@ -233,6 +233,8 @@ bool zcWordlistBuilder::Count(const zsPacket& packet, zcWordCounter& counter, st
         error = packet.m_sName;
         for (const std::wstring& e : reader.GetErrors())
             error += L": " + e;
+        if (reader.GetErrors().empty())
+            error += L": no readable copy (a text that needs converting has not been converted)";
         return false;
     }
     // A line end ends every word: each line is counted whole, as the search reads it.
