@@ -147,6 +147,29 @@ TEST_F(Wordlist, DeletingTheBuilderWhileItCountsReturnsAtOnce)
     EXPECT_LT(stopping * 4, fullCount) << "the whole count must take much longer than stopping";
 }
 
+// Builders deleted at any moment (before a worker took a text, while one counts, after the end)
+// leave nothing behind that changes the next count of the same corpus.
+TEST_F(Wordlist, BuildersDeletedAtAnyMomentLeaveTheNextCountIntact)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "w" + std::to_string(i % 97) + " ";
+    for (int i = 0; i < 6; ++i)
+        Add("t" + std::to_string(i) + ".txt", text + "\n");
+    for (int round = 0; round < 20; ++round) {
+        zcWordlistBuilder b;
+        b.Start(&m_corpus, nullptr, 1 + round % 4);
+        for (int spin = 0; spin < round * 50; ++spin)
+            std::this_thread::yield();
+    }
+    zcWordlistBuilder b;
+    const zsWordlistResults r = Build(b, &m_corpus, nullptr, 3);
+    ASSERT_EQ(r.m_Rows.size(), 97u);
+    EXPECT_EQ(r.m_nTotal, 6u * 20000);
+    for (const zsWordlistRow& row : r.m_Rows)
+        EXPECT_EQ(row.m_nTexts, 6u) << zToUTF8(row.m_sWord);
+}
+
 TEST(WordlistRows, SortByCountThenUTF16Order)
 {
     struct Case
