@@ -95,6 +95,24 @@ std::wstring zMostTextsLanguage(CCorpus* corpus)
     return best ? *best : std::wstring();
 }
 
+zsWordlistCommand zWordlistCommandOf(int id)
+{
+    switch (id) {
+    case zID_WORDLIST_SEARCH_CORPUS:
+        return {zeWordlistCommand::SearchCorpus};
+    case zID_WORDLIST_CHARACTER_TOOL:
+        return {zeWordlistCommand::CharacterTool};
+    case zID_WORDLIST_COPY:
+        return {zeWordlistCommand::Copy};
+    case zID_WORDLIST_SAVE:
+        return {zeWordlistCommand::Save};
+    default:
+        if (id >= zID_WORDLIST_WEB_FIRST && id < zID_WORDLIST_WEB_FIRST + 4)
+            return {zeWordlistCommand::WebSearch, id - zID_WORDLIST_WEB_FIRST};
+        return {};
+    }
+}
+
 std::wstring zFormatWordlistStatus(const zsWordlistProgress& p, const zsWordlistLabels& labels, int64_t elapsedMs)
 {
     std::wstring s = labels.m_sTexts + L": " + Commafied(p.m_nDone);

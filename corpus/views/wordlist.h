@@ -60,6 +60,25 @@ bool zSaveWordlistRows(const std::vector<zsWordlistRow>& rows, const std::wstrin
 /// no text has one.
 std::wstring zMostTextsLanguage(CCorpus* corpus);
 
+/// The word list tab's command ids: its poll timer, the context menu's items (search the
+/// corpus, four web searches, the character tool, Copy) and the Save button.
+enum : int {
+    zID_WORDLIST_TIMER = 6489,
+    zID_WORDLIST_SEARCH_CORPUS = 6490,
+    zID_WORDLIST_WEB_FIRST = 6491,  ///< web searches 0 to 3: 6491 to 6494
+    zID_WORDLIST_CHARACTER_TOOL = 6495,
+    zID_WORDLIST_COPY = 6496,
+    zID_WORDLIST_SAVE = 6497,
+};
+enum class zeWordlistCommand { None, SearchCorpus, WebSearch, CharacterTool, Copy, Save };
+struct zsWordlistCommand
+{
+    zeWordlistCommand m_eWhat = zeWordlistCommand::None;
+    int m_nWebSearch = -1;  ///< 0 to 3 for WebSearch
+};
+/// What a command id of the tab does; None for any other id.
+zsWordlistCommand zWordlistCommandOf(int id);
+
 /// What the status line shows while a word list counts.
 struct zsWordlistProgress
 {

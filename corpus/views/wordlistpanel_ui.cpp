@@ -30,14 +30,6 @@
 
 namespace {
 
-enum {
-    ID_TIMER = 6489,
-    ID_SEARCH_CORPUS = 6490,
-    ID_WEB_FIRST = 6491,  // to 6494, in the order of kWebKinds
-    ID_CHARACTER_TOOL = 6495,
-    ID_COPY = 6496,
-    ID_SAVE = 6497,
-};
 constexpr int kTimerMs = 100;
 constexpr int kGaugeRange = 1000;
 
@@ -76,14 +68,14 @@ private:
 };
 
 CPanelWordlist::CPanelWordlist(wxWindow* parent, CCorpus* corpus, const std::vector<CText*>* texts)
-    : CCorpusPanel(parent), m_pCorpus(corpus), m_bAllTexts(texts == nullptr), m_Timer(this, ID_TIMER)
+    : CCorpusPanel(parent), m_pCorpus(corpus), m_bAllTexts(texts == nullptr), m_Timer(this, zID_WORDLIST_TIMER)
 {
     if (texts)
         m_Texts = *texts;
-    Bind(wxEVT_TIMER, &CPanelWordlist::OnTimer, this, ID_TIMER);
+    Bind(wxEVT_TIMER, &CPanelWordlist::OnTimer, this, zID_WORDLIST_TIMER);
     Bind(wxEVT_SIZE, &CPanelWordlist::OnSize, this);
-    Bind(wxEVT_BUTTON, &CPanelWordlist::OnSave, this, ID_SAVE);
-    Bind(wxEVT_MENU, &CPanelWordlist::OnCommand, this, ID_SEARCH_CORPUS, ID_COPY);
+    Bind(wxEVT_BUTTON, &CPanelWordlist::OnSave, this, zID_WORDLIST_SAVE);
+    Bind(wxEVT_MENU, &CPanelWordlist::OnCommand, this, zID_WORDLIST_SEARCH_CORPUS, zID_WORDLIST_COPY);
 }
 
 CPanelWordlist::~CPanelWordlist()
@@ -115,7 +107,7 @@ void CPanelWordlist::Init()
     ApplyTableFont(false);
     m_pGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CPanelWordlist::OnRightClick, this);
 
-    m_pSave = new wxButton(this, ID_SAVE, "Save ...");
+    m_pSave = new wxButton(this, zID_WORDLIST_SAVE, "Save ...");
     m_pSave->Disable();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_pSave, 0, wxALL, 1);
@@ -285,10 +277,10 @@ void CPanelWordlist::OnRightClick(wxGridEvent& event)
     PushEventHandler(helper);
     {
         wxMenu menu;
-        zAppendMenuItemWithBitmap(&menu, ID_SEARCH_CORPUS, "Search corpus", "", "");
+        zAppendMenuItemWithBitmap(&menu, zID_WORDLIST_SEARCH_CORPUS, "Search corpus", "", "");
         menu.AppendSeparator();
         for (int i = 0; i < 4; ++i)
-            zAppendMenuItemWithBitmap(&menu, ID_WEB_FIRST + i, kWebLabels[i], "", "");
+            zAppendMenuItemWithBitmap(&menu, zID_WORDLIST_WEB_FIRST + i, kWebLabels[i], "", "");
         if (!m_sWord.empty()) {
             const std::wstring language = zMostTextsLanguage(m_pCorpus);
             std::vector<zsCommandNode> nodes;
@@ -297,10 +289,10 @@ void CPanelWordlist::OnRightClick(wxGridEvent& event)
             zCreateTextCommandSubmenu(&menu, m_sWord, language, nodes, helper);
         }
         menu.AppendSeparator();
-        zAppendMenuItemWithBitmap(&menu, ID_CHARACTER_TOOL, zTranslate("MENU_TOOLS_CHARACTER"),
+        zAppendMenuItemWithBitmap(&menu, zID_WORDLIST_CHARACTER_TOOL, zTranslate("MENU_TOOLS_CHARACTER"),
                                   zTranslate("MENU_TOOLS_CHARACTER2"), "Character.png");
         menu.AppendSeparator();
-        zAppendMenuItemWithBitmap(&menu, ID_COPY, "Copy", "", "");
+        zAppendMenuItemWithBitmap(&menu, zID_WORDLIST_COPY, "Copy", "", "");
         m_pGrid->PopupMenu(&menu);
     }
     PopEventHandler(true);
@@ -308,17 +300,24 @@ void CPanelWordlist::OnRightClick(wxGridEvent& event)
 
 void CPanelWordlist::OnCommand(wxCommandEvent& event)
 {
-    const int id = event.GetId();
-    if (id == ID_SEARCH_CORPUS) {
+    const zsWordlistCommand command = zWordlistCommandOf(event.GetId());
+    switch (command.m_eWhat) {
+    case zeWordlistCommand::SearchCorpus:
         zRequestSearch(m_sWord);
-    } else if (id >= ID_WEB_FIRST && id < ID_WEB_FIRST + 4) {
-        zWebSearch(m_sWord, kWebKinds[id - ID_WEB_FIRST]);
-    } else if (m_sWord.empty()) {
-        return;  // the character tool and Copy need a word
-    } else if (id == ID_CHARACTER_TOOL) {
-        if (zcCorpusHost* host = zGetCorpusHost())
+        break;
+    case zeWordlistCommand::WebSearch:
+        zWebSearch(m_sWord, kWebKinds[command.m_nWebSearch]);
+        break;
+    case zeWordlistCommand::CharacterTool:
+        if (zcCorpusHost* host = zGetCorpusHost(); host && !m_sWord.empty())
             host->OpenCharacterTool(m_sWord);
-    } else if (id == ID_COPY) {
-        zCopyTextToClipboard(m_sWord);
+        break;
+    case zeWordlistCommand::Copy:
+        if (!m_sWord.empty())
+            zCopyTextToClipboard(m_sWord);
+        break;
+    case zeWordlistCommand::Save:
+    case zeWordlistCommand::None:
+        break;
     }
 }

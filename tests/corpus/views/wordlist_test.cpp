@@ -271,3 +271,28 @@ TEST_F(Wordlist, TextCommandsLanguageIsThatOfMostTexts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordlistRows, CommandIdsReachTheirCommandsAndNoOtherIdDoesAnything)
+{
+    using W = zeWordlistCommand;
+    struct Case
+    {
+        int id;
+        W what;
+        int web;
+    } cases[] = {
+        {6490, W::SearchCorpus, -1}, {6491, W::WebSearch, 0}, {6492, W::WebSearch, 1}, {6493, W::WebSearch, 2},
+        {6494, W::WebSearch, 3},     {6495, W::CharacterTool, -1}, {6496, W::Copy, -1}, {6497, W::Save, -1},
+        // The timer's id, the neighbours and the results panel's ids do nothing here.
+        {6489, W::None, -1}, {6498, W::None, -1}, {6450, W::None, -1}, {6474, W::None, -1}, {0, W::None, -1},
+    };
+    for (const Case& c : cases) {
+        const zsWordlistCommand got = zWordlistCommandOf(c.id);
+        EXPECT_EQ(got.m_eWhat, c.what) << c.id;
+        EXPECT_EQ(got.m_nWebSearch, c.web) << c.id;
+    }
+}
+
+}  // namespace

@@ -200,7 +200,7 @@ private:
         const fs::path saved = m_Work / "saved.txt";
         std::ofstream(m_Work / "answer") << saved.string() << '\n'
                                          << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str() << "\nctrl+a\n";
-        auto* save = dynamic_cast<wxButton*>(panel->FindWindow(6497));
+        auto* save = dynamic_cast<wxButton*>(panel->FindWindow(zID_WORDLIST_SAVE));
         Check(save && save->IsEnabled(), "the Save button is enabled at the end");
         if (save) {
             Book()->SetSelection(pages);
