@@ -8,6 +8,7 @@
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
 #include "Shared/corpus/textreader.h"
+#include "Shared/corpus/wordlist.h"
 #include "quendle/base/log.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
@@ -27,9 +28,7 @@ std::wstring Commafied(uint64_t n)
 void zSortWordlistRows(std::vector<zsWordlistRow>& rows)
 {
     std::sort(rows.begin(), rows.end(), [](const zsWordlistRow& a, const zsWordlistRow& b) {
-        if (a.m_nCount != b.m_nCount)
-            return a.m_nCount > b.m_nCount;
-        return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
+        return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
     });
 }
 
@@ -59,12 +58,8 @@ std::wstring zWordlistCellText(const zsWordlistResults& results, size_t row, int
 std::string zFormatWordlistRows(const std::vector<zsWordlistRow>& rows)
 {
     std::string out;
-    for (const zsWordlistRow& r : rows) {
-        out += zToUTF8(r.m_sWord);
-        out += ',';
-        out += std::to_string(r.m_nCount);
-        out += '\n';
-    }
+    for (const zsWordlistRow& r : rows)
+        zAppendWordlistLine(out, r.m_sWord, r.m_nCount);
     return out;
 }
 
