@@ -17,11 +17,16 @@ constexpr int kProgressFlags = zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROG
                                zPROGRESS_ELAPSED_TIME | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME;
 }
 
+bool zWordlistCountOrder(uint64_t countA, std::wstring_view a, uint64_t countB, std::wstring_view b)
+{
+    if (countA != countB)
+        return countA > countB;
+    return zCompareUTF16Order(a, b) < 0;
+}
+
 bool zWordlistOrder(const zsWordlistEntry& a, const zsWordlistEntry& b)
 {
-    if (a.m_nCount != b.m_nCount)
-        return a.m_nCount > b.m_nCount;
-    return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
+    return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
 }
 
 bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& list, zcProgress* progress,
@@ -119,13 +124,17 @@ bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcPr
 std::string zFormatWordlist(const zWordlist& list)
 {
     std::string out;
-    for (const zsWordlistEntry& e : list) {
-        out += zToUTF8(e.m_sWord);
-        out += ',';
-        out += std::to_string(e.m_nCount);
-        out += '\n';
-    }
+    for (const zsWordlistEntry& e : list)
+        zAppendWordlistLine(out, e.m_sWord, e.m_nCount);
     return out;
+}
+
+void zAppendWordlistLine(std::string& out, std::wstring_view word, uint64_t count)
+{
+    out += zToUTF8(word);
+    out += ',';
+    out += std::to_string(count);
+    out += '\n';
 }
 
 bool zSaveWordlist(const zWordlist& list, const std::wstring& path)

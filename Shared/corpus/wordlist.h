@@ -5,6 +5,7 @@
 // reader splits a line at its last comma.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quendle/text/wordcounter.h"
@@ -22,6 +23,8 @@ using zWordlist = std::vector<zsWordlistEntry>;
 
 /// True when a comes before b in a word list: the higher count first, then zCompareUTF16Order.
 bool zWordlistOrder(const zsWordlistEntry& a, const zsWordlistEntry& b);
+/// The same order for a word and its count held elsewhere.
+bool zWordlistCountOrder(uint64_t countA, std::wstring_view a, uint64_t countB, std::wstring_view b);
 
 /// Fills list (emptied first) with every word counted at least minCount times, in list order.
 /// With a progress display it shows "Sorting ..." as it goes; false, with the list empty, when the
@@ -38,6 +41,8 @@ bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcPr
 
 /// The word-list file's bytes.
 std::string zFormatWordlist(const zWordlist& list);
+/// Appends one line of that file: the word in UTF-8, a comma, the count, a line feed.
+void zAppendWordlistLine(std::string& out, std::wstring_view word, uint64_t count);
 /// Writes the word-list file atomically (written aside, then renamed into place); false when it
 /// cannot be written (an existing file then stays as it was).
 bool zSaveWordlist(const zWordlist& list, const std::wstring& path);

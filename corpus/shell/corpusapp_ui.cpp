@@ -12,6 +12,7 @@
 #include "Shared/ai/aisettings.h"
 #include "Shared/app/windowplacement.h"
 #include "Shared/characters/charhelper_ui.h"
+#include "Shared/corpus/corpus.h"
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/dialogs/textinputview_ui.h"
 #include "Shared/faultreport/crashhandler.h"
@@ -35,6 +36,7 @@
 #include "Shared/app/fakeidle_ui.h"
 #include "Shared/folders/appfolders.h"
 #include "corpus/base/corpussignals.h"
+#include "corpus/base/tool_ui.h"
 #include "corpus/shell/corpusoptions.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
@@ -359,6 +361,17 @@ void CCorpusApp::InitStressTests()
         zFakeIdleProcessMessageLoopFor([this]() -> wxWindow* { return m_pFrame; }, static_cast<unsigned>(ms));
     };
     hooks.search = [](const std::wstring& query) { zRequestSearch(query); };
+    hooks.openWordlist = [this](const std::vector<CText*>* texts) {
+        // The tester never meets the message that there is nothing to count.
+        CCorpus* corpus = zGetCorpusDocument()->GetCorpus();
+        if (m_pFrame && corpus && corpus->GetNumTexts() > 0 && (!texts || !texts->empty()))
+            m_pFrame->OpenWordlistTool(texts);
+    };
+    hooks.closeWordlists = [this] {
+        for (size_t i = m_pFrame ? m_pFrame->GetNumPanels() : 0; i-- > 0;)
+            if (CTool* tool = m_pFrame->GetPanel(i); tool && tool->GetTypeName() == L"CPanelWordlist")
+                m_pFrame->ClosePanel(tool);
+    };
     zCorpusMonkey().SetHooks(std::move(hooks));
     // Every file the tester writes lies in its own folder below the documents folder; the
     // template folders are a setting (none: the add-from-template actions do nothing).

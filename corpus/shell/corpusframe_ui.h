@@ -14,6 +14,7 @@
 #include "quendle/base/signal.h"
 
 class CCorpus;
+class CText;
 class CController;
 class CDlgAbout;
 class CTool;
@@ -71,6 +72,9 @@ public:
     void ClosePanel(CTool* tool);
     /// Tab command 0 closes the panel; any other is logged as unknown.
     void DoTabCommand(CTool* tool, int command);
+    /// Opens a word list tab counting `texts` (null: every text of the corpus); a corpus without
+    /// texts tells the user instead. The new panel, or null.
+    CTool* OpenWordlistTool(const std::vector<CText*>* texts);
     /// Starts one search per "#"-separated part of `text` and adds a results tab for each; the
     /// id of the last search started, 0 when none. Parts left out by the held-searches cap are
     /// named in the status bar.
@@ -105,6 +109,7 @@ private:
     void OnToolsOptions(wxCommandEvent& event);
     void OnToolsPlugin(wxCommandEvent& event);
     void OnSaveWordList(wxCommandEvent& event);
+    void OnWordlist(wxCommandEvent& event);
     void CloseAndRenew();
     bool WriteAutosave();
     void ShowFileError(const std::wstring& path, const std::wstring& reason);

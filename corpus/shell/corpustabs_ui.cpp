@@ -17,6 +17,7 @@
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/searchtabs.h"
+#include "corpus/views/wordlistpanel_ui.h"
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "platform/shellopen.h"
@@ -32,6 +33,9 @@ int g_nTabOnIconClick = -1;
 int g_nTabOnDoubleClick = -1;
 
 constexpr int kTabCommandClose = 0;
+
+// The tab image of a word list that counts; it takes the next one (status 1) when finished.
+constexpr int kWordlistBusyImage = 4;
 
 // A hit anywhere on a tab: the toolkit tells its icon, its label and the rest of it apart.
 constexpr long kOnTab = wxBK_HITTEST_ONICON | wxBK_HITTEST_ONLABEL | wxBK_HITTEST_ONITEM;
@@ -390,4 +394,21 @@ void CCorpusFrame::OnSaveWordList(wxCommandEvent&)
         zShellExecuteW(path);
     else
         zMessageBox(zTranslate("FILE_COULD_NOT_SAVE"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+}
+
+CTool* CCorpusFrame::OpenWordlistTool(const std::vector<CText*>* texts)
+{
+    if (!m_pCorpus || m_pCorpus->GetNumTexts() == 0 || (texts && texts->empty())) {
+        zMessageBox(L"Wordlist: there are no texts to count; add texts to the corpus first.", wxString(),
+                    wxOK | wxICON_INFORMATION, this);
+        return nullptr;
+    }
+    auto* panel = new CPanelWordlist(m_pNotebook, m_pCorpus, texts);
+    AddToolPanel(panel, true, kWordlistBusyImage);
+    return panel;
+}
+
+void CCorpusFrame::OnWordlist(wxCommandEvent&)
+{
+    OpenWordlistTool(nullptr);
 }

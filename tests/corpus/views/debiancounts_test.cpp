@@ -11,6 +11,7 @@
 #include "corpus/views/collocates.h"
 #include "corpus/views/filestatistics.h"
 #include "corpus/views/ngrams.h"
+#include "corpus/views/wordlist.h"
 #include "tests/Shared/corpus/corpus_env.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,8 @@ protected:
 
     // The text files, added to the corpus in fixture order; the arguments for recount.py of those
     // read as they are (the HTML pages wait for their converted copies, which the corpus reads).
-    std::vector<CText*> AddTexts(CCorpus& corpus, std::string& args, bool withDictionary)
+    std::vector<CText*> AddTexts(CCorpus& corpus, std::string& args, bool withDictionary,
+                                 std::vector<std::string>* argsOfEach = nullptr)
     {
         std::vector<CText*> texts;
         for (const FixtureFile& f : s_files) {
@@ -110,6 +112,8 @@ protected:
                 continue;
             texts.push_back(t);
             args += " " + Quote((s_root / f.rel).string()) + " " + f.encoding;
+            if (argsOfEach)
+                argsOfEach->push_back(" " + Quote((s_root / f.rel).string()) + " " + f.encoding);
         }
         return texts;
     }
@@ -276,5 +280,47 @@ TEST_F(DebianCounts, CollocatesOfRealSearchesEqualPythons)
             const std::string python = Recount(std::string("--collocates ") + (multi ? "--multi " : "") + Quote(tsv.string()));
             EXPECT_TRUE(ours == python) << zToUTF8(query) << " multi " << multi << " " << FirstDifference(ours, python);
         }
+    }
+}
+
+// The word list tab's builder over every text, and over three chosen ones, on all processors:
+// word, occurrences and texts entry by entry as Python counts them file by file.
+TEST_F(DebianCounts, TheWordListOfAllTextsAndOfChosenTextsEqualsPythons)
+{
+    ASSERT_GT(s_files.size(), 400u) << s_build;
+    CCorpus corpus(nullptr, 0, L"wordlist");
+    std::string args;
+    std::vector<std::string> argsOfEach;
+    const std::vector<CText*> texts = AddTexts(corpus, args, true, &argsOfEach);
+    ASSERT_GT(texts.size(), 100u);
+    const std::vector<size_t> picks = {0, texts.size() / 2, texts.size() - 1};
+    std::vector<CText*> chosen;
+    std::string chosenArgs;
+    for (size_t i : picks) {
+        chosen.push_back(texts[i]);
+        chosenArgs += argsOfEach[i];
+    }
+    const std::vector<CText*>* lists[] = {nullptr, &chosen};
+    for (const std::vector<CText*>* list : lists) {
+        zcWordlistBuilder builder;
+        builder.Start(&corpus, list);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!builder.IsFinished() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(builder.IsFinished());
+        // The HTML pages whose converted copies are not made here cannot be read.
+        EXPECT_EQ(builder.GetProgress().m_nUnreadable, list ? 0u : corpus.GetNumTexts() - texts.size());
+        const zsWordlistResults results = builder.TakeResults();
+        std::string ours;
+        uint64_t tokens = 0;
+        for (const zsWordlistRow& r : results.m_Rows) {
+            ours += zToUTF8(r.m_sWord) + "," + std::to_string(r.m_nCount) + "," + std::to_string(r.m_nTexts) + "\n";
+            tokens += r.m_nCount;
+        }
+        EXPECT_EQ(tokens, results.m_nTotal);
+        const std::string python = Recount("--texts" + (list ? chosenArgs : args));
+        ASSERT_EQ(python.rfind("FAILED", 0), std::string::npos) << python.substr(0, 300);
+        EXPECT_TRUE(ours == python) << (list ? "chosen " : "all ") << FirstDifference(ours, python);
+        EXPECT_GT(results.m_Rows.size(), list ? 100u : 10000u);
     }
 }

@@ -1,0 +1,235 @@
+// The word list builder beside Python's Counter (recount.py) and `tr -cs '[:alnum:]' '\n' | sort |
+// uniq -c` over the same files in the same run (goal: ratio at most 1.0 to both): fixture text
+// as 100 large and as 100,000 small files, at 1, 2, 4 and 8 workers, with peak memory; and the
+// time from "finished" to the sorted list for 5,000,000 distinct words beside Python's sorted of
+// the same map (goal: at most 1.0 and under 5 s). ZD_WORDLIST_BENCH_MB sets the text size
+// (default 1000).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Shared/corpus/corpus.h"
+#include "corpus/views/wordlist.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double Seconds(const std::string& command)
+{
+    const auto t0 = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    return Since(t0);
+}
+
+double PeakMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+size_t Megabytes()
+{
+    const char* v = std::getenv("ZD_WORDLIST_BENCH_MB");
+    const long mb = v ? std::atol(v) : 1000;
+    return size_t(mb > 10 ? mb : 10);
+}
+
+struct Layout
+{
+    bool ok = false;
+    fs::path folder;
+    std::vector<fs::path> large, small;
+};
+
+// The UTF-8 texts of the Debian fixture, round and round, as 100 large and 100,000 small files;
+// every file ends at a line end.
+const Layout& Files()
+{
+    static Layout f = [] {
+        Layout out;
+        out.folder = fs::temp_directory_path() / "zd_wordlist_bench";
+        fs::remove_all(out.folder);
+        fs::create_directories(out.folder);
+        const fs::path debian = out.folder / "debian";
+        if (std::system(("python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" + debian.string() +
+                         "' --text-only > /dev/null 2>&1")
+                            .c_str()) != 0)
+            return out;
+        std::string pool;
+        std::ifstream manifest(debian / "manifest.tsv");
+        for (std::string line; std::getline(manifest, line);) {
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos || line.substr(tab + 1) != "utf-8")
+                continue;
+            std::ifstream in(debian / line.substr(0, tab), std::ios::binary);
+            pool.append(std::istreambuf_iterator<char>(in), {});
+            if (!pool.empty() && pool.back() != '\n')
+                pool += '\n';
+        }
+        if (pool.size() < 1000000)
+            return out;
+        size_t at = 0;
+        auto take = [&](size_t bytes) {
+            std::string piece;
+            while (piece.size() < bytes) {
+                const size_t n = std::min(bytes - piece.size(), pool.size() - at);
+                piece.append(pool, at, n);
+                at = (at + n) % pool.size();
+            }
+            while (at != 0 && pool[at - 1] != '\n' && at < pool.size())
+                piece += pool[at++];
+            at %= pool.size();
+            return piece;
+        };
+        const size_t total = Megabytes() << 20;
+        for (const char* sub : {"large", "small"})
+            fs::create_directories(out.folder / sub);
+        for (size_t i = 0; i < 100; ++i) {
+            out.large.push_back(out.folder / "large" / ("part" + std::to_string(i) + ".txt"));
+            std::ofstream(out.large.back(), std::ios::binary) << take(total / 100);
+        }
+        for (size_t i = 0; i < 100000; ++i) {
+            out.small.push_back(out.folder / "small" / ("t" + std::to_string(i) + ".txt"));
+            std::ofstream(out.small.back(), std::ios::binary) << take(total / 100000);
+        }
+        out.ok = true;
+        return out;
+    }();
+    return f;
+}
+
+zsWordlistResults Build(CCorpus& corpus, unsigned threads)
+{
+    zcWordlistBuilder builder;
+    builder.Start(&corpus, nullptr, threads);
+    while (!builder.IsFinished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return builder.TakeResults();
+}
+
+// range(0): 0 the large files, 1 the small ones; range(1): workers.
+void BM_Wordlist(benchmark::State& state)
+{
+    const Layout& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    const std::vector<fs::path>& files = state.range(0) == 0 ? f.large : f.small;
+    CCorpus corpus(nullptr, 0, L"bench");
+    corpus.GetMemCache().SetMaxBytes(0);
+    for (const fs::path& p : files)
+        corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
+    double ours = 0;
+    size_t words = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        words = Build(corpus, unsigned(state.range(1))).m_Rows.size();
+        ours = Since(t0);
+    }
+    state.counters["files"] = double(files.size());
+    state.counters["MB"] = double(Megabytes());
+    state.counters["workers"] = double(state.range(1));
+    state.counters["words"] = double(words);
+    state.counters["ms"] = ours * 1e3;
+    state.counters["peak_MB"] = PeakMB();
+    // The references once per layout, beside the single-worker run.
+    if (state.range(1) == 1) {
+        const fs::path list = f.folder / (state.range(0) == 0 ? "large.lst" : "small.lst");
+        {
+            std::ofstream out(list);
+            for (const fs::path& p : files)
+                out << p.string() << "\n" << "utf-8\n";
+        }
+        const double python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 python3 '" +
+                                      std::string(ZD_RECOUNT_SCRIPT) + "' > /dev/null");
+        const double tr = Seconds("awk 'NR % 2' '" + list.string() +
+                                  "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
+        state.counters["python_ms"] = python * 1e3;
+        state.counters["ratio_python"] = python > 0 ? ours / python : -1;
+        state.counters["tr_ms"] = tr * 1e3;
+        state.counters["ratio_tr"] = tr > 0 ? ours / tr : -1;
+    }
+}
+BENCHMARK(BM_Wordlist)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From "finished" to the sorted list for 5,000,000 distinct words, beside Python's sorted with the
+// same key over the same counts.
+void BM_FinishedToList(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / "zd_wordlist_bench_types";
+    fs::create_directories(folder);
+    const fs::path file = folder / "types.txt";
+    constexpr size_t kTypes = 5000000;
+    {
+        std::ofstream out(file, std::ios::binary);
+        uint64_t x = 88172645463325252ull;
+        for (size_t i = 0; i < kTypes; ++i) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            // Distinct words, some twice (so that counts tie and differ).
+            const std::string w = "w" + std::to_string(i) + "q" + std::to_string(x % 1000);
+            out << w << (x % 3 == 0 ? " " + w : std::string()) << '\n';
+        }
+    }
+    CCorpus corpus(nullptr, 0, L"types");
+    corpus.GetMemCache().SetMaxBytes(0);
+    corpus.AddText(zFromUTF8(file.string()), L"", L"", false, L"", L"utf-8");
+    double ours = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        zcWordlistBuilder builder;
+        builder.Start(&corpus, nullptr, 1);
+        while (!builder.IsFinished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto t0 = Clock::now();
+        rows = builder.TakeResults().m_Rows.size();
+        ours = Since(t0);
+    }
+    // Python: the map is built before the clock starts, as ours is.
+    const std::string script =
+        "import collections, sys, time\n"
+        "c = collections.Counter(open(sys.argv[1], encoding='utf-8').read().split())\n"
+        "t = time.monotonic()\n"
+        "s = sorted(c, key=lambda w: (-c[w], w.encode('utf-16-be')))\n"
+        "print(time.monotonic() - t)\n";
+    const fs::path py = folder / "sorted.py";
+    std::ofstream(py) << script;
+    double python = -1;
+    if (FILE* p = popen(("python3 '" + py.string() + "' '" + file.string() + "'").c_str(), "r")) {
+        char buf[64] = {};
+        if (fgets(buf, sizeof buf, p))
+            python = std::atof(buf);
+        pclose(p);
+    }
+    state.counters["types"] = double(rows);
+    state.counters["ms"] = ours * 1e3;
+    state.counters["python_ms"] = python * 1e3;
+    state.counters["ratio_python"] = python > 0 ? ours / python : -1;
+    state.counters["peak_MB"] = PeakMB();
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FinishedToList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
