@@ -26,7 +26,7 @@ run_ctest() {
         { line = $0 }
         !on && sub(/^[0-9]+\/[0-9]+ Test: /, "", line) && line == t { on = 1; next }
         on && /^<end of output>/ { exit }
-        on && /Failure|FAILED|Expected|Which is|Value of|Actual|waited|error|Error|timed out/ { print "  " t ": " substr($0, 1, 300); if (++n >= 40) exit }
+        on && /Failure|FAIL|Expected|Which is|Value of|Actual|waited|error|Error|timed out/ { print "  " t ": " substr($0, 1, 300); if (++n >= 40) exit }
       ' Testing/Temporary/LastTest.log | tee -a "${ZD_FAILED_TESTS:-/dev/null}"
     done
   fi

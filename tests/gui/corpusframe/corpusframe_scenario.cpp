@@ -400,9 +400,9 @@ private:
             Frame()->GetAboutDialog()->Close();
 
         // Commands of later versions say so.
-        const std::vector<wxString> texts = Answered(ID_CORPUS_WORDLIST, wxID_OK);
+        const std::vector<wxString> texts = Answered(ID_CORPUS_SORTING, wxID_OK);
         Check(!texts.empty() && texts.front().Contains("not available in this version"),
-              "Tools > Wordlist says it is not available in this version");
+              "Tools > Sorting says it is not available in this version");
     }
 
     fs::path m_Work;
