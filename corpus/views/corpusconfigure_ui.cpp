@@ -25,6 +25,9 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/work.h"
 
+/// Makes window the drop target of the texts list (addtexts_ui.cpp).
+void zInstallConfigureDropTarget(wxWindow* window, std::function<void(const std::vector<std::wstring>&)> add);
+
 namespace {
 
 // The frame's command ids for the texts list (its File menu and toolbar send the same ones).
@@ -125,6 +128,11 @@ void CCorpusConfigure::Init()
     keys[0].Set(wxACCEL_CTRL, 'A', ID_SELECTALL);
     SetAcceleratorTable(wxAcceleratorTable(1, keys));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { g_sigToolCommand.Emit(ID_SELECTALL); }, ID_SELECTALL);
+
+    // Files may be dropped on the panel and on the rows.
+    zInstallConfigureDropTarget(this, [this](const std::vector<std::wstring>& paths) { AddFiles(paths); });
+    zInstallConfigureDropTarget(m_pGrid->GetGridWindow(),
+                                [this](const std::vector<std::wstring>& paths) { AddFiles(paths); });
 
     m_Timer.SetOwner(this, kTimerId);
     m_Timer.Start(kTimerMs);
@@ -482,12 +490,24 @@ void CCorpusConfigure::OnToolCommand(int id)
         RemoveSelected();
         break;
     case ID_ADD:
+        DoAdd();
+        break;
     case ID_ADD_MULTI:
-    case ID_ADD_CLIPBOARD:
+        DoAddMulti();
+        break;
     case ID_REMOVEALL:
+        DoRemoveAll();
+        break;
     case ID_DETECT_LANGENC:
+        DoAutoDetectInfo();
+        break;
     case ID_SELECT_LANGENC:
+        DoSelectInfo(true);
+        break;
     case ID_SELECT_LANG:
+        DoSelectInfo(false);
+        break;
+    case ID_ADD_CLIPBOARD:
         NotAvailable(id);
         break;
     default:

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corpus/base/tool_ui.h"
 #include "corpus/views/corpusconfigure.h"
@@ -65,6 +66,18 @@ private:
     void ApplyTableFont(bool limited);
     void RemoveSelected();
     void NotAvailable(int id);
+
+    // Adding and removing texts, their language and encoding (addtexts_ui.cpp).
+    void DoAdd();
+    void DoAddMulti();
+    void DoRemoveAll();
+    /// withEncoding: "Select Language/Encoding"; without: "Select Language".
+    void DoSelectInfo(bool withEncoding);
+    void DoAutoDetectInfo();
+    /// Dropped files and folders: each file, and every file under each folder, through the host.
+    void AddFiles(const std::vector<std::wstring>& paths);
+    /// The selected rows, ascending; tells the user when there are none.
+    std::vector<int> SelectedRowsOrTell();
 
     CCorpus* m_pCorpus;
     CCheckBoxGrid* m_pGrid = nullptr;

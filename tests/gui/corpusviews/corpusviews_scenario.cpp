@@ -7,13 +7,22 @@
 //   states    a text whose source was deleted (red), an HTML text without its converted copy
 //             (blue), and the Remove button
 //   converter the program under the converter's name: the tab's own title
+//   addtexts  a new, empty corpus filled through the panel's buttons: Add Multi (text type, then
+//             every text type) against find's rows, the detected encodings, languages and
+//             directions, Select Language and Select Language/Encoding, Remove all (No, then
+//             Yes), and a folder handed to the drop target
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dnd.h>
+#include <wx/textctrl.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +32,9 @@
 #include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/language/langpanel_ui.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "corpus/base/convertermode.h"
@@ -32,6 +43,7 @@
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/views/corpusconfigure_ui.h"
+#include "corpus/views/selectfileinfo_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -134,6 +146,8 @@ private:
                 States();
             else if (phase == "converter")
                 Converter();
+            else if (phase == "addtexts")
+                AddTexts();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -305,12 +319,12 @@ private:
         bool told = false;
         {
             DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
-            if (auto* add = dynamic_cast<wxButton*>(Panel()->FindWindow(26006)))
+            if (auto* add = dynamic_cast<wxButton*>(Panel()->FindWindow(26008)))
                 ClickCentre(add);
             SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
             told = !driver.m_aTexts.empty() && driver.m_aTexts.front().Contains("not available in this version");
         }
-        Check(told, "the Add button says it is not available in this version");
+        Check(told, "the clipboard button says it is not available in this version");
         // Closing now would ask about the removal; the check leaves through a forced close.
     }
 
@@ -319,6 +333,151 @@ private:
         Check(g_bConverterMode, "started as the converter");
         WaitUntil([&] { return TabText().rfind("Configure File List [3]", 0) == 0; }, "the converter's tab title");
         Check(TabText().rfind("Configure File List [3]", 0) == 0, "the tab reads Configure File List [3]");
+    }
+
+    // The rows' files, sorted.
+    std::vector<std::string> SortedFiles()
+    {
+        std::vector<std::string> files;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            files.push_back(Cell(r, 1));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    int RowOf(const std::string& suffix)
+    {
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r) {
+            const std::string f = Cell(r, 1);
+            if (f.size() >= suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return r;
+        }
+        return -1;
+    }
+    void AddFolder(int typeIndex, const std::string& folder)
+    {
+        Drive(Frame(), ID_CORPUS_ADD_MULTI,
+              {On<CDlgSelectDirectory>([&](CDlgSelectDirectory* d) {
+                  if (!TypeOver(d->m_pPathCtrl, folder))
+                      return false;
+                  d->m_pFileTypeChoice->SetSelection(typeIndex);
+                  d->m_pRecursiveCheck->SetValue(true);
+                  return true;
+              }),
+               On<CDlgSelectDirectory>([](CDlgSelectDirectory* d) {
+                   if (!d->m_pOK->IsEnabled())
+                       return false;
+                   ClickCentreNoWait(d->m_pOK);
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+    }
+    void SelectRows(const std::vector<int>& rows)
+    {
+        Grid()->ClearSelection();
+        for (int r : rows)
+            Grid()->SelectRow(r, true);
+        Settle(2);
+    }
+    void ChooseInfo(int command, const std::string& language, int encoding)
+    {
+        Drive(Frame(), command, {On<CSelectFileInfo>([&](CSelectFileInfo* d) {
+                  Check((command == ID_CORPUS_SELECT_LANGENC) == (d->m_pEncodingChoice != nullptr),
+                        "the encoding choice is offered exactly by Select Language/Encoding");
+                  if (!language.empty()) {
+                      d->m_pLangPanel->m_strCode = language;
+                      d->m_pLangPanel->m_pCodeCtrl->ChangeValue(language);
+                  }
+                  if (d->m_pEncodingChoice && encoding >= 0)
+                      d->m_pEncodingChoice->SetSelection(encoding);
+                  ClickCentreNoWait(d->FindWindow(wxID_OK));
+                  return true;
+              }),
+                                 [] { return TopModal() == nullptr; }});
+    }
+
+    void AddTexts()
+    {
+        const std::string folder = (m_Work / "add").string();
+        Check(Grid()->GetNumberRows() == 0, "a new corpus lists no texts");
+
+        AddFolder(0, folder);
+        const std::vector<std::string> txt = Lines(m_Work / "find-txt.txt");
+        WaitUntil([&] { return Grid()->GetNumberRows() == int(txt.size()); }, "the text files listed");
+        Check(!txt.empty() && SortedFiles() == txt, "Add Multi, text type, with subfolders: the rows equal find's, each once");
+        const struct
+        {
+            const char* file;
+            const char* encoding;
+            const char* language;
+            const char* rtl;
+        } expected[] = {
+            {"/latin.txt", "us-ascii", "", "0"},
+            {"/he.txt", "utf-8", "he", "1"},
+            {"/ar.txt", "utf-8", "ar", "1"},
+            {"/fa.txt", "utf-8", "fa", "1"},
+            {"/sub/greektail.txt", "utf-8", "", "0"},
+        };
+        for (const auto& e : expected) {
+            const int r = RowOf(e.file);
+            Check(r >= 0 && Cell(r, 4) == e.encoding && Cell(r, 3) == e.language && Cell(r, 2) == e.rtl,
+                  std::string("detected for ") + e.file + ": " + e.encoding + ", '" + e.language + "', RTL " + e.rtl +
+                      (r >= 0 ? " (row: " + Cell(r, 4) + ", '" + Cell(r, 3) + "', " + Cell(r, 2) + ")" : ""));
+        }
+
+        AddFolder(4, folder);
+        const std::vector<std::string> all = Lines(m_Work / "find-all.txt");
+        WaitUntil([&] { return Grid()->GetNumberRows() == int(all.size()); }, "every text type listed");
+        Check(all.size() > txt.size() && SortedFiles() == all,
+              "Add Multi, every text type: the rows equal find's for the thirteen patterns, each file once");
+        ShotOfWindow(Frame(), m_sShots, "texts-added.png");
+
+        // Select Language "ar" on two left-to-right rows: the direction follows, the corpus is unsaved.
+        const int latin = RowOf("/latin.txt"), greek = RowOf("/sub/greektail.txt");
+        SelectRows({latin, greek});
+        ChooseInfo(ID_CORPUS_SELECT_LANG, "ar", -1);
+        Check(Cell(latin, 3) == "ar" && Cell(greek, 3) == "ar" && Cell(latin, 2) == "1" && Cell(greek, 2) == "1" &&
+                  Corpus()->GetText(size_t(latin))->IsRTL() && Cell(latin, 4) == "us-ascii",
+              "Select Language ar: both rows Arabic, right to left, encodings kept");
+        WaitUntil([&] { return Title().size() > 2 && Title().substr(Title().size() - 2) == " *"; },
+                  "the unsaved mark in the title");
+        Check(Dirty(), "the choice is an unsaved change");
+
+        // Only an encoding chosen: the languages stay.
+        const int he = RowOf("/he.txt");
+        SelectRows({latin, he});
+        ChooseInfo(ID_CORPUS_SELECT_LANGENC, "", 4);
+        Check(Cell(latin, 3) == "ar" && Cell(he, 3) == "he" && Cell(he, 2) == "1" && Cell(latin, 4) == "windows-1252" &&
+                  Cell(he, 4) == "windows-1252",
+              "Select Language/Encoding with only windows-1252: encodings set, languages and directions kept");
+
+        // Remove all: No keeps every text, Yes removes them.
+        const int before = Grid()->GetNumberRows();
+        auto removeAll = [&](int answer) {
+            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, answer)); });
+            MenuCommand(Frame(), ID_CORPUS_REMOVEALL);
+            SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
+            return !driver.m_aTexts.empty();
+        };
+        Check(removeAll(wxID_NO) && Grid()->GetNumberRows() == before, "Remove all answered No keeps every text");
+        Check(removeAll(wxID_YES), "Remove all asks again");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0 && TabText().find('[') == std::string::npos; },
+                  "every row removed and the tab title renewed");
+        Check(Corpus()->GetNumTexts() == 0 && TabText().rfind("Configure Corpus", 0) == 0 &&
+                  TabText().find('[') == std::string::npos,
+              "Remove all answered Yes empties the corpus and the tab title drops its count");
+
+        // A folder dropped on the panel: its files through the program's own adding.
+        auto* target = dynamic_cast<wxFileDropTarget*>(Panel()->GetDropTarget());
+        Check(target != nullptr, "the panel takes dropped files");
+        if (target) {
+            wxArrayString names;
+            names.Add(wxString::FromUTF8((m_Work / "add" / "sub").string()));
+            target->OnDropFiles(0, 0, names);
+            const std::vector<std::string> dropped = Lines(m_Work / "find-sub.txt");
+            WaitUntil([&] { return Grid()->GetNumberRows() == int(dropped.size()); }, "the dropped folder's files");
+            Check(SortedFiles() == dropped && !Cell(0, 13).empty(),
+                  "a dropped folder adds each of its files once, with the time it was added");
+        }
     }
 
     fs::path m_Work;
