@@ -8,6 +8,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -16,11 +19,14 @@
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
 #include "Shared/dialogs/selectdir_ui.h"
+#include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "Shared/text/clipboard.h"
 #include "Shared/text/textdetect.h"
+#include "corpus/base/dateadded.h"
 #include "corpus/base/corpushost.h"
 #include "corpus/views/addtexts.h"
 #include "corpus/views/corpusconfigure_ui.h"
@@ -260,4 +266,45 @@ void CCorpusConfigure::AddFiles(const std::vector<std::wstring>& paths)
         if (!progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
             break;
     }
+}
+
+void CCorpusConfigure::DoAddTextFromClipboard()
+{
+    const std::wstring clip = zCopyTextFromClipboard();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const zsPasteFile proposed = zProposePasteFile(GetDefaultAppDocumentsFolder(), local.tm_year + 1900,
+                                                   local.tm_mon + 1, local.tm_mday);
+    const std::wstring title = wxStripMenuCodes(zTranslate("CORPUS_ADD_TEXT_FROM_CLIPBOARD"), wxStrip_All).ToStdWstring();
+    std::vector<zsTextInputField> fields = {
+        zsTextInputField(L"Output filename", proposed.sPath),
+        zsTextInputField(L"Name", proposed.sName),
+        zsTextInputField(L"Text", clip, false, true, false, 200),
+    };
+    std::wstring path;
+    for (;;) {
+        if (!zGetTextInputValuesFromUser(nullptr, fields, title.c_str(), title.c_str()))
+            return;
+        path = fields[0].m_strResult;
+        // A path typed over an existing file asks first; No brings the dialog back as it was.
+        if (!wxFileName::Exists(path) || Unattended())
+            break;
+        if (zMessageBox(wxString::Format("%s already exists. Replace it?", wxString(path)), "Confirm",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES)
+            break;
+        for (auto& f : fields)
+            f.m_strValue = f.m_strResult;
+    }
+    if (path.empty() || wxFileName::DirExists(path) || !zWriteFileAtomic(path, zToUTF8(fields[2].m_strResult))) {
+        const int error = errno;
+        moLogVisibleWarning(L"Could not create file %ls: %hs", path.c_str(), error ? std::strerror(error) : "");
+        return;
+    }
+    const std::wstring encoding = zDetectTextFileEncoding(path);
+    const std::wstring language = zDetectTextFileLanguage(path, encoding);
+    zcCorpusLocker lock(*m_pCorpus);
+    if (!m_pCorpus->AddText(path, fields[1].m_strResult, L"", zIsRightToLeftLanguage(language), language, encoding,
+                            L"", zCorpusDateAdded(local)))
+        moLogVisibleWarning("Error adding text");
 }

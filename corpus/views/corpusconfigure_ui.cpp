@@ -457,28 +457,6 @@ void CCorpusConfigure::RemoveSelected()
     m_pGrid->ClearSelection();
 }
 
-void CCorpusConfigure::NotAvailable(int id)
-{
-    const std::pair<int, const char*> keys[] = {
-        {ID_ADD, "MENU_FILE_ADD"},
-        {ID_ADD_MULTI, "MENU_FILE_ADD_MULTI"},
-        {ID_ADD_CLIPBOARD, "CORPUS_ADD_TEXT_FROM_CLIPBOARD"},
-        {ID_REMOVEALL, "MENU_FILE_REMOVEALL"},
-    };
-    wxString label = wxString::Format("Command %d", id);
-    for (const auto& [key, text] : keys)
-        if (key == id)
-            label = Tr(text);
-    if (id == ID_DETECT_LANGENC)
-        label = "Auto-detect Language/Encoding";
-    else if (id == ID_SELECT_LANGENC)
-        label = "Select Language/Encoding";
-    else if (id == ID_SELECT_LANG)
-        label = "Select Language";
-    zMessageBox(wxStripMenuCodes(label, wxStrip_All) + ": not available in this version.", wxString(),
-                wxOK | wxICON_INFORMATION, this);
-}
-
 void CCorpusConfigure::OnToolCommand(int id)
 {
     switch (id) {
@@ -508,7 +486,7 @@ void CCorpusConfigure::OnToolCommand(int id)
         DoSelectInfo(false);
         break;
     case ID_ADD_CLIPBOARD:
-        NotAvailable(id);
+        DoAddTextFromClipboard();
         break;
     default:
         break;

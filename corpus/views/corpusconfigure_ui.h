@@ -65,11 +65,12 @@ private:
     void ColourFileName(int row, zeFileNameState state);
     void ApplyTableFont(bool limited);
     void RemoveSelected();
-    void NotAvailable(int id);
 
     // Adding and removing texts, their language and encoding (addtexts_ui.cpp).
     void DoAdd();
     void DoAddMulti();
+    /// Saves the clipboard's text as a new file (asking before replacing one) and adds it.
+    void DoAddTextFromClipboard();
     void DoRemoveAll();
     /// withEncoding: "Select Language/Encoding"; without: "Select Language".
     void DoSelectInfo(bool withEncoding);

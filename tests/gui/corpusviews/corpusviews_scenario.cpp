@@ -10,7 +10,7 @@
 //   addtexts  a new, empty corpus filled through the panel's buttons: Add Multi (text type, then
 //             every text type) against find's rows, the detected encodings, languages and
 //             directions, Select Language and Select Language/Encoding, Remove all (No, then
-//             Yes), and a folder handed to the drop target
+//             Yes), a folder handed to the drop target, and clipboard texts filled by xclip
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -23,6 +23,8 @@
 #include <wx/notebook.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +37,7 @@
 #include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/language/langpanel_ui.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "corpus/base/convertermode.h"
@@ -315,16 +318,6 @@ private:
                   "a nested tick did nothing; the next tick renewed the title");
         }
 
-        // A button of a command still to come says so.
-        bool told = false;
-        {
-            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
-            if (auto* add = dynamic_cast<wxButton*>(Panel()->FindWindow(26008)))
-                ClickCentre(add);
-            SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
-            told = !driver.m_aTexts.empty() && driver.m_aTexts.front().Contains("not available in this version");
-        }
-        Check(told, "the clipboard button says it is not available in this version");
         // Closing now would ask about the removal; the check leaves through a forced close.
     }
 
@@ -478,6 +471,93 @@ private:
             Check(SortedFiles() == dropped && !Cell(0, 13).empty(),
                   "a dropped folder adds each of its files once, with the time it was added");
         }
+        Clipboard();
+    }
+
+    // The dialog's field that holds a file name (the output file's), looked for depth first.
+    static wxTextCtrl* FirstTextField(wxWindow* w)
+    {
+        for (wxWindow* child : w->GetChildren()) {
+            if (auto* t = dynamic_cast<wxTextCtrl*>(child); t && t->GetValue().EndsWith(".txt"))
+                return t;
+            if (wxTextCtrl* t = FirstTextField(child))
+                return t;
+        }
+        return nullptr;
+    }
+    static std::string ReadBytes(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool FillClipboard(const fs::path& bytes)
+    {
+        // xclip keeps serving the selection in the background until another owner takes it.
+        const std::string command = "xclip -selection clipboard -i '" + bytes.string() + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    void Clipboard()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "Paste_%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        const fs::path documents = fs::path(GetDefaultAppDocumentsFolder());
+        const fs::path first = documents / (std::string(stem) + ".txt"), second = documents / (std::string(stem) + " [2].txt");
+        const struct
+        {
+            const char* bytes;
+            fs::path file;
+        } clips[] = {{"first clip\n\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n", first},
+                     {"second clip, \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", second}};
+        for (const auto& clip : clips) {
+            const fs::path source = m_Work / "clip.bin";
+            std::ofstream(source, std::ios::binary) << clip.bytes;
+            Check(FillClipboard(source), "xclip filled the clipboard");
+            const int before = Grid()->GetNumberRows();
+            Drive(Frame(), ID_CORPUS_ADD_CLIPBOARD, {On<CDlgTextInput>([&](CDlgTextInput* d) {
+                      wxTextCtrl* path = FirstTextField(d);
+                      Check(path && path->GetValue().utf8_string() == clip.file.string(),
+                            "the proposed file is " + clip.file.filename().string());
+                      ClickCentreNoWait(d->FindWindow(wxID_OK));
+                      return true;
+                  }),
+                                                     [] { return TopModal() == nullptr; }});
+            WaitUntil([&] { return Grid()->GetNumberRows() == before + 1; }, "the clipboard text listed");
+            Check(ReadBytes(clip.file) == clip.bytes && RowOf("/" + clip.file.filename().string()) >= 0,
+                  clip.file.filename().string() + " holds the clipboard's bytes and is listed");
+        }
+
+        // The first file's path typed back: a question first; No brings the dialog back as it was.
+        const int before = Grid()->GetNumberRows();
+        std::string asked;
+        bool cameBack = false;
+        Drive(Frame(), ID_CORPUS_ADD_CLIPBOARD,
+              {On<CDlgTextInput>([&](CDlgTextInput* d) {
+                   if (!TypeOver(FirstTextField(d), first.string()))
+                       return false;
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [&] {
+                   wxDialog* d = TopModal();
+                   if (!d || dynamic_cast<CDlgTextInput*>(d) || !d->IsShownOnScreen())
+                       return false;
+                   asked = d->GetTitle().utf8_string();
+                   ClickWindow(ButtonOf(d, wxID_NO));
+                   return true;
+               },
+               On<CDlgTextInput>([&](CDlgTextInput* d) {
+                   cameBack = FirstTextField(d)->GetValue().utf8_string() == first.string();
+                   ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+        Check(!asked.empty() && cameBack, "a typed path naming an existing file asks first; No brings the dialog back");
+        Check(ReadBytes(first) == clips[0].bytes && Grid()->GetNumberRows() == before,
+              "the existing file is untouched and nothing was added");
     }
 
     fs::path m_Work;
