@@ -258,14 +258,31 @@ void CCorpusConfigure::AddFiles(const std::vector<std::wstring>& paths)
                              wxYES_NO | wxICON_QUESTION, this) != wxYES)
             return;
     }
+    // Encrypted texts need their password: asked once for the drop; without one they are skipped.
+    const auto encrypted = [](const std::wstring& path) { return path.find(L".zecrypt") != std::wstring::npos; };
+    const size_t numEncrypted = size_t(std::count_if(files.begin(), files.end(), encrypted));
+    const std::wstring password = numEncrypted > 0 ? AskPassword(this) : L"";
+    if (numEncrypted > 0 && password.empty()) {
+        files.erase(std::remove_if(files.begin(), files.end(), encrypted), files.end());
+        zMessageBox(wxString::Format("%d encrypted text(s) were not added: no password was given.", int(numEncrypted)),
+                    wxString(), wxOK | wxICON_INFORMATION, this);
+    }
+    size_t wrongPassword = 0;
     zcProgressDialog progress(this, L"Adding file(s)", L"Adding file(s)",
                               wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
     progress.Init(L"", L"", int(files.size()), wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
     for (size_t i = 0; i < files.size(); ++i) {
-        host->AddAFile(files[i], L"");
+        if (encrypted(files[i]) && !zEncryptedTextPasswordFits(files[i], password))
+            ++wrongPassword;
+        else if (CText* text = host->AddAFile(files[i], L""); text && encrypted(files[i]))
+            text->SetPassword(password);
         if (!progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
             break;
     }
+    if (wrongPassword > 0)
+        zMessageBox(wxString::Format("%d encrypted text(s) were not added: the password does not open them.",
+                                     int(wrongPassword)),
+                    zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
 }
 
 void CCorpusConfigure::DoAddTextFromClipboard()

@@ -18,6 +18,7 @@
 #include <wx/choice.h>
 #include <wx/dnd.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -32,7 +33,9 @@
 
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/checkboxgrid_ui.h"
+#include "Shared/corpus/configure.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/text.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
@@ -471,6 +474,7 @@ private:
             Check(SortedFiles() == dropped && !Cell(0, 13).empty(),
                   "a dropped folder adds each of its files once, with the time it was added");
         }
+        DropEncrypted(target);
         Clipboard();
     }
 
@@ -495,6 +499,75 @@ private:
         // xclip keeps serving the selection in the background until another owner takes it.
         const std::string command = "xclip -selection clipboard -i '" + bytes.string() + "' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
+    }
+
+    // Drops the folder while the steps answer the dialogs it raises.
+    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps)
+    {
+        CStepDriver driver(std::move(steps));
+        wxArrayString names;
+        names.Add(wxString::FromUTF8(folder.string()));
+        target->OnDropFiles(0, 0, names);
+        SettleUntil([&] { return driver.Finished(); }, 200);
+        Check(driver.Finished(), "the drop's dialogs ran all their steps");
+    }
+
+    void DropEncrypted(wxFileDropTarget* target)
+    {
+        if (!target)
+            return;
+        // A folder with a plain text and an encrypted copy of it.
+        const fs::path folder = m_Work / "secret";
+        fs::create_directories(folder);
+        const fs::path plain = folder / "secret.txt";
+        std::ofstream(plain) << "a secret text\n";
+        {
+            CCorpus scratch(nullptr, 0, L"scratch");
+            scratch.AddText(plain.wstring(), L"secret", L"", false);
+            Check(zEncryptCorpusTexts(scratch, {0}, L"drop-pass 1").nEncrypted == 1, "an encrypted copy made");
+        }
+        const std::string encryptedName = "secret.txt.zecrypt";
+        const int before = Grid()->GetNumberRows();
+        std::string told;
+        // No password given: the encrypted text is skipped, with one message saying so.
+        DropWithSteps(target, folder,
+                      {[] {
+                           auto* d = dynamic_cast<wxPasswordEntryDialog*>(TopModal());
+                           if (!d || !d->IsShownOnScreen())
+                               return false;
+                           ClickWindow(ButtonOf(d, wxID_CANCEL));
+                           return true;
+                       },
+                       [&] {
+                           wxDialog* d = TopModal();
+                           if (!d || dynamic_cast<wxPasswordEntryDialog*>(d) || !d->IsShownOnScreen())
+                               return false;
+                           told = "shown";
+                           ClickWindow(ButtonOf(d, wxID_OK));
+                           return true;
+                       },
+                       [] { return TopModal() == nullptr; }});
+        WaitUntil([&] { return Grid()->GetNumberRows() == before + 1; }, "the plain text dropped");
+        Check(!told.empty() && Grid()->GetNumberRows() == before + 1 && RowOf("/secret.txt") >= 0 &&
+                  RowOf("/" + encryptedName) < 0,
+              "an encrypted text dropped without a password is skipped, with a message");
+        // With the password: added, and it opens.
+        Corpus()->RemoveTextByIndex(RowOf("/secret.txt"));
+        DropWithSteps(target, folder, {[] {
+                                            auto* d = dynamic_cast<wxPasswordEntryDialog*>(TopModal());
+                                            if (!d || !d->IsShownOnScreen())
+                                                return false;
+                                            d->SetValue("drop-pass 1");
+                                            ClickWindow(ButtonOf(d, wxID_OK));
+                                            return true;
+                                        },
+                                        [] { return TopModal() == nullptr; }});
+        WaitUntil([&] { return RowOf("/" + encryptedName) >= 0; }, "the encrypted text dropped");
+        const int row = RowOf("/" + encryptedName);
+        Check(row >= 0 && Corpus()->GetText(size_t(row))->GetPassword() == L"drop-pass 1",
+              "an encrypted text dropped with its password is added and keeps it");
+        while (Corpus()->GetNumTexts() > size_t(before))
+            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
     }
 
     void Clipboard()
