@@ -43,6 +43,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/text/clipboard.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpusapp_ui.h"
@@ -589,6 +590,8 @@ private:
             const fs::path source = m_Work / "clip.bin";
             std::ofstream(source, std::ios::binary) << clip.bytes;
             Check(FillClipboard(source), "xclip filled the clipboard");
+            // xclip takes the selection from its background process: wait until it serves these bytes.
+            WaitUntil([&] { return zToUTF8(zCopyTextFromClipboard()) == clip.bytes; }, "the clipboard holding the bytes");
             const int before = Grid()->GetNumberRows();
             Drive(Frame(), ID_CORPUS_ADD_CLIPBOARD, {On<CDlgTextInput>([&](CDlgTextInput* d) {
                       wxTextCtrl* path = FirstTextField(d);
