@@ -154,8 +154,23 @@ void CCorpusConfigure::DoAddMulti()
                                     });
     std::vector<CText*> added;
     std::wstring password;
-    for (const std::wstring& pattern : zSplitFilePatterns(types[size_t(chosen)].sPatterns))
-        m_pCorpus->AddTexts(&added, folder, pattern, chooser.IsRecursive(), password, true);
+    {
+        // Cancel stops the import before the next file; what was added stays.
+        const int flags = wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT;
+        zcProgressDialog adding(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(77, L' '), flags);
+        adding.Init(L"", L"", 100, flags);
+        m_pCorpus->SetAddTextsCancelCheck([&] {
+            if (!added.empty() && adding.ShouldUpdate())
+                adding.Update(50, added.back()->GetFilename());
+            return adding.WasCancelled();
+        });
+        for (const std::wstring& pattern : zSplitFilePatterns(types[size_t(chosen)].sPatterns))
+            if (!adding.WasCancelled())
+                m_pCorpus->AddTexts(&added, folder, pattern, chooser.IsRecursive(), password, true);
+        m_pCorpus->SetAddTextsCancelCheck(nullptr);
+        if (adding.WasCancelled())
+            moLogVisibleWarning("Adding cancelled: %d text(s) were added.", int(added.size()));
+    }
     m_pCorpus->SetAddTextsCallbacks(nullptr, nullptr);
     {
         zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), L"", wxPD_APP_MODAL | wxPD_AUTO_HIDE);
