@@ -118,6 +118,12 @@ void CCorpus::SetAddTextsCallbacks(zPasswordPrompt prompt, zWrongPasswordNotice 
     m_fnWrongPassword = std::move(wrongPassword);
 }
 
+void CCorpus::SetAddTextsCancelCheck(zCancelCheck cancelled)
+{
+    zcCorpusLocker lock(*this);
+    m_fnAddTextsCancelled = std::move(cancelled);
+}
+
 bool zEncryptedTextPasswordFits(const std::wstring& path, const std::wstring& password)
 {
     zcFileInStream in(path);
@@ -142,7 +148,8 @@ bool IsHidden(const fs::path& p)
 // Adds the folder's files, then its subfolders; false when the call is to end (no password).
 bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder, const std::wstring& pattern,
                bool recursive, std::wstring& password, bool showErrors, bool& toldWrong,
-               const CCorpus::zPasswordPrompt& prompt, const CCorpus::zWrongPasswordNotice& wrongPassword)
+               const CCorpus::zPasswordPrompt& prompt, const CCorpus::zWrongPasswordNotice& wrongPassword,
+               const CCorpus::zCancelCheck& cancelled)
 {
     std::vector<fs::path> files, folders;
     std::error_code ec;
@@ -165,6 +172,10 @@ bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& p : files) {
+        if (cancelled && cancelled()) {
+            moLog("Corpus: adding cancelled");
+            return false;
+        }
         if (!zIsTextPath(p)) {
             // Its name would not lead back to it.
             moLogError("Corpus: %s is skipped: its name is not valid UTF-8", p.c_str());
@@ -203,7 +214,7 @@ bool AddFolder(CCorpus& corpus, std::vector<CText*>* out, const fs::path& folder
     if (recursive)
         for (const fs::path& sub : folders)
             if (!AddFolder(corpus, out, sub, pattern, recursive, password, showErrors, toldWrong, prompt,
-                           wrongPassword))
+                           wrongPassword, cancelled))
                 return false;
     return true;
 }
@@ -215,14 +226,16 @@ void CCorpus::AddTexts(std::vector<CText*>* out, const std::wstring& folder, con
 {
     zPasswordPrompt prompt;
     zWrongPasswordNotice wrongPassword;
+    zCancelCheck cancelled;
     {
         zcCorpusLocker lock(*this);
         prompt = m_fnPasswordPrompt;
         wrongPassword = m_fnWrongPassword;
+        cancelled = m_fnAddTextsCancelled;
     }
     bool toldWrong = false;
     AddFolder(*this, out, zToFsPath(folder), pattern.empty() ? std::wstring(L"*") : pattern, recursive, password,
-              showErrors, toldWrong, prompt, wrongPassword);
+              showErrors, toldWrong, prompt, wrongPassword, cancelled);
 }
 
 size_t CCorpus::GetNumTexts() const

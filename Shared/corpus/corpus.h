@@ -85,6 +85,10 @@ public:
     /// Tells the user that a password did not fit.
     using zWrongPasswordNotice = std::function<void()>;
     void SetAddTextsCallbacks(zPasswordPrompt prompt, zWrongPasswordNotice wrongPassword);
+    /// True when the user asked a running AddTexts to stop; it then ends before the next file,
+    /// keeping what was added. An empty check (the default) never stops it.
+    using zCancelCheck = std::function<bool()>;
+    void SetAddTextsCancelCheck(zCancelCheck cancelled);
 
     size_t GetNumTexts() const;
     /// Null when index is out of range.
@@ -220,6 +224,7 @@ private:
     int m_nMaxCachedSearches = 20;
     zPasswordPrompt m_fnPasswordPrompt;
     zWrongPasswordNotice m_fnWrongPassword;
+    zCancelCheck m_fnAddTextsCancelled;
 };
 
 /// RAII lock of the corpus mutex.

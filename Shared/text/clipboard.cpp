@@ -28,3 +28,28 @@ bool zCopyTextToClipboard(const std::wstring& text)
     }
     return writer(text);
 }
+
+namespace {
+
+zClipboardReader& Reader()
+{
+    static zClipboardReader reader;
+    return reader;
+}
+
+}  // namespace
+
+void zSetClipboardReader(zClipboardReader reader)
+{
+    Reader() = std::move(reader);
+}
+
+std::wstring zCopyTextFromClipboard()
+{
+    const zClipboardReader reader = Reader();
+    if (!reader) {
+        moLog("zCopyTextFromClipboard: no clipboard");
+        return L"";
+    }
+    return reader();
+}

@@ -14,7 +14,23 @@ bool CopyText(const std::wstring& text)
     return wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
+std::wstring ReadText()
+{
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return L"";
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return L"";
+    return data.GetText().ToStdWstring();
+}
+
 }  // namespace
+
+void zInstallClipboardReader()
+{
+    zSetClipboardReader(&ReadText);
+}
 
 void zInstallClipboardWriter()
 {

@@ -1,5 +1,9 @@
 #pragma once
-// The toolkit's side of zCopyTextToClipboard: each program installs it once at start-up.
+// The toolkit's side of zCopyTextToClipboard and zCopyTextFromClipboard: each program installs
+// them once at start-up.
 
 /// Makes the system clipboard (plain text) the writer of zCopyTextToClipboard.
 void zInstallClipboardWriter();
+
+/// Makes the system clipboard (plain text) the reader of zCopyTextFromClipboard.
+void zInstallClipboardReader();

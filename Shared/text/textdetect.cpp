@@ -1,5 +1,7 @@
 #include "Shared/text/textdetect.h"
 
+#include <algorithm>
+
 #include "quendle/base/log.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/textfile.h"
@@ -188,12 +190,29 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path)
     {
         std::vector<unsigned char> head(32768);
         head.resize(fread(head.data(), 1, head.size(), file));
-        bool highBit = false;
-        for (const unsigned char b : head)
-            highBit = highBit || (b & 0x80);
-        if (!head.empty() && !highBit)
+        const auto isHigh = [](unsigned char b) { return (b & 0x80) != 0; };
+        bool highBit = std::any_of(head.begin(), head.end(), isHigh);
+        // A plain head says "us-ascii" only for a wholly plain file: read on to the first byte
+        // with the high bit set and judge the 32768 bytes from there instead.
+        const bool anyBytes = !head.empty();
+        while (anyBytes && !highBit)
+        {
+            head.resize(32768);
+            head.resize(fread(head.data(), 1, head.size(), file));
+            if (head.empty())
+                break;
+            const auto first = std::find_if(head.begin(), head.end(), isHigh);
+            if (first == head.end())
+                continue;
+            head.erase(head.begin(), first);
+            const size_t kept = head.size();
+            head.resize(32768);
+            head.resize(kept + fread(head.data() + kept, 1, head.size() - kept, file));
+            highBit = true;
+        }
+        if (anyBytes && !highBit)
             result = L"us-ascii";
-        else if (!head.empty())
+        else if (anyBytes)
         {
             const zsUTF8Scan scan = zScanUTF8(head.data(), head.size());
             moLog("UTF8: %d [%d, %d, %d, %d]", scan.nErrors, scan.nPlain, scan.nTwo, scan.nThree,

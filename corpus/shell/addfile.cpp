@@ -103,14 +103,6 @@ zsPageMetadata zScanPageMetadata(const std::wstring& path, const std::wstring& u
     return meta;
 }
 
-std::wstring zCorpusDateAdded(const std::tm& local)
-{
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%04d-%02d-%02d %02dh%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
-}
-
 zsAddedFile zDescribeAddedFile(const std::wstring& path, const std::wstring& url, const std::tm& now)
 {
     zsAddedFile f;

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "corpus/base/dateadded.h"
+
 /// What a web page's markup says of itself.
 struct zsPageMetadata
 {
@@ -24,8 +26,6 @@ struct zsPageMetadata
 /// canonical address. A page that cannot be opened gives empty values (and url).
 zsPageMetadata zScanPageMetadata(const std::wstring& path, const std::wstring& url);
 
-/// The time a text was added as the corpus records it: "2026-12-19 20h05:07".
-std::wstring zCorpusDateAdded(const std::tm& local);
 
 /// The values a file is added to the corpus with, in the order CCorpus::AddText takes them.
 struct zsAddedFile

@@ -197,6 +197,7 @@ bool CCorpusApp::OnInit()
     zInstallPropertyListRows();
     zInstallTextInputView();
     zInstallClipboardWriter();
+    zInstallClipboardReader();
     zIORegistriesInit();
     zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));

@@ -28,6 +28,9 @@
 #include "quendle/runtime/work.h"
 #include "quendle/text/path.h"
 
+/// Makes window the drop target of the texts list (addtexts_ui.cpp).
+void zInstallConfigureDropTarget(wxWindow* window, std::function<void(const std::vector<std::wstring>&)> add);
+
 namespace {
 
 // The frame's command ids for the texts list (its File menu and toolbar send the same ones).
@@ -137,6 +140,10 @@ void CCorpusConfigure::Init()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { g_sigToolCommand.Emit(ID_SELECTALL); }, ID_SELECTALL);
 
     BindContextMenu();
+    // Files may be dropped on the panel and on the rows.
+    zInstallConfigureDropTarget(this, [this](const std::vector<std::wstring>& paths) { AddFiles(paths); });
+    zInstallConfigureDropTarget(m_pGrid->GetGridWindow(),
+                                [this](const std::vector<std::wstring>& paths) { AddFiles(paths); });
 
     m_Timer.SetOwner(this, kTimerId);
     m_Timer.Start(kTimerMs);
@@ -465,28 +472,6 @@ void CCorpusConfigure::RemoveSelected()
     m_pGrid->ClearSelection();
 }
 
-void CCorpusConfigure::NotAvailable(int id)
-{
-    const std::pair<int, const char*> keys[] = {
-        {ID_ADD, "MENU_FILE_ADD"},
-        {ID_ADD_MULTI, "MENU_FILE_ADD_MULTI"},
-        {ID_ADD_CLIPBOARD, "CORPUS_ADD_TEXT_FROM_CLIPBOARD"},
-        {ID_REMOVEALL, "MENU_FILE_REMOVEALL"},
-    };
-    wxString label = wxString::Format("Command %d", id);
-    for (const auto& [key, text] : keys)
-        if (key == id)
-            label = Tr(text);
-    if (id == ID_DETECT_LANGENC)
-        label = "Auto-detect Language/Encoding";
-    else if (id == ID_SELECT_LANGENC)
-        label = "Select Language/Encoding";
-    else if (id == ID_SELECT_LANG)
-        label = "Select Language";
-    zMessageBox(wxStripMenuCodes(label, wxStrip_All) + ": not available in this version.", wxString(),
-                wxOK | wxICON_INFORMATION, this);
-}
-
 void CCorpusConfigure::OnToolCommand(int id)
 {
     switch (id) {
@@ -498,13 +483,25 @@ void CCorpusConfigure::OnToolCommand(int id)
         RemoveSelected();
         break;
     case ID_ADD:
+        DoAdd();
+        break;
     case ID_ADD_MULTI:
-    case ID_ADD_CLIPBOARD:
+        DoAddMulti();
+        break;
     case ID_REMOVEALL:
+        DoRemoveAll();
+        break;
     case ID_DETECT_LANGENC:
+        DoAutoDetectInfo();
+        break;
     case ID_SELECT_LANGENC:
+        DoSelectInfo(true);
+        break;
     case ID_SELECT_LANG:
-        NotAvailable(id);
+        DoSelectInfo(false);
+        break;
+    case ID_ADD_CLIPBOARD:
+        DoAddTextFromClipboard();
         break;
     default:
         break;

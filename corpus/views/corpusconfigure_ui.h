@@ -88,7 +88,20 @@ private:
     void ColourFileName(int row, zeFileNameState state);
     void ApplyTableFont(bool limited);
     void RemoveSelected();
-    void NotAvailable(int id);
+
+    // Adding and removing texts, their language and encoding (addtexts_ui.cpp).
+    void DoAdd();
+    void DoAddMulti();
+    /// Saves the clipboard's text as a new file (asking before replacing one) and adds it.
+    void DoAddTextFromClipboard();
+    void DoRemoveAll();
+    /// withEncoding: "Select Language/Encoding"; without: "Select Language".
+    void DoSelectInfo(bool withEncoding);
+    void DoAutoDetectInfo();
+    /// Dropped files and folders: each file, and every file under each folder, through the host.
+    void AddFiles(const std::vector<std::wstring>& paths);
+    /// The selected rows, ascending; tells the user when there are none.
+    std::vector<int> SelectedRowsOrTell();
 
     CCorpus* m_pCorpus;
     CCheckBoxGrid* m_pGrid = nullptr;

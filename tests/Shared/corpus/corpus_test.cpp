@@ -177,6 +177,35 @@ protected:
 
 } // namespace
 
+TEST_F(AddTexts, ACancelEndsTheCallBeforeTheNextFileKeepingWhatWasAdded)
+{
+    // Asked before each file, also in subfolders: cancelling at the third question keeps two.
+    const struct
+    {
+        int cancelAt;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {1, {}},
+        {2, {L"a.txt"}},
+        {3, {L"a.txt", L"c.txt"}},
+        {100, {L"a.txt", L"c.txt", L"d.txt"}},
+    };
+    for (const auto& c : cases) {
+        CCorpus corpus(nullptr, 0, L"c");
+        int asked = 0;
+        corpus.SetAddTextsCancelCheck([&] { return ++asked >= c.cancelAt; });
+        std::vector<CText*> out;
+        std::wstring password;
+        corpus.AddTexts(&out, W(m_top), L"*.txt", true, password, true);
+        EXPECT_EQ(Names(corpus), c.names) << c.cancelAt;
+        EXPECT_EQ(out.size(), c.names.size()) << c.cancelAt;
+        // Cleared, the check stops nothing more.
+        corpus.SetAddTextsCancelCheck(nullptr);
+        corpus.AddTexts(&out, W(m_top), L"*.txt", true, password, true);
+        EXPECT_EQ(corpus.GetNumTexts(), 3u) << c.cancelAt;
+    }
+}
+
 TEST_F(AddTexts, AnEmptyPasswordAnswerEndsTheCallKeepingTheFilesBefore)
 {
     CCorpus corpus(nullptr, 0, L"c");

@@ -348,6 +348,27 @@ TEST_F(TextFiles, OnlyTheFirst32KiBAreScanned)
     EXPECT_EQ(zDetectTextFileEncoding(Write("early.txt", "\xC3\xA9 \xE9" + late)), L"");
 }
 
+TEST_F(TextFiles, APlainHeadIsAsciiOnlyWhenTheWholeFileIs)
+{
+    // 40 KiB of plain text, then a tail in another alphabet: the tail decides.
+    const std::string head(40 * 1024, 'a');
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const wchar_t* encoding;
+    } cases[] = {
+        {"greektail.txt", head + greek, L"utf-8"},
+        {"latin1tail.txt", head + "caf\xE9 au lait", L""},
+        {"plainlong.txt", head + head, L"us-ascii"},
+        // The first high byte lands exactly on a 32 KiB boundary of the read-on.
+        {"boundary.txt", std::string(65536, 'b') + greek, L"utf-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zDetectTextFileEncoding(Write(c.name, c.bytes)), c.encoding) << c.name;
+}
+
 struct LanguageCase
 {
     std::wstring text;

@@ -16,8 +16,8 @@ python3 "$fixtures/make_debian_corpus.py" build "$work/debian" --text-only >"$tm
 "$make" "$work/debian.zdcorpus" --debian "$work/debian" >"$tmp/made.out" 2>&1 || fail "make_corpus_file: $(cat "$tmp/made.out")"
 cut -f1 "$work/debian/manifest.tsv" | sed "s|^|$work/debian/|" >"$work/expected.txt"
 
-run() {  # run <phase> <program> <corpus file>
-  ZD_SCENARIO_PHASE=$1 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 10 300 "$2" "$3" >"$tmp/$1.out" 2>&1
+run() {  # run <phase> <program> [<corpus file>]
+  ZD_SCENARIO_PHASE=$1 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 10 300 "$2" ${3:+"$3"} >"$tmp/$1.out" 2>&1
   local rc=$?
   grep -E "^(PASS|FAIL):" "$tmp/$1.out" >&2
   [ "$rc" -eq 0 ] || fail "$1: scenario exit status $rc"
@@ -100,4 +100,32 @@ for shot in texts-font texts-states; do
   [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
 done
 echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, context menu"
+# Texts to add through the panel: plain, Hebrew, Arabic, Persian, a long plain head with a Greek
+# tail, an HTML page, a subfolder, and a link back to the top that the walk must not follow.
+add=$work/add
+mkdir -p "$add/sub"
+head -c 3000 "$work/debian/$(head -1 "$work/debian/manifest.tsv" | cut -f1)" | tr -cd '\11\12\15\40-\176' >"$add/latin.txt"
+python3 - "$add" <<'PY'
+import sys
+d = sys.argv[1]
+open(f"{d}/he.txt", "w", encoding="utf-8").write("שלום עולם, זהו טקסט בעברית.\n" * 20)
+open(f"{d}/ar.txt", "w", encoding="utf-8").write("مرحبا بالعالم، هذا نص عربي.\n" * 20)
+open(f"{d}/fa.txt", "w", encoding="utf-8").write("این یک متن فارسی است با پچ ژ گ.\n" * 20)
+open(f"{d}/sub/greektail.txt", "w", encoding="utf-8").write("a" * 40960 + "καλημέρα κόσμε\n")
+open(f"{d}/sub/page.html", "w", encoding="utf-8").write("<html><head><title>Page</title></head><body><p>words</p></body></html>\n")
+PY
+ln -s .. "$add/sub/loop"
+find "$add" -name '*.txt' | LC_ALL=C sort >"$work/find-txt.txt"
+find "$add" \( -name '*.txt' -o -name '*.pdf' -o -name '*.htm' -o -name '*.html' -o -name '*.doc' -o -name '*.docx' \
+  -o -name '*.rtf' -o -name '*.mobi' -o -name '*.chm' -o -name '*.epub' -o -name '*.odt' -o -name '*.fb2' -o -name '*.srt' \) |
+  LC_ALL=C sort >"$work/find-all.txt"
+find "$add/sub" -type f | LC_ALL=C sort >"$work/find-sub.txt"
+# A fresh configuration, so that the program starts on a new, empty corpus rather than the last file.
+mkdir -p "$tmp/fresh/Documents"
+HOME=$tmp/fresh XDG_CONFIG_HOME=$tmp/fresh/.config run addtexts "$prog"
+
+for shot in texts-font texts-states texts-added; do
+  [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
+done
+echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, texts added, language and encoding chosen, removed, dropped"
 exit 0

@@ -19,11 +19,25 @@
 #include <wx/process.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+//   addtexts  a new, empty corpus filled through the panel's buttons: Add Multi (text type, then
+//             every text type) against find's rows, the detected encodings, languages and
+//             directions, Select Language and Select Language/Encoding, Remove all (No, then
+//             Yes), a folder handed to the drop target, and clipboard texts filled by xclip
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dnd.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -32,18 +46,25 @@
 
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/checkboxgrid_ui.h"
+#include "Shared/corpus/configure.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/corpusmanager.h"
+#include "Shared/corpus/text.h"
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/language/langpanel_ui.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/text/clipboard.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/views/corpusconfigure_ui.h"
+#include "corpus/views/selectfileinfo_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -156,6 +177,8 @@ private:
                 Converter();
             else if (phase == "menu")
                 Menu();
+            else if (phase == "addtexts")
+                AddTexts();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -507,16 +530,6 @@ private:
                   "a nested tick did nothing; the next tick renewed the title");
         }
 
-        // A button of a command still to come says so.
-        bool told = false;
-        {
-            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
-            if (auto* add = dynamic_cast<wxButton*>(Panel()->FindWindow(26006)))
-                ClickCentre(add);
-            SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
-            told = !driver.m_aTexts.empty() && driver.m_aTexts.front().Contains("not available in this version");
-        }
-        Check(told, "the Add button says it is not available in this version");
         // Closing now would ask about the removal; the check leaves through a forced close.
     }
 
@@ -528,6 +541,310 @@ private:
     }
 
     std::unique_ptr<CMenuWatch> m_pWatch;
+    // The rows' files, sorted.
+    std::vector<std::string> SortedFiles()
+    {
+        std::vector<std::string> files;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            files.push_back(Cell(r, 1));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    int RowOf(const std::string& suffix)
+    {
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r) {
+            const std::string f = Cell(r, 1);
+            if (f.size() >= suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return r;
+        }
+        return -1;
+    }
+    void AddFolder(int typeIndex, const std::string& folder)
+    {
+        Drive(Frame(), ID_CORPUS_ADD_MULTI,
+              {On<CDlgSelectDirectory>([&](CDlgSelectDirectory* d) {
+                  if (!TypeOver(d->m_pPathCtrl, folder))
+                      return false;
+                  d->m_pFileTypeChoice->SetSelection(typeIndex);
+                  d->m_pRecursiveCheck->SetValue(true);
+                  return true;
+              }),
+               On<CDlgSelectDirectory>([](CDlgSelectDirectory* d) {
+                   if (!d->m_pOK->IsEnabled())
+                       return false;
+                   ClickCentreNoWait(d->m_pOK);
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+    }
+    void SelectRows(const std::vector<int>& rows)
+    {
+        Grid()->ClearSelection();
+        for (int r : rows)
+            Grid()->SelectRow(r, true);
+        Settle(2);
+    }
+    void ChooseInfo(int command, const std::string& language, int encoding)
+    {
+        Drive(Frame(), command, {On<CSelectFileInfo>([&](CSelectFileInfo* d) {
+                  Check((command == ID_CORPUS_SELECT_LANGENC) == (d->m_pEncodingChoice != nullptr),
+                        "the encoding choice is offered exactly by Select Language/Encoding");
+                  if (!language.empty()) {
+                      d->m_pLangPanel->m_strCode = language;
+                      d->m_pLangPanel->m_pCodeCtrl->ChangeValue(language);
+                  }
+                  if (d->m_pEncodingChoice && encoding >= 0)
+                      d->m_pEncodingChoice->SetSelection(encoding);
+                  ClickCentreNoWait(d->FindWindow(wxID_OK));
+                  return true;
+              }),
+                                 [] { return TopModal() == nullptr; }});
+    }
+
+    void AddTexts()
+    {
+        const std::string folder = (m_Work / "add").string();
+        Check(Grid()->GetNumberRows() == 0, "a new corpus lists no texts");
+
+        AddFolder(0, folder);
+        const std::vector<std::string> txt = Lines(m_Work / "find-txt.txt");
+        WaitUntil([&] { return Grid()->GetNumberRows() == int(txt.size()); }, "the text files listed");
+        Check(!txt.empty() && SortedFiles() == txt, "Add Multi, text type, with subfolders: the rows equal find's, each once");
+        const struct
+        {
+            const char* file;
+            const char* encoding;
+            const char* language;
+            const char* rtl;
+        } expected[] = {
+            {"/latin.txt", "us-ascii", "", "0"},
+            {"/he.txt", "utf-8", "he", "1"},
+            {"/ar.txt", "utf-8", "ar", "1"},
+            {"/fa.txt", "utf-8", "fa", "1"},
+            {"/sub/greektail.txt", "utf-8", "", "0"},
+        };
+        for (const auto& e : expected) {
+            const int r = RowOf(e.file);
+            Check(r >= 0 && Cell(r, 4) == e.encoding && Cell(r, 3) == e.language && Cell(r, 2) == e.rtl,
+                  std::string("detected for ") + e.file + ": " + e.encoding + ", '" + e.language + "', RTL " + e.rtl +
+                      (r >= 0 ? " (row: " + Cell(r, 4) + ", '" + Cell(r, 3) + "', " + Cell(r, 2) + ")" : ""));
+        }
+
+        AddFolder(4, folder);
+        const std::vector<std::string> all = Lines(m_Work / "find-all.txt");
+        WaitUntil([&] { return Grid()->GetNumberRows() == int(all.size()); }, "every text type listed");
+        Check(all.size() > txt.size() && SortedFiles() == all,
+              "Add Multi, every text type: the rows equal find's for the thirteen patterns, each file once");
+        ShotOfWindow(Frame(), m_sShots, "texts-added.png");
+
+        // Select Language "ar" on two left-to-right rows: the direction follows, the corpus is unsaved.
+        const int latin = RowOf("/latin.txt"), greek = RowOf("/sub/greektail.txt");
+        SelectRows({latin, greek});
+        ChooseInfo(ID_CORPUS_SELECT_LANG, "ar", -1);
+        Check(Cell(latin, 3) == "ar" && Cell(greek, 3) == "ar" && Cell(latin, 2) == "1" && Cell(greek, 2) == "1" &&
+                  Corpus()->GetText(size_t(latin))->IsRTL() && Cell(latin, 4) == "us-ascii",
+              "Select Language ar: both rows Arabic, right to left, encodings kept");
+        WaitUntil([&] { return Title().size() > 2 && Title().substr(Title().size() - 2) == " *"; },
+                  "the unsaved mark in the title");
+        Check(Dirty(), "the choice is an unsaved change");
+
+        // Only an encoding chosen: the languages stay.
+        const int he = RowOf("/he.txt");
+        SelectRows({latin, he});
+        ChooseInfo(ID_CORPUS_SELECT_LANGENC, "", 4);
+        Check(Cell(latin, 3) == "ar" && Cell(he, 3) == "he" && Cell(he, 2) == "1" && Cell(latin, 4) == "windows-1252" &&
+                  Cell(he, 4) == "windows-1252",
+              "Select Language/Encoding with only windows-1252: encodings set, languages and directions kept");
+
+        // Remove all: No keeps every text, Yes removes them.
+        const int before = Grid()->GetNumberRows();
+        auto removeAll = [&](int answer) {
+            DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, answer)); });
+            MenuCommand(Frame(), ID_CORPUS_REMOVEALL);
+            SettleUntil([&] { return !driver.m_aTexts.empty() && !ModalOfType<wxDialog>(); }, 500);
+            return !driver.m_aTexts.empty();
+        };
+        Check(removeAll(wxID_NO) && Grid()->GetNumberRows() == before, "Remove all answered No keeps every text");
+        Check(removeAll(wxID_YES), "Remove all asks again");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0 && TabText().find('[') == std::string::npos; },
+                  "every row removed and the tab title renewed");
+        Check(Corpus()->GetNumTexts() == 0 && TabText().rfind("Configure Corpus", 0) == 0 &&
+                  TabText().find('[') == std::string::npos,
+              "Remove all answered Yes empties the corpus and the tab title drops its count");
+
+        // A folder dropped on the panel: its files through the program's own adding.
+        auto* target = dynamic_cast<wxFileDropTarget*>(Panel()->GetDropTarget());
+        Check(target != nullptr, "the panel takes dropped files");
+        if (target) {
+            wxArrayString names;
+            names.Add(wxString::FromUTF8((m_Work / "add" / "sub").string()));
+            target->OnDropFiles(0, 0, names);
+            const std::vector<std::string> dropped = Lines(m_Work / "find-sub.txt");
+            WaitUntil([&] { return Grid()->GetNumberRows() == int(dropped.size()); }, "the dropped folder's files");
+            Check(SortedFiles() == dropped && !Cell(0, 13).empty(),
+                  "a dropped folder adds each of its files once, with the time it was added");
+        }
+        DropEncrypted(target);
+        Clipboard();
+    }
+
+    // The dialog's field that holds a file name (the output file's), looked for depth first.
+    static wxTextCtrl* FirstTextField(wxWindow* w)
+    {
+        for (wxWindow* child : w->GetChildren()) {
+            if (auto* t = dynamic_cast<wxTextCtrl*>(child); t && t->GetValue().EndsWith(".txt"))
+                return t;
+            if (wxTextCtrl* t = FirstTextField(child))
+                return t;
+        }
+        return nullptr;
+    }
+    static std::string ReadBytes(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool FillClipboard(const fs::path& bytes)
+    {
+        // xclip keeps serving the selection in the background until another owner takes it.
+        const std::string command = "xclip -selection clipboard -i '" + bytes.string() + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    // Drops the folder while the steps answer the dialogs it raises.
+    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps)
+    {
+        CStepDriver driver(std::move(steps));
+        wxArrayString names;
+        names.Add(wxString::FromUTF8(folder.string()));
+        target->OnDropFiles(0, 0, names);
+        SettleUntil([&] { return driver.Finished(); }, 200);
+        Check(driver.Finished(), "the drop's dialogs ran all their steps");
+    }
+
+    void DropEncrypted(wxFileDropTarget* target)
+    {
+        if (!target)
+            return;
+        // A folder with a plain text and an encrypted copy of it.
+        const fs::path folder = m_Work / "secret";
+        fs::create_directories(folder);
+        const fs::path plain = folder / "secret.txt";
+        std::ofstream(plain) << "a secret text\n";
+        {
+            CCorpus scratch(nullptr, 0, L"scratch");
+            scratch.AddText(plain.wstring(), L"secret", L"", false);
+            Check(zEncryptCorpusTexts(scratch, {0}, L"drop-pass 1").nEncrypted == 1, "an encrypted copy made");
+        }
+        const std::string encryptedName = "secret.txt.zecrypt";
+        const int before = Grid()->GetNumberRows();
+        std::string told;
+        // No password given: the encrypted text is skipped, with one message saying so.
+        DropWithSteps(target, folder,
+                      {[] {
+                           auto* d = dynamic_cast<wxPasswordEntryDialog*>(TopModal());
+                           if (!d || !d->IsShownOnScreen())
+                               return false;
+                           ClickWindow(ButtonOf(d, wxID_CANCEL));
+                           return true;
+                       },
+                       [&] {
+                           wxDialog* d = TopModal();
+                           if (!d || dynamic_cast<wxPasswordEntryDialog*>(d) || !d->IsShownOnScreen())
+                               return false;
+                           told = "shown";
+                           ClickWindow(ButtonOf(d, wxID_OK));
+                           return true;
+                       },
+                       [] { return TopModal() == nullptr; }});
+        WaitUntil([&] { return Grid()->GetNumberRows() == before + 1; }, "the plain text dropped");
+        Check(!told.empty() && Grid()->GetNumberRows() == before + 1 && RowOf("/secret.txt") >= 0 &&
+                  RowOf("/" + encryptedName) < 0,
+              "an encrypted text dropped without a password is skipped, with a message");
+        // With the password: added, and it opens.
+        Corpus()->RemoveTextByIndex(RowOf("/secret.txt"));
+        DropWithSteps(target, folder, {[] {
+                                            auto* d = dynamic_cast<wxPasswordEntryDialog*>(TopModal());
+                                            if (!d || !d->IsShownOnScreen())
+                                                return false;
+                                            d->SetValue("drop-pass 1");
+                                            ClickWindow(ButtonOf(d, wxID_OK));
+                                            return true;
+                                        },
+                                        [] { return TopModal() == nullptr; }});
+        WaitUntil([&] { return RowOf("/" + encryptedName) >= 0; }, "the encrypted text dropped");
+        const int row = RowOf("/" + encryptedName);
+        Check(row >= 0 && Corpus()->GetText(size_t(row))->GetPassword() == L"drop-pass 1",
+              "an encrypted text dropped with its password is added and keeps it");
+        while (Corpus()->GetNumTexts() > size_t(before))
+            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
+    }
+
+    void Clipboard()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "Paste_%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        const fs::path documents = fs::path(GetDefaultAppDocumentsFolder());
+        const fs::path first = documents / (std::string(stem) + ".txt"), second = documents / (std::string(stem) + " [2].txt");
+        const struct
+        {
+            const char* bytes;
+            fs::path file;
+        } clips[] = {{"first clip\n\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n", first},
+                     {"second clip, \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", second}};
+        for (const auto& clip : clips) {
+            const fs::path source = m_Work / "clip.bin";
+            std::ofstream(source, std::ios::binary) << clip.bytes;
+            Check(FillClipboard(source), "xclip filled the clipboard");
+            // xclip takes the selection from its background process: wait until it serves these bytes.
+            WaitUntil([&] { return zToUTF8(zCopyTextFromClipboard()) == clip.bytes; }, "the clipboard holding the bytes");
+            const int before = Grid()->GetNumberRows();
+            Drive(Frame(), ID_CORPUS_ADD_CLIPBOARD, {On<CDlgTextInput>([&](CDlgTextInput* d) {
+                      wxTextCtrl* path = FirstTextField(d);
+                      Check(path && path->GetValue().utf8_string() == clip.file.string(),
+                            "the proposed file is " + clip.file.filename().string());
+                      ClickCentreNoWait(d->FindWindow(wxID_OK));
+                      return true;
+                  }),
+                                                     [] { return TopModal() == nullptr; }});
+            WaitUntil([&] { return Grid()->GetNumberRows() == before + 1; }, "the clipboard text listed");
+            Check(ReadBytes(clip.file) == clip.bytes && RowOf("/" + clip.file.filename().string()) >= 0,
+                  clip.file.filename().string() + " holds the clipboard's bytes and is listed");
+        }
+
+        // The first file's path typed back: a question first; No brings the dialog back as it was.
+        const int before = Grid()->GetNumberRows();
+        std::string asked;
+        bool cameBack = false;
+        Drive(Frame(), ID_CORPUS_ADD_CLIPBOARD,
+              {On<CDlgTextInput>([&](CDlgTextInput* d) {
+                   if (!TypeOver(FirstTextField(d), first.string()))
+                       return false;
+                   ClickCentreNoWait(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [&] {
+                   wxDialog* d = TopModal();
+                   if (!d || dynamic_cast<CDlgTextInput*>(d) || !d->IsShownOnScreen())
+                       return false;
+                   asked = d->GetTitle().utf8_string();
+                   ClickWindow(ButtonOf(d, wxID_NO));
+                   return true;
+               },
+               On<CDlgTextInput>([&](CDlgTextInput* d) {
+                   cameBack = FirstTextField(d)->GetValue().utf8_string() == first.string();
+                   ClickCentreNoWait(d->FindWindow(wxID_CANCEL));
+                   return true;
+               }),
+               [] { return TopModal() == nullptr; }});
+        Check(!asked.empty() && cameBack, "a typed path naming an existing file asks first; No brings the dialog back");
+        Check(ReadBytes(first) == clips[0].bytes && Grid()->GetNumberRows() == before,
+              "the existing file is untouched and nothing was added");
+    }
+
     fs::path m_Work;
     std::string m_sShots;
 };
