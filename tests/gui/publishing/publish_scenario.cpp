@@ -239,47 +239,58 @@ CStepDriver::Step TypePassword(const std::string& password)
     });
 }
 
-/// After a command has returned: OK to the message boxes that hold each of `needed`, gathering
-/// their texts into `seen` (boxes of the command and of the upload come in any order, merged or
-/// not). One driver per box: a box may open inside the click that closed the one before, where
-/// the driver that clicked cannot run again until it is closed.
-bool AfterCommandBoxes(const std::vector<wxString>& needed, std::shared_ptr<wxString> seen, const wxString& shot,
-                       const std::string& what)
+/// OK to the message boxes that hold each of `needed`, gathering their texts into `seen` (boxes
+/// of the command and of the upload come in any order, merged or not, and a box of the upload may
+/// open while the command still runs: made before the command, so they answer that one too). One
+/// driver per box: a box may open inside the click that closed the one before, where the driver
+/// that clicked cannot run again until it is closed.
+class CBoxAnswers
 {
-    std::vector<std::unique_ptr<CStepDriver>> drivers;
-    for (const wxString& needle : needed)
-        drivers.push_back(std::make_unique<CStepDriver>(std::vector<CStepDriver::Step>{[=] {
-            if (seen->Contains(needle))
-                return true;
-            auto* box = dynamic_cast<zcMessageBox*>(TopModal());
-            if (!box || !box->IsShownOnScreen() || !BoxText(box).Contains(needle))
-                return false;
-            *seen += BoxText(box);
-            if (!shot.empty())
-                Shot(box, shot);
-            ClickCentreNoWait(box->FindWindow(wxID_OK));
-            return true;
-        }}));
-    return WaitUntil(
-        [&] {
-            for (const auto& d : drivers)
-                if (!d->Finished())
+public:
+    CBoxAnswers(const std::vector<wxString>& needed, std::shared_ptr<wxString> seen, const wxString& shot = wxString())
+    {
+        for (const wxString& needle : needed)
+            m_aDrivers.push_back(std::make_unique<CStepDriver>(std::vector<CStepDriver::Step>{[=] {
+                if (seen->Contains(needle))
+                    return true;
+                auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+                if (!box || !box->IsShownOnScreen() || !BoxText(box).Contains(needle))
                     return false;
-            return true;
-        },
-        what, 3000);
-}
+                *seen += BoxText(box);
+                if (!shot.empty())
+                    Shot(box, shot);
+                ClickCentreNoWait(box->FindWindow(wxID_OK));
+                return true;
+            }}));
+    }
+    /// Waits until every box was answered.
+    bool Wait(const std::string& what)
+    {
+        return WaitUntil(
+            [&] {
+                for (const auto& d : m_aDrivers)
+                    if (!d->Finished())
+                        return false;
+                return true;
+            },
+            what, 3000);
+    }
+
+private:
+    std::vector<std::unique_ptr<CStepDriver>> m_aDrivers;
+};
 
 // The stand-in knows another password: the first file is refused, the rest are not sent.
 bool RunWrongPassword(CFrameWindow* frame, const fs::path& work, const fs::path& out)
 {
     bool ok = OpenSample(frame, work);
     auto seen = std::make_shared<wxString>();
+    CBoxAnswers boxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
+                      "publish-wrong-password");
     Drive(frame, OnlineCommand(),
           {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
            TypePassword("not-the-password")});
-    ok &= AfterCommandBoxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
-                            "publish-wrong-password", "the report of the refused upload");
+    ok &= boxes.Wait("the report of the refused upload");
     ok &= Check(seen->Contains("There were errors or warnings during the export"),
                 "the warnings box explains the failed upload");
     ok &= Check(seen->Contains("file(s) were not sent:") && seen->Contains("db0002_utf8.sql.zip"),
@@ -295,10 +306,11 @@ bool RunSlow(CFrameWindow* frame, const fs::path& work, const fs::path& out)
 {
     bool ok = OpenSample(frame, work);
     const int command = OnlineCommand();
+    CBoxAnswers times({"TIME:GENERATE_INDEX:"}, std::make_shared<wxString>());
     Drive(frame, command,
           {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
            TypePassword("pw-typed")});
-    ok &= AfterCommandBoxes({"TIME:GENERATE_INDEX:"}, std::make_shared<wxString>(), wxString(), "the index times");
+    ok &= times.Wait("the index times");
     ok &= WaitUntil(
         [] {
             wxWindow* progress = CDlgQueueProgress::Running();
@@ -310,8 +322,9 @@ bool RunSlow(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     ok &= Check(zOnlineUploadRunning(), "the upload runs behind its window");
     const std::string first = Read(out / "db0001_utf8.sql");
     auto seen = std::make_shared<wxString>();
+    CBoxAnswers refusal({"still running"}, seen, "publish-refused");
     Drive(frame, command, {OptionsOK()});
-    ok &= AfterCommandBoxes({"still running"}, seen, "publish-refused", "the refusal of a second export");
+    ok &= refusal.Wait("the refusal of a second export");
     ok &= Check(Read(out / "db0001_utf8.sql") == first && zOnlineUploadRunning(),
                 "a second export during the upload is refused and writes nothing");
     ok &= Check(true, "slow publish done");
