@@ -22,9 +22,10 @@ press_cancel() {
     if [ -f "$work/cancel-wanted" ] && [ ! -f "$work/answer" ]; then
       w=$(xdotool search --onlyvisible --pid "$pid" --name '^Please wait' 2>/dev/null | tail -n 1)
       if [ -n "$w" ]; then
+        # The mark goes first: the scenario looks for it as soon as the export returns.
+        touch "$work/cancel-pressed"
         focus_window "$w" 2>/dev/null
         xdotool key --window "$w" Escape 2>/dev/null
-        touch "$work/cancel-pressed"
       fi
     fi
     # sound sleep: the poll's pause while the program runs (bounded by the program's own timeout)
