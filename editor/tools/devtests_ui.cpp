@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Shared/corpus/converters.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
@@ -475,6 +476,28 @@ void zRandomlyAddElementsToCurrentEntry()
 void zWordToHTMLTest()
 {
     moLog("zWordToHTMLTest");
-    zMessageBox(L"The word-processor conversion test is not available in this version.", L"WORD2HTML 2023 [beta]",
-                wxOK | wxICON_INFORMATION, Parent());
+    const wchar_t* group = L"/Tools/ClientConversions";
+    zcOptions* options = zGetOptions();
+    options->AddProperty(zTYPE_STRING, group, L"WordTestFolder", L"",
+                         L"The developer folder holding smalltest.docx for the WORD2HTML test; its HTML is written "
+                         L"there as _smalltest_out.html.");
+    const std::wstring folder = options->GetString(group, L"WordTestFolder", L"");
+    if (folder.empty())
+    {
+        ShowSummary(L"The WORD2HTML test needs its folder: set \"/Tools/ClientConversions\" \"WordTestFolder\" to the "
+             L"folder holding smalltest.docx.");
+        return;
+    }
+    const std::wstring source = zPathCombineW(folder, L"smalltest.docx");
+    const std::wstring target = zPathCombineW(folder, L"_smalltest_out.html");
+    if (!zFileExists(source))
+    {
+        Warn(L"There is no " + source + L".");
+        return;
+    }
+    wxBusyCursor busy;
+    if (zWordToText(source, target, true))
+        ShowSummary(L"WORD2HTML written: " + target);
+    else
+        Warn(L"WORD2HTML: the conversion of " + source + L" failed; the log has the details.");
 }

@@ -22,5 +22,6 @@ void zTestSoftAssert();
 void zWasteRAM();
 /// "[TEST] Randomly add elements to the current entry": 1000 random element nodes.
 void zRandomlyAddElementsToCurrentEntry();
-/// "WORD2HTML 2023 [beta]": the word-processor conversion test (not in this version).
+/// "WORD2HTML 2023 [beta]": converts smalltest.docx of the "WordTestFolder" setting to
+/// _smalltest_out.html beside it, with the formatting tags; without the setting it names it.
 void zWordToHTMLTest();

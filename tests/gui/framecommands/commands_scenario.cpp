@@ -548,7 +548,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Reset cache(s) with a document open: asks to close it first",
              "close the document before proceeding"),
         Job(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Tag shared headwords", LogShows("entries tagged")),
-        NotAvail(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > WORD2HTML 2023 [beta]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > WORD2HTML 2023 [beta] (no folder set)", "WordTestFolder"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
              "smart-reference output"),
         Job(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > Open document folder", OpensAddress("/")),

@@ -21,8 +21,14 @@ cp "$sample" "$work/ba/sample.zddict"
 cp "$sample" "$work/open.zddict"
 ZD_DEVTESTS=plain timeout -k 10 120 "$prog" --nouserinteraction >"$tmp/plain.out" 2>&1
 checks_ran "$tmp/plain.out" $? "the plain run is complete" "plain run"
+# WORD2HTML's test document, written by the office suite from a page with bold and italic words.
+mkdir -p "$work/word"
+printf '<html><body><p><b>bold</b> plain <i>slanted</i></p></body></html>' >"$work/word/smalltest.html"
+soffice -env:UserInstallation="file://$tmp/office-profile" --headless --norestore '--infilter=HTML (StarWriter)' \
+  --convert-to 'docx:MS Word 2007 XML' --outdir "$work/word" "$work/word/smalltest.html" >"$tmp/soffice.out" 2>&1
+[ -s "$work/word/smalltest.docx" ] || fail "the office suite wrote no smalltest.docx: $(cat "$tmp/soffice.out")"
 # The bulk test's folders are typed into the folder choosers of its OPTIONS dialog.
-ZD_DEVTESTS=stress ZD_DEVTESTS_WORK="$work" ZD_DEVTESTS_IN="$work/in" ZD_DEVTESTS_OUT="$work/out" \
+ZD_DEVTESTS=stress ZD_DEVTESTS_WORK="$work" ZD_DEVTESTS_WORD="$work/word" ZD_DEVTESTS_IN="$work/in" ZD_DEVTESTS_OUT="$work/out" \
   ZD_DEVTESTS_BA="$work/ba/" ZD_DEVTESTS_FILE="$work/open.zddict" ZD_DEVTESTS_SHOTS="$shots" \
   timeout -k 10 380 "$prog" --nouserinteraction --stresstestenable 73519 >"$tmp/stress.out" 2>&1 &
 answer_file_dialogs "$work" $!
@@ -59,6 +65,8 @@ for f in files:
     assert doc.find(".//body") is not None, f
 PY
 [ -s "$work/ba/after/sample.zddict(1).txt" ] && [ -s "$work/ba/after/sample.zddict(2).txt" ] || fail "the before/after test wrote no text file: $(ls "$work/ba/after")"
+grep -q '<b>bold</b> plain <i>slanted</i>' "$work/word/_smalltest_out.html" ||
+  fail "WORD2HTML's output lacks the formatting tags: $(head -c 300 "$work/word/_smalltest_out.html")"
 [ -s "$shots/bulkexport-options.png" ] || fail "no screenshot bulkexport-options.png"
 [ -s "$shots/client-conversions.png" ] || fail "no screenshot client-conversions.png"
 echo "developer tests: rows by condition, unit tests, cache reset, bulk and before/after exports, memory, random elements"

@@ -402,6 +402,19 @@ class DevTestsApp : public CScenarioApp
         Check(hook.m_aMessages.size() == 1 && HasMessage(hook, "cannot be undone"),
               "the soft assertion asks first and, answered No, raises nothing: " + Last(hook));
 
+        // WORD2HTML: without its folder it names the setting it needs; with it, the folder's test
+        // document is written beside it as HTML with its formatting tags.
+        hook.m_aMessages.clear();
+        RunTool(frame, "WORD2HTML 2023 [beta]");
+        Check(hook.m_aMessages.size() == 1 && HasMessage(hook, "\"WordTestFolder\""),
+              "WORD2HTML without its folder names the setting: " + Last(hook));
+        options->SetString(L"/Tools/ClientConversions", L"WordTestFolder", zFromUTF8(Env("ZD_DEVTESTS_WORD")));
+        hook.m_aMessages.clear();
+        RunTool(frame, "WORD2HTML 2023 [beta]");
+        Check(HasMessage(hook, "WORD2HTML written: ") &&
+                  fs::exists(fs::path(Env("ZD_DEVTESTS_WORD")) / "_smalltest_out.html"),
+              "WORD2HTML wrote the test document's HTML: " + Last(hook));
+
         // The client conversions, with the developer option and the sample's title as the
         // client's: the client's element types and two nodes are put into the sample (set-up).
         Check(ToolCommand(frame, "[Client dictionary] Parse examples 2017 [pre-publish step on a copy of data]") < 0,
