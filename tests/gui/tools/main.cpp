@@ -170,6 +170,19 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
         Check(label == expected, "built-in tool " + std::to_string(row) + ": " + U(label) + ", expected " + expected);
     }
     Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the Toolbox analysis");
+    // The rows the table gives an icon carry it in the menu (zdCorpus, extensions, Lua, ODBC, JSON,
+    // sort, the folders); the others none.
+    for (int icon : {0, 1, 2, 5, 6, 7, 8, 11, 30, 31})
+    {
+        const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + icon);
+        Check(item && item->GetBitmap().IsOk() && item->GetBitmap().GetWidth() > 0,
+              "built-in tool " + std::to_string(icon + 1) + " has its icon");
+    }
+    for (int plain : {3, 4, 9, 32})
+    {
+        const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + plain);
+        Check(item && !item->GetBitmap().IsOk(), "built-in tool " + std::to_string(plain + 1) + " has no icon");
+    }
     // The ODBC item creates the user's data-source file private and empty and hands it to the
     // desktop's opener (a stand-in that notes what it was given).
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
