@@ -3,8 +3,8 @@
 # tests their rows are absent; with them the unit tests, the cache reset, the bulk export over a
 # folder holding the sample (its two style sets; its text outputs compared by cmp with the core's
 # own text export of the same document, its HTML parsed by html5lib, a second run rewriting
-# nothing), the before/after test, the memory waste, the random elements, the benchmarks and the
-# client conversions.
+# nothing), the before/after test, the memory waste, the random elements, the benchmarks, WORD2HTML
+# and the client conversions on the file and on a database (five confirmations).
 # usage: devtests.sh <scenario program> <sample.zddict> <screenshot folder>
 check=devtests
 screen=1280x1024x24
@@ -28,7 +28,7 @@ soffice -env:UserInstallation="file://$tmp/office-profile" --headless --norestor
   --convert-to 'docx:MS Word 2007 XML' --outdir "$work/word" "$work/word/smalltest.html" >"$tmp/soffice.out" 2>&1
 [ -s "$work/word/smalltest.docx" ] || fail "the office suite wrote no smalltest.docx: $(cat "$tmp/soffice.out")"
 # The bulk test's folders are typed into the folder choosers of its OPTIONS dialog.
-ZD_DEVTESTS=stress ZD_DEVTESTS_WORK="$work" ZD_DEVTESTS_WORD="$work/word" ZD_DEVTESTS_IN="$work/in" ZD_DEVTESTS_OUT="$work/out" \
+ZD_DEVTESTS=stress ZD_DEVTESTS_WORK="$work" ZD_DEVTESTS_WORD="$work/word" ZD_DEVTESTS_DB="$work/client.sqlite" ZD_DEVTESTS_IN="$work/in" ZD_DEVTESTS_OUT="$work/out" \
   ZD_DEVTESTS_BA="$work/ba/" ZD_DEVTESTS_FILE="$work/open.zddict" ZD_DEVTESTS_SHOTS="$shots" \
   timeout -k 10 380 "$prog" --nouserinteraction --stresstestenable 73519 >"$tmp/stress.out" 2>&1 &
 answer_file_dialogs "$work" $!

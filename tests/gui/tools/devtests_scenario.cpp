@@ -30,8 +30,10 @@
 #include <string>
 
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editing/editgate.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
+#include "editor/database/odbc.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
@@ -477,8 +479,40 @@ class DevTestsApp : public CScenarioApp
                 Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_DEVTESTS_SHOTS")), "client-conversions.png"),
                       "screenshot client-conversions.png kept");
         }
-        options->SetBool(L"/App", L"DeveloperTools", false);
         doc->ClearDirty();
+        // The same dictionary as a database: five confirmations; a No at the first leaves it as it was.
+        const std::wstring database = zFromUTF8(Env("ZD_DEVTESTS_DB"));
+        if (!database.empty())
+        {
+            {
+                zcODBC writer;  // gone before the document it writes is closed
+                writer.SetDoc(doc);
+                Check(writer.SaveAs(database + L"|zd_") == 1, "the dictionary is written to an SQLite database");
+            }
+            Check(frame->OpenDocument(L"Admin:Vortu?odbc|" + database + L"|zd_", true, false),
+                  "the database is opened as Admin");
+            SettleUntil([&] {
+                zcDocument* open = zApp()->GetCurrentDoc();
+                return open && zIsNetworkDocument(open) && frame->GetSelectedSectionWindow();
+            });
+            zcDocument* db = zApp()->GetCurrentDoc();
+            if (Check(db && zIsNetworkDocument(db), "a database document is open"))
+            {
+                hook.m_aMessages.clear();
+                hook.m_nAnswer = wxID_NO;
+                RunTool(frame, "[Client dictionary] Resolve smart references 2016 [pre-publish step on a copy of data]");
+                Check(hook.m_aMessages.size() == 1 && HasMessage(hook, "SAFETY WARNING 1/5!") && !db->IsDirty(),
+                      "on a database the first of five confirmations answered No changes nothing: " + Last(hook));
+                hook.m_aMessages.clear();
+                hook.m_nAnswer = wxID_YES;
+                RunTool(frame, "[Client dictionary] Resolve smart references 2016 [pre-publish step on a copy of data]");
+                Check(HasMessage(hook, "SAFETY WARNING 5/5!") && !HasMessage(hook, "SAFETY WARNING 6/"),
+                      "answered Yes the database asks five times, then runs: " + Last(hook));
+                hook.m_nAnswer = wxID_NO;
+                db->ClearDirty();
+            }
+        }
+        options->SetBool(L"/App", L"DeveloperTools", false);
         Check(true, "the developer test commands ran through the Tools menu");
     }
     int ExitStatus(int loopStatus) override
