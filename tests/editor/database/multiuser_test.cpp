@@ -20,6 +20,7 @@
 #include "Shared/editing/editgate.h"
 #include "editor/compare/mergeactions.h"
 #include "editor/compare/mergedtd.h"
+#include "editor/tools/fieldtools.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/xml/nativexml.h"
@@ -335,6 +336,60 @@ end)", errors);
         EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[i])),
                   zToUTF8(names[i]) + " scripted");
     EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[1])), zToUTF8(names[1]));
+}
+
+// Copy field over three entries of the open database document while a second editor holds the
+// middle one: that entry is left as it was and counted as refused, the other two are filled and
+// saved, and the second editor takes them over.
+TEST_P(MultiUserTest, CopyFieldSkipsTheEntryAnotherEditorHoldsAndTheOtherEditorTakesTheRestOver)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(admin->Section()->GetEntry(i)->GetID());
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[1]), &c, &s));
+    bool invalidated = false;
+    for (uint32_t id : ids)
+        ASSERT_TRUE(admin->odbc.LoadEntry(admin->Entry(id), invalidated));
+    zcElement* lemma = admin->doc.GetDTD()->FindElementByName(L"Lemma");
+    ASSERT_NE(lemma, nullptr);
+    zcAttribute* pron = lemma->FindAttributeByName(L"Pronunciation");
+    ASSERT_NE(pron, nullptr);
+    const std::wstring held = admin->Entry(ids[1])->GetAttributeSByID(pron->GetID());
+
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    zsCopyFieldJob job;
+    job.pElement = lemma;
+    job.pAttribute = pron;
+    job.aQueries = {L"@LemmaSign"};
+    const zsFieldToolRun run = zCopyFieldOverEntries(
+        &admin->doc, {admin->Entry(ids[0]), admin->Entry(ids[1]), admin->Entry(ids[2])}, job, nullptr);
+    EXPECT_EQ(run.nRefused, 1);
+    EXPECT_EQ(run.nChangedEntries, 2);
+    EXPECT_FALSE(admin->Entry(ids[1])->HasChanged());
+    EXPECT_EQ(admin->Entry(ids[1])->GetAttributeSByID(pron->GetID()), held);
+    for (int i : {0, 2})
+        EXPECT_EQ(admin->Entry(ids[i])->GetAttributeSByID(pron->GetID()), admin->Entry(ids[i])->GetLemmaSignL());
+
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppDeleteDoc();
+    EXPECT_EQ(saved.size(), 2u);
+
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    for (int i : {0, 2}) {
+        ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(ids[i]), invalidated));
+        EXPECT_EQ(bob->Entry(ids[i])->GetAttributeSByID(pron->GetID()), bob->Entry(ids[i])->GetLemmaSignL());
+    }
+    EXPECT_EQ(bob->Entry(ids[1])->GetAttributeSByID(pron->GetID()), held);
 }
 
 TEST_P(MultiUserTest, OpeningAgainTakesTheUsersCheckOutsBackUnlessTheAccountIsInUseElsewhere)
