@@ -233,8 +233,7 @@ private:
         if (index < 0)
             return Skip(L"\"" + f[2] + L"\" is not in the order of \"" + f[1] + L"\"");
         items->GetOrderItem((unsigned)index)->SetVisible(f[3] == L"1");
-        for (unsigned i = (unsigned)index; i + 1 < items->GetNumOrderItems(); ++i)
-            items->SwopItems(i, i + 1);
+        items->MoveItemToEnd((unsigned)index);
         ++m_Result.nOrderItems;
     }
 

@@ -50,6 +50,12 @@ void zcElementOrderItems::SwopItems(unsigned a, unsigned b)
         std::swap(m_apItems[a], m_apItems[b]);
 }
 
+void zcElementOrderItems::MoveItemToEnd(unsigned pos)
+{
+    if (pos < m_apItems.size())
+        std::rotate(m_apItems.begin() + pos, m_apItems.begin() + pos + 1, m_apItems.end());
+}
+
 int zcElementOrderItems::FindIndexPCDATA() const
 {
     for (size_t i = 0; i < m_apItems.size(); ++i)

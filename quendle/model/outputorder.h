@@ -77,6 +77,8 @@ public:
     void RemoveOrderItem(unsigned pos);
     // Exchanges two positions; out of range does nothing.
     void SwopItems(unsigned a, unsigned b);
+    // Moves the item at `pos` to the end, the ones after it one place up; out of range does nothing.
+    void MoveItemToEnd(unsigned pos);
 
     // Positions, or -1 when absent.
     int FindIndexPCDATA() const;

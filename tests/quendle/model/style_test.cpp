@@ -214,6 +214,16 @@ TEST(OutputOrder, InitFollowsTheStructureAndChildOccurrencesAreRemovedByNumber)
     EXPECT_EQ(items->FindIndexElement(5), 0);
     items->SwopItems(0, 99);  // out of range: nothing
     EXPECT_EQ(items->FindIndexElement(5), 0);
+    // Sense, Homonym, PCDATA, LemmaSign: the Sense to the end keeps the others' order.
+    items->MoveItemToEnd(0);
+    EXPECT_EQ(items->FindIndexAttribute(6), 0);
+    EXPECT_EQ(items->FindIndexPCDATA(), 1);
+    EXPECT_EQ(items->FindIndexAttribute(1), 2);
+    EXPECT_EQ(items->FindIndexElement(5), 3);
+    items->MoveItemToEnd(3);   // the last stays
+    items->MoveItemToEnd(99);  // out of range: nothing
+    EXPECT_EQ(items->FindIndexElement(5), 3);
+    EXPECT_EQ(items->FindIndexAttribute(6), 0);
 
     order.RemoveElementOrderPCDATA(d.lemma);
     EXPECT_EQ(items->FindIndexPCDATA(), -1);
