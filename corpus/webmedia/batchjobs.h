@@ -35,3 +35,14 @@ public:
 /// The folder of one job kind's work files: <user cache>/zdCorpus/batch/<kind> ("" when the home
 /// folder is unknown). Not created here.
 std::wstring zBatchWorkFolder(const std::wstring& kind);
+
+/// Puts the finished work file `from` at `to` (replacing it) and removes `from`: a rename on the
+/// same file system, else a copy written aside at `to` and renamed into place. `to` is either as
+/// it was or the complete file. False when neither worked (`from` is then left).
+bool zBatchMoveIntoPlace(const std::wstring& from, const std::wstring& to);
+
+/// The program of a g_ExternalTools key: its located path, else `name` (found on PATH).
+std::wstring zBatchProgram(const std::wstring& key, const std::wstring& name);
+
+/// A unique text for work file names: a new GUID's, else one made of the process and a counter.
+std::wstring zBatchUniqueName();

@@ -123,16 +123,6 @@ private:
         const int optimize = ToolId("Optimize PNGs");
         Check(optimize != 0 && ToolId("Batch process files") != 0, "Tools lists both batch tools");
 
-        // Image and video conversion is not in this version: the tool says so and changes nothing.
-        std::string notYet;
-        {
-            CStepDriver driver({Boxes("not available", notYet)});
-            Check(MenuBarCommand(Frame(), ToolId("Batch process files")), "Tools > Batch process files ran");
-            SettleUntil([&] { return driver.Finished(); }, 400);
-        }
-        Check(notYet.find("Converting images and videos is not available in this version") != std::string::npos,
-              "Batch process files says that it is not available: " + notYet);
-
         CTickCounter ticks;
         std::string seen, again, texts;
         int cancelledAt = 0, clicks = 0;
