@@ -1,6 +1,7 @@
 #include "corpus/webmedia/convertformat.h"
 
 #include "corpus/webmedia/convertrules.h"
+#include "corpus/webmedia/imagediff.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
@@ -203,6 +204,43 @@ TEST_F(ConvertFormat, AFailedEncodingNeverTouchesTheOutput)
     EXPECT_FALSE(cancelled.DoWork());
     EXPECT_EQ(Bytes(out), "the user's own file");
     EXPECT_TRUE(WorkIsEmpty());
+}
+
+// When a search ends without reaching the target, the result is the closest encoding it tried,
+// not the last one. The fake encoder writes a grey PNG whose shade depends on the quality; the
+// source is grey 128, so shade 129 differs by 0.39 % and 131 by 1.17 % (target 0.55).
+TEST_F(ConvertFormat, ASearchThatEndsOffTargetKeepsTheClosestEncoding)
+{
+    const fs::path src = m_tmp.Path() / "corpus" / "grey.png";
+    fs::create_directories(src.parent_path());
+    ASSERT_EQ(Shell("convert -size 10x10 'xc:rgb(128,128,128)' " + Quote("png24:" + src.string())), 0);
+    struct Case
+    {
+        const char* name;
+        const char* shades;  // the shell case over the quality $7
+        const char* end;     // the search's last log line of its end
+    };
+    const Case cases[] = {
+        // 80, 90, 95 (too little), 92, 93, 94, 94 again: the bounds have met.
+        {"cannot divide further", "95) v=129;; *) v=131;;", "CAN'T DIVIDE FURTHER"},
+        // 80 (0.39), then 40 ... 0 all at 0.00: eight encodings.
+        {"out of iterations", "80) v=129;; *) v=128;;", "MAX ITERATIONS HIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTool(L"cwebp", std::string("case $7 in ") + c.shades +
+                               " esac; convert -size 10x10 \"xc:rgb($v,$v,$v)\" \"png24:${10}\"");
+        FakeTool(L"dwebp", "cp \"$1\" \"$3\"");
+        zcBatchJobConvertFormat job(zFromUTF8(src.string()), L"webp", 0.55);
+        EXPECT_TRUE(job.DoWork());
+        const std::string log = zcLog::GetRecentLines(100000);
+        EXPECT_NE(log.substr(log.rfind("CONVERT_FORMAT:")).find(c.end), std::string::npos);
+        zsRGBImage result;
+        std::string error;
+        ASSERT_TRUE(zReadPNGAsRGB(zFromUTF8(src.string() + ".webp"), result, error)) << error;
+        EXPECT_EQ(result.aPixels.at(0), 129) << "the closest encoding is the result";
+        EXPECT_TRUE(WorkIsEmpty());
+    }
 }
 
 // A missing BPG encoder (not packaged here) is a failed run: nothing written, the batch goes on.
