@@ -114,7 +114,9 @@ std::vector<std::string> zConvertEncodeArgs(const zsConvertTarget& target, const
     case zeConvertKind::Other:
         break;
     }
-    return {prog, src, "-format", zToUTF8(format), out};
+    // Only the first picture: a layered file (Photoshop) would otherwise give one output per layer,
+    // each under a name of the converter's own making.
+    return {prog, src + "[0]", "-format", zToUTF8(format), out};
 }
 
 std::vector<std::string> zConvertDecodeArgs(const zsConvertTarget& target, const std::wstring& program,

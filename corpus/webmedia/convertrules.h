@@ -105,7 +105,7 @@ std::optional<zsQualityOption> zConvertPickClosest(const std::map<int, zsQuality
                                                    double targetPercent, uint64_t sourceSize);
 
 /// The encoder's arguments (program first) to encode `source` to `output` at `quality` (unused
-/// without a search).
+/// without a search). The image converter's one-run targets take the source's first picture only.
 std::vector<std::string> zConvertEncodeArgs(const zsConvertTarget& target, const std::wstring& program,
                                             const std::wstring& format, int quality, const std::wstring& source,
                                             const std::wstring& output);

@@ -150,6 +150,23 @@ TEST_F(ConvertFormat, ABMPBecomesAPNGInOneRun)
     EXPECT_TRUE(WorkIsEmpty());
 }
 
+// A Photoshop file holds its composed picture first and then its layers: the PNG is that first
+// picture, one file, and nothing else is written beside the source or left in the work folder.
+TEST_F(ConvertFormat, ALayeredPhotoshopImageBecomesOnePNG)
+{
+    const fs::path psd = m_tmp.Path() / "corpus" / "layers.psd";
+    fs::create_directories(psd.parent_path());
+    ASSERT_EQ(Shell("convert -size 20x20 xc:red xc:blue " + Quote(psd.string())), 0);
+    zcBatchJobConvertFormat job(zFromUTF8(psd.string()), L"png", 0.55);
+    EXPECT_TRUE(job.DoWork());
+    const fs::path out = psd.string() + ".png";
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(ShellOut("identify -format '%m %wx%h;' " + Quote(out.string())), "PNG 20x20;");
+    EXPECT_EQ(ShellOut("compare -metric AE " + Quote(psd.string() + "[0]") + " " + Quote(out.string()) + " null:"), "0");
+    EXPECT_EQ(std::distance(fs::directory_iterator(psd.parent_path()), fs::directory_iterator()), 2);
+    EXPECT_TRUE(WorkIsEmpty());
+}
+
 TEST_F(ConvertFormat, LosslessWebPIsOneRunWithTheSamePixels)
 {
     const fs::path src = Source(kDesktopImages[2], "logo.png");

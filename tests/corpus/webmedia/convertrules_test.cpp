@@ -128,7 +128,7 @@ TEST(ConvertArgs, EachTargetRunsItsProgramWithEveryPathAsOneArgument)
          V{"de", "-o", "/w/d.png", "/w/T1.x"}},
         {L"jpg", V{"cw", "/c/a \"b\"; c.png", "-quality", "80", "-format", "jpg", "/w/T1.x"},
          V{"de", "/w/T1.x", "-format", "png", "/w/d.png"}},
-        {L"png", V{"cw", "/c/a \"b\"; c.png", "-format", "png", "/w/T1.x"}, V{}},
+        {L"png", V{"cw", "/c/a \"b\"; c.png[0]", "-format", "png", "/w/T1.x"}, V{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(zToUTF8(c.format));
