@@ -212,7 +212,8 @@ private:
         Check(FFmpegChildren() == 0, "no ffmpeg is left running");
         Check(ticks.m_Numbers == std::set<int>{1, 2, 3, 4}, "the dialog went through the four files");
         Check(ticksAtClick >= 10, "the window handled timer events while ffmpeg ran (" + std::to_string(ticksAtClick) + ")");
-        Check(texts.find("CANCELLED") != std::string::npos, "the batch ends cancelled: " + texts);
+        Check(texts.find("CANCELLED") != std::string::npos && texts.find("CANCELLED!") == std::string::npos,
+              "the batch ends with CANCELLED (the user's cancel, not a failed encode): " + texts);
         Check(!zBatchIsRunning(), "no batch runs after the cancel");
         Check(true, "the checks ran to their end");
     }
