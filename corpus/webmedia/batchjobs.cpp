@@ -46,3 +46,11 @@ std::wstring zBatchUniqueName()
     static std::atomic<unsigned> counter{0};
     return L"work-" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter);
 }
+
+std::string zBatchCommandText(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& a : args)
+        line += (line.empty() ? "" : " ") + a;
+    return line;
+}

@@ -16,14 +16,6 @@ namespace {
 // Long enough for the slowest encoder on a very large image; a hung one does not hold the batch.
 constexpr int kImageRunLimitMs = 10 * 60 * 1000;
 
-std::string Joined(const std::vector<std::string>& args)
-{
-    std::string line;
-    for (const std::string& a : args)
-        line += (line.empty() ? "" : " ") + a;
-    return line;
-}
-
 std::string Commafy(int64_t n)
 {
     return zCommafyIntC(static_cast<uint64_t>(n < 0 ? 0 : n));
@@ -119,7 +111,7 @@ bool zcBatchJobConvertFormat::DoWork()
             return false;
         if (!run.Succeeded()) {
             moLog(L"ERROR - EXEC RETURN CODE IS NOT 0 [CODE=%d] (%ls) [%s]", run.nExitCode, m_sFile.c_str(),
-                  Joined(args).c_str());
+                  zBatchCommandText(args).c_str());
             break;
         }
         const int64_t size = zGetFileSize(encoded);

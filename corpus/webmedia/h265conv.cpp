@@ -14,14 +14,6 @@ const char* const kBang = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 // A long film on a slow machine takes hours; a hung encoder still ends some day.
 constexpr int kEncodeLimitMs = 24 * 60 * 60 * 1000;
 
-std::string Joined(const std::vector<std::string>& args)
-{
-    std::string line;
-    for (const std::string& a : args)
-        line += (line.empty() ? "" : " ") + a;
-    return line;
-}
-
 // Removes the job's temporary encode and every pass-statistics file of its unique prefix.
 void RemoveWork(const std::wstring& temp, const std::wstring& folder, const std::wstring& prefix)
 {
@@ -80,7 +72,7 @@ bool zcBatchJobH265Conv::DoWork()
     std::vector<std::string> final;
     if (plan.bTwoPass) {
         const std::vector<std::string> pass1 = zH265PassArgs(ffmpeg, plan, 1, m_sFile, temp, passLog);
-        moLog("EXEC:PASS1:%s", Joined(pass1).c_str());
+        moLog("EXEC:PASS1:%s", zBatchCommandText(pass1).c_str());
         const zsProgramRun run = zRunProgram(pass1, kEncodeLimitMs, m_fnWait);
         moLog("EXEC:PASS1 COMPLETED [RETURN CODE %d]", run.nExitCode);
         if (!run.Succeeded()) {
@@ -100,7 +92,7 @@ bool zcBatchJobH265Conv::DoWork()
         moLog("CANCELLING");
         return false;
     }
-    moLog("EXEC_DONE:%s", Joined(final).c_str());
+    moLog("EXEC_DONE:%s", zBatchCommandText(final).c_str());
     moLog("%s", kBang);
 
     const int64_t size = zGetFileSize(temp);
