@@ -17,7 +17,6 @@
 #include "corpus/webmedia/convertformat.h"
 #include "corpus/webmedia/h265conv.h"
 #include "Shared/corpus/corpusmanager.h"
-#include "quendle/text/strings.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -67,9 +66,12 @@ std::unique_ptr<zcBatchJob> MakeJob(const zsBatchJobSpec& spec, const std::wstri
         return std::make_unique<zcBatchJobOptimizePNG>(path);
     case zeBatchJobKind::ConvertFormat: {
         const zcOptions* o = zGetOptions();
-        const double target =
-            zStringToDouble(o ? o->GetString(L"/convertformat", L"TargetQualityDiffPercent", L"0.55") : L"0.55");
-        return std::make_unique<zcBatchJobConvertFormat>(path, spec.sFormat, target);
+        const std::wstring text = o ? o->GetString(L"/convertformat", L"TargetQualityDiffPercent", L"0.55") : L"0.55";
+        const std::optional<double> target = zConvertTargetPercent(text);
+        if (!target)
+            moLogError(L"TargetQualityDiffPercent \"%ls\" is no number above 0: %g is used", text.c_str(),
+                       kConvertDefaultTarget);
+        return std::make_unique<zcBatchJobConvertFormat>(path, spec.sFormat, target.value_or(kConvertDefaultTarget));
     }
     case zeBatchJobKind::H265:
         return std::make_unique<zcBatchJobH265Conv>(path, VideoSettings(), zGetFileProperty(path, L"bitrate"));

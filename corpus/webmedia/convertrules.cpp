@@ -23,6 +23,14 @@ zsConvertTarget zConvertTargetOf(const std::wstring& format)
     return t;
 }
 
+std::optional<double> zConvertTargetPercent(const std::wstring& text)
+{
+    double value = 0;
+    if (!zToNumber(text, value) || !(value > 0) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::wstring zConvertOutputPath(const std::wstring& source, const std::wstring& format)
 {
     return source + L"." + format;

@@ -44,6 +44,11 @@ constexpr int kConvertMaxIterations = 8;
 /// size report was meant.
 constexpr double kConvertClosestSizeFactor = 150.0;
 
+/// The target difference of the "/convertformat" "TargetQualityDiffPercent" text: the number it
+/// holds when that is above 0, else nullopt (the caller says so and uses kConvertDefaultTarget).
+std::optional<double> zConvertTargetPercent(const std::wstring& text);
+constexpr double kConvertDefaultTarget = 0.55;
+
 /// The output beside the source: "<source>.<format>".
 std::wstring zConvertOutputPath(const std::wstring& source, const std::wstring& format);
 

@@ -168,6 +168,16 @@ TEST(ConvertTargets, FormatWordsAreComparedExactly)
     EXPECT_EQ(std::wstring(zConvertTargetOf(L"jpg").encoderName), L"convert");
 }
 
+TEST(ConvertTargets, TheTargetDifferenceIsANumberAboveZero)
+{
+    const std::pair<const wchar_t*, std::optional<double>> cases[] = {
+        {L"0.55", 0.55}, {L" 1.5 ", 1.5}, {L"2", 2.0}, {L"0", std::nullopt}, {L"-0.3", std::nullopt},
+        {L"abc", std::nullopt}, {L"", std::nullopt}, {L"0.5x", std::nullopt}, {L"inf", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(zConvertTargetPercent(text), value) << zToUTF8(text);
+}
+
 TEST(ConvertDiff, ThePercentageIsTheSumOver768PerPixel)
 {
     EXPECT_DOUBLE_EQ(zConvertDiffPercent(768, 1, 1), 100.0);
