@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # "Batch process files" (batchtools_scenario.cpp, ZD_BATCH_CHECK=convert) on a corpus file of three
-# images (a JPEG and a PNG of desktop-base, a BMP made from another) and a one-minute video made
+# images (a JPEG and a PNG of desktop-base, the JPEG scaled up, a BMP made from another) and a one-minute video made
 # by ffmpeg; Cancel is pressed while ffmpeg encodes the video. Checks here: the JPEG and PNG became
 # WebP files webpinfo accepts and the BMP a PNG of the same pixels, each with its source's
 # modification time; nothing was written beside the video and the work folders hold nothing.
@@ -19,9 +19,11 @@ bmpfrom=/usr/share/desktop-base/joy-theme/grub/grub-4x3.png
 [ -f "$jpg" ] && [ -f "$png" ] && [ -f "$bmpfrom" ] || fail "desktop-base is installed by scripts/install-deps"
 work=$tmp/work
 mkdir -p "$work" "$HOME/Documents"
-cp "$jpg" "$work/a picture.jpg"
+# Large enough that every program run of the images lasts beyond the runner's 50 ms waits, so the
+# dialog shows each file while it is worked on.
+convert "$jpg" -resize 200% -quality 92 "$work/a picture.jpg" || fail "convert made no JPEG"
 cp "$png" "$work/b picture.png"
-convert "$bmpfrom" "$work/c picture.bmp" || fail "convert made no BMP"
+convert "$bmpfrom" -resize 400% "$work/c picture.bmp" || fail "convert made no BMP"
 ffmpeg -v error -y -f lavfi -i testsrc2=duration=60:size=640x360:rate=25 -f lavfi -i sine=duration=60 \
   -c:v mpeg4 -q:v 3 -c:a pcm_s16le -shortest "$work/d film.avi" || fail "ffmpeg made no video"
 for f in "$work"/*; do touch -d "2011-03-04 05:06:07.123456789" "$f"; done
