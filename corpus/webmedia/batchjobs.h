@@ -1,6 +1,7 @@
 #pragma once
 // The jobs of the corpus's batch tools: one job works on one source file, synchronously.
 #include <string>
+#include <vector>
 
 #include "platform/childprocess.h"
 
@@ -35,3 +36,17 @@ public:
 /// The folder of one job kind's work files: <user cache>/zdCorpus/batch/<kind> ("" when the home
 /// folder is unknown). Not created here.
 std::wstring zBatchWorkFolder(const std::wstring& kind);
+
+/// Puts the finished work file `from` at `to` (replacing it) and removes `from`: a rename on the
+/// same file system, else a copy written aside at `to` and renamed into place. `to` is either as
+/// it was or the complete file. False when neither worked (`from` is then left).
+bool zBatchMoveIntoPlace(const std::wstring& from, const std::wstring& to);
+
+/// The program of a g_ExternalTools key: its located path, else `name` (found on PATH).
+std::wstring zBatchProgram(const std::wstring& key, const std::wstring& name);
+
+/// A command's arguments joined by blanks, for the log (never run as a command line).
+std::string zBatchCommandText(const std::vector<std::string>& args);
+
+/// A unique text for work file names: a new GUID's, else one made of the process and a counter.
+std::wstring zBatchUniqueName();

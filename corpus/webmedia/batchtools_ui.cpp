@@ -7,7 +7,6 @@
 #include "Shared/app/fakeidle_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/localisation/translate.h"
-#include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/plugins/plugins.h"
 #include "corpus/base/addonsfolder.h"
@@ -15,6 +14,9 @@
 #include "corpus/base/corpushost.h"
 #include "corpus/webmedia/batchjobs.h"
 #include "corpus/webmedia/batchqueue.h"
+#include "corpus/webmedia/convertformat.h"
+#include "corpus/webmedia/h265conv.h"
+#include "Shared/corpus/corpusmanager.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -31,10 +33,7 @@ void SearchTools()
 
 void zBatchProcess()
 {
-    // Converting images and videos comes with its own jobs; until then the tool says so instead
-    // of running a batch that would change nothing.
-    zMessageBox("Converting images and videos is not available in this version of the program.", wxString(),
-                wxOK | wxICON_INFORMATION, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    zDoBatchProcess(false);
 }
 
 void zOptimizePNGs()
@@ -45,10 +44,38 @@ void zOptimizePNGs()
     zDoBatchProcess(true);
 }
 
+// The video settings as they stand now (each job reads them afresh).
+zsH265Settings VideoSettings()
+{
+    zsH265Settings s;
+    if (const zcOptions* o = zGetOptions()) {
+        s.sPreset = o->GetString(L"/ffmpeg", L"preset", L"medium");
+        s.sCRF = o->GetString(L"/ffmpeg/libx265", L"CRF", L"27.0");
+        s.nBitrate = o->GetInt(L"/ffmpeg/libx265", L"bitrate", 300);
+        s.nPasses = o->GetInt(L"/ffmpeg/libx265", L"passes", 1);
+        s.sPools = o->GetString(L"/ffmpeg/libx265", L"pools", L"");
+        s.sTargetPercent = o->GetString(L"/ffmpeg", L"UseTargetBitratePercent", L"-1.0");
+    }
+    return s;
+}
+
 std::unique_ptr<zcBatchJob> MakeJob(const zsBatchJobSpec& spec, const std::wstring& path)
 {
-    if (spec.eKind == zeBatchJobKind::OptimizePNG)
+    switch (spec.eKind) {
+    case zeBatchJobKind::OptimizePNG:
         return std::make_unique<zcBatchJobOptimizePNG>(path);
+    case zeBatchJobKind::ConvertFormat: {
+        const zcOptions* o = zGetOptions();
+        const std::wstring text = o ? o->GetString(L"/convertformat", L"TargetQualityDiffPercent", L"0.55") : L"0.55";
+        const std::optional<double> target = zConvertTargetPercent(text);
+        if (!target)
+            moLogError(L"TargetQualityDiffPercent \"%ls\" is no number above 0: %g is used", text.c_str(),
+                       kConvertDefaultTarget);
+        return std::make_unique<zcBatchJobConvertFormat>(path, spec.sFormat, target.value_or(kConvertDefaultTarget));
+    }
+    case zeBatchJobKind::H265:
+        return std::make_unique<zcBatchJobH265Conv>(path, VideoSettings(), zGetFileProperty(path, L"bitrate"));
+    }
     return nullptr;
 }
 

@@ -23,14 +23,6 @@ void RemoveTemp(const std::wstring& temp)
 
 }  // namespace
 
-std::wstring zBatchWorkFolder(const std::wstring& kind)
-{
-    const std::filesystem::path cache = zGetUserCacheFolder();
-    if (cache.empty())
-        return std::wstring();
-    return zFromUTF8((cache / "zdCorpus" / "batch").string()) + L"/" + kind;
-}
-
 bool zcBatchJobOptimizePNG::DoWork()
 {
     const std::wstring folder = zBatchWorkFolder(L"optimizepng");

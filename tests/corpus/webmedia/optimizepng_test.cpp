@@ -2,6 +2,7 @@
 
 #include "quendle/base/globals.h"
 #include "quendle/text/utf.h"
+#include "tests/corpus/webmedia/mediatest.h"
 #include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-int Shell(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+using mediatest::Bytes;
+using mediatest::Quote;
+using mediatest::Shell;
 
 // Each test has its own cache folder (the job's work folder lies in it) and its own optimiser.
 class OptimizePNG : public ::testing::Test
@@ -70,12 +54,7 @@ protected:
         ::chmod(p.c_str(), 0755);
         g_ExternalTools[L"pngcrush"] = zFromUTF8(p.string());
     }
-    static timespec MTime(const fs::path& p)
-    {
-        struct stat st{};
-        ::stat(p.c_str(), &st);
-        return st.st_mtim;
-    }
+    static timespec MTime(const fs::path& p) { return mediatest::MTime(p); }
 
     TempFolder m_tmp;
     ScopedEnv m_env;

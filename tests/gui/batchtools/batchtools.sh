@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # "Optimize PNGs" (batchtools_scenario.cpp) on a corpus file of 200 of the shipped PNG icons, one
-# of them deleted from disk before the start (Batch process files, not in this version, is tried first). Checks here: the files the cancelled run reached are
+# of them deleted from disk before the start. Checks here: the files the cancelled run reached are
 # no larger, valid PNGs with the same pixels and modification times; the files after the cancel
 # and every file of the run without the optimiser are byte for byte as they were.
 # usage: batchtools.sh <zd_batchtools_scenario> <make_corpus_file>

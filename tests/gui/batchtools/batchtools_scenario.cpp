@@ -10,8 +10,14 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "corpus/base/corpusdocument.h"
@@ -34,13 +40,33 @@ namespace
 using namespace zdgui;
 using Step = CStepDriver::Step;
 
-// Counts its ticks while a batch runs: the window's events are handled during the run.
+// The number of this process's children named ffmpeg (from /proc).
+int FFmpegChildren()
+{
+    int n = 0;
+    const std::string self = std::to_string(::getpid());
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* e = ::readdir(d)) {
+            std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+            std::string pid, comm, state, ppid;
+            if (stat >> pid >> comm >> state >> ppid && ppid == self && comm == "(ffmpeg)")
+                ++n;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
+
+// Counts its ticks while a batch runs: the window's events are handled during the run. Also
+// counts those while ffmpeg runs, and keeps the file numbers the progress dialog showed.
 class CTickCounter : public wxTimer
 {
 public:
     CTickCounter() { Start(20); }
-    void Notify() override { m_nTicks += zBatchIsRunning(); }
+    void Notify() override;
     int m_nTicks = 0;
+    int m_nTicksDuringFFmpeg = 0;
+    std::set<int> m_Numbers;
 };
 
 wxGenericProgressDialog* ShownProgress()
@@ -63,6 +89,17 @@ int BusyNumber(const std::string& text)
 {
     const size_t at = text.find("Busy [");
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
+}
+
+void CTickCounter::Notify()
+{
+    if (!zBatchIsRunning())
+        return;
+    ++m_nTicks;
+    if (FFmpegChildren() > 0)
+        ++m_nTicksDuringFFmpeg;
+    if (const int n = BusyNumber(ProgressText()))
+        m_Numbers.insert(n);
 }
 
 class CBatchToolsScenarioApp : public CCorpusApp
@@ -118,20 +155,75 @@ private:
     void Run()
     {
         SetSettleRunsQueuedCalls(true);
+        if (Env("ZD_BATCH_CHECK") == "convert")
+            RunConvert();
+        else
+            RunOptimize();
+        std::printf("LOG: %s\n", wxString(g_sLogFilename).utf8_string().c_str());
+        std::fflush(stdout);
+        if (Frame())
+            Frame()->Close(true);
+    }
+
+    // "Batch process files" over three images and a one-minute video: the dialog goes through the
+    // four files, Cancel pressed while ffmpeg encodes the video ends it within a second.
+    void RunConvert()
+    {
+        CCorpus* corpus = zGetCorpusDocument()->GetCorpus();
+        Check(Frame() && corpus && corpus->GetNumTexts() == 4, "the corpus of three images and a video opened");
+        const int batch = ToolId("Batch process files");
+        Check(batch != 0, "Tools lists Batch process files");
+        CTickCounter ticks;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point clicked{}, ended{};
+        int clicks = 0, ticksAtClick = 0;
+        std::string texts;
+        Step encoding = [&] {
+            return BusyNumber(ProgressText()) == 4 && FFmpegChildren() > 0 && ticks.m_nTicksDuringFFmpeg >= 10;
+        };
+        Step cancel = [&] {
+            if (ended == Clock::time_point{} && clicked != Clock::time_point{} && FFmpegChildren() == 0)
+                ended = Clock::now();
+            if (wxGenericProgressDialog* p = ShownProgress()) {
+                // A click lost while the button was drawn is made again half a second later.
+                if (clicks++ % 10 == 0 && FFmpegChildren() > 0)
+                    if (wxWindow* button = p->FindWindow(wxID_CANCEL)) {
+                        if (clicked == Clock::time_point{}) {
+                            clicked = Clock::now();
+                            ticksAtClick = ticks.m_nTicksDuringFFmpeg;
+                        }
+                        ClickCentreNoWait(button);
+                    }
+                return false;
+            }
+            return clicked != Clock::time_point{} && !zBatchIsRunning();
+        };
+        {
+            CStepDriver driver({encoding, cancel, Boxes("CANCELLED", texts)});
+            Check(MenuBarCommand(Frame(), batch), "Tools > Batch process files ran");
+            SettleUntil([&] { return driver.Finished(); }, 400);
+            Check(driver.Finished(), "every step of the run was taken");
+        }
+        if (ended == Clock::time_point{} && FFmpegChildren() == 0)
+            ended = Clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ended - clicked).count();
+        Check(clicked != Clock::time_point{} && ended != Clock::time_point{} && ms < 1000,
+              "ffmpeg ended within a second of Cancel (" + std::to_string(ms) + " ms)");
+        Check(FFmpegChildren() == 0, "no ffmpeg is left running");
+        Check(ticks.m_Numbers == std::set<int>{1, 2, 3, 4}, "the dialog went through the four files");
+        Check(ticksAtClick >= 10, "the window handled timer events while ffmpeg ran (" + std::to_string(ticksAtClick) + ")");
+        Check(texts.find("CANCELLED") != std::string::npos && texts.find("CANCELLED!") == std::string::npos,
+              "the batch ends with CANCELLED (the user's cancel, not a failed encode): " + texts);
+        Check(!zBatchIsRunning(), "no batch runs after the cancel");
+        Check(true, "the checks ran to their end");
+    }
+
+    void RunOptimize()
+    {
         CCorpus* corpus = zGetCorpusDocument()->GetCorpus();
         Check(Frame() && corpus && corpus->GetNumTexts() == 200, "the corpus of 200 PNG files opened");
         const int optimize = ToolId("Optimize PNGs");
         Check(optimize != 0 && ToolId("Batch process files") != 0, "Tools lists both batch tools");
-
-        // Image and video conversion is not in this version: the tool says so and changes nothing.
-        std::string notYet;
-        {
-            CStepDriver driver({Boxes("not available", notYet)});
-            Check(MenuBarCommand(Frame(), ToolId("Batch process files")), "Tools > Batch process files ran");
-            SettleUntil([&] { return driver.Finished(); }, 400);
-        }
-        Check(notYet.find("Converting images and videos is not available in this version") != std::string::npos,
-              "Batch process files says that it is not available: " + notYet);
 
         CTickCounter ticks;
         std::string seen, again, texts;
@@ -189,10 +281,6 @@ private:
         Check(missing.find("OPTIMIZEPNGS:WARNING:pngcrush not found") != std::string::npos,
               "the missing optimiser is told: " + missing);
         Check(true, "the checks ran to their end");
-        std::printf("LOG: %s\n", wxString(g_sLogFilename).utf8_string().c_str());
-        std::fflush(stdout);
-        if (Frame())
-            Frame()->Close(true);
     }
 
     std::unique_ptr<CMenuWatch> m_pWatch;
