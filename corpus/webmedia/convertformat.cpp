@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "corpus/webmedia/batchsteps.h"
 #include "corpus/webmedia/convertrules.h"
 #include "corpus/webmedia/imagediff.h"
 #include "platform/filetimes.h"
@@ -213,6 +214,6 @@ bool zcBatchJobConvertFormat::DoWork()
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     moLog("TOOK: %s ms", zCommafyIntC(static_cast<uint64_t>(ms.count())).c_str());
     moLog("-------------");
-    moLog("DOWORK_RETURN");
+    moLog("%s", kBatchStepReturn);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "corpus/webmedia/batchsteps.h"
 #include "platform/filetimes.h"
 #include "quendle/base/log.h"
 #include "quendle/text/path.h"
@@ -37,7 +38,7 @@ bool zcBatchJobH265Conv::DoWork()
     const std::wstring output = zH265OutputPath(m_sFile, plan);
     if (zFileExists(output)) {
         moLog(L"'%ls' => '%ls' OUTPUT FILE ALREADY EXISTS, SKIPPING", m_sFile.c_str(), output.c_str());
-        moLog("DOWORK_RETURN");
+        moLog("%s", kBatchStepReturn);
         return true;
     }
     moLog(L"'%ls' => '%ls' STARTING", m_sFile.c_str(), output.c_str());
@@ -52,7 +53,7 @@ bool zcBatchJobH265Conv::DoWork()
     if (folder.empty() || !zEnsureFolderTreeExists(folder)) {
         moLog("ERROR: WITH TEMP OUTPUT FOLDER: CONVERSION FAILED");
         moLog(L"'%ls' => '%ls' DONE", m_sFile.c_str(), output.c_str());
-        moLog("DOWORK_RETURN");
+        moLog("%s", kBatchStepReturn);
         return true;
     }
     moLog(L"Using temp output folder: %ls", folder.c_str());
@@ -119,8 +120,8 @@ bool zcBatchJobH265Conv::DoWork()
     }
     RemoveWork(temp, folder, unique);
     moLog("%s", kBang);
-    moLog("BLOCK_DONE");
+    moLog("%s", kBatchStepDone);
     moLog(L"'%ls' => '%ls' DONE", m_sFile.c_str(), output.c_str());
-    moLog("DOWORK_RETURN");
+    moLog("%s", kBatchStepReturn);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "corpus/webmedia/batchjobs.h"
 
+#include "corpus/webmedia/batchsteps.h"
 #include "platform/filetimes.h"
 #include "platform/knownfolders.h"
 #include "quendle/base/globals.h"
@@ -75,8 +76,8 @@ bool zcBatchJobOptimizePNG::DoWork()
     }
     RemoveTemp(temp);
     moLog("%s", kBang);
-    moLog("BLOCK_DONE");
+    moLog("%s", kBatchStepDone);
     moLog(L"PNG_OPTIMIZE: %ls DONE", m_sFile.c_str());
-    moLog("DOWORK_RETURN");
+    moLog("%s", kBatchStepReturn);
     return true;
 }

@@ -173,7 +173,7 @@ const std::set<std::string> kFilesOfNames = {
     "editor/stresstest/monkey_ui.cpp",  // the stress tester's names of the menu commands it posts
     "editor/statistics/statslinks.cpp",  // the command words of the statistics links
     "corpus/shell/corpusmonkey.cpp",  // the corpus stress tester's action names, as its log writes them
-    "corpus/webmedia/optimizepng.cpp",  // the batch job's step names, as its log writes them
+    "corpus/webmedia/batchsteps.h",  // the batch jobs' step names, as their log writes them
 };
 
 std::multimap<std::string, Use> KeysOfThePrograms()
