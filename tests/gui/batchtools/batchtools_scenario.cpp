@@ -15,13 +15,13 @@
 #include <string>
 
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/webmedia/batchqueue.h"
 #include "Shared/corpus/corpus.h"
 #include "quendle/base/globals.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -65,31 +65,9 @@ int BusyNumber(const std::string& text)
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
 }
 
-class CBatchToolsScenarioApp : public CCorpusApp
+class CBatchToolsScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-
     int ToolId(const wxString& caption)
     {
         wxMenuBar* bar = Frame()->GetMenuBar();
@@ -194,21 +172,8 @@ private:
         if (Frame())
             Frame()->Close(true);
     }
-
-    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CBatchToolsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CBatchToolsScenarioApp)
