@@ -45,6 +45,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/files.h"
 #include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -62,14 +63,6 @@ const std::string kWork = std::getenv("ZD_IMPORT_WORK") ? std::getenv("ZD_IMPORT
 const std::string kShots = std::getenv("ZD_IMPORT_SHOTS") ? std::getenv("ZD_IMPORT_SHOTS") : "";
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs the tool as a user would: interactive, its file dialog answered with `answer` (lines of
 // the answer file) when given.

@@ -35,6 +35,7 @@
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/files.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -53,14 +54,6 @@ const std::string kWork = std::getenv("ZD_LUA_WORK") ? std::getenv("ZD_LUA_WORK"
 const std::string kShots = std::getenv("ZD_LUA_SHOTS") ? std::getenv("ZD_LUA_SHOTS") : "";
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs the tool as a user would: interactive, its file dialog answered with `answer`.
 void RunTool(CFrameWindow* frame, const wxString& label, const std::string& answer = {})

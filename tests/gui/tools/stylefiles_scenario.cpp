@@ -19,6 +19,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/files.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -32,14 +33,6 @@ using namespace zdgui;
 const std::string kWork = std::getenv("ZD_STYLES_WORK") ? std::getenv("ZD_STYLES_WORK") : "";
 const std::string kShots = std::getenv("ZD_STYLES_SHOTS") ? std::getenv("ZD_STYLES_SHOTS") : "";
 const wchar_t* const kColour = L"C01020";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool PreviewHasColour()
 {
