@@ -81,14 +81,11 @@ double RunEditor(const fs::path& home, const fs::path& document)
 
 void BM_EditorStartupVersusReference(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under scripts/with-xvfb");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-startup-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path document = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, document, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-startup", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& document = folder.Sample();
     std::vector<double> editor, reference;
     for (auto _ : state) {
         // A first run of each fills the caches of the system and of the web engine.
@@ -113,7 +110,6 @@ void BM_EditorStartupVersusReference(benchmark::State& state)
         state.counters["reference_median_ms"] = Median(reference);
         state.counters["ratio_to_reference"] = Median(editor) / Median(reference);
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EditorStartupVersusReference)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -161,14 +157,11 @@ double RunCoreOpen(const fs::path& document)
 
 void BM_EditorOpensALargeDictionary(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under scripts/with-xvfb");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-largeopen-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path sample = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, sample, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-largeopen", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& sample = folder.Sample();
     const fs::path large = dir / "large.zddict";
     {
         // Made in a child too: the fixture's tree would otherwise stay in this process's heap.
@@ -180,7 +173,6 @@ void BM_EditorOpensALargeDictionary(benchmark::State& state)
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the large dictionary could not be written");
-            fs::remove_all(dir);
             return;
         }
     }
@@ -212,7 +204,6 @@ void BM_EditorOpensALargeDictionary(benchmark::State& state)
         state.counters["core_open_and_lists_best_ms"] = reference;
         state.counters["ratio_to_core"] = opening / reference;
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EditorOpensALargeDictionary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

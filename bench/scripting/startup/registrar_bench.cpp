@@ -33,14 +33,11 @@ double RunEditor(const fs::path& home, const fs::path& document, bool withPackag
 
 void BM_StartupWithThePackageVersusWithout(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under scripts/with-xvfb");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-registrar-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path document = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, document, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-registrar", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& document = folder.Sample();
     std::vector<double> with, without;
     for (auto _ : state) {
         RunEditor(dir / "with", document, true);
@@ -64,7 +61,6 @@ void BM_StartupWithThePackageVersusWithout(benchmark::State& state)
         state.counters["without_median_ms"] = Median(without);
         state.counters["ratio"] = Median(with) / Median(without);
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_StartupWithThePackageVersusWithout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
