@@ -15,6 +15,7 @@
 #include "editor/search/panelmultidocsearch_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/hookedwindow_ui.h"
 #include "editor/shell/multidochook_ui.h"
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
@@ -268,32 +269,16 @@ void CDlgMultiDocumentManager::OnClose(wxCloseEvent& event)
     Iconize(!IsIconized());
 }
 
+#ifndef ZD_READER
 namespace
 {
-wxWindow* CreateManager(wxWindow* parent)
-{
-    return new CDlgMultiDocumentManager(parent);
-}
-
-bool ManagerCommand(wxWindow* window, const std::wstring& command, const std::vector<std::wstring>& args)
-{
-    auto* manager = dynamic_cast<CDlgMultiDocumentManager*>(window);
-    return manager && manager->DoCommand(command, args);
-}
-
-#ifndef ZD_READER
-struct CRegisterMultiDocManager
-{
-    CRegisterMultiDocManager()
-    {
-        zsMultiDocHooks hooks;
-        hooks.pfnCreate = &CreateManager;
-        hooks.pfnDoCommand = &ManagerCommand;
-        zSetMultiDocHooks(hooks);
-    }
-} s_RegisterMultiDocManager;
-#endif
+const bool s_bMultiDocManagerHooked = [] {
+    zSetMultiDocHooks(
+        {&zNewHookedWindow<CDlgMultiDocumentManager>, &zRunHookedCommand<&CDlgMultiDocumentManager::DoCommand>});
+    return true;
+}();
 } // namespace
+#endif
 
 /// Named by the programs' link so that this file, and with it the registration, is taken in.
 extern "C" const bool zd_multidoc_window_registered = true;

@@ -24,6 +24,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/hookedwindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/wordwindowhook_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -432,32 +433,15 @@ void CDlgWord::Tell(const std::wstring& message)
     moLogVisibleWarningStr(message);
 }
 
+#ifndef ZD_READER
 namespace
 {
-wxWindow* CreateWordWindow(wxWindow* frame)
-{
-    return new CDlgWord(frame);
-}
-
-bool WordWindowCommand(wxWindow* window, const std::string& sub, const std::vector<std::wstring>& args)
-{
-    auto* word = dynamic_cast<CDlgWord*>(window);
-    return word && word->GenericCommandTest(sub, args);
-}
-
-#ifndef ZD_READER
-struct CRegisterWordWindow
-{
-    CRegisterWordWindow()
-    {
-        zsWordWindowHooks hooks;
-        hooks.pfnCreate = &CreateWordWindow;
-        hooks.pfnCommand = &WordWindowCommand;
-        zSetWordWindowHooks(hooks);
-    }
-} s_RegisterWordWindow;
-#endif
+const bool s_bWordWindowHooked = [] {
+    zSetWordWindowHooks({&zNewHookedWindow<CDlgWord>, &zRunHookedCommand<&CDlgWord::GenericCommandTest>});
+    return true;
+}();
 } // namespace
+#endif
 
 /// Named by the editor's link so that this file, and with it the registration, is taken in.
 extern "C" const bool zd_word_window_registered = true;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/common/editorstart.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,38 +43,19 @@ long long CpuTicks(pid_t pid)
     return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
-pid_t StartEditor(const fs::path& home, const fs::path& document)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const char* sub : {"", "/config", "/data", "/cache"})
-            fs::create_directories(home.string() + sub);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        execl(ZD_BENCH_EDITOR, ZD_BENCH_EDITOR, "--nouserinteraction", document.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
 void BM_EditorIdleCpu(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-idle-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path document = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, document, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-idle", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& document = folder.Sample();
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
     constexpr int kWindowSeconds = 10;
 
     double cpuPercent = 0;
     for (auto _ : state) {
-        const pid_t pid = StartEditor(dir / "home", document);
+        const pid_t pid = zdbench::StartEditor(ZD_BENCH_EDITOR, dir / "home", document);
         std::this_thread::sleep_for(std::chrono::seconds(5));  // start-up and loading
         const long long before = CpuTicks(pid);
         std::this_thread::sleep_for(std::chrono::seconds(kWindowSeconds));
@@ -88,7 +71,6 @@ void BM_EditorIdleCpu(benchmark::State& state)
         state.SetIterationTime(kWindowSeconds);
     }
     state.counters["idle_cpu_percent"] = cpuPercent;
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EditorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

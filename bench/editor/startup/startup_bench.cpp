@@ -13,18 +13,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/common/editorstart.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -34,22 +32,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using zdbench::Clock;
+using zdbench::Median;
+using zdbench::Ms;
+using zdbench::PrivateHome;
 
 constexpr int kRuns = 5;
-constexpr auto kLimit = std::chrono::seconds(120);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void PrivateHome(const fs::path& home)
-{
-    for (const char* sub : {"", "/config", "/data", "/cache"})
-        fs::create_directories(home.string() + sub);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-}
 
 /// Milliseconds until the reference printed "ready"; -1 when it did not.
 double RunReference(const fs::path& home)
@@ -88,57 +76,16 @@ double RunReference(const fs::path& home)
 /// Milliseconds until the editor's log said it was ready; -1 when it did not within the limit.
 double RunEditor(const fs::path& home, const fs::path& document)
 {
-    const fs::path log = home / "data" / "Zedra" / "Log.txt";
-    fs::remove(log);
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        PrivateHome(home);
-        execl(ZD_BENCH_EDITOR, ZD_BENCH_EDITOR, "--nouserinteraction", document.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    double ms = -1;
-    std::string seen;
-    std::streamoff offset = 0;
-    while (Clock::now() - start < kLimit) {
-        std::ifstream in(log, std::ios::binary);
-        if (in) {
-            in.seekg(offset);
-            std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            offset += static_cast<std::streamoff>(more.size());
-            seen = seen.substr(seen.size() > 64 ? seen.size() - 64 : 0) + more;
-            if (seen.find("<App:Ready>") != std::string::npos) {
-                ms = Ms(Clock::now() - start);
-                break;
-            }
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    kill(pid, SIGKILL);  // its shutdown is not measured
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ms;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return zdbench::RunEditorUntilReady(ZD_BENCH_EDITOR, home, document);
 }
 
 void BM_EditorStartupVersusReference(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under scripts/with-xvfb");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-startup-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path document = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, document, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-startup", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& document = folder.Sample();
     std::vector<double> editor, reference;
     for (auto _ : state) {
         // A first run of each fills the caches of the system and of the web engine.
@@ -163,7 +110,6 @@ void BM_EditorStartupVersusReference(benchmark::State& state)
         state.counters["reference_median_ms"] = Median(reference);
         state.counters["ratio_to_reference"] = Median(editor) / Median(reference);
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EditorStartupVersusReference)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -211,14 +157,11 @@ double RunCoreOpen(const fs::path& document)
 
 void BM_EditorOpensALargeDictionary(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under scripts/with-xvfb");
+    if (!zdbench::HaveDisplay(state))
         return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("zd-largeopen-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path sample = dir / "sample.zddict";
-    fs::copy_file(ZD_BENCH_SAMPLE, sample, fs::copy_options::overwrite_existing);
+    const zdbench::CRunFolder folder("zd-largeopen", ZD_BENCH_SAMPLE);
+    const fs::path& dir = folder.Dir();
+    const fs::path& sample = folder.Sample();
     const fs::path large = dir / "large.zddict";
     {
         // Made in a child too: the fixture's tree would otherwise stay in this process's heap.
@@ -230,7 +173,6 @@ void BM_EditorOpensALargeDictionary(benchmark::State& state)
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the large dictionary could not be written");
-            fs::remove_all(dir);
             return;
         }
     }
@@ -262,7 +204,6 @@ void BM_EditorOpensALargeDictionary(benchmark::State& state)
         state.counters["core_open_and_lists_best_ms"] = reference;
         state.counters["ratio_to_core"] = opening / reference;
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EditorOpensALargeDictionary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -21,13 +21,13 @@
 #include <string>
 
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/webmedia/batchqueue.h"
 #include "Shared/corpus/corpus.h"
 #include "quendle/base/globals.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -102,31 +102,9 @@ void CTickCounter::Notify()
         m_Numbers.insert(n);
 }
 
-class CBatchToolsScenarioApp : public CCorpusApp
+class CBatchToolsScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-
     int ToolId(const wxString& caption)
     {
         wxMenuBar* bar = Frame()->GetMenuBar();
@@ -284,21 +262,8 @@ private:
               "the missing optimiser is told: " + missing);
         Check(true, "the checks ran to their end");
     }
-
-    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CBatchToolsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CBatchToolsScenarioApp)

@@ -34,7 +34,8 @@ private:
     wxMenu* m_pMenu = nullptr;
 };
 
-/// A scenario's application (`App`, a CScenarioApp) with a menu watch from its start to its end.
+/// A scenario's application (`App`, a CScenarioApp or a CCorpusScenarioApp) with a menu watch
+/// from its start to its end.
 template <class App>
 class CWithMenuWatch : public App
 {

@@ -8,18 +8,8 @@
 # the progress's Cancel is clicked here.
 # usage: compare.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
 check=compare
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 scripts=$3
-for d in eng-nld nld-eng; do
-  [ -f /usr/share/dictd/freedict-$d.index ] || fail "dict-freedict-$d is not installed (scripts/install-deps)"
-done
-work=$tmp/work
-mkdir -p "$work"
-python3 "$scripts/freedict_pair.py" "$sample" "$work" || fail "the two dictionaries could not be made"
-export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
-export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
+. "$(dirname "$0")/comparecheck.sh"
+freedict_pair
 
 ZD_COMPARE_RUN=first timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out1" 2>&1 &
 answer_file_dialogs "$work" "$!"
@@ -54,30 +44,10 @@ checks_ran "$tmp/out3" "$rc" "the cancelled compare's window closes" "logon"
 # A chooser slow to take the keys is answered again: the scenario counts the dialogs exactly.
 [ "$answered" -ge 2 ] || fail "logon: $answered file dialogs answered, expected 2"
 grep -q "secret" "$log" && fail "the password reached the log"
-# Cancel of the compare progress, clicked as soon as it shows (at the bottom right, where its only
-# button sits), during a compare of 200,000 entries.
-click_progress_cancel() {
-  local pid=$1 w x y width height i clicks=0 last=-10
-  for ((i = 0; i < 6000; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    w=$(xdotool search --onlyvisible --pid "$pid" --name '^Compare and merge$' 2>/dev/null | head -1)
-    if [ -n "$w" ]; then
-      read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-      # Once laid out, and again while it stays up (a click can come before it takes input).
-      if [ "${width:-0}" -gt 150 ] && [ $((i - last)) -ge 5 ]; then
-        [ -n "${ZD_COMPARE_PROGRESS_SHOT:-}" ] && import -window "$w" "$ZD_COMPARE_PROGRESS_SHOT" 2>/dev/null
-        xdotool mousemove $((x + width - 62)) $((y + height - 24)) click 1 2>/dev/null
-        clicks=$((clicks + 1)) last=$i
-        touch "$work/cancel-clicked"
-      fi
-    fi
-    sleep 0.05  # sound sleep: the pause of one round of the bounded wait for the progress
-  done
-  echo "progress Cancel clicked $clicks time(s)" >&2
-}
+# Cancel of the compare progress during a compare of 200,000 entries.
 ZD_COMPARE_RUN=cancel timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out4" 2>&1 &
 pid=$!
-click_progress_cancel "$pid" &
+click_progress_cancel "$pid" 6000 progress &
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out4" "$rc" "the cancelled compare's window closes" "cancel"
 

@@ -119,21 +119,36 @@ std::map<std::string, int> PythonCounts(const fs::path& current, const fs::path&
     return counts;
 }
 
-/// A native XML file read into a document and written as a dictionary file; the export of what
-/// was read goes beside it for Python.
-bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::path& exported, bool logon = false)
+/// Reads the native XML file `xml` into `doc`, made anew; false when it could not be read.
+bool ReadNativeXML(const fs::path& xml, zcDocument& doc)
 {
-    zcDocument doc;
     doc.CreateDoc(L"Zedra");
     std::vector<std::wstring> errors;
     zsNativeXMLReadRequest request;
     request.pDoc = &doc;
     request.pErrors = &errors;
-    {
-        zcDocumentWriteLock lock(&doc);
-        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
-            return false;
-    }
+    zcDocumentWriteLock lock(&doc);
+    return zReadNativeXMLFile(request, xml.wstring()) == 0;
+}
+
+/// Writes `doc` as the dictionary file `target`, then empties it; false when the save failed.
+bool SaveDictionaryFile(zcDocument& doc, const fs::path& target)
+{
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    const bool ok = file.SaveAs(target.wstring()) >= 0;
+    file.DetachDoc();
+    doc.DeleteDoc();
+    return ok;
+}
+
+/// A native XML file read into a document and written as a dictionary file; the export of what
+/// was read goes beside it for Python.
+bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::path& exported, bool logon = false)
+{
+    zcDocument doc;
+    if (!ReadNativeXML(xml, doc))
+        return false;
     if (!exported.empty() && !zWriteNativeXMLFile(&doc, exported.wstring()))
         return false;
     if (logon) {
@@ -144,12 +159,7 @@ bool MakeDictionaryFile(const fs::path& xml, const fs::path& target, const fs::p
         if (!users->AddUser(L"anna", L"secret", L"", L""))
             return false;
     }
-    zcZedraFile file;
-    file.AttachDoc(&doc);
-    const bool ok = file.SaveAs(target.wstring()) >= 0;
-    file.DetachDoc();
-    doc.DeleteDoc();
-    return ok;
+    return SaveDictionaryFile(doc, target);
 }
 
 CDlgCompare* CompareWindow()
@@ -158,6 +168,28 @@ CDlgCompare* CompareWindow()
         if (auto* dlg = dynamic_cast<CDlgCompare*>(w); dlg && dlg->IsShown())
             return dlg;
     return nullptr;
+}
+
+/// Waits (at most `rounds`) for the compare window the command just run opens; null when none did.
+CDlgCompare* WaitCompareWindow(const char* what = "the compare window", int rounds = 4000)
+{
+    CDlgCompare* dlg = nullptr;
+    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, what, rounds);
+    return dlg;
+}
+
+/// The next file chooser is answered from outside (compare.sh) with the lines `lines`; the answer
+/// file is written whole before the driver can see it.
+void Answer(const std::string& lines)
+{
+    std::ofstream(Work("answer.new")) << lines;
+    fs::rename(Work("answer.new"), Work("answer"));
+}
+
+/// The next "compare with" chooser is answered with `other`.
+void AnswerCompareWith(const fs::path& other)
+{
+    Answer(other.string() + "\nChoose the dictionary to compare with\n");
 }
 
 int CountOf(const std::wstring& text, const std::wstring& what)
@@ -263,8 +295,7 @@ void RunLogon(CFrameWindow* frame, int listedRows)
                "a user-managed copy of the other dictionary is written"))
         return;
     const auto answer = [&] {
-        std::ofstream(Work("answer.new")) << protectedFile.string() << "\n" << "Choose the dictionary to compare with\n";
-        fs::rename(Work("answer.new"), Work("answer"));
+        AnswerCompareWith(protectedFile);
     };
     int logons = 0, wrongTold = 0;
     const auto logon = [&](const char* password) {
@@ -289,8 +320,7 @@ void RunLogon(CFrameWindow* frame, int listedRows)
                             logon("secret")});
         answer();
         MenuBarCommand(frame, ID_FILE_COMPARE);
-        CDlgCompare* dlg = nullptr;
-        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        CDlgCompare* dlg = WaitCompareWindow();
         Check(driver.Finished() && logons == 2 && wrongTold == 1,
               "the logon dialog asked, a wrong password was told and asked again");
         Check(ModalDialogsShown() == shown + 4, "the chooser, two logons and the message: " +
@@ -309,8 +339,7 @@ void RunLogon(CFrameWindow* frame, int listedRows)
         })});
         answer();
         MenuBarCommand(frame, ID_FILE_COMPARE);
-        CDlgCompare* dlg = nullptr;
-        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        CDlgCompare* dlg = WaitCompareWindow();
         Settle(10);
         if (!Check(dlg != nullptr && driver.Finished(), "a compare whose logon was cancelled opens its window"))
             return;
@@ -325,24 +354,34 @@ void RunLogon(CFrameWindow* frame, int listedRows)
     }
 }
 
-/// A compare of 200,000 entries (the benchmark fixture against a copy of its file) whose progress
-/// Cancel compare.sh clicks: the window opens empty, its title saying the compare was cancelled.
-void RunCancel(CFrameWindow* frame)
+/// Writes the 200,000-entry benchmark fixture and a copy of its file, opens the fixture (the run is
+/// interactive from then on) and runs File > Compare against the copy; `dlg` is the compare window
+/// once it opened (waited for at most `rounds`), else null. False, with a failed check, when the
+/// fixture could not be written or opened.
+bool CompareBigFixture(CFrameWindow* frame, int rounds, CDlgCompare*& dlg)
 {
     const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
     if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
                    fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
                "the 200,000-entry fixture and its copy are written"))
-        return;
+        return false;
     frame->OpenDocument(big.wstring(), true, false);
     zApp()->SetNoUserInteraction(false);
     if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
-        return;
-    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
+        return false;
+    AnswerCompareWith(copy);
     MenuBarCommand(frame, ID_FILE_COMPARE);
+    dlg = WaitCompareWindow("the compare window", rounds);
+    return true;
+}
+
+/// A compare of 200,000 entries (the benchmark fixture against a copy of its file) whose progress
+/// Cancel compare.sh clicks: the window opens empty, its title saying the compare was cancelled.
+void RunCancel(CFrameWindow* frame)
+{
     CDlgCompare* dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    if (!CompareBigFixture(frame, 4000, dlg))
+        return;
     if (!Check(dlg != nullptr, "the compare window opened after the cancelled compare"))
         return;
     Check(fs::exists(Work("cancel-clicked")), "the progress's Cancel was clicked during the compare");
@@ -446,12 +485,9 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
             bert->RemovePrivilege(privilege);
         users->SetEnabled(true);
         users->ForceLogon(bert);
-        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
-                                          << "Choose the dictionary to compare with\n";
-        fs::rename(Work("answer.new"), Work("answer"));
+        AnswerCompareWith(Work("other.zddict"));
         MenuBarCommand(frame, ID_FILE_COMPARE);
-        CDlgCompare* limited = nullptr;
-        WaitUntil([&] { return (limited = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        CDlgCompare* limited = WaitCompareWindow();
         if (!Check(limited != nullptr, "the compare window opens for the user without the rights"))
             return;
         bool off = !limited->FindWindowByName("CompareBatchMerge")->IsEnabled();
@@ -466,12 +502,9 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
         WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
         users->PurgeUser(bert);
         users->SetEnabled(false);
-        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
-                                          << "Choose the dictionary to compare with\n";
-        fs::rename(Work("answer.new"), Work("answer"));
+        AnswerCompareWith(Work("other.zddict"));
         MenuBarCommand(frame, ID_FILE_COMPARE);
-        dlg = nullptr;
-        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        dlg = WaitCompareWindow();
         if (!Check(dlg != nullptr && dlg->FindWindowByName("CompareBatchMerge")->IsEnabled(),
                    "with the rights back the batch button is enabled"))
             return;
@@ -643,8 +676,7 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
     for (const char* name : {"fine.lua", "broken.lua"}) {
         const int compares = ComparesLogged();
         zsMergeAnswers answers;
-        std::ofstream(Work("answer.new")) << Work(name).string() << "\n";
-        fs::rename(Work("answer.new"), Work("answer"));
+        Answer(Work(name).string() + "\n");
         ClickCentreNoWait(dlg->FindWindowByName("CompareScript"));
         Check(SettleUntil([&] { return ComparesLogged() > compares; }, 2000),
               std::string(name) + ": the compare is built again after the script");
@@ -680,12 +712,9 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
     // (merge.sh asks Python about both).
     for (const char* box : {"MERGE_MERGEALL", "MERGE_REPLACEALL_ALWAYS"}) {
         const bool replacing = std::string(box) == "MERGE_REPLACEALL_ALWAYS";
-        std::ofstream(Work("answer.new")) << Work("other.zddict").string() << "\n"
-                                          << "Choose the dictionary to compare with\n";
-        fs::rename(Work("answer.new"), Work("answer"));
+        AnswerCompareWith(Work("other.zddict"));
         MenuBarCommand(frame, ID_FILE_COMPARE);
-        dlg = nullptr;
-        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the next compare window", 4000);
+        dlg = WaitCompareWindow("the next compare window");
         if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a new compare lists the differing pairs"))
             return;
         dlg->GetNotebook()->SetSelection(2);
@@ -718,9 +747,7 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
 /// The next save dialog is answered with `path` typed over its name.
 void AnswerSave(const fs::path& path)
 {
-    std::ofstream(Work("answer.new")) << path.string() << "\n"
-                                      << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str() << "\nctrl+a\n";
-    fs::rename(Work("answer.new"), Work("answer"));
+    Answer(path.string() + "\n" + wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_string() + "\nctrl+a\n");
 }
 
 /// Clicks a report button and waits until `done` holds (the save dialog is answered from outside).
@@ -743,11 +770,9 @@ void RunOutputText(CFrameWindow* frame, const fs::path& otherFile)
         zCreateDefaultStyles(g_pDoc, set);
     }
     g_pDoc->SetCurrentStyleSet(1);
-    std::ofstream(Work("answer.new")) << otherFile.string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
+    AnswerCompareWith(otherFile);
     Check(MenuBarCommand(frame, ID_FILE_COMPARE_TEXT), "File > Compare/Merge as formatted output text");
-    CDlgCompare* dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the output-text compare window", 4000);
+    CDlgCompare* dlg = WaitCompareWindow("the output-text compare window");
     if (!Check(dlg != nullptr, "the output-text compare window opened"))
         return;
     const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT);
@@ -859,20 +884,9 @@ void RunPreview(CDlgCompare* dlg, int total, int same)
 /// clicks once the scenario says the report started: no report file is left, nor a temporary one.
 void RunReportCancel(CFrameWindow* frame)
 {
-    const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
-    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
-                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
-               "the 200,000-entry fixture and its copy are written"))
-        return;
-    frame->OpenDocument(big.wstring(), true, false);
-    zApp()->SetNoUserInteraction(false);
-    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the fixture open", 4000), "the fixture is open"))
-        return;
-    std::ofstream(Work("answer.new")) << copy.string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
-    MenuBarCommand(frame, ID_FILE_COMPARE);
     CDlgCompare* dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 6000);
+    if (!CompareBigFixture(frame, 6000, dlg))
+        return;
     if (!Check(dlg != nullptr && dlg->GetEngine().Items().size() > 100000, "the 200,000-entry compare is listed"))
         return;
     const fs::path report = Work("big-report.html");
@@ -903,15 +917,10 @@ void RunReportCancel(CFrameWindow* frame)
 bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
 {
     zcDocument doc;
-    doc.CreateDoc(L"Zedra");
-    std::vector<std::wstring> errors;
-    zsNativeXMLReadRequest request;
-    request.pDoc = &doc;
-    request.pErrors = &errors;
+    if (!ReadNativeXML(xml, doc))
+        return false;
     {
         zcDocumentWriteLock lock(&doc);
-        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
-            return false;
         zcDTD* dtd = doc.GetDTD();
         zcElement* note = AddElement(&doc, L"Note", NODE_NODE, int(dtd->GetNextTypeID()), ELEMENTFLAG_PCDATA, true);
         zcElement* sense = dtd->FindElementByName(L"Sense");
@@ -924,12 +933,7 @@ bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
             doc.GetStyleSet(k)->GetOrder()->AddElementOrderChild(sense, note, true);
         number->SetType(number->GetType() == ATTR_CDATA ? ATTR_NDATA : ATTR_CDATA);
     }
-    zcZedraFile file;
-    file.AttachDoc(&doc);
-    const bool ok = file.SaveAs(target.wstring()) >= 0;
-    file.DetachDoc();
-    doc.DeleteDoc();
-    return ok;
+    return SaveDictionaryFile(doc, target);
 }
 
 std::string NativeExport(zcDocument* doc)
@@ -1053,11 +1057,9 @@ void RunStructureCompare(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the sample open", 4000), "the sample is open"))
         return;
-    std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
+    AnswerCompareWith(other);
     Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare");
-    CDlgCompare* dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    CDlgCompare* dlg = WaitCompareWindow();
     if (!Check(dlg != nullptr && dlg->GetEngine().GetOther(), "the compare window opened on the two samples"))
         return;
     RunStructure(frame, dlg, current);
@@ -1078,15 +1080,10 @@ bool MakeUsersFile(const fs::path& xml, const fs::path& target, std::initializer
                    bool needLogon, bool stamp)
 {
     zcDocument doc;
-    doc.CreateDoc(L"Zedra");
-    std::vector<std::wstring> errors;
-    zsNativeXMLReadRequest request;
-    request.pDoc = &doc;
-    request.pErrors = &errors;
+    if (!ReadNativeXML(xml, doc))
+        return false;
     {
         zcDocumentWriteLock lock(&doc);
-        if (zReadNativeXMLFile(request, xml.wstring()) != 0)
-            return false;
         zcUserManager* users = doc.GetUserManager();
         users->SetHashIterations(1000);
         for (const zsAccount& a : accounts) {
@@ -1110,12 +1107,7 @@ bool MakeUsersFile(const fs::path& xml, const fs::path& target, std::initializer
                 return false;
         }
     }
-    zcZedraFile file;
-    file.AttachDoc(&doc);
-    const bool ok = file.SaveAs(target.wstring()) >= 0;
-    file.DetachDoc();
-    doc.DeleteDoc();
-    return ok;
+    return SaveDictionaryFile(doc, target);
 }
 
 /// Opens `path` through the real logon dialog, answered with `name` and `password`; true when
@@ -1145,11 +1137,9 @@ CDlgCompare* CompareWith(CFrameWindow* frame, const fs::path& other, const std::
         ClickCentreNoWait(d->FindWindow(wxID_OK));
         return true;
     })});
-    std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
-    fs::rename(Work("answer.new"), Work("answer"));
+    AnswerCompareWith(other);
     MenuBarCommand(frame, ID_FILE_COMPARE);
-    CDlgCompare* dlg = nullptr;
-    WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+    CDlgCompare* dlg = WaitCompareWindow();
     if (!dlg || !dlg->GetEngine().GetOther())
         return nullptr;
     dlg->GetNotebook()->SetSelection(4);
@@ -1300,13 +1290,9 @@ class CCompareScenarioApp : public CScenarioApp
         // File > Compare from the menu bar; the chooser is answered from outside.
         if (!Check(WaitMenuItemEnabled(frame, ID_FILE_COMPARE, "File > Compare"), "File > Compare is enabled"))
             return;
-        {
-            std::ofstream(Work("answer.new")) << other.string() << "\n" << "Choose the dictionary to compare with\n";
-            fs::rename(Work("answer.new"), Work("answer"));
-        }
+        AnswerCompareWith(other);
         Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare is a command of the menu bar");
-        CDlgCompare* dlg = nullptr;
-        WaitUntil([&] { return (dlg = CompareWindow()) != nullptr; }, "the compare window", 4000);
+        CDlgCompare* dlg = WaitCompareWindow();
         if (!Check(dlg != nullptr, "the compare window opened over the main window"))
             return;
         Settle(10);

@@ -6,17 +6,11 @@
 # refused without the accounts right, run by the administrator, saved and logged on to again.
 # usage: dtd.sh <zd_compare_scenario> <sample.xml> <folder of the compare scripts>
 check=compare-dtd
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 scripts=$3
+. "$(dirname "$0")/comparecheck.sh"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 "$py" -c "import html5lib" 2>/dev/null || fail "python3-html5lib is not installed (scripts/install-deps)"
-work=$tmp/work
-mkdir -p "$work"
-export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
-export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts ZD_COMPARE_SAMPLE=$sample
+export ZD_COMPARE_SAMPLE=$sample
 
 ZD_COMPARE_RUN=dtd timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"

@@ -7,18 +7,8 @@
 # other-only row.
 # usage: merge.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
 check=compare-merge
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 scripts=$3
-for d in eng-nld nld-eng; do
-  [ -f /usr/share/dictd/freedict-$d.index ] || fail "dict-freedict-$d is not installed (scripts/install-deps)"
-done
-work=$tmp/work
-mkdir -p "$work"
-python3 "$scripts/freedict_pair.py" "$sample" "$work" || fail "the two dictionaries could not be made"
-export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
-export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
+. "$(dirname "$0")/comparecheck.sh"
+freedict_pair
 
 ZD_COMPARE_RUN=merge timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"

@@ -6,22 +6,12 @@
 # document with three style sets: three rows per pair, the document's style set kept.
 # usage: preview.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
 check=compare-preview
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 scripts=$3
-for d in eng-nld nld-eng; do
-  [ -f /usr/share/dictd/freedict-$d.index ] || fail "dict-freedict-$d is not installed (scripts/install-deps)"
-done
+. "$(dirname "$0")/comparecheck.sh"
 # The system's interpreter, where the distribution's html5lib is installed.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 "$py" -c "import html5lib" 2>/dev/null || fail "python3-html5lib is not installed (scripts/install-deps)"
-work=$tmp/work
-mkdir -p "$work"
-python3 "$scripts/freedict_pair.py" "$sample" "$work" || fail "the two dictionaries could not be made"
-export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
-export ZD_COMPARE_WORK=$work ZD_COMPARE_SCRIPTS=$scripts
+freedict_pair
 
 ZD_COMPARE_RUN=preview timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
@@ -87,28 +77,9 @@ if problems:
     sys.exit("\n".join(problems[:20]))
 PY
 # Cancel of the report's progress, clicked once the scenario started the report of 200,000 rows.
-click_report_cancel() {
-  local pid=$1 w x y width height i clicks=0 last=-10
-  for ((i = 0; i < 12000; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    if [ -f "$work/report-started" ]; then
-      w=$(xdotool search --onlyvisible --pid "$pid" --name '^Compare and merge$' 2>/dev/null | head -1)
-      if [ -n "$w" ]; then
-        read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-        if [ "${width:-0}" -gt 150 ] && [ $((i - last)) -ge 5 ]; then
-          xdotool mousemove $((x + width - 62)) $((y + height - 24)) click 1 2>/dev/null
-          clicks=$((clicks + 1)) last=$i
-          touch "$work/cancel-clicked"
-        fi
-      fi
-    fi
-    sleep 0.05  # sound sleep: the pause of one round of the bounded wait for the progress
-  done
-  echo "report progress Cancel clicked $clicks time(s)" >&2
-}
 ZD_COMPARE_RUN=reportcancel timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
 pid=$!
-click_report_cancel "$pid" &
+click_progress_cancel "$pid" 12000 "report progress" "$work/report-started" &
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out2" "$rc" "the report-cancel compare window closes" "report cancel"
 echo "PASS: both reports parse and hold the dialog's rows with Python's classes"

@@ -16,12 +16,12 @@
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -32,26 +32,9 @@ namespace
 using namespace zdgui;
 namespace fs = std::filesystem;
 
-class CCorpusCountsScenarioApp : public CCorpusApp
+class CCorpusCountsScenarioApp : public CCorpusScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
-
     void Answer(const fs::path& path)
     {
         const std::string title = zToUTF8(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE"));
@@ -129,17 +112,6 @@ private:
     fs::path m_Work;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusCountsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusCountsScenarioApp)

@@ -20,7 +20,6 @@
 #include "corpus/base/convertermode.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/base/tool_ui.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
@@ -31,6 +30,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/input_ui.h"
@@ -67,25 +67,9 @@ std::string Text(const std::wstring& s)
     return zToUTF8(s);
 }
 
-class CCorpusFrameScenarioApp : public CCorpusApp
+class CCorpusFrameScenarioApp : public CCorpusScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     bool Dirty() { return zGetCorpusDocument()->IsDirty(); }
     std::string Title() { return Frame()->GetTitle().ToStdString(); }
     bool Command(int id) { return MenuBarCommand(Frame(), id); }
@@ -409,17 +393,6 @@ private:
     std::string m_sShots;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusFrameScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusFrameScenarioApp)

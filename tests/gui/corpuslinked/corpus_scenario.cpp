@@ -20,12 +20,12 @@
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchresult.h"
 #include "corpus/base/corpushost.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/corpuslinked/linkedflags.h"
 
@@ -75,25 +75,14 @@ std::string ClipboardByXclip()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class CCorpusLinkedScenarioApp : public CCorpusApp
+class CCorpusLinkedScenarioApp : public CCorpusScenarioApp
 {
-public:
-    bool OnInit() override
+private:
+    void Started() override
     {
-        if (!CCorpusApp::OnInit())
-            return false;
         zcCorpusHost* host = zGetCorpusHost();
         m_pText = host ? host->AddAFile(zFromUTF8(Env("ZD_LINKED_TEXT")), L"") : nullptr;
-        CallAfter([this] { Run(); });
-        return true;
     }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-
-private:
     void Run()
     {
         Steps();
@@ -169,17 +158,6 @@ private:
     CText* m_pText = nullptr;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusLinkedScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 }  // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusLinkedScenarioApp)

@@ -18,7 +18,6 @@
 #include "Shared/corpus/corpus.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
@@ -26,6 +25,7 @@
 #include "quendle/text/guid.h"
 #include "quendle/io/pluginregistry.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -44,31 +44,9 @@ void PluginTool()
     ++g_nPluginRuns;
 }
 
-class CCorpusSearchScenarioApp : public CCorpusApp
+class CCorpusSearchScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     size_t Pages() { return Book()->GetPageCount(); }
     std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
@@ -338,21 +316,9 @@ private:
         Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
     }
 
-    std::unique_ptr<CMenuWatch> m_pWatch;
     std::string m_sShots;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusSearchScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusSearchScenarioApp)

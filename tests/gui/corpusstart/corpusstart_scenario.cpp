@@ -12,11 +12,11 @@
 #include <string>
 
 #include "Shared/plugins/plugins.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -34,7 +34,7 @@ void CountTool()
     ++g_nToolRuns;
 }
 
-class CCorpusStartScenarioApp : public CCorpusApp
+class CCorpusStartScenarioApp : public CCorpusScenarioApp
 {
 public:
     bool OnInit() override
@@ -47,15 +47,7 @@ public:
         // A registered tool, there before start-up reads the command line.
         zPluginsInit();
         zRegisterToolPlugin(&CountTool, L"CountTool", L"Counts its runs");
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
+        return CCorpusScenarioApp::OnInit();
     }
 
 private:
@@ -94,17 +86,6 @@ private:
     bool m_bToolRun = false;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusStartScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusStartScenarioApp)

@@ -21,7 +21,6 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/corpusmonkey.h"
@@ -32,6 +31,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -59,31 +59,9 @@ std::string Utf8(const std::wstring& s)
     return wxString(s).utf8_string();
 }
 
-class CCorpusToolsScenarioApp : public CCorpusApp
+class CCorpusToolsScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     std::string Tr(const char* key) { return Utf8(g_LocEngine.FindTranslation(key)); }
 
     // The next file chooser is answered with `path` by the shell driver (typed, then Return).
@@ -283,21 +261,9 @@ private:
         std::fflush(stdout);
     }
 
-    std::unique_ptr<CMenuWatch> m_pWatch;
     fs::path m_Work;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusToolsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusToolsScenarioApp)

@@ -60,7 +60,6 @@
 #include "Shared/text/clipboard.h"
 #include "corpus/base/convertermode.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/views/corpusconfigure_ui.h"
@@ -68,6 +67,7 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -94,31 +94,9 @@ std::vector<std::string> Lines(const fs::path& path)
     return lines;
 }
 
-class CCorpusViewsScenarioApp : public CCorpusApp
+class CCorpusViewsScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     bool Dirty() { return zGetCorpusDocument()->IsDirty(); }
     std::string Title() { return Frame()->GetTitle().ToStdString(); }
     CCorpusConfigure* Panel()
@@ -540,7 +518,6 @@ private:
         Check(TabText().rfind("Configure File List [3]", 0) == 0, "the tab reads Configure File List [3]");
     }
 
-    std::unique_ptr<CMenuWatch> m_pWatch;
     // The rows' files, sorted.
     std::vector<std::string> SortedFiles()
     {
@@ -849,17 +826,6 @@ private:
     std::string m_sShots;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCorpusViewsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCorpusViewsScenarioApp)

@@ -20,7 +20,6 @@
 #include "Shared/corpus/search.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
@@ -28,6 +27,7 @@
 #include "corpus/views/collocates.h"
 #include "corpus/views/resultsgrid_ui.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -37,25 +37,9 @@ namespace
 {
 using namespace zdgui;
 
-class CResultsPanelScenarioApp : public CCorpusApp
+class CResultsPanelScenarioApp : public CCorpusScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     size_t Pages() { return Book()->GetPageCount(); }
     std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
@@ -323,17 +307,6 @@ private:
     wxString m_sShots;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CResultsPanelScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CResultsPanelScenarioApp)

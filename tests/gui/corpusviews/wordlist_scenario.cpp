@@ -24,12 +24,12 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
@@ -41,25 +41,9 @@ namespace fs = std::filesystem;
 
 constexpr int kGridRowsRead = 1000;
 
-class CWordlistScenarioApp : public CCorpusApp
+class CWordlistScenarioApp : public CCorpusScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     std::string PageText(size_t i) { return Book()->GetPageText(i).ToStdString(wxConvUTF8); }
 
@@ -241,17 +225,6 @@ private:
     fs::path m_Work;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CWordlistScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CWordlistScenarioApp)

@@ -22,12 +22,12 @@
 #include "Shared/corpus/text.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
-#include "corpus/shell/corpusapp_ui.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/webmedia/panelspider_ui.h"
 #include "corpus/webmedia/spider.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -40,32 +40,9 @@ namespace
 {
 using namespace zdgui;
 
-class CCrawlerScenarioApp : public CCorpusApp
+class CCrawlerScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        if (!CCorpusApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        CCorpusApp::OnRun();
-        return ReportFailures();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CCorpusApp::OnExit();
-    }
-
 private:
-    CCorpusFrame* Frame() { return zGetFrame(); }
-    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
-
     template <class T>
     T* Control(CPanelSpider* panel, int id)
     {
@@ -268,21 +245,8 @@ private:
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
     }
-
-    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCrawlerScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 }  // namespace
 
-CCorpusApp& wxGetApp()
-{
-    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_CORPUS_SCENARIO_PROGRAM(CCrawlerScenarioApp)

@@ -11,28 +11,25 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
-#include "Shared/options/options.h"
-#include "Shared/textcommands/textcommands.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/wordlink/wordwindow_ui.h"
-#include "tests/gui/common/input_ui.h"
-#include "liveoffice.h"
-#include "platform/officebridge.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
-#include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/liveoffice_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/officebridge/insertentry_ui.h"
 
 namespace {
 using namespace zdgui;
@@ -73,26 +70,16 @@ protected:
         if (!Check(frame && g_pDoc && win && win->GetTree(), "the sample is open in a section window with its tree"))
             return;
         zdtest::CLiveOffice office;
-        std::string error;
-        if (!Check(office.Start(error), "a headless LibreOffice runs with its own pipe and profile " + error))
+        if (!StartOfficeForEditor(office))
             return;
         const std::wstring original = L"Hello world";
         Check(office.Writer(original, 5), "the driver made a Writer document, the cursor after \"Hello\"");
-        zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, office.Pipe());
 
-        auto* section = static_cast<zcLanguage*>(win->GetSectionNode());
         zcEntry* entry = nullptr;
-        for (int i = 0; section && i < section->GetNumEntries() && !entry; ++i)
-            if (zcEntry* e = section->GetEntry(i); e && e->GetLemmaSignL().size() > 2)
-                entry = e;
-        if (!Check(entry != nullptr, "the first section has an entry with a headword"))
+        wxString title;
+        if (!SelectInsertEntry(frame, win, entry, title))
             return;
-        frame->Raise();
-        win->SetSelectedEntry(entry, true);
-        Settle(10);
         const std::wstring lemma = entry->GetLemmaSignL();
-        const wxString title =
-            wxMenuItem::GetLabelText(zEscapeMenuAmpersands(zTextCommandMenuTitle(lemma, zGetInheritedXMLLang(entry))));
         CLemmaTree* tree = win->GetTree();
         const bool modifiedBefore = g_pDoc->IsDirty();
 

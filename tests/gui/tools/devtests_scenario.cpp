@@ -57,6 +57,7 @@
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/tools/toolmenu_ui.h"
 
 namespace
 {
@@ -80,20 +81,6 @@ const char* const kStressRows[] = {
     "[BENCHMARK] Document benchmarks (force re-parse, export text etc.)",
     "[BENCHMARK] New/delete",
 };
-
-int ToolCommand(wxFrame* frame, const wxString& label)
-{
-    for (int id = ID_TOOLS_PLUGIN_FIRST; id <= ID_TOOLS_PLUGIN_LAST; ++id)
-        if (wxMenuItem* item = frame->GetMenuBar()->FindItem(id))
-        {
-            wxString text = item->GetItemLabelText();
-            if (text.length() > 3 && text[1] == '.' && text[2] == ' ')
-                text = text.Mid(3);
-            if (text == label)
-                return id;
-        }
-    return -1;
-}
 
 // Runs the tool as a user would (interactive); `steps` drive the dialogs that are not message
 // boxes.

@@ -3,14 +3,8 @@
 # are written here by Python, and their file dialogs answered by typing the paths.
 # usage: importrepair.sh <scenario program> <sample.zddict> <screenshot folder>
 check=importrepair
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 shots=$3
-preseed_attended fonts
-work=$tmp/work
-mkdir -p "$work/batch" "$shots"
-cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
+. "$(dirname "$0")/toolcheck.sh"
+mkdir -p "$work/batch"
 python3 - "$work" <<'PY' || fail "the input files could not be written"
 import json, sys
 work = sys.argv[1]

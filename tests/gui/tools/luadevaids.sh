@@ -5,14 +5,7 @@
 # pixels against the screen taken by import at once; then the start option --tool "Take screenshot".
 # usage: luadevaids.sh <scenario program> <sample.zddict> <screenshot folder>
 check=luadevaids
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 shots=$3
-preseed_attended fonts
-work=$tmp/work
-mkdir -p "$work" "$shots"
-cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
+. "$(dirname "$0")/toolcheck.sh"
 cat >"$work/hello.lua" <<'LUA'
 function main() return "hello " .. 6 * 7 end
 LUA

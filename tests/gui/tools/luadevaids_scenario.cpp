@@ -35,6 +35,7 @@
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/files.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -43,6 +44,7 @@
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/tools/toolmenu_ui.h"
 
 namespace
 {
@@ -53,40 +55,10 @@ const std::string kShots = std::getenv("ZD_LUA_SHOTS") ? std::getenv("ZD_LUA_SHO
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int ToolCommand(wxFrame* frame, const wxString& label)
-{
-    for (int id = ID_TOOLS_PLUGIN_FIRST; id <= ID_TOOLS_PLUGIN_LAST; ++id)
-        if (wxMenuItem* item = frame->GetMenuBar()->FindItem(id)) {
-            wxString text = item->GetItemLabelText();
-            if (text.length() > 3 && text[1] == '.' && text[2] == ' ')
-                text = text.Mid(3);
-            if (text == label)
-                return id;
-        }
-    return -1;
-}
-
 // Runs the tool as a user would: interactive, its file dialog answered with `answer`.
 void RunTool(CFrameWindow* frame, const wxString& label, const std::string& answer = {})
 {
-    const int id = ToolCommand(frame, label);
-    Check(id >= 0, "the Tools menu has \"" + U(label) + "\"");
-    if (id < 0)
-        return;
-    if (!answer.empty())
-        std::ofstream(kWork + "/answer") << answer << "\n";
-    zApp()->SetNoUserInteraction(false);
-    MenuBarCommand(frame, id);
-    zApp()->SetNoUserInteraction(true);
-    Settle();
+    RunToolAnswered(frame, label, kWork, answer);
 }
 
 // Passes no entry.

@@ -46,26 +46,13 @@
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/tools/toolmenu_ui.h"
 
 namespace
 {
 using namespace zdgui;
 
 const std::string kShots = std::getenv("ZD_SECTIONS_SHOTS") ? std::getenv("ZD_SECTIONS_SHOTS") : "";
-
-int ToolCommand(wxFrame* frame, const wxString& label)
-{
-    for (int id = ID_TOOLS_PLUGIN_FIRST; id <= ID_TOOLS_PLUGIN_LAST; ++id)
-        if (wxMenuItem* item = frame->GetMenuBar()->FindItem(id))
-        {
-            wxString text = item->GetItemLabelText();
-            if (text.length() > 3 && text[1] == '.' && text[2] == ' ')
-                text = text.Mid(3);
-            if (text == label)
-                return id;
-        }
-    return -1;
-}
 
 std::vector<std::wstring> Names()
 {

@@ -3,14 +3,7 @@
 # file dialogs are answered here by typing the paths.
 # usage: stylefiles.sh <scenario program> <sample.zddict> <screenshot folder>
 check=stylefiles
-screen=1280x1024x24
-. "$(dirname "$0")/../checkenv.sh"
-. "$(dirname "$0")/../common/filedialogs.sh"
-prog=$1 sample=$2 shots=$3
-preseed_attended fonts
-work=$tmp/work
-mkdir -p "$work" "$shots"
-cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
+. "$(dirname "$0")/toolcheck.sh"
 cp "$sample" "$work/second.zddict"
 ZD_STYLES_WORK="$work" ZD_STYLES_SHOTS="$shots" \
   timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &

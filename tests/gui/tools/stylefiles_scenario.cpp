@@ -19,10 +19,12 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/files.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/tools/toolmenu_ui.h"
 
 namespace
 {
@@ -31,29 +33,6 @@ using namespace zdgui;
 const std::string kWork = std::getenv("ZD_STYLES_WORK") ? std::getenv("ZD_STYLES_WORK") : "";
 const std::string kShots = std::getenv("ZD_STYLES_SHOTS") ? std::getenv("ZD_STYLES_SHOTS") : "";
 const wchar_t* const kColour = L"C01020";
-
-// The Tools-menu command of the built-in tool labelled `label`; -1 when the menu has none.
-int ToolCommand(wxFrame* frame, const wxString& label)
-{
-    for (int id = ID_TOOLS_PLUGIN_FIRST; id <= ID_TOOLS_PLUGIN_LAST; ++id)
-        if (wxMenuItem* item = frame->GetMenuBar()->FindItem(id))
-        {
-            wxString text = item->GetItemLabelText();
-            if (text.length() > 3 && text[1] == '.' && text[2] == ' ')
-                text = text.Mid(3);
-            if (text == label)
-                return id;
-        }
-    return -1;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool PreviewHasColour()
 {

@@ -35,8 +35,6 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/wordlink/wordwindow_ui.h"
-#include "liveoffice.h"
-#include "Shared/options/options.h"
 #include "platform/officebridge.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "quendle/model/dictionary.h"
@@ -47,6 +45,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/liveoffice_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -356,11 +355,8 @@ void ScriptedRun(CFrameWindow* frame)
 void LiveRun(CFrameWindow* frame)
 {
     zdtest::CLiveOffice office;
-    std::string error;
-    if (!Check(office.Start(error), "a headless LibreOffice runs with its own pipe and profile " + error))
+    if (!StartOfficeForEditor(office))
         return;
-    // The window reads the connection's name when it is made.
-    zGetOptions()->SetString(ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, office.Pipe());
     fs::path tmx;
     CDlgWord* word = Prepare(frame, tmx);
     if (!word) {

@@ -1,0 +1,38 @@
+#include "tests/gui/common/corpusscenario_ui.h"
+
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "tests/gui/common/check.h"
+
+namespace zdgui
+{
+bool CCorpusScenarioApp::OnInit()
+{
+    if (!CCorpusApp::OnInit())
+        return false;
+    Started();
+    CallAfter([this] { Run(); });
+    return true;
+}
+
+int CCorpusScenarioApp::OnRun()
+{
+    CCorpusApp::OnRun();
+    return ReportFailures();
+}
+
+CCorpusFrame* CCorpusScenarioApp::Frame()
+{
+    return zGetFrame();
+}
+
+CCorpus* CCorpusScenarioApp::Corpus()
+{
+    return zGetCorpusDocument()->GetCorpus();
+}
+}  // namespace zdgui
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
