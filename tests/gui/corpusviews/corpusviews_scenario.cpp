@@ -295,7 +295,27 @@ private:
         Check(Grid()->GetDefaultCellFont().GetPointSize() == 3, "a changed size below 3 is held at 3");
         zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 9);
 
-        Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction");
+        // Select Language "ar" on two left-to-right rows: both right to left, kept by the save.
+        std::vector<int> chosen;
+        for (int r = 1; r < Grid()->GetNumberRows() && chosen.size() < 2; ++r)
+            if (Cell(r, 2) == "0" && Cell(r, 3) != "ar")
+                chosen.push_back(r);
+        Check(chosen.size() == 2, "two left-to-right rows to choose a language for");
+        if (chosen.size() == 2) {
+            SelectRows(chosen);
+            ChooseInfo(ID_CORPUS_SELECT_LANG, "ar", -1);
+            std::ofstream out(m_Work / "arabic.txt");
+            for (int r : chosen) {
+                Check(Cell(r, 3) == "ar" && Cell(r, 2) == "1" && Corpus()->GetText(size_t(r))->IsRTL(),
+                      "Select Language ar: row " + std::to_string(r) + " Arabic, right to left");
+                out << Cell(r, 1) << '\n';
+            }
+            Check(Dirty(), "the chosen language is an unsaved change");
+            // Its figures are measured again; saved once they are back, so reopening measures nothing.
+            WaitUntil([&] { return AllStatsShown(chosen); }, "the chosen rows' figures");
+        }
+
+        Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction and languages");
     }
 
     std::vector<size_t> Selected() { return zGetSelectedGridRows(Grid()); }
@@ -487,6 +507,14 @@ private:
         // At once: the file carried every text's figures.
         Check(Grid()->GetNumberRows() == n && AllStatsShown(AllRows()), "the figures show at once after opening");
         Check(Cell(0, 2) == "1" && Corpus()->GetText(0)->IsRTL(), "the saved direction came back");
+        const std::vector<std::string> arabic = Lines(m_Work / "arabic.txt");
+        Check(arabic.size() == 2, "two texts were given Arabic");
+        for (const std::string& file : arabic) {
+            const int r = RowOf(file);
+            Check(r >= 0 && Cell(r, 3) == "ar" && Cell(r, 2) == "1" && Corpus()->GetText(size_t(r))->GetLanguage() == L"ar" &&
+                      Corpus()->GetText(size_t(r))->IsRTL(),
+                  "the chosen language and its direction came back: " + file);
+        }
         Settle(30);
         Check(!LogHas("RefreshStats"), "nothing was measured (no RefreshStats in the log)");
         Check(!Dirty() && Title().find(" *") == std::string::npos, "the title has no unsaved mark");
