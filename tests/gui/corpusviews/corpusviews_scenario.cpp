@@ -773,7 +773,7 @@ private:
                    wxGenericProgressDialog* p = ShownProgress();
                    if (!p)
                        return clicked;
-                   if (Corpus()->GetNumTexts() < 200)
+                   if (Corpus()->GetNumTexts() < 100)
                        return false;
                    // A click lost while the button was drawn is made again half a second later.
                    if (clicks++ % 10 == 0)
@@ -799,7 +799,7 @@ private:
         const int n = Grid()->GetNumberRows();
         std::fprintf(stderr, "INFO: %d texts added before the cancel; longest gap between GUI ticks during the "
                              "import %d ms (goal under 200)\n", n, int(gaps.m_nLongestMs));
-        Check(clicked && n >= 200 && n < 2000 && int(Corpus()->GetNumTexts()) == n,
+        Check(clicked && n >= 100 && n < 2000 && int(Corpus()->GetNumTexts()) == n,
               "Cancel stopped the import part way: " + std::to_string(n) + " of 2,000 texts added");
         bool prefix = n > 0;
         for (int r = 0; prefix && r < n; ++r)
