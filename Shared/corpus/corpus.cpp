@@ -103,6 +103,8 @@ CText* CCorpus::AddText(const std::wstring& path, const std::wstring& name, cons
     text->m_sSourceURL = sourceURL;
     CText* added = text.get();
     m_apTexts.push_back(std::move(text));
+    if (!m_bPlacesStale)
+        m_mapPlaces[added] = m_apTexts.size() - 1;
     m_setFilenames.insert(stored);
     m_mapHandles[h] = added;
     moLog(L"ADD1[%d]%ls", static_cast<int>(m_apTexts.size()), stored.c_str());
@@ -253,10 +255,14 @@ CText* CCorpus::GetText(size_t index) const
 int CCorpus::GetTextIndex(const CText* text) const
 {
     zcCorpusLocker lock(*this);
-    for (size_t i = 0; i < m_apTexts.size(); ++i)
-        if (m_apTexts[i].get() == text)
-            return static_cast<int>(i);
-    return -1;
+    if (m_bPlacesStale) {
+        m_mapPlaces.clear();
+        for (size_t i = 0; i < m_apTexts.size(); ++i)
+            m_mapPlaces[m_apTexts[i].get()] = i;
+        m_bPlacesStale = false;
+    }
+    const auto it = m_mapPlaces.find(text);
+    return it == m_mapPlaces.end() ? -1 : static_cast<int>(it->second);
 }
 
 bool CCorpus::HasText(const CText* text) const
@@ -295,6 +301,11 @@ void CCorpus::DoRemoveText(size_t index)
     m_SigTextRemoved.Emit(h);
     std::unique_ptr<CText> owned = std::move(m_apTexts[index]);
     m_apTexts.erase(m_apTexts.begin() + static_cast<std::ptrdiff_t>(index));
+    // Removing the last text moves no other; any other removal moves those after it.
+    if (index == m_apTexts.size())
+        m_mapPlaces.erase(owned.get());
+    else
+        m_bPlacesStale = true;
     m_setFilenames.erase(owned->m_sFilename);
     m_mapHandles.erase(h);
     zGetHandleMap().Remove(h);

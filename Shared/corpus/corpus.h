@@ -213,6 +213,10 @@ private:
     std::vector<std::unique_ptr<CText>> m_apTexts;
     std::unordered_set<std::wstring> m_setFilenames;  ///< the stored paths of m_apTexts
     std::unordered_map<zHANDLE, CText*> m_mapHandles;
+    /// Each text's place in m_apTexts, for GetTextIndex; rebuilt on the next look-up once a text
+    /// before the end was removed.
+    mutable std::unordered_map<const CText*, size_t> m_mapPlaces;
+    mutable bool m_bPlacesStale = false;
     std::map<zHANDLE, unsigned> m_mapTextAccessCount;
     std::set<zHANDLE> m_setPendingRelease;
     std::vector<int32_t> m_aSortOrder;

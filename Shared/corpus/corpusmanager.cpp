@@ -120,6 +120,15 @@ void zcCorpusManager::Init(CCorpus* corpus, bool createQueue, const std::wstring
     }
     m_hAdded = corpus->m_SigTextAdded.Connect([this](zHANDLE h) { OnSigTextAdded(h); });
     m_hRemoved = corpus->m_SigTextRemoved.Connect([this](zHANDLE h) { OnSigTextRemove(h); });
+    // Texts the corpus held before it was attached are treated as just added.
+    std::vector<zHANDLE> held;
+    {
+        std::lock_guard<std::recursive_mutex> lock(corpus->GetMutex());
+        for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+            held.push_back(corpus->GetText(i)->GetHandle());
+    }
+    for (const zHANDLE h : held)
+        OnSigTextAdded(h);
 }
 
 void zcCorpusManager::Done()

@@ -65,7 +65,8 @@ public:
     zcCorpusManager& operator=(const zcCorpusManager&) = delete;
 
     /// Attaches the corpus; with createQueue also the cache (loaded from cacheBaseFolder) and the
-    /// work queue. A second Init while a queue exists changes nothing (logged).
+    /// work queue. The texts the corpus already holds are taken as added now. A second Init while
+    /// a queue exists changes nothing (logged).
     void Init(CCorpus* corpus, bool createQueue, const std::wstring& cacheBaseFolder);
     /// See the contract. Nothing without an attached corpus.
     void Done();

@@ -7,6 +7,7 @@
 #include "quendle/text/textfile.h"
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -144,14 +145,16 @@ std::wstring zDetectTextLanguage(std::wstring_view text)
             continue;
         if (IsPersianMarker(c))
             ++persian;
+        // The blocks are in order and apart: the last one starting at or below c is the only
+        // one that may hold it (most characters of a text lie below the first).
         size_t slot = 0;
-        for (size_t k = 0; k < kBlockCount; ++k)
+        if (c >= kBlocks[0].first && c <= kBlocks[kBlockCount - 1].last)
         {
-            if (c >= kBlocks[k].first && c <= kBlocks[k].last)
-            {
+            const auto* after = std::upper_bound(std::begin(kBlocks), std::end(kBlocks), c,
+                                                 [](wchar_t v, const zsUnicodeBlock& b) { return v < b.first; });
+            const size_t k = size_t(after - std::begin(kBlocks)) - 1;
+            if (c <= kBlocks[k].last)
                 slot = k + 1;
-                break;
-            }
         }
         ++counts[slot];
     }
@@ -169,27 +172,25 @@ std::wstring zDetectTextLanguage(std::wstring_view text)
 
 std::wstring zDetectTextFileEncoding(const std::wstring& path)
 {
-    int bomKind = zBOM_NONE;
-    zTEXT_HANDLE file = zOpenTextFile(path, bomKind, zENCODING_NONE);
+    FILE* file = zOpenFile(path, "rb");
     if (!file)
         return L"";
     std::wstring result;
-    // The handle stands after a byte-order mark when the file has one; without one it stands at
-    // the start, whatever the content revealed.
-    const bool hasMark = ftello(file) > 0;
-    if (hasMark)
+    // One read of the head serves the byte-order mark and the content.
+    std::vector<unsigned char> head(32768);
+    head.resize(fread(head.data(), 1, head.size(), file));
+    const int mark = zDetectBOM(head.data(), head.size());
+    if (mark != zBOM_NONE)
     {
-        if (bomKind == zBOM_UTF16LE)
+        if (mark == zBOM_UTF16LE)
             result = L"unicode";
-        else if (bomKind == zBOM_UTF16BE)
+        else if (mark == zBOM_UTF16BE)
             result = L"unicodeFFFE";
-        else if (bomKind == zBOM_UTF8)
+        else if (mark == zBOM_UTF8)
             result = L"utf-8";
     }
     else
     {
-        std::vector<unsigned char> head(32768);
-        head.resize(fread(head.data(), 1, head.size(), file));
         const auto isHigh = [](unsigned char b) { return (b & 0x80) != 0; };
         bool highBit = std::any_of(head.begin(), head.end(), isHigh);
         // A plain head says "us-ascii" only for a wholly plain file: read on to the first byte
@@ -221,7 +222,7 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path)
                 result = L"utf-8";
         }
     }
-    zCloseTextFile(file);
+    std::fclose(file);
     return result;
 }
 

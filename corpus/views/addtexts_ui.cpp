@@ -160,7 +160,8 @@ void CCorpusConfigure::DoAddMulti()
         zcProgressDialog adding(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(77, L' '), flags);
         adding.Init(L"", L"", 100, flags);
         m_pCorpus->SetAddTextsCancelCheck([&] {
-            if (!added.empty() && adding.ShouldUpdate())
+            // A text removed while the dialog handled events is no longer ours to read.
+            if (!added.empty() && adding.ShouldUpdate() && m_pCorpus->GetTextIndex(added.back()) >= 0)
                 adding.Update(50, added.back()->GetFilename());
             return adding.WasCancelled();
         });

@@ -61,6 +61,51 @@ TEST_F(Corpus, ARemovedPathCanBeAddedAgainAndEmptyingKeepsNone)
         EXPECT_NE(corpus.AddText(L"/nowhere/t" + std::to_wstring(i) + L".txt", L"t", L"", false), nullptr);
 }
 
+// A text's place follows every removal and addition: removals at the end, in the middle and at
+// the front, additions after each, and the place asked for inside the removal signal (the text
+// is still listed there), as the texts list asks it.
+TEST_F(Corpus, ATextsPlaceFollowsRemovalsAndAdditions)
+{
+    struct Step
+    {
+        int remove;  ///< index to remove, -1 for none
+        int add;     ///< texts to add after it
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{4, 0}, {3, 1}, {-1, 2}},
+        {{2, 0}, {-1, 1}, {0, 0}, {1, 2}},
+        {{0, 0}, {0, 0}, {0, 3}, {4, 0}, {1, 1}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        std::vector<int> placeInSignal;  // outlives the corpus, whose end signals its removals too
+        CCorpus corpus(nullptr, 0, L"c");
+        std::vector<CText*> expected;
+        int next = 0;
+        const auto add = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                expected.push_back(corpus.AddText(L"/nowhere/p" + std::to_wstring(next++) + L".txt", L"t", L"", false));
+        };
+        add(5);
+        corpus.m_SigTextRemoved.Connect([&](zHANDLE h) {
+            placeInSignal.push_back(corpus.GetTextIndex(corpus.GetTextByTextHandle(h)));
+        });
+        for (const Step& step : cases[c]) {
+            if (step.remove >= 0) {
+                const CText* gone = expected[size_t(step.remove)];
+                corpus.RemoveTextByIndex(step.remove);
+                expected.erase(expected.begin() + step.remove);
+                EXPECT_EQ(placeInSignal.back(), step.remove) << "case " << c;
+                EXPECT_EQ(corpus.GetTextIndex(gone), -1) << "case " << c;
+            }
+            add(step.add);
+            ASSERT_EQ(corpus.GetNumTexts(), expected.size()) << "case " << c;
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(corpus.GetTextIndex(expected[i]), int(i)) << "case " << c << ", text " << i;
+        }
+        EXPECT_EQ(corpus.GetTextIndex(nullptr), -1);
+    }
+}
+
 TEST_F(Corpus, PathsAreStoredRelativeOnlyInsideTheProgramFolder)
 {
     Write(m_app / "texts" / "in.txt", "x");

@@ -274,6 +274,40 @@ TEST_F(CorpusManagerTest, MissingConvertersAreToldOncePerRun)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Texts the corpus already holds when the manager is attached (a corpus read before its window
+// starts) get their copies as added ones do: a job for one never converted, the cached copy for one
+// converted in an earlier run, nothing for a plain text.
+TEST_F(CorpusManagerTest, TextsHeldBeforeTheManagerStartsAreConvertedToo)
+{
+    const std::string earlier = Page("earlier.html", "converted before");
+    std::wstring earlierCopy;
+    {
+        CCorpus corpus(nullptr, 0, L"c");
+        zcCorpusManager manager;
+        manager.Init(&corpus, true, Base());
+        CText* text = corpus.AddText(zFromUTF8(earlier), L"", L"", false);
+        ASSERT_TRUE(RunUntilIdle(manager));
+        earlierCopy = text->GetConvertedFilename();
+        ASSERT_FALSE(earlierCopy.empty());
+        manager.Done();
+    }
+    CCorpus corpus(nullptr, 0, L"c");
+    CText* fresh = corpus.AddText(zFromUTF8(Page("fresh.html", "never converted")), L"", L"", false);
+    CText* known = corpus.AddText(zFromUTF8(earlier), L"", L"", false);
+    CText* plain = corpus.AddText(W(Write(m_data / "plain.txt", "plain words")), L"", L"", false);
+    ASSERT_TRUE(fresh && known && plain);
+    zcCorpusManager manager;
+    std::vector<CText*> created;
+    manager.m_SigCacheFileCreated.Connect([&](CText* t) { created.push_back(t); });
+    manager.Init(&corpus, true, Base());
+    EXPECT_EQ(known->GetConvertedFilename(), earlierCopy);
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_EQ(created, std::vector<CText*>{fresh});
+    EXPECT_FALSE(fresh->GetConvertedFilename().empty());
+    EXPECT_EQ(ReadAll(corpus, fresh->GetHandle()), (std::vector<std::string>{" ", "never converted "}));
+    EXPECT_EQ(plain->GetConvertedFilename(), L"");
+}
+
 TEST_F(CorpusManagerTest, ASecondInitAndAnEarlyDoneChangeNothing)
 {
     CCorpus corpus(nullptr, 0, L"c");

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
 
+#include "Shared/corpus/corpus.h"
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
@@ -94,6 +96,72 @@ TEST(FileStatistics, TwoThousandFilesRunOnOneWorkerAndAllComeBack)
         ++popped;
     }
     EXPECT_EQ(popped, 2000u);
+}
+
+// Texts removed one by one, the last first, while the worker measures them (as the texts list
+// does after a cancelled import): every item comes back, a removed text's figures find no text
+// by their handle, and every other text's figures are its own file's.
+TEST(FileStatistics, TextsRemovedWhileMeasuredGetNoneAndTheOthersTheirOwn)
+{
+    TempFolder tmp;
+    CCorpus corpus(nullptr, 0, L"c");
+    constexpr int kTexts = 600;
+    for (int i = 0; i < kTexts; ++i) {
+        std::string words;
+        for (int w = 0; w <= i % 40; ++w)
+            words += "w" + std::to_string(w) + " ";
+        const std::wstring path = Write(tmp.Path() / ("t" + std::to_string(i) + ".txt"), words);
+        ASSERT_NE(corpus.AddText(path, L"", L"", false, L"", L"utf-8"), nullptr);
+    }
+    zcWorkQueue queue;
+    ASSERT_TRUE(queue.Start(1));
+    // Held until the first removals are made, so that some figures surely outlive their text.
+    queue.Pause();
+    for (int i = 0; i < kTexts; ++i) {
+        const CText* text = corpus.GetText(size_t(i));
+        queue.EnqueueWork(new zcWorkFileStatistics(text->GetHandle(), text->GetFilename(), L"utf-8", L""));
+    }
+    int popped = 0, matched = 0, dropped = 0;
+    std::set<zHANDLE> removed;
+    const auto collect = [&] {
+        while (zcWork* done = queue.PopResult()) {
+            std::unique_ptr<zcWorkFileStatistics> work(dynamic_cast<zcWorkFileStatistics*>(done));
+            ASSERT_NE(work, nullptr);
+            ++popped;
+            zcCorpusLocker lock(corpus);
+            const CText* text = corpus.GetTextByTextHandle(work->m_hText);
+            EXPECT_EQ(text == nullptr, removed.count(work->m_hText) == 1);
+            if (!text) {
+                ++dropped;
+                continue;
+            }
+            ++matched;
+            // Text i (its file "t<i>.txt") holds i % 40 + 1 words.
+            const std::string stem = std::filesystem::path(zToUTF8(text->GetFilename())).stem().string();
+            const int i = std::stoi(stem.substr(1));
+            EXPECT_EQ(work->m_sFilename, text->GetFilename());
+            EXPECT_EQ(work->m_Stats.counts[2], uint64_t(i % 40 + 1)) << "text " << i;
+        }
+    };
+    // Two of every three removed, from the end, collecting between removals.
+    for (int i = kTexts - 1; i >= 0; --i) {
+        if (i == kTexts - 30)
+            queue.Resume();
+        if (i % 3 != 0) {
+            removed.insert(corpus.GetText(size_t(i))->GetHandle());
+            corpus.RemoveTextByIndex(i);
+        }
+        collect();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (popped < kTexts && std::chrono::steady_clock::now() < deadline) {
+        collect();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(popped, kTexts);
+    EXPECT_EQ(matched + dropped, kTexts);
+    EXPECT_GE(dropped, 20) << "the figures of the texts removed while the queue was held";
+    EXPECT_EQ(corpus.GetNumTexts(), size_t(kTexts / 3));
 }
 
 // Deleting the queue in the middle of a long file ends the running item between two blocks.

@@ -124,8 +124,20 @@ find "$add/sub" -type f | LC_ALL=C sort >"$work/find-sub.txt"
 mkdir -p "$tmp/fresh/Documents"
 HOME=$tmp/fresh XDG_CONFIG_HOME=$tmp/fresh/.config run addtexts "$prog"
 
+# 2,000 small texts for an import cancelled part way.
+mkdir -p "$work/many"
+for i in $(seq -w 1 2000); do seq -f "text $i line %g" 1 1000 >"$work/many/t$i.txt"; done
+find "$work/many" -name '*.txt' | LC_ALL=C sort >"$work/find-many.txt"
+# A folder of 10,001 files, one more than a drop adds without asking.
+mkdir -p "$work/huge"
+python3 -c 'import os, sys
+for i in range(10001):
+    open(os.path.join(sys.argv[1], "h%05d.txt" % i), "w").write("x\n")' "$work/huge"
+mkdir -p "$tmp/fresh2/Documents"
+HOME=$tmp/fresh2 XDG_CONFIG_HOME=$tmp/fresh2/.config run cancel "$prog"
+
 for shot in texts-font texts-states texts-added; do
   [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
 done
-echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, texts added, language and encoding chosen, removed, dropped"
+echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, texts added, language and encoding chosen, removed, dropped, an import cancelled, a large drop asking first"
 exit 0

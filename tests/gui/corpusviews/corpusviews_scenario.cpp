@@ -23,6 +23,9 @@
 //             every text type) against find's rows, the detected encodings, languages and
 //             directions, Select Language and Select Language/Encoding, Remove all (No, then
 //             Yes), a folder handed to the drop target, and clipboard texts filled by xclip
+//   cancel    a new, empty corpus: Add Multi of 2,000 texts cancelled part way (the texts added
+//             so far stay, the box says how many), those texts removed one by one while their
+//             figures are measured, and a dropped folder of 10,001 files asking first
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -34,6 +37,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +97,21 @@ std::vector<std::string> Lines(const fs::path& path)
         lines.push_back(line);
     return lines;
 }
+
+// The longest time between two ticks of a 20 ms timer of the GUI thread while it runs.
+class CTickGap : public wxTimer
+{
+public:
+    CTickGap() { Start(20); }
+    void Notify() override
+    {
+        const wxLongLong now = wxGetLocalTimeMillis();
+        m_nLongestMs = std::max(m_nLongestMs, (now - m_Last).GetValue());
+        m_Last = now;
+    }
+    wxLongLong m_Last = wxGetLocalTimeMillis();
+    long long m_nLongestMs = 0;
+};
 
 class CCorpusViewsScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
@@ -157,6 +176,8 @@ private:
                 Menu();
             else if (phase == "addtexts")
                 AddTexts();
+            else if (phase == "cancel")
+                CancelImport();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -252,7 +273,27 @@ private:
         Check(Grid()->GetDefaultCellFont().GetPointSize() == 3, "a changed size below 3 is held at 3");
         zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 9);
 
-        Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction");
+        // Select Language "ar" on two left-to-right rows: both right to left, kept by the save.
+        std::vector<int> chosen;
+        for (int r = 1; r < Grid()->GetNumberRows() && chosen.size() < 2; ++r)
+            if (Cell(r, 2) == "0" && Cell(r, 3) != "ar")
+                chosen.push_back(r);
+        Check(chosen.size() == 2, "two left-to-right rows to choose a language for");
+        if (chosen.size() == 2) {
+            SelectRows(chosen);
+            ChooseInfo(ID_CORPUS_SELECT_LANG, "ar", -1);
+            std::ofstream out(m_Work / "arabic.txt");
+            for (int r : chosen) {
+                Check(Cell(r, 3) == "ar" && Cell(r, 2) == "1" && Corpus()->GetText(size_t(r))->IsRTL(),
+                      "Select Language ar: row " + std::to_string(r) + " Arabic, right to left");
+                out << Cell(r, 1) << '\n';
+            }
+            Check(Dirty(), "the chosen language is an unsaved change");
+            // Its figures are measured again; saved once they are back, so reopening measures nothing.
+            WaitUntil([&] { return AllStatsShown(chosen); }, "the chosen rows' figures");
+        }
+
+        Check(Save() && Title().find(" *") == std::string::npos, "saved again with the changed direction and languages");
     }
 
     std::vector<size_t> Selected() { return zGetSelectedGridRows(Grid()); }
@@ -444,6 +485,14 @@ private:
         // At once: the file carried every text's figures.
         Check(Grid()->GetNumberRows() == n && AllStatsShown(AllRows()), "the figures show at once after opening");
         Check(Cell(0, 2) == "1" && Corpus()->GetText(0)->IsRTL(), "the saved direction came back");
+        const std::vector<std::string> arabic = Lines(m_Work / "arabic.txt");
+        Check(arabic.size() == 2, "two texts were given Arabic");
+        for (const std::string& file : arabic) {
+            const int r = RowOf(file);
+            Check(r >= 0 && Cell(r, 3) == "ar" && Cell(r, 2) == "1" && Corpus()->GetText(size_t(r))->GetLanguage() == L"ar" &&
+                      Corpus()->GetText(size_t(r))->IsRTL(),
+                  "the chosen language and its direction came back: " + file);
+        }
         Settle(30);
         Check(!LogHas("RefreshStats"), "nothing was measured (no RefreshStats in the log)");
         Check(!Dirty() && Title().find(" *") == std::string::npos, "the title has no unsaved mark");
@@ -663,6 +712,129 @@ private:
         }
         DropEncrypted(target);
         Clipboard();
+    }
+
+    static wxGenericProgressDialog* ShownProgress()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShownOnScreen())
+                return p;
+        return nullptr;
+    }
+
+    // Add Multi of a folder of 2,000 texts, cancelled part way through its progress dialog; then
+    // the texts added are removed one by one while their figures are being measured.
+    void CancelImport()
+    {
+        const std::vector<std::string> many = Lines(m_Work / "find-many.txt");
+        Check(many.size() == 2000 && Grid()->GetNumberRows() == 0, "a new corpus and a folder of 2,000 texts");
+        int clicks = 0;
+        bool clicked = false;
+        std::string told;
+        CTickGap gaps;
+        Drive(Frame(), ID_CORPUS_ADD_MULTI,
+              {On<CDlgSelectDirectory>([&](CDlgSelectDirectory* d) {
+                   if (!TypeOver(d->m_pPathCtrl, (m_Work / "many").string()))
+                       return false;
+                   d->m_pFileTypeChoice->SetSelection(0);
+                   d->m_pRecursiveCheck->SetValue(true);
+                   return true;
+               }),
+               On<CDlgSelectDirectory>([](CDlgSelectDirectory* d) {
+                   if (!d->m_pOK->IsEnabled())
+                       return false;
+                   ClickCentreNoWait(d->m_pOK);
+                   return true;
+               }),
+               [&] {
+                   wxGenericProgressDialog* p = ShownProgress();
+                   if (!p)
+                       return clicked;
+                   if (Corpus()->GetNumTexts() < 100)
+                       return false;
+                   // A click lost while the button was drawn is made again half a second later.
+                   if (clicks++ % 10 == 0)
+                       if (wxWindow* button = p->FindWindow(wxID_CANCEL); button && button->IsEnabled()) {
+                           clicked = true;
+                           ClickCentreNoWait(button);
+                       }
+                   return false;
+               },
+               // The warning box after the command says how many texts were added.
+               [&] {
+                   wxDialog* d = TopModal();
+                   if (!d || !d->IsShownOnScreen() || ShownProgress())
+                       return false;
+                   told = d->GetTitle().utf8_string();
+                   for (wxWindow* child : d->GetChildren())
+                       told += "\n" + child->GetLabel().utf8_string();
+                   ClickWindow(ButtonOf(d, wxID_OK));
+                   return true;
+               },
+               [] { return TopModal() == nullptr; }});
+        gaps.Stop();
+        const int n = Grid()->GetNumberRows();
+        std::fprintf(stderr, "INFO: %d texts added before the cancel; longest gap between GUI ticks during the "
+                             "import %d ms (goal under 200)\n", n, int(gaps.m_nLongestMs));
+        Check(clicked && n >= 100 && n < 2000 && int(Corpus()->GetNumTexts()) == n,
+              "Cancel stopped the import part way: " + std::to_string(n) + " of 2,000 texts added");
+        bool prefix = n > 0;
+        for (int r = 0; prefix && r < n; ++r)
+            prefix = Cell(r, 1) == many[size_t(r)];
+        Check(prefix, "the texts added are the folder's first ones in name order, each once");
+        const std::string count = "Adding cancelled: " + std::to_string(n) + " text(s) were added.";
+        Check(told.find(count) != std::string::npos && LogHas(count), "the box and the log say how many: " + told);
+
+        // Removed one by one, the last first, while the worker measures them: each removal takes
+        // its own row, the figures that arrive go to the rows of their own texts.
+        int measured = 0;
+        for (int r = 0; r < n; ++r)
+            measured += !Grid()->GetCellValue(r, kFirstStats + 2).empty();
+        std::fprintf(stderr, "INFO: %d of %d texts measured when the removal starts\n", measured, n);
+        const auto started = wxGetLocalTimeMillis();
+        bool inStep = true;
+        for (int left = n; left > 0 && inStep; --left) {
+            Corpus()->RemoveTextByIndex(left - 1);
+            Settle(1);
+            const int last = left - 2;
+            inStep = Grid()->GetNumberRows() == left - 1 && int(Corpus()->GetNumTexts()) == left - 1 &&
+                     (last < 0 || Cell(last, 1) == many[size_t(last)]);
+            if (!inStep)
+                std::fprintf(stderr, "INFO: out of step after removing row %d: %d rows, %d texts\n", left - 1,
+                             Grid()->GetNumberRows(), int(Corpus()->GetNumTexts()));
+        }
+        std::fprintf(stderr, "INFO: removed in %d ms\n", int((wxGetLocalTimeMillis() - started).GetValue()));
+        Check(inStep, "each removal took its own row");
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0 && TabText().find('[') == std::string::npos; },
+                  "every row removed and the tab title renewed");
+        Check(Grid()->GetNumberRows() == 0 && Corpus()->GetNumTexts() == 0 && TabText().rfind("Configure Corpus", 0) == 0,
+              "every text removed, with its row, and the tab title without a count");
+        bool noneCached = true;
+        for (int r = 0; r < n; ++r)
+            noneCached = noneCached && !zGetCorpusDocument()->GetCachedStats(zFromUTF8(many[size_t(r)])).HasStats();
+        Check(noneCached, "no figures are kept for a removed text");
+
+        // A dropped folder of more than 10,000 files asks first; No adds nothing.
+        auto* target = dynamic_cast<wxFileDropTarget*>(Panel()->GetDropTarget());
+        Check(target != nullptr, "the panel takes dropped files");
+        if (!target)
+            return;
+        std::string asked;
+        DropWithSteps(target, m_Work / "huge",
+                      {[&] {
+                           wxDialog* d = TopModal();
+                           if (!d || !d->IsShownOnScreen())
+                               return false;
+                           for (wxWindow* child : d->GetChildren())
+                               asked += child->GetLabel().utf8_string() + "\n";
+                           ClickWindow(ButtonOf(d, wxID_NO));
+                           return true;
+                       },
+                       [] { return TopModal() == nullptr; }});
+        Settle(5);
+        Check(asked.find("Add 10001 files to the corpus?") != std::string::npos && Grid()->GetNumberRows() == 0 &&
+                  Corpus()->GetNumTexts() == 0,
+              "a folder of 10,001 files asks first, and No adds nothing: " + asked);
     }
 
     // The dialog's field that holds a file name (the output file's), looked for depth first.
