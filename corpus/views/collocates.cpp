@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 
 #include "Shared/corpus/search.h"
 #include "quendle/text/strings.h"
@@ -62,13 +63,20 @@ void zcCollocates::ClearCollocates()
     m_nRowLimit = kDefaultRowLimit;
 }
 
-void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord)
+void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
+                         const std::atomic<bool>* cancel)
 {
     ClearCollocates();
     m_nRowLimit = rowLimit;
+    size_t seen = 0;
     for (size_t n = 0; n < 3; ++n) {
         Counts before, after;
         for (const zsCollocateWords& r : results) {
+            if (cancel && ++seen % 4096 == 0 && cancel->load()) {
+                ClearCollocates();
+                m_nRowLimit = rowLimit;
+                return;
+            }
             ++before[r.before[n]];
             ++after[r.after[n]];
             if (n != 0 || !multiWord)
@@ -116,12 +124,11 @@ const std::vector<zsCollocate>& zcCollocates::GetRanked(int position) const
     return slot < 0 ? s_None : m_aRanked[static_cast<size_t>(slot)];
 }
 
-void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
-                                 int64_t* lockedMicroseconds)
+namespace {
+
+// The contexts of every result of the search, copied under its results lock.
+std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedMicroseconds)
 {
-    if (!collocates || !search)
-        return;
-    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
     std::vector<zsCorpusResult> windows;
     const auto start = std::chrono::steady_clock::now();
     search->VisitResults([&](size_t count) { windows.reserve(count); },
@@ -134,11 +141,68 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
     if (lockedMicroseconds)
         *lockedMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    return windows;
+}
+
+void CountContexts(std::vector<zsCorpusResult>& windows, zcCollocates* collocates, unsigned rowLimit, bool multiWord,
+                   const std::atomic<bool>* cancel)
+{
     std::vector<zsCollocateWords> words;
     words.reserve(windows.size());
     for (zsCorpusResult& w : windows) {
+        if (cancel && words.size() % 4096 == 0 && cancel->load())
+            return;
         words.push_back(zCollocateWordsOf(w.GetLeft(), w.GetRight()));
         w.sWindow = std::string();
     }
-    collocates->Count(words, rowLimit, multiWord);
+    collocates->Count(words, rowLimit, multiWord, cancel);
+}
+
+}  // namespace
+
+void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
+                                 int64_t* lockedMicroseconds)
+{
+    if (!collocates || !search)
+        return;
+    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
+    std::vector<zsCorpusResult> windows = CopyContexts(search, lockedMicroseconds);
+    CountContexts(windows, collocates, rowLimit, multiWord, nullptr);
+}
+
+zcCollocatesRecount::~zcCollocatesRecount()
+{
+    Cancel();
+}
+
+void zcCollocatesRecount::Cancel()
+{
+    if (!m_Thread.joinable())
+        return;
+    m_bCancel = true;
+    m_Thread.join();
+    m_Result = zcCollocates();
+}
+
+bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord)
+{
+    if (!search || m_Thread.joinable())
+        return false;
+    m_bDone = false;
+    m_bCancel = false;
+    m_Thread = std::thread([this, windows = CopyContexts(search, nullptr), rowLimit, multiWord]() mutable {
+        CountContexts(windows, &m_Result, rowLimit, multiWord, &m_bCancel);
+        m_bDone = true;
+    });
+    return true;
+}
+
+bool zcCollocatesRecount::TakeResult(zcCollocates& collocates)
+{
+    if (!m_Thread.joinable() || !m_bDone.load())
+        return false;
+    m_Thread.join();
+    collocates = std::move(m_Result);
+    m_Result = zcCollocates();
+    return true;
 }

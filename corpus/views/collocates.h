@@ -4,10 +4,12 @@
 // count, equal counts in UTF-16 code-unit order. Words are white-space tokens (punctuation kept),
 // lower-cased character by character; position 1 on either side may also count the two and three
 // words next to the match taken together, joined by single spaces in reading order. Counts are
-// 64-bit. GUI thread only.
+// 64-bit. One thread at a time (zcCollocatesRecount counts on a thread of its own).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CCorpusSearch;
@@ -38,8 +40,10 @@ public:
     /// Empties every position and sets the row limit back to 100.
     void ClearCollocates();
     /// Counts the words anew (what was counted before is dropped); the row limit becomes rowLimit.
-    /// The empty word is counted like any other where a context is too short.
-    void Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord);
+    /// The empty word is counted like any other where a context is too short. When cancel is given
+    /// and becomes set, the count stops early and leaves the positions empty.
+    void Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
+               const std::atomic<bool>* cancel = nullptr);
 
     /// The largest position's number of words, at most the row limit.
     unsigned GetNumRows() const;
@@ -64,3 +68,35 @@ private:
 /// collocates or search. lockedMicroseconds, when given, receives how long the lock was held.
 void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
                                  int64_t* lockedMicroseconds = nullptr);
+
+/// One recount of a search's collocates whose counting runs on a thread of its own, so that the
+/// calling thread waits only for the copy of the contexts, made under the search's results lock as
+/// zUpdateCollocatesFromSearch makes it (the search may be dropped once Start returns). The
+/// result equals zUpdateCollocatesFromSearch's at the time of Start. One count at a time; Start,
+/// TakeResult and destruction on one thread.
+class zcCollocatesRecount
+{
+public:
+    zcCollocatesRecount() = default;
+    /// Stops a running count and waits for its thread.
+    ~zcCollocatesRecount();
+    zcCollocatesRecount(const zcCollocatesRecount&) = delete;
+    zcCollocatesRecount& operator=(const zcCollocatesRecount&) = delete;
+
+    /// Copies the search's contexts and starts counting them; false, doing nothing, without a
+    /// search or while a count started earlier has not been taken.
+    bool Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord);
+    /// Stops a running count and drops it (waits for its thread); nothing when none runs.
+    void Cancel();
+    /// A count was started and has not been taken yet.
+    bool IsBusy() const { return m_Thread.joinable(); }
+    /// When the started count has finished: moves it into collocates and returns true (once per
+    /// count); false while it runs or when none was started.
+    bool TakeResult(zcCollocates& collocates);
+
+private:
+    std::thread m_Thread;
+    std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bCancel{false};
+    zcCollocates m_Result;
+};

@@ -279,6 +279,27 @@ TEST_F(DebianCounts, CollocatesOfRealSearchesEqualPythons)
             }
             const std::string python = Recount(std::string("--collocates ") + (multi ? "--multi " : "") + Quote(tsv.string()));
             EXPECT_TRUE(ours == python) << zToUTF8(query) << " multi " << multi << " " << FirstDifference(ours, python);
+            // The tab's recount on a thread of its own gives the same lists, once per start.
+            zcCollocatesRecount recount;
+            zcCollocates background;
+            ASSERT_TRUE(recount.Start(search, 120, multi));
+            EXPECT_FALSE(recount.Start(search, 120, multi)) << "a second count while the first is not taken";
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!recount.TakeResult(background) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_FALSE(recount.IsBusy());
+            EXPECT_FALSE(recount.TakeResult(background)) << "a count is taken once";
+            EXPECT_EQ(background.GetRowLimit(), 120u);
+            // A count cancelled gives nothing, and the next one starts at once.
+            ASSERT_TRUE(recount.Start(search, 120, multi));
+            recount.Cancel();
+            EXPECT_FALSE(recount.IsBusy());
+            zcCollocates none;
+            EXPECT_FALSE(recount.TakeResult(none));
+            EXPECT_TRUE(recount.Start(search, 120, multi));
+            for (int position : {-3, -2, -1, 1, 2, 3})
+                EXPECT_TRUE(background.GetRanked(position) == collocates.GetRanked(position))
+                    << zToUTF8(query) << " multi " << multi << " position " << position;
         }
     }
 }

@@ -3,11 +3,12 @@
 // results tab while it runs, beside the same search with no tab open, in the same run (once
 // before and once after the tab's run; their mean is the reference). Goals: the search with the
 // tab within 1.1 times the one without; the tab's longest and 95th-percentile timer tick under
-// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms. The
-// search's ratio to `grep -ow the` over the same files is printed as well (the engine's goal: at
-// most 1.0). Every tenth match is kept (SampleEveryNthResult), so that the results of the whole
-// gigabyte fit in memory while every byte is searched. ZD_BENCH_TEXT_MB sets another size. A
-// display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
+// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms.
+// Printed as well: when the tab shows the collocates of all the results, and the search's ratio
+// to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
+// kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
+// every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick.
+// A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
 #include <wx/eventfilter.h>
@@ -133,7 +134,8 @@ private:
 
 struct PanelRun
 {
-    double ms = 0;
+    double ms = 0;           // until the tab shows the search finished
+    double collocatesMs = 0; // until it shows the collocates of all the results
     size_t results = 0;
     std::vector<double> ticks, repaints;
     int visibleRows = 0;
@@ -163,9 +165,13 @@ PanelRun SearchInPanel()
     wxTimer watch;
     Clock::time_point lastRepaint = Clock::now();
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (panel->GetSearchState() == CSearchResults::StateFinished) {
+        if (panel->GetSearchState() == CSearchResults::StateFinished && run.ms == 0)
             run.ms = Ms(start, Clock::now());
-            loop.Exit();
+        if (run.ms > 0) {
+            if (!panel->IsCountingCollocates()) {
+                run.collocatesMs = Ms(start, Clock::now());
+                loop.Exit();
+            }
             return;
         }
         CSearchResultsGrid* grid = panel->GetGrid();
@@ -247,6 +253,7 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["alone_ms"] = alone;
     state.counters["tab_ms"] = panel.ms;
     state.counters["tab_ratio"] = alone > 0 ? panel.ms / alone : 0;  // goal <= 1.1
+    state.counters["collocates_shown_ms"] = panel.collocatesMs;
     state.counters["ticks"] = double(panel.ticks.size());
     state.counters["tick_max_ms"] = Percentile(panel.ticks, 1.0);  // goal < 100
     state.counters["tick_p95_ms"] = Percentile(panel.ticks, 0.95);
