@@ -316,8 +316,7 @@ void CSearchResults::Refresh()
     if (justFinished) {
         if (wxWindow* pause = m_ControlMap.Find(L"PauseSearch"))
             pause->Disable();
-        m_Recount.Cancel();  // a count of part of the results: the count of all of them replaces it
-        m_bRecountDue = true;
+        m_bRecountDue = true;  // the results added since the last count
     } else if (changed && m_nState == StateRunning && m_CollocatesWatch.GetTime() >= 1000 && !m_Recount.IsBusy()) {
         StartCollocates(search);
     }

@@ -18,7 +18,7 @@ std::wstring Lower(std::wstring word)
     return word;
 }
 
-using Counts = std::unordered_map<std::wstring, uint64_t>;
+using Counts = zCollocateCounts::value_type;
 
 std::vector<zsCollocate> Rank(const Counts& counts)
 {
@@ -63,44 +63,52 @@ void zcCollocates::ClearCollocates()
     m_nRowLimit = kDefaultRowLimit;
 }
 
+void zcCollocates::AddTo(zCollocateCounts& counts, const zsCollocateWords& r, bool multiWord)
+{
+    for (size_t n = 0; n < 3; ++n) {
+        ++counts[n][r.before[n]];
+        ++counts[n + 3][r.after[n]];
+    }
+    if (!multiWord)
+        return;
+    const std::wstring& b1 = r.before[0];
+    const std::wstring& b2 = r.before[1];
+    const std::wstring& b3 = r.before[2];
+    if (!b2.empty()) {
+        ++counts[0][b2 + L' ' + b1];
+        if (!b3.empty())
+            ++counts[0][b3 + L' ' + b2 + L' ' + b1];
+    }
+    const std::wstring& a1 = r.after[0];
+    const std::wstring& a2 = r.after[1];
+    const std::wstring& a3 = r.after[2];
+    if (!a2.empty()) {
+        ++counts[3][a1 + L' ' + a2];
+        if (!a3.empty())
+            ++counts[3][a1 + L' ' + a2 + L' ' + a3];
+    }
+}
+
+void zcCollocates::RankFrom(const zCollocateCounts& counts, unsigned rowLimit)
+{
+    m_nRowLimit = rowLimit;
+    for (size_t n = 0; n < 6; ++n)
+        m_aRanked[n] = Rank(counts[n]);
+}
+
 void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
                          const std::atomic<bool>* cancel)
 {
     ClearCollocates();
     m_nRowLimit = rowLimit;
+    zCollocateCounts counts;
     size_t seen = 0;
-    for (size_t n = 0; n < 3; ++n) {
-        Counts before, after;
-        for (const zsCollocateWords& r : results) {
-            if (cancel && ++seen % 4096 == 0 && cancel->load()) {
-                ClearCollocates();
-                m_nRowLimit = rowLimit;
-                return;
-            }
-            ++before[r.before[n]];
-            ++after[r.after[n]];
-            if (n != 0 || !multiWord)
-                continue;
-            const std::wstring& b1 = r.before[0];
-            const std::wstring& b2 = r.before[1];
-            const std::wstring& b3 = r.before[2];
-            if (!b2.empty()) {
-                ++before[b2 + L' ' + b1];
-                if (!b3.empty())
-                    ++before[b3 + L' ' + b2 + L' ' + b1];
-            }
-            const std::wstring& a1 = r.after[0];
-            const std::wstring& a2 = r.after[1];
-            const std::wstring& a3 = r.after[2];
-            if (!a2.empty()) {
-                ++after[a1 + L' ' + a2];
-                if (!a3.empty())
-                    ++after[a1 + L' ' + a2 + L' ' + a3];
-            }
-        }
-        m_aRanked[n] = Rank(before);
-        m_aRanked[n + 3] = Rank(after);
+    for (const zsCollocateWords& r : results) {
+        if (cancel && ++seen % 4096 == 0 && cancel->load())
+            return;
+        AddTo(counts, r, multiWord);
     }
+    RankFrom(counts, rowLimit);
 }
 
 unsigned zcCollocates::GetNumRows() const
@@ -126,13 +134,21 @@ const std::vector<zsCollocate>& zcCollocates::GetRanked(int position) const
 
 namespace {
 
-// The contexts of every result of the search, copied under its results lock.
-std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedMicroseconds)
+// The contexts of the search's results from sequence number `from` on, copied under its results
+// lock; total receives the number of results.
+std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedMicroseconds, size_t from = 0,
+                                         size_t* total = nullptr)
 {
     std::vector<zsCorpusResult> windows;
     const auto start = std::chrono::steady_clock::now();
-    search->VisitResults([&](size_t count) { windows.reserve(count); },
+    search->VisitResults([&](size_t count) {
+                             windows.reserve(count > from ? count - from : 0);
+                             if (total)
+                                 *total = count;
+                         },
                          [&](const zsCorpusResult& r) {
+                             if (r.nSequence < 0 || size_t(r.nSequence) < from)
+                                 return;
                              zsCorpusResult& w = windows.emplace_back();
                              w.sWindow = r.sWindow;
                              w.nMatchOffset = r.nMatchOffset;
@@ -144,18 +160,18 @@ std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedM
     return windows;
 }
 
-void CountContexts(std::vector<zsCorpusResult>& windows, zcCollocates* collocates, unsigned rowLimit, bool multiWord,
-                   const std::atomic<bool>* cancel)
+// Adds the words of the contexts to counts; false when cancelled on the way.
+bool AddContexts(std::vector<zsCorpusResult>& windows, zCollocateCounts& counts, bool multiWord,
+                 const std::atomic<bool>* cancel)
 {
-    std::vector<zsCollocateWords> words;
-    words.reserve(windows.size());
+    size_t seen = 0;
     for (zsCorpusResult& w : windows) {
-        if (cancel && words.size() % 4096 == 0 && cancel->load())
-            return;
-        words.push_back(zCollocateWordsOf(w.GetLeft(), w.GetRight()));
+        if (cancel && ++seen % 4096 == 0 && cancel->load())
+            return false;
+        zcCollocates::AddTo(counts, zCollocateWordsOf(w.GetLeft(), w.GetRight()), multiWord);
         w.sWindow = std::string();
     }
-    collocates->Count(words, rowLimit, multiWord, cancel);
+    return true;
 }
 
 }  // namespace
@@ -167,7 +183,10 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
         return;
     // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
     std::vector<zsCorpusResult> windows = CopyContexts(search, lockedMicroseconds);
-    CountContexts(windows, collocates, rowLimit, multiWord, nullptr);
+    zCollocateCounts counts;
+    AddContexts(windows, counts, multiWord, nullptr);
+    collocates->ClearCollocates();
+    collocates->RankFrom(counts, rowLimit);
 }
 
 zcCollocatesRecount::~zcCollocatesRecount()
@@ -182,16 +201,29 @@ void zcCollocatesRecount::Cancel()
     m_bCancel = true;
     m_Thread.join();
     m_Result = zcCollocates();
+    m_Counts = zCollocateCounts();
+    m_pCounted = nullptr;
+    m_nCounted = 0;
 }
 
 bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord)
 {
     if (!search || m_Thread.joinable())
         return false;
+    if (search != m_pCounted || multiWord != m_bMultiWord) {
+        m_Counts = zCollocateCounts();
+        m_pCounted = search;
+        m_bMultiWord = multiWord;
+        m_nCounted = 0;
+    }
     m_bDone = false;
     m_bCancel = false;
-    m_Thread = std::thread([this, windows = CopyContexts(search, nullptr), rowLimit, multiWord]() mutable {
-        CountContexts(windows, &m_Result, rowLimit, multiWord, &m_bCancel);
+    size_t total = 0;
+    std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, m_nCounted, &total);
+    m_nCounted = total;
+    m_Thread = std::thread([this, windows = std::move(windows), rowLimit, multiWord]() mutable {
+        if (AddContexts(windows, m_Counts, multiWord, &m_bCancel))
+            m_Result.RankFrom(m_Counts, rowLimit);
         m_bDone = true;
     });
     return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class CCorpusSearch;
@@ -31,6 +32,9 @@ struct zsCollocateWords
 
 /// The words zUpdateCollocatesFromSearch takes from one result's contexts.
 zsCollocateWords zCollocateWordsOf(const std::wstring& left, const std::wstring& right);
+
+/// Running counts of the six positions (-3..-1 as 0..2, 1..3 as 3..5), word to count.
+using zCollocateCounts = std::array<std::unordered_map<std::wstring, uint64_t>, 6>;
 
 class zcCollocates
 {
@@ -54,6 +58,11 @@ public:
     const std::vector<zsCollocate>& GetRanked(int position) const;
     unsigned GetRowLimit() const { return m_nRowLimit; }
 
+    /// Adds one result's words to running counts, as Count counts them.
+    static void AddTo(zCollocateCounts& counts, const zsCollocateWords& words, bool multiWord);
+    /// Ranks running counts into the positions (what was there before is dropped).
+    void RankFrom(const zCollocateCounts& counts, unsigned rowLimit);
+
 private:
     // Positions -3..-1 and 1..3 as 0..5.
     static int Slot(int position);
@@ -69,11 +78,14 @@ private:
 void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
                                  int64_t* lockedMicroseconds = nullptr);
 
-/// One recount of a search's collocates whose counting runs on a thread of its own, so that the
-/// calling thread waits only for the copy of the contexts, made under the search's results lock as
-/// zUpdateCollocatesFromSearch makes it (the search may be dropped once Start returns). The
-/// result equals zUpdateCollocatesFromSearch's at the time of Start. One count at a time; Start,
-/// TakeResult and destruction on one thread.
+/// The recount of a search's collocates while it runs, on a thread of its own: the calling thread
+/// waits only for the copy of the contexts of the results not counted yet (under the search's
+/// results lock; the search may be dropped once Start returns), and the thread adds their words to
+/// the running counts and ranks them. A search's results only grow while it runs (each has its
+/// sequence number, 0 to the count less 1), so each count equals zUpdateCollocatesFromSearch's at
+/// the time of its Start; another search (told apart by address) or another multi-word setting
+/// starts the counts afresh.
+/// One count at a time; Start, TakeResult, Cancel and destruction on one thread.
 class zcCollocatesRecount
 {
 public:
@@ -83,10 +95,11 @@ public:
     zcCollocatesRecount(const zcCollocatesRecount&) = delete;
     zcCollocatesRecount& operator=(const zcCollocatesRecount&) = delete;
 
-    /// Copies the search's contexts and starts counting them; false, doing nothing, without a
-    /// search or while a count started earlier has not been taken.
+    /// Copies the contexts of the search's results not counted yet and starts counting them;
+    /// false, doing nothing, without a search or while a count started earlier has not been taken.
     bool Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord);
-    /// Stops a running count and drops it (waits for its thread); nothing when none runs.
+    /// Stops a running count and drops it with the running counts (waits for its thread; the next
+    /// Start counts every result); nothing when none runs.
     void Cancel();
     /// A count was started and has not been taken yet.
     bool IsBusy() const { return m_Thread.joinable(); }
@@ -99,4 +112,9 @@ private:
     std::atomic<bool> m_bDone{false};
     std::atomic<bool> m_bCancel{false};
     zcCollocates m_Result;
+    // What has been counted: of which search, with which setting, the results below which sequence.
+    zCollocateCounts m_Counts;
+    const CCorpusSearch* m_pCounted = nullptr;
+    bool m_bMultiWord = false;
+    size_t m_nCounted = 0;
 };

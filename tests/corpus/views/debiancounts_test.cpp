@@ -304,6 +304,49 @@ TEST_F(DebianCounts, CollocatesOfRealSearchesEqualPythons)
     }
 }
 
+// The tab's recount while a search runs: each count, made of the results added since the one
+// before, equals a fresh count of all the results at its start (the search paused there), and a
+// count after the end equals the fresh count of every result.
+TEST_F(DebianCounts, TheRecountWhileASearchRunsEqualsAFreshCount)
+{
+    ASSERT_GT(s_files.size(), 400u) << s_build;
+    CCorpus corpus(nullptr, 0, L"recount");
+    std::string args;
+    AddTexts(corpus, args, false);
+    CCorpusSearch* search = corpus.GetSearchByID(corpus.Search(L"the"));
+    ASSERT_NE(search, nullptr);
+    zcCollocatesRecount recount;
+    auto same = [&](const char* when) {
+        zcCollocates fresh, counted;
+        zUpdateCollocatesFromSearch(&fresh, search, 120, true);
+        ASSERT_TRUE(recount.Start(search, 120, true)) << when;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!recount.TakeResult(counted) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int position : {-3, -2, -1, 1, 2, 3})
+            EXPECT_TRUE(counted.GetRanked(position) == fresh.GetRanked(position)) << when << " position " << position;
+    };
+    size_t seen = 0;
+    for (int round = 0; round < 3 && search->IsRunning(); ++round) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (search->IsRunning() && search->GetNumberRows() <= seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        search->Stop();
+        while (search->IsRunning() && !search->IsPaused())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen = search->GetNumberRows();
+        same("paused");
+        search->Start();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (search->IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(search->IsRunning());
+    EXPECT_GT(search->GetNumberRows(), seen);
+    same("finished");
+    same("finished, counted again");  // nothing counted twice
+}
+
 // The word list tab's builder over every text, and over three chosen ones, on all processors:
 // word, occurrences and texts entry by entry as Python counts them file by file.
 TEST_F(DebianCounts, TheWordListOfAllTextsAndOfChosenTextsEqualsPythons)
