@@ -138,6 +138,7 @@ struct PanelRun
     double collocatesMs = 0; // until it shows the collocates of all the results
     size_t results = 0;
     std::vector<double> ticks, repaints;
+    double repaintAtRest = 0;
     int visibleRows = 0;
 };
 
@@ -167,14 +168,19 @@ PanelRun SearchInPanel()
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (panel->GetSearchState() == CSearchResults::StateFinished && run.ms == 0)
             run.ms = Ms(start, Clock::now());
+        CSearchResultsGrid* grid = panel->GetGrid();
         if (run.ms > 0) {
             if (!panel->IsCountingCollocates()) {
                 run.collocatesMs = Ms(start, Clock::now());
+                // The same repaint with the search at rest, for comparison.
+                const Clock::time_point paint = Clock::now();
+                grid->GetGridWindow()->Refresh();
+                grid->GetGridWindow()->Update();
+                run.repaintAtRest = Ms(paint, Clock::now());
                 loop.Exit();
             }
             return;
         }
-        CSearchResultsGrid* grid = panel->GetGrid();
         const int visible = grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize();
         if (grid->GetNumberRows() >= visible && Ms(lastRepaint, Clock::now()) > 500) {
             run.visibleRows = visible;
@@ -260,6 +266,7 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["visible_rows"] = panel.visibleRows;
     state.counters["repaint_max_ms"] = Percentile(panel.repaints, 1.0);  // goal < 16
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
+    state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
     state.counters["grep_ms"] = grep;
     state.counters["grep_ratio"] = grep > 0 ? alone / grep : 0;  // the engine's goal <= 1.0
 }
