@@ -172,11 +172,16 @@ PanelRun SearchInPanel()
         if (run.ms > 0) {
             if (!panel->IsCountingCollocates()) {
                 run.collocatesMs = Ms(start, Clock::now());
-                // The same repaint with the search at rest, for comparison.
-                const Clock::time_point paint = Clock::now();
-                grid->GetGridWindow()->Refresh();
-                grid->GetGridWindow()->Update();
-                run.repaintAtRest = Ms(paint, Clock::now());
+                // The same repaint with the search at rest, for comparison (the median of nine).
+                std::vector<double> atRest;
+                for (int i = 0; i < 9; ++i) {
+                    const Clock::time_point paint = Clock::now();
+                    grid->GetGridWindow()->Refresh();
+                    grid->GetGridWindow()->Update();
+                    atRest.push_back(Ms(paint, Clock::now()));
+                }
+                std::sort(atRest.begin(), atRest.end());
+                run.repaintAtRest = atRest[4];
                 loop.Exit();
             }
             return;
