@@ -1,7 +1,9 @@
 // The crawl step on one large page: parsing its links, resolving them against the page and
-// testing each against the job's root (goal: a 1 MB page under 20 ms on the window thread).
+// testing each against the job's root (goal: a 1 MB page under 20 ms on the window thread), and
+// the corpus text made of it; a whole crawl of a 10,000-page site beside wget (at the end).
 #include "Shared/http/httpjobs.h"
 #include "Shared/htmlview/htmlparser.h"
+#include "corpus/shell/addfile.h"
 #include "corpus/webmedia/crawler.h"
 #include "corpus/webmedia/spider.h"
 #include "corpus/webmedia/urlresolve.h"
@@ -93,6 +95,20 @@ static void BM_WorkerReadOfOneMegabytePage(benchmark::State& state)
     state.counters["links"] = double(links);
 }
 BENCHMARK(BM_WorkerReadOfOneMegabytePage)->Unit(benchmark::kMillisecond);
+
+// What the corpus program does on the window thread with each downloaded page before the crawl
+// step: the page's title, date, encoding and language read for its corpus text.
+static void BM_CorpusTextOfOneMegabytePage(benchmark::State& state)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zd_crawl_bench_page_" + std::to_string(getpid()) + ".html");
+    std::ofstream(file, std::ios::binary) << LargePage();
+    const std::tm now{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zDescribeAddedFile(file.wstring(), L"http://site.test/docs/index.html", now));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_CorpusTextOfOneMegabytePage)->Unit(benchmark::kMillisecond);
 
 // The parts of the step alone: the link parser over the page, and resolving plus root-testing
 // the links it found.
