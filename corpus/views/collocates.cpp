@@ -1,6 +1,7 @@
 #include "corpus/views/collocates.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <unordered_map>
 #include <utility>
@@ -20,18 +21,25 @@ std::wstring Lower(std::wstring word)
 
 using Counts = zCollocateCounts::value_type;
 
-std::vector<zsCollocate> Rank(const Counts& counts)
+// The words by count, highest first, equal counts in code-unit order; at most `keep` of them.
+std::vector<zsCollocate> Rank(const Counts& counts, size_t keep = SIZE_MAX)
 {
+    std::vector<const Counts::value_type*> entries;
+    entries.reserve(counts.size());
+    for (const auto& entry : counts)
+        if (entry.second != 0)
+            entries.push_back(&entry);
+    const auto before = [](const Counts::value_type* a, const Counts::value_type* b) {
+        if (a->second != b->second)
+            return a->second > b->second;
+        return zCompareUTF16Order(a->first, b->first) < 0;
+    };
+    const size_t n = std::min(keep, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(), before);
     std::vector<zsCollocate> ranked;
-    ranked.reserve(counts.size());
-    for (const auto& [word, count] : counts)
-        if (count != 0)
-            ranked.push_back({word, count});
-    std::sort(ranked.begin(), ranked.end(), [](const zsCollocate& a, const zsCollocate& b) {
-        if (a.m_nCount != b.m_nCount)
-            return a.m_nCount > b.m_nCount;
-        return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
-    });
+    ranked.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        ranked.push_back({entries[i]->first, entries[i]->second});
     return ranked;
 }
 
@@ -89,11 +97,11 @@ void zcCollocates::AddTo(zCollocateCounts& counts, const zsCollocateWords& r, bo
     }
 }
 
-void zcCollocates::RankFrom(const zCollocateCounts& counts, unsigned rowLimit)
+void zcCollocates::RankFrom(const zCollocateCounts& counts, unsigned rowLimit, bool onlyShown)
 {
     m_nRowLimit = rowLimit;
     for (size_t n = 0; n < 6; ++n)
-        m_aRanked[n] = Rank(counts[n]);
+        m_aRanked[n] = Rank(counts[n], onlyShown ? rowLimit : SIZE_MAX);
 }
 
 void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
@@ -222,8 +230,9 @@ bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool m
     std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, m_nCounted, &total);
     m_nCounted = total;
     m_Thread = std::thread([this, windows = std::move(windows), rowLimit, multiWord]() mutable {
+        m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
         if (AddContexts(windows, m_Counts, multiWord, &m_bCancel))
-            m_Result.RankFrom(m_Counts, rowLimit);
+            m_Result.RankFrom(m_Counts, rowLimit, true);
         m_bDone = true;
     });
     return true;
@@ -234,7 +243,6 @@ bool zcCollocatesRecount::TakeResult(zcCollocates& collocates)
     if (!m_Thread.joinable() || !m_bDone.load())
         return false;
     m_Thread.join();
-    collocates = std::move(m_Result);
-    m_Result = zcCollocates();
+    std::swap(collocates, m_Result);  // what collocates held is freed by the next count's thread
     return true;
 }

@@ -60,8 +60,9 @@ public:
 
     /// Adds one result's words to running counts, as Count counts them.
     static void AddTo(zCollocateCounts& counts, const zsCollocateWords& words, bool multiWord);
-    /// Ranks running counts into the positions (what was there before is dropped).
-    void RankFrom(const zCollocateCounts& counts, unsigned rowLimit);
+    /// Ranks running counts into the positions (what was there before is dropped); onlyShown keeps
+    /// the first rowLimit words of each.
+    void RankFrom(const zCollocateCounts& counts, unsigned rowLimit, bool onlyShown = false);
 
 private:
     // Positions -3..-1 and 1..3 as 0..5.
@@ -82,9 +83,10 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
 /// waits only for the copy of the contexts of the results not counted yet (under the search's
 /// results lock; the search may be dropped once Start returns), and the thread adds their words to
 /// the running counts and ranks them. A search's results only grow while it runs (each has its
-/// sequence number, 0 to the count less 1), so each count equals zUpdateCollocatesFromSearch's at
-/// the time of its Start; another search (told apart by address) or another multi-word setting
-/// starts the counts afresh.
+/// sequence number, 0 to the count less 1), so each count equals the first rowLimit words of each
+/// position of zUpdateCollocatesFromSearch's at the time of its Start (the words beyond are not
+/// ranked); another search (told apart by address) or another multi-word setting starts the counts
+/// afresh.
 /// One count at a time; Start, TakeResult, Cancel and destruction on one thread.
 class zcCollocatesRecount
 {
