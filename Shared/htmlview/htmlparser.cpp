@@ -67,7 +67,7 @@ void zcHTMLParser::Parse(const wchar_t* text, size_t count, unsigned)
             continue;
         }
         m_sPending += c;
-        if (m_nState == STATE_TAG)
+        if (m_nState == STATE_TAG && m_sPending.size() <= 3)
         {
             if (m_sPending == L"/")
             {
@@ -120,11 +120,6 @@ const zcRegEx& Pattern(const wchar_t* text)
         slot = std::make_unique<zcRegEx>(text, false);
     return *slot;
 }
-
-bool Contains(const std::vector<std::wstring>& list, const std::wstring& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 } // namespace
 
 void zcLinkParser::Element(const std::wstring& tag)
@@ -133,13 +128,13 @@ void zcLinkParser::Element(const std::wstring& tag)
     if (zStrStartsWithW(lower, L"a "))
     {
         const std::wstring href = FirstValue(tag, Pattern(kHrefPattern));
-        if (!href.empty() && !Contains(m_asLinks, href))
+        if (!href.empty() && m_LinkSet.insert(href).second)
             m_asLinks.push_back(href);
     }
     else if (zStrStartsWithW(lower, L"img "))
     {
         const std::wstring src = FirstValue(tag, Pattern(kSrcPattern));
-        if (!src.empty() && !Contains(m_asLinks, src))
+        if (!src.empty() && !m_LinkSet.count(src))
             m_asImages.push_back(src);
     }
     else if (zStrStartsWithW(lower, L"title"))

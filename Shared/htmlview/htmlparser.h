@@ -16,6 +16,7 @@
 // One object serves one document at a time, on one thread.
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class zcHTMLParser
@@ -78,4 +79,5 @@ protected:
 private:
     std::map<std::wstring, std::wstring> m_mapMeta;
     std::wstring m_sPendingKey;
+    std::unordered_set<std::wstring> m_LinkSet;  ///< the values of m_asLinks, for the repeat test
 };

@@ -139,7 +139,7 @@ bool zcWorkGetURL::DoWork()
                 if (zParseInt64(value, n) && n >= 0)
                     m_nContentLength = n;
             } else if (zStrStartsWithW(line, L"location:")) {
-                m_sLocation = HeaderValue(line);
+                m_sLocation = HeaderValue(zFromUTF8(m_aHeaders[i]));  // the path's case is the server's
             }
         }
         moLog("CONTENT-TYPE=%s CHARSET=%s LEN=%lld", zToUTF8(m_sContentType).c_str(),

@@ -39,7 +39,7 @@ public:
     std::vector<std::string> m_aHeaders;  ///< header lines, across redirects
     std::wstring m_sContentType;          ///< lower case, without parameters
     int64_t m_nContentLength = -1;
-    std::wstring m_sLocation;             ///< lower case
+    std::wstring m_sLocation;             ///< the last "Location:" value, trimmed, case kept
     int64_t m_nStartMs = 0;
     int64_t m_nEndMs = 0;
     int m_nResult = -1;                   ///< libcurl's code of the last request

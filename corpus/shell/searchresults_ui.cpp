@@ -273,6 +273,8 @@ void CSearchResults::Refresh()
     if (!search)
         return;
     m_bInTimer = true;
+    if (m_Recount.TakeResult(m_Collocates))
+        FillCollocatesGrid();
     if (m_pCorpus->GetCurrentSearch() == search) {
         std::vector<std::wstring> shown;
         m_pCorpus->ProcessSearchMessages(&shown);
@@ -312,25 +314,38 @@ void CSearchResults::Refresh()
         }
     }
     if (justFinished) {
-        m_Timer.Stop();
         if (wxWindow* pause = m_ControlMap.Find(L"PauseSearch"))
             pause->Disable();
-        UpdateCollocates();
-    } else if (changed && m_CollocatesWatch.GetTime() >= 1000) {
-        UpdateCollocates();
+        m_bRecountDue = true;  // the results added since the last count
+    } else if (changed && m_nState == StateRunning && m_CollocatesWatch.GetTime() >= 1000 && !m_Recount.IsBusy()) {
+        StartCollocates(search);
     }
+    if (m_bRecountDue && !m_Recount.IsBusy()) {
+        m_bRecountDue = false;
+        StartCollocates(search);
+    }
+    // A finished search needs the timer only until its last count is shown.
+    if (m_nState == StateFinished && !IsCountingCollocates())
+        m_Timer.Stop();
     m_bInTimer = false;
 }
 
 void CSearchResults::UpdateCollocates()
 {
-    wxBusyCursor busy;
+    m_bRecountDue = true;
+    if (!m_Timer.IsRunning())
+        m_Timer.Start(kTimerPeriodMs);
+}
+
+void CSearchResults::StartCollocates(CCorpusSearch* search)
+{
     m_CollocatesWatch.Start();
-    CCorpusSearch* search = m_pCorpus ? m_pCorpus->GetSearchByID(m_nSearchId) : nullptr;
-    if (!search)
-        return;
     const bool multiWord = zGetOptions()->GetBool(L"/Search", L"MultiWordCollocates", true);
-    zUpdateCollocatesFromSearch(&m_Collocates, search, kCollocateRows, multiWord);
+    m_Recount.Start(search, kCollocateRows, multiWord);
+}
+
+void CSearchResults::FillCollocatesGrid()
+{
     const int rows = static_cast<int>(m_Collocates.GetNumRows());
     wxGrid* grid = m_pCollocatesGrid;
     grid->Freeze();

@@ -16,6 +16,7 @@
 #include "quendle/base/stopwatch.h"
 
 class CCorpus;
+class CCorpusSearch;
 class CCorpusSearchTable;
 class zcProperty;
 class wxCommandEvent;
@@ -61,10 +62,14 @@ public:
     void RunButton(const std::wstring& name);
 
     /// Follows the search: new rows, state, pause and caption changes, the collocates at most once
-    /// a second while results arrive and once at the end (run by the timer).
+    /// a second while results arrive and once at the end (run by the timer). The collocates are
+    /// counted on a thread of their own and shown by the first tick after their count is done.
     void Refresh();
-    /// Counts the collocates of every result anew and fills their grid.
+    /// Counts the collocates of every result anew (after a count that is running) and fills their
+    /// grid when done; the timer runs until then.
     void UpdateCollocates();
+    /// A count of the collocates is running or due: the grid does not show the latest yet.
+    bool IsCountingCollocates() const { return m_bRecountDue || m_Recount.IsBusy(); }
 
     /// (panel, a, b): (1, 1) while results grow, (old state, 3) when the search ended,
     /// (state, 2) when it was paused and (2, state) when it was resumed.
@@ -87,6 +92,8 @@ private:
     void SizeResultColumns(int width);
     void ApplyTableFont();
     bool UserPausedWorker() const;
+    void StartCollocates(CCorpusSearch* search);
+    void FillCollocatesGrid();
 
     CCorpus* m_pCorpus;
     std::wstring m_sQuery;
@@ -102,6 +109,8 @@ private:
     wxGrid* m_pCollocatesGrid = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     zcCollocates m_Collocates;
+    zcCollocatesRecount m_Recount;
+    bool m_bRecountDue = false;  // a count of every result, once the running one is in
     zcStopWatch m_CollocatesWatch;
     zcUIControlMap m_ControlMap;
     std::map<std::wstring, std::wstring> m_mapTooltips;

@@ -1,8 +1,10 @@
 #include "corpus/views/collocates.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 
 #include "Shared/corpus/search.h"
 #include "quendle/text/strings.h"
@@ -17,20 +19,27 @@ std::wstring Lower(std::wstring word)
     return word;
 }
 
-using Counts = std::unordered_map<std::wstring, uint64_t>;
+using Counts = zCollocateCounts::value_type;
 
-std::vector<zsCollocate> Rank(const Counts& counts)
+// The words by count, highest first, equal counts in code-unit order; at most `keep` of them.
+std::vector<zsCollocate> Rank(const Counts& counts, size_t keep = SIZE_MAX)
 {
+    std::vector<const Counts::value_type*> entries;
+    entries.reserve(counts.size());
+    for (const auto& entry : counts)
+        if (entry.second != 0)
+            entries.push_back(&entry);
+    const auto before = [](const Counts::value_type* a, const Counts::value_type* b) {
+        if (a->second != b->second)
+            return a->second > b->second;
+        return zCompareUTF16Order(a->first, b->first) < 0;
+    };
+    const size_t n = std::min(keep, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(), before);
     std::vector<zsCollocate> ranked;
-    ranked.reserve(counts.size());
-    for (const auto& [word, count] : counts)
-        if (count != 0)
-            ranked.push_back({word, count});
-    std::sort(ranked.begin(), ranked.end(), [](const zsCollocate& a, const zsCollocate& b) {
-        if (a.m_nCount != b.m_nCount)
-            return a.m_nCount > b.m_nCount;
-        return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
-    });
+    ranked.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        ranked.push_back({entries[i]->first, entries[i]->second});
     return ranked;
 }
 
@@ -62,37 +71,52 @@ void zcCollocates::ClearCollocates()
     m_nRowLimit = kDefaultRowLimit;
 }
 
-void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord)
+void zcCollocates::AddTo(zCollocateCounts& counts, const zsCollocateWords& r, bool multiWord)
+{
+    for (size_t n = 0; n < 3; ++n) {
+        ++counts[n][r.before[n]];
+        ++counts[n + 3][r.after[n]];
+    }
+    if (!multiWord)
+        return;
+    const std::wstring& b1 = r.before[0];
+    const std::wstring& b2 = r.before[1];
+    const std::wstring& b3 = r.before[2];
+    if (!b2.empty()) {
+        ++counts[0][b2 + L' ' + b1];
+        if (!b3.empty())
+            ++counts[0][b3 + L' ' + b2 + L' ' + b1];
+    }
+    const std::wstring& a1 = r.after[0];
+    const std::wstring& a2 = r.after[1];
+    const std::wstring& a3 = r.after[2];
+    if (!a2.empty()) {
+        ++counts[3][a1 + L' ' + a2];
+        if (!a3.empty())
+            ++counts[3][a1 + L' ' + a2 + L' ' + a3];
+    }
+}
+
+void zcCollocates::RankFrom(const zCollocateCounts& counts, unsigned rowLimit, bool onlyShown)
+{
+    m_nRowLimit = rowLimit;
+    for (size_t n = 0; n < 6; ++n)
+        m_aRanked[n] = Rank(counts[n], onlyShown ? rowLimit : SIZE_MAX);
+}
+
+void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
+                         const std::atomic<bool>* cancel)
 {
     ClearCollocates();
     m_nRowLimit = rowLimit;
-    for (size_t n = 0; n < 3; ++n) {
-        Counts before, after;
-        for (const zsCollocateWords& r : results) {
-            ++before[r.before[n]];
-            ++after[r.after[n]];
-            if (n != 0 || !multiWord)
-                continue;
-            const std::wstring& b1 = r.before[0];
-            const std::wstring& b2 = r.before[1];
-            const std::wstring& b3 = r.before[2];
-            if (!b2.empty()) {
-                ++before[b2 + L' ' + b1];
-                if (!b3.empty())
-                    ++before[b3 + L' ' + b2 + L' ' + b1];
-            }
-            const std::wstring& a1 = r.after[0];
-            const std::wstring& a2 = r.after[1];
-            const std::wstring& a3 = r.after[2];
-            if (!a2.empty()) {
-                ++after[a1 + L' ' + a2];
-                if (!a3.empty())
-                    ++after[a1 + L' ' + a2 + L' ' + a3];
-            }
-        }
-        m_aRanked[n] = Rank(before);
-        m_aRanked[n + 3] = Rank(after);
+    zCollocateCounts counts;
+    size_t seen = 0;
+    for (const zsCollocateWords& r : results) {
+        if (cancel && ++seen % 4096 == 0 && cancel->load())
+            return;
+        AddTo(counts, r, multiWord);
     }
+    RankFrom(counts, rowLimit);
 }
 
 unsigned zcCollocates::GetNumRows() const
@@ -116,16 +140,23 @@ const std::vector<zsCollocate>& zcCollocates::GetRanked(int position) const
     return slot < 0 ? s_None : m_aRanked[static_cast<size_t>(slot)];
 }
 
-void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
-                                 int64_t* lockedMicroseconds)
+namespace {
+
+// The contexts of the search's results from sequence number `from` on, copied under its results
+// lock; total receives the number of results.
+std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedMicroseconds, size_t from = 0,
+                                         size_t* total = nullptr)
 {
-    if (!collocates || !search)
-        return;
-    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
     std::vector<zsCorpusResult> windows;
     const auto start = std::chrono::steady_clock::now();
-    search->VisitResults([&](size_t count) { windows.reserve(count); },
+    search->VisitResults([&](size_t count) {
+                             windows.reserve(count > from ? count - from : 0);
+                             if (total)
+                                 *total = count;
+                         },
                          [&](const zsCorpusResult& r) {
+                             if (r.nSequence < 0 || size_t(r.nSequence) < from)
+                                 return;
                              zsCorpusResult& w = windows.emplace_back();
                              w.sWindow = r.sWindow;
                              w.nMatchOffset = r.nMatchOffset;
@@ -134,11 +165,84 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
     if (lockedMicroseconds)
         *lockedMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    std::vector<zsCollocateWords> words;
-    words.reserve(windows.size());
+    return windows;
+}
+
+// Adds the words of the contexts to counts; false when cancelled on the way.
+bool AddContexts(std::vector<zsCorpusResult>& windows, zCollocateCounts& counts, bool multiWord,
+                 const std::atomic<bool>* cancel)
+{
+    size_t seen = 0;
     for (zsCorpusResult& w : windows) {
-        words.push_back(zCollocateWordsOf(w.GetLeft(), w.GetRight()));
+        if (cancel && ++seen % 4096 == 0 && cancel->load())
+            return false;
+        zcCollocates::AddTo(counts, zCollocateWordsOf(w.GetLeft(), w.GetRight()), multiWord);
         w.sWindow = std::string();
     }
-    collocates->Count(words, rowLimit, multiWord);
+    return true;
+}
+
+}  // namespace
+
+void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
+                                 int64_t* lockedMicroseconds)
+{
+    if (!collocates || !search)
+        return;
+    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
+    std::vector<zsCorpusResult> windows = CopyContexts(search, lockedMicroseconds);
+    zCollocateCounts counts;
+    AddContexts(windows, counts, multiWord, nullptr);
+    collocates->ClearCollocates();
+    collocates->RankFrom(counts, rowLimit);
+}
+
+zcCollocatesRecount::~zcCollocatesRecount()
+{
+    Cancel();
+}
+
+void zcCollocatesRecount::Cancel()
+{
+    if (!m_Thread.joinable())
+        return;
+    m_bCancel = true;
+    m_Thread.join();
+    m_Result = zcCollocates();
+    m_Counts = zCollocateCounts();
+    m_pCounted = nullptr;
+    m_nCounted = 0;
+}
+
+bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord)
+{
+    if (!search || m_Thread.joinable())
+        return false;
+    if (search != m_pCounted || multiWord != m_bMultiWord) {
+        m_Counts = zCollocateCounts();
+        m_pCounted = search;
+        m_bMultiWord = multiWord;
+        m_nCounted = 0;
+    }
+    m_bDone = false;
+    m_bCancel = false;
+    size_t total = 0;
+    std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, m_nCounted, &total);
+    m_nCounted = total;
+    m_Thread = std::thread([this, windows = std::move(windows), rowLimit, multiWord]() mutable {
+        m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
+        if (AddContexts(windows, m_Counts, multiWord, &m_bCancel))
+            m_Result.RankFrom(m_Counts, rowLimit, true);
+        m_bDone = true;
+    });
+    return true;
+}
+
+bool zcCollocatesRecount::TakeResult(zcCollocates& collocates)
+{
+    if (!m_Thread.joinable() || !m_bDone.load())
+        return false;
+    m_Thread.join();
+    std::swap(collocates, m_Result);  // what collocates held is freed by the next count's thread
+    return true;
 }

@@ -4,10 +4,13 @@
 // count, equal counts in UTF-16 code-unit order. Words are white-space tokens (punctuation kept),
 // lower-cased character by character; position 1 on either side may also count the two and three
 // words next to the match taken together, joined by single spaces in reading order. Counts are
-// 64-bit. GUI thread only.
+// 64-bit. One thread at a time (zcCollocatesRecount counts on a thread of its own).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 class CCorpusSearch;
@@ -30,6 +33,9 @@ struct zsCollocateWords
 /// The words zUpdateCollocatesFromSearch takes from one result's contexts.
 zsCollocateWords zCollocateWordsOf(const std::wstring& left, const std::wstring& right);
 
+/// Running counts of the six positions (-3..-1 as 0..2, 1..3 as 3..5), word to count.
+using zCollocateCounts = std::array<std::unordered_map<std::wstring, uint64_t>, 6>;
+
 class zcCollocates
 {
 public:
@@ -38,8 +44,10 @@ public:
     /// Empties every position and sets the row limit back to 100.
     void ClearCollocates();
     /// Counts the words anew (what was counted before is dropped); the row limit becomes rowLimit.
-    /// The empty word is counted like any other where a context is too short.
-    void Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord);
+    /// The empty word is counted like any other where a context is too short. When cancel is given
+    /// and becomes set, the count stops early and leaves the positions empty.
+    void Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
+               const std::atomic<bool>* cancel = nullptr);
 
     /// The largest position's number of words, at most the row limit.
     unsigned GetNumRows() const;
@@ -49,6 +57,12 @@ public:
     /// The ranked words of a position; empty for one outside -3..3 or 0.
     const std::vector<zsCollocate>& GetRanked(int position) const;
     unsigned GetRowLimit() const { return m_nRowLimit; }
+
+    /// Adds one result's words to running counts, as Count counts them.
+    static void AddTo(zCollocateCounts& counts, const zsCollocateWords& words, bool multiWord);
+    /// Ranks running counts into the positions (what was there before is dropped); onlyShown keeps
+    /// the first rowLimit words of each.
+    void RankFrom(const zCollocateCounts& counts, unsigned rowLimit, bool onlyShown = false);
 
 private:
     // Positions -3..-1 and 1..3 as 0..5.
@@ -64,3 +78,45 @@ private:
 /// collocates or search. lockedMicroseconds, when given, receives how long the lock was held.
 void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search, unsigned rowLimit, bool multiWord,
                                  int64_t* lockedMicroseconds = nullptr);
+
+/// The recount of a search's collocates while it runs, on a thread of its own: the calling thread
+/// waits only for the copy of the contexts of the results not counted yet (under the search's
+/// results lock; the search may be dropped once Start returns), and the thread adds their words to
+/// the running counts and ranks them. A search's results only grow while it runs (each has its
+/// sequence number, 0 to the count less 1), so each count equals the first rowLimit words of each
+/// position of zUpdateCollocatesFromSearch's at the time of its Start (the words beyond are not
+/// ranked); another search (told apart by address) or another multi-word setting starts the counts
+/// afresh.
+/// One count at a time; Start, TakeResult, Cancel and destruction on one thread.
+class zcCollocatesRecount
+{
+public:
+    zcCollocatesRecount() = default;
+    /// Stops a running count and waits for its thread.
+    ~zcCollocatesRecount();
+    zcCollocatesRecount(const zcCollocatesRecount&) = delete;
+    zcCollocatesRecount& operator=(const zcCollocatesRecount&) = delete;
+
+    /// Copies the contexts of the search's results not counted yet and starts counting them;
+    /// false, doing nothing, without a search or while a count started earlier has not been taken.
+    bool Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord);
+    /// Stops a running count and drops it with the running counts (waits for its thread; the next
+    /// Start counts every result); nothing when none runs.
+    void Cancel();
+    /// A count was started and has not been taken yet.
+    bool IsBusy() const { return m_Thread.joinable(); }
+    /// When the started count has finished: moves it into collocates and returns true (once per
+    /// count); false while it runs or when none was started.
+    bool TakeResult(zcCollocates& collocates);
+
+private:
+    std::thread m_Thread;
+    std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bCancel{false};
+    zcCollocates m_Result;
+    // What has been counted: of which search, with which setting, the results below which sequence.
+    zCollocateCounts m_Counts;
+    const CCorpusSearch* m_pCounted = nullptr;
+    bool m_bMultiWord = false;
+    size_t m_nCounted = 0;
+};

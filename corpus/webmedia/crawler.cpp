@@ -66,6 +66,67 @@ std::wstring zDownloadPageURL(const zcWorkGetURL& work)
     return work.m_sURL;
 }
 
+zsCrawlPage zReadCrawlPage(const zcWorkGetURL& work, bool forJob, const std::wstring& root, bool images)
+{
+    zsCrawlPage read;
+    read.sPage = zDownloadPageURL(work);
+    read.bHTML = work.m_sContentType == L"text/html";
+    if (!forJob || !read.bHTML)
+        return read;
+    std::wstring text;
+    zFromUTF8Append(work.m_sData, text);
+    zcLinkParser parser;
+    parser.Reset();
+    parser.Parse(text.data(), text.size());
+    parser.Finish();
+    moLog("[SPIDER] LINKS:%d IMGs:%d", (int)parser.m_asLinks.size(), (int)parser.m_asImages.size());
+    for (const wchar_t* key : {L"title", L"description", L"keywords", L"viewport"})
+        read.aMeta.push_back(parser.GetMetaTagValue(key));
+    if (root.empty())
+        return read;
+    // Resolved first, so that spellings of one address ("a#x", "./a") collapse before the tests.
+    std::set<std::wstring> candidates;
+    for (const auto* list : {&parser.m_asLinks, &parser.m_asImages})
+        for (const std::wstring& link : *list) {
+            std::wstring url = zResolveLink(read.sPage, link);
+            if (!url.empty())
+                candidates.insert(std::move(url));
+        }
+    size_t outside = 0;
+    for (const std::wstring& url : candidates) {
+        if (!zURLIsBelowRoot(url, root)) {
+            ++outside;
+            continue;
+        }
+        if (!images && zGetMIMEType(url).rfind(L"image/", 0) == 0)
+            continue;
+        read.aLinks.push_back(url);
+    }
+    if (outside)
+        moLog(L"OUTSIDE OF ALLOWED ROOT[%ls]: %zu links", root.c_str(), outside);
+    return read;
+}
+
+zcWorkCrawlURL::zcWorkCrawlURL(const std::wstring& url, const std::wstring& saveTo, int delayAfterMs,
+                               bool saveToFolder, int connectTimeout, const std::wstring& root, bool images)
+    : zcWorkGetURL(url, saveTo, delayAfterMs, saveToFolder, connectTimeout), m_sRoot(root), m_bImages(images)
+{
+}
+
+bool zcWorkCrawlURL::DoWork()
+{
+    const bool ok = zcWorkGetURL::DoWork();
+    if (!IsCancelRequested())
+        ReadPage();
+    return ok;
+}
+
+void zcWorkCrawlURL::ReadPage()
+{
+    m_Page = zReadCrawlPage(*this, true, m_sRoot, m_bImages);
+    m_bRead = true;
+}
+
 zcCrawlJob::zcCrawlJob(const std::wstring& root, bool images, FILE* log, const std::wstring& logPath)
     : m_sRoot(root), m_bImages(images), m_pLog(log), m_sLogPath(log ? logPath : std::wstring())
 {
@@ -119,44 +180,21 @@ void zcCrawlerController::OnURLRetrieved(const zcWorkGetURL& work)
         job = task->second;
         m_mTasks.erase(task);
     }
-    const std::wstring page = zDownloadPageURL(work);
-    m_Visited.insert(page);
-    m_Visited.insert(work.m_sURL);
-    if (work.m_sContentType != L"text/html") {
-        if (job)
-            job->WriteLog(zCrawlLogLine(work.m_sURL, page));
-        return;
+    const auto* crawl = dynamic_cast<const zcWorkCrawlURL*>(&work);
+    const zsCrawlPage* read = crawl ? crawl->Page() : nullptr;
+    if (read && job && (crawl->Root() != job->Root() || crawl->FollowsImages() != job->FollowsImages()))
+        read = nullptr;  // read for another job
+    zsCrawlPage local;
+    if (!read) {
+        local = job ? zReadCrawlPage(work, true, job->Root(), job->FollowsImages()) : zReadCrawlPage(work, false, L"", false);
+        read = &local;
     }
-    std::wstring text;
-    zFromUTF8Append(work.m_sData, text);
-    zcLinkParser parser;
-    parser.Reset();
-    parser.Parse(text.data(), text.size());
-    parser.Finish();
-    moLog("[SPIDER] LINKS:%d IMGs:%d", (int)parser.m_asLinks.size(), (int)parser.m_asImages.size());
-    std::vector<std::wstring> meta;
-    for (const wchar_t* key : {L"title", L"description", L"keywords", L"viewport"})
-        meta.push_back(parser.GetMetaTagValue(key));
-    if (job)
-        job->WriteLog(zCrawlLogLine(work.m_sURL, page, meta));
-    if (!job || job->Root().empty())
+    m_Visited.insert(read->sPage);
+    m_Visited.insert(work.m_sURL);
+    if (!job)
         return;
-    // Resolved first, so that spellings of one address ("a#x", "./a") collapse before the walk.
-    std::set<std::wstring> candidates;
-    for (const auto* list : {&parser.m_asLinks, &parser.m_asImages})
-        for (const std::wstring& link : *list) {
-            std::wstring url = zResolveLink(page, link);
-            if (!url.empty())
-                candidates.insert(url);
-        }
-    for (const std::wstring& url : candidates) {
-        if (!zURLIsBelowRoot(url, job->Root())) {
-            moLog(L"OUTSIDE OF ALLOWED ROOT[%ls]", job->Root().c_str());
-            continue;
-        }
-        if (!job->FollowsImages() && zGetMIMEType(url).rfind(L"image/", 0) == 0)
-            continue;
+    job->WriteLog(zCrawlLogLine(work.m_sURL, read->sPage, read->aMeta));
+    for (const std::wstring& url : read->aLinks)
         if (m_Visited.insert(url).second)
             SpawnDownload(url, job);
-    }
 }

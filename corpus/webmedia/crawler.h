@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-class zcWork;
-class zcWorkGetURL;
+#include "Shared/http/httpjobs.h"
 
 /// Creates a new crawl log "CrawlerLog_YYYY-MM-DD_hh-mm-ss.txt" in folder; when that name is
 /// taken, "CrawlerLog_... [2].txt", "[3]" and so on. The file is created exclusively, so no
@@ -25,6 +24,46 @@ std::string zCrawlLogLine(const std::wstring& requested, const std::wstring& pag
 /// The address a download's content came from: the last "Location:" header, resolved against the
 /// requested URL, else the requested URL.
 std::wstring zDownloadPageURL(const zcWorkGetURL& work);
+
+/// What the crawl step reads from one finished download.
+struct zsCrawlPage
+{
+    std::wstring sPage;                ///< zDownloadPageURL of the download
+    bool bHTML = false;                ///< the content type is "text/html"
+    std::vector<std::wstring> aMeta;   ///< title, description, keywords, viewport; empty unless read
+    std::vector<std::wstring> aLinks;  ///< the links to follow: resolved, below the root, ascending, once each
+};
+
+/// Reads a finished download for the crawl step; safe on any thread. Without forJob only the page
+/// URL and the HTML flag are read. For an HTML page of a job: its meta values and, unless root is
+/// empty, every link and image source resolved against the page URL that lies below root (image
+/// files, by their address's MIME type, only when images is set).
+zsCrawlPage zReadCrawlPage(const zcWorkGetURL& work, bool forJob, const std::wstring& root, bool images);
+
+/// A download of a crawl job that reads its page (zReadCrawlPage) on the worker's thread after the
+/// transfer, so that the crawl step on the controller's thread only has its visited test left.
+class zcWorkCrawlURL : public zcWorkGetURL
+{
+public:
+    /// As zcWorkGetURL; root and images are the job's, copied.
+    zcWorkCrawlURL(const std::wstring& url, const std::wstring& saveTo, int delayAfterMs, bool saveToFolder,
+                   int connectTimeout, const std::wstring& root, bool images);
+
+    /// The transfer, then ReadPage unless cancelled.
+    bool DoWork() override;
+    /// Reads the downloaded page for the job (replacing an earlier reading).
+    void ReadPage();
+    /// The page read by ReadPage; null before it ran.
+    const zsCrawlPage* Page() const { return m_bRead ? &m_Page : nullptr; }
+    const std::wstring& Root() const { return m_sRoot; }
+    bool FollowsImages() const { return m_bImages; }
+
+private:
+    std::wstring m_sRoot;
+    bool m_bImages;
+    bool m_bRead = false;
+    zsCrawlPage m_Page;
+};
 
 /// One crawl: its root, whether image links are followed, and its log (closed on destruction).
 class zcCrawlJob
@@ -66,7 +105,8 @@ public:
     void OnURLTaskCreated(const zcWork* work, zcCrawlJob* job);
     /// The crawl step for one finished download: remembers its page URL, writes its log line and,
     /// for an HTML page of a job, spawns each new link below the job's root (images only when the
-    /// job follows them), in ascending order.
+    /// job follows them), in ascending order. A zcWorkCrawlURL of the job that has read its page
+    /// is not read again.
     virtual void OnURLRetrieved(const zcWorkGetURL& work);
 
     unsigned GetNumCrawlJobs() const { return (unsigned)m_aJobs.size(); }

@@ -72,8 +72,12 @@ void CSpider::StartURL(const std::wstring& url, const std::wstring& folder, zcCr
         download += L'/';
     std::wstring saveTo = m_bFullHierarchy ? folder : zPathCombine(folder, zFlatSaveName(url));
     moLog(L">>>ENQUEUE:%ls", download.c_str());
-    auto* work = new zcWorkGetURL(download, saveTo, zClampDownloadPause(m_nPauseMs), m_bFullHierarchy,
-                                  kConnectTimeoutSeconds);
+    const int pause = zClampDownloadPause(m_nPauseMs);
+    // A crawl's download reads its page on the worker: the links of a large page take the window
+    // thread too long.
+    zcWorkGetURL* work = job ? static_cast<zcWorkGetURL*>(new zcWorkCrawlURL(download, saveTo, pause, m_bFullHierarchy, kConnectTimeoutSeconds,
+                                                  job->Root(), job->FollowsImages()))
+                             : new zcWorkGetURL(download, saveTo, pause, m_bFullHierarchy, kConnectTimeoutSeconds);
     m_Controller.OnURLTaskCreated(work, job);
     m_pQueue->EnqueueWork(work);
 }

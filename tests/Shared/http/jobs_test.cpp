@@ -121,6 +121,26 @@ TEST_F(HttpJobsTest, HostileLocationHeaderCannotLeaveTheFolder)
     EXPECT_TRUE(fs::is_empty(m_outside));
 }
 
+// The folders and the name mirror the address the content came from as the server spells it: two
+// pages whose paths differ only in case are two files, not one and a numbered copy.
+TEST_F(HttpJobsTest, SavePathKeepsTheCaseOfTheLocation)
+{
+    std::string base;
+    LoopbackServer server([&base](const TestRequest& req) {
+        TestResponse res = Html(req.target);
+        if (req.target == "/moved-upper")
+            res.headers.push_back({"LOCATION", base + "/Docs/Report"});
+        else if (req.target == "/moved-lower")
+            res.headers.push_back({"location", base + "/docs/report"});
+        return res;
+    });
+    base = server.Url("");
+    const std::string host = HostDir(server);
+    EXPECT_EQ(Download(server.Url("/moved-upper")), host + "/Docs/Report.html");
+    EXPECT_EQ(Download(server.Url("/moved-lower")), host + "/docs/report.html");
+    EXPECT_EQ(ReadFile(m_folder / host / "Docs" / "Report.html"), "/moved-upper");
+}
+
 TEST_F(HttpJobsTest, RepeatedSavesGetNumberedNames)
 {
     LoopbackServer server([](const TestRequest&) { return Html(); });
@@ -166,7 +186,7 @@ TEST_F(HttpJobsTest, HeadersAreParsed)
     EXPECT_EQ(job.m_sContentType, L"text/html");
     EXPECT_EQ(job.GetHTTPHeaderCharSet(), L"iso-8859-1");
     EXPECT_EQ(job.m_nContentLength, 3);
-    EXPECT_EQ(job.m_sLocation, L"/final");
+    EXPECT_EQ(job.m_sLocation, L"/Final");  // the value keeps its case; the name is matched in any case
     EXPECT_TRUE(job.m_sSavedFile.empty());
     EXPECT_LE(job.m_nStartMs, job.m_nEndMs);
 

@@ -103,3 +103,29 @@ TEST(Collocates, NothingHappensWithoutCollocatesOrSearch)
 }
 
 }  // namespace
+
+TEST(Collocates, ARecountStartsOnlyWithASearch)
+{
+    zcCollocatesRecount recount;
+    zcCollocates collocates;
+    EXPECT_FALSE(recount.Start(nullptr, 120, true));
+    EXPECT_FALSE(recount.IsBusy());
+    EXPECT_FALSE(recount.TakeResult(collocates));
+    recount.Cancel();
+    EXPECT_FALSE(recount.IsBusy());
+}
+
+// A count stopped early leaves nothing counted.
+TEST(Collocates, ACancelledCountLeavesThePositionsEmpty)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> contexts(10000, {L"the old house", L"stood there"});
+    const std::vector<zsCollocateWords> words = Results(contexts);
+    std::atomic<bool> cancel{true};
+    zcCollocates collocates;
+    collocates.Count(words, 50, true, &cancel);
+    EXPECT_EQ(collocates.GetNumRows(), 0u);
+    EXPECT_EQ(collocates.GetRowLimit(), 50u);
+    cancel = false;
+    collocates.Count(words, 50, true, &cancel);
+    EXPECT_EQ(collocates.GetRanked(-1), (Ranked{{L"house", 10000}, {L"old house", 10000}, {L"the old house", 10000}}));
+}

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "Shared/corpus/search.h"
+#include "Shared/corpus/searchoptions.h"
 #include "Shared/corpus/text.h"
+#include "Shared/options/options.h"
 #include "corpus/views/collocates.h"
 #include "corpus/views/filestatistics.h"
 #include "corpus/views/ngrams.h"
@@ -236,6 +238,13 @@ TEST_F(DebianCounts, CharacterBigramsAndWordNGramsEqualPythons)
     }
 }
 
+// The first `rows` words of a position, as the tab shows them.
+static std::vector<zsCollocate> Shown(const zcCollocates& collocates, int position, size_t rows)
+{
+    const std::vector<zsCollocate>& ranked = collocates.GetRanked(position);
+    return {ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(std::min(rows, ranked.size()))};
+}
+
 // The collocates of real searches: the records' contexts go to Python, which counts them per
 // position; the six ranked lists are the same, with and without multi-word collocates.
 TEST_F(DebianCounts, CollocatesOfRealSearchesEqualPythons)
@@ -279,8 +288,84 @@ TEST_F(DebianCounts, CollocatesOfRealSearchesEqualPythons)
             }
             const std::string python = Recount(std::string("--collocates ") + (multi ? "--multi " : "") + Quote(tsv.string()));
             EXPECT_TRUE(ours == python) << zToUTF8(query) << " multi " << multi << " " << FirstDifference(ours, python);
+            // The tab's recount on a thread of its own gives the same lists, once per start.
+            zcCollocatesRecount recount;
+            zcCollocates background;
+            ASSERT_TRUE(recount.Start(search, 120, multi));
+            EXPECT_FALSE(recount.Start(search, 120, multi)) << "a second count while the first is not taken";
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!recount.TakeResult(background) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_FALSE(recount.IsBusy());
+            EXPECT_FALSE(recount.TakeResult(background)) << "a count is taken once";
+            EXPECT_EQ(background.GetRowLimit(), 120u);
+            // A count cancelled gives nothing, and the next one starts at once.
+            ASSERT_TRUE(recount.Start(search, 120, multi));
+            recount.Cancel();
+            EXPECT_FALSE(recount.IsBusy());
+            zcCollocates none;
+            EXPECT_FALSE(recount.TakeResult(none));
+            EXPECT_TRUE(recount.Start(search, 120, multi));
+            for (int position : {-3, -2, -1, 1, 2, 3})
+                EXPECT_TRUE(background.GetRanked(position) == Shown(collocates, position, 120))
+                    << zToUTF8(query) << " multi " << multi << " position " << position;
         }
     }
+}
+
+// The tab's recount while a search runs: each count, made of the results added since the one
+// before, equals a fresh count of all the results at its start (the search paused there), and a
+// count after the end equals the fresh count of every result.
+TEST_F(DebianCounts, TheRecountWhileASearchRunsEqualsAFreshCount)
+{
+    ASSERT_GT(s_files.size(), 400u) << s_build;
+    CCorpus corpus(nullptr, 0, L"recount");
+    std::string args;
+    AddTexts(corpus, args, false);
+    // Every match of "the", so that the search runs long enough to be paused on its way.
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
+    CCorpusSearch* search = corpus.GetSearchByID(corpus.Search(L"the"));
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 10000);
+    ASSERT_NE(search, nullptr);
+    zcCollocatesRecount recount;
+    auto same = [&](const char* when) {
+        zcCollocates fresh, counted;
+        zUpdateCollocatesFromSearch(&fresh, search, 120, true);
+        ASSERT_TRUE(recount.Start(search, 120, true)) << when;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!recount.TakeResult(counted) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int position : {-3, -2, -1, 1, 2, 3})
+            EXPECT_TRUE(counted.GetRanked(position) == Shown(fresh, position, 120)) << when << " position " << position;
+        EXPECT_EQ(counted.GetNumRows(), fresh.GetNumRows()) << when;
+    };
+    size_t seen = 0;
+    for (int round = 0; round < 3 && search->IsRunning(); ++round) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (search->IsRunning() && search->GetNumberRows() <= seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        search->Stop();
+        while (search->IsRunning() && !search->IsPaused())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A commit on its way when the pause came still lands: the rows must hold still first.
+        seen = search->GetNumberRows();
+        for (int still = 0; still < 5;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const size_t now = search->GetNumberRows();
+            still = now == seen ? still + 1 : 0;
+            seen = now;
+        }
+        same("paused");
+        search->Start();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (search->IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(search->IsRunning());
+    EXPECT_GE(search->GetNumberRows(), seen);
+    same("finished");
+    same("finished, counted again");  // nothing counted twice
 }
 
 // The word list tab's builder over every text, and over three chosen ones, on all processors:

@@ -114,6 +114,37 @@ TEST(CrawlStep, RootWithoutPathTakesRootRelativeLinksAndRedirectTarget)
                                                   L"https://host.test/start/y.html"}));
 }
 
+// A crawl's download reads its page on its worker; the step on the controller's thread takes that
+// reading (the body is gone by then here) unless it was made for another root or image rule.
+TEST(CrawlStep, ADownloadReadOnItsWorkerIsNotReadAgain)
+{
+    const std::string body = "<title>T</title><a href=\"a.html\">a</a><a href=\"/other/b.html\">b</a><img src=\"p.png\">";
+    struct Case
+    {
+        const wchar_t* readRoot;
+        bool readImages;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {L"http://w.test/docs/", false, {L"http://w.test/docs/a.html"}},  // its own reading
+        {L"http://w.test/", true,  // read for another job: read again, from the body that is left
+         {L"http://w.test/docs/x.html"}},
+        {L"http://w.test/docs/", true, {L"http://w.test/docs/x.html"}},
+    };
+    for (const Case& k : cases) {
+        RecordingController c;
+        zcCrawlJob* job = c.StartCrawlJob(L"http://w.test/docs/", L"", false);
+        zcWorkCrawlURL work(L"http://w.test/docs/index.html", L"", 0, true, 30, k.readRoot, k.readImages);
+        work.m_sData = body;
+        work.m_sContentType = L"text/html";
+        work.ReadPage();
+        work.m_sData = "<a href=\"x.html\">x</a>";
+        c.OnURLTaskCreated(&work, job);
+        c.OnURLRetrieved(work);
+        EXPECT_EQ(Urls(c), k.expected) << k.readRoot << " " << k.readImages;
+        EXPECT_TRUE(c.WasVisited(L"http://w.test/docs/index.html"));
+    }
+}
+
 TEST(CrawlStep, NoJobOrNoHTMLFollowsNothing)
 {
     RecordingController c;

@@ -32,9 +32,24 @@ cat >"$site/index.html" <<HTML
 <html><head><title>Local test site</title></head><body>
 <a href="index.en.html">Reference</a> <a href="ch01.en.html#_foo">Chapter 1</a>
 <a href="other.html">Elsewhere</a> <a href="mailto:someone@example.invalid">Mail</a>
-<a href="javascript:void(0)">Script</a>
+<a href="javascript:void(0)">Script</a> <a href="refresh.html">Moved</a>
 </body></html>
 HTML
+# A page that sends the reader on with a meta refresh: wget keeps it and fetches the target as a
+# link; the crawler downloads the target in its place (the downloader follows the refresh).
+cat >"$site/refresh.html" <<HTML
+<html><head><title>Moved</title><meta http-equiv="refresh" content="0; url=http://127.0.0.1:$port/refreshed.html"></head>
+<body>This page has moved.</body></html>
+HTML
+echo '<html><head><title>The refreshed page</title></head><body>Here it is.</body></html>' >"$site/refreshed.html"
+# Pages no link of the site reaches, downloaded one by one: a refresh, a picture.
+mkdir -p "$site/extra"
+cat >"$site/extra/old.html" <<HTML
+<html><head><meta http-equiv="refresh" content="1; url=http://127.0.0.1:$port/extra/new.html"><title>Old</title></head></html>
+HTML
+echo '<html><head><title>The new page</title></head><body>The text of the new page.</body></html>' >"$site/extra/new.html"
+cp "$(dirname "$0")/../../../data/Images/$(cd "$(dirname "$0")/../../../data/Images" && ls | grep '\.png$' | head -1)" "$site/extra/pic.png" ||
+  fail "no picture to serve"
 cat >"$site/other.html" <<HTML
 <html><head><title>A page linking to another server</title></head><body>
 <a href="http://127.0.0.1:$port2/elsewhere.html">the other server</a>
@@ -57,8 +72,12 @@ ZD_SCENARIO_WORK=$work ZD_SCENARIO_SITE=$base timeout -k 10 300 "$prog" >"$tmp/o
 checks_ran "$tmp/out" $? "the checks ran to their end" "crawler"
 
 [ -f "$work/crawl-done" ] || fail "the crawl did not finish"
-(cd "$work/out/127.0.0.1_$port" && find . -type f | sed 's|^\./||' | sort) >"$tmp/ours.list"
-diff "$tmp/wget.list" "$tmp/ours.list" >&2 || fail "the crawl's files differ from wget's"
+# The crawl saves the refresh's target in the place of the refreshing page; the pages of extra/
+# were downloaded one by one, not by the crawl.
+grep -vx 'refresh.html' "$tmp/wget.list" >"$tmp/expected.list"
+grep -qx 'refreshed.html' "$tmp/expected.list" || fail "wget did not follow the meta refresh"
+(cd "$work/out/127.0.0.1_$port" && find . -type f | sed 's|^\./||' | grep -v '^extra/' | sort) >"$tmp/ours.list"
+diff "$tmp/expected.list" "$tmp/ours.list" >&2 || fail "the crawl's files differ from wget's"
 tail -c +$((seen2 + 1)) "$tmp/server2.log" >"$tmp/server2.new"
 grep -q '"GET ' "$tmp/server2.new" && fail "the second server was asked: $(cat "$tmp/server2.new")"
 
@@ -66,7 +85,7 @@ grep -q '"GET ' "$tmp/server2.new" && fail "the second server was asked: $(cat "
 # fetched again), six fields, the titles of the pages' <title> elements.
 crawllog=$(find "$HOME" -name 'CrawlerLog_*.txt' | head -1)
 [ -n "$crawllog" ] || fail "no crawl log"
-python3 - "$crawllog" "$site" "$base" "$tmp/wget.list" <<'PY' || fail "the crawl log is wrong"
+python3 - "$crawllog" "$site" "$base" "$tmp/expected.list" <<'PY' || fail "the crawl log is wrong"
 import csv, html.parser, re, sys
 log, site, base, listed = sys.argv[1:5]
 class Title(html.parser.HTMLParser):
@@ -110,5 +129,5 @@ PY
 ZD_SCENARIO_PHASE=restart ZD_SCENARIO_WORK=$work ZD_SCENARIO_SITE=$base timeout -k 10 300 "$prog" >"$tmp/restart.out" 2>&1
 checks_ran "$tmp/restart.out" $? "the checks ran to their end" "restart"
 
-echo "crawler: two pages downloaded into the corpus, the repeat skipped, three from the clipboard, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right, the settings stored and shown again after a restart"
+echo "crawler: two pages downloaded into the corpus, the repeat skipped, a meta refresh followed, a picture warned about and then added, a wide range refused, three from the clipboard, a crawl of $(wc -l <"$tmp/wget.list") pages equal to wget's, the other server untouched, the crawl log's rows and titles right, the settings stored and shown again after a restart"
 exit 0

@@ -2,8 +2,10 @@
 // site runs (crawler.sh). Tools > Web Crawler opens the tab; two page addresses typed into the URL
 // field and Go download them (log rows, status line, tab image busy then idle, files in the output
 // folder, texts in the corpus with their source address); the same address again is skipped;
-// addresses put on the clipboard by xclip with monitoring on; a crawl from the index page with
-// "Enable crawling" on; "Open" hands the folder to the opener.
+// a page with a meta refresh gives its target; a picture with "add all file types" off gives the
+// warning and no text, with it on a text; a range of more than 10,000 addresses asks first and No
+// starts nothing; addresses put on the clipboard by xclip with monitoring on; a crawl from the
+// index page with "Enable crawling" on; "Open" hands the folder to the opener.
 // Each check prints one "PASS:" or "FAIL:" line; the shell driver compares the files with wget's.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -12,6 +14,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
 
@@ -83,6 +87,86 @@ private:
         return n;
     }
 
+    // The corpus text added from url, or null.
+    CText* TextFrom(const std::string& url)
+    {
+        for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i)
+            if (CText* t = Corpus()->GetText(i); t && wxString(t->GetSourceURL()).utf8_string() == url)
+                return t;
+        return nullptr;
+    }
+
+    // The folder a full-hierarchy save of the site goes to: "127.0.0.1_<port>".
+    static std::string HostFolder(std::string site)
+    {
+        site = site.substr(site.find("//") + 2);
+        site = site.substr(0, site.find('/'));
+        std::replace(site.begin(), site.end(), ':', '_');
+        return site;
+    }
+
+    // The pages the site's links never reach, one at a time: a meta refresh, a picture with and
+    // without "add all file types", and a range too wide to start without asking.
+    void SinglePages(CPanelSpider* panel, const fs::path& work, const std::string& site)
+    {
+        CMessageHook hook;
+        hook.m_nAnswer = wxID_NO;
+        hook.Register();
+        const fs::path saved = work / "out" / HostFolder(site) / "extra";
+        bool busy = false, idle = false;
+        const size_t texts = Corpus()->GetNumTexts();
+
+        const std::string target = site + "extra/new.html";
+        TypeURL(panel, site + "extra/old.html");
+        GoAndWait(panel, busy, idle);
+        WaitUntil([&] { return RowsFor(panel, target) == 1; }, "the log row names the refresh's target");
+        Check(fs::exists(saved / "new.html") && !fs::exists(saved / "old.html"),
+              "the refresh's target is saved under its own name, the refreshing page is not saved");
+        CText* moved = TextFrom(target);
+        Check(moved && wxString(moved->GetName()).utf8_string() == "The new page",
+              "the target is a corpus text with its address and its title: " +
+                  (moved ? wxString(moved->GetName()).utf8_string() : std::string("none")));
+        Check(Corpus()->GetNumTexts() == texts + 1, "one text for the refreshed page");
+
+        const std::string picture = site + "extra/pic.png";
+        const size_t warned = hook.m_aMessages.size();
+        TypeURL(panel, picture);
+        GoAndWait(panel, busy, idle);
+        WaitUntil([&] { return hook.m_aMessages.size() > warned; }, "the warning about the picture");
+        Check(hook.m_aMessages.size() == warned + 1 && hook.m_aMessages.back().Contains("not added to the corpus") &&
+                  hook.m_aMessages.back().Contains(wxString::FromUTF8(picture)),
+              "the picture's warning says it was not added: " +
+                  (hook.m_aMessages.empty() ? std::string() : hook.m_aMessages.back().utf8_string()));
+        Check(fs::exists(saved / "pic.png"), "the picture lies in the output folder");
+        Check(!TextFrom(picture) && Corpus()->GetNumTexts() == texts + 1, "the picture is no corpus text");
+        wxCheckBox* all = Box(panel, "Automatically add all file types");
+        if (Check(all != nullptr && all->IsEnabled(), "the add all file types box is there and enabled")) {
+            ClickCentre(all);
+            WaitUntil([&] { return all->IsChecked(); }, "add all file types checked");
+            Check(zGetOptions()->GetBool(L"/Spider", L"AutoAddAllTypes", false), "the setting follows the box");
+            TypeURL(panel, picture);
+            GoAndWait(panel, busy, idle);
+            WaitUntil([&] { return TextFrom(picture) != nullptr; }, "the picture becomes a corpus text");
+            Check(Corpus()->GetNumTexts() == texts + 2, "one text for the picture");
+            Check(hook.m_aMessages.size() == warned + 1, "no warning with all file types added");
+        }
+
+        const std::string wide = site + "extra/|1,20000|.html";
+        const unsigned results = panel->GetSpider()->m_nResultsProcessed;
+        const size_t asked = hook.m_aMessages.size();
+        TypeURL(panel, wide);
+        ClickCentre(Control<wxButton>(panel, 6491));
+        WaitUntil([&] { return LastLogRow(panel).rfind("Range not started (more than 10,000 addresses): " + wide, 0) == 0; },
+                  "the refused range's log line");
+        Check(hook.m_aMessages.size() == asked + 1 && hook.m_aMessages.back().Contains("20,000 addresses") &&
+                  hook.m_aMessages.back().Contains(wxString::FromUTF8(wide)),
+              "the question names the line and its count: " +
+                  (hook.m_aMessages.empty() ? std::string() : hook.m_aMessages.back().utf8_string()));
+        Check(panel->GetSpider()->GetTotalNumJobs() == 0 && panel->GetSpider()->m_nResultsProcessed == results,
+              "No started none of the range's downloads");
+        hook.Unregister();
+    }
+
     // Puts text on the clipboard from outside the program, as another program would.
     void Copy(const std::string& text)
     {
@@ -131,6 +215,9 @@ private:
                   "restart: Enable crawling came back on");
             Check(Box(panel, "Monitor clipboard") && !Box(panel, "Monitor clipboard")->IsChecked(),
                   "restart: clipboard monitoring is off again");
+            Check(Box(panel, "Automatically add all file types") &&
+                      Box(panel, "Automatically add all file types")->IsChecked(),
+                  "restart: add all file types came back on");
             Check(panel->GetSpider()->m_bCrawling, "restart: the driver crawls");
         }
         Check(true, "the checks ran to their end");
@@ -187,6 +274,8 @@ private:
         WaitUntil([&] { return LastLogRow(panel).rfind("Skipping URL (already in corpus): " + first, 0) == 0; },
                   "the skip line");
         Check(Corpus()->GetNumTexts() == 2, "nothing was added again");
+
+        SinglePages(panel, work, site);
 
         // Clipboard monitoring: an address copied is shown and downloaded once; copied again
         // later (after another one) it is shown but not downloaded again.
