@@ -119,6 +119,16 @@ bool CCorpusSearch::GetResult(size_t row, zsCorpusResult& out) const
     return true;
 }
 
+std::vector<zsCorpusResult> CCorpusSearch::GetResults(const std::vector<size_t>& rows) const
+{
+    std::vector<zsCorpusResult> out;
+    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    for (size_t row : rows)
+        if (const zsCorpusResult* r = m_pResults ? m_pResults->At(row) : nullptr)
+            out.push_back(*r);
+    return out;
+}
+
 void CCorpusSearch::VisitResults(const std::function<void(size_t count)>& begin,
                                  const std::function<void(const zsCorpusResult&)>& visit) const
 {

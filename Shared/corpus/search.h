@@ -64,6 +64,9 @@ public:
     size_t GetNumberRows() const;
     /// Copies the result at row; false beyond the results found so far.
     bool GetResult(size_t row, zsCorpusResult& out) const;
+    /// Copies the results at the rows, in the rows' order, under one hold of the results lock; a
+    /// row beyond the results found so far is skipped.
+    std::vector<zsCorpusResult> GetResults(const std::vector<size_t>& rows) const;
     /// Under the results lock (the worker waits meanwhile): calls begin with the number of results
     /// found so far, then visit with each of them in row order. Neither may call into the search.
     void VisitResults(const std::function<void(size_t count)>& begin,
