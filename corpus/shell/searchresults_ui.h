@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Shared/controls/controlmap_ui.h"
+#include "corpus/base/concordanceline.h"
 #include "corpus/base/tool_ui.h"
 #include "corpus/views/collocates.h"
 #include "corpus/views/resultsgrid_ui.h"
@@ -20,6 +22,7 @@ class CCorpusSearchTable;
 class zcProperty;
 class wxCommandEvent;
 class wxGrid;
+class wxGridEvent;
 class wxGridCellRenderer;
 class wxSizeEvent;
 class wxSplitterWindow;
@@ -77,7 +80,12 @@ private:
     void OnGridSize(wxSizeEvent& event);
     void OnPanelSize(wxSizeEvent& event);
     void OnOptionChanged(const zcProperty& property);
-    void OnNotAvailable(const wxString& what);
+    void OnRightClick(wxGridEvent& event);
+    void OnRightClickCollocates(int column, int row);
+    void SelectCollocate(int column, int row);
+    void OnMenuCommand(wxCommandEvent& event);
+    /// The lines of the selected rows (none when nothing is selected).
+    std::vector<zsConcordanceLine> RetrieveResultsSelection();
     void TogglePause();
     void InstallRenderer();
     void SetLineRenderer(wxGridCellRenderer* renderer);
@@ -102,6 +110,8 @@ private:
     wxGrid* m_pCollocatesGrid = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     zcCollocates m_Collocates;
+    std::wstring m_sCollocate;  // the collocate the last right-click on the collocates chose
+    int m_nCollocatePos = 0;    // and its word position
     zcStopWatch m_CollocatesWatch;
     zcUIControlMap m_ControlMap;
     std::map<std::wstring, std::wstring> m_mapTooltips;

@@ -1,0 +1,292 @@
+// The concordance context menus of the corpus program started for real on the Debian fixture's
+// corpus file: a search for "the", then real right-clicks on its lines and its collocates. The
+// copies are read back with xclip and left in the work folder for the shell part (od, Python's
+// csv, xmllint); the collocate pair search's query and count are left there for concordance.py.
+// Each check prints one "PASS:" or "FAIL:" line.
+#include <wx/app.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/process.h>
+#include <wx/srchctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Shared/controls/gridselection_ui.h"
+#include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "Shared/options/options.h"
+#include "corpus/base/corpusdocument.h"
+#include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpusframe_ui.h"
+#include "corpus/shell/searchresults_ui.h"
+#include "corpus/shell/toolbar_ui.h"
+#include "corpus/views/resultsmenu.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/waits_ui.h"
+
+namespace
+{
+using namespace zdgui;
+namespace fs = std::filesystem;
+
+class CResultsMenuScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        return ReportFailures();
+    }
+
+private:
+    CCorpusFrame* Frame() { return zGetFrame(); }
+    CCorpus* Corpus() { return zGetCorpusDocument()->GetCorpus(); }
+    wxNotebook* Book() { return Frame()->GetNotebook(); }
+    size_t Pages() { return Book()->GetPageCount(); }
+    CSearchResults* Results(size_t i) { return dynamic_cast<CSearchResults*>(Frame()->GetPanel(i)); }
+
+    std::string ClipboardByXclip()
+    {
+        const std::string out = (m_Work / "clipboard.txt").string();
+        fs::remove(out);
+        auto* process = new wxProcess();
+        bool ended = false;
+        process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
+        const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
+        const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
+        if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
+            return "<xclip did not start>";
+        SettleUntil([&] { return ended; }, 2000);
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Keep(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_Work / name, std::ios::binary) << bytes;
+    }
+
+    // Opens the context menu of a grid cell with a real right click; while it is on screen notes
+    // its labels and submenu titles and the id of the first item whose label starts with `label`,
+    // closes it with Escape and then sends that command as choosing the item would. Whether the
+    // item was there.
+    bool ChooseFromMenu(wxGrid* grid, int row, int col, const std::string& label)
+    {
+        grid->MakeCellVisible(row, col);
+        Settle();
+        int chosen = wxID_NONE;
+        bool opened = false;
+        m_asLabels.clear();
+        m_asSubmenus.clear();
+        auto onOpen = [&](wxMenuEvent& event) {
+            event.Skip();
+            wxMenu* menu = event.GetMenu();
+            if (!menu || menu->GetParent() || opened)
+                return;
+            opened = true;
+            for (wxMenuItem* item : menu->GetMenuItems()) {
+                if (item->IsSeparator())
+                    continue;
+                const std::string text = item->GetItemLabelText().ToStdString(wxConvUTF8);
+                (item->IsSubMenu() ? m_asSubmenus : m_asLabels).push_back(text);
+                if (chosen == wxID_NONE && !item->IsSubMenu() && !label.empty() && text.rfind(label, 0) == 0)
+                    chosen = item->GetId();
+            }
+            grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        };
+        wxWindow* shownOver = Results(1)->GetGrid();
+        shownOver->Bind(wxEVT_MENU_OPEN, onOpen);
+        const wxRect rect = grid->CellToRect(row, col);
+        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
+            grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        Settle(3);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        WaitUntil([&] { return opened; }, "the context menu");
+        WaitMenusClosed();
+        shownOver->Unbind(wxEVT_MENU_OPEN, onOpen);
+        if (chosen == wxID_NONE)
+            return false;
+        wxCommandEvent command(wxEVT_MENU, chosen);
+        command.SetEventObject(shownOver);
+        shownOver->ProcessWindowEvent(command);
+        Settle(5);
+        return true;
+    }
+
+    std::vector<size_t> Selected() { return zGetSelectedGridRows(Results(1)->GetGrid()); }
+    std::vector<zsConcordanceLine> Lines(const std::vector<size_t>& rows)
+    {
+        return zConcordanceLinesAtRows(Corpus()->GetSearchByID(Results(1)->GetSearchId()), rows);
+    }
+    static std::string Tabbed(const std::vector<zsConcordanceLine>& lines)
+    {
+        std::wstring out;
+        for (const zsConcordanceLine& l : lines)
+            out += l.sLeft + L"\t" + l.sMatch + L"\t" + l.sRight + L"\r\n";
+        return zToUTF8(out);
+    }
+    void SelectRows(const std::vector<int>& rows)
+    {
+        wxGrid* grid = Results(1)->GetGrid();
+        grid->ClearSelection();
+        for (int row : rows)
+            grid->SelectRow(row, true);
+        Settle();
+    }
+
+    void Run()
+    {
+        m_Work = Env("ZD_SCENARIO_WORK");
+        SetSettleRunsQueuedCalls(true);
+        Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);
+        XdoType("the", 15, 20);
+        Key(WXK_RETURN);
+        if (Check(WaitUntil([&] { return Pages() == 2 && Results(1); }, "a results tab"), "the search opened a tab") &&
+            Check(WaitUntil([&] { return Results(1)->GetSearchState() == CSearchResults::StateFinished; },
+                            "the search finished", 6000),
+                  "the search for \"the\" finished"))
+            Lines();
+        Check(true, "the checks ran to their end");
+        Frame()->Close(true);
+    }
+
+    void Lines()
+    {
+        CSearchResults* tab = Results(1);
+        wxGrid* grid = tab->GetGrid();
+        grid->ClearSelection();
+        Check(ChooseFromMenu(grid, 2, 1, "Copy With Tabs (For Excel)"), "the line menu offers Copy With Tabs");
+        Check(Selected() == std::vector<size_t>{2}, "a right-click with nothing selected selects the clicked row");
+        const std::string one = ClipboardByXclip();
+        Check(one == Tabbed(Lines({2})), "and the copy is of that row's line: " + one);
+        const std::vector<std::string> expected = {
+            "Copy line", "Copy Sentence", "Copy Example Sentence For Zedra",
+            "[Linked-Mode] Auto-Add Example Sentence in Zedra/zdTerm [beta]", "Copy With Tabs (For Excel)",
+            "Copy Matching Word(s)", "Select All", "Web Search [Google]", "Web Search [Google Images]",
+            "Web Search [Bing]", "Web Search [Bing Images]", "Sorting", "Open", "Open location", "Copy path",
+            "Copy location path"};
+        std::string seen;
+        for (const std::string& l : m_asLabels)
+            seen += (seen.empty() ? "" : " | ") + l;
+        Check(m_asLabels == expected, "the line menu's items in order: " + seen);
+        Check(!m_asSubmenus.empty() && m_asSubmenus.size() <= 3,
+              "text commands for the match and the sentence: " + std::to_string(m_asSubmenus.size()) + " submenus");
+
+        // Rows selected: a right-click elsewhere acts on them and leaves them selected.
+        SelectRows({3, 5, 7});
+        Check(ChooseFromMenu(grid, 10, 1, "Copy line"), "the line menu offers Copy line");
+        Check(Selected() == std::vector<size_t>({3, 5, 7}), "a right-click outside the selection keeps it");
+        const std::vector<zsConcordanceLine> three = Lines({3, 5, 7});
+        std::wstring joined;
+        for (const zsConcordanceLine& l : three)
+            joined += (joined.empty() ? L"" : L"\r\n") + l.sLeft + l.sMatch + l.sRight;
+        const std::string line = ClipboardByXclip();
+        Keep("copy-line.txt", line);
+        Check(line == zToUTF8(joined), "Copy line copies the selected lines with CR LF only between them");
+
+        // Ctrl+C first, while the clipboard holds the lines without tabs.
+        grid->GetGridWindow()->SetFocus();
+        WaitUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus == grid || (focus && focus->GetParent() == grid);
+        }, "the grid focused");
+        Key('C', wxMOD_CONTROL);
+        std::string ctrlC;
+        WaitUntil([&] { return (ctrlC = ClipboardByXclip()) != line; }, "Ctrl+C's copy");
+        Keep("tabs-ctrlc.txt", ctrlC);
+        Check(ChooseFromMenu(grid, 10, 1, "Copy With Tabs (For Excel)"), "Copy With Tabs on the selection");
+        const std::string tabs = ClipboardByXclip();
+        Keep("tabs-menu.txt", tabs);
+        Check(tabs == Tabbed(three), "Copy With Tabs copies the three selected lines");
+        Check(ctrlC == tabs, "Ctrl+C copies the same text as Copy With Tabs");
+
+        Check(ChooseFromMenu(grid, 10, 1, "Copy Example Sentence For Zedra"), "Copy Example Sentence on the selection");
+        Keep("example.xml", ClipboardByXclip());
+        std::string sources;
+        for (const zsConcordanceLine& l : three)
+            sources += zToUTF8(fs::path(l.sFile).stem().wstring()) + "\n";
+        Keep("sources.txt", sources);
+
+        // Two lines whose matches differ only in case.
+        CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        int upper = -1, lower = -1;
+        for (int row = 0; row < int(search->GetNumberRows()) && (upper < 0 || lower < 0); ++row) {
+            zsCorpusResult r;
+            search->GetResult(size_t(row), r);
+            if (r.GetMatch() == L"The" && upper < 0)
+                upper = row;
+            if (r.GetMatch() == L"the" && lower < 0)
+                lower = row;
+        }
+        if (Check(upper >= 0 && lower >= 0, "the search has \"The\" and \"the\"")) {
+            SelectRows({upper, lower});
+            Check(ChooseFromMenu(grid, upper, 1, "Copy Matching Word(s)"), "Copy Matching Word(s)");
+            const std::string words = ClipboardByXclip();
+            Check(words == "the", "matches differing only in case give one lower-case word: " + words);
+        }
+        Collocates(tab);
+    }
+
+    void Collocates(CSearchResults* tab)
+    {
+        wxGrid* colls = tab->GetCollocatesGrid();
+        const int a2 = 12;  // the A2 word column, left to right
+        if (!Check(colls->GetNumberRows() > 0 && colls->GetColLabelValue(a2) == "A2", "the collocates grid has A2"))
+            return;
+        const std::wstring collocate = tab->GetCollocates().GetCollocate(0, 2);
+        Check(ChooseFromMenu(colls, 0, a2, "Search collocate: "), "the collocates menu offers the pair search");
+        Check(m_asLabels.size() == 4 && m_asLabels[0] == "Search: " + zToUTF8(collocate) &&
+                  m_asLabels[1] == "Search collocate: the (word) " + zToUTF8(collocate) &&
+                  m_asLabels[2] == "Toggle multi-word collocates" && m_asLabels[3] == "Cancel",
+              "its items: " + (m_asLabels.empty() ? std::string() : m_asLabels[0] + " | " + m_asLabels[1]));
+        if (!Check(WaitUntil([&] { return Pages() == 3 && Results(2); }, "the pair's tab"), "the pair search opened a tab"))
+            return;
+        CSearchResults* pair = Results(2);
+        Check(WaitUntil([&] { return pair->GetSearchState() == CSearchResults::StateFinished; }, "the pair search", 6000),
+              "the pair search finished");
+        Keep("pair-query.txt", zToUTF8(pair->GetQuery()));
+        Keep("pair-count.txt", std::to_string(pair->GetNumberRows()));
+        Check(pair->GetQuery() == zCollocatePairQuery(collocate, 2, L"the"), "its query is the pair's");
+        Book()->SetSelection(1);
+        Settle();
+    }
+
+    fs::path m_Work;
+    std::vector<std::string> m_asLabels, m_asSubmenus;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CResultsMenuScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+}  // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
