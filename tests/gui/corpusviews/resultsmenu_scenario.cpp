@@ -9,7 +9,6 @@
 #include <wx/notebook.h>
 #include <wx/process.h>
 #include <wx/srchctrl.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +29,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
 
@@ -81,53 +81,13 @@ private:
         std::ofstream(m_Work / name, std::ios::binary) << bytes;
     }
 
-    // Opens the context menu of a grid cell with a real right click; while it is on screen notes
-    // its labels and submenu titles and the id of the first item whose label starts with `label`,
-    // closes it with Escape and then sends that command as choosing the item would. Whether the
-    // item was there.
     bool ChooseFromMenu(wxGrid* grid, int row, int col, const std::string& label)
     {
-        grid->MakeCellVisible(row, col);
-        Settle();
-        int chosen = wxID_NONE;
-        bool opened = false;
-        m_asLabels.clear();
-        m_asSubmenus.clear();
-        auto onOpen = [&](wxMenuEvent& event) {
-            event.Skip();
-            wxMenu* menu = event.GetMenu();
-            if (!menu || menu->GetParent() || opened)
-                return;
-            opened = true;
-            for (wxMenuItem* item : menu->GetMenuItems()) {
-                if (item->IsSeparator())
-                    continue;
-                const std::string text = item->GetItemLabelText().ToStdString(wxConvUTF8);
-                (item->IsSubMenu() ? m_asSubmenus : m_asLabels).push_back(text);
-                if (chosen == wxID_NONE && !item->IsSubMenu() && !label.empty() && text.rfind(label, 0) == 0)
-                    chosen = item->GetId();
-            }
-            grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        };
-        wxWindow* shownOver = Results(1)->GetGrid();
-        shownOver->Bind(wxEVT_MENU_OPEN, onOpen);
-        const wxRect rect = grid->CellToRect(row, col);
-        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
-            grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Settle(3);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        WaitUntil([&] { return opened; }, "the context menu");
-        WaitMenusClosed();
-        shownOver->Unbind(wxEVT_MENU_OPEN, onOpen);
-        if (chosen == wxID_NONE)
-            return false;
-        wxCommandEvent command(wxEVT_MENU, chosen);
-        command.SetEventObject(shownOver);
-        shownOver->ProcessWindowEvent(command);
-        Settle(5);
-        return true;
+        zsShownMenu shown;
+        const bool found = ChooseFromCellMenu(grid, row, col, label, Results(1)->GetGrid(), &shown);
+        m_asLabels = shown.asLabels;
+        m_asSubmenus = shown.asSubmenus;
+        return found;
     }
 
     std::vector<size_t> Selected() { return zGetSelectedGridRows(Results(1)->GetGrid()); }
