@@ -51,5 +51,14 @@ while IFS=$'\t' read -r path encoding; do files+=("$work/debian/$path" "$encodin
 want=$(python3 "$concordance" --whole-word "$(cat "$work/pair-query.txt")" "${files[@]}" | wc -l) || fail "concordance.py failed"
 [ "$want" -gt 0 ] && [ "$want" = "$(cat "$work/pair-count.txt")" ] ||
   fail "the pair search found $(cat "$work/pair-count.txt"), concordance.py $want for $(cat "$work/pair-query.txt")"
-echo "results menus: right-click selection, copies (od, csv, xmllint), matching words, collocate pair search = concordance.py ($want)"
+# After (B1) moved to the top the finished tab's lines come in the order of their B1 words,
+# compared without regard to case.
+python3 - "$work/b1.txt" <<'PY' || fail "the re-sorted tab's B1 words are not in Python's sorted order"
+import sys
+words = open(sys.argv[1], encoding="utf-8").read().split("\n")[:-1]
+assert len(words) > 1000, len(words)
+assert words == sorted(words, key=str.lower), next(
+    (i, a, b) for i, (a, b) in enumerate(zip(words, sorted(words, key=str.lower))) if a != b)
+PY
+echo "results menus: right-click selection, copies (od, csv, xmllint), matching words, collocate pair search = concordance.py ($want), sorting dialog"
 exit 0

@@ -5,6 +5,7 @@
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/process.h>
@@ -18,6 +19,7 @@
 
 #include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/resultorder.h"
 #include "Shared/corpus/search.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
@@ -25,6 +27,8 @@
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
+#include "corpus/views/corpusconfigure_ui.h"
+#include "corpus/views/dlgsorting_ui.h"
 #include "corpus/views/resultsmenu.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -206,6 +210,7 @@ private:
             Check(words == "the", "matches differing only in case give one lower-case word: " + words);
         }
         Collocates(tab);
+        Sorting();
     }
 
     void Collocates(CSearchResults* tab)
@@ -230,6 +235,88 @@ private:
         Check(pair->GetQuery() == zCollocatePairQuery(collocate, 2, L"the"), "its query is the pair's");
         Book()->SetSelection(1);
         Settle();
+    }
+
+    CDlgSorting* ShownSortingDialog()
+    {
+        auto* panel = dynamic_cast<CCorpusConfigure*>(Frame()->GetPanel(0));
+        CDlgSorting* dialog = panel ? panel->GetSortingDialog() : nullptr;
+        return dialog && dialog->IsShown() ? dialog : nullptr;
+    }
+    std::vector<std::string> ListedKeys(CDlgSorting* dialog)
+    {
+        std::vector<std::string> keys;
+        for (long i = 0; i < dialog->GetList()->GetItemCount(); ++i)
+            keys.push_back(dialog->GetList()->GetItemText(i).ToStdString(wxConvUTF8));
+        return keys;
+    }
+    long SelectedKey(CDlgSorting* dialog)
+    {
+        return dialog->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    }
+
+    // "Sorting" from the line menu; (B1) moved to the top with real clicks while another search
+    // runs; the B1 words of the finished tab are left for Python's sorted.
+    void Sorting()
+    {
+        CSearchResults* the = Results(1);
+        Check(ChooseFromMenu(the->GetGrid(), 0, 1, "Sorting"), "the line menu offers Sorting");
+        CDlgSorting* dialog = nullptr;
+        if (!Check(WaitUntil([&] { return (dialog = ShownSortingDialog()) != nullptr; }, "the sorting dialog"),
+                   "Sorting opens the sorting dialog"))
+            return;
+        const std::vector<std::string> defaults = {
+            "Search Term Match", "(A1) Word After Search Term", "(B1) Word Before Search Term", "Source",
+            "(B2) 2nd Word Before Search Term", "(B3) 3rd Word Before Search Term", "(B4) 4th Word Before Search Term",
+            "(A2) 2nd Word After Search Term", "(A3) 3rd Word After Search Term", "(A4) 4th Word After Search Term"};
+        Check(ListedKeys(dialog) == defaults, "the dialog lists the default order");
+
+        // A search that runs for a while: every word of the corpus looked at, one in 50 kept.
+        zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 50);
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key('A', wxMOD_CONTROL);
+        XdoType("\\w+", 15, 20);
+        Key(WXK_RETURN);
+        zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 1);
+        const size_t longTab = 3;
+        CCorpusSearch* running = nullptr;
+        if (!Check(WaitUntil([&] {
+                       CSearchResults* tab = Pages() == longTab + 1 ? Results(longTab) : nullptr;
+                       running = tab ? Corpus()->GetSearchByID(tab->GetSearchId()) : nullptr;
+                       return running && running->GetNumberRows() > 0;
+                   }, "the long search's first rows"),
+                   "a long search runs"))
+            return;
+        dialog->Raise();
+        dialog->GetList()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxWindow* up = dialog->FindWindow(CDlgSorting::ID_MOVE_UP);
+        const bool runningBefore = running->IsRunning() && !running->IsPaused();
+        ClickCentre(up);
+        Check(WaitUntil([&] { return SelectedKey(dialog) == 1; }, "the key one up"), "Move up moves the key, still selected");
+        ClickCentre(up);
+        Check(WaitUntil([&] { return SelectedKey(dialog) == 0; }, "the key at the top"), "a second click moves it further");
+        Check(ListedKeys(dialog)[0] == "(B1) Word Before Search Term", "(B1) is the first key");
+        if (runningBefore && running->IsRunning())
+            Check(!running->IsPaused(), "the search that ran before the moves runs after them");
+        else
+            Check(false, "the long search was running throughout the moves (" +
+                             std::to_string(running->GetNumberRows()) + " rows)");
+        const std::vector<int32_t> order = Corpus()->GetSortOrder();
+        ClickCentre(up);
+        Settle(5);
+        Check(Corpus()->GetSortOrder() == order && SelectedKey(dialog) == 0 && ListedKeys(dialog)[0] == "(B1) Word Before Search Term",
+              "Move up on the first key changes nothing");
+
+        std::string words;
+        Corpus()->GetSearchByID(the->GetSearchId())->VisitResults([](size_t) {}, [&](const zsCorpusResult& r) {
+            words += zMakeCorpusSortValues(r.GetLeft(), r.GetMatch(), r.GetRight(), L"").asValues[1] + "\n";
+        });
+        Keep("b1.txt", words);
+        Check(WaitUntil([&] { return !running->IsRunning(); }, "the long search's end", 20000), "the long search ends");
+
+        ClickCentre(dialog->FindWindow(wxID_CANCEL));
+        Check(WaitUntil([&] { return !dialog->IsShown(); }, "the dialog hidden"), "Close hides the dialog");
     }
 
     fs::path m_Work;
