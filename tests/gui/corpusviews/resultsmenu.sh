@@ -60,5 +60,14 @@ assert len(words) > 1000, len(words)
 assert words == sorted(words, key=str.lower), next(
     (i, a, b) for i, (a, b) in enumerate(zip(words, sorted(words, key=str.lower))) if a != b)
 PY
-echo "results menus: right-click selection, copies (od, csv, xmllint), matching words, collocate pair search = concordance.py ($want), sorting dialog"
+# A text with a pointed Hebrew word: text commands with and without the points.
+printf '\xd7\xa9\xd7\x81\xd6\xb8\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d.\n%.0s' 1 2 3 >"$work/hebrew.txt"
+"$make" "$work/hebrew.zdcorpus" --rtl "$work/hebrew.txt" >"$tmp/hebrew.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/hebrew.made")"
+ZD_SCENARIO_PHASE=hebrew ZD_SCENARIO_WORK=$work timeout -k 10 120 "$prog" "$work/hebrew.zdcorpus" >"$tmp/hebrew.out" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/hebrew.out" >&2
+[ "$rc" -eq 0 ] || fail "hebrew: scenario exit status $rc"
+grep -q "^PASS: the checks ran to their end" "$tmp/hebrew.out" || fail "hebrew: the scenario did not run to its end"
+
+echo "results menus: right-click selection, copies (od, csv, xmllint), matching words, collocate pair search = concordance.py ($want), sorting dialog, pointed Hebrew terms"
 exit 0

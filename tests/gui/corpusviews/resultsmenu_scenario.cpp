@@ -24,12 +24,14 @@
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpusapp_ui.h"
+#include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
 #include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/views/dlgsorting_ui.h"
 #include "corpus/views/resultsmenu.h"
+#include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
@@ -120,6 +122,12 @@ private:
         m_Work = Env("ZD_SCENARIO_WORK");
         SetSettleRunsQueuedCalls(true);
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (Env("ZD_SCENARIO_PHASE") == "hebrew") {
+            Hebrew();
+            Check(true, "the checks ran to their end");
+            Frame()->Close(true);
+            return;
+        }
         zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
         wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
         FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
@@ -317,6 +325,61 @@ private:
 
         ClickCentre(dialog->FindWindow(wxID_CANCEL));
         Check(WaitUntil([&] { return !dialog->IsShown(); }, "the dialog hidden"), "Close hides the dialog");
+    }
+
+    // How many submenu titles name exactly this term.
+    size_t TitlesFor(const std::wstring& term)
+    {
+        size_t n = 0;
+        for (const std::string& title : m_asSubmenus)
+            n += title.find("\"" + zToUTF8(term) + "\"") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    // A corpus of one text with a pointed Hebrew word: the results menu and the word list's menu
+    // offer text commands for it with and without its points.
+    void Hebrew()
+    {
+        const std::wstring pointed = L"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD";
+        const std::wstring plain = L"\u05E9\u05DC\u05D5\u05DD";
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        box->SetValue(pointed);
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key(WXK_END);
+        Key(WXK_RETURN);
+        if (!Check(WaitUntil([&] {
+                       return Pages() == 2 && Results(1) && Results(1)->GetSearchState() == CSearchResults::StateFinished;
+                   }, "the Hebrew search"),
+                   "the search for the pointed word finished") ||
+            !Check(Results(1)->GetNumberRows() > 0, "and found it"))
+            return;
+        ChooseFromMenu(Results(1)->GetGrid(), 0, 1, "");
+        Check(!m_asLabels.empty(), "the line menu opens");
+        Check(TitlesFor(pointed) == 1 && TitlesFor(plain) == 1,
+              "text commands for the pointed match and for it without points, once each (" +
+                  std::to_string(m_asSubmenus.size()) + " submenus)");
+
+        Check(MenuBarCommand(Frame(), ID_CORPUS_WORDLIST), "Tools > Wordlist");
+        CPanelWordlist* panel = nullptr;
+        Check(WaitUntil([&] {
+                  panel = dynamic_cast<CPanelWordlist*>(Frame()->GetPanel(Pages() - 1));
+                  return panel && panel->IsFinished();
+              }, "the word list", 3000),
+              "the word list finished");
+        if (!panel)
+            return;
+        int row = -1;
+        for (int r = 0; r < panel->GetGrid()->GetNumberRows() && row < 0; ++r)
+            if (panel->GetGrid()->GetCellValue(r, 0).ToStdWstring() == pointed)
+                row = r;
+        if (!Check(row >= 0, "the word list holds the pointed word"))
+            return;
+        zsShownMenu shown;
+        ChooseFromCellMenu(panel->GetGrid(), row, 0, "", panel->GetGrid(), &shown);
+        Check(!shown.asLabels.empty(), "the word's menu opens");
+        m_asSubmenus = shown.asSubmenus;
+        Check(TitlesFor(pointed) == 1 && TitlesFor(plain) == 1,
+              "the word list offers text commands for the word and for it without points");
     }
 
     fs::path m_Work;
