@@ -1,7 +1,8 @@
 #pragma once
 // A results tab: one corpus search shown as concordance lines that follow it while it runs, with
-// a toolbar (pause, colours and their options) and the collocates of the results beneath. The
-// search is looked up by its id at every refresh, so a search the corpus dropped is never
+// a toolbar (pause, colours and their options) and the collocates of the results beneath; both
+// grids have a context menu (resultsmenu_ui.h), the lines' commands going to the program's host.
+// The search is looked up by its id at every refresh, so a search the corpus dropped is never
 // touched; the frame removes the tab when the corpus clears it. GUI thread only.
 #include <wx/timer.h>
 
