@@ -28,6 +28,7 @@
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
+#include "corpus/views/collocates.h"
 #include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/views/dlgsorting_ui.h"
 #include "corpus/views/resultsmenu.h"
@@ -243,6 +244,26 @@ private:
         Check(pair->GetQuery() == zCollocatePairQuery(collocate, 2, L"the"), "its query is the pair's");
         Book()->SetSelection(1);
         Settle();
+
+        // "Search: <collocate>" searches the collocate alone.
+        Check(ChooseFromMenu(colls, 0, a2, "Search: "), "the collocates menu offers the collocate's search");
+        Check(WaitUntil([&] { return Pages() == 4 && Results(3); }, "the collocate's tab") &&
+                  Results(3)->GetQuery() == zCollocateQuery(collocate),
+              "it opens a tab searching the collocate");
+        Book()->SetSelection(1);
+        Settle();
+        // A gap column has no collocate: the menu has only the switch and Cancel, which does nothing.
+        Check(ChooseFromMenu(colls, 0, 2, "Cancel") &&
+                  m_asLabels == std::vector<std::string>({"Toggle multi-word collocates", "Cancel"}) && Pages() == 4,
+              "a gap column's menu: the multi-word switch and Cancel, which does nothing");
+        const bool multiWord = zGetOptions()->GetBool(L"/Search", L"MultiWordCollocates", true);
+        Check(ChooseFromMenu(colls, 0, a2, "Toggle multi-word collocates") &&
+                  zGetOptions()->GetBool(L"/Search", L"MultiWordCollocates", true) == !multiWord,
+              "Toggle multi-word collocates turns the option over");
+        zcCollocates own;
+        zUpdateCollocatesFromSearch(&own, Corpus()->GetSearchByID(tab->GetSearchId()), 120, !multiWord);
+        Check(tab->GetCollocates().GetRanked(1) == own.GetRanked(1), "and the tab's collocates are counted anew");
+        zGetOptions()->SetBool(L"/Search", L"MultiWordCollocates", multiWord);
     }
 
     CDlgSorting* ShownSortingDialog()
@@ -280,6 +301,7 @@ private:
         Check(ListedKeys(dialog) == defaults, "the dialog lists the default order");
 
         // A search that runs for a while: every word of the corpus looked at, one in 50 kept.
+        const size_t longTab = Pages();
         zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 50);
         wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
         FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
@@ -287,7 +309,6 @@ private:
         XdoType("\\w+", 15, 20);
         Key(WXK_RETURN);
         zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 1);
-        const size_t longTab = 3;
         CCorpusSearch* running = nullptr;
         if (!Check(WaitUntil([&] {
                        CSearchResults* tab = Pages() == longTab + 1 ? Results(longTab) : nullptr;
