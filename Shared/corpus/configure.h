@@ -69,7 +69,7 @@ bool zToggleCorpusTextRTL(CCorpus& corpus, int row);
 /// is no such neighbour (nothing changed). The caller pauses the current search first.
 int zMoveCorpusSortKey(std::vector<int32_t>& order, int index, bool up);
 
-/// Re-sorts every cached search under the corpus's current sort order; a search whose worker still
-/// runs cannot take the new order and is cleared instead (a later search of its query starts anew).
-/// Returns how many were cleared.
+/// Re-sorts every cached search under the corpus's current sort order (the corpus lock must not be
+/// held); a running search is paused only for its re-sort. A search whose workers do not stop for
+/// it is cleared instead (a later search of its query starts anew). Returns how many were cleared.
 size_t zResortCorpusSearches(CCorpus& corpus);

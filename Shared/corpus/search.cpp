@@ -40,6 +40,10 @@ void CCorpusSearch::Start()
             m_pResults = std::make_unique<zcSortedResults>(m_pCorpus->GetSortOrder(), m_pCorpus->GetLanguage());
         }
         moLog(L"srch: NEW THREAD [%ls]", m_sQuery.c_str());
+        {
+            std::lock_guard<std::mutex> lock(m_PauseMutex);
+            m_nWorkers = 1;  // the thread's own Work, counted before it runs
+        }
         m_bRunning = true;
         m_Thread = std::thread([this] { Run(); });
         return;
@@ -90,15 +94,38 @@ bool CCorpusSearch::IsSameSearch(const std::wstring& query, zcNode* termTree, co
     return m_pTermTree->CompareTree(termTree, ctx);
 }
 
-bool CCorpusSearch::SortResults(const std::vector<int32_t>& order)
+bool CCorpusSearch::SortResults(const std::vector<int32_t>& order, int waitMs)
 {
-    if (m_bRunning.load())
-        return false;
+    // The workers make keys for the order they read: every one waits (or is gone) meanwhile.
+    const bool pausedHere = m_bRunning.load() && !m_bPaused.load();
+    if (pausedHere)
+        Stop();
+    bool still = false;
     {
-        std::lock_guard<std::mutex> lock(m_ResultsMutex);
-        if (m_pResults)
-            m_pResults->Resort(order);
+        std::unique_lock<std::mutex> lock(m_PauseMutex);
+        still = m_ParkedChanged.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                         [this] { return m_nParked == m_nWorkers; });
     }
+    if (still) {
+        std::lock_guard<std::mutex> commit(m_CommitMutex);
+        std::lock_guard<std::mutex> lock(m_ResultsMutex);
+        if (m_pResults) {
+            m_pResults->Resort(order);
+            // Matches handed over but not joined yet: keys and each chunk's order anew.
+            for (auto& [text, pending] : m_Pending)
+                for (size_t c = 0; c < pending.aChunks.size(); ++c) {
+                    for (zsCorpusResult& r : pending.aChunks[c])
+                        zRekeyCorpusResult(r, m_pResults->GetOrder());
+                    if (!pending.aSorted[c].empty())
+                        pending.aSorted[c] = zCorpusSortedOrderByKey(pending.aChunks[c]);
+                }
+        }
+        ++m_nOrderGeneration;
+    }
+    if (pausedHere)
+        Start();
+    if (!still)
+        return false;
     m_bChanged = true;
     return true;
 }
@@ -117,6 +144,16 @@ bool CCorpusSearch::GetResult(size_t row, zsCorpusResult& out) const
         return false;
     out = *r;
     return true;
+}
+
+std::vector<zsCorpusResult> CCorpusSearch::GetResults(const std::vector<size_t>& rows) const
+{
+    std::vector<zsCorpusResult> out;
+    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    for (size_t row : rows)
+        if (const zsCorpusResult* r = m_pResults ? m_pResults->At(row) : nullptr)
+            out.push_back(*r);
+    return out;
 }
 
 void CCorpusSearch::VisitResults(const std::function<void(size_t count)>& begin,
@@ -157,7 +194,10 @@ bool CCorpusSearch::TestDestroy()
     if (!m_bPaused.load() && !m_bKill.load())
         return false;  // the common case, without the lock every worker shares
     std::unique_lock<std::mutex> lock(m_PauseMutex);
+    ++m_nParked;
+    m_ParkedChanged.notify_all();
     m_PauseChanged.wait(lock, [this] { return !m_bPaused.load() || m_bKill.load(); });
+    --m_nParked;
     return m_bKill.load();
 }
 
@@ -178,6 +218,10 @@ void CCorpusSearch::Run()
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::clamp<size_t>(std::min(cores, kMaxWorkers), 1, std::max<size_t>(numTexts, 1));
     std::vector<std::thread> helpers;
+    {
+        std::lock_guard<std::mutex> lock(m_PauseMutex);
+        m_nWorkers += workers - 1;
+    }
     for (size_t w = 1; w < workers; ++w)
         helpers.emplace_back([this] { Work(); });
     Work();
@@ -201,6 +245,16 @@ void CCorpusSearch::Run()
 
 void CCorpusSearch::Work()
 {
+    struct Leave
+    {
+        CCorpusSearch* self;
+        ~Leave()
+        {
+            std::lock_guard<std::mutex> lock(self->m_PauseMutex);
+            --self->m_nWorkers;
+            self->m_ParkedChanged.notify_all();
+        }
+    } leave{this};
     zcCorpusPattern pattern;
     std::wstring compiledTags;
     bool compiled = false;
@@ -225,7 +279,7 @@ void CCorpusSearch::Work()
             }
         }
         if (h == 0 || !reader.OpenText(m_pCorpus, h)) {
-            Deliver(i, {}, true, reader.GetErrors(), false);
+            Deliver(i, {}, true, reader.GetErrors(), false, m_nOrderGeneration.load());
             continue;
         }
         const std::wstring tags = zGetPOSTagPattern(source, m_pTermTree.get());
@@ -234,7 +288,7 @@ void CCorpusSearch::Work()
             if (!pattern.Compile(zRewriteCorpusQuery(m_sQuery, m_Options.m_bWholeWordOnlyBoundaryTags, tags),
                                  m_Options.m_bCaseSensitive, error)) {
                 reader.Cleanup();
-                Deliver(i, {}, true, {error}, true);
+                Deliver(i, {}, true, {error}, true, m_nOrderGeneration.load());
                 break;
             }
             compiled = true;
@@ -246,10 +300,13 @@ void CCorpusSearch::Work()
         std::vector<zsCorpusResult> chunk;
         size_t chunkSize = kFirstChunk;
         chunk.reserve(chunkSize);
+        uint32_t generation = m_nOrderGeneration.load();
         auto Add = [&](zsCorpusResult&& r) {
+            if (chunk.empty())
+                generation = m_nOrderGeneration.load();
             chunk.push_back(std::move(r));
             if (chunk.size() >= chunkSize) {
-                Deliver(i, std::move(chunk), false, {}, false);
+                Deliver(i, std::move(chunk), false, {}, false, generation);
                 chunk = {};
                 chunkSize = std::min(2 * chunkSize, kLargestChunk);
                 chunk.reserve(chunkSize);
@@ -301,15 +358,20 @@ void CCorpusSearch::Work()
         const bool tooComplex = scan == zSCAN_TOO_COMPLEX;
         if (tooComplex)
             warnings.push_back(name + L": The search expression is too complex");
-        Deliver(i, std::move(chunk), true, std::move(warnings), tooComplex);
+        Deliver(i, std::move(chunk), true, std::move(warnings), tooComplex, generation);
         if (tooComplex)
             break;
     }
 }
 
 void CCorpusSearch::Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
-                            bool endsSearch)
+                            bool endsSearch, uint32_t generation)
 {
+    // A re-sort came while this chunk was gathered: part of it has keys of the old order. (The
+    // order changes only while every worker waits, so this one reads it safely.)
+    if (generation != m_nOrderGeneration.load())
+        for (zsCorpusResult& r : chunk)
+            zRekeyCorpusResult(r, m_pResults->GetOrder());
     // Sorted here, on the worker, when the results compare by their keys alone (no language):
     // joining them is then one merge.
     std::vector<uint32_t> sorted;

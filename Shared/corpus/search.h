@@ -56,14 +56,19 @@ public:
     bool IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const;
     const std::wstring& GetQuery() const { return m_sQuery; }
 
-    /// Re-sorts the results found so far under order (equal results keep their order). False,
-    /// with nothing changed, while the worker runs: it makes its results' keys for the old order.
-    bool SortResults(const std::vector<int32_t>& order);
+    /// Re-sorts the results found so far under order (equal results keep their order); the results
+    /// found after it follow the new order. A running search is paused for it (its workers wait
+    /// at their next check) and goes on as it was. False, with nothing changed, when the workers
+    /// do not come to a stop within waitMs.
+    bool SortResults(const std::vector<int32_t>& order, int waitMs = 10000);
 
     /// Results found so far.
     size_t GetNumberRows() const;
     /// Copies the result at row; false beyond the results found so far.
     bool GetResult(size_t row, zsCorpusResult& out) const;
+    /// Copies the results at the rows, in the rows' order, under one hold of the results lock; a
+    /// row beyond the results found so far is skipped.
+    std::vector<zsCorpusResult> GetResults(const std::vector<size_t>& rows) const;
     /// Under the results lock (the worker waits meanwhile): calls begin with the number of results
     /// found so far, then visit with each of them in row order. Neither may call into the search.
     void VisitResults(const std::function<void(size_t count)>& begin,
@@ -90,8 +95,9 @@ private:
     void Run();
     // One worker: takes the next text until none is left or the search stops.
     void Work();
+    // generation: m_nOrderGeneration when the chunk's first key was made.
     void Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
-                 bool endsSearch);
+                 bool endsSearch, uint32_t generation);
     // Moves the pending matches of the next texts in order into the results (m_CommitMutex held).
     void CommitReady();
     // Joins the chunks' matches to the results; the index of the chunk in which the limit was
@@ -127,6 +133,11 @@ private:
     std::mutex m_PauseMutex;
     std::condition_variable m_PauseChanged;
     std::atomic<bool> m_bPaused{false};
+    size_t m_nWorkers = 0;  // workers started and not through Work yet (m_PauseMutex)
+    size_t m_nParked = 0;   // of them, waiting while paused (m_PauseMutex)
+    std::condition_variable m_ParkedChanged;
+    // Raised by a re-sort (while every worker waits): a chunk begun before it gets keys anew.
+    std::atomic<uint32_t> m_nOrderGeneration{0};
     std::atomic<bool> m_bKill{false};
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bChanged{false};

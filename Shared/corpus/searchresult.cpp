@@ -231,16 +231,20 @@ void zcSortedResults::Resort(std::vector<int32_t> order)
     m_nSize = 0;
     m_aOrder = std::move(order);
     for (std::unique_ptr<zsCorpusResult>& r : held) {
-        if (!r->sSortKey.empty()) {
-            // A key made without a language, from the folded window: made again for the new order.
-            const std::string source = r->pSourceKey ? *r->pSourceKey : std::string();
-            if (!zMakeFoldedCorpusSortKey(r->sWindow, r->nMatchOffset, r->nMatchLength, source, m_aOrder, r->sSortKey)) {
-                zsCorpusSortValues values = zMakeCorpusSortValues(r->GetLeft(), r->GetMatch(), r->GetRight(),
-                                                                  std::wstring(), true);
-                values.pSource = &source;
-                r->sSortKey = zMakeCorpusSortKey(values, m_aOrder);
-            }
-        }
+        zRekeyCorpusResult(*r, m_aOrder);
         Insert(std::move(*r));
+    }
+}
+
+void zRekeyCorpusResult(zsCorpusResult& r, const std::vector<int32_t>& order)
+{
+    if (r.sSortKey.empty())
+        return;
+    // A key made without a language, from the folded window.
+    const std::string source = r.pSourceKey ? *r.pSourceKey : std::string();
+    if (!zMakeFoldedCorpusSortKey(r.sWindow, r.nMatchOffset, r.nMatchLength, source, order, r.sSortKey)) {
+        zsCorpusSortValues values = zMakeCorpusSortValues(r.GetLeft(), r.GetMatch(), r.GetRight(), std::wstring(), true);
+        values.pSource = &source;
+        r.sSortKey = zMakeCorpusSortKey(values, order);
     }
 }

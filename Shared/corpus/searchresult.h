@@ -36,6 +36,10 @@ struct zsCorpusResult
     std::wstring GetRight() const;
 };
 
+/// Makes a result's sort key (one made without a language, sSortKey not empty) again for order;
+/// a result without one is left as it is.
+void zRekeyCorpusResult(zsCorpusResult& result, const std::vector<int32_t>& order);
+
 /// True when a sorts after b or equal to it: by their sort keys when both have one, else by their
 /// sort values under order.
 bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b, const std::vector<int32_t>& order,

@@ -8,7 +8,7 @@
 #include "Shared/text/clipboard.h"
 #include "corpus/shell/interfaces.h"
 #include "corpus/shell/linecommands.h"
-#include "corpus/shell/linexml.h"
+#include "corpus/views/resultsmenu.h"
 #include "corpus/shell/linkedmode.h"
 #include "platform/shellopen.h"
 #include "Shared/corpus/text.h"

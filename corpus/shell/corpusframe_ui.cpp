@@ -64,7 +64,7 @@ wxBEGIN_EVENT_TABLE(CCorpusFrame, wxFrame)
     EVT_MENU_RANGE(ID_CORPUS_SAVE_CHARLIST, ID_CORPUS_EXPORT_NGRAMS5, CCorpusFrame::OnCommand)
     EVT_MENU_RANGE(ID_CORPUS_ZOOM_DEFAULT, ID_CORPUS_ZOOM_OUT, CCorpusFrame::OnZoom)
     EVT_MENU(wxID_PREFERENCES, CCorpusFrame::OnToolsOptions)
-    EVT_MENU(ID_CORPUS_SORTING, CCorpusFrame::OnNotAvailable)
+    EVT_MENU(ID_CORPUS_SORTING, CCorpusFrame::OnCommand)
     EVT_MENU(ID_CORPUS_CHARACTER, CCorpusFrame::OnToolsCharacter)
     EVT_MENU_RANGE(ID_CORPUS_PLUGIN_FIRST, ID_CORPUS_PLUGIN_LAST, CCorpusFrame::OnToolsPlugin)
     EVT_MENU_RANGE(26023, 26038, CCorpusFrame::OnFileMRU)
@@ -301,6 +301,9 @@ void CCorpusFrame::OnCommand(wxCommandEvent& event)
             m_pController->DoCommand(unsigned(id - ID_CORPUS_OPEN));
         else
             OnNotAvailable(event);
+    } else if (id == ID_CORPUS_SORTING) {
+        // The configuration panel opens the sorting dialog (nothing in converter mode).
+        g_sigToolCommand.Emit(id);
     } else if (id == ID_CORPUS_ALWAYSONTOP) {
         moLog("AlwaysOnTop");
         SetWindowStyleFlag(GetWindowStyleFlag() ^ wxSTAY_ON_TOP);

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Shared/corpus/text.h"
-#include "corpus/shell/linexml.h"
+#include "corpus/views/resultsmenu.h"
 #include "quendle/base/log.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"

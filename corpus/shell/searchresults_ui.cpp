@@ -10,15 +10,23 @@
 #include <cmath>
 
 #include "Shared/controls/gridcolumns_ui.h"
+#include "Shared/controls/gridselection_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchtable_ui.h"
 #include "Shared/corpus/text.h"
 #include "Shared/localisation/translate.h"
-#include "Shared/messages/messagebox.h"
+#include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/options.h"
+#include "corpus/base/convertermode.h"
+#include "corpus/base/corpushost.h"
+#include "corpus/base/corpussignals.h"
 #include "corpus/base/gridfont_ui.h"
+#include "corpus/shell/corpuscommands.h"
 #include "corpus/views/resultslayout.h"
+#include "corpus/views/resultsmenu.h"
+#include "corpus/views/resultsmenu_ui.h"
+#include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 
 namespace {
@@ -86,7 +94,7 @@ CSearchResults::CSearchResults(CCorpus* corpus, wxWindow* parent, const std::wst
     m_pGrid->SetRowLabelSize(50);
     m_pGrid->SetColLabelSize(0);
     m_pGrid->Bind(wxEVT_SIZE, &CSearchResults::OnGridSize, this);
-    m_pGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent&) { OnNotAvailable(Tr("RESULTSTAB_LINEMENU")); });
+    m_pGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CSearchResults::OnRightClick, this);
     if (m_Display.bColors)
         InstallRenderer();
 
@@ -98,6 +106,7 @@ CSearchResults::CSearchResults(CCorpus* corpus, wxWindow* parent, const std::wst
     m_pCollocatesGrid->SetColMinimalAcceptableWidth(2);
     for (int col = 0; col < zRESULTS_COLLOCATE_COLUMNS; ++col)
         m_pCollocatesGrid->SetColLabelValue(col, zResultsCollocateLabel(col, m_bRTL));
+    m_pCollocatesGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CSearchResults::OnRightClick, this);
     ApplyTableFont();
 
     m_pSplitter->SplitHorizontally(m_pGrid, m_pCollocatesGrid);
@@ -109,7 +118,10 @@ CSearchResults::CSearchResults(CCorpus* corpus, wxWindow* parent, const std::wst
 
     wxAcceleratorEntry copy(wxACCEL_CTRL, 'C', kCopyId);
     SetAcceleratorTable(wxAcceleratorTable(1, &copy));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnNotAvailable(Tr("RESULTSTAB_COPY")); }, kCopyId);
+    static_assert(kCopyId == zID_RESULTS_LINE_FIRST + 1, "Ctrl+C is the menu's Copy With Tabs");
+    Bind(wxEVT_MENU, &CSearchResults::OnMenuCommand, this, zID_RESULTS_LINE_FIRST, zID_COLLOCATE_PAIR_SEARCH);
+    // The collocates menu's Cancel closes the menu and does nothing else.
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wxID_CANCEL);
     Bind(wxEVT_SIZE, &CSearchResults::OnPanelSize, this);
 
     m_pOptionListener = std::make_shared<std::function<void(const zcProperty&, const std::wstring&)>>(
@@ -420,7 +432,76 @@ void CSearchResults::OnOptionChanged(const zcProperty& property)
     }
 }
 
-void CSearchResults::OnNotAvailable(const wxString& what)
+std::vector<zsConcordanceLine> CSearchResults::RetrieveResultsSelection()
 {
-    zMessageBox(what + ": " + Tr("RESULTSTAB_NOT_AVAILABLE"), wxString(), wxOK | wxICON_INFORMATION, this);
+    const CCorpusSearch* search = m_pCorpus ? m_pCorpus->GetSearchByID(m_nSearchId) : nullptr;
+    return zConcordanceLinesAtRows(search, zGetSelectedGridRows(m_pGrid));
+}
+
+void CSearchResults::OnRightClick(wxGridEvent& event)
+{
+    if (event.GetEventObject() == m_pCollocatesGrid) {
+        OnRightClickCollocates(event.GetCol(), event.GetRow());
+        return;
+    }
+    if (zGetSelectedGridRows(m_pGrid).empty() && event.GetRow() >= 0) {
+        moLogN("<AutoSel");
+        m_pGrid->SelectRow(event.GetRow());
+        moLog(" />");
+    }
+    auto* helper = new zcMenuHelper;
+    PushEventHandler(helper);
+    moLog("<Menu>");
+    const std::vector<zsConcordanceLine> lines = RetrieveResultsSelection();
+    const std::wstring language = lines.empty() ? std::wstring() : zConcordanceLineLanguage(lines[0].sFile, m_pCorpus);
+    const std::wstring hovered = m_Display.bMouseOver ? m_pGrid->GetHover().sWord : std::wstring();
+    zPopupResultsLineMenu(m_pGrid, zResultsMenuTerms(lines, language, hovered), language, helper);
+    PopEventHandler(true);
+}
+
+void CSearchResults::SelectCollocate(int column, int row)
+{
+    m_nCollocatePos = 0;
+    m_sCollocate.clear();
+    const int position = zCollocateColumnPosition(column, m_bRTL);
+    if (position == 0 || row < 0)
+        return;
+    const std::wstring word = m_Collocates.GetCollocate(unsigned(row), position);
+    if (!word.empty()) {
+        m_sCollocate = word;
+        m_nCollocatePos = position;
+    }
+}
+
+void CSearchResults::OnRightClickCollocates(int column, int row)
+{
+    SelectCollocate(column, row);
+    zPopupCollocatesMenu(m_pGrid, m_sCollocate, zCollocatePairPreview(m_sCollocate, m_nCollocatePos, m_sQuery),
+                         zGetOptions()->GetBool(L"/Search", L"MultiWordCollocates", true));
+}
+
+void CSearchResults::OnMenuCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id <= zID_RESULTS_LINE_LAST) {
+        const std::vector<zsConcordanceLine> lines = RetrieveResultsSelection();
+        if (zcCorpusHost* host = zGetCorpusHost())
+            host->DoSearchResultCommand(unsigned(id - zID_RESULTS_LINE_FIRST), lines);
+    } else if (id == zID_RESULTS_SELECT_ALL) {
+        m_pGrid->SelectAll();
+    } else if (id == zID_RESULTS_SORTING) {
+        if (!g_bConverterMode)
+            g_sigToolCommand.Emit(ID_CORPUS_SORTING);
+    } else if (id == zID_COLLOCATES_MULTIWORD) {
+        zcOptions* options = zGetOptions();
+        options->SetBool(L"/Search", L"MultiWordCollocates", !options->GetBool(L"/Search", L"MultiWordCollocates", true));
+    } else if (id == zID_COLLOCATE_SEARCH) {
+        zcDebugInfo scope("uiCMD_COLLOCATES_SEARCH");
+        if (!m_sCollocate.empty())
+            zRequestSearch(zCollocateQuery(m_sCollocate));
+    } else if (id == zID_COLLOCATE_PAIR_SEARCH) {
+        zcDebugInfo scope("uiCMD_COLLOCATE_SEARCH");
+        if (!m_sCollocate.empty() && m_nCollocatePos != 0)
+            zRequestSearch(zCollocatePairQuery(m_sCollocate, m_nCollocatePos, m_sQuery));
+    }
 }

@@ -1,15 +1,18 @@
 #pragma once
 // A results tab: one corpus search shown as concordance lines that follow it while it runs, with
-// a toolbar (pause, colours and their options) and the collocates of the results beneath. The
-// search is looked up by its id at every refresh, so a search the corpus dropped is never
+// a toolbar (pause, colours and their options) and the collocates of the results beneath; both
+// grids have a context menu (resultsmenu_ui.h), the lines' commands going to the program's host.
+// The search is looked up by its id at every refresh, so a search the corpus dropped is never
 // touched; the frame removes the tab when the corpus clears it. GUI thread only.
 #include <wx/timer.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Shared/controls/controlmap_ui.h"
+#include "corpus/base/concordanceline.h"
 #include "corpus/base/tool_ui.h"
 #include "corpus/views/collocates.h"
 #include "corpus/views/resultsgrid_ui.h"
@@ -21,6 +24,7 @@ class CCorpusSearchTable;
 class zcProperty;
 class wxCommandEvent;
 class wxGrid;
+class wxGridEvent;
 class wxGridCellRenderer;
 class wxSizeEvent;
 class wxSplitterWindow;
@@ -82,7 +86,12 @@ private:
     void OnGridSize(wxSizeEvent& event);
     void OnPanelSize(wxSizeEvent& event);
     void OnOptionChanged(const zcProperty& property);
-    void OnNotAvailable(const wxString& what);
+    void OnRightClick(wxGridEvent& event);
+    void OnRightClickCollocates(int column, int row);
+    void SelectCollocate(int column, int row);
+    void OnMenuCommand(wxCommandEvent& event);
+    /// The lines of the selected rows (none when nothing is selected).
+    std::vector<zsConcordanceLine> RetrieveResultsSelection();
     void TogglePause();
     void InstallRenderer();
     void SetLineRenderer(wxGridCellRenderer* renderer);
@@ -111,6 +120,8 @@ private:
     zcCollocates m_Collocates;
     zcCollocatesRecount m_Recount;
     bool m_bRecountDue = false;  // a count of every result, once the running one is in
+    std::wstring m_sCollocate;  // the collocate the last right-click on the collocates chose
+    int m_nCollocatePos = 0;    // and its word position
     zcStopWatch m_CollocatesWatch;
     zcUIControlMap m_ControlMap;
     std::map<std::wstring, std::wstring> m_mapTooltips;

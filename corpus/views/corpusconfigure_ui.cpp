@@ -20,6 +20,7 @@
 #include "corpus/base/corpussignals.h"
 #include "corpus/base/gridfont_ui.h"
 #include "corpus/views/corpusconfigure.h"
+#include "corpus/views/dlgsorting_ui.h"
 #include "corpus/views/filestatistics.h"
 #include "platform/knownfolders.h"
 #include "quendle/base/assert.h"
@@ -44,6 +45,7 @@ enum {
     ID_DETECT_LANGENC = 26012,
     ID_SELECT_LANGENC = 26013,
     ID_SELECT_LANG = 26014,
+    ID_SORTING = 26042,
 };
 constexpr int kTimerId = 9116;
 constexpr int kTimerMs = 100;
@@ -171,6 +173,20 @@ void CCorpusConfigure::Done()
     m_pManager->m_SigCacheFileCreated.Disconnect(m_hCacheCreated);
     m_pManager->m_SigCacheFileRemoved.Disconnect(m_hCacheRemoved);
     m_pManager->Done();
+    if (m_pSortingDialog) {
+        m_pSortingDialog->Destroy();
+        m_pSortingDialog = nullptr;
+    }
+}
+
+void CCorpusConfigure::OpenSortingDialog()
+{
+    if (g_bConverterMode)
+        return;
+    if (m_pSortingDialog)
+        m_pSortingDialog->Destroy();
+    m_pSortingDialog = new CDlgSorting(this, m_pCorpus);
+    m_pSortingDialog->Show();
 }
 
 void CCorpusConfigure::ApplyTableFont(bool limited)
@@ -502,6 +518,9 @@ void CCorpusConfigure::OnToolCommand(int id)
         break;
     case ID_ADD_CLIPBOARD:
         DoAddTextFromClipboard();
+        break;
+    case ID_SORTING:
+        OpenSortingDialog();
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #include "quendle/runtime/handles.h"
 
 class CCheckBoxGrid;
+class CDlgSorting;
 class CCorpus;
 class CText;
 class zcCorpusManager;
@@ -63,12 +64,16 @@ public:
     const std::set<int>& GetMenuRows() const { return m_SelectedRows; }
     /// Null before Init.
     zcCorpusManager* GetCorpusManager() const { return m_pManager.get(); }
+    /// The sorting dialog the tool command Sorting opened last (hidden once closed); null before.
+    CDlgSorting* GetSortingDialog() const { return m_pSortingDialog; }
 
 private:
     void OnSigTextAdded(zHANDLE handle);
     void OnSigTextChanged(int index, int kind);
     void OnSigTextRemove(zHANDLE handle);
     void OnToolCommand(int id);
+    /// Replaces the sorting dialog by a new one and shows it; nothing in converter mode.
+    void OpenSortingDialog();
     void OnOptionChanged(const zcProperty& property);
     void OnButton(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
@@ -107,6 +112,7 @@ private:
     CCheckBoxGrid* m_pGrid = nullptr;
     /// Makes and keeps the plain-text copies of the corpus's documents.
     std::unique_ptr<zcCorpusManager> m_pManager;
+    CDlgSorting* m_pSortingDialog = nullptr;
     zcSignalHandle m_hCacheCreated = 0, m_hCacheRemoved = 0;
     CCorpusConfigureController m_Controller;
     std::set<int> m_SelectedRows;

@@ -26,6 +26,7 @@
 #include "platform/filedialogs_ui.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
+#include "quendle/text/bidi.h"
 #include "quendle/runtime/properties.h"
 
 namespace {
@@ -287,6 +288,13 @@ void CPanelWordlist::OnRightClick(wxGridEvent& event)
             zGenerateTextCommands(nodes, m_sWord, language);
             menu.AppendSeparator();
             zCreateTextCommandSubmenu(&menu, m_sWord, language, nodes, helper);
+            std::wstring unpointed = m_sWord;
+            zStripHebrewPoints(unpointed);
+            if (!unpointed.empty() && unpointed != m_sWord) {
+                std::vector<zsCommandNode> more;
+                zGenerateTextCommands(more, unpointed, language);
+                zCreateTextCommandSubmenu(&menu, unpointed, language, more, helper);
+            }
         }
         menu.AppendSeparator();
         zAppendMenuItemWithBitmap(&menu, zID_WORDLIST_CHARACTER_TOOL, zTranslate("MENU_TOOLS_CHARACTER"),

@@ -373,6 +373,16 @@ void zcMatch::AddSubmatch(int pos, int len, const std::wstring& text) {
   aGroups.push_back(g);
 }
 
+std::wstring zRegexLiteral(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() * 2);
+  for (wchar_t c : text) {
+    if (std::wstring_view(L"\\^$.|?*+()[]{}").find(c) != std::wstring_view::npos) out += L'\\';
+    out += c;
+  }
+  return out;
+}
+
 std::wstring zGetRegExError(const std::wstring& pattern) { return zcRegEx(pattern, true).GetError(); }
 
 std::wstring zGetBoostRegExError(int code, ptrdiff_t pos) {

@@ -100,6 +100,9 @@ std::wstring zRegReplace(const std::wstring& text, const std::wstring& pattern, 
                          bool caseSensitive = true);
 size_t zRegReplaceW(std::wstring& text, const std::wstring& pattern, const std::wstring& repl,
                     bool caseSensitive = true);
+// The pattern that matches the text literally: each of \ ^ $ . | ? * + ( ) [ ] { } gets a
+// backslash before it.
+std::wstring zRegexLiteral(const std::wstring& text);
 // Error text of a pattern ("" when the pattern is valid).
 std::wstring zGetRegExError(const std::wstring& pattern);
 // Text of a regex error code at a position, as the engine describes it.

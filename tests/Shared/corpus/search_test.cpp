@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -401,7 +402,7 @@ TEST_F(CorpusSearchTest, ACachedSearchCanBeMadeCurrentAgainAndItsDeletionIsTold)
     g_SigCorpusSearchDestroyed.Disconnect(watch);
 }
 
-TEST_F(CorpusSearchTest, AfterAKeyMoveFinishedSearchesAreResortedAndARunningOneIsCleared)
+TEST_F(CorpusSearchTest, AfterAKeyMoveEverySearchIsResortedAndARunningOneRunsOn)
 {
     CCorpus corpus(nullptr, 0, L"c");
     AddTexts(corpus, 3, 50);
@@ -430,6 +431,31 @@ TEST_F(CorpusSearchTest, AfterAKeyMoveFinishedSearchesAreResortedAndARunningOneI
             EXPECT_TRUE(zCorpusResultAfterOrEqual(r, prev, corpus.GetSortOrder(), nullptr)) << row;
         prev = r;
     }
-    EXPECT_EQ(zResortCorpusSearches(big), 1u);
-    EXPECT_EQ(big.GetSearchByID(runningId), nullptr) << "a search that cannot take the new order is not kept";
+    CCorpusSearch* running = big.GetSearchByID(runningId);
+    EXPECT_EQ(zResortCorpusSearches(big), 0u) << "a running search takes the new order and is kept";
+    ASSERT_EQ(big.GetSearchByID(runningId), running);
+    EXPECT_TRUE(running->IsRunning() && running->IsPaused()) << "a paused search stays paused";
+
+    // Moved back while it runs unpaused: it is re-sorted and runs on.
+    const size_t before = running->GetNumberRows();
+    running->Start();
+    ASSERT_TRUE(WaitFor([&] { return running->GetNumberRows() > before + 20000; }));
+    ASSERT_TRUE(running->IsRunning() && running->GetNumberRows() < 60u * 20000u) << "still running";
+    ASSERT_EQ(zMoveCorpusSortKey(big.GetSortOrder(), 1, false), 2);
+    EXPECT_EQ(zResortCorpusSearches(big), 0u);
+    EXPECT_FALSE(running->IsPaused()) << "a search running before the re-sort runs after it";
+    ASSERT_TRUE(WaitFor([&] { return Finished(running); }, std::chrono::milliseconds(120000)));
+    size_t count = 0, unsorted = 0;
+    std::optional<zsCorpusResult> last;
+    running->VisitResults([&](size_t n) { count = n; },
+                          [&](const zsCorpusResult& held) {
+                              // Compared by keys made now: a stale key would agree with its place.
+                              zsCorpusResult r = held;
+                              zRekeyCorpusResult(r, big.GetSortOrder());
+                              if (last && !zCorpusResultAfterOrEqual(r, *last, big.GetSortOrder(), nullptr))
+                                  ++unsorted;
+                              last = std::move(r);
+                          });
+    EXPECT_EQ(count, 60u * 20000u) << "no result lost or doubled by the re-sorts";
+    EXPECT_EQ(unsorted, 0u) << "the results found before and after the re-sorts are in the new order";
 }

@@ -1,5 +1,5 @@
 // Concordance lines as sentences and as the interchange text handed to the editor.
-#include "corpus/shell/linexml.h"
+#include "corpus/views/resultsmenu.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "Shared/menus/menus_ui.h"
 #include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/waits_ui.h"
 
 namespace zdgui
 {
@@ -164,5 +166,50 @@ bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> ac
     }
     g_pWatch->m_fnAct = nullptr;
     return g_pWatch->m_bOpened;
+}
+bool ChooseFromCellMenu(wxGrid* grid, int row, int col, const std::string& label, wxWindow* shownOver,
+                        zsShownMenu* shown)
+{
+    grid->MakeCellVisible(row, col);
+    Settle();
+    int chosen = wxID_NONE;
+    bool opened = false;
+    zsShownMenu seen;
+    auto onOpen = [&](wxMenuEvent& event) {
+        event.Skip();
+        wxMenu* menu = event.GetMenu();
+        if (!menu || menu->GetParent() || opened)
+            return;
+        opened = true;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            const std::string text = item->GetItemLabelText().ToStdString(wxConvUTF8);
+            (item->IsSubMenu() ? seen.asSubmenus : seen.asLabels).push_back(text);
+            if (chosen == wxID_NONE && !item->IsSubMenu() && !label.empty() && text.rfind(label, 0) == 0)
+                chosen = item->GetId();
+        }
+        grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    };
+    shownOver->Bind(wxEVT_MENU_OPEN, onOpen);
+    const wxRect rect = grid->CellToRect(row, col);
+    const wxPoint at = grid->GetGridWindow()->ClientToScreen(
+        grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    Settle(3);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    WaitUntil([&] { return opened; }, "the context menu");
+    WaitMenusClosed();
+    shownOver->Unbind(wxEVT_MENU_OPEN, onOpen);
+    if (shown)
+        *shown = seen;
+    if (chosen == wxID_NONE)
+        return false;
+    wxCommandEvent command(wxEVT_MENU, chosen);
+    command.SetEventObject(shownOver);
+    shownOver->ProcessWindowEvent(command);
+    Settle(5);
+    return true;
 }
 }  // namespace zdgui

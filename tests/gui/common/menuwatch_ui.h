@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class wxGrid;
 class wxMenu;
 class wxMenuEvent;
 class wxWindow;
@@ -76,6 +78,20 @@ struct CMenuChooser : wxEvtHandler
 private:
     void SendKeys(const std::vector<int>& keys);
 };
+
+/// What a grid cell's context menu showed: its items' labels (separators left out) and the titles
+/// of its submenus, in order.
+struct zsShownMenu
+{
+    std::vector<std::string> asLabels, asSubmenus;
+};
+
+/// Opens the context menu of a grid cell with a real right click; while it is on screen notes
+/// what it shows and the id of the first plain item whose label starts with `label`, closes it
+/// with Escape and then sends that command to `shownOver` (the window the menu pops up over) as
+/// choosing the item would. Whether the item was there.
+bool ChooseFromCellMenu(wxGrid* grid, int row, int col, const std::string& label, wxWindow* shownOver,
+                        zsShownMenu* shown = nullptr);
 
 /// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened
 /// (a menu that does not open is closed by a later Escape and does not hang the run).

@@ -383,10 +383,18 @@ private:
         if (Frame()->GetAboutDialog())
             Frame()->GetAboutDialog()->Close();
 
-        // Commands of later versions say so.
-        const std::vector<wxString> texts = Answered(ID_CORPUS_SORTING, wxID_OK);
-        Check(!texts.empty() && texts.front().Contains("not available in this version"),
-              "Tools > Sorting says it is not available in this version");
+        // Tools > Sorting opens the sorting dialog (through the configuration panel).
+        Check(Command(ID_CORPUS_SORTING), "Tools > Sorting ran");
+        wxWindow* sorting = nullptr;
+        SettleUntil([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (w->IsShown() && w->GetLabel() == "Sorting")
+                    sorting = w;
+            return sorting != nullptr;
+        }, 300);
+        Check(sorting != nullptr, "Tools > Sorting opens the sorting dialog");
+        if (sorting)
+            sorting->Close();
     }
 
     fs::path m_Work;

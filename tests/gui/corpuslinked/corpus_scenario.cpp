@@ -4,11 +4,12 @@
 // - the editor's "Search in zdCorpus" opens a results tab for ZD_LINKED_TERM within a second of
 //   the editor's "queued" time;
 // - the lines of that real search are copied with commands 0, 1 and 5 and read back with xclip;
-// - two lines go to the editor with command 4 ("c-sent2"); after "e-got2", 250 more ("c-sent250");
+// - two lines go to the editor through the results grid's line menu ("c-sent2"); after "e-got2", 250 more ("c-sent250");
 // - after "e-gone" (the editor has closed) one warning is logged and the title loses the mark
 //   ("c-lost"); after "e-done" (pair.sh saw no more polls) the window closes.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/process.h>
 #include <wx/utils.h>
 
@@ -26,6 +27,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/corpuslinked/linkedflags.h"
 
@@ -136,8 +138,16 @@ private:
         host->DoSearchResultCommand(5, lines);
         Check(ClipboardByXclip() == zToUTF8(term), "Copy Matching Word(s) gives the one word");
 
-        host->DoSearchResultCommand(4, two);
-        Check(Count(zcLog::GetRecentLines(400), "did not take the examples") == 0, "the editor took the two lines");
+        // The two go through the results grid's menu: both rows selected, a real right-click.
+        wxGrid* grid = tab->GetGrid();
+        grid->ClearSelection();
+        grid->SelectRow(0);
+        grid->SelectRow(1, true);
+        Check(ChooseFromCellMenu(grid, 1, 1, "[Linked-Mode] Auto-Add Example Sentence", grid),
+              "the line menu offers to add the two lines in the editor");
+        Check(Count(zcLog::GetRecentLines(400), "DoSearchResultCommand(4,2)") == 1 &&
+                  Count(zcLog::GetRecentLines(400), "did not take the examples") == 0,
+              "the editor took the two lines");
         RaiseLinkedFlag("c-sent2");
         if (!Check(WaitForLinkedFlag("e-got2"), "the editor has the two examples"))
             return;

@@ -186,4 +186,15 @@ TEST(Regex, ReplaceFirstChangesOneMatchFromAPosition) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(Regex, ALiteralPatternMatchesItsTextAndNothingElse) {
+  for (const std::wstring text : {L"c++", L"a.b", L"(x)", L"[y]", L"z{2}", L"^$|?*\\", L"plain", L""}) {
+    const std::wstring pattern = zRegexLiteral(text);
+    EXPECT_TRUE(zcRegEx(pattern).IsValid()) << zToUTF8(pattern);
+    EXPECT_TRUE(zRegMatch(text, pattern)) << zToUTF8(pattern);
+  }
+  EXPECT_FALSE(zRegMatch(L"cc", zRegexLiteral(L"c+")));
+  EXPECT_FALSE(zRegMatch(L"axb", zRegexLiteral(L"a.b")));
+  EXPECT_EQ(zRegexLiteral(L"c++ (1.5)"), L"c\\+\\+ \\(1\\.5\\)");
+}
+
 }  // namespace
