@@ -11,6 +11,7 @@
 #include <wx/process.h>
 #include <wx/srchctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -211,6 +212,8 @@ private:
     {
         wxGrid* colls = tab->GetCollocatesGrid();
         const int a2 = 12;  // the A2 word column, left to right
+        // The collocates are counted beside the window; the grid shows them once that count is in.
+        WaitUntil([&] { return !tab->IsCountingCollocates() && colls->GetNumberRows() > 0; }, "the collocates count");
         if (!Check(colls->GetNumberRows() > 0 && colls->GetColLabelValue(a2) == "A2", "the collocates grid has A2"))
             return;
         const std::wstring collocate = tab->GetCollocates().GetCollocate(0, 2);
@@ -247,7 +250,12 @@ private:
               "Toggle multi-word collocates turns the option over");
         zcCollocates own;
         zUpdateCollocatesFromSearch(&own, Corpus()->GetSearchByID(tab->GetSearchId()), 120, !multiWord);
-        Check(tab->GetCollocates().GetRanked(1) == own.GetRanked(1), "and the tab's collocates are counted anew");
+        WaitUntil([&] { return !tab->IsCountingCollocates(); }, "the new collocates count");
+        // The tab ranks the rows it shows: the first of the fresh count's list.
+        const std::vector<zsCollocate>& shown = tab->GetCollocates().GetRanked(1);
+        const std::vector<zsCollocate>& fresh = own.GetRanked(1);
+        Check(!shown.empty() && shown.size() <= fresh.size() && std::equal(shown.begin(), shown.end(), fresh.begin()),
+              "and the tab's collocates are counted anew (" + std::to_string(shown.size()) + " rows)");
         zGetOptions()->SetBool(L"/Search", L"MultiWordCollocates", multiWord);
     }
 
