@@ -68,6 +68,8 @@ public:
     /// for an HTML page of a job, spawns each new link below the job's root (images only when the
     /// job follows them), in ascending order.
     virtual void OnURLRetrieved(const zcWorkGetURL& work);
+    /// A download deleted without its crawl step: its job forgets it.
+    void OnURLDropped(const zcWork* work) { m_mTasks.erase(work); }
 
     unsigned GetNumCrawlJobs() const { return (unsigned)m_aJobs.size(); }
     /// Null when index is not below the number of jobs.

@@ -278,8 +278,16 @@ void CPanelSpider::OnTimer(wxTimerEvent&)
         return;
     g_bSpiderTickRunning = true;
     zcCorpusHost* host = zGetCorpusHost();
-    if (host && host->StressTestIsRunning() && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10)
+    const bool testing = host && host->StressTestIsRunning();
+    // The stress tester's downloads end with its run: once stopped, nothing it started is added
+    // or reported to the user.
+    if (!testing && m_pSpider->HasTesterDownloads())
+        m_pSpider->DropTesterDownloads();
+    if (testing && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10) {
+        m_pSpider->m_bTesterDownloads = true;
         StartURLs(kStressURLs[std::rand() % (sizeof kStressURLs / sizeof kStressURLs[0])]);
+        m_pSpider->m_bTesterDownloads = false;
+    }
     if (m_ClipboardWatch.GetTime() > kTimerMs) {
         CaptureClipboard();
         m_ClipboardWatch.Start();
