@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "Shared/http/httpjobs.h"
@@ -251,7 +252,11 @@ void CPanelSpider::StartURLs(const std::wstring& text)
 
 void CPanelSpider::CaptureClipboard()
 {
-    const std::wstring text = ReadClipboardText();
+    static zcSharedReading s_Clipboard(kTimerMs);
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const std::wstring text = s_Clipboard.Get(now, ReadClipboardText);
     if (!zcClipboardCapture::IsCandidate(text, m_pClipboardURL->GetValue().ToStdWstring()))
         return;
     m_sLastCaptured = text;
