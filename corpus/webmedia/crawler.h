@@ -108,6 +108,8 @@ public:
     /// job follows them), in ascending order. A zcWorkCrawlURL of the job that has read its page
     /// is not read again.
     virtual void OnURLRetrieved(const zcWorkGetURL& work);
+    /// A download deleted without its crawl step: its job forgets it.
+    void OnURLDropped(const zcWork* work) { m_mTasks.erase(work); }
 
     unsigned GetNumCrawlJobs() const { return (unsigned)m_aJobs.size(); }
     /// Null when index is not below the number of jobs.

@@ -58,6 +58,16 @@ bool zcClipboardCapture::IsCandidate(const std::wstring& text, const std::wstrin
            text != shown;
 }
 
+const std::wstring& zcSharedReading::Get(int64_t nowMs, const std::function<std::wstring()>& read)
+{
+    if (!m_bRead || nowMs - m_nReadAtMs >= m_nIntervalMs || nowMs < m_nReadAtMs) {
+        m_sValue = read();
+        m_nReadAtMs = nowMs;
+        m_bRead = true;
+    }
+    return m_sValue;
+}
+
 void zRegisterSpiderOptions(zcProperties& o)
 {
     const std::wstring p = L"/Spider";

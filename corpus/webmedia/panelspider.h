@@ -2,6 +2,7 @@
 // What the web crawler tab shows and decides without a window: its status and log line texts,
 // the clipboard capture rule and the limits of its settings.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,23 @@ public:
 
 private:
     std::set<std::wstring> m_Seen;
+};
+
+/// One reading of the clipboard for every crawler tab: a read runs a nested event loop, so the
+/// tabs' timers share one per interval instead of each reading it on every tick.
+class zcSharedReading
+{
+public:
+    explicit zcSharedReading(int64_t intervalMs) : m_nIntervalMs(intervalMs) {}
+    /// The last reading while it is younger than the interval at `nowMs` (a steady clock), else
+    /// what `read` returns now.
+    const std::wstring& Get(int64_t nowMs, const std::function<std::wstring()>& read);
+
+private:
+    int64_t m_nIntervalMs;
+    int64_t m_nReadAtMs = 0;
+    bool m_bRead = false;
+    std::wstring m_sValue;
 };
 
 /// Declares the crawler's "/Spider" settings with their defaults and help texts.

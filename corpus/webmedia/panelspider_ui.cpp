@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "Shared/http/httpjobs.h"
@@ -251,7 +252,11 @@ void CPanelSpider::StartURLs(const std::wstring& text)
 
 void CPanelSpider::CaptureClipboard()
 {
-    const std::wstring text = ReadClipboardText();
+    static zcSharedReading s_Clipboard(kTimerMs);
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const std::wstring text = s_Clipboard.Get(now, ReadClipboardText);
     if (!zcClipboardCapture::IsCandidate(text, m_pClipboardURL->GetValue().ToStdWstring()))
         return;
     m_sLastCaptured = text;
@@ -278,8 +283,16 @@ void CPanelSpider::OnTimer(wxTimerEvent&)
         return;
     g_bSpiderTickRunning = true;
     zcCorpusHost* host = zGetCorpusHost();
-    if (host && host->StressTestIsRunning() && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10)
+    const bool testing = host && host->StressTestIsRunning();
+    // The stress tester's downloads end with its run: once stopped, nothing it started is added
+    // or reported to the user.
+    if (!testing && m_pSpider->HasTesterDownloads())
+        m_pSpider->DropTesterDownloads();
+    if (testing && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10) {
+        m_pSpider->m_bTesterDownloads = true;
         StartURLs(kStressURLs[std::rand() % (sizeof kStressURLs / sizeof kStressURLs[0])]);
+        m_pSpider->m_bTesterDownloads = false;
+    }
     if (m_ClipboardWatch.GetTime() > kTimerMs) {
         CaptureClipboard();
         m_ClipboardWatch.Start();

@@ -79,6 +79,8 @@ void CSpider::StartURL(const std::wstring& url, const std::wstring& folder, zcCr
                                                   job->Root(), job->FollowsImages()))
                              : new zcWorkGetURL(download, saveTo, pause, m_bFullHierarchy, kConnectTimeoutSeconds);
     m_Controller.OnURLTaskCreated(work, job);
+    if (m_bTesterDownloads)
+        m_TesterWork.insert(work);
     m_pQueue->EnqueueWork(work);
 }
 
@@ -119,15 +121,31 @@ void CSpider::Update()
         return;
     while (zcWork* done = m_pQueue->PopResult()) {
         std::unique_ptr<zcWork> owned(done);
+        const bool tester = m_TesterWork.erase(done) > 0;
         auto* work = dynamic_cast<zcWorkGetURL*>(done);
         if (!work)
             continue;
+        if (tester && work->IsCancelRequested()) {
+            moLog(L"Dropped (the stress test has stopped): %ls", work->m_sURL.c_str());
+            m_Controller.OnURLDropped(work);
+            continue;
+        }
         ++m_nResultsProcessed;
         m_nTotalBytes += work->m_sData.size();
         for (auto& callback : m_aCallbacks)
             callback(*work);
+        // The links a tester's page spawns are the tester's too.
+        const bool wasTester = m_bTesterDownloads;
+        m_bTesterDownloads = tester;
         m_Controller.OnURLRetrieved(*work);
+        m_bTesterDownloads = wasTester;
     }
+}
+
+void CSpider::DropTesterDownloads()
+{
+    for (zcWork* work : m_TesterWork)
+        work->RequestCancel();
 }
 
 unsigned CSpider::GetTotalNumJobs() const

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class zcWork;
 class zcWorkQueue;
 class CSpider;
 
@@ -61,6 +63,13 @@ public:
     /// Downloads the queue still holds (queued, running or waiting for Update).
     unsigned GetTotalNumJobs() const;
 
+    /// The stress tester's downloads: those started while m_bTesterDownloads is set, and the links
+    /// crawled from them. When its run ends they end with it: DropTesterDownloads cancels every
+    /// one still held, and Update deletes them unreported (no callback, no crawl step, not
+    /// counted), also those that had finished before.
+    bool HasTesterDownloads() const { return !m_TesterWork.empty(); }
+    void DropTesterDownloads();
+
     CSpiderCrawlerController& Controller() { return m_Controller; }
 
     std::vector<ResultCallback> m_aCallbacks;
@@ -72,8 +81,10 @@ public:
     unsigned m_nResultsProcessed = 0;
     uint64_t m_nTotalBytes = 0;
     std::wstring m_sOutputFolder;
+    bool m_bTesterDownloads = false;
 
 private:
     CSpiderCrawlerController m_Controller;
     std::unique_ptr<zcWorkQueue> m_pQueue;
+    std::set<zcWork*> m_TesterWork;  ///< owned by the queue until Update takes them
 };

@@ -81,3 +81,23 @@ TEST(ClipboardCapture, WhichTextsAreTaken)
     EXPECT_TRUE(capture.TakeForDownload(L"http://h.test/b"));
     EXPECT_FALSE(capture.TakeForDownload(L"http://h.test/a"));
 }
+
+// However many tabs ask within one interval, the clipboard is read once.
+TEST(SharedReading, OneReadPerIntervalForEveryoneAsking)
+{
+    zcSharedReading reading(50);
+    int reads = 0;
+    auto read = [&] { return L"read " + std::to_wstring(++reads); };
+    const struct
+    {
+        int64_t now;
+        const wchar_t* seen;
+    } asks[] = {
+        {1000, L"read 1"}, {1000, L"read 1"}, {1049, L"read 1"},  // a hundred tabs in one tick
+        {1050, L"read 2"}, {1060, L"read 2"}, {2000, L"read 3"},
+        {10, L"read 4"},  // a clock that went back reads again
+    };
+    for (const auto& a : asks)
+        EXPECT_EQ(reading.Get(a.now, read), a.seen) << a.now;
+    EXPECT_EQ(reads, 4);
+}

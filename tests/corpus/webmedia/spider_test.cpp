@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -174,6 +175,68 @@ TEST_F(SpiderTest, RangesAndFlatSaving)
     // Without anyone to ask, a wide range is refused and nothing is queued.
     EXPECT_EQ(spider.StartURLPattern(zFromUTF8(base + "/|0,10000|")).size(), 1u);
     EXPECT_EQ(spider.GetTotalNumJobs(), 0u);
+}
+
+// The stress tester's downloads end with its run: what is still held when it stops (running on a
+// server that never answers, finished but not yet collected, or crawled from a tester's page) is
+// deleted unreported, while the user's own download in the same tab is reported as usual.
+TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
+{
+    LoopbackServer site([](const TestRequest& r) {
+        TestResponse resp;
+        resp.headers = {{"Content-Type", "text/html"}};
+        if (r.target == "/stall.html" || r.target == "/docs/linked.html")
+            resp.stall = true;
+        else if (r.target == "/docs/index.html")
+            resp.body = "<a href=\"linked.html\">l</a>";
+        else
+            resp.body = "<p>" + r.target + "</p>";
+        return resp;
+    });
+    CSpider spider;
+    spider.m_nPauseMs = 0;
+    spider.m_bCrawling = true;
+    spider.InitSettings(zFromUTF8((m_tmp.path / "out").string()));
+    spider.InitSpider(4);
+    std::vector<std::string> seen;
+    spider.m_aCallbacks.push_back([&](zcWorkGetURL& w) { seen.push_back(zToUTF8(w.m_sURL)); });
+    // Waits up to 20 s for done, collecting finished downloads on the way only when told to.
+    auto waitUntil = [&](const std::function<bool()>& done, bool collect) {
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            if (collect)
+                spider.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+
+    // While the tester runs, its crawl is reported like any other and spawns its link.
+    spider.m_bTesterDownloads = true;
+    EXPECT_TRUE(spider.StartURLPattern(zFromUTF8(site.Url("/docs/index.html"))).empty());
+    spider.m_bTesterDownloads = false;
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, true));
+    EXPECT_EQ(seen[0], site.Url("/docs/index.html"));
+    EXPECT_TRUE(spider.HasTesterDownloads()) << "the link crawled from the tester's page is the tester's";
+
+    // Two more of the tester's (one held by the server, one answered at once) and one of the user's.
+    spider.m_bCrawling = false;
+    spider.m_bTesterDownloads = true;
+    spider.StartURLPattern(zFromUTF8(site.Url("/stall.html") + "\n" + site.Url("/fast.html")));
+    spider.m_bTesterDownloads = false;
+    spider.StartURLPattern(zFromUTF8(site.Url("/mine.html")));
+    auto served = [&](const std::string& target) {
+        auto t = Targets(site);
+        return t.count(target) > 0;
+    };
+    // Nothing is collected meanwhile: the fast one waits for the tab when the tester stops.
+    ASSERT_TRUE(waitUntil([&] { return site.Stalled() == 2 && served("/fast.html") && served("/mine.html"); }, false));
+    spider.DropTesterDownloads();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunUntilIdle(spider));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "cancelled, not timed out";
+    EXPECT_EQ(seen, (std::vector<std::string>{site.Url("/docs/index.html"), site.Url("/mine.html")}));
+    EXPECT_EQ(spider.m_nResultsProcessed, 2u);
+    EXPECT_FALSE(spider.HasTesterDownloads());
 }
 
 TEST(FlatSaveName, OnlyTheNameIsShortenedAndItsExtensionKept)

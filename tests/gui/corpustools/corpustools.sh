@@ -41,7 +41,7 @@ sums() {
     -print0 | sort -z | xargs -0 sha256sum
 }
 sums >"$tmp/before"
-ZD_SCENARIO_MODE=stress ZD_SCENARIO_WORK=$work timeout -k 10 380 "$prog" "$work/made.zdcorpus" \
+ZD_SCENARIO_MODE=stress ZD_SCENARIO_WORK=$work timeout -k 10 560 "$prog" "$work/made.zdcorpus" \
   --stresstestenable 73519 --stresstestconfig "$tmp/Monkey.txt" >"$tmp/stress.out" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL|INFO: resident):" "$tmp/stress.out" >&2

@@ -2,7 +2,8 @@
 // corpus file (corpustools.sh). ZD_SCENARIO_MODE "tools": Select random sentences with 1000
 // typed and the output file chosen in the desktop's chooser, a second run cancelled half way,
 // Tools > Lua with a script that answers and one that fails. "stress": the tester started and
-// stopped by its keys, its steps, the title, the interaction mode and a menu command afterwards.
+// stopped by its keys, its steps, the title, the interaction mode, the crawler tabs' downloads it
+// started ending with its run without a box, and a menu command afterwards.
 // Each check prints one "PASS:" or "FAIL:" line; the shell driver checks the files.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -24,6 +25,8 @@
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/corpusmonkey.h"
+#include "corpus/webmedia/panelspider_ui.h"
+#include "corpus/webmedia/spider.h"
 #include "Shared/corpus/corpus.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -240,8 +243,37 @@ private:
         Check(monkey.GetTicks() >= 5000, "5,000 steps ran (" + std::to_string(monkey.GetTicks()) + ")");
         Check(titled, "the title showed the status text: " + title);
 
+        // The stop comes while a crawler tab still holds downloads the tester started from its
+        // local addresses (a tab is opened as the tester does when none is left).
+        auto crawlerTabs = [&] {
+            std::vector<CPanelSpider*> tabs;
+            for (size_t i = 0; i < Frame()->GetNumPanels(); ++i)
+                if (auto* tab = dynamic_cast<CPanelSpider*>(Frame()->GetPanel(i)); tab && tab->GetSpider())
+                    tabs.push_back(tab);
+            return tabs;
+        };
+        auto testerDownloads = [&] {
+            size_t n = 0;
+            for (CPanelSpider* tab : crawlerTabs())
+                n += tab->GetSpider()->HasTesterDownloads() ? 1 : 0;
+            return n;
+        };
+        if (crawlerTabs().empty())
+            Check(MenuBarCommand(Frame(), ID_CORPUS_SPIDER) && SettleUntil([&] { return !crawlerTabs().empty(); }),
+                  "a crawler tab opened for the stop");
+        Check(SettleUntil([&] { return testerDownloads() > 0; }, 2000),
+              "a crawler tab holds the tester's downloads before the stop");
+        // Any box shown from here on is noted and answered, so that one fails the check at once.
+        DialogDriver boxes([](wxDialog* d) { ClickCentreNoWait(ButtonOf(d, wxID_OK)); });
+
         Key(WXK_F2, wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
         Check(WaitUntil([&] { return !monkey.IsRunning(); }, "the tester to stop"), "Ctrl+Alt+Shift+F2 stopped it");
+        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 2000);
+        std::string held;
+        for (CPanelSpider* tab : crawlerTabs())
+            if (tab->GetSpider()->HasTesterDownloads())
+                held += " " + std::to_string(tab->GetSpider()->GetTotalNumJobs());
+        Check(ended, "the tester's downloads ended with its run (tabs still holding some, with their queues:" + held + ")");
         Check(!zApp()->GetNoUserInteraction(), "user interaction is back on after the stop");
         const uint64_t ticks = monkey.GetTicks();
         Settle(20);
@@ -254,6 +286,10 @@ private:
                       return zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 0) != font;
                   }),
               "View > Zoom in still works after the run");
+        std::string shown;
+        for (const wxString& text : boxes.m_aTexts)
+            shown += " [" + text.utf8_string() + "]";
+        Check(boxes.m_aSeen.empty(), "no box came up after the stop:" + shown);
         std::printf("INFO: resident memory %llu MB before, %llu MB after (growth %lld MB)\n",
                     static_cast<unsigned long long>(before >> 20), static_cast<unsigned long long>(Resident() >> 20),
                     static_cast<long long>(Resident() >> 20) - static_cast<long long>(before >> 20));
