@@ -54,6 +54,17 @@ private:
         Key(WXK_RETURN);
     }
 
+    // Puts a word outside the keyboard's layout into the box as a paste would (the key simulator
+    // remaps a spare key for each such letter, which a busy display may read before the remap
+    // lands), then Return.
+    void PasteSearch(const std::string& text)
+    {
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        box->SetValue(wxString::FromUTF8(text));
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        Key(WXK_RETURN);
+    }
+
     void Click(CSearchResults* tab, const std::wstring& button)
     {
         wxWindow* w = tab->FindButton(button);
@@ -116,7 +127,7 @@ private:
     void RightToLeft()
     {
         const std::string word = Env("ZD_SCENARIO_RTLWORD");
-        TypeSearch(word);
+        PasteSearch(word);
         Check(WaitUntil([&] { return Pages() == 2 && Results(1); }, "a results tab"), "the search opened a tab");
         CSearchResults* tab = Results(1);
         Check(tab->IsRightToLeft(), "with right-to-left texts the majority the tab lays out right to left");
