@@ -46,6 +46,19 @@ zcEntry* AddLinesLocked(zcDocument* doc, const zsMatchInfo& match, zcLanguage* t
     return entry;
 }
 
+/// Adds the languages of the hits a termbase lacks; false (the user told why) when refused.
+bool AddTermLanguages(zcDocument* doc, const std::vector<zsMatchInfo>& matches)
+{
+    if (!zIsTermDocument(doc))
+        return true;
+    const zsTermbaseSetupResult added = zAddTermLanguagesOfLines(doc, matches);
+    if (added.eResult == zeTermbaseSetup::Done)
+        return true;
+    if (!added.sMessage.empty())
+        moLogVisibleWarningStr(added.sMessage);
+    return false;
+}
+
 bool MayAdd(zcDocument* doc, const zsMatchInfo& match)
 {
     return doc && zCheckPrivilege(doc, 300) && doc->GetNumSections() > 0 && !match.aLines.empty();
@@ -60,9 +73,9 @@ zcEntry* zAddAllLines(zcDocument* doc, const zsMatchInfo& match, int section, bo
     if (warn && !zIsTermDocument(doc))
         moLogVisibleWarningStr(kMultiDocPartialAddWarning);
     // A language the termbase lacks is added first (with every entry read and checked out),
-    // never under the document's lock.
-    if (zIsTermDocument(doc))
-        zAddTermLanguagesOfLines(doc, {match});
+    // never under the document's lock; when that is refused nothing is made.
+    if (!AddTermLanguages(doc, {match}))
+        return nullptr;
     zcEntry* entry = nullptr;
     {
         zcDocumentWriteLock lock(doc);
@@ -94,8 +107,8 @@ zcEntry* zAutoAddAllEntriesFromDocument(zcDocument* target, zcDocument* source, 
             DoShowAllXLIFF(source, matches);
         moLog("zAutoAddAllEntriesFromDocument:%d matches", static_cast<int>(matches.size()));
         // The languages the termbase lacks are added before the target's lock is taken.
-        if (zIsTermDocument(target))
-            zAddTermLanguagesOfLines(target, matches);
+        if (!AddTermLanguages(target, matches))
+            return nullptr;
         zcDocumentWriteLock write(target);
         zcLanguage* section0 = TargetSection(target, section);
         for (const zsMatchInfo& m : matches)

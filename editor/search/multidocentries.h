@@ -20,8 +20,9 @@ extern const wchar_t* const kMultiDocPartialAddWarning;
 /// One entry from all lines of the hit, inserted into section `section` of the document (the
 /// selected one; the first when out of range) under the document's write lock for the insertion
 /// only. Marked changed and new, announced (Evt_LemmaInserted), the document dirty. Null when
-/// nothing was made. `warn`: show the partial-support warning for a document that is not a
-/// termbase.
+/// nothing was made (also when adding a language the termbase lacks is refused, for example
+/// without the document lock of a shared database: the user is told why and nothing changes).
+/// `warn`: show the partial-support warning for a document that is not a termbase.
 zcEntry* zAddAllLines(zcDocument* doc, const zsMatchInfo& match, int section, bool warn = true);
 
 /// One entry per unit of a side TMX or XLIFF document (a termbase or dictionary gives none),
