@@ -3,11 +3,11 @@
 // hit, or from every unit of a side translation memory or XLIFF file.
 //
 // A termbase gets one term line per line of the hit, in the line's language (a language it lacks
-// is added when the user may edit the structure); another document gets an entry whose lemma
-// sign is the first line's text, after a warning that only part of the hit is taken. The entry is
-// allocated from, and given the required children of, the document it goes into. Adding needs
-// the add-entries privilege (300); nothing is made without it, without a section, or from a hit
-// without lines. GUI thread.
+// is added when the user may edit the structure; else the line is left out and the user told how
+// many were); another document gets an entry whose lemma sign is the first line's text, after a
+// warning that only part of the hit is taken. The entry is allocated from, and given the required
+// children of, the document it goes into. Adding needs the add-entries privilege (300); nothing
+// is made without it, without a section, or from a hit without lines. GUI thread.
 #include <string>
 
 class zcDocument;
