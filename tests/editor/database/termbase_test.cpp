@@ -1,9 +1,10 @@
 // A termbase shared on a database (a SQLite file, the run's PostgreSQL test server): a search hit
 // in a language the termbase lacks, added with "add all lines", needs the document lock. Without
 // it the user is told and nothing changes; with it the language is added to every entry, saved,
-// and another editor reading the termbase again finds the language's node in every entry.
+// and another program reading the termbase again finds the language's node in every entry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -174,6 +175,35 @@ protected:
         return editor;
     }
 
+    /// What an editor reading the termbase after the German hit was added finds.
+    static std::string ReadBack(TermEditor& editor, uint32_t addedID)
+    {
+        std::string out = "entries " + std::to_string(editor.Section()->GetNumEntries()) + "; without de: ";
+        for (const std::wstring& lemma : editor.EntriesWithout(L"de"))
+            out += zToUTF8(lemma) + " ";
+        out += "; without English: ";
+        for (const std::wstring& lemma : editor.EntriesWithout(L"English"))
+            out += zToUTF8(lemma) + " ";
+        zcElement* german = editor.doc.GetDTD()->FindElementByName(L"de");
+        zcAttribute* term = german ? german->FindAttributeByName(L"Term") : nullptr;
+        out += std::string("; de-AT finds ") +
+               (german && FindClosestMatchingTermLang(&editor.doc, L"de-AT") == german ? "de" : "nothing") +
+               (term ? " with Term" : " without Term");
+        auto* made = dynamic_cast<zcEntry*>(editor.doc.FindNodeByID(addedID));
+        zcNode* node = made && german ? made->GetNthChildOfElementType(german->GetID(), 0) : nullptr;
+        out += "; new entry's German: " + (node && term ? zToUTF8(node->GetAttributeDisplayAsString(term)) : "<none>");
+        zcElement* french = editor.doc.GetDTD()->FindElementByName(L"French");
+        int kept = 0;
+        for (int i = 0; french && i < editor.Section()->GetNumEntries(); ++i) {
+            zcEntry* e = editor.Section()->GetEntry(i);
+            zcNode* f = e->GetNthChildOfElementType(french->GetID(), 0);
+            for (const auto& [english, translation] : kTerms)
+                kept += f && e->GetLemmaSignL() == english &&
+                        f->GetAttributeDisplayAsString(french->FindAttributeByName(L"Term")) == translation;
+        }
+        return out + "; French terms kept: " + std::to_string(kept);
+    }
+
     /// A hit of a side document: an English term and its German translation.
     static zsMatchInfo GermanHit()
     {
@@ -231,30 +261,34 @@ TEST_P(SharedTermbase, WithTheDocumentLockTheNewLanguageReachesEveryEntryForTheN
     ASSERT_EQ(admin->odbc.Save(saved), 0);
     EXPECT_TRUE(admin->odbc.RequestDocUnlock());
 
-    // A second editor opening the termbase: the language with its fields, a node in every entry,
-    // the new entry's German term, the old terms kept.
-    auto other = Open(L"editor1", L"pw");
-    zcElement* german = other->doc.GetDTD()->FindElementByName(L"de");
-    ASSERT_TRUE(german);
-    EXPECT_NE(german->FindAttributeByName(L"Term"), nullptr);
-    EXPECT_EQ(FindClosestMatchingTermLang(&other->doc, L"de-AT"), german);
-    EXPECT_EQ(other->Section()->GetNumEntries(), int(kTerms.size()) + 1);
-    EXPECT_EQ(other->EntriesWithout(L"de"), std::vector<std::wstring>{});
-    EXPECT_EQ(other->EntriesWithout(L"English"), std::vector<std::wstring>{});
-    zcEntry* again = dynamic_cast<zcEntry*>(other->doc.FindNodeByID(added->GetID()));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->GetNthChildOfElementType(german->GetID(), 0)
-                  ->GetAttributeDisplayAsString(german->FindAttributeByName(L"Term")),
-              L"Gewächshaus");
-    zcElement* french = other->doc.GetDTD()->FindElementByName(L"French");
-    for (int i = 0; i < other->Section()->GetNumEntries(); ++i) {
-        zcEntry* e = other->Section()->GetEntry(i);
-        for (const auto& term : kTerms)
-            if (e->GetLemmaSignL() == term.first)
-                EXPECT_EQ(e->GetNthChildOfElementType(french->GetID(), 0)
-                              ->GetAttributeDisplayAsString(french->FindAttributeByName(L"Term")),
-                          term.second);
+    // A second program opening the termbase (a process of its own): the language with its term
+    // field, a node in every entry, the new entry's German term, the old terms kept.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const uint32_t addedID = added->GetID();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string summary;
+        {
+            auto other = Open(L"editor1", L"pw");
+            summary = ReadBack(*other, addedID);
+        }
+        const bool written = write(pipeEnds[1], summary.data(), summary.size()) == ssize_t(summary.size());
+        _exit(written ? 0 : 1);
     }
+    close(pipeEnds[1]);
+    std::string summary;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        summary.append(buffer, size_t(n));
+    close(pipeEnds[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(summary, "entries 5; without de: ; without English: ; de-AT finds de with Term; "
+                       "new entry's German: Gewächshaus; French terms kept: 4");
 }
 
 std::string BackendName(const testing::TestParamInfo<bool>& info)
