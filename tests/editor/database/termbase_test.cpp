@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
 #include "Shared/editing/editgate.h"
 #include "editor/database/odbc.h"
 #include "editor/search/multidocentries.h"
+#include "editor/search/multidocmanager.h"
 #include "editor/settings/termbasesetup.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/multisearch.h"
@@ -235,10 +237,19 @@ TEST_P(SharedTermbase, AHitInANewLanguageWithoutTheDocumentLockIsRefusedAndChang
     EXPECT_FALSE(admin->doc.IsDirty());
     EXPECT_EQ(admin->odbc.GetNumCheckouts(), 0) << "no entry is held by a refused run";
 
-    // The languages of several hits at once are refused the same way.
+    // Every unit of a side translation memory at once is refused the same way.
     m_aWarnings.clear();
-    std::vector<zsMatchInfo> hits = {GermanHit()};
-    EXPECT_EQ(zAddTermLanguagesOfLines(&admin->doc, hits).eResult, zeTermbaseSetup::NeedsLock);
+    const std::filesystem::path tmx = m_Dir.path / "memory.tmx";
+    std::ofstream(tmx) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header srclang=\"en\"/>"
+                          "<body><tu><tuv xml:lang=\"en\"><seg>window</seg></tuv><tuv xml:lang=\"de\"><seg>Fenster</seg>"
+                          "</tuv></tu></body></tmx>\n";
+    ASSERT_TRUE(CMultiDocumentController::LoadDocument(zFromUTF8(tmx.string())));
+    zcDocument* memory = zGetMultiDocumentManager().FindDocumentByPath(zFromUTF8(tmx.string()));
+    ASSERT_TRUE(memory);
+    int made = -1;
+    EXPECT_EQ(zAutoAddAllEntriesFromDocument(&admin->doc, memory, 0, &made), nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(m_aWarnings, std::vector<std::wstring>{L"You must first lock the database before you can use this functionality."});
     EXPECT_TRUE(admin->XML() == before) << "the termbase changed";
 
     // Another editor reading the termbase finds it as it was.
