@@ -22,14 +22,15 @@ zcLanguage* TargetSection(zcDocument* doc, int section)
     return doc->GetSection(static_cast<unsigned>(section >= 0 && section < count ? section : 0));
 }
 
-/// Builds and inserts the entry; the caller holds the document's write lock.
-zcEntry* AddLinesLocked(zcDocument* doc, const zsMatchInfo& match, zcLanguage* target)
+/// Builds and inserts the entry; the caller holds the document's write lock. `leftOut` counts
+/// the lines whose language the termbase lacks.
+zcEntry* AddLinesLocked(zcDocument* doc, const zsMatchInfo& match, zcLanguage* target, int& leftOut)
 {
     auto* entry = static_cast<zcEntry*>(AllocateElementByIDHelper(ELEMID_ENTRY, doc));
     if (!entry)
         return nullptr;
     if (zIsTermDocument(doc)) {
-        zAddAllLines_zdTerm(doc, entry, match);
+        leftOut += zAddAllLines_zdTerm(doc, entry, match);
         const std::wstring lemma = entry->GetLemmaSignL();
         if (lemma.empty())
             entry->SetLemmaSign(match.aLines.front().sText.c_str());
@@ -46,6 +47,28 @@ zcEntry* AddLinesLocked(zcDocument* doc, const zsMatchInfo& match, zcLanguage* t
     return entry;
 }
 
+/// Tells the user how many lines were left out for want of their language.
+void TellLeftOut(int leftOut)
+{
+    if (leftOut > 0)
+        moLogVisibleWarningStr(std::to_wstring(leftOut) +
+                               L" term line(s) were left out: the termbase lacks their language and adding a "
+                               L"language needs the right to edit the structure.");
+}
+
+/// Adds the languages of the hits a termbase lacks; false (the user told why) when refused.
+bool AddTermLanguages(zcDocument* doc, const std::vector<zsMatchInfo>& matches)
+{
+    if (!zIsTermDocument(doc))
+        return true;
+    const zsTermbaseSetupResult added = zAddTermLanguagesOfLines(doc, matches);
+    if (added.eResult == zeTermbaseSetup::Done)
+        return true;
+    if (!added.sMessage.empty())
+        moLogVisibleWarningStr(added.sMessage);
+    return false;
+}
+
 bool MayAdd(zcDocument* doc, const zsMatchInfo& match)
 {
     return doc && zCheckPrivilege(doc, 300) && doc->GetNumSections() > 0 && !match.aLines.empty();
@@ -60,18 +83,20 @@ zcEntry* zAddAllLines(zcDocument* doc, const zsMatchInfo& match, int section, bo
     if (warn && !zIsTermDocument(doc))
         moLogVisibleWarningStr(kMultiDocPartialAddWarning);
     // A language the termbase lacks is added first (with every entry read and checked out),
-    // never under the document's lock.
-    if (zIsTermDocument(doc))
-        zAddTermLanguagesOfLines(doc, {match});
+    // never under the document's lock; when that is refused nothing is made.
+    if (!AddTermLanguages(doc, {match}))
+        return nullptr;
     zcEntry* entry = nullptr;
+    int leftOut = 0;
     {
         zcDocumentWriteLock lock(doc);
         zcLanguage* target = TargetSection(doc, section);
         if (target)
-            entry = AddLinesLocked(doc, match, target);
+            entry = AddLinesLocked(doc, match, target, leftOut);
     }
     if (entry)
         Evt_LemmaInserted.Trigger(nullptr, entry);
+    TellLeftOut(leftOut);
     return entry;
 }
 
@@ -83,6 +108,7 @@ zcEntry* zAutoAddAllEntriesFromDocument(zcDocument* target, zcDocument* source, 
     if (!target || !source || target == source)
         return nullptr;
     std::vector<zcEntry*> added;
+    int leftOut = 0;
     {
         zcDocumentReadLock read(source);
         if (target->GetNumSections() <= 0 || !zCheckPrivilege(target, 300) || !zCheckPrivilege(target, 100))
@@ -94,17 +120,18 @@ zcEntry* zAutoAddAllEntriesFromDocument(zcDocument* target, zcDocument* source, 
             DoShowAllXLIFF(source, matches);
         moLog("zAutoAddAllEntriesFromDocument:%d matches", static_cast<int>(matches.size()));
         // The languages the termbase lacks are added before the target's lock is taken.
-        if (zIsTermDocument(target))
-            zAddTermLanguagesOfLines(target, matches);
+        if (!AddTermLanguages(target, matches))
+            return nullptr;
         zcDocumentWriteLock write(target);
         zcLanguage* section0 = TargetSection(target, section);
         for (const zsMatchInfo& m : matches)
             if (!m.aLines.empty())
-                if (zcEntry* e = AddLinesLocked(target, m, section0))
+                if (zcEntry* e = AddLinesLocked(target, m, section0, leftOut))
                     added.push_back(e);
     }
     for (zcEntry* e : added)
         Evt_LemmaInserted.Trigger(nullptr, e);
+    TellLeftOut(leftOut);
     moLog("zAutoAddAllEntriesFromDocument:Done");
     if (made)
         *made = static_cast<int>(added.size());

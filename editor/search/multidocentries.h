@@ -3,11 +3,11 @@
 // hit, or from every unit of a side translation memory or XLIFF file.
 //
 // A termbase gets one term line per line of the hit, in the line's language (a language it lacks
-// is added when the user may edit the structure); another document gets an entry whose lemma
-// sign is the first line's text, after a warning that only part of the hit is taken. The entry is
-// allocated from, and given the required children of, the document it goes into. Adding needs
-// the add-entries privilege (300); nothing is made without it, without a section, or from a hit
-// without lines. GUI thread.
+// is added when the user may edit the structure; else the line is left out and the user told how
+// many were); another document gets an entry whose lemma sign is the first line's text, after a
+// warning that only part of the hit is taken. The entry is allocated from, and given the required
+// children of, the document it goes into. Adding needs the add-entries privilege (300); nothing
+// is made without it, without a section, or from a hit without lines. GUI thread.
 #include <string>
 
 class zcDocument;
@@ -20,8 +20,9 @@ extern const wchar_t* const kMultiDocPartialAddWarning;
 /// One entry from all lines of the hit, inserted into section `section` of the document (the
 /// selected one; the first when out of range) under the document's write lock for the insertion
 /// only. Marked changed and new, announced (Evt_LemmaInserted), the document dirty. Null when
-/// nothing was made. `warn`: show the partial-support warning for a document that is not a
-/// termbase.
+/// nothing was made (also when adding a language the termbase lacks is refused, for example
+/// without the document lock of a shared database: the user is told why and nothing changes).
+/// `warn`: show the partial-support warning for a document that is not a termbase.
 zcEntry* zAddAllLines(zcDocument* doc, const zsMatchInfo& match, int section, bool warn = true);
 
 /// One entry per unit of a side TMX or XLIFF document (a termbase or dictionary gives none),

@@ -1,15 +1,18 @@
 // Two languages added to a 100,000-entry termbase (English and French terms, Greek and Hebrew
 // among them) that translate-toolkit's csv2tbx wrote from a generated CSV and the TBX driver
 // read, beside the native XML export of the same termbase (one pass over every entry) in the
-// same run; goal: a ratio of at most 1.
+// same run, each the best of three: "setup_ms" beside "native_xml_ms", "export_ratio" the first
+// over the second (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -70,34 +73,40 @@ void BM_AddTwoTermbaseLanguages(benchmark::State& state)
         state.SkipWithError("csv2tbx failed or is not installed (scripts/install-deps)");
         return;
     }
+    // Both times are the best of three fresh loads: the export of a just-read termbase, then the
+    // set-up on it (a single run of either varies by half on a busy machine).
     double setup = 0, exportSeconds = 0;
     size_t added = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        zcDocument doc;
-        zsTBXImportSettings settings;
-        CTBXImporter io(settings);
-        io.AttachDoc(&doc);
-        io.OpenDatasource(zFromUTF8(file.string()));
-        int progress = 0;
-        std::wstring status;
-        if (io.LoadDictionary(progress, status) != 0 || io.GetEntriesLoaded() < n) {
-            state.SkipWithError("the TBX load failed");
-            break;
+        for (int run = 0; run < 3; ++run) {
+            state.PauseTiming();
+            zcDocument doc;
+            zsTBXImportSettings settings;
+            CTBXImporter io(settings);
+            io.AttachDoc(&doc);
+            io.OpenDatasource(zFromUTF8(file.string()));
+            int progress = 0;
+            std::wstring status;
+            if (io.LoadDictionary(progress, status) != 0 || io.GetEntriesLoaded() < n) {
+                state.SkipWithError("the TBX load failed");
+                return;
+            }
+            std::string xml;
+            const double exported = Seconds([&] { zWriteNativeXML(&doc, xml); });
+            exportSeconds = run == 0 ? exported : std::min(exportSeconds, exported);
+            state.ResumeTiming();
+            zsTermbaseSetup languages;
+            languages.m_aLanguages = {{L"German", L"de"}, {L"Arabic", L"ar"}};
+            zsTermbaseSetupResult result;
+            const double took = Seconds([&] { result = SetupTermbaseLanguages(&doc, languages); });
+            setup = run == 0 ? took : std::min(setup, took);
+            if (result.eResult != zeTermbaseSetup::Done) {
+                state.SkipWithError(zToUTF8(L"the set-up refused: " + result.sMessage).c_str());
+                return;
+            }
+            added = result.aAdded.size();
+            io.DetachDoc();
         }
-        std::string xml;
-        exportSeconds = Seconds([&] { zWriteNativeXML(&doc, xml); });
-        state.ResumeTiming();
-        zsTermbaseSetup languages;
-        languages.m_aLanguages = {{L"German", L"de"}, {L"Arabic", L"ar"}};
-        zsTermbaseSetupResult result;
-        setup = Seconds([&] { result = SetupTermbaseLanguages(&doc, languages); });
-        if (result.eResult != zeTermbaseSetup::Done) {
-            state.SkipWithError(zToUTF8(L"the set-up refused: " + result.sMessage).c_str());
-            break;
-        }
-        added = result.aAdded.size();
-        io.DetachDoc();
     }
     state.counters["entries"] = n;
     state.counters["languages_added"] = double(added);

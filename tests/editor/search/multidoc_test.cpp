@@ -718,11 +718,13 @@ TEST_F(MultiDoc, AnEntryFromAHitInATermbaseGetsOneTermLinePerLanguage)
     users->ForceLogon(ann);
     zsMatchInfo french = r.aMatches[0];
     french.aLines[1].sLanguage = L"fr";
+    EXPECT_FALSE(Warned(L"left out"));
     zcEntry* limited = zAddAllLines(&termbase, french, 0);
     ASSERT_TRUE(limited);
-    // The French line is left out; the language added above is one every entry has (its node
-    // empty here).
+    // The French line is left out, and the user is told; the language added above is one every
+    // entry has (its node empty here).
     EXPECT_EQ(TermLines(limited), (std::vector<std::wstring>{L"en:green house", L"de:"}));
+    EXPECT_TRUE(Warned(L"1 term line(s) were left out"));
     EXPECT_EQ(termbase.GetDTD()->FindElementByName(L"fr"), nullptr);
     // Without the right to add entries: nothing.
     ann->RemovePrivilege(300);

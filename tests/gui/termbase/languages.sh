@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Languages added to a termbase that translate-toolkit wrote (English and French), through the
-# real dialogs of the editor (languages_scenario.cpp); the saved termbase is then read by xmllint
-# and by translate-toolkit's TBX reader: the German and Arabic language sets are there with the
-# terms given. A second run cancels the languages dialog: the file stays as it was.
+# real dialogs of the editor (languages_scenario.cpp); the termbase written as TBX is then read by
+# xmllint and by translate-toolkit's TBX reader: the German and Arabic language sets are there
+# with the terms given. File > Save writes a native file (its chooser answered here by typing the
+# path). A second run cancels the languages dialog: the file stays as it was.
 # usage: languages.sh <zd_termbase_languages_scenario> <folder for the screenshots>
 check=termbase-languages
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
 prog=$1 shots=$2
 preseed_attended fonts
 for tool in csv2tbx xmllint; do
@@ -19,9 +21,14 @@ cp "$tmp/terms.tbx" "$tmp/cancel.tbx"
 cp "$tmp/terms.tbx" "$tmp/original.tbx"
 mkdir -p "$shots"
 
-ZD_TERMBASE_OUT=$tmp/saved ZD_SCENARIO_SHOTS=$shots timeout -k 10 200 "$prog" --nouserinteraction "$tmp/terms.tbx" >"$tmp/out1" 2>&1
-checks_ran "$tmp/out1" $? "the scenario ran to its end" "add"
-xmllint --noout "$tmp/saved.tbx" || fail "the exported termbase is not well-formed"
+work=$tmp/work
+mkdir -p "$work"
+ZD_TERMBASE_OUT=$tmp/saved ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 10 200 "$prog" --nouserinteraction "$tmp/terms.tbx" >"$tmp/out1" 2>&1 &
+answer_file_dialogs "$work" "$!"
+checks_ran "$tmp/out1" "$rc" "the scenario ran to its end" "add"
+[ "$answered" -eq 1 ] || fail "$answered file choosers answered, expected 1 (File > Save)"
+cmp -s "$tmp/terms.tbx" "$tmp/original.tbx" || fail "File > Save wrote over the TBX file it was opened from"
+xmllint --noout "$tmp/saved.tbx" || fail "the written termbase is not well-formed"
 found=$(/usr/bin/python3 - "$tmp/saved.tbx" <<'PY'
 import sys
 from lxml import etree

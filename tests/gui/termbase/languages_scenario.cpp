@@ -1,9 +1,9 @@
 // Languages added to a termbase through the real dialogs: Dictionary > Properties, "Add
 // additional languages to existing termbase", German and Arabic each typed into the language
 // chooser and taken with OK, "Pronunciation" ticked, OK. Then the structure and every entry hold
-// both languages, terms are given to one entry and File > Save writes the termbase (the check's
-// script reads the file). With ZD_TERMBASE_CANCEL set, the languages dialog is cancelled instead:
-// nothing changes. Each check prints one "PASS:" or "FAIL:" line.
+// both languages, terms are given to one entry, the termbase is written as TBX (the check's script
+// reads it) and File > Save writes a native file that is read again. With ZD_TERMBASE_CANCEL
+// set, the languages dialog is cancelled instead: nothing changes. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -12,7 +12,10 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Shared/dialogs/textinput_ui.h"
@@ -31,9 +34,9 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "quendle/xml/translationxml.h"
-#include "quendle/storage/zedrafile.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/export/xmlexportoptions.h"
+#include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -197,23 +200,36 @@ void Run(CFrameWindow* frame, bool cancel)
         house->GetNthChildOfElementType(arabic->GetID(), 0)
             ->SetAttributeDisplayByString(arabic->FindAttributeByName(L"Term"), L"بيت");
     }
-    // The termbase as TBX (what File > Export writes) and as a native file, read back.
+    // The termbase as TBX, read by the check's script (no menu item writes TBX: the TBX driver
+    // opens and imports only).
     const char* out = std::getenv("ZD_TERMBASE_OUT");
+    const char* work = std::getenv("ZD_SCENARIO_WORK");
+    if (!Check(out && work, "ZD_TERMBASE_OUT and ZD_SCENARIO_WORK name the files"))
+        return;
     std::wstring error;
-    Check(out && OutputTBX(g_pDoc, g_pDoc->GetDictionary(), zFromUTF8(std::string(out) + ".tbx"), SExportOptions{},
-                           zsXMLExportOptions{}, &error) >= 0,
-          "the termbase is exported as TBX " + zToUTF8(error));
-    const std::wstring native = zFromUTF8(std::string(out ? out : "") + ".zddict");
+    Check(OutputTBX(g_pDoc, g_pDoc->GetDictionary(), zFromUTF8(std::string(out) + ".tbx"), SExportOptions{},
+                    zsXMLExportOptions{}, &error) >= 0,
+          "the termbase is written as TBX " + zToUTF8(error));
+    // File > Save: a termbase opened from TBX is saved as a native file, named in the chooser (the
+    // script types the path).
+    const std::wstring native = zFromUTF8(std::string(out) + ".zddict");
     {
-        zcDocumentReadLock lock(g_pDoc);
-        zcZedraFile writer;
-        writer.SetDoc(g_pDoc);
-        Check(writer.ExportDictionary(native, SExportOptions{}) == 0, "the termbase is saved as a native file");
+        const std::filesystem::path answer = std::filesystem::path(work) / "answer";
+        std::ofstream(answer.string() + ".new") << out << ".zddict\n\nctrl+a";
+        std::filesystem::rename(answer.string() + ".new", answer);
     }
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save is a command of the menu bar");
+    wxTheApp->ProcessPendingEvents();
+    Check(std::filesystem::is_regular_file(native) && frame->GetDatasourceName() == native && !g_pDoc->IsDirty(),
+          "File > Save writes the native file named in the chooser and marks the termbase saved");
+    // Read again from a copy: the program holds the saved file open as its document.
+    const std::wstring copy = zFromUTF8(std::string(out) + "-copy.zddict");
+    std::error_code copied;
+    std::filesystem::copy_file(native, copy, std::filesystem::copy_options::overwrite_existing, copied);
     zcDocument reopened;
     zcZedraFile reader;
     reader.AttachDoc(&reopened);
-    int progress = 0, rc = reader.OpenDatasource(native);
+    int progress = 0, rc = copied ? -1 : reader.OpenDatasource(copy);
     std::wstring status;
     while (rc >= 0 && (rc = reader.LoadDictionary(progress, status)) > 0) {
     }
@@ -222,6 +238,8 @@ void Run(CFrameWindow* frame, bool cancel)
     int kept = 0;
     for (int i = 0; germanAgain && reopened.GetSection(0) && i < reopened.GetSection(0)->GetNumEntries(); ++i)
         kept += reopened.GetSection(0)->GetEntry(i)->GetNthChildOfElementType(germanAgain->GetID(), 0) != nullptr;
+    std::fprintf(stderr, "INFO: reopened: rc %d, German %s, %d entries\n", rc, germanAgain ? "found" : "missing",
+                 reopened.GetSection(0) ? reopened.GetSection(0)->GetNumEntries() : -1);
     Check(rc == 0 && germanAgain && kept == section->GetNumEntries(),
           "reopened, every entry still has its German node (" + std::to_string(kept) + ")");
     // The program ends without asking: the document is left as saved aside.
