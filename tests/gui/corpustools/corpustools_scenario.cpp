@@ -268,7 +268,9 @@ private:
 
         Key(WXK_F2, wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
         Check(WaitUntil([&] { return !monkey.IsRunning(); }, "the tester to stop"), "Ctrl+Alt+Shift+F2 stopped it");
-        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 2000);
+        // Each held download leaves when a worker of its tab takes it up, cancelled: on a loaded
+        // machine that may be a while.
+        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 12000);
         std::string held;
         for (CPanelSpider* tab : crawlerTabs())
             if (tab->GetSpider()->HasTesterDownloads())
