@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <unordered_set>
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
@@ -146,16 +147,19 @@ void zcWordlistBuilder::Start(CCorpus* corpus, const std::vector<CText*>* texts,
     m_pCorpus = corpus;
     if (corpus) {
         zcCorpusLocker lock(*corpus);
-        auto Queue = [&](const CText* t) {
-            if (t && corpus->HasText(t))
-                m_Pending.push_back({t->GetHandle(), t->GetFilename()});
-        };
+        // The corpus's texts once, so that a chosen text is looked up, not searched for.
+        std::unordered_set<const CText*> held;
+        for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+            if (const CText* t = corpus->GetText(i)) {
+                if (texts)
+                    held.insert(t);
+                else
+                    m_Pending.push_back({t->GetHandle(), t->GetFilename()});
+            }
         if (texts)
             for (const CText* t : *texts)
-                Queue(t);
-        else
-            for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
-                Queue(corpus->GetText(i));
+                if (t && held.count(t))
+                    m_Pending.push_back({t->GetHandle(), t->GetFilename()});
     }
     m_nAdded = m_Pending.size();
     if (m_Pending.empty()) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "quendle/text/encryptedfile.h"
@@ -51,6 +52,28 @@ TEST_F(TextReader, TwoReadersCountTwoThenOneThenNoEntry)
     ASSERT_TRUE(second.OpenText(&m_corpus, h));
     ASSERT_TRUE(second.OpenText(&m_corpus, h));
     EXPECT_EQ(m_corpus.GetAccessCount(h), 1u);
+}
+
+// Every word-list and search worker asks for access once per text: the grant finds its text by
+// handle, not by walking the corpus (100,000 texts walked took seconds, all under the corpus lock).
+TEST_F(TextReader, AccessToEachOfManyTextsIsGrantedWithoutWalkingTheCorpus)
+{
+    constexpr size_t kTexts = 100000;
+    std::vector<zHANDLE> handles;
+    for (size_t i = 0; i < kTexts; ++i)
+        handles.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false)->GetHandle());
+    const auto t0 = std::chrono::steady_clock::now();
+    for (zHANDLE h : handles) {
+        zcTextAccess access;
+        ASSERT_TRUE(access.RequestAccess(&m_corpus, h));
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    // Well under a millisecond a hundred grants; walking the corpus needs a hundred times more.
+    EXPECT_LT(ms, 1500) << "100,000 grants took " << ms << " ms";
+    zcTextAccess gone;
+    m_corpus.RemoveTextByIndex(0);
+    EXPECT_FALSE(gone.RequestAccess(&m_corpus, handles[0]));
 }
 
 TEST_F(TextReader, ARemovedTextInUseStaysCachedUntilTheIdleCollectionAfterItsReader)

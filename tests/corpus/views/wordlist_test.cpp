@@ -111,6 +111,24 @@ TEST_F(Wordlist, NothingToCountFinishesAtOnceWithAnEmptyList)
     }
 }
 
+// Queuing looks each text up once: checking every text against the whole corpus took seconds for
+// 200,000 texts, all under the corpus lock the window thread waits for.
+TEST_F(Wordlist, QueuingManyTextsTakesNoTimeForAllOrForChosenTexts)
+{
+    constexpr size_t kTexts = 200000;
+    std::vector<CText*> all;
+    for (size_t i = 0; i < kTexts; ++i)
+        all.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false));
+    for (const std::vector<CText*>* texts : {(const std::vector<CText*>*)nullptr, (const std::vector<CText*>*)&all}) {
+        zcWordlistBuilder b;
+        const auto t0 = Clock::now();
+        b.Start(&m_corpus, texts, 1);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+        EXPECT_EQ(b.GetProgress().m_nAdded, kTexts);
+        EXPECT_LT(ms, 2000) << (texts ? "chosen texts" : "all texts") << ": queued in " << ms << " ms";
+    }
+}
+
 TEST_F(Wordlist, WorkerCountIsTheHardwareCountWithinOneAndSixtyFour)
 {
     EXPECT_EQ(zcWordlistBuilder::WorkerCount(1), 1u);
