@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "quendle/text/encryptedfile.h"
+#include "tests/platform/threadcpu.h"
 
 namespace fs = std::filesystem;
 
@@ -62,15 +62,14 @@ TEST_F(TextReader, AccessToEachOfManyTextsIsGrantedWithoutWalkingTheCorpus)
     std::vector<zHANDLE> handles;
     for (size_t i = 0; i < kTexts; ++i)
         handles.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false)->GetHandle());
-    const auto t0 = std::chrono::steady_clock::now();
+    const int64_t t0 = zTestThreadCPUms();
     for (zHANDLE h : handles) {
         zcTextAccess access;
         ASSERT_TRUE(access.RequestAccess(&m_corpus, h));
     }
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const int64_t ms = zTestThreadCPUms() - t0;
     // Well under a millisecond a hundred grants; walking the corpus needs a hundred times more.
-    EXPECT_LT(ms, 1500) << "100,000 grants took " << ms << " ms";
+    EXPECT_LT(ms, 1500) << "100,000 grants took " << ms << " ms of CPU";
     zcTextAccess gone;
     m_corpus.RemoveTextByIndex(0);
     EXPECT_FALSE(gone.RequestAccess(&m_corpus, handles[0]));

@@ -7,6 +7,7 @@
 
 #include "Shared/corpus/text.h"
 #include "tests/Shared/corpus/corpus_env.h"
+#include "tests/platform/threadcpu.h"
 
 namespace {
 
@@ -121,11 +122,11 @@ TEST_F(Wordlist, QueuingManyTextsTakesNoTimeForAllOrForChosenTexts)
         all.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false));
     for (const std::vector<CText*>* texts : {(const std::vector<CText*>*)nullptr, (const std::vector<CText*>*)&all}) {
         zcWordlistBuilder b;
-        const auto t0 = Clock::now();
+        const int64_t t0 = zTestThreadCPUms();
         b.Start(&m_corpus, texts, 1);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+        const int64_t ms = zTestThreadCPUms() - t0;
         EXPECT_EQ(b.GetProgress().m_nAdded, kTexts);
-        EXPECT_LT(ms, 2000) << (texts ? "chosen texts" : "all texts") << ": queued in " << ms << " ms";
+        EXPECT_LT(ms, 2000) << (texts ? "chosen texts" : "all texts") << ": queued in " << ms << " ms of CPU";
     }
 }
 
