@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
+#include "bench/common/cputime.h"
 #include "bench/corpus/views/debianfixture.h"
 #include "corpus/views/wordlist.h"
 #include "quendle/text/utf.h"
@@ -93,16 +94,20 @@ void BM_Wordlist(benchmark::State& state)
         corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
     double ours = 0;
     size_t words = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double cpu0 = zdbench::ProcessCPU();
         words = Build(corpus, unsigned(state.range(1))).m_Rows.size();
         ours = Since(t0);
+        cpu = zdbench::ProcessCPU() - cpu0;
     }
     state.counters["files"] = double(files.size());
     state.counters["MB"] = double(Megabytes());
     state.counters["workers"] = double(state.range(1));
     state.counters["words"] = double(words);
     state.counters["ms"] = ours * 1e3;
+    state.counters["cpu_ms"] = cpu * 1e3;  // all workers: near ms times workers when nothing waits
     state.counters["peak_MB"] = PeakMB();
     // The references once per layout, beside the single-worker run.
     if (state.range(1) == 1) {
