@@ -33,7 +33,8 @@ void zSortWordlistRows(std::vector<zsWordlistRow>& rows)
     // that only rows equal in both read their words; then the rows are put in the keys' order.
     struct Key
     {
-        uint64_t count, k0, k1;
+        uint64_t count;
+        uint64_t word[zUTF16_ORDER_KEY_WORDS];
         uint32_t row;
     };
     if (rows.size() > std::numeric_limits<uint32_t>::max()) {
@@ -44,17 +45,16 @@ void zSortWordlistRows(std::vector<zsWordlistRow>& rows)
     }
     std::vector<Key> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        uint64_t k[2];
-        zUTF16OrderKey(rows[i].m_sWord, k);
-        keys[i] = {rows[i].m_nCount, k[0], k[1], uint32_t(i)};
+        keys[i].count = rows[i].m_nCount;
+        zUTF16OrderKey(rows[i].m_sWord, keys[i].word);
+        keys[i].row = uint32_t(i);
     }
     std::sort(keys.begin(), keys.end(), [&rows](const Key& a, const Key& b) {
         if (a.count != b.count)
             return a.count > b.count;
-        if (a.k0 != b.k0)
-            return a.k0 < b.k0;
-        if (a.k1 != b.k1)
-            return a.k1 < b.k1;
+        for (size_t k = 0; k < zUTF16_ORDER_KEY_WORDS; ++k)
+            if (a.word[k] != b.word[k])
+                return a.word[k] < b.word[k];
         return zCompareUTF16Order(rows[a.row].m_sWord, rows[b.row].m_sWord) < 0;
     });
     std::vector<zsWordlistRow> sorted;

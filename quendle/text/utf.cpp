@@ -336,17 +336,17 @@ uint64_t UTF16OrderRank(uint32_t c) {
 }
 }  // namespace
 
-void zUTF16OrderKey(std::wstring_view text, uint64_t key[2]) {
+void zUTF16OrderKey(std::wstring_view text, uint64_t key[zUTF16_ORDER_KEY_WORDS]) {
   constexpr uint64_t kMax = (1u << 21) - 1;
-  uint64_t slots[6] = {};
   bool beyond = false;  // past a value above U+10FFFF every slot is the largest
-  for (size_t i = 0; i < 6; ++i) {
-    const uint32_t c = i < text.size() ? static_cast<uint32_t>(text[i]) : 0;
-    beyond = beyond || c > 0x10FFFF;
-    slots[i] = beyond ? kMax : (i < text.size() ? UTF16OrderRank(c) : 0);
+  for (size_t k = 0; k < zUTF16_ORDER_KEY_WORDS; ++k) {
+    key[k] = 0;
+    for (size_t i = 3 * k; i < 3 * k + 3; ++i) {
+      const uint32_t c = i < text.size() ? static_cast<uint32_t>(text[i]) : 0;
+      beyond = beyond || c > 0x10FFFF;
+      key[k] = (key[k] << 21) | (beyond ? kMax : (i < text.size() ? UTF16OrderRank(c) : 0));
+    }
   }
-  key[0] = (slots[0] << 42) | (slots[1] << 21) | slots[2];
-  key[1] = (slots[3] << 42) | (slots[4] << 21) | slots[5];
 }
 
 size_t zIndexToUTF16Offset(std::wstring_view text, size_t index) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quendle/text/utf.h"
 
 namespace {
@@ -250,14 +252,14 @@ TEST(Utf, CompareUTF16OrderComparesCodeUnitsNotCodePoints) {
 namespace {
 
 bool KeyLess(const std::wstring& a, const std::wstring& b) {
-  uint64_t ka[2], kb[2];
+  uint64_t ka[zUTF16_ORDER_KEY_WORDS], kb[zUTF16_ORDER_KEY_WORDS];
   zUTF16OrderKey(a, ka);
   zUTF16OrderKey(b, kb);
-  return ka[0] != kb[0] ? ka[0] < kb[0] : ka[1] < kb[1];
+  return std::lexicographical_compare(ka, ka + zUTF16_ORDER_KEY_WORDS, kb, kb + zUTF16_ORDER_KEY_WORDS);
 }
 
 // A key that orders two texts orders them as zCompareUTF16Order does; texts that differ within
-// their first six characters by a valid character have different keys.
+// their first nine characters by a valid character have different keys.
 TEST(Utf, UTF16OrderKeysOrderAsTheTextsCompare) {
   // Characters where the order of code units and of code points part, and values beyond Unicode.
   const uint32_t chars[] = {0,       1,       'a',     'b',     0xD7FF,  0xD800,   0xD801,   0xDBFF,
@@ -281,8 +283,8 @@ TEST(Utf, UTF16OrderKeysOrderAsTheTextsCompare) {
   };
   std::vector<std::wstring> texts;
   for (int i = 0; i < 600; ++i) {
-    std::wstring t = i % 3 == 0 ? L"interna" : L"";
-    for (size_t n = next() % 9; n-- > 0;)
+    std::wstring t = i % 3 == 0 ? L"internation" : L"";
+    for (size_t n = next() % 12; n-- > 0;)
       t += wchar_t(chars[next() % (sizeof chars / sizeof chars[0])]);
     texts.push_back(t);
   }
