@@ -109,7 +109,14 @@ void BM_Wordlist(benchmark::State& state)
     state.counters["ms"] = ours * 1e3;
     state.counters["cpu_ms"] = cpu * 1e3;  // all workers: near ms times workers when nothing waits
     state.counters["peak_MB"] = PeakMB();
-    // The references once per layout, beside the single-worker run.
+    // The references once per layout, beside the single-worker run; every run of the layout is
+    // compared with them.
+    struct References
+    {
+        double python = -1, tr = -1;
+    };
+    static References references[2];
+    References& ref = references[state.range(0) == 0 ? 0 : 1];
     if (state.range(1) == 1) {
         const fs::path list = f.folder / (state.range(0) == 0 ? "large.lst" : "small.lst");
         {
@@ -117,15 +124,15 @@ void BM_Wordlist(benchmark::State& state)
             for (const fs::path& p : files)
                 out << p.string() << "\n" << "utf-8\n";
         }
-        const double python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 " +
-                                      zdbench::RecountCommand("> /dev/null"));
-        const double tr = Seconds("awk 'NR % 2' '" + list.string() +
-                                  "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
-        state.counters["python_ms"] = python * 1e3;
-        state.counters["ratio_python"] = python > 0 ? ours / python : -1;
-        state.counters["tr_ms"] = tr * 1e3;
-        state.counters["ratio_tr"] = tr > 0 ? ours / tr : -1;
+        ref.python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 " +
+                             zdbench::RecountCommand("> /dev/null"));
+        ref.tr = Seconds("awk 'NR % 2' '" + list.string() +
+                         "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
+        state.counters["python_ms"] = ref.python * 1e3;
+        state.counters["tr_ms"] = ref.tr * 1e3;
     }
+    state.counters["ratio_python"] = ref.python > 0 ? ours / ref.python : -1;
+    state.counters["ratio_tr"] = ref.tr > 0 ? ours / ref.tr : -1;
 }
 BENCHMARK(BM_Wordlist)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
