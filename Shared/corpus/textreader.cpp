@@ -24,13 +24,7 @@ bool zcTextAccess::RequestAccess(CCorpus* corpus, zHANDLE handle)
     if (m_pCorpus || !corpus || handle == 0)
         return false;
     zcCorpusLocker lock(*corpus);
-    bool found = false;
-    for (const auto& t : corpus->m_apTexts)
-        if (t->GetHandle() == handle) {
-            found = true;
-            break;
-        }
-    if (!found)
+    if (!corpus->m_mapHandles.count(handle))
         return false;
     ++corpus->m_mapTextAccessCount[handle];
     m_pCorpus = corpus;

@@ -26,6 +26,9 @@ public:
     virtual void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) = 0;
     /// Opens the character tool showing `characters`.
     virtual void OpenCharacterTool(const std::wstring& characters) = 0;
+    /// Opens a word-list tab counting the texts (null: every text of the corpus); with nothing to
+    /// count the user is told so and no tab opens.
+    virtual void OpenWordlistTool(const std::vector<CText*>* texts) = 0;
     /// A command of the results panel's context menu (0 to 13) on the selected lines, in the
     /// panel's order; any other number does nothing.
     virtual void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) = 0;

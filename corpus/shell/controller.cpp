@@ -199,6 +199,13 @@ void CController::OpenCharacterTool(const std::wstring& characters)
     m_Windows.showCharacterTool(width, height, characters);
 }
 
+void CController::OpenWordlistTool(const std::vector<CText*>* texts)
+{
+    zcLog::LogStr("CController::OpenWordlistTool");
+    if (m_Windows.openWordlist)
+        m_Windows.openWordlist(texts);
+}
+
 void CController::CloseCharacterTool()
 {
     if (m_Windows.closeCharacterTool)

@@ -27,6 +27,8 @@ struct zsControllerWindows
     std::function<void(int width, int height, const std::wstring& characters)> showCharacterTool;
     /// Closes the open character tool, if any.
     std::function<void()> closeCharacterTool;
+    /// Opens a word-list tab for the texts (null: all).
+    std::function<void(const std::vector<CText*>* texts)> openWordlist;
     /// Shows or hides the busy cursor.
     std::function<void(bool on)> busy;
     /// Asks for the file a list is written to, offering the default name; "" when cancelled.
@@ -76,6 +78,7 @@ public:
     CCorpus* GetCurrentCorpus() override;
     void DoTextsCommand(unsigned number, const std::vector<CText*>& texts) override;
     void OpenCharacterTool(const std::wstring& characters) override;
+    void OpenWordlistTool(const std::vector<CText*>* texts) override;
     /// The results panel's line commands (linecommands.h); command 4 sends through the linked-mode
     /// connection and, without one, says that linked mode is off. Messages are visible warnings.
     void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;

@@ -286,6 +286,10 @@ void CCorpusApp::ConnectController()
         });
         m_pCharacterTool->Show();
     };
+    windows.openWordlist = [this](const std::vector<CText*>* texts) {
+        if (m_pFrame)
+            m_pFrame->OpenWordlistTool(texts);
+    };
     windows.busy = [](bool on) {
         if (on)
             wxBeginBusyCursor();

@@ -40,6 +40,10 @@ CCorpusConfigureController::CCorpusConfigureController()
     m_Commands[kCommandPrompt] = [](CCorpusConfigureController& c) { c.CommandPromptHere(); };
     m_Commands[kAddFromClipboard] = [](CCorpusConfigureController& c) { c.AddTextsFromFilenamesOnClipboard(); };
     m_Commands[kCopyURL] = [](CCorpusConfigureController& c) { c.CopyURL(); };
+    m_Hooks.readClipboard = [](std::wstring& text) {
+        text = zCopyTextFromClipboard();
+        return !text.empty();
+    };
     m_Hooks.writeClipboard = zCopyTextToClipboard;
     m_Hooks.spawn = [](const std::vector<std::string>& argv, const std::string& folder) {
         return zSpawnDetached(argv, folder);

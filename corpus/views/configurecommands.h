@@ -29,7 +29,7 @@ public:
     /// What the commands ask of the desktop; an empty hook makes its part do nothing.
     struct zsHooks
     {
-        /// The clipboard's text; false when it holds none.
+        /// The clipboard's text; false when it holds none. zCopyTextFromClipboard unless replaced.
         std::function<bool(std::wstring& text)> readClipboard;
         /// Puts text on the clipboard; zCopyTextToClipboard unless replaced.
         std::function<bool(const std::wstring& text)> writeClipboard;

@@ -1,5 +1,4 @@
 // The texts list's context menu: building it over the grid and running its commands.
-#include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -53,18 +52,6 @@ bool NoUserInteraction()
     return zApp() && zApp()->GetNoUserInteraction();
 }
 
-bool ReadClipboardText(std::wstring& text)
-{
-    wxClipboardLocker locker;
-    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
-        return false;
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data))
-        return false;
-    text = data.GetText().ToStdWstring();
-    return true;
-}
-
 wxString Lines(const std::vector<std::wstring>& items)
 {
     wxString out;
@@ -83,7 +70,6 @@ void CCorpusConfigure::BindContextMenu()
     Bind(wxEVT_MENU, &CCorpusConfigure::OnMenuCommand, this, ID_OPEN_TXT, ID_RESET_CACHE);
 
     auto& hooks = m_Controller.GetHooks();
-    hooks.readClipboard = ReadClipboardText;
     hooks.tell = [this](const std::wstring& message) { zMessageBox(message, wxString(), wxOK | wxICON_INFORMATION, this); };
     hooks.askPassword = [this] {
         std::vector<zsTextInputField> fields{zsTextInputField(Tr("CORPUS_ENCRYPT_PASSWORD").ToStdWstring(), L"", true)};
@@ -258,10 +244,13 @@ void CCorpusConfigure::RunMenuCommand(int id)
         moLog("ccCopyLocPath");
         zCopyTextToClipboard(zSelectedFoldersText(*m_pCorpus, m_SelectedRows));
         break;
-    case ID_WORDLIST:
+    case ID_WORDLIST: {
         moLog("ccWordlist");
-        zMessageBox(Tr("Wordlist") + ": not available in this version.", wxString(), wxOK | wxICON_INFORMATION, this);
+        const std::vector<CText*> texts = GetSelectedTexts();
+        if (zcCorpusHost* host = zGetCorpusHost())
+            host->OpenWordlistTool(&texts);
         break;
+    }
     case ID_CHAR:
         moLog("ccChar");
         if (zcCorpusHost* host = zGetCorpusHost())

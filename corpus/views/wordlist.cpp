@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
@@ -27,9 +29,39 @@ std::wstring Commafied(uint64_t n)
 
 void zSortWordlistRows(std::vector<zsWordlistRow>& rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const zsWordlistRow& a, const zsWordlistRow& b) {
-        return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
+    // Millions of rows: sorted as small keys (the count and the first characters' order key), so
+    // that only rows equal in both read their words; then the rows are put in the keys' order.
+    struct Key
+    {
+        uint64_t count;
+        uint64_t word[zUTF16_ORDER_KEY_WORDS];
+        uint32_t row;
+    };
+    if (rows.size() > std::numeric_limits<uint32_t>::max()) {
+        std::sort(rows.begin(), rows.end(), [](const zsWordlistRow& a, const zsWordlistRow& b) {
+            return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
+        });
+        return;
+    }
+    std::vector<Key> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        keys[i].count = rows[i].m_nCount;
+        zUTF16OrderKey(rows[i].m_sWord, keys[i].word);
+        keys[i].row = uint32_t(i);
+    }
+    std::sort(keys.begin(), keys.end(), [&rows](const Key& a, const Key& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        for (size_t k = 0; k < zUTF16_ORDER_KEY_WORDS; ++k)
+            if (a.word[k] != b.word[k])
+                return a.word[k] < b.word[k];
+        return zCompareUTF16Order(rows[a.row].m_sWord, rows[b.row].m_sWord) < 0;
     });
+    std::vector<zsWordlistRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(rows[k.row]));
+    rows = std::move(sorted);
 }
 
 std::wstring zWordlistCellText(const zsWordlistResults& results, size_t row, int column)
@@ -146,16 +178,19 @@ void zcWordlistBuilder::Start(CCorpus* corpus, const std::vector<CText*>* texts,
     m_pCorpus = corpus;
     if (corpus) {
         zcCorpusLocker lock(*corpus);
-        auto Queue = [&](const CText* t) {
-            if (t && corpus->HasText(t))
-                m_Pending.push_back({t->GetHandle(), t->GetFilename()});
-        };
+        // The corpus's texts once, so that a chosen text is looked up, not searched for.
+        std::unordered_set<const CText*> held;
+        for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+            if (const CText* t = corpus->GetText(i)) {
+                if (texts)
+                    held.insert(t);
+                else
+                    m_Pending.push_back({t->GetHandle(), t->GetFilename()});
+            }
         if (texts)
             for (const CText* t : *texts)
-                Queue(t);
-        else
-            for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
-                Queue(corpus->GetText(i));
+                if (t && held.count(t))
+                    m_Pending.push_back({t->GetHandle(), t->GetFilename()});
     }
     m_nAdded = m_Pending.size();
     if (m_Pending.empty()) {
@@ -201,7 +236,7 @@ zsWordlistProgress zcWordlistBuilder::GetProgress() const
     p.m_nDone = m_nDone;
     p.m_nAdded = m_nAdded;
     p.m_nUnreadable = m_nUnreadable;
-    p.m_nTypes = m_Map.size();
+    p.m_nTypes = m_nTypes.load();
     p.m_nTokens = m_nTokens;
     p.m_dProgress = m_nAdded ? double(m_nDone) / double(m_nAdded) : 1.0;
     p.m_bFinished = m_bFinished;
@@ -228,20 +263,25 @@ zsWordlistResults zcWordlistBuilder::TakeResults()
         if (!m_bFinished)
             return results;
         results.m_nTotal = m_nTokens;
-        results.m_Rows.reserve(m_Map.size());
-        while (!m_Map.empty()) {
-            auto node = m_Map.extract(m_Map.begin());
+    }
+    results.m_Rows.reserve(m_nTypes.load());
+    for (size_t i = 0; i < kParts; ++i) {
+        zsPart& part = m_pParts[i];
+        std::lock_guard<std::mutex> lock(part.m_Mutex);
+        while (!part.m_Map.empty()) {
+            auto node = part.m_Map.extract(part.m_Map.begin());
             if (node.mapped().m_nOccurrences)
                 results.m_Rows.push_back({std::move(node.key()), node.mapped().m_nOccurrences, node.mapped().m_nTexts});
         }
     }
+    m_nTypes = 0;
     zSortWordlistRows(results.m_Rows);
     return results;
 }
 
-bool zcWordlistBuilder::Count(const zsPacket& packet, zcWordCounter& counter, std::wstring& error)
+bool zcWordlistBuilder::Count(const zsPacket& packet, zcCorpusTextReader& reader, zcWordCounter& counter,
+                              std::wstring& error)
 {
-    zcCorpusTextReader reader;
     if (!reader.OpenText(m_pCorpus, packet.m_hText)) {
         error = packet.m_sName;
         for (const std::wstring& e : reader.GetErrors())
@@ -251,16 +291,24 @@ bool zcWordlistBuilder::Count(const zsPacket& packet, zcWordCounter& counter, st
         return false;
     }
     // A line end ends every word: each line is counted whole, as the search reads it.
-    for (std::wstring line; reader.ReadLineW(line);) {
+    std::string bytes;
+    std::wstring line;
+    while (reader.ReadLine(bytes)) {
         if (m_bStop)
-            return true;
+            break;
+        line.clear();
+        zFromUTF8Append(bytes, line);
         counter.CountWords(line, true);
     }
+    reader.Cleanup();
     return true;
 }
 
 void zcWordlistBuilder::Work()
 {
+    // One reader for all the worker's texts: its read buffer is made once, not once a text.
+    zcCorpusTextReader reader;
+    std::vector<std::pair<const std::wstring*, uint64_t>> byPart[kParts];
     for (;;) {
         zsPacket packet;
         {
@@ -274,13 +322,33 @@ void zcWordlistBuilder::Work()
         std::wstring error;
         bool readable = false;
         try {
-            readable = Count(packet, counter, error);
+            readable = Count(packet, reader, counter, error);
         } catch (const std::exception& e) {
             error = packet.m_sName + L": " + zFromUTF8(e.what());
         }
         if (m_bStop)
             return;  // a text cut short is not merged
-        const zcWordCounter::Counts& words = counter.GetMapWordCount();
+        if (readable) {
+            // The text's words, part by part; the text counts as done once all are merged.
+            counter.ForEachCount([&byPart](const std::wstring& word, uint64_t n) {
+                byPart[std::hash<std::wstring>()(word) % kParts].push_back({&word, n});
+            });
+            uint64_t added = 0;
+            for (size_t i = 0; i < kParts; ++i) {
+                if (byPart[i].empty())
+                    continue;
+                zsPart& part = m_pParts[i];
+                std::lock_guard<std::mutex> lock(part.m_Mutex);
+                for (const auto& [word, n] : byPart[i]) {
+                    auto [it, inserted] = part.m_Map.try_emplace(*word);
+                    it->second.m_nOccurrences += n;
+                    ++it->second.m_nTexts;
+                    added += inserted;
+                }
+                byPart[i].clear();
+            }
+            m_nTypes += added;
+        }
         std::lock_guard<std::mutex> lock(m_Mutex);
         ++m_nDone;
         if (!readable) {
@@ -289,11 +357,6 @@ void zcWordlistBuilder::Work()
             moLogError("Wordlist: unreadable text %ls", error.c_str());
         } else {
             m_nTokens += counter.GetTotalNumWords();
-            for (const auto& [word, n] : words) {
-                zsCount& c = m_Map[word];
-                c.m_nOccurrences += n;
-                ++c.m_nTexts;
-            }
         }
         if (m_nDone == m_nAdded)
             m_bFinished = true;

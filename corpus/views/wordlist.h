@@ -2,12 +2,14 @@
 // zcWordlistBuilder: the word list of a corpus, or of chosen texts, counted in the background on
 // worker threads: every distinct word with its occurrences and the number of texts it occurs in.
 // Texts are read as the search reads them (converted copies, encodings, encrypted texts), one
-// packet per text; each worker counts one text at a time with zcWordCounter and merges it under
-// the builder's lock. Nothing here touches a window; the word list tab polls the builder.
+// packet per text; each worker counts one text at a time with zcWordCounter and merges it, text by
+// text, under the locks of the list's parts. Nothing here touches a window; the word list tab
+// polls the builder.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 
 class CCorpus;
 class CText;
+class zcCorpusTextReader;
 
 /// One row of a finished word list.
 struct zsWordlistRow
@@ -145,7 +148,7 @@ private:
     };
     void Work();
     // Counts one text; false when it could not be read (message in error).
-    bool Count(const zsPacket& packet, zcWordCounter& counter, std::wstring& error);
+    bool Count(const zsPacket& packet, zcCorpusTextReader& reader, zcWordCounter& counter, std::wstring& error);
 
     CCorpus* m_pCorpus = nullptr;
     mutable std::mutex m_Mutex;
@@ -153,7 +156,16 @@ private:
     size_t m_nAdded = 0, m_nDone = 0, m_nUnreadable = 0;
     uint64_t m_nTokens = 0;
     bool m_bFinished = false;
-    std::unordered_map<std::wstring, zsCount> m_Map;
+    // The list, in parts by the word's hash, each behind its own lock: workers merging their texts
+    // at the same time mostly meet in different parts. m_nTypes counts the words of all parts.
+    static constexpr size_t kParts = 64;
+    struct zsPart
+    {
+        std::mutex m_Mutex;
+        std::unordered_map<std::wstring, zsCount> m_Map;
+    };
+    std::unique_ptr<zsPart[]> m_pParts = std::make_unique<zsPart[]>(kParts);
+    std::atomic<uint64_t> m_nTypes{0};
     std::vector<std::wstring> m_Unreadable;
     std::wstring m_sError;
     std::atomic<bool> m_bStop{false};

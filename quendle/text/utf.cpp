@@ -323,6 +323,32 @@ int zCompareUTF16Order(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+namespace {
+// The character's place in zCompareUTF16Order's order of single characters (21 bits for
+// characters up to U+10FFFF): the lone high surrogate h comes just before the characters whose
+// UTF-16 form begins with h, and those in the order of their low surrogate.
+uint64_t UTF16OrderRank(uint32_t c) {
+  if (c < 0xD800) return c;
+  if (c < 0xDC00) return 0xD800 + uint64_t(c - 0xD800) * 1025;
+  if (c < 0x10000) return 0xD800 + 1024 * 1025 + uint64_t(c - 0xDC00);
+  const uint32_t v = c - 0x10000;
+  return 0xD800 + uint64_t(v >> 10) * 1025 + 1 + (v & 0x3FF);
+}
+}  // namespace
+
+void zUTF16OrderKey(std::wstring_view text, uint64_t key[zUTF16_ORDER_KEY_WORDS]) {
+  constexpr uint64_t kMax = (1u << 21) - 1;
+  bool beyond = false;  // past a value above U+10FFFF every slot is the largest
+  for (size_t k = 0; k < zUTF16_ORDER_KEY_WORDS; ++k) {
+    key[k] = 0;
+    for (size_t i = 3 * k; i < 3 * k + 3; ++i) {
+      const uint32_t c = i < text.size() ? static_cast<uint32_t>(text[i]) : 0;
+      beyond = beyond || c > 0x10FFFF;
+      key[k] = (key[k] << 21) | (beyond ? kMax : (i < text.size() ? UTF16OrderRank(c) : 0));
+    }
+  }
+}
+
 size_t zIndexToUTF16Offset(std::wstring_view text, size_t index) {
   if (index > text.size()) index = text.size();
   return zUTF16Length(text.substr(0, index));

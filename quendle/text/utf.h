@@ -53,6 +53,12 @@ size_t zUTF16Length(std::wstring_view text);
 // above U+FFFF counts as its high surrogate, so it sorts before U+E000 to U+FFFF. Lists ordered by
 // count break their ties with this.
 int zCompareUTF16Order(std::wstring_view a, std::wstring_view b);
+// A sort key of the first nine characters for zCompareUTF16Order: when the keys of two texts
+// differ (key[0] first, then key[1], then key[2], as unsigned integers) the texts compare the same
+// way; equal keys say nothing, and the texts are then compared whole. Sorting by key first spares
+// most comparisons the trip to each text's characters.
+constexpr size_t zUTF16_ORDER_KEY_WORDS = 3;
+void zUTF16OrderKey(std::wstring_view text, uint64_t key[zUTF16_ORDER_KEY_WORDS]);
 // The UTF-16 offset of the wide character at index (clamped to the text's length).
 size_t zIndexToUTF16Offset(std::wstring_view text, size_t index);
 // The wide-character index of a UTF-16 offset (clamped; an offset inside a pair gives the pair's

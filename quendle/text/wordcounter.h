@@ -31,6 +31,13 @@ public:
     /// Distinct words with their counts, in the order of their code units (made from the counts
     /// when they changed since the last call).
     const Counts& GetMapWordCount() const;
+    /// The same words and counts in no order, as they are counted (nothing is made).
+    template <class F>
+    void ForEachCount(F&& visit) const
+    {
+        for (const auto& [word, n] : m_Hashed)
+            visit(word, n);
+    }
     size_t GetNumUniqueWords() const { return m_Hashed.size(); }
     /// Every word counted, repeats included.
     uint64_t GetTotalNumWords() const { return m_nTotal; }

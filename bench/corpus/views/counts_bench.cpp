@@ -21,6 +21,7 @@
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/corpus/text.h"
 #include "Shared/options/options.h"
+#include "bench/corpus/views/debianfixture.h"
 #include "corpus/views/collocates.h"
 #include "corpus/views/filestatistics.h"
 #include "corpus/views/ngrams.h"
@@ -30,26 +31,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double Seconds(const std::string& command)
-{
-    const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    return Since(t0);
-}
+using zdbench::Clock;
+using zdbench::Seconds;
+using zdbench::Since;
 
 size_t Megabytes()
 {
-    const char* v = std::getenv("ZD_COUNTS_BENCH_MB");
-    const long mb = v ? std::atol(v) : 1000;
-    return size_t(mb > 10 ? mb : 10);
+    return zdbench::MegabytesFrom("ZD_COUNTS_BENCH_MB", 1000);
 }
 
 struct Fixture
@@ -58,62 +46,26 @@ struct Fixture
     std::vector<fs::path> large, small, ngrams;
 };
 
-// The UTF-8 texts of the Debian fixture joined, then laid out as the runs need them; every file
-// ends at a line end, so each is whole UTF-8.
+// The fixture text laid out as the runs need it.
 const Fixture& Files()
 {
     static Fixture f = [] {
         Fixture out;
         const fs::path folder = fs::temp_directory_path() / "zd_counts_bench";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const fs::path debian = folder / "debian";
-        if (std::system(("python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" + debian.string() +
-                         "' --text-only > /dev/null 2>&1")
-                            .c_str()) != 0)
+        zdbench::DebianText text;
+        if (!text.Build(folder))
             return out;
-        std::string pool;
-        std::ifstream manifest(debian / "manifest.tsv");
-        for (std::string line; std::getline(manifest, line);) {
-            const size_t tab = line.find('\t');
-            if (tab == std::string::npos || line.substr(tab + 1) != "utf-8")
-                continue;
-            std::ifstream in(debian / line.substr(0, tab), std::ios::binary);
-            pool.append(std::istreambuf_iterator<char>(in), {});
-            if (!pool.empty() && pool.back() != '\n')
-                pool += '\n';
-        }
-        if (pool.size() < 1000000)
-            return out;
-        size_t at = 0;
-        // The next `bytes` of the pool (round and round), ended at a line end.
-        auto take = [&](size_t bytes) {
-            std::string piece;
-            while (piece.size() < bytes) {
-                const size_t n = std::min(bytes - piece.size(), pool.size() - at);
-                piece.append(pool, at, n);
-                at = (at + n) % pool.size();
-            }
-            while (at != 0 && pool[at - 1] != '\n' && at < pool.size())
-                piece += pool[at++];
-            at %= pool.size();
-            return piece;
-        };
-        auto write = [](const fs::path& p, const std::string& bytes) {
-            std::ofstream(p, std::ios::binary) << bytes;
-            return p;
-        };
         const size_t total = Megabytes() << 20;
         fs::create_directories(folder / "large");
         fs::create_directories(folder / "small");
         for (size_t i = 0; i < total / (100u << 20) + (total % (100u << 20) != 0); ++i)
             out.large.push_back(
-                write(folder / "large" / ("part" + std::to_string(i) + ".txt"), take(std::min(total, size_t(100) << 20))));
+                text.Write(folder / "large" / ("part" + std::to_string(i) + ".txt"), std::min(total, size_t(100) << 20)));
         for (size_t i = 0; i < 10000; ++i)
-            out.small.push_back(write(folder / "small" / ("t" + std::to_string(i) + ".txt"), take(total / 10000)));
+            out.small.push_back(text.Write(folder / "small" / ("t" + std::to_string(i) + ".txt"), total / 10000));
         fs::create_directories(folder / "ngrams");
         for (size_t i = 0; i < 2; ++i)
-            out.ngrams.push_back(write(folder / "ngrams" / ("n" + std::to_string(i) + ".txt"), take(total / 10)));
+            out.ngrams.push_back(text.Write(folder / "ngrams" / ("n" + std::to_string(i) + ".txt"), total / 10));
         out.ok = true;
         return out;
     }();
@@ -127,11 +79,6 @@ std::string Args(const std::vector<fs::path>& files, const char* kind = nullptr)
     for (const fs::path& p : files)
         args += " '" + p.string() + "' utf-8" + (kind ? std::string(" ") + kind : "");
     return args;
-}
-
-std::string Recount(const std::string& args)
-{
-    return "python3 '" + std::string(ZD_RECOUNT_SCRIPT) + "' " + args;
 }
 
 void BM_Statistics(benchmark::State& state)
@@ -166,7 +113,7 @@ void BM_Statistics(benchmark::State& state)
     }
     const double python =
         Seconds("xargs -d '\\n' -a '" + list.string() + "' sh -c 'for f; do printf \"%s\\nutf-8\\ntext\\n\" \"$f\"; "
-                "done' _ | tr '\\n' '\\0' | xargs -0 " + Recount("--stats") + " > /dev/null");
+                "done' _ | tr '\\n' '\\0' | xargs -0 " + zdbench::RecountCommand("--stats") + " > /dev/null");
     const double wc = Seconds("xargs -d '\\n' -a '" + list.string() + "' cat | LC_ALL=C.UTF-8 wc -m > /dev/null");
     state.counters["files"] = double(files.size());
     state.counters["MB"] = double(Megabytes());
@@ -214,8 +161,8 @@ void BM_CharlistAndNGrams(benchmark::State& state)
     }
     const std::string prefix = (fs::temp_directory_path() / "zd_counts_bench" / "python").string();
     const double python =
-        kind == 0 ? Seconds(Recount("--charlist" + Args(f.ngrams)) + " > /dev/null")
-                  : Seconds(Recount("--ngrams '" + prefix + "'" + (kind == 2 ? " --only 5" : " --only char2") +
+        kind == 0 ? Seconds(zdbench::RecountCommand("--charlist" + Args(f.ngrams)) + " > /dev/null")
+                  : Seconds(zdbench::RecountCommand("--ngrams '" + prefix + "'" + (kind == 2 ? " --only 5" : " --only char2") +
                                     Args(f.ngrams)));
     state.counters["entries"] = double(entries);
     state.counters["ms"] = ours * 1e3;
@@ -260,7 +207,7 @@ void BM_Collocates(benchmark::State& state)
             out << zToUTF8(left) << '\t' << zToUTF8(right) << '\n';
         });
     }
-    const double python = Seconds(Recount("--collocates --multi '" + tsv.string() + "'") + " > /dev/null");
+    const double python = Seconds(zdbench::RecountCommand("--collocates --multi '" + tsv.string() + "'") + " > /dev/null");
     state.counters["results"] = double(search->GetNumberRows());
     state.counters["ms"] = ours * 1e3;
     state.counters["locked_ms"] = double(lockedUs) / 1e3;

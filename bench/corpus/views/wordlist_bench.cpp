@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
+#include "bench/common/cputime.h"
+#include "bench/corpus/views/debianfixture.h"
 #include "corpus/views/wordlist.h"
 #include "quendle/text/utf.h"
 
@@ -23,20 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double Seconds(const std::string& command)
-{
-    const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    return Since(t0);
-}
+using zdbench::Clock;
+using zdbench::Seconds;
+using zdbench::Since;
 
 double PeakMB()
 {
@@ -47,9 +38,7 @@ double PeakMB()
 
 size_t Megabytes()
 {
-    const char* v = std::getenv("ZD_WORDLIST_BENCH_MB");
-    const long mb = v ? std::atol(v) : 1000;
-    return size_t(mb > 10 ? mb : 10);
+    return zdbench::MegabytesFrom("ZD_WORDLIST_BENCH_MB", 1000);
 }
 
 struct Layout
@@ -59,57 +48,22 @@ struct Layout
     std::vector<fs::path> large, small;
 };
 
-// The UTF-8 texts of the Debian fixture, round and round, as 100 large and 100,000 small files;
-// every file ends at a line end.
+// The fixture text as 100 large and 100,000 small files.
 const Layout& Files()
 {
     static Layout f = [] {
         Layout out;
         out.folder = fs::temp_directory_path() / "zd_wordlist_bench";
-        fs::remove_all(out.folder);
-        fs::create_directories(out.folder);
-        const fs::path debian = out.folder / "debian";
-        if (std::system(("python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" + debian.string() +
-                         "' --text-only > /dev/null 2>&1")
-                            .c_str()) != 0)
+        zdbench::DebianText text;
+        if (!text.Build(out.folder))
             return out;
-        std::string pool;
-        std::ifstream manifest(debian / "manifest.tsv");
-        for (std::string line; std::getline(manifest, line);) {
-            const size_t tab = line.find('\t');
-            if (tab == std::string::npos || line.substr(tab + 1) != "utf-8")
-                continue;
-            std::ifstream in(debian / line.substr(0, tab), std::ios::binary);
-            pool.append(std::istreambuf_iterator<char>(in), {});
-            if (!pool.empty() && pool.back() != '\n')
-                pool += '\n';
-        }
-        if (pool.size() < 1000000)
-            return out;
-        size_t at = 0;
-        auto take = [&](size_t bytes) {
-            std::string piece;
-            while (piece.size() < bytes) {
-                const size_t n = std::min(bytes - piece.size(), pool.size() - at);
-                piece.append(pool, at, n);
-                at = (at + n) % pool.size();
-            }
-            while (at != 0 && pool[at - 1] != '\n' && at < pool.size())
-                piece += pool[at++];
-            at %= pool.size();
-            return piece;
-        };
         const size_t total = Megabytes() << 20;
         for (const char* sub : {"large", "small"})
             fs::create_directories(out.folder / sub);
-        for (size_t i = 0; i < 100; ++i) {
-            out.large.push_back(out.folder / "large" / ("part" + std::to_string(i) + ".txt"));
-            std::ofstream(out.large.back(), std::ios::binary) << take(total / 100);
-        }
-        for (size_t i = 0; i < 100000; ++i) {
-            out.small.push_back(out.folder / "small" / ("t" + std::to_string(i) + ".txt"));
-            std::ofstream(out.small.back(), std::ios::binary) << take(total / 100000);
-        }
+        for (size_t i = 0; i < 100; ++i)
+            out.large.push_back(text.Write(out.folder / "large" / ("part" + std::to_string(i) + ".txt"), total / 100));
+        for (size_t i = 0; i < 100000; ++i)
+            out.small.push_back(text.Write(out.folder / "small" / ("t" + std::to_string(i) + ".txt"), total / 100000));
         out.ok = true;
         return out;
     }();
@@ -140,18 +94,29 @@ void BM_Wordlist(benchmark::State& state)
         corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
     double ours = 0;
     size_t words = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double cpu0 = zdbench::ProcessCPU();
         words = Build(corpus, unsigned(state.range(1))).m_Rows.size();
         ours = Since(t0);
+        cpu = zdbench::ProcessCPU() - cpu0;
     }
     state.counters["files"] = double(files.size());
     state.counters["MB"] = double(Megabytes());
     state.counters["workers"] = double(state.range(1));
     state.counters["words"] = double(words);
     state.counters["ms"] = ours * 1e3;
+    state.counters["cpu_ms"] = cpu * 1e3;  // all workers: near ms times workers when nothing waits
     state.counters["peak_MB"] = PeakMB();
-    // The references once per layout, beside the single-worker run.
+    // The references once per layout, beside the single-worker run; every run of the layout is
+    // compared with them.
+    struct References
+    {
+        double python = -1, tr = -1;
+    };
+    static References references[2];
+    References& ref = references[state.range(0) == 0 ? 0 : 1];
     if (state.range(1) == 1) {
         const fs::path list = f.folder / (state.range(0) == 0 ? "large.lst" : "small.lst");
         {
@@ -159,15 +124,15 @@ void BM_Wordlist(benchmark::State& state)
             for (const fs::path& p : files)
                 out << p.string() << "\n" << "utf-8\n";
         }
-        const double python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 python3 '" +
-                                      std::string(ZD_RECOUNT_SCRIPT) + "' > /dev/null");
-        const double tr = Seconds("awk 'NR % 2' '" + list.string() +
-                                  "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
-        state.counters["python_ms"] = python * 1e3;
-        state.counters["ratio_python"] = python > 0 ? ours / python : -1;
-        state.counters["tr_ms"] = tr * 1e3;
-        state.counters["ratio_tr"] = tr > 0 ? ours / tr : -1;
+        ref.python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 " +
+                             zdbench::RecountCommand("> /dev/null"));
+        ref.tr = Seconds("awk 'NR % 2' '" + list.string() +
+                         "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
+        state.counters["python_ms"] = ref.python * 1e3;
+        state.counters["tr_ms"] = ref.tr * 1e3;
     }
+    state.counters["ratio_python"] = ref.python > 0 ? ours / ref.python : -1;
+    state.counters["ratio_tr"] = ref.tr > 0 ? ours / ref.tr : -1;
 }
 BENCHMARK(BM_Wordlist)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})

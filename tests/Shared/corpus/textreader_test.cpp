@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "quendle/text/encryptedfile.h"
+#include "tests/platform/threadcpu.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,27 @@ TEST_F(TextReader, TwoReadersCountTwoThenOneThenNoEntry)
     ASSERT_TRUE(second.OpenText(&m_corpus, h));
     ASSERT_TRUE(second.OpenText(&m_corpus, h));
     EXPECT_EQ(m_corpus.GetAccessCount(h), 1u);
+}
+
+// Every word-list and search worker asks for access once per text: the grant finds its text by
+// handle, not by walking the corpus (100,000 texts walked took seconds, all under the corpus lock).
+TEST_F(TextReader, AccessToEachOfManyTextsIsGrantedWithoutWalkingTheCorpus)
+{
+    constexpr size_t kTexts = 100000;
+    std::vector<zHANDLE> handles;
+    for (size_t i = 0; i < kTexts; ++i)
+        handles.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false)->GetHandle());
+    const int64_t t0 = zTestThreadCPUms();
+    for (zHANDLE h : handles) {
+        zcTextAccess access;
+        ASSERT_TRUE(access.RequestAccess(&m_corpus, h));
+    }
+    const int64_t ms = zTestThreadCPUms() - t0;
+    // Well under a millisecond a hundred grants; walking the corpus needs a hundred times more.
+    EXPECT_LT(ms, 1500) << "100,000 grants took " << ms << " ms of CPU";
+    zcTextAccess gone;
+    m_corpus.RemoveTextByIndex(0);
+    EXPECT_FALSE(gone.RequestAccess(&m_corpus, handles[0]));
 }
 
 TEST_F(TextReader, ARemovedTextInUseStaysCachedUntilTheIdleCollectionAfterItsReader)

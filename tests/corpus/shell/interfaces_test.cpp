@@ -24,6 +24,7 @@ public:
     void OnURLRetrieved(const zcWorkGetURL&, bool, bool) override {}
     void DoTextsCommand(unsigned, const std::vector<CText*>&) override {}
     void OpenCharacterTool(const std::wstring& characters) override { characterTools.push_back(characters); }
+    void OpenWordlistTool(const std::vector<CText*>*) override {}
     void DoSearchResultCommand(unsigned, const std::vector<zsConcordanceLine>&) override {}
     bool StressTestIsRunning() const override { return false; }
 };

@@ -10,6 +10,7 @@
 #include "Shared/corpus/configure.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/text.h"
+#include "Shared/text/clipboard.h"
 #include "quendle/base/globals.h"
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
@@ -199,4 +200,24 @@ TEST(ConfigureCommandsTerminal, TheDesktopsTerminalComesBeforeXterm)
         const std::wstring found = zFindTerminalProgram();
         EXPECT_EQ(found, *c.found ? W(bin / c.found) : std::wstring()) << c.found;
     }
+}
+
+TEST(ConfigureCommandsClipboard, NamesAreReadThroughTheProgramsClipboardReader)
+{
+    TempFolder tmp;
+    const fs::path a = tmp.Path() / "a.txt";
+    std::ofstream(a) << "words";
+    CCorpus corpus(nullptr, 0, L"c");
+    CCorpusConfigureController controller;  // its own hooks: no reader given
+    controller.SetCorpus(&corpus);
+    std::wstring clipboard = W(a) + L"\n";
+    zSetClipboardReader([&] { return clipboard; });
+    controller.DoContextMenuCommand(CCorpusConfigureController::kAddFromClipboard, nullptr);
+    ASSERT_EQ(corpus.GetNumTexts(), 1u);
+    EXPECT_EQ(corpus.GetText(0)->GetFilename(), W(a));
+    // An empty clipboard adds nothing.
+    clipboard.clear();
+    controller.DoContextMenuCommand(CCorpusConfigureController::kAddFromClipboard, nullptr);
+    EXPECT_EQ(corpus.GetNumTexts(), 1u);
+    zSetClipboardReader(nullptr);
 }

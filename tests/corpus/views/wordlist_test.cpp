@@ -1,12 +1,15 @@
 // The word list builder on small corpora, its rows, status line, cells and file.
 #include "corpus/views/wordlist.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "Shared/corpus/text.h"
+#include "Shared/corpus/wordlist.h"
 #include "tests/Shared/corpus/corpus_env.h"
+#include "tests/platform/threadcpu.h"
 
 namespace {
 
@@ -111,6 +114,24 @@ TEST_F(Wordlist, NothingToCountFinishesAtOnceWithAnEmptyList)
     }
 }
 
+// Queuing looks each text up once: checking every text against the whole corpus took seconds for
+// 200,000 texts, all under the corpus lock the window thread waits for.
+TEST_F(Wordlist, QueuingManyTextsTakesNoTimeForAllOrForChosenTexts)
+{
+    constexpr size_t kTexts = 200000;
+    std::vector<CText*> all;
+    for (size_t i = 0; i < kTexts; ++i)
+        all.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false));
+    for (const std::vector<CText*>* texts : {(const std::vector<CText*>*)nullptr, (const std::vector<CText*>*)&all}) {
+        zcWordlistBuilder b;
+        const int64_t t0 = zTestThreadCPUms();
+        b.Start(&m_corpus, texts, 1);
+        const int64_t ms = zTestThreadCPUms() - t0;
+        EXPECT_EQ(b.GetProgress().m_nAdded, kTexts);
+        EXPECT_LT(ms, 2000) << (texts ? "chosen texts" : "all texts") << ": queued in " << ms << " ms of CPU";
+    }
+}
+
 TEST_F(Wordlist, WorkerCountIsTheHardwareCountWithinOneAndSixtyFour)
 {
     EXPECT_EQ(zcWordlistBuilder::WorkerCount(1), 1u);
@@ -190,6 +211,37 @@ TEST(WordlistRows, SortByCountThenUTF16Order)
         for (const zsWordlistRow& r : c.in)
             got.push_back(r.m_sWord);
         EXPECT_EQ(got, c.out);
+    }
+}
+
+// Many rows with few counts and words alike in their first characters (and characters whose
+// UTF-16 and code-point orders part) end as the shared order puts them.
+TEST(WordlistRows, ManyRowsSortAsTheSharedOrderSays)
+{
+    const wchar_t* pieces[] = {L"a", L"b", L"inter", L"\uFF21", L"\U00010000", L"\U0001F600", L"-", L"\u00E9"};
+    uint64_t seed = 88172645463325252ull;
+    auto next = [&] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    std::vector<zsWordlistRow> rows;
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring w;
+        for (size_t n = 1 + next() % 6; n-- > 0;)
+            w += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        rows.push_back({w + std::to_wstring(i % 1000), 1 + next() % 4, 1});
+    }
+    rows.push_back({L"big", (1ull << 40) + 3, 1});
+    std::vector<zsWordlistRow> want = rows;
+    std::stable_sort(want.begin(), want.end(), [](const zsWordlistRow& a, const zsWordlistRow& b) {
+        return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
+    });
+    zSortWordlistRows(rows);
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // Equal words may come in either order; the words and counts may not.
+        ASSERT_EQ(rows[i].m_sWord, want[i].m_sWord) << i;
+        ASSERT_EQ(rows[i].m_nCount, want[i].m_nCount) << i;
     }
 }
 

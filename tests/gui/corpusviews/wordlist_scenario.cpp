@@ -3,7 +3,8 @@
 // while it counts, the finished grid (its first 1,000 rows written to <work>/grid.txt, the status
 // line to <work>/status.txt), the table font, the right-click commands (search the corpus, Copy
 // read back by xclip, the character tool), Save through the real file dialog (answered from
-// outside into <work>/saved.txt), a list of three chosen texts, and closing a tab while it counts.
+// outside into <work>/saved.txt), a list of three texts chosen in the configuration panel (its
+// context menu's Wordlist), and closing a tab while it counts.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -20,12 +21,14 @@
 #include <vector>
 
 #include "Shared/characters/charhelper_ui.h"
+#include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpuscommands.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -52,7 +55,10 @@ private:
     // choosing the item would. Whether the item was there.
     bool ChooseFromMenu(CPanelWordlist* panel, int row, const std::string& label)
     {
-        wxGrid* grid = panel->GetGrid();
+        return ChooseFromGridMenu(panel->GetGrid(), row, label);
+    }
+    bool ChooseFromGridMenu(wxGrid* grid, int row, const std::string& label)
+    {
         grid->MakeCellVisible(row, 0);
         Settle();
         int chosen = wxID_NONE;
@@ -194,12 +200,27 @@ private:
         }
         Check(fs::exists(saved) && fs::file_size(saved) > 0, "Save ... wrote the chosen file");
 
-        // Three chosen texts.
+        // Three texts selected in the configuration panel, counted from its context menu.
         std::vector<CText*> three = {Corpus()->GetText(0), Corpus()->GetText(1), Corpus()->GetText(2)};
-        CTool* chosen = Frame()->OpenWordlistTool(&three);
-        auto* chosenPanel = dynamic_cast<CPanelWordlist*>(chosen);
-        Check(chosenPanel && PageText(size_t(Book()->FindPage(chosen))).find("Wordlist (3)") != std::string::npos,
-              "a list of three texts opens the tab \"Wordlist (3)\"");
+        auto* configure = dynamic_cast<CCorpusConfigure*>(Book()->GetPage(0));
+        CPanelWordlist* chosenPanel = nullptr;
+        Check(configure != nullptr, "the configuration panel is the first tab");
+        if (configure) {
+            Book()->SetSelection(0);
+            Settle();
+            wxGrid* texts = configure->GetGrid();
+            texts->ClearSelection();
+            for (int r = 0; r < 3; ++r)
+                texts->SelectRow(r, true);
+            Settle(3);
+            const size_t tabs = Book()->GetPageCount();
+            Check(ChooseFromGridMenu(texts, 1, std::string(wxString(zTranslate("Wordlist")).utf8_str())),
+                  "the configuration panel's context menu offers Wordlist");
+            WaitUntil([&] { return Book()->GetPageCount() == tabs + 1; }, "a word list tab for the selected texts");
+            chosenPanel = Book()->GetPageCount() == tabs + 1 ? LastPanel() : nullptr;
+            Check(chosenPanel && PageText(tabs).find("Wordlist (3)") != std::string::npos,
+                  "Wordlist on three selected rows opens the tab \"Wordlist (3)\"");
+        }
         if (chosenPanel) {
             WaitUntil([&] { return chosenPanel->IsFinished(); }, "the list of three texts", 30000);
             std::ofstream out(m_Work / "three.txt", std::ios::binary);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quendle/text/utf.h"
 
 namespace {
@@ -243,6 +245,57 @@ TEST(Utf, CompareUTF16OrderComparesCodeUnitsNotCodePoints) {
     const std::u16string ua = moWStringToUTF16(c.a), ub = moWStringToUTF16(c.b);
     EXPECT_EQ((ua > ub) - (ua < ub), c.sign);
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool KeyLess(const std::wstring& a, const std::wstring& b) {
+  uint64_t ka[zUTF16_ORDER_KEY_WORDS], kb[zUTF16_ORDER_KEY_WORDS];
+  zUTF16OrderKey(a, ka);
+  zUTF16OrderKey(b, kb);
+  return std::lexicographical_compare(ka, ka + zUTF16_ORDER_KEY_WORDS, kb, kb + zUTF16_ORDER_KEY_WORDS);
+}
+
+// A key that orders two texts orders them as zCompareUTF16Order does; texts that differ within
+// their first nine characters by a valid character have different keys.
+TEST(Utf, UTF16OrderKeysOrderAsTheTextsCompare) {
+  // Characters where the order of code units and of code points part, and values beyond Unicode.
+  const uint32_t chars[] = {0,       1,       'a',     'b',     0xD7FF,  0xD800,   0xD801,   0xDBFF,
+                            0xDC00,  0xDFFF,  0xE000,  0xFF21,  0xFFFF,  0x10000,  0x10001,  0x103FF,
+                            0x10400, 0x1F600, 0x10FFFF, 0x110000, 0x110001, 0xFFFFFFFF};
+  // Single characters: the key's order is exactly the comparison's.
+  for (uint32_t x : chars)
+    for (uint32_t y : chars) {
+      const std::wstring a(1, wchar_t(x)), b(1, wchar_t(y));
+      const int r = zCompareUTF16Order(a, b);
+      if (x <= 0x10FFFF && y <= 0x10FFFF)
+        EXPECT_EQ(KeyLess(a, b), r < 0) << std::hex << x << " " << y;
+      else if (KeyLess(a, b))
+        EXPECT_LT(r, 0) << std::hex << x << " " << y;
+    }
+  // Texts of those characters, with long shared beginnings and different lengths.
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 600; ++i) {
+    std::wstring t = i % 3 == 0 ? L"internation" : L"";
+    for (size_t n = next() % 12; n-- > 0;)
+      t += wchar_t(chars[next() % (sizeof chars / sizeof chars[0])]);
+    texts.push_back(t);
+  }
+  size_t decided = 0;
+  for (const std::wstring& a : texts)
+    for (const std::wstring& b : texts)
+      if (KeyLess(a, b)) {
+        ++decided;
+        ASSERT_LT(zCompareUTF16Order(a, b), 0);
+      }
+  EXPECT_GT(decided, texts.size() * texts.size() / 4) << "the keys decide most pairs";
 }
 
 }  // namespace
