@@ -14,6 +14,11 @@
 // - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
 //   three tagged entries: the details pages count the senses under entries as the document holds
 //   them (all of them, then those of the three entries).
+// - three entries tagged with the keys (Down in the entry list, Edit > Tag from the menu bar by
+//   keys) and "Statistics: Element details (tagged entries only)" chosen from the node menu of a
+//   real right click on an equivalent (a definition put beside it first): the page's rows against
+//   Python's walk of those entries, and its first sibling-set and adjacent-sibling filter links
+//   clicked, the entry list's lengths against Python's count;
 // - the equivalents' details page: the filter link of an equivalent right after another one
 //   clicked, the entry list's length to filters.txt;
 // - the element command "ChildValuesFiltered" for the translations: the filtered child-values page
