@@ -18,7 +18,9 @@
 //   keys) and "Statistics: Element details (tagged entries only)" chosen from the node menu of a
 //   real right click on an equivalent (a definition put beside it first): the page's rows against
 //   Python's walk of those entries, and its first sibling-set and adjacent-sibling filter links
-//   clicked, the entry list's lengths against Python's count;
+//   clicked, the entry list's lengths against Python's count; with "All section windows mode"
+//   switched on in the quick-settings menu the sibling link gives each section window one new
+//   filter in its filter panel;
 // - the equivalents' details page: the filter link of an equivalent right after another one
 //   clicked, the entry list's length to filters.txt;
 // - the element command "ChildValuesFiltered" for the translations: the filtered child-values page
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -45,12 +48,15 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/filtering/filterpanel_ui.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/section/sectionfilters.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -421,6 +427,59 @@ protected:
         Settle();
     }
 
+    // "All section windows mode" switched on in the quick-settings menu, then the sibling link
+    // `href` on the details page `show` brings: each section window gets one new filter in its
+    // filter panel and applies it. The mode is switched off again the same way.
+    void CheckSiblingFilterInAllWindows(CFrameWindow* frame, CSection* s, const std::function<bool()>& show,
+                                        const std::string& href, zcEntry* entry)
+    {
+        CSection* other = SectionShowing(1);
+        if (!Check(other && other != s && s->GetFilterPanel() && other->GetFilterPanel(),
+                   "both section windows have their filter panels"))
+            return;
+        // The switch's label carries its state ("[OFF] ..." or "[<check mark> ON] ..."). A menu asked for
+        // right after another closed is now and then not opened: it is asked once more.
+        auto quickSetting = [&](bool want) {
+            for (int attempt = 0; attempt < 2 && zcSettings::bAllSections != want; ++attempt)
+                WithMenu([&] { CommandFrom(frame, ID_QUICK_SETTINGS_MENU); }, [&](wxMenu* top) {
+                    wxMenuItem* item = FindMenuItem(top, "[OFF] All section windows mode");
+                    if (!item)
+                        item = FindMenuItem(top, wxString::FromUTF8("[\xE2\x9C\x94 ON] All section windows mode"));
+                    // The menu's own handlers run the command, as after a real choice.
+                    if (item)
+                        item->GetMenu()->SendEvent(item->GetId(), item->IsCheckable() ? !item->IsChecked() : -1);
+                });
+            return Check(zcSettings::bAllSections == want,
+                         std::string("the quick-settings menu switches \"All section windows mode\" ") + (want ? "on" : "off"));
+        };
+        if (!quickSetting(true))
+            return;
+        CSection* windows[] = {s, other};
+        size_t filters[2], rows[2];
+        for (int i = 0; i < 2; ++i) {
+            filters[i] = windows[i]->GetFilters()->GetNumTemporaryFilters();
+            rows[i] = windows[i]->GetFilterPanel()->GetTreeI()->GetCount();
+        }
+        if (s->GetSelectedEntry() != entry)
+            s->SetSelectedEntry(entry, true);
+        CHtmlProvider* view = s->GetPreviewView();
+        if (show() && Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) &&
+            Check(SettleUntil([&] { return s->GetCurrentFilter() && other->GetCurrentFilter(); }, 2000),
+                  "with the mode on the link filters both section windows")) {
+            Settle();
+            for (int i = 0; i < 2; ++i)
+                Check(windows[i]->GetFilters()->GetNumTemporaryFilters() == filters[i] + 1 &&
+                          windows[i]->GetFilterPanel()->GetTreeI()->GetCount() == rows[i] + 1,
+                      "section window " + std::to_string(i + 1) + " shows one new filter in its filter panel");
+        }
+        for (CSection* w : windows)
+            if (w->GetCurrentFilter())
+                w->RemoveCurrentFilter();
+        Settle();
+        if (!quickSetting(false))
+            zcSettings::bAllSections = false;  // the later checks work on one window
+    }
+
     // As a user does it: three entries with an equivalent beside another element tagged with the
     // keys (Down in the entry list, Edit > Tag from the menu bar by keys), then a real right click
     // on such an equivalent in the tree and the node menu's "Statistics: Element details (tagged
@@ -547,12 +606,20 @@ protected:
             SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
             Settle();
         }
+        CheckSiblingFilterInAllWindows(frame, s, showDetails, "zedra://FILTER_SIBLING_PATTERN:" +
+                                                                  std::to_string(ELEMID_TE) + "," +
+                                                                  std::to_string(ELEMID_DEFINITION) + "/",
+                                       tagged.back());
         s->ClearAllTags();
         {
             zcDocumentWriteLock lock(g_pDoc);
             definition->GetParent()->RemoveChild(definition);
         }
         g_pDoc->DeleteTreeFromMem(definition);
+        // The later checks start, as before this one, with no entry selected (the preview keeps
+        // the statistics pages when a filter is removed).
+        s->SetSelectedEntry(nullptr, false);
+        Settle();
     }
 
     // The element details of the senses: the full page's "Details" link clicked, then the
