@@ -3,7 +3,11 @@
 verbs <in.xml> <out.xml>: marks the first sense of each headword of the first section that ends in
   "-en" (a Dutch infinitive) with the part of speech "verb" (the item ID the sample's list gives it).
 check <export.xml> <filters.txt> <stats.txt>: the entry-list lengths of the filter links and every
-  line of the saved statistics file, against Python's own count of the native XML export."""
+  line of the saved statistics file, against Python's own count of the native XML export.
+details <export.xml> <tagged.txt> <tagged-details.txt> <tagged-filters.txt>: the equivalents'
+  details page over the tagged entries (their positions in the first section) against Python's
+  walk of those entries, and the entry-list lengths of its two sibling filter links against
+  Python's count over the section."""
 import collections
 import re
 import sys
@@ -92,8 +96,78 @@ def check(export, filters, saved):
     return ok
 
 
+def nodes(p):
+    """The child nodes of p as the editor holds them: elements by tag, a text as '#text'."""
+    out = ['#text'] if p.text else []
+    for c in p:
+        out.append(c.tag)
+        if c.tail:
+            out.append('#text')
+    return out
+
+
+def details(export, tagged, rows, filters):
+    root = ET.parse(export).getroot()
+    lemmas = list(root.find('Database').findall('Section')[0])
+    entries = [lemmas[int(line)] for line in open(tagged, encoding='utf-8') if line.strip()]
+    want = collections.Counter()
+    for entry in entries:
+        for p in entry.iter():
+            kids = nodes(p)
+            for i, tag in enumerate(kids):
+                if tag != 'TE':
+                    continue
+                want[('parents', p.tag + ' -> TE')] += 1
+                if i > 0:
+                    want[('left', kids[i - 1] + ',TE')] += 1
+                if i + 1 < len(kids):
+                    want[('right', 'TE,' + kids[i + 1])] += 1
+            if 'TE' in kids:
+                for tag in kids:
+                    if tag != 'TE' and tag != '#text':
+                        want[('siblings', tag)] += 1
+        for te in entry.iter('TE'):
+            for tag in nodes(te):
+                # the page names a text child by the catalogue's word for it
+                want[('children', 'TE -> ' + ('Text' if tag == '#text' else tag))] += 1
+    got = collections.Counter()
+    part = None
+    heads = {'(Parents of': 'parents', '(Children)': 'children', '(Occurring Siblings': 'siblings',
+             '(Occurring Left-Siblings)': 'left', '(Occurring Right-Siblings)': 'right'}
+    for line in open(rows, encoding='utf-8'):
+        cells = line.rstrip('\n').split('\t')
+        if len(cells) == 1:
+            part = next((v for k, v in heads.items() if k in cells[0]), None) if cells[0] else part
+            continue
+        if part and cells[1].isdigit() and int(cells[1]) > 0:
+            got[(part, cells[0])] += int(cells[1])
+    ok = True
+    known = set(el.tag for el in root.iter()) | {'Text'}
+    for key in sorted(set(want) | set(got)):
+        if not all(name in known for name in re.split(r' -> |,', key[1])):
+            continue  # a text neighbour or none: named by the page's own words
+        if want[key] != got[key]:
+            print('%s %s: the page shows %d, Python counts %d' % (key[0], key[1], got[key], want[key]))
+            ok = False
+    checked = sum(1 for k in want if '#text' not in k[1])
+    print('%d rows of the tagged entries\' details page checked' % checked)
+    ok = ok and checked > 2 and ('siblings', 'Definition') in got
+    for line in open(filters, encoding='utf-8'):
+        href, count, a, b = line.rstrip('\n').split('\t')
+        if href.startswith('zedra://FILTER_SIBLING_PATTERN:'):
+            n = sum(1 for l in lemmas if any(set(c.tag for c in p) == {a, b} for p in l.iter()))
+        else:
+            n = sum(1 for l in lemmas
+                    if any(x == a and y == b for p in l.iter() for x, y in zip(nodes(p), nodes(p)[1:])))
+        print('%s: the list shows %s, Python counts %d' % (href, count, n))
+        ok = ok and int(count) == n and n > 0
+    return ok
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'verbs':
         verbs(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == 'details':
+        sys.exit(0 if details(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]) else 1)
     else:
         sys.exit(0 if check(sys.argv[2], sys.argv[3], sys.argv[4]) else 1)

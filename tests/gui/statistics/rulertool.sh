@@ -3,17 +3,18 @@
 # Dictionary > Ruler tool, its page's links followed with real clicks, a percentage typed on the
 # Configure tab (and a text that is no number refused), a ruler exported and imported again
 # through the desktop's file dialogs (answered here), then File > Save and the block read back.
-# usage: rulertool.sh <zd_rulertool_scenario> <sample.zddict> <folder for screenshots>
+# With "bar" the tool is opened from the element statistics page's command bar instead.
+# usage: rulertool.sh <zd_rulertool_scenario> <sample.zddict> <folder for screenshots> [menu|bar]
 source "$(dirname "$0")/../section/common.sh"
 . "$(dirname "$0")/../common/filedialogs.sh"
-check=statistics-rulertool
-prog=$1 sample=$2 shots=$3
+prog=$1 sample=$2 shots=$3 open=${4:-menu}
+check=statistics-rulertool-$open
 mkdir -p "$shots"
 work=$tmp/work
 mkdir -p "$work"
 cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_SCENARIO_WORK=$work ZD_RULER_SHOTS="$shots" timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out1" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_RULER_OPEN=$open ZD_RULER_SHOTS="$shots" timeout -k 10 200 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out1" 2>&1 &
 answer_file_dialogs "$work" "$!"
 checks_ran "$tmp/out1" "$rc" "the scenario ran to its end" "run"
 [ "$answered" -eq 2 ] || fail "$answered file dialogs answered, expected 2"
-echo "ruler tool: links, percentages, CSV through the file dialogs and the saved block checked"
+echo "ruler tool opened from the $open: links, percentages, CSV through the file dialogs and the saved block checked"

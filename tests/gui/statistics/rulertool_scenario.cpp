@@ -1,5 +1,6 @@
 // The ruler tool in the real editor on the two-section sample dictionary. Dictionary > Ruler tool
-// opens the modeless tool; its page lists both sections; real clicks on "SetCurrentLanguage(1)"
+// opens the modeless tool (with ZD_RULER_OPEN=bar: Dictionary > Element statistics, then a real
+// click on the "Ruler tool" link of the page's command bar in the first section window); its page lists both sections; real clicks on "SetCurrentLanguage(1)"
 // and on the graph link change the section and the picture (page text and image address read
 // from the web view); on the Configure tab a click on the letter B and "4.5" typed with Enter
 // store the percentage and the total row follows, while "abc" marks the field and stores
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "Shared/localisation/translate.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -39,6 +42,7 @@
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace {
 using namespace zdgui;
@@ -78,14 +82,36 @@ float StoredPercent(zcDocument* doc, int letter)
     return r && (size_t)letter < r->m_aLetters.size() ? r->m_aLetters[(size_t)letter].m_fPercent : -1;
 }
 
+// Opens the tool as the user does in this run: Dictionary > Ruler tool, or the statistics
+// page's command bar link. False when the way there is not found.
+bool OpenTool(CFrameWindow* frame, bool viaBar)
+{
+    if (!viaBar)
+        return Check(MenuBarCommand(frame, ID_DICT_RULER), "Dictionary > Ruler tool is in the menu bar");
+    CSection* s = Section(0);
+    CHtmlProvider* view = s ? s->GetPreviewView() : nullptr;
+    if (!Check(view && WebView(view), "the first section window's preview is the web view") ||
+        !Check(MenuBarCommand(frame, ID_DICT_ELEMENTSTATISTICS), "Dictionary > Element statistics is in the menu bar"))
+        return false;
+    const char* link = "a[href=\"zedra://STATS_RULER_TOOL/\"]";
+    if (!Check(WaitUntil([&] { return Script(view, wxString::Format("document.querySelector('%s')?'yes':'no'", link)) == "yes"; },
+                         "the statistics page with its command bar"),
+               "the element statistics page shows the command bar's \"Ruler tool\" link"))
+        return false;
+    return Check(ClickPagePoint(view, PointOf(link)), "a click on the command bar's \"Ruler tool\" link");
+}
+
 void Run(CFrameWindow* frame)
 {
+    const bool viaBar = Env("ZD_RULER_OPEN") == "bar";
     const wxString shots = wxString(Env("ZD_RULER_SHOTS"));
+    const std::string shotPrefix = viaBar ? "rulertool-bar-" : "rulertool-";
     zcDictionary* dict = g_pDoc->GetDictionary();
     if (!Check(dict && dict->GetNumSections() == 2, "the sample has two sections"))
         return;
     g_pDoc->ClearDirty();
-    MenuCommand(frame, ID_DICT_RULER);
+    if (!OpenTool(frame, viaBar))
+        return;
     CDlgRulerTool* tool = nullptr;
     if (!WaitUntil([&] { return (tool = Tool()) != nullptr && tool->IsShownOnScreen(); }, "the ruler tool to show"))
         return;
@@ -102,7 +128,7 @@ void Run(CFrameWindow* frame)
     wxString image;
     WaitUntil([&] { return !(image = ShownImage(tool)).empty(); }, "the chart picture on the page");
     Check(image.StartsWith("file://") && image.Contains("/zd-"), "the picture comes from the private folder: " + image.ToStdString());
-    ShotOfDisplay(tool, shots, "rulertool-ruler.png");
+    ShotOfDisplay(tool, shots, shotPrefix + "ruler.png");
 
     Check(ClickPagePoint(tool->GetHtmlView(), PointOf("a[href*=\"SetCurrentLanguage(1)\"]")), "the second section's link is clicked");
     Check(WaitUntil([&] { return tool->GetCurrentLanguage() == 1; }, "the second section"), "the link shows the second section");
@@ -128,7 +154,7 @@ void Run(CFrameWindow* frame)
     Check(WaitUntil([&] { return !(graph = ShownImage(tool)).empty() && graph != second; }, "the graph picture"),
           "the graph has its own picture");
     Check(tool->GetPage().find("ViewRuler()") != std::string::npos, "and a link back to the ruler view");
-    ShotOfDisplay(tool, shots, "rulertool-graph.png");
+    ShotOfDisplay(tool, shots, shotPrefix + "graph.png");
 
     // Configure: the letter B of the first ruler.
     tool->GetNotebook()->SetSelection(1);
@@ -151,7 +177,7 @@ void Run(CFrameWindow* frame)
     Check(field->GetBackgroundColour() != wxNullColour && field->GetBackgroundColour() != letters->GetBackgroundColour(),
           "a text that is no number marks the field");
     Check(StoredPercent(g_pDoc, 1) == 4.5f && letters->GetItemText(1, 1) == "4.500000", "and stores nothing");
-    ShotOfDisplay(tool, shots, "rulertool-configure.png");
+    ShotOfDisplay(tool, shots, shotPrefix + "configure.png");
 
     // Export through the real save dialog, read by Python's csv module.
     const std::string work = Env("ZD_SCENARIO_WORK");

@@ -44,6 +44,10 @@ for e in Lemma Sense TE Example Definition; do
 done
 python3 "$here/freedict_stats.py" check "$export_xml" "$out/filters.txt" "$out/stats.txt" >&2 ||
   fail "Python's counts differ from the filtered lists or the saved file"
+# The equivalents' details over three entries tagged by keys (the node menu's command), and its
+# two sibling filter links, against Python's walk of the export written with the added definition.
+python3 "$here/freedict_stats.py" details "$out/export-tagged.xml" "$out/tagged.txt" "$out/tagged-details.txt" \
+  "$out/tagged-filters.txt" >&2 || fail "Python's counts differ from the tagged entries' details page or its filters"
 # The saved field distribution: under 10 MB, parsed strictly by html5lib, and every strip's
 # columns and the rulers as Python counts them over the export.
 size=$(stat -c %s "$out/fielddist.html")

@@ -14,6 +14,13 @@
 // - the senses' "Details" link clicked, and the element command "StatsElemDetailsTagged" over
 //   three tagged entries: the details pages count the senses under entries as the document holds
 //   them (all of them, then those of the three entries).
+// - three entries tagged with the keys (Down in the entry list, Edit > Tag from the menu bar by
+//   keys) and "Statistics: Element details (tagged entries only)" chosen from the node menu of a
+//   real right click on an equivalent (a definition put beside it first): the page's rows against
+//   Python's walk of those entries, and its first sibling-set and adjacent-sibling filter links
+//   clicked, the entry list's lengths against Python's count; with "All section windows mode"
+//   switched on in the quick-settings menu the sibling link gives each section window one new
+//   filter in its filter panel;
 // - the equivalents' details page: the filter link of an equivalent right after another one
 //   clicked, the entry list's length to filters.txt;
 // - the element command "ChildValuesFiltered" for the translations: the filtered child-values page
@@ -25,10 +32,12 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/menu.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -36,12 +45,18 @@
 
 #include "../messages/dialogdriver.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/menus/menus_ui.h"
 #include "Shared/messages/popup_ui.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/filtering/filterpanel_ui.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/sectionfilters.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -50,6 +65,8 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/waits_ui.h"
@@ -142,10 +159,80 @@ size_t Separators(const std::string& text)
     return n;
 }
 
+// The item of the menu or one of its submenus (filled as opening them would) labelled `label`.
+wxMenuItem* FindMenuItem(wxMenu* menu, const wxString& label)
+{
+    if (!menu)
+        return nullptr;
+    zFillMenuNow(menu);
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        if (!item->IsSubMenu() && wxMenuItem::GetLabelText(item->GetItemLabel()) == label)
+            return item;
+        if (wxMenuItem* found = item->IsSubMenu() ? FindMenuItem(item->GetSubMenu(), label) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+// Sends the command a click on `item` of the open menu `top` sends.
+void Choose(wxMenu* top, wxMenuItem* item)
+{
+    wxCommandEvent command(wxEVT_MENU, item->GetId());
+    command.SetEventObject(item->GetMenu());
+    wxWindow* window = top->GetInvokingWindow() ? top->GetInvokingWindow() : top->GetWindow();
+    if (window)
+        window->GetEventHandler()->ProcessEvent(command);
+}
+
+// Edit > Tag chosen with the keys: F10 opens the menu bar, Right to the Edit menu, Down until
+// Tag is highlighted, Return.
+bool TagByKeys(CFrameWindow* frame)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    int edit = -1;
+    for (size_t i = 0; bar && i < bar->GetMenuCount() && edit < 0; ++i)
+        if (bar->GetMenu(i)->FindItem(ID_EDIT_TAG))
+            edit = static_cast<int>(i);
+    if (!Check(edit >= 0, "the menu bar has Edit > Tag"))
+        return false;
+    bool open = false;
+    int highlighted = wxID_NONE;
+    auto opened = [&](wxMenuEvent& e) { open = true; e.Skip(); };
+    auto highlight = [&](wxMenuEvent& e) { highlighted = e.GetMenuId(); e.Skip(); };
+    frame->Bind(wxEVT_MENU_OPEN, opened);
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, highlight);
+    WaitMenusClosed();
+    Key(WXK_F10);
+    for (int i = 0; i < edit; ++i)
+        Key(WXK_RIGHT);
+    SettleUntil([&] { return open; }, 300);
+    for (int i = 0; i < 40 && highlighted != ID_EDIT_TAG; ++i)
+        Key(WXK_DOWN);
+    frame->Unbind(wxEVT_MENU_OPEN, opened);
+    frame->Unbind(wxEVT_MENU_HIGHLIGHT, highlight);
+    if (!Check(highlighted == ID_EDIT_TAG, "the keys reach Edit > Tag in the open menu")) {
+        Key(WXK_ESCAPE);
+        Key(WXK_ESCAPE);
+        return false;
+    }
+    Key(WXK_RETURN);
+    return WaitMenusClosed();
+}
+
+// The rows of the page's details table (blanks collapsed), a line per row, cells by tabs.
+const char* const kDetailsTableScript =
+    "(function(){var t=Array.from(document.querySelectorAll('table')).find(function(t){"
+    "return t.textContent.indexOf('Parents of')>=0;});if(!t)return '';"
+    "return Array.from(t.rows).map(function(r){return Array.from(r.cells).map(function(c){"
+    "return c.textContent.replace(/\\s+/g,' ').trim();}).join('\\t');}).join('\\n');})()";
+
 class CStatsPagesScenarioApp : public CScenarioApp
 {
     std::unique_ptr<DialogDriver> m_pOpening;
 
+protected:
     bool OnInit() override
     {
         m_pOpening = std::make_unique<DialogDriver>([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
@@ -250,6 +337,7 @@ class CStatsPagesScenarioApp : public CScenarioApp
             Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_SAVE/\"]")), "a click on SAVE");
             Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 4000), "the statistics file was written");
         }
+        CheckTaggedDetailsByUser(frame, s);
         CheckDetails(frame, s);
         CheckSiblingFilter(s);
         CheckChildValues(s);
@@ -336,6 +424,201 @@ class CStatsPagesScenarioApp : public CScenarioApp
         for (CSection* w : {s, other})
             if (w && w->GetCurrentFilter())
                 w->RemoveCurrentFilter();
+        Settle();
+    }
+
+    // "All section windows mode" switched on in the quick-settings menu, then the sibling link
+    // `href` on the details page `show` brings: each section window gets one new filter in its
+    // filter panel and applies it. The mode is switched off again the same way.
+    void CheckSiblingFilterInAllWindows(CFrameWindow* frame, CSection* s, const std::function<bool()>& show,
+                                        const std::string& href, zcEntry* entry)
+    {
+        CSection* other = SectionShowing(1);
+        if (!Check(other && other != s && s->GetFilterPanel() && other->GetFilterPanel(),
+                   "both section windows have their filter panels"))
+            return;
+        // The switch's label carries its state ("[OFF] ..." or "[<check mark> ON] ..."). A menu asked for
+        // right after another closed is now and then not opened: it is asked once more.
+        auto quickSetting = [&](bool want) {
+            for (int attempt = 0; attempt < 2 && zcSettings::bAllSections != want; ++attempt)
+                WithMenu([&] { CommandFrom(frame, ID_QUICK_SETTINGS_MENU); }, [&](wxMenu* top) {
+                    wxMenuItem* item = FindMenuItem(top, "[OFF] All section windows mode");
+                    if (!item)
+                        item = FindMenuItem(top, wxString::FromUTF8("[\xE2\x9C\x94 ON] All section windows mode"));
+                    // The menu's own handlers run the command, as after a real choice.
+                    if (item)
+                        item->GetMenu()->SendEvent(item->GetId(), item->IsCheckable() ? !item->IsChecked() : -1);
+                });
+            return Check(zcSettings::bAllSections == want,
+                         std::string("the quick-settings menu switches \"All section windows mode\" ") + (want ? "on" : "off"));
+        };
+        if (!quickSetting(true))
+            return;
+        CSection* windows[] = {s, other};
+        size_t filters[2], rows[2];
+        for (int i = 0; i < 2; ++i) {
+            filters[i] = windows[i]->GetFilters()->GetNumTemporaryFilters();
+            rows[i] = windows[i]->GetFilterPanel()->GetTreeI()->GetCount();
+        }
+        if (s->GetSelectedEntry() != entry)
+            s->SetSelectedEntry(entry, true);
+        CHtmlProvider* view = s->GetPreviewView();
+        if (show() && Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) &&
+            Check(SettleUntil([&] { return s->GetCurrentFilter() && other->GetCurrentFilter(); }, 2000),
+                  "with the mode on the link filters both section windows")) {
+            Settle();
+            for (int i = 0; i < 2; ++i)
+                Check(windows[i]->GetFilters()->GetNumTemporaryFilters() == filters[i] + 1 &&
+                          windows[i]->GetFilterPanel()->GetTreeI()->GetCount() == rows[i] + 1,
+                      "section window " + std::to_string(i + 1) + " shows one new filter in its filter panel");
+        }
+        for (CSection* w : windows)
+            if (w->GetCurrentFilter())
+                w->RemoveCurrentFilter();
+        Settle();
+        if (!quickSetting(false))
+            zcSettings::bAllSections = false;  // the later checks work on one window
+    }
+
+    // As a user does it: three entries with an equivalent beside another element tagged with the
+    // keys (Down in the entry list, Edit > Tag from the menu bar by keys), then a real right click
+    // on such an equivalent in the tree and the node menu's "Statistics: Element details (tagged
+    // entries only)". The page's rows go to tagged-details.txt and the three entries' positions
+    // in the section to tagged.txt (Python counts over those entries of the export). Then the
+    // page's first "FILTER_SIBLING_PATTERN" link and its first "..._ADJACENT" link with a left
+    // sibling clicked: the entry list's lengths go to filters.txt with the names the links name.
+    void CheckTaggedDetailsByUser(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+        s->ClearAllTags();
+        if (!Check(ClickRow(s->GetEntryList(), 0), "the first row of the entry list is clicked"))
+            return;
+        auto firstEquivalent = [](zcNode* node) -> zcNode* {
+            std::vector<zcNode*> tes;
+            node->FindDescendantsOfElementType(ELEMID_TE, tes);
+            return tes.empty() ? nullptr : tes.front();
+        };
+        std::vector<zcEntry*> tagged;
+        for (int step = 0; step < 300 && tagged.size() < 3; ++step) {
+            if (step > 0) {
+                zcEntry* before = s->GetSelectedEntry();
+                Key(WXK_DOWN);
+                if (!Check(SettleUntil([&] { return s->GetSelectedEntry() && s->GetSelectedEntry() != before; }, 500),
+                           "Down selects the next entry"))
+                    return;
+            }
+            zcEntry* e = s->GetSelectedEntry();
+            if (!e || !firstEquivalent(e))
+                continue;
+            if (!Check(TagByKeys(frame) && SettleUntil([&] { return s->IsTagged(e); }, 500),
+                       "Edit > Tag by keys tags entry " + std::to_string(tagged.size() + 1)))
+                return;
+            tagged.push_back(e);
+        }
+        Check(s->GetTaggedEntries().size() == 3, "three entries are tagged");
+        std::ofstream positions(Out("tagged.txt"));
+        for (zcEntry* e : tagged)
+            for (int k = 0; k < section->GetNumEntries(); ++k)
+                if (section->GetEntry(k) == e)
+                    positions << k << "\n";
+        positions.close();
+
+        // No element of this document has children of two types: a definition is put beside the
+        // selected entry's first equivalent, so that the page has a sibling to filter by, and the
+        // export Python reads is written again.
+        zcNode* te = s->GetSelectedEntry() ? firstEquivalent(s->GetSelectedEntry()) : nullptr;
+        CLemmaTree* tree = s->GetTree();
+        if (!Check(te && tree, "the selected entry's tree shows an equivalent"))
+            return;
+        zcNode* definition = g_pDoc->AllocateElementByID(ELEMID_DEFINITION);
+        {
+            zcDocumentWriteLock lock(g_pDoc);
+            te->GetParent()->InsertChild(te->FindOurIndex() + 1, definition);
+        }
+        std::wstring error;
+        Check(zWriteNativeXMLFile(g_pDoc, zFromUTF8(Out("export-tagged.xml")), {}, &error),
+              "the native XML export with the definition was written " + zToUTF8(error));
+        // The node menu's command on the equivalent; true once its page is shown.
+        const std::string parents = "zedra://FILTER_CHILD:" + std::to_string(ELEMID_SENSE) + "," + std::to_string(ELEMID_TE) + "/";
+        auto showDetails = [&] {
+            MarkShownPage(view);
+            const wxString label = "Statistics: Element details (tagged entries only)";
+            bool found = false;
+            Check(WithMenu([&] { RightClickNode(tree, te); }, [&](wxMenu* top) {
+                      if (wxMenuItem* item = FindMenuItem(top, label)) {
+                          found = true;
+                          Choose(top, item);
+                      }
+                  }),
+                  "a right click on the equivalent opens the node menu");
+            return Check(found, "the node menu holds \"" + label.utf8_string() + "\"") &&
+                   Check(WaitFor([&] { return NewPageHasLink(view, parents); }, 400), "the details page of the tagged entries is shown");
+        };
+        if (!showDetails())
+            return;
+        const wxString rows = Script(view, kDetailsTableScript);
+        std::ofstream(Out("tagged-details.txt")) << rows.utf8_string() << "\n";
+        Check(rows.Contains("Parents of"), "the page's table is read from the web view");
+
+        // The first link of each sibling kind on this page.
+        zcDTD* dtd = g_pDoc->GetDTD();
+        auto nameOf = [&](int cls, int id) -> std::string {
+            if (cls == NODE_TEXTNODE || (cls == 0 && id == 0))
+                return "#text";
+            zcElement* e = id ? dtd->GetElementByID((moID)id) : nullptr;
+            return e ? zToUTF8(e->GetName()) : "?";
+        };
+        for (const char* kind : {"FILTER_SIBLING_PATTERN:", "FILTER_SIBLING_PATTERN_ADJACENT:"}) {
+            // The entry the filter shows replaces the page: it is asked again before each link.
+            if (std::string(kind) != "FILTER_SIBLING_PATTERN:") {
+                if (s->GetSelectedEntry() != tagged.back())
+                    s->SetSelectedEntry(tagged.back(), true);
+                if (!showDetails())
+                    break;
+            }
+            const std::string prefix = std::string("zedra://") + kind;
+            const std::string href =
+                Script(view, wxString::Format("(function(){var a=document.querySelector('a[href^=\"%s\"]:not([href^=\"%s-1,\"])');"
+                                              "return a?a.getAttribute('href'):'';})()",
+                                              prefix, prefix))
+                    .utf8_string();
+            if (!Check(!href.empty(), "the page has a " + std::string(kind) + " link"))
+                continue;
+            std::vector<int> n;
+            std::stringstream args(href.substr(prefix.size(), href.size() - prefix.size() - 1));
+            for (std::string t; std::getline(args, t, ',');)
+                n.push_back(std::atoi(t.c_str()));
+            std::string names;
+            if (n.size() == 2)
+                names = nameOf(0, n[0]) + "\t" + nameOf(0, n[1]);
+            else if (n.size() == 4)
+                names = nameOf(n[0], n[1]) + "\t" + nameOf(n[2], n[3]);
+            MarkShownPage(view);
+            if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+                !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 2000), "the filter of " + href + " is applied"))
+                continue;
+            Settle();
+            const long count = static_cast<long>(s->GetEntries()->GetModel().GetCount());
+            std::fprintf(stderr, "INFO: %s (%s) lists %ld entries\n", href.c_str(), names.c_str(), count);
+            std::ofstream(Out("tagged-filters.txt"), std::ios::app) << href << "\t" << count << "\t" << names << "\n";
+            s->RemoveCurrentFilter();
+            SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+            Settle();
+        }
+        CheckSiblingFilterInAllWindows(frame, s, showDetails, "zedra://FILTER_SIBLING_PATTERN:" +
+                                                                  std::to_string(ELEMID_TE) + "," +
+                                                                  std::to_string(ELEMID_DEFINITION) + "/",
+                                       tagged.back());
+        s->ClearAllTags();
+        {
+            zcDocumentWriteLock lock(g_pDoc);
+            definition->GetParent()->RemoveChild(definition);
+        }
+        g_pDoc->DeleteTreeFromMem(definition);
+        // The later checks start, as before this one, with no entry selected (the preview keeps
+        // the statistics pages when a filter is removed).
+        s->SetSelectedEntry(nullptr, false);
         Settle();
     }
 
@@ -517,4 +800,4 @@ class CStatsPagesScenarioApp : public CScenarioApp
 };
 } // namespace
 
-ZD_SCENARIO_PROGRAM(CStatsPagesScenarioApp)
+ZD_SCENARIO_PROGRAM(CWithMenuWatch<CStatsPagesScenarioApp>)

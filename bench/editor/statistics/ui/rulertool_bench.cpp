@@ -1,0 +1,126 @@
+// The ruler tool opened as Dictionary > Ruler tool opens it (the dialog built and shown: rulers
+// read from the document's block, both tabs and the web view made, the first page built and
+// handed to the view) on the benchmark fixture, beside building the same page alone with the
+// same chart pictures, in the same run: "open_ratio" (target 1.2 or less), each the fastest of
+// three alternating runs. The web engine is
+// started first by a view of its own, as the section windows' previews have started it in the
+// editor before the tool opens. A display is needed
+// (run under xvfb-run). ZD_BENCH_RULER_ENTRIES sets the number of entries (1,000,000 by default).
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+#include "Shared/testdata/fixture.h"
+#include "bench/toolkit_ui.h"
+#include "editor/statistics/rulerchart_ui.h"
+#include "editor/statistics/rulerpage.h"
+#include "editor/statistics/rulers.h"
+#include "editor/statistics/rulertool_ui.h"
+#include "quendle/model/document.h"
+
+namespace
+{
+
+int Entries()
+{
+    const char* v = std::getenv("ZD_BENCH_RULER_ENTRIES");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
+}
+
+template <class F>
+double Seconds(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void RemoveFiles(const std::vector<std::wstring>& files)
+{
+    for (const std::wstring& f : files)
+        wxRemoveFile(wxString(f));
+}
+
+void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
+{
+    if (!zBenchStartToolkit("bench_editor_statistics_ui")) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    zRegisterWebViewKind();
+    // The editor's section windows hold web views before any tool opens: the engine is started
+    // by one here, not by the first dialog measured.
+    static wxFrame* preview = [] {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Preview");
+        CreateHTMLWindow(frame, frame, nullptr, nullptr, 2);
+        frame->Show();
+        return frame;
+    }();
+    (void)preview;
+    auto doc = std::make_unique<zcDocument>();
+    const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
+    {
+        // The block is in the document, as after the first opening.
+        zcRulers stored;
+        stored.SetDocument(doc.get());
+        stored.LoadFromDocument();
+        stored.StoreInDocument();
+    }
+    const wxSize size(864, 640);
+    double open = 1e9, alone = 1e9;
+    size_t pageBytes = 0;
+    bool web = false;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            zcRulers ready;
+            ready.SetDocument(doc.get());
+            ready.LoadFromDocument();
+            std::vector<std::wstring> pictures;
+            alone = std::min(alone, Seconds([&] {
+                zsRulerPageRequest r;
+                r.pDoc = doc.get();
+                r.pRulers = &ready;
+                r.nCurRuler = 0;
+                r.nDialogWidth = size.x;
+                zcRulerTextLengths lengths;
+                pageBytes = zBuildRulerPage(r, &lengths, &zWriteRulerChartPicture, pictures).size();
+            }));
+            RemoveFiles(pictures);
+            CDlgRulerTool* tool = nullptr;
+            open = std::min(open, Seconds([&] {
+                tool = new CDlgRulerTool(nullptr, doc.get(), size);
+                tool->Show();
+            }));
+            web = dynamic_cast<CHtmlProviderWXWebkit*>(tool->GetHtmlView()) != nullptr;
+            const bool same = tool->GetPage().size() == pageBytes;
+            delete tool;
+            if (!same) {
+                state.SkipWithError("the tool's first page differs from the page built alone");
+                return;
+            }
+        }
+    }
+    if (!web)
+        state.SkipWithError("the tool's view is not the web view");
+    state.counters["entries"] = (double)stats.nEntries;
+    state.counters["open_s"] = open;
+    state.counters["page_s"] = alone;
+    state.counters["page_KB"] = (double)pageBytes / 1024.0;
+    state.counters["open_ratio"] = alone > 0 ? open / alone : 0;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_OpenRulerTool, short, zeFixtureShape::Short)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenRulerTool, rich, zeFixtureShape::Rich)->Unit(benchmark::kMillisecond)->Iterations(1);
