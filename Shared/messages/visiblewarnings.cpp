@@ -18,6 +18,7 @@ struct Pending
 {
     std::mutex mutex;
     std::vector<std::wstring> lines;
+    bool showing = false;  // a box is up (GUI thread): what arrives meanwhile waits for it
 };
 
 std::shared_ptr<Pending>& Current()
@@ -28,17 +29,29 @@ std::shared_ptr<Pending>& Current()
 
 void ShowPending(const std::shared_ptr<Pending>& pending)
 {
-    std::vector<std::wstring> lines;
+    // Reached from inside the box's own loop, the call leaves the lines to the box that is up,
+    // which shows them in the next box once it is closed.
     {
         std::lock_guard<std::mutex> lock(pending->mutex);
-        lines.swap(pending->lines);
+        if (pending->showing)
+            return;
+        pending->showing = true;
     }
-    if (lines.empty() || zApp()->GetNoUserInteraction())
-        return;
-    wxString message;
-    for (const std::wstring& line : lines)
-        message += (message.empty() ? wxString() : wxString("\n")) + wxString(line);
-    zMessageBox(message, wxString(), wxOK | wxICON_WARNING);
+    for (;;) {
+        std::vector<std::wstring> lines;
+        {
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            lines.swap(pending->lines);
+            if (lines.empty() || zApp()->GetNoUserInteraction()) {
+                pending->showing = false;
+                return;
+            }
+        }
+        wxString message;
+        for (const std::wstring& line : lines)
+            message += (message.empty() ? wxString() : wxString("\n")) + wxString(line);
+        zMessageBox(message, wxString(), wxOK | wxICON_WARNING);
+    }
 }
 } // namespace
 
