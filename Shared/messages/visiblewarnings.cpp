@@ -18,7 +18,6 @@ struct Pending
 {
     std::mutex mutex;
     std::vector<std::wstring> lines;
-    bool showing = false;  // a box is up (GUI thread): what arrives meanwhile waits for it
 };
 
 std::shared_ptr<Pending>& Current()
@@ -29,29 +28,17 @@ std::shared_ptr<Pending>& Current()
 
 void ShowPending(const std::shared_ptr<Pending>& pending)
 {
-    // Reached from inside the box's own loop, the call leaves the lines to the box that is up,
-    // which shows them in the next box once it is closed.
+    std::vector<std::wstring> lines;
     {
         std::lock_guard<std::mutex> lock(pending->mutex);
-        if (pending->showing)
-            return;
-        pending->showing = true;
+        lines.swap(pending->lines);
     }
-    for (;;) {
-        std::vector<std::wstring> lines;
-        {
-            std::lock_guard<std::mutex> lock(pending->mutex);
-            lines.swap(pending->lines);
-            if (lines.empty() || zApp()->GetNoUserInteraction()) {
-                pending->showing = false;
-                return;
-            }
-        }
-        wxString message;
-        for (const std::wstring& line : lines)
-            message += (message.empty() ? wxString() : wxString("\n")) + wxString(line);
-        zMessageBox(message, wxString(), wxOK | wxICON_WARNING);
-    }
+    if (lines.empty() || zApp()->GetNoUserInteraction())
+        return;
+    wxString message;
+    for (const std::wstring& line : lines)
+        message += (message.empty() ? wxString() : wxString("\n")) + wxString(line);
+    zMessageBox(message, wxString(), wxOK | wxICON_WARNING);
 }
 } // namespace
 
@@ -73,9 +60,10 @@ void zInstallVisibleWarningBoxes()
             first = pending->lines.empty();
             pending->lines.push_back(text);
         }
-        // The box waits for the end of the current event: the warning may come from inside a
-        // command that holds the document or is in the middle of changing a window.
-        if (first && !presenter->PostToGUIThread([pending] { ShowPending(pending); }))
+        // The box waits for the end of the current event (the warning may come from inside a
+        // command that holds the document or is in the middle of changing a window) and for any
+        // box that is up to be closed.
+        if (first && !zAfterMessageBoxes([pending] { ShowPending(pending); }))
         {
             std::lock_guard<std::mutex> lock(pending->mutex);
             pending->lines.clear();

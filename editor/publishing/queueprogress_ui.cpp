@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -88,9 +89,16 @@ void CDlgQueueProgress::Finish()
     m_pUpload.reset();  // the upload is over: a new export may start
     if (g_pDlgQueueProgress == this)
         g_pDlgQueueProgress = nullptr;
-    if (!errors && !(zApp() && zApp()->GetNoUserInteraction()))
+    // The upload ends on its own: its box waits for any box that is up (the export's own report,
+    // say) and the window keeps its verdict in the title while the box is shown.
+    wxWeakRef<CDlgQueueProgress> self(this);
+    const bool boxed = !errors && !(zApp() && zApp()->GetNoUserInteraction()) && zAfterMessageBoxes([self] {
         zMessageBox("Publish completed successfully!", zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION);
-    Destroy();
+        if (self)
+            self->Destroy();
+    });
+    if (!boxed)
+        Destroy();
     if (const std::wstring why = zRunOnlineUploadHook(); !why.empty())
         moLogVisibleWarningStr(why);
 }
