@@ -90,14 +90,17 @@ void CDlgQueueProgress::Finish()
     if (g_pDlgQueueProgress == this)
         g_pDlgQueueProgress = nullptr;
     // The upload ends on its own: its box waits for any box that is up (the export's own report,
-    // say) and the window keeps its verdict in the title while the box is shown.
+    // say), and the window keeps its verdict in the title until its box is answered (the warnings'
+    // box was queued above, before the window's going).
     wxWeakRef<CDlgQueueProgress> self(this);
-    const bool boxed = !errors && !(zApp() && zApp()->GetNoUserInteraction()) && zAfterMessageBoxes([self] {
-        zMessageBox("Publish completed successfully!", zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION);
+    const bool success = !errors && !(zApp() && zApp()->GetNoUserInteraction());
+    const bool later = zAfterMessageBoxes([self, success] {
+        if (success)
+            zMessageBox("Publish completed successfully!", zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION);
         if (self)
             self->Destroy();
     });
-    if (!boxed)
+    if (!later)
         Destroy();
     if (const std::wstring why = zRunOnlineUploadHook(); !why.empty())
         moLogVisibleWarningStr(why);

@@ -66,7 +66,8 @@ void Shot(wxWindow* w, const wxString& name)
         return;
     w->Update();
     Settle(5);
-    ShotOfDisplay(w, kShots, name);
+    // The file's ending names the image format (a name without one was written empty).
+    ShotOfDisplay(w, kShots, name.EndsWith(".png") ? name : name + ".png");
 }
 
 std::string Read(const fs::path& p)
@@ -283,12 +284,22 @@ bool RunWrongPassword(CFrameWindow* frame, const fs::path& work, const fs::path&
 {
     bool ok = OpenSample(frame, work);
     auto seen = std::make_shared<wxString>();
+    bool titled = false;
     CBoxAnswers boxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
-                      "publish-wrong-password");
+                      "publish-wrong-password", [&titled](const wxString& needle, zcMessageBox*) {
+                          if (!needle.StartsWith("Possible"))
+                              return;
+                          for (wxWindow* w : wxTopLevelWindows)
+                              titled |= w->IsShown() && w->GetLabel() == "PUBLISH COMPLETED WITH ERRORS OR WARNINGS";
+                          // The display as the user sees it: the window's verdict behind the box.
+                          if (!kShots.empty())
+                              ShotOfDisplay(nullptr, kShots, "publish-wrong-title.png");
+                      });
     Drive(frame, OnlineCommand(),
           {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
            TypePassword("not-the-password")});
     ok &= boxes.Wait("the report of the refused upload");
+    ok &= Check(titled, "the progress window is titled PUBLISH COMPLETED WITH ERRORS OR WARNINGS while the warnings are up");
     ok &= Check(seen->Contains("There were errors or warnings during the export"),
                 "the warnings box explains the failed upload");
     ok &= Check(seen->Contains("file(s) were not sent:") && seen->Contains("db0002_utf8.sql.zip"),
