@@ -34,8 +34,12 @@ int zMessageBoxDontShowAgain(zcProperties* props, const std::wstring& path, cons
         if (presenter)
         {
             const wxString title = caption.empty() ? zMessageBoxDefaultCaption() : caption;
-            answer = zMessageBoxAnswerFor(presenter->ShowDontShowAgain(message, title, style, parent, bound, checked),
-                                          style);
+            int shown;
+            {
+                zcMessageBoxUp up;
+                shown = presenter->ShowDontShowAgain(message, title, style, parent, bound, checked);
+            }
+            answer = zMessageBoxAnswerFor(shown, style);
         }
     }
     if (checked && bound && (answer == wxYES || answer == wxOK))

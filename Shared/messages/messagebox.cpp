@@ -7,10 +7,30 @@
 #include "quendle/runtime/appcontext.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace
 {
 std::atomic<zcMessageBoxPresenter*> g_pPresenter{nullptr};
+int g_nBoxesUp = 0;  // GUI thread
+
+// Calls of zAfterMessageBoxes that came due while a box was up (GUI thread).
+std::vector<std::shared_ptr<std::function<void()>>>& Waiting()
+{
+    static std::vector<std::shared_ptr<std::function<void()>>> waiting;
+    return waiting;
+}
+
+bool PostAfterBoxes(zcMessageBoxPresenter* presenter, std::shared_ptr<std::function<void()>> call)
+{
+    return presenter && presenter->PostToGUIThread([call] {
+        if (g_nBoxesUp > 0)
+            Waiting().push_back(call);
+        else
+            (*call)();
+    });
+}
 
 const char* KindOf(long style)
 {
@@ -55,6 +75,32 @@ int zcMessageBoxPresenter::ShowDontShowAgain(const wxString& message, const wxSt
 {
     checked = false;
     return Show(message, caption, style, parent);
+}
+
+bool zMessageBoxIsUp()
+{
+    return g_nBoxesUp > 0;
+}
+
+bool zAfterMessageBoxes(std::function<void()> call)
+{
+    return PostAfterBoxes(g_pPresenter, std::make_shared<std::function<void()>>(std::move(call)));
+}
+
+zcMessageBoxUp::zcMessageBoxUp()
+{
+    ++g_nBoxesUp;
+}
+
+zcMessageBoxUp::~zcMessageBoxUp()
+{
+    if (--g_nBoxesUp > 0)
+        return;
+    // Queued rather than run here: the caller of the box that closed goes on first.
+    std::vector<std::shared_ptr<std::function<void()>>> waiting;
+    waiting.swap(Waiting());
+    for (auto& call : waiting)
+        PostAfterBoxes(g_pPresenter, std::move(call));
 }
 
 zcMessageBoxPresenter* zGetMessageBoxPresenter()
@@ -169,7 +215,12 @@ int zMessageBox(const wxString& message, const wxString& caption, long style, wx
     if (!presenter)
         return safe;
     const wxString title = caption.empty() ? zMessageBoxDefaultCaption() : caption;
-    const int answer = zMessageBoxAnswerFor(presenter->Show(message, title, style, parent), style);
+    int shown;
+    {
+        zcMessageBoxUp up;
+        shown = presenter->Show(message, title, style, parent);
+    }
+    const int answer = zMessageBoxAnswerFor(shown, style);
     if (zMessageBoxIsQuestion(style))
         moLog("MSG answer: %s", AnswerName(answer));
     return answer;

@@ -77,6 +77,29 @@ public:
     virtual bool PostToGUIThread(std::function<void()> call) = 0;
 };
 
+/// True while one of the application's message boxes is up (GUI thread).
+bool zMessageBoxIsUp();
+
+/// Runs `call` on the GUI thread after the current event, at a moment no message box is up: a
+/// call due while a box is up (inside that box's own loop) waits until the last box up has closed,
+/// then runs, in the order the calls were made. For reports that come on their own (a background
+/// job's end, queued warnings): a box they open never stacks on another, where a click meant for
+/// the box in front would close the new one unread. Any thread; false (and `call` dropped) without
+/// a presenter or a GUI thread to take it.
+bool zAfterMessageBoxes(std::function<void()> call);
+
+/// Marks a message box as up for its lifetime (GUI thread; zMessageBox and the boxes with "Don't
+/// show this again" hold one while the presenter shows them). When the last one ends, the calls
+/// waiting in zAfterMessageBoxes are queued to run.
+class zcMessageBoxUp
+{
+public:
+    zcMessageBoxUp();
+    ~zcMessageBoxUp();
+    zcMessageBoxUp(const zcMessageBoxUp&) = delete;
+    zcMessageBoxUp& operator=(const zcMessageBoxUp&) = delete;
+};
+
 /// Installs the presenter (not owned); null removes it. Without one, messages are only logged.
 void zSetMessageBoxPresenter(zcMessageBoxPresenter* presenter);
 /// The installed presenter, or null.

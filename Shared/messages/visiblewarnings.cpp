@@ -60,9 +60,10 @@ void zInstallVisibleWarningBoxes()
             first = pending->lines.empty();
             pending->lines.push_back(text);
         }
-        // The box waits for the end of the current event: the warning may come from inside a
-        // command that holds the document or is in the middle of changing a window.
-        if (first && !presenter->PostToGUIThread([pending] { ShowPending(pending); }))
+        // The box waits for the end of the current event (the warning may come from inside a
+        // command that holds the document or is in the middle of changing a window) and for any
+        // box that is up to be closed.
+        if (first && !zAfterMessageBoxes([pending] { ShowPending(pending); }))
         {
             std::lock_guard<std::mutex> lock(pending->mutex);
             pending->lines.clear();

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -88,9 +89,19 @@ void CDlgQueueProgress::Finish()
     m_pUpload.reset();  // the upload is over: a new export may start
     if (g_pDlgQueueProgress == this)
         g_pDlgQueueProgress = nullptr;
-    if (!errors && !(zApp() && zApp()->GetNoUserInteraction()))
-        zMessageBox("Publish completed successfully!", zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION);
-    Destroy();
+    // The upload ends on its own: its box waits for any box that is up (the export's own report,
+    // say), and the window keeps its verdict in the title until its box is answered (the warnings'
+    // box was queued above, before the window's going).
+    wxWeakRef<CDlgQueueProgress> self(this);
+    const bool success = !errors && !(zApp() && zApp()->GetNoUserInteraction());
+    const bool later = zAfterMessageBoxes([self, success] {
+        if (success)
+            zMessageBox("Publish completed successfully!", zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION);
+        if (self)
+            self->Destroy();
+    });
+    if (!later)
+        Destroy();
     if (const std::wstring why = zRunOnlineUploadHook(); !why.empty())
         moLogVisibleWarningStr(why);
 }

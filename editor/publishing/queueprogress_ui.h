@@ -2,7 +2,8 @@
 // CDlgQueueProgress: the modeless window of a running upload. A 100 ms timer collects the files
 // as they finish, shows each file's line, keeps the gauge and the status text up to date, and at
 // the end sets the verdict in the title, reports (success box, or the warnings with the error
-// lines and the files not sent), destroys itself and runs the upload hook. Closing it only hides
+// lines and the files not sent; neither opens over a box that is up), runs the upload hook and
+// goes (after the success box is answered). Closing it only hides
 // it: the upload goes on and still finishes.
 #include <memory>
 

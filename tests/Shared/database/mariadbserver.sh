@@ -63,15 +63,19 @@ start)
   fi
   dir=$(mktemp -d /tmp/zdmariadbtest.XXXXXX) || fail "no temporary folder"
   chmod 700 "$dir"
-  if [ "$(id -u)" -eq 0 ]; then chown mysql "$dir"; fi
+  # A temporary folder of its own: the server names its temporary files by its process id, which
+  # a server started at the same moment in another process namespace may share over /tmp (the
+  # set-up then aborts on the other's file).
+  mkdir "$dir/tmp"
+  if [ "$(id -u)" -eq 0 ]; then chown mysql "$dir" "$dir/tmp"; fi
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  if ! as_owner mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+  if ! as_owner mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
        --skip-test-db > "$dir/install.log" 2>&1; then
     reason=$(tail -n 1 "$dir/install.log")
     rm -rf "$dir"
     fail "mariadb-install-db failed: $reason"
   fi
-  as_owner "$server" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --pid-file="$dir/pid" \
+  as_owner "$server" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --pid-file="$dir/pid" \
     --bind-address=127.0.0.1 --port="$port" --character-set-server=latin1 > "$dir/server.log" 2>&1 < /dev/null &
   ready=0
   for _ in $(seq 1 300); do

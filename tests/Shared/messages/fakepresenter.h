@@ -6,7 +6,9 @@
 
 #include "quendle/base/thread.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct FakePresenter : zcMessageBoxPresenter
@@ -24,10 +26,17 @@ struct FakePresenter : zcMessageBoxPresenter
     bool acceptPosts = true;
     int answer = wxOK;        // what the "user" ends the dialog with (an answer flag or a window id)
     bool checkBox = false;    // the state the "user" leaves the check box in
+    // What happens while a box is up (its modal loop runs other events); called once per box.
+    std::function<void()> whileShown;
+    int depth = 0, deepest = 0;  // boxes up at once: now, and the most seen
 
     int Show(const wxString& message, const wxString& caption, long style, wxWindow* parent) override
     {
         boxes.push_back({message, caption, style, parent, zcThreads::IsMainThread(), false});
+        deepest = std::max(deepest, ++depth);
+        if (whileShown)
+            std::exchange(whileShown, nullptr)();
+        --depth;
         return answer;
     }
     int ShowDontShowAgain(const wxString& message, const wxString& caption, long style, wxWindow* parent,

@@ -242,3 +242,52 @@ TEST_F(MessagesBox, WithoutAWindowLayerAQuestionIsRefused)
     EXPECT_EQ(zMessageBox("Notice", "", wxOK), wxOK);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MessagesBox, ALaterReportWaitsUntilNoBoxIsUpAndKeepsItsOrder)
+{
+    auto run = [&] {
+        auto calls = std::move(m_Presenter.queued);
+        m_Presenter.queued.clear();
+        for (auto& call : calls)
+            call();
+    };
+    std::vector<std::string> ran;
+    // No box up: after the current event.
+    ASSERT_TRUE(zAfterMessageBoxes([&] { ran.push_back("at once"); }));
+    EXPECT_TRUE(ran.empty());
+    run();
+    EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+
+    // Due while a question is up (and while a box opened over it): they wait for the last box to
+    // close, then run in order, each after the event that closed it.
+    ran.clear();
+    m_Presenter.answer = wxYES;
+    bool upInside = false;
+    m_Presenter.whileShown = [&] {
+        upInside = zMessageBoxIsUp();
+        zAfterMessageBoxes([&] { ran.push_back("first report"); });
+        std::thread worker([&] { zAfterMessageBoxes([&] { ran.push_back("from a worker"); }); });
+        worker.join();
+        m_Presenter.whileShown = [&] {
+            zAfterMessageBoxes([&] { ran.push_back("third report"); });
+            run();  // the inner box's loop
+        };
+        zMessageBox("inner", wxString(), wxOK);
+        run();  // the question's loop runs the calls queued meanwhile
+        ran.push_back("question still up");
+    };
+    EXPECT_EQ(zMessageBox("Go on?", wxString(), wxYES_NO | wxICON_QUESTION), wxYES);
+    EXPECT_TRUE(upInside);
+    EXPECT_FALSE(zMessageBoxIsUp());
+    EXPECT_EQ(ran, std::vector<std::string>{"question still up"}) << "nothing runs before the box's caller goes on";
+    run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"question still up", "first report", "from a worker", "third report"}));
+    EXPECT_EQ(m_Presenter.deepest, 2);
+
+    // Without a window layer the call is refused.
+    zSetMessageBoxPresenter(nullptr);
+    EXPECT_FALSE(zAfterMessageBoxes([&] { ran.push_back("never"); }));
+}
+} // namespace

@@ -87,6 +87,43 @@ TEST_F(VisibleWarningBoxes, ASentenceWarnedTwiceBeforeItsBoxShowsIsInTheBoxOnce)
     EXPECT_EQ(m_Presenter.boxes[1].message, held);
 }
 
+TEST_F(VisibleWarningBoxes, AWarningWhileABoxIsUpWaitsForItToCloseAndNeverStacksOnIt)
+{
+    // A background job reports while the user reads an earlier warning: the report must not open
+    // over that box (a click meant for the box in front would close the new one unread and leave
+    // the first up), but right after it, in a box of its own.
+    moLogVisibleWarning("TIME:GENERATE_INDEX:8 ms");
+    int boxesWhenClosed = -1;
+    m_Presenter.whileShown = [&] {
+        moLogVisibleWarning("Possible authentication error, check password");
+        moLogVisibleWarning("2 file(s) were not sent");
+        moLogVisibleWarning("Possible authentication error, check password");
+        RunQueued();  // the box's own loop runs the calls queued meanwhile
+        boxesWhenClosed = (int)m_Presenter.boxes.size();
+    };
+    RunQueued();
+    EXPECT_EQ(boxesWhenClosed, 1) << "no box opened while the first was up";
+    EXPECT_EQ(m_Presenter.deepest, 1);
+    RunQueued();
+    ASSERT_EQ(m_Presenter.boxes.size(), 2u) << "the report is shown once the first box is closed";
+    EXPECT_EQ(m_Presenter.boxes[0].message, "TIME:GENERATE_INDEX:8 ms");
+    EXPECT_EQ(m_Presenter.boxes[1].message, "Possible authentication error, check password\n2 file(s) were not sent");
+    EXPECT_TRUE(m_Presenter.queued.empty());
+
+    // Unattended by the time the first box closes: what waited is only logged.
+    moLogVisibleWarning("first");
+    m_Presenter.whileShown = [&] {
+        moLogVisibleWarning("waiting");
+        RunQueued();
+        zApp()->SetNoUserInteraction(true);
+    };
+    RunQueued();
+    RunQueued();
+    ASSERT_EQ(m_Presenter.boxes.size(), 3u);
+    EXPECT_EQ(m_Presenter.boxes[2].message, "first");
+    EXPECT_TRUE(Logged("waiting"));
+}
+
 TEST_F(VisibleWarningBoxes, UnattendedRunsOnlyLogThem)
 {
     zApp()->SetNoUserInteraction(true);

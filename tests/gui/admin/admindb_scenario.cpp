@@ -46,6 +46,13 @@ protected:
         if (!Check(frame && odbc && user && user->GetName() == L"Admin", "the damaged database is open as Admin"))
             return;
         zApp()->SetNoUserInteraction(false);
+        // The steps run inside the loop of the box the damaged database's open shows at start-up,
+        // which stays up under them: the warnings of the run wait behind it (boxes never stack)
+        // and, once the steps are over, are only logged.
+        struct CUnattendedAtEnd
+        {
+            ~CUnattendedAtEnd() { zApp()->SetNoUserInteraction(true); }
+        } unattendedAtEnd;
         // Any question on the way (check-outs, the lock) is answered Yes, a message OK.
         DialogDriver answer([](wxDialog* d) { ClickWindow(ButtonOf(d, ButtonOf(d, wxID_YES) ? wxID_YES : wxID_OK)); });
         MenuCommand(frame, ID_TOOLS_ADMIN);

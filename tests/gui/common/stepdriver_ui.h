@@ -19,12 +19,16 @@
 namespace zdgui
 {
 /// Runs its steps one after the other from a timer while a command's modal dialogs are up: a
-/// step returns true when done, false to be called again on the next tick (bounded).
+/// step returns true when done, false to be called again on the next tick (bounded: `waits` ticks
+/// of 50 ms per step, more for a step that waits for a slow background job).
 class CStepDriver : public wxTimer
 {
 public:
     using Step = std::function<bool()>;
-    explicit CStepDriver(std::vector<Step> steps) : m_aSteps(std::move(steps)) { Start(50); }
+    explicit CStepDriver(std::vector<Step> steps, int waits = 400) : m_aSteps(std::move(steps)), m_nMaxWaits(waits)
+    {
+        Start(50);
+    }
     bool Finished() const { return m_nNext >= m_aSteps.size(); }
     void Notify() override
     {
@@ -37,7 +41,7 @@ public:
         if (m_aSteps[m_nNext]()) {
             ++m_nNext;
             m_nWaits = 0;
-        } else if (++m_nWaits > 400) {
+        } else if (++m_nWaits > m_nMaxWaits) {
             FailWaiting("step " + std::to_string(m_nNext + 1) + " of a dialog to finish");
             Stop();
             // Close whatever is modal so that the scenario goes on.
@@ -51,6 +55,7 @@ private:
     std::vector<Step> m_aSteps;
     size_t m_nNext = 0;
     int m_nWaits = 0;
+    int m_nMaxWaits;
 };
 
 /// Runs `command` on the frame (it returns when its dialogs have closed) with `steps` driving them.

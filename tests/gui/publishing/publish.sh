@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
-# answers the dialogs with real clicks and keys). The settings file is prepared here; the written
-# package is then loaded into a throwaway MariaDB server, one connection per batch file, and read
-# back. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
+# answers the dialogs with real clicks and keys). The settings file is prepared here; the upload
+# of "publish" runs into a throwaway MariaDB server, and its rows are compared with the package
+# loaded directly, one connection per batch file. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
 check=publish-$2
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -11,14 +11,35 @@ out=$tmp/package
 mkdir -p "$out"
 url=
 receiver=
+state=$tmp/mariadb
+server=$(dirname "$0")/../../Shared/database/mariadbserver.sh
+cleanup() {
+  [ -n "$receiver" ] && kill "$receiver" 2>/dev/null
+  [ -f "$state/env" ] && "$server" stop "$state" >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# The upload of "publish" runs into a throwaway MariaDB server ("pub"), where the package is also
+# loaded directly ("direct") for the comparison; without a server the stand-in runs nothing.
+sql=(--no-sql)
+if [ "$2" = publish ]; then
+  "$server" start "$state" >"$tmp/server.out" 2>&1 || fail "$(cat "$tmp/server.out")"
+  if [ -f "$state/failed" ]; then
+    echo "publish: no MariaDB server, the uploaded rows are not compared: $(cat "$state/failed")"
+  else
+    . "$state/env"
+    client=(mariadb --no-defaults --socket="$MARIADBTEST_SOCKET" -u root)
+    "${client[@]}" -e "CREATE DATABASE pub; CREATE DATABASE direct" || fail "no databases"
+    sql=(--database pub)
+  fi
+fi
 if [ "$2" = publish ] || [ "$2" = wrong ] || [ "$2" = slow ]; then
   hold=()
   [ "$2" = slow ] && hold=(--hold "$tmp/release")
   # The loopback stand-in of the publishing server; ended by the process id started here.
-  python3 "$(dirname "$0")/../../editor/publishing/receiver.py" --state "$tmp/mariadb" --port-file "$tmp/port" \
-    --log "$tmp/receiver.log" --no-sql --password pw-typed "${hold[@]}" &
+  python3 "$(dirname "$0")/../../editor/publishing/receiver.py" --state "$state" --port-file "$tmp/port" \
+    --log "$tmp/receiver.log" "${sql[@]}" --password pw-typed "${hold[@]}" &
   receiver=$!
-  trap 'kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
   wait_until 100 "the receiver's port" test -s "$tmp/port"
   url=http://127.0.0.1:$(cat "$tmp/port")/publish.php
 fi
@@ -75,23 +96,29 @@ if grep -rq pw-typed "$conf" "$out" "$logs"; then
 fi
 grep -q "^Upload finished, PUBLISH COMPLETED SUCCESSFULLY" "$log" || fail "the verdict in the title is not in the log"
 echo "publish: $posts archives uploaded, one entry each, the password written nowhere"
-# The package as the receiving server runs it.
-state=$tmp/mariadb
-"$(dirname "$0")/../../Shared/database/mariadbserver.sh" start "$state" >"$tmp/server.out" 2>&1 || fail "$(cat "$tmp/server.out")"
-if [ -f "$state/failed" ]; then
-  echo "publish: the package was not loaded: $(cat "$state/failed")"
+# The rows the upload left in the database are the rows of the package loaded directly.
+if [ ! -f "$state/env" ]; then
   exit 0
 fi
-trap '"$(dirname "$0")/../../Shared/database/mariadbserver.sh" stop "$state"; kill "$receiver" 2>/dev/null; rm -rf "$tmp"' EXIT
-. "$state/env"
-client=(mariadb --no-defaults --socket="$MARIADBTEST_SOCKET" -u root)
-"${client[@]}" -e "CREATE DATABASE pub" || fail "no database"
 for f in "$out"/db*_utf8.sql; do
-  "${client[@]}" pub <"$f" >"$tmp/load" 2>&1 || fail "$f did not load: $(cat "$tmp/load")"
+  "${client[@]}" direct <"$f" >"$tmp/load" 2>&1 || fail "$f did not load: $(cat "$tmp/load")"
+done
+tables() {
+  "${client[@]}" -N -B -e "SELECT table_name FROM information_schema.tables WHERE table_schema = '$1' ORDER BY 1"
+}
+[ -n "$(tables direct)" ] && [ "$(tables pub)" = "$(tables direct)" ] ||
+  fail "the uploaded tables ($(tables pub | tr '\n' ' ')) are not those of the direct load ($(tables direct | tr '\n' ' '))"
+rows=0
+for t in $(tables direct); do
+  "${client[@]}" -N -B direct -e "SELECT * FROM \`$t\`" | LC_ALL=C sort >"$tmp/direct.rows"
+  "${client[@]}" -N -B pub -e "SELECT * FROM \`$t\`" | LC_ALL=C sort >"$tmp/pub.rows"
+  cmp -s "$tmp/direct.rows" "$tmp/pub.rows" ||
+    fail "table $t: the uploaded rows differ from the direct load: $(diff "$tmp/direct.rows" "$tmp/pub.rows" | head -5)"
+  rows=$((rows + $(wc -l <"$tmp/direct.rows")))
 done
 entries=$("${client[@]}" -N -B pub -e "SELECT COUNT(*) FROM t_e")
 listed=$("${client[@]}" -N -B pub -e "SELECT COUNT(DISTINCT listnum) FROM t_l")
 [ "$entries" -gt 300 ] || fail "$entries entries rows"
 [ "$listed" = "$entries" ] || fail "$listed entry-list positions for $entries entries"
-echo "publish: $entries entries loaded into MariaDB"
+echo "publish: the upload left $entries entries, $rows rows in $(tables pub | wc -l) tables, the same as the direct load"
 exit 0

@@ -66,7 +66,8 @@ void Shot(wxWindow* w, const wxString& name)
         return;
     w->Update();
     Settle(5);
-    ShotOfDisplay(w, kShots, name);
+    // The file's ending names the image format (a name without one was written empty).
+    ShotOfDisplay(w, kShots, name.EndsWith(".png") ? name : name + ".png");
 }
 
 std::string Read(const fs::path& p)
@@ -153,81 +154,6 @@ bool OpenSample(CFrameWindow* frame, const fs::path& work)
     return Check(frame->OpenDocument(sample.wstring(), false, true) && g_pDoc && Entries() > 300, "open the sample");
 }
 
-bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
-{
-    bool ok = OpenSample(frame, work);
-    const int command = OnlineCommand();
-    ok &= Check(command > 0, "File > Export lists Zedra Online Publishing");
-    { std::ofstream(out / "db0001_utf8.sql") << "-- an earlier package"; }
-    Drive(frame, command,
-          {OptionsOK("publish-options"),
-           Answer(wxID_NO, "You are about to upload/publish this database to:", "publish-question")});
-    ok &= Check(Read(out / "db0001_utf8.sql") == "-- an earlier package" && !fs::exists(out / "styles.css"),
-                "No to the first question leaves the output folder as it was");
-    // The experimental cross-references switch (Tools) is named in the confirmation.
-    g_bEnableExperimentalXRefs = true;
-    Drive(frame, command,
-          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON", wxString(), "EXPERIMENTAL_XREFS: ON"), YesToTheWarning("publish-warning"),
-           On<CDlgTextInput>([](CDlgTextInput* d) {
-               auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
-               Check(field && field->HasFlag(wxTE_PASSWORD), "the password prompt masks what is typed");
-               Check(d->GetTitle() == "Publish to Web", "the prompt is titled Publish to Web");
-               if (field)
-                   TypeInto(field, "pw-typed");
-               Shot(d, "publish-password");
-               ClickCentreNoWait(d->FindWindow(wxID_OK));
-               return true;
-           }),
-           // After the run: the upload's window, then its verdict.
-           [] {
-               wxWindow* progress = CDlgQueueProgress::Running();
-               if (!progress || !progress->IsShownOnScreen())
-                   return false;
-               bool gauge = false;
-               for (wxWindow* child : progress->GetChildren())
-                   gauge |= wxDynamicCast(child, wxGauge) != nullptr;
-               Check(progress->GetLabel() == "UPLOAD/PUBLISH IN PROGRESS - PLEASE WAIT" && gauge,
-                     "the upload shows its progress window with a gauge");
-               Shot(progress, "publish-progress");
-               return true;
-           },
-           // The index passes' times, shown once the command is over, and the verdict's box, once
-           // the upload has finished, come in either order.
-           [timesSeen = false, verdictSeen = false]() mutable {
-               if (timesSeen && verdictSeen)
-                   return true;
-               auto* box = dynamic_cast<zcMessageBox*>(TopModal());
-               if (!box || !box->IsShownOnScreen())
-                   return false;
-               const wxString text = BoxText(box);
-               if (text.Contains("TIME:GENERATE_INDEX:")) {
-                   timesSeen = true;
-                   ClickCentreNoWait(box->FindWindow(wxID_OK));
-                   return verdictSeen;
-               }
-               if (CDlgQueueProgress::Running() || verdictSeen)
-                   return false;
-               verdictSeen = true;
-               bool titled = false;
-               for (wxWindow* w : wxTopLevelWindows)
-                   titled |= w->GetLabel() == "PUBLISH COMPLETED SUCCESSFULLY";
-               Check(text.Contains("Publish completed successfully!") && !text.Contains("SETTINGS"),
-                     "the upload ends with the box Publish completed successfully!, and no settings box held the run");
-               Check(titled, "the progress window is titled PUBLISH COMPLETED SUCCESSFULLY");
-               Shot(box, "publish-completed");
-               ClickCentreNoWait(box->FindWindow(wxID_OK));
-               return timesSeen;
-           }});
-    ok &= Check(WaitUntil([] { return !zOnlineUploadRunning(); }, "the end of the upload"), "the upload is over once answered");
-    const std::string first = Read(out / "db0001_utf8.sql");
-    ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("DROP TABLE IF EXISTS `t_i`;") != std::string::npos,
-                "Yes to both writes the package with the settings file's prefix");
-    ok &= Check(fs::exists(out / "styles.css"), "and styles.css");
-    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
-    ok &= Check(true, "publish done");
-    return ok;
-}
-
 /// Types the password into the masked prompt and confirms it.
 CStepDriver::Step TypePassword(const std::string& password)
 {
@@ -247,21 +173,29 @@ CStepDriver::Step TypePassword(const std::string& password)
 class CBoxAnswers
 {
 public:
-    CBoxAnswers(const std::vector<wxString>& needed, std::shared_ptr<wxString> seen, const wxString& shot = wxString())
+    /// Runs on each box before its OK is clicked: the needle it was found by, and the box.
+    using OnBox = std::function<void(const wxString& needle, zcMessageBox* box)>;
+    /// `waits`: how many 50 ms ticks each box may take to come (see CStepDriver).
+    CBoxAnswers(const std::vector<wxString>& needed, std::shared_ptr<wxString> seen, const wxString& shot = wxString(),
+                OnBox onBox = OnBox(), int waits = 400)
     {
         for (const wxString& needle : needed)
-            m_aDrivers.push_back(std::make_unique<CStepDriver>(std::vector<CStepDriver::Step>{[=] {
-                if (seen->Contains(needle))
+            m_aDrivers.push_back(std::make_unique<CStepDriver>(
+                std::vector<CStepDriver::Step>{[=] {
+                    if (seen->Contains(needle))
+                        return true;
+                    auto* box = dynamic_cast<zcMessageBox*>(TopModal());
+                    if (!box || !box->IsShownOnScreen() || !BoxText(box).Contains(needle))
+                        return false;
+                    *seen += BoxText(box);
+                    if (onBox)
+                        onBox(needle, box);
+                    if (!shot.empty())
+                        Shot(box, shot);
+                    ClickCentreNoWait(box->FindWindow(wxID_OK));
                     return true;
-                auto* box = dynamic_cast<zcMessageBox*>(TopModal());
-                if (!box || !box->IsShownOnScreen() || !BoxText(box).Contains(needle))
-                    return false;
-                *seen += BoxText(box);
-                if (!shot.empty())
-                    Shot(box, shot);
-                ClickCentreNoWait(box->FindWindow(wxID_OK));
-                return true;
-            }}));
+                }},
+                waits));
     }
     /// Waits until every box was answered.
     bool Wait(const std::string& what)
@@ -280,17 +214,92 @@ private:
     std::vector<std::unique_ptr<CStepDriver>> m_aDrivers;
 };
 
+bool RunPublish(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+{
+    bool ok = OpenSample(frame, work);
+    const int command = OnlineCommand();
+    ok &= Check(command > 0, "File > Export lists Zedra Online Publishing");
+    { std::ofstream(out / "db0001_utf8.sql") << "-- an earlier package"; }
+    Drive(frame, command,
+          {OptionsOK("publish-options"),
+           Answer(wxID_NO, "You are about to upload/publish this database to:", "publish-question")});
+    ok &= Check(Read(out / "db0001_utf8.sql") == "-- an earlier package" && !fs::exists(out / "styles.css"),
+                "No to the first question leaves the output folder as it was");
+    // The experimental cross-references switch (Tools) is named in the confirmation.
+    g_bEnableExperimentalXRefs = true;
+    auto seen = std::make_shared<wxString>();
+    bool titled = false;
+    CBoxAnswers verdict(
+        {"TIME:GENERATE_INDEX:", "Publish completed successfully!"}, seen, wxString(),
+        [&titled](const wxString& needle, zcMessageBox* box) {
+            if (!needle.StartsWith("Publish"))
+                return;
+            for (wxWindow* w : wxTopLevelWindows)
+                titled |= w->GetLabel() == "PUBLISH COMPLETED SUCCESSFULLY";
+            Shot(box, "publish-completed");
+        },
+        2400);
+    Drive(frame, command,
+          {OptionsOK(), Answer(wxID_YES, "Drop tables: ON", wxString(), "EXPERIMENTAL_XREFS: ON"), YesToTheWarning("publish-warning"),
+           On<CDlgTextInput>([](CDlgTextInput* d) {
+               auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
+               Check(field && field->HasFlag(wxTE_PASSWORD), "the password prompt masks what is typed");
+               Check(d->GetTitle() == "Publish to Web", "the prompt is titled Publish to Web");
+               if (field)
+                   TypeInto(field, "pw-typed");
+               Shot(d, "publish-password");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           // After the run: the upload's window.
+           [] {
+               wxWindow* progress = CDlgQueueProgress::Running();
+               if (!progress || !progress->IsShownOnScreen())
+                   return false;
+               bool gauge = false;
+               for (wxWindow* child : progress->GetChildren())
+                   gauge |= wxDynamicCast(child, wxGauge) != nullptr;
+               Check(progress->GetLabel() == "UPLOAD/PUBLISH IN PROGRESS - PLEASE WAIT" && gauge,
+                     "the upload shows its progress window with a gauge");
+               Shot(progress, "publish-progress");
+               return true;
+           }});
+    // The index passes' times, shown once the command is over, and the verdict's box, once the
+    // stand-in has run every file into the database, come one after the other, in either order.
+    ok &= verdict.Wait("the index times and the verdict");
+    ok &= Check(titled, "the progress window is titled PUBLISH COMPLETED SUCCESSFULLY while its box is up");
+    ok &= Check(!seen->Contains("SETTINGS"), "no settings box held the run");
+    ok &= Check(WaitUntil([] { return !zOnlineUploadRunning(); }, "the end of the upload"), "the upload is over once answered");
+    const std::string first = Read(out / "db0001_utf8.sql");
+    ok &= Check(first.rfind("SET NAMES 'utf8mb4';\n", 0) == 0 && first.find("DROP TABLE IF EXISTS `t_i`;") != std::string::npos,
+                "Yes to both writes the package with the settings file's prefix");
+    ok &= Check(fs::exists(out / "styles.css"), "and styles.css");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
+    ok &= Check(true, "publish done");
+    return ok;
+}
+
 // The stand-in knows another password: the first file is refused, the rest are not sent.
 bool RunWrongPassword(CFrameWindow* frame, const fs::path& work, const fs::path& out)
 {
     bool ok = OpenSample(frame, work);
     auto seen = std::make_shared<wxString>();
+    bool titled = false;
     CBoxAnswers boxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
-                      "publish-wrong-password");
+                      "publish-wrong-password", [&titled](const wxString& needle, zcMessageBox*) {
+                          if (!needle.StartsWith("Possible"))
+                              return;
+                          for (wxWindow* w : wxTopLevelWindows)
+                              titled |= w->IsShown() && w->GetLabel() == "PUBLISH COMPLETED WITH ERRORS OR WARNINGS";
+                          // The display as the user sees it: the window's verdict behind the box.
+                          if (!kShots.empty())
+                              ShotOfDisplay(nullptr, kShots, "publish-wrong-title.png");
+                      });
     Drive(frame, OnlineCommand(),
           {OptionsOK(), Answer(wxID_YES, "You are about to upload/publish"), YesToTheWarning(),
            TypePassword("not-the-password")});
     ok &= boxes.Wait("the report of the refused upload");
+    ok &= Check(titled, "the progress window is titled PUBLISH COMPLETED WITH ERRORS OR WARNINGS while the warnings are up");
     ok &= Check(seen->Contains("There were errors or warnings during the export"),
                 "the warnings box explains the failed upload");
     ok &= Check(seen->Contains("file(s) were not sent:") && seen->Contains("db0002_utf8.sql.zip"),
