@@ -11,7 +11,6 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -32,6 +31,7 @@
 #include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -94,20 +94,6 @@ private:
         return true;
     }
 
-    std::string ClipboardByXclip()
-    {
-        const std::string out = (m_Work / "clipboard.txt").string();
-        auto* process = new wxProcess();
-        bool ended = false;
-        process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-        const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-        const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-        if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-            return "<xclip did not start>";
-        SettleUntil([&] { return ended; }, 2000);
-        std::ifstream in(out, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     CPanelWordlist* LastPanel() { return dynamic_cast<CPanelWordlist*>(Frame()->GetPanel(Book()->GetPageCount() - 1)); }
 
@@ -172,7 +158,7 @@ private:
         Book()->SetSelection(pages);
         Settle();
         Check(ChooseFromMenu(panel, 0, "Copy"), "the context menu offers Copy");
-        const std::string pasted = ClipboardByXclip();
+        const std::string pasted = ClipboardByXclip((m_Work / "clipboard.txt").string());
         Check(pasted == word, "Copy puts the word on the clipboard (xclip read \"" + pasted + "\")");
         const std::string charItem = wxString(zTranslate("MENU_TOOLS_CHARACTER")).ToStdString(wxConvUTF8);
         Check(ChooseFromMenu(panel, 0, std::string(wxStripMenuCodes(charItem, wxStrip_All).utf8_str())),
