@@ -11,7 +11,6 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,6 +33,7 @@
 #include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
 
@@ -50,48 +50,11 @@ private:
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     std::string PageText(size_t i) { return Book()->GetPageText(i).ToStdString(wxConvUTF8); }
 
-    // Opens the row's context menu with a real right click; while it is on screen notes its
-    // labels and the id of `label`, closes it with Escape and then sends that command as
-    // choosing the item would. Whether the item was there.
+    // The row's context menu, opened with a real right click: sends the command of `label` as
+    // choosing it would. Whether the item was there.
     bool ChooseFromMenu(CPanelWordlist* panel, int row, const std::string& label)
     {
-        return ChooseFromGridMenu(panel->GetGrid(), row, label);
-    }
-    bool ChooseFromGridMenu(wxGrid* grid, int row, const std::string& label)
-    {
-        grid->MakeCellVisible(row, 0);
-        Settle();
-        int chosen = wxID_NONE;
-        bool opened = false;
-        auto onOpen = [&](wxMenuEvent& event) {
-            event.Skip();
-            wxMenu* menu = event.GetMenu();
-            if (!menu || menu->GetParent() || opened)
-                return;
-            opened = true;
-            for (wxMenuItem* item : menu->GetMenuItems())
-                if (item->GetItemLabelText().ToStdString(wxConvUTF8) == label)
-                    chosen = item->GetId();
-            grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        };
-        grid->Bind(wxEVT_MENU_OPEN, onOpen);
-        const wxRect rect = grid->CellToRect(row, 0);
-        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
-            grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Settle(3);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        WaitUntil([&] { return opened; }, "the word's context menu");
-        Settle(10);
-        grid->Unbind(wxEVT_MENU_OPEN, onOpen);
-        if (chosen == wxID_NONE)
-            return false;
-        wxCommandEvent command(wxEVT_MENU, chosen);
-        command.SetEventObject(grid);
-        grid->ProcessWindowEvent(command);
-        Settle(5);
-        return true;
+        return ChooseFromCellMenu(panel->GetGrid(), row, 0, label, panel->GetGrid());
     }
 
 
@@ -200,7 +163,7 @@ private:
                 texts->SelectRow(r, true);
             Settle(3);
             const size_t tabs = Book()->GetPageCount();
-            Check(ChooseFromGridMenu(texts, 1, std::string(wxString(zTranslate("Wordlist")).utf8_str())),
+            Check(ChooseFromCellMenu(texts, 1, 0, std::string(wxString(zTranslate("Wordlist")).utf8_str()), texts),
                   "the configuration panel's context menu offers Wordlist");
             WaitUntil([&] { return Book()->GetPageCount() == tabs + 1; }, "a word list tab for the selected texts");
             chosenPanel = Book()->GetPageCount() == tabs + 1 ? LastPanel() : nullptr;
