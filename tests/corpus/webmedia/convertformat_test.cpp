@@ -6,7 +6,6 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/corpus/webmedia/batchjobtest.h"
-#include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using mediatest::Bytes;
-using mediatest::MTime;
-using mediatest::Quote;
-using mediatest::Shell;
-using mediatest::ShellOut;
+using namespace mediatest;
 
 // Images of the desktop-base package: two JPEGs and two PNGs without transparency.
 const char* const kDesktopImages[] = {

@@ -1,27 +1,18 @@
 #include "corpus/webmedia/h265conv.h"
 
 #include "corpus/webmedia/batchqueue.h"
-#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/corpus/webmedia/batchjobtest.h"
-#include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 
 namespace {
 
 namespace fs = std::filesystem;
-using mediatest::Bytes;
-using mediatest::MTime;
-using mediatest::Quote;
-using mediatest::Shell;
-using mediatest::ShellOut;
+using namespace mediatest;
 
 // What ffprobe says of a file: "codec,codec,...|duration" of its streams.
 std::string Probe(const fs::path& p, const std::string& entries)

@@ -1,14 +1,9 @@
 #include "corpus/webmedia/batchjobs.h"
 
-#include "quendle/base/globals.h"
 #include "quendle/text/utf.h"
 #include "tests/corpus/webmedia/batchjobtest.h"
-#include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using mediatest::Bytes;
-using mediatest::MTime;
-using mediatest::Quote;
-using mediatest::Shell;
+using namespace mediatest;
 
 class OptimizePNG : public mediatest::BatchJobTest
 {
