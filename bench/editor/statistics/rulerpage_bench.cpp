@@ -149,12 +149,7 @@ void BM_OpenTool(benchmark::State& state, zeFixtureShape shape)
 {
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
-    {
-        zcRulers stored;
-        stored.SetDocument(doc.get());
-        stored.LoadFromDocument();
-        stored.StoreInDocument();
-    }
+    zdbench::StoreRulerBlock(*doc);
     const auto page = [&](zcRulers& rulers) {
         zsRulerPageRequest r;
         r.pDoc = doc.get();

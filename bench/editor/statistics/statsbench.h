@@ -1,10 +1,11 @@
 #pragma once
-// What the statistics benchmarks share: the fixture's size from the environment, wall times, and
-// the element types a real structure holds beside those its entries use.
+// What the statistics benchmarks share: the fixture's size from the environment, wall times, the
+// element types a real structure holds beside those its entries use, and the rulers' block.
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "editor/statistics/rulers.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 
@@ -36,6 +37,15 @@ inline void AddUnusedElementTypes(zcDocument& doc)
         e->SetName((L"Unused" + std::to_wstring(i)).c_str());
         dtd->AddElementLoad(e);
     }
+}
+
+/// Stores the rulers' block in the document, as the ruler tool's first opening leaves it.
+inline void StoreRulerBlock(zcDocument& doc)
+{
+    zcRulers stored;
+    stored.SetDocument(&doc);
+    stored.LoadFromDocument();
+    stored.StoreInDocument();
 }
 
 }  // namespace zdbench

@@ -61,13 +61,7 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
     (void)preview;
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
-    {
-        // The block is in the document, as after the first opening.
-        zcRulers stored;
-        stored.SetDocument(doc.get());
-        stored.LoadFromDocument();
-        stored.StoreInDocument();
-    }
+    zdbench::StoreRulerBlock(*doc);
     const wxSize size(864, 640);
     double open = 1e9, alone = 1e9;
     size_t pageBytes = 0;
