@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/filetimes.h"
 #include "platform/knownfolders.h"
 #include "quendle/base/globals.h"
+#include "quendle/base/log.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
@@ -53,4 +55,30 @@ std::string zBatchCommandText(const std::vector<std::string>& args)
     for (const std::string& a : args)
         line += (line.empty() ? "" : " ") + a;
     return line;
+}
+
+bool zBatchReadSourceTimes(const std::wstring& file, zsFileTimes& times)
+{
+    const bool read = zFileGetTimes(file, times);
+    if (read)
+        moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
+    else
+        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", file.c_str());
+    return read;
+}
+
+bool zBatchHasResult(const std::wstring& temp, int64_t& size)
+{
+    size = zGetFileSize(temp);
+    if (size < 0)
+        moLogError("ERROR: TEMP OUTPUT FILE MISSING");
+    else if (size == 0)
+        moLogError("ERROR: TEMP OUTPUT FILE HAS SIZE 0");
+    return size > 0;
+}
+
+void zBatchRemoveWorkFile(const std::wstring& path)
+{
+    if (zFileExists(path) && !zRmFile(path))
+        moLogError(L"ERROR REMOVING TEMP FILE (%ls)", path.c_str());
 }

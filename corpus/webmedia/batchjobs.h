@@ -1,9 +1,12 @@
 #pragma once
 // The jobs of the corpus's batch tools: one job works on one source file, synchronously.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/childprocess.h"
+
+struct zsFileTimes;
 
 /// One piece of work on one corpus file. DoWork runs it to its end; false stops the whole batch
 /// (the user cancelled the program it ran, or a failure that later files would repeat).
@@ -50,3 +53,14 @@ std::string zBatchCommandText(const std::vector<std::string>& args);
 
 /// A unique text for work file names: a new GUID's, else one made of the process and a counter.
 std::wstring zBatchUniqueName();
+
+/// Reads the access and modification times of the source `file` into `times`, so that the job's
+/// result can be given them, and logs whether it could. False when they could not be read.
+bool zBatchReadSourceTimes(const std::wstring& file, zsFileTimes& times);
+
+/// Whether the work file `temp` holds a result: its size in `size` when it exists and is not
+/// empty; otherwise the error is logged and the result is false.
+bool zBatchHasResult(const std::wstring& temp, int64_t& size);
+
+/// Removes the work file `path` if it exists; a failure to remove it is logged as an error.
+void zBatchRemoveWorkFile(const std::wstring& path);

@@ -29,8 +29,7 @@ public:
     ~CWorkFiles()
     {
         for (const std::wstring& f : m_aFiles)
-            if (zFileExists(f) && !zRmFile(f))
-                moLogError(L"ERROR REMOVING TEMP FILE (%ls)", f.c_str());
+            zBatchRemoveWorkFile(f);
     }
     const std::wstring& Add(std::wstring path)
     {
@@ -63,11 +62,7 @@ bool zcBatchJobConvertFormat::DoWork()
         moLog("TARGET QUALITY DIFF PERCENTAGE: %lf [+/- %lf]", m_dTargetPercent, kConvertTolerance);
     const auto started = std::chrono::steady_clock::now();
     zsFileTimes times;
-    const bool haveTimes = zFileGetTimes(m_sFile, times);
-    if (haveTimes)
-        moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
-    else
-        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
+    const bool haveTimes = zBatchReadSourceTimes(m_sFile, times);
 
     const std::wstring output = zConvertOutputPath(m_sFile, m_sFormat);
     const std::wstring encoder = zBatchProgram(target.encoderKey, target.encoderName);

@@ -18,8 +18,7 @@ constexpr int kEncodeLimitMs = 24 * 60 * 60 * 1000;
 // Removes the job's temporary encode and every pass-statistics file of its unique prefix.
 void RemoveWork(const std::wstring& temp, const std::wstring& folder, const std::wstring& prefix)
 {
-    if (zFileExists(temp) && !zRmFile(temp))
-        moLogError(L"ERROR REMOVING TEMP FILE (%ls)", temp.c_str());
+    zBatchRemoveWorkFile(temp);
     std::error_code ec;
     const std::string start = zToUTF8(prefix);
     for (const auto& entry : std::filesystem::directory_iterator(zToUTF8(folder), ec))
@@ -43,11 +42,7 @@ bool zcBatchJobH265Conv::DoWork()
     }
     moLog(L"'%ls' => '%ls' STARTING", m_sFile.c_str(), output.c_str());
     zsFileTimes times;
-    const bool haveTimes = zFileGetTimes(m_sFile, times);
-    if (haveTimes)
-        moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
-    else
-        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
+    const bool haveTimes = zBatchReadSourceTimes(m_sFile, times);
 
     const std::wstring folder = zBatchWorkFolder(L"h265");
     if (folder.empty() || !zEnsureFolderTreeExists(folder)) {
@@ -96,11 +91,9 @@ bool zcBatchJobH265Conv::DoWork()
     moLog("EXEC_DONE:%s", zBatchCommandText(final).c_str());
     moLog("%s", kBang);
 
-    const int64_t size = zGetFileSize(temp);
-    if (size < 0) {
-        moLogError("ERROR: TEMP OUTPUT FILE MISSING");
-    } else if (size == 0) {
-        moLogError("ERROR: TEMP OUTPUT FILE HAS SIZE 0");
+    int64_t size = 0;
+    if (!zBatchHasResult(temp, size)) {
+        // logged; the source stays as it was
     } else if (!zBatchMoveIntoPlace(temp, output)) {
         moLogError(L"ERROR COPYING TEMP FILE TO ACTUAL OUTPUT FILE (%ls=>%ls)", temp.c_str(), output.c_str());
     } else {

@@ -3,7 +3,6 @@
 #include "corpus/webmedia/batchsteps.h"
 #include "platform/filetimes.h"
 #include "platform/knownfolders.h"
-#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
@@ -15,12 +14,6 @@ namespace {
 const char* const kBang = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 // Long enough for any real image; a hung optimiser does not hold the batch for ever.
 constexpr int kOptimizeLimitMs = 10 * 60 * 1000;
-
-void RemoveTemp(const std::wstring& temp)
-{
-    if (zFileExists(temp) && !zRmFile(temp))
-        moLogError(L"ERROR REMOVING TEMP FILE (%ls)", temp.c_str());
-}
 
 }  // namespace
 
@@ -35,29 +28,23 @@ bool zcBatchJobOptimizePNG::DoWork()
     moLog(L"Using temp output folder: %ls", folder.c_str());
     const int64_t before = zGetFileSize(m_sFile);
     zsFileTimes times;
-    const bool haveTimes = zFileGetTimes(m_sFile, times);
-    if (haveTimes)
-        moLog("GOT FILE TIMESTAMP, WILL TRY PRESERVE");
-    else
-        moLog(L"FAILED TO RETRIEVE TIMESTAMPS OF: %ls", m_sFile.c_str());
+    const bool haveTimes = zBatchReadSourceTimes(m_sFile, times);
     zGUID guid;
     const std::wstring temp = folder + L"/" + (zCreateGUID(guid) ? zGUIDToString(guid) + L".png" : zFilenameGetNameWithoutPath(m_sFile));
 
-    const std::wstring program = g_ExternalTools[L"pngcrush"].empty() ? L"pngcrush" : g_ExternalTools[L"pngcrush"];
+    const std::wstring program = zBatchProgram(L"pngcrush", L"pngcrush");
     // Each path is one argument; both are absolute, so neither can be read as an option.
     const zsProgramRun run =
         zRunProgram({zToUTF8(program), "-reduce", zToUTF8(m_sFile), zToUTF8(temp)}, kOptimizeLimitMs, m_fnWait);
     if (!run.Succeeded()) {
         moLog("!!!!!!! RETURN CODE IS NOT 0 !!!!!! [CODE=%d]", run.nExitCode);
-        RemoveTemp(temp);
+        zBatchRemoveWorkFile(temp);
         return !run.bCancelled;
     }
     moLog("%s", kBang);
-    const int64_t result = zGetFileSize(temp);
-    if (result < 0) {
-        moLogError("ERROR: TEMP OUTPUT FILE MISSING");
-    } else if (result == 0) {
-        moLogError("ERROR: TEMP OUTPUT FILE HAS SIZE 0");
+    int64_t result = 0;
+    if (!zBatchHasResult(temp, result)) {
+        // logged; the source stays as it was
     } else if (before >= 0 && result >= before) {
         // A result that is not smaller gains nothing: the source stays exactly as it was.
         moLog(L"PNG file not replaced: no size reduction (%ls) (%lld => %lld byte(s))", m_sFile.c_str(),
@@ -74,7 +61,7 @@ bool zcBatchJobOptimizePNG::DoWork()
                 moLogError("Failed to set the file times");
         }
     }
-    RemoveTemp(temp);
+    zBatchRemoveWorkFile(temp);
     moLog("%s", kBang);
     moLog("%s", kBatchStepDone);
     moLog(L"PNG_OPTIMIZE: %ls DONE", m_sFile.c_str());

@@ -5,76 +5,45 @@
 // Goal: ratio (ours / floor) within 3.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
+#include "bench/corpus/views/debianfixture.h"
 #include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zdbench::Clock;
 
 fs::path Folder()
 {
     return fs::temp_directory_path() / "zd_addmulti_bench";
 }
 
-// The UTF-8 texts of the Debian fixture, joined; empty when the fixture cannot be built.
-const std::string& Pool()
+// The Debian fixture's texts, built once for both trees; null when they cannot be built.
+zdbench::DebianText* Text()
 {
-    static const std::string pool = [] {
-        std::string out;
-        const fs::path debian = Folder() / "debian";
-        fs::remove_all(Folder());
-        fs::create_directories(Folder());
-        if (std::system(("python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" + debian.string() +
-                         "' --text-only > /dev/null 2>&1")
-                            .c_str()) != 0)
-            return out;
-        std::ifstream manifest(debian / "manifest.tsv");
-        for (std::string line; std::getline(manifest, line);) {
-            const size_t tab = line.find('\t');
-            if (tab == std::string::npos || line.substr(tab + 1) != "utf-8")
-                continue;
-            std::ifstream in(debian / line.substr(0, tab), std::ios::binary);
-            out.append(std::istreambuf_iterator<char>(in), {});
-            if (!out.empty() && out.back() != '\n')
-                out += '\n';
-        }
-        return out;
-    }();
-    return pool;
+    static zdbench::DebianText text;
+    static const bool built = text.Build(Folder());
+    return built ? &text : nullptr;
 }
 
-// count files of about `bytes` each, cut from the pool at line ends, 100 to a subfolder.
+// count files of about `bytes` each, cut from the fixture's texts at line ends, 100 to a subfolder.
 bool MakeTree(const fs::path& tree, int count, size_t bytes)
 {
-    const std::string& pool = Pool();
-    if (pool.size() < 1000000)
+    zdbench::DebianText* text = Text();
+    if (!text)
         return false;
     fs::remove_all(tree);
-    size_t at = 0;
     for (int i = 0; i < count; ++i) {
-        std::string piece;
-        while (piece.size() < bytes) {
-            const size_t n = std::min(bytes - piece.size(), pool.size() - at);
-            piece.append(pool, at, n);
-            at = (at + n) % pool.size();
-        }
-        while (at != 0 && at < pool.size() && pool[at - 1] != '\n')
-            piece += pool[at++];
-        at %= pool.size();
         const fs::path sub = tree / ("d" + std::to_string(i / 100));
         fs::create_directories(sub);
-        std::ofstream(sub / ("t" + std::to_string(i) + ".txt"), std::ios::binary) << piece;
+        text->Write(sub / ("t" + std::to_string(i) + ".txt"), bytes);
     }
     return true;
 }
@@ -86,24 +55,20 @@ double AddMultiSeconds(const fs::path& tree, size_t& added, double& addingSecond
     std::vector<CText*> texts;
     std::wstring password;
     corpus.AddTexts(&texts, zFromUTF8(tree.string()), L"*.txt", true, password, true);
-    addingSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    addingSeconds = zdbench::Since(t0);
     for (CText* text : texts) {
         const int index = corpus.GetTextIndex(text);
         corpus.DetectTextEncoding(index);
         corpus.DetectTextLanguageAndDirection(index);
     }
     added = texts.size();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return zdbench::Since(t0);
 }
 
 double FloorSeconds(const fs::path& tree)
 {
-    const std::string command =
-        "find '" + tree.string() + "' -type f -name '*.txt' -print0 | xargs -0 head -q -c 32768 > /dev/null";
-    const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return zdbench::Seconds("find '" + tree.string() +
+                            "' -type f -name '*.txt' -print0 | xargs -0 head -q -c 32768 > /dev/null");
 }
 
 void Run(benchmark::State& state, const char* name, int count, size_t bytes)

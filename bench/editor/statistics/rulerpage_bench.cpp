@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/rulerpage.h"
 #include "editor/statistics/rulers.h"
 #include "quendle/export/exportformatted.h"
@@ -35,19 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_RULER_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_RULER_ENTRIES"); }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using zdbench::Seconds;
 
 const char* const kCountScript = R"py(
 import sys, time
@@ -158,12 +149,7 @@ void BM_OpenTool(benchmark::State& state, zeFixtureShape shape)
 {
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
-    {
-        zcRulers stored;
-        stored.SetDocument(doc.get());
-        stored.LoadFromDocument();
-        stored.StoreInDocument();
-    }
+    zdbench::StoreRulerBlock(*doc);
     const auto page = [&](zcRulers& rulers) {
         zsRulerPageRequest r;
         r.pDoc = doc.get();

@@ -27,6 +27,7 @@
 
 #include "Shared/testdata/fixture.h"
 #include "bench/common/memory.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statsvalues.h"
 #include "quendle/model/dictionary.h"
@@ -39,19 +40,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using zdbench::Seconds;
 
 const char* const kCountScript = R"py(
 import sys, time, xml.etree.ElementTree as ET
@@ -111,13 +102,7 @@ void BM_Census(benchmark::State& state, zeFixtureShape shape)
     const long before = zdbench::AnonResidentKB();
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, entries, 1, shape);
-    zcDTD* dtd = doc->GetDTD();
-    for (int i = 0; i < 200; ++i) {
-        auto* e = new zcElement(dtd);
-        e->SetID(dtd->AssignTypeID());
-        e->SetName((L"Unused" + std::to_wstring(i)).c_str());
-        dtd->AddElementLoad(e);
-    }
+    zdbench::AddUnusedElementTypes(*doc);
     const double documentMB = (zdbench::AnonResidentKB() - before) / 1024.0;
     if (!zWriteNativeXMLFile(doc.get(), xml.wstring())) {
         state.SkipWithError("the native XML could not be written");
@@ -168,7 +153,7 @@ void BM_Census(benchmark::State& state, zeFixtureShape shape)
             }
         }
         // The headwords' value census beside sort | uniq -c of the same values.
-        zcElement* lemma = dtd->GetElementByID(ELEMID_ENTRY);
+        zcElement* lemma = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
         zcAttribute* sign = lemma->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
         const fs::path words = dir / "headwords.txt", uniq = dir / "uniq.txt";
         {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/statschildvalues.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -30,19 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using zdbench::Seconds;
 
 // argv: the XML, the output, the entry element's name. Prints its own seconds.
 const char* const kExtractScript = R"py(

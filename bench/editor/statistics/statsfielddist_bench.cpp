@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/statsfielddist.h"
 #include "quendle/model/document.h"
 #include "quendle/xml/nativexml.h"
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
 const char* const kColumnsScript = R"py(
 import base64, io, re, struct, sys, time

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/statschildparent.h"
 #include "editor/statistics/statsvalues.h"
 #include "quendle/model/document.h"
@@ -32,11 +33,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
 const char* const kPairsScript = R"py(
 import re, sys, time, collections
@@ -136,13 +133,7 @@ double RunPython(const fs::path& dir, const char* source, const fs::path& xml, c
     return seconds;
 }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using zdbench::Seconds;
 
 std::string Name(const zcNodeTypeDescriptor& d) { return zToUTF8(zNodeTypeDescriptorAsString(d.GetClass(), d.GetElement())); }
 

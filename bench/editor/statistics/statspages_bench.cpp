@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statspages.h"
 #include "quendle/model/dictionary.h"
@@ -34,11 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
 const char* const kElementCountScript = R"py(
 import sys, time, xml.etree.ElementTree as ET
@@ -71,13 +68,7 @@ void BM_FullPage(benchmark::State& state, zeFixtureShape shape)
 
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, entries, 1, shape);
-    zcDTD* dtd = doc->GetDTD();
-    for (int i = 0; i < 200; ++i) {
-        auto* e = new zcElement(dtd);
-        e->SetID(dtd->AssignTypeID());
-        e->SetName((L"Unused" + std::to_wstring(i)).c_str());
-        dtd->AddElementLoad(e);
-    }
+    zdbench::AddUnusedElementTypes(*doc);
     if (!zWriteNativeXMLFile(doc.get(), xml.wstring())) {
         state.SkipWithError("the native XML could not be written");
         return;

@@ -5,8 +5,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
-#include "tests/corpus/webmedia/mediatest.h"
-#include "tests/platform/envguard.h"
+#include "tests/corpus/webmedia/batchjobtest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using mediatest::Bytes;
-using mediatest::MTime;
-using mediatest::Quote;
-using mediatest::Shell;
-using mediatest::ShellOut;
+using namespace mediatest;
 
 // Images of the desktop-base package: two JPEGs and two PNGs without transparency.
 const char* const kDesktopImages[] = {
@@ -45,39 +40,10 @@ double CompareMAEPercent(const fs::path& a, const fs::path& b)
     return std::atof(out.c_str() + open + 1) * 255.0 * 3.0 / 768.0 * 100.0;
 }
 
-class ConvertFormat : public ::testing::Test
+class ConvertFormat : public mediatest::BatchJobTest
 {
 protected:
-    void SetUp() override
-    {
-        m_env.Set("XDG_CACHE_HOME", (m_tmp.Path() / "cache").string());
-        g_ExternalTools.Clear();
-    }
-    void TearDown() override { g_ExternalTools.Clear(); }
-
-    fs::path Work() const { return m_tmp.Path() / "cache" / "zdCorpus" / "batch" / "convertformat"; }
-    bool WorkIsEmpty() const { return !fs::exists(Work()) || fs::is_empty(Work()); }
-
-    // A copy with old times, its name holding blanks, quotes and a semicolon.
-    fs::path Source(const fs::path& from, const std::string& name)
-    {
-        const fs::path p = m_tmp.Path() / "corpus" / name;
-        fs::create_directories(p.parent_path());
-        fs::copy_file(from, p, fs::copy_options::overwrite_existing);
-        const timespec t[2] = {{1100000000, 5}, {1300000000, 123456789}};
-        ::utimensat(AT_FDCWD, p.c_str(), t, 0);
-        return p;
-    }
-    void FakeTool(const std::wstring& key, const std::string& body)
-    {
-        const fs::path p = m_tmp.Path() / ("fake-" + zToUTF8(key));
-        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-        ::chmod(p.c_str(), 0755);
-        g_ExternalTools[key] = zFromUTF8(p.string());
-    }
-
-    TempFolder m_tmp;
-    ScopedEnv m_env;
+    ConvertFormat() : BatchJobTest("convertformat") {}
 };
 
 // The job's own measurements, from its log lines "Total diff P sum (quality q)".

@@ -1,27 +1,18 @@
 #include "corpus/webmedia/h265conv.h"
 
 #include "corpus/webmedia/batchqueue.h"
-#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
-#include "tests/corpus/webmedia/mediatest.h"
-#include "tests/platform/envguard.h"
+#include "tests/corpus/webmedia/batchjobtest.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 
 namespace {
 
 namespace fs = std::filesystem;
-using mediatest::Bytes;
-using mediatest::MTime;
-using mediatest::Quote;
-using mediatest::Shell;
-using mediatest::ShellOut;
+using namespace mediatest;
 
 // What ffprobe says of a file: "codec,codec,...|duration" of its streams.
 std::string Probe(const fs::path& p, const std::string& entries)
@@ -32,19 +23,15 @@ std::string Probe(const fs::path& p, const std::string& entries)
     return out;
 }
 
-class H265Conv : public ::testing::Test
+class H265Conv : public mediatest::BatchJobTest
 {
 protected:
+    H265Conv() : BatchJobTest("h265") {}
     void SetUp() override
     {
         ASSERT_EQ(Shell("command -v ffmpeg && command -v ffprobe"), 0) << "ffmpeg is installed by scripts/install-deps";
-        m_env.Set("XDG_CACHE_HOME", (m_tmp.Path() / "cache").string());
-        g_ExternalTools.Clear();
+        BatchJobTest::SetUp();
     }
-    void TearDown() override { g_ExternalTools.Clear(); }
-
-    fs::path Work() const { return m_tmp.Path() / "cache" / "zdCorpus" / "batch" / "h265"; }
-    bool WorkIsEmpty() const { return !fs::exists(Work()) || fs::is_empty(Work()); }
 
     // A 5-second test picture with a tone, as `ext` ("avi" or "mp4"), with old times.
     fs::path Video(const std::string& name, const std::string& ext)
@@ -55,13 +42,9 @@ protected:
         EXPECT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=duration=5:size=640x360:rate=25 -f lavfi -i "
                         "sine=frequency=440:duration=5 " + codecs + " -shortest " + Quote(p.string())),
                   0);
-        const timespec t[2] = {{1100000000, 5}, {1300000000, 123456789}};
-        ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+        SetOldTimes(p);
         return p;
     }
-
-    TempFolder m_tmp;
-    ScopedEnv m_env;
 };
 
 TEST_F(H265Conv, OnePassGivesHEVCAndAACOfTheSourcesLengthBesideIt)

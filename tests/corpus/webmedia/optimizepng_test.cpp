@@ -1,14 +1,9 @@
 #include "corpus/webmedia/batchjobs.h"
 
-#include "quendle/base/globals.h"
 #include "quendle/text/utf.h"
-#include "tests/corpus/webmedia/mediatest.h"
-#include "tests/platform/envguard.h"
+#include "tests/corpus/webmedia/batchjobtest.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,45 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using mediatest::Bytes;
-using mediatest::Quote;
-using mediatest::Shell;
+using namespace mediatest;
 
-// Each test has its own cache folder (the job's work folder lies in it) and its own optimiser.
-class OptimizePNG : public ::testing::Test
+class OptimizePNG : public mediatest::BatchJobTest
 {
 protected:
-    void SetUp() override
-    {
-        m_env.Set("XDG_CACHE_HOME", (m_tmp.Path() / "cache").string());
-        g_ExternalTools.Clear();
-    }
-    void TearDown() override { g_ExternalTools.Clear(); }
-
-    fs::path Work() const { return m_tmp.Path() / "cache" / "zdCorpus" / "batch" / "optimizepng"; }
-    bool WorkIsEmpty() const { return !fs::exists(Work()) || fs::is_empty(Work()); }
-
-    // A source PNG with old times, its name holding blanks, quotes and a semicolon.
-    fs::path Source(const fs::path& from, const std::string& name)
-    {
-        const fs::path p = m_tmp.Path() / "corpus" / name;
-        fs::create_directories(p.parent_path());
-        fs::copy_file(from, p, fs::copy_options::overwrite_existing);
-        const timespec t[2] = {{1100000000, 5}, {1300000000, 123456789}};
-        ::utimensat(AT_FDCWD, p.c_str(), t, 0);
-        return p;
-    }
-    void FakeOptimiser(const std::string& body)
-    {
-        const fs::path p = m_tmp.Path() / "fake-pngcrush";
-        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-        ::chmod(p.c_str(), 0755);
-        g_ExternalTools[L"pngcrush"] = zFromUTF8(p.string());
-    }
-    static timespec MTime(const fs::path& p) { return mediatest::MTime(p); }
-
-    TempFolder m_tmp;
-    ScopedEnv m_env;
+    OptimizePNG() : BatchJobTest("optimizepng") {}
+    void FakeOptimiser(const std::string& body) { FakeTool(L"pngcrush", body); }
 };
 
 // With the real optimiser over the shipped icons: never larger, a valid PNG with the same pixels,

@@ -10,10 +10,8 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/grid.h>
-#include <wx/process.h>
 #include <wx/utils.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -26,6 +24,7 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -61,21 +60,6 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-/// Reads the clipboard with xclip, started beside the event loop (which serves the clipboard).
-std::string ClipboardByXclip()
-{
-    const std::string out = Env("ZD_LINKED_DIR") + "/clipboard.txt";
-    auto* process = new wxProcess();
-    bool ended = false;
-    process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-    const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-    const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-        return "<xclip did not start>";
-    SettleUntil([&] { return ended; }, 2000);
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class CCorpusLinkedScenarioApp : public CCorpusScenarioApp
 {
@@ -125,18 +109,19 @@ private:
         if (!Check(lines.size() >= 252, "the search found the text's lines (" + std::to_string(lines.size()) + ")"))
             return;
 
+        const std::string clipboard = Env("ZD_LINKED_DIR") + "/clipboard.txt";
         const std::vector<zsConcordanceLine> two(lines.begin(), lines.begin() + 2);
         host->DoSearchResultCommand(0, two);
-        Check(ClipboardByXclip() == zToUTF8(two[0].sLeft + two[0].sMatch + two[0].sRight + L"\r\n" + two[1].sLeft +
-                                            two[1].sMatch + two[1].sRight),
+        Check(ClipboardByXclip(clipboard) == zToUTF8(two[0].sLeft + two[0].sMatch + two[0].sRight + L"\r\n" + two[1].sLeft +
+                                                     two[1].sMatch + two[1].sRight),
               "Copy line puts the two lines on the clipboard, one CR LF between them");
         host->DoSearchResultCommand(1, two);
         std::wstring tabs;
         for (const zsConcordanceLine& l : two)
             tabs += l.sLeft + L"\t" + l.sMatch + L"\t" + l.sRight + L"\r\n";
-        Check(ClipboardByXclip() == zToUTF8(tabs), "Copy With Tabs ends each line with CR LF");
+        Check(ClipboardByXclip(clipboard) == zToUTF8(tabs), "Copy With Tabs ends each line with CR LF");
         host->DoSearchResultCommand(5, lines);
-        Check(ClipboardByXclip() == zToUTF8(term), "Copy Matching Word(s) gives the one word");
+        Check(ClipboardByXclip(clipboard) == zToUTF8(term), "Copy Matching Word(s) gives the one word");
 
         // The two go through the results grid's menu: both rows selected, a real right-click.
         wxGrid* grid = tab->GetGrid();

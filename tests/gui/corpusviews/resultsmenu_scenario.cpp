@@ -8,7 +8,6 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
 #include <wx/srchctrl.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -54,21 +54,7 @@ private:
     size_t Pages() { return Book()->GetPageCount(); }
     CSearchResults* Results(size_t i) { return dynamic_cast<CSearchResults*>(Frame()->GetPanel(i)); }
 
-    std::string ClipboardByXclip()
-    {
-        const std::string out = (m_Work / "clipboard.txt").string();
-        fs::remove(out);
-        auto* process = new wxProcess();
-        bool ended = false;
-        process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-        const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-        const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-        if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-            return "<xclip did not start>";
-        SettleUntil([&] { return ended; }, 2000);
-        std::ifstream in(out, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Clipboard() { return ClipboardByXclip((m_Work / "clipboard.txt").string()); }
     void Keep(const std::string& name, const std::string& bytes)
     {
         std::ofstream(m_Work / name, std::ios::binary) << bytes;
@@ -137,7 +123,7 @@ private:
         grid->ClearSelection();
         Check(ChooseFromMenu(grid, 2, 1, "Copy With Tabs (For Excel)"), "the line menu offers Copy With Tabs");
         Check(Selected() == std::vector<size_t>{2}, "a right-click with nothing selected selects the clicked row");
-        const std::string one = ClipboardByXclip();
+        const std::string one = Clipboard();
         Check(one == Tabbed(Lines({2})), "and the copy is of that row's line: " + one);
         const std::vector<std::string> expected = {
             "Copy line", "Copy Sentence", "Copy Example Sentence For Zedra",
@@ -160,7 +146,7 @@ private:
         std::wstring joined;
         for (const zsConcordanceLine& l : three)
             joined += (joined.empty() ? L"" : L"\r\n") + l.sLeft + l.sMatch + l.sRight;
-        const std::string line = ClipboardByXclip();
+        const std::string line = Clipboard();
         Keep("copy-line.txt", line);
         Check(line == zToUTF8(joined), "Copy line copies the selected lines with CR LF only between them");
 
@@ -172,16 +158,16 @@ private:
         }, "the grid focused");
         Key('C', wxMOD_CONTROL);
         std::string ctrlC;
-        WaitUntil([&] { return (ctrlC = ClipboardByXclip()) != line; }, "Ctrl+C's copy");
+        WaitUntil([&] { return (ctrlC = Clipboard()) != line; }, "Ctrl+C's copy");
         Keep("tabs-ctrlc.txt", ctrlC);
         Check(ChooseFromMenu(grid, 10, 1, "Copy With Tabs (For Excel)"), "Copy With Tabs on the selection");
-        const std::string tabs = ClipboardByXclip();
+        const std::string tabs = Clipboard();
         Keep("tabs-menu.txt", tabs);
         Check(tabs == Tabbed(three), "Copy With Tabs copies the three selected lines");
         Check(ctrlC == tabs, "Ctrl+C copies the same text as Copy With Tabs");
 
         Check(ChooseFromMenu(grid, 10, 1, "Copy Example Sentence For Zedra"), "Copy Example Sentence on the selection");
-        Keep("example.xml", ClipboardByXclip());
+        Keep("example.xml", Clipboard());
         std::string sources;
         for (const zsConcordanceLine& l : three)
             sources += zToUTF8(fs::path(l.sFile).stem().wstring()) + "\n";
@@ -201,7 +187,7 @@ private:
         if (Check(upper >= 0 && lower >= 0, "the search has \"The\" and \"the\"")) {
             SelectRows({upper, lower});
             Check(ChooseFromMenu(grid, upper, 1, "Copy Matching Word(s)"), "Copy Matching Word(s)");
-            const std::string words = ClipboardByXclip();
+            const std::string words = Clipboard();
             Check(words == "the", "matches differing only in case give one lower-case word: " + words);
         }
         Collocates(tab);

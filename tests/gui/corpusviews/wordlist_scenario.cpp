@@ -11,8 +11,6 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,8 +30,10 @@
 #include "corpus/views/wordlistpanel_ui.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
 
@@ -50,64 +50,13 @@ private:
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     std::string PageText(size_t i) { return Book()->GetPageText(i).ToStdString(wxConvUTF8); }
 
-    // Opens the row's context menu with a real right click; while it is on screen notes its
-    // labels and the id of `label`, closes it with Escape and then sends that command as
-    // choosing the item would. Whether the item was there.
+    // The row's context menu, opened with a real right click: sends the command of `label` as
+    // choosing it would. Whether the item was there.
     bool ChooseFromMenu(CPanelWordlist* panel, int row, const std::string& label)
     {
-        return ChooseFromGridMenu(panel->GetGrid(), row, label);
-    }
-    bool ChooseFromGridMenu(wxGrid* grid, int row, const std::string& label)
-    {
-        grid->MakeCellVisible(row, 0);
-        Settle();
-        int chosen = wxID_NONE;
-        bool opened = false;
-        auto onOpen = [&](wxMenuEvent& event) {
-            event.Skip();
-            wxMenu* menu = event.GetMenu();
-            if (!menu || menu->GetParent() || opened)
-                return;
-            opened = true;
-            for (wxMenuItem* item : menu->GetMenuItems())
-                if (item->GetItemLabelText().ToStdString(wxConvUTF8) == label)
-                    chosen = item->GetId();
-            grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        };
-        grid->Bind(wxEVT_MENU_OPEN, onOpen);
-        const wxRect rect = grid->CellToRect(row, 0);
-        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
-            grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Settle(3);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        WaitUntil([&] { return opened; }, "the word's context menu");
-        Settle(10);
-        grid->Unbind(wxEVT_MENU_OPEN, onOpen);
-        if (chosen == wxID_NONE)
-            return false;
-        wxCommandEvent command(wxEVT_MENU, chosen);
-        command.SetEventObject(grid);
-        grid->ProcessWindowEvent(command);
-        Settle(5);
-        return true;
+        return ChooseFromCellMenu(panel->GetGrid(), row, 0, label, panel->GetGrid());
     }
 
-    std::string ClipboardByXclip()
-    {
-        const std::string out = (m_Work / "clipboard.txt").string();
-        auto* process = new wxProcess();
-        bool ended = false;
-        process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-        const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-        const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-        if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-            return "<xclip did not start>";
-        SettleUntil([&] { return ended; }, 2000);
-        std::ifstream in(out, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     CPanelWordlist* LastPanel() { return dynamic_cast<CPanelWordlist*>(Frame()->GetPanel(Book()->GetPageCount() - 1)); }
 
@@ -172,7 +121,7 @@ private:
         Book()->SetSelection(pages);
         Settle();
         Check(ChooseFromMenu(panel, 0, "Copy"), "the context menu offers Copy");
-        const std::string pasted = ClipboardByXclip();
+        const std::string pasted = ClipboardByXclip((m_Work / "clipboard.txt").string());
         Check(pasted == word, "Copy puts the word on the clipboard (xclip read \"" + pasted + "\")");
         const std::string charItem = wxString(zTranslate("MENU_TOOLS_CHARACTER")).ToStdString(wxConvUTF8);
         Check(ChooseFromMenu(panel, 0, std::string(wxStripMenuCodes(charItem, wxStrip_All).utf8_str())),
@@ -214,7 +163,7 @@ private:
                 texts->SelectRow(r, true);
             Settle(3);
             const size_t tabs = Book()->GetPageCount();
-            Check(ChooseFromGridMenu(texts, 1, std::string(wxString(zTranslate("Wordlist")).utf8_str())),
+            Check(ChooseFromCellMenu(texts, 1, 0, std::string(wxString(zTranslate("Wordlist")).utf8_str()), texts),
                   "the configuration panel's context menu offers Wordlist");
             WaitUntil([&] { return Book()->GetPageCount() == tabs + 1; }, "a word list tab for the selected texts");
             chosenPanel = Book()->GetPageCount() == tabs + 1 ? LastPanel() : nullptr;

@@ -21,7 +21,6 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
 #include <wx/stream.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -30,7 +29,6 @@
 #include <wx/utils.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +57,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -264,21 +263,6 @@ void RightClickRow(wxListCtrl* list, long row)
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
 }
 
-/// Reads the clipboard with xclip, started beside the event loop (which serves the clipboard).
-std::string ClipboardByXclip()
-{
-    const std::string out = Env("ZD_ATTR_CLIPBOARD");
-    auto* process = new wxProcess();
-    bool ended = false;
-    process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-    const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-    const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-        return "<xclip did not start>";
-    SettleUntil([&] { return ended; }, 2000);
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// A real click on the tick box of a check list's row (Space on the selected row when the click
 /// landed on the text); whether the row's tick changed.
@@ -465,7 +449,7 @@ void AttributeSteps(CDlgDTD* dlg)
         Settle(20);
         Check(watch.m_bOpened && first == "Copy attribute list", "a right click opens the attribute menu");
     }
-    const std::string copied = ClipboardByXclip();
+    const std::string copied = ClipboardByXclip(Env("ZD_ATTR_CLIPBOARD"));
     std::fprintf(stderr, "INFO: clipboard [%s]\n", copied.c_str());
     Check(copied.find("Translation") != std::string::npos && copied.find("gloss") != std::string::npos,
           "Copy attribute list puts Example's attribute names on the clipboard (xclip)");

@@ -19,7 +19,6 @@
 #include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -27,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -60,6 +58,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/clipboard_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -293,21 +292,6 @@ std::wstring RegsOfFirstEntry()
     return out;
 }
 
-/// Reads the clipboard with xclip, started beside the event loop (which serves the clipboard).
-std::string ClipboardByXclip()
-{
-    const std::string out = Env("ZD_LISTS_CLIPBOARD");
-    auto* process = new wxProcess();
-    bool ended = false;
-    process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
-    const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
-    const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
-        return "<xclip did not start>";
-    SettleUntil([&] { return ended; }, 2000);
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void ListSteps(CDlgDTD* dlg)
 {
@@ -452,7 +436,7 @@ void ListSteps(CDlgDTD* dlg)
 
     // Copy with IDs, read back from outside with xclip.
     ClickId(lists, CLists::ID_ITEM_COPY_IDS);
-    const std::string copied = ClipboardByXclip();
+    const std::string copied = ClipboardByXclip(Env("ZD_LISTS_CLIPBOARD"));
     const std::string expected = zToUTF8(zListItemsText(g_pList, true));
     Check(copied == expected, "Copy with IDs puts text TAB ID lines on the clipboard (xclip read " +
                                   std::to_string(copied.size()) + " bytes)");

@@ -22,6 +22,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "bench/toolkit_ui.h"
 #include "editor/statistics/rulerchart_ui.h"
 #include "editor/statistics/rulerpage.h"
@@ -32,19 +33,9 @@
 namespace
 {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_RULER_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_RULER_ENTRIES"); }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using zdbench::Seconds;
 
 void RemoveFiles(const std::vector<std::wstring>& files)
 {
@@ -70,13 +61,7 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
     (void)preview;
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, shape);
-    {
-        // The block is in the document, as after the first opening.
-        zcRulers stored;
-        stored.SetDocument(doc.get());
-        stored.LoadFromDocument();
-        stored.StoreInDocument();
-    }
+    zdbench::StoreRulerBlock(*doc);
     const wxSize size(864, 640);
     double open = 1e9, alone = 1e9;
     size_t pageBytes = 0;

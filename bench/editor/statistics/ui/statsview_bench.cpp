@@ -24,6 +24,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/statistics/statsbench.h"
 #include "bench/toolkit_ui.h"
 #include "editor/statistics/statscensus.h"
 #include "editor/statistics/statspages.h"
@@ -37,11 +38,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-int Entries()
-{
-    const char* v = std::getenv("ZD_BENCH_STATS_ENTRIES");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 1000000;
-}
+int Entries() { return zdbench::EntriesFrom("ZD_BENCH_STATS_ENTRIES"); }
 
 // Seconds from `hand` until the view reports a page loaded; negative when none came in 60 s.
 double UntilLoaded(CHtmlProvider* view, const std::function<void()>& hand)
@@ -72,13 +69,7 @@ void BM_FullPageInWebView(benchmark::State& state)
     zRegisterWebViewKind();
     auto doc = std::make_unique<zcDocument>();
     const zsFixtureStats stats = zBuildFixtureDictionary(*doc, Entries(), 1, zeFixtureShape::Short);
-    zcDTD* dtd = doc->GetDTD();
-    for (int i = 0; i < 200; ++i) {
-        auto* e = new zcElement(dtd);
-        e->SetID(dtd->AssignTypeID());
-        e->SetName((L"Unused" + std::to_wstring(i)).c_str());
-        dtd->AddElementLoad(e);
-    }
+    zdbench::AddUnusedElementTypes(*doc);
     zApp()->AppSetDoc(doc.get());
     zcDictionary* dict = doc->GetDictionary();
     zcNode* first = dict->GetSection(0);
