@@ -221,10 +221,11 @@ private:
         Step cancel = [&] {
             if (wxGenericProgressDialog* p = ShownProgress()) {
                 const int n = BusyNumber(p->GetMessage().utf8_string());
-                if (n < 60)
+                if (n < 40)
                     return false;
-                // A click lost while the button was drawn is made again half a second later.
-                if (clicks++ % 10 == 0)
+                // A click lost while the button was drawn is made again a moment later (all 200
+                // files may be done within seconds on an idle machine).
+                if (clicks++ % 3 == 0)
                     if (wxWindow* button = p->FindWindow(wxID_CANCEL)) {
                         cancelledAt = n;
                         ClickCentreNoWait(button);
