@@ -111,7 +111,8 @@ zcWorkGetURL::~zcWorkGetURL() = default;
 bool zcWorkGetURL::DoWork()
 {
     moLog(">>> GetURL");
-    if (m_sURL.empty())
+    // Cancelled while it waited in the queue: nothing is fetched.
+    if (m_sURL.empty() || IsCancelRequested())
         return false;
     moLog(">>> GetURL: %s", zRedactCredentials(zToUTF8(m_sURL)).c_str());
     const zHTTPCancelCheck cancelled = [this] { return IsCancelRequested(); };

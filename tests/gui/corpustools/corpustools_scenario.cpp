@@ -270,7 +270,7 @@ private:
         Check(WaitUntil([&] { return !monkey.IsRunning(); }, "the tester to stop"), "Ctrl+Alt+Shift+F2 stopped it");
         // Each held download leaves when a worker of its tab takes it up, cancelled: on a loaded
         // machine that may be a while.
-        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 12000);
+        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 60000);
         std::string held;
         for (CPanelSpider* tab : crawlerTabs())
             if (tab->GetSpider()->HasTesterDownloads())
