@@ -122,10 +122,11 @@ void CSpider::Update()
     while (zcWork* done = m_pQueue->PopResult()) {
         std::unique_ptr<zcWork> owned(done);
         const bool tester = m_TesterWork.erase(done) > 0;
+        const bool dropped = m_DroppedWork.erase(done) > 0;
         auto* work = dynamic_cast<zcWorkGetURL*>(done);
         if (!work)
             continue;
-        if (tester && work->IsCancelRequested()) {
+        if ((tester || dropped) && work->IsCancelRequested()) {
             moLog(L"Dropped (the stress test has stopped): %ls", work->m_sURL.c_str());
             m_Controller.OnURLDropped(work);
             continue;
@@ -144,8 +145,13 @@ void CSpider::Update()
 
 void CSpider::DropTesterDownloads()
 {
-    for (zcWork* work : m_TesterWork)
+    // A paused tab's queue may hold them for as long as it stays paused: they stop being the
+    // tester's at once and are dropped whenever they come back.
+    for (zcWork* work : m_TesterWork) {
         work->RequestCancel();
+        m_DroppedWork.insert(work);
+    }
+    m_TesterWork.clear();
 }
 
 unsigned CSpider::GetTotalNumJobs() const

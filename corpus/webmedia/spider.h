@@ -87,4 +87,5 @@ private:
     CSpiderCrawlerController m_Controller;
     std::unique_ptr<zcWorkQueue> m_pQueue;
     std::set<zcWork*> m_TesterWork;  ///< owned by the queue until Update takes them
+    std::set<zcWork*> m_DroppedWork;  ///< the tester's, cancelled: dropped unreported when they come back
 };
