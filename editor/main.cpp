@@ -1,6 +1,6 @@
 // Entry point of the dictionary editor: hands the script bindings to start-up, then runs the
 // application.
-#include "editor/shell/scriptbindinghook.h"
+#include "Shared/app/scriptbindinghook.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/shell/toolshook.h"
 #include "editor/stresstest/monkey_ui.h"

@@ -1,6 +1,6 @@
 // Entry point of the dictionary reader: the editor's application built with ZD_READER, with the
 // same script package.
-#include "editor/shell/scriptbindinghook.h"
+#include "Shared/app/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "scripting/app/zedrapackage_ui.h"
 

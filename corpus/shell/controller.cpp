@@ -6,6 +6,7 @@
 #include "Shared/corpus/filetypes.h"
 #include "Shared/http/httpjobs.h"
 #include "Shared/text/clipboard.h"
+#include "corpus/base/corpusdocument.h"
 #include "corpus/shell/interfaces.h"
 #include "corpus/shell/linecommands.h"
 #include "corpus/views/resultsmenu.h"
@@ -15,6 +16,7 @@
 #include "Shared/corpus/wordlist.h"
 #include "corpus/shell/addfile.h"
 #include "corpus/views/ngrams.h"
+#include "quendle/base/objectlife.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
@@ -32,6 +34,7 @@ CController::CController()
 
 CController::~CController()
 {
+    zNotifyObjectDestroyed(this);  // a script's value of the controller dies with it
     zcInterfaceRegistry::UnregisterInterface(m_pTmpWasFrm.get());
     zcInterfaceRegistry::UnregisterInterface(m_pWebsearch.get());
     if (zGetCorpusHost() == this)
@@ -231,4 +234,19 @@ void CController::DoSearchResultCommand(unsigned command, const std::vector<zsCo
     hooks.tell = [](const std::wstring& text) { moLogVisibleWarningStr(text); };
     hooks.busy = m_Windows.busy;
     zRunLineCommand(command, lines, m_pCorpus.get(), hooks);
+}
+
+CCorpusDocument* CController::GetModel()
+{
+    return zGetCorpusDocument();
+}
+
+bool CController::CloseApplication()
+{
+    return m_Windows.closeApplication && m_Windows.closeApplication();
+}
+
+CController* zController()
+{
+    return dynamic_cast<CController*>(zGetCorpusHost());
 }

@@ -10,6 +10,7 @@
 
 #include "corpus/base/corpushost.h"
 
+class CCorpusDocument;
 class CText;
 class zcCorpusInterfaceTmpWasFrm;
 class zcInterfaceWebsearch;
@@ -39,6 +40,8 @@ struct zsControllerWindows
     std::function<void(const std::wstring& path)> openFile;
     /// Tells the user that the list could not be written there.
     std::function<void(const std::wstring& path)> saveFailed;
+    /// Closes the main frame with a close that cannot be vetoed; true when there was a frame.
+    std::function<bool()> closeApplication;
 };
 
 class CController : public zcCorpusHost
@@ -84,6 +87,12 @@ public:
     void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;
     bool StressTestIsRunning() const override;
 
+    /// The corpus document (the program's one, zGetCorpusDocument).
+    CCorpusDocument* GetModel();
+    /// Closes the main frame as a close that cannot be vetoed does and returns true; false (and
+    /// nothing closed) while no frame is connected.
+    bool CloseApplication();
+
 private:
     void SaveList(const std::wstring& path, const std::unordered_map<std::wstring, uint64_t>& counts);
 
@@ -92,3 +101,7 @@ private:
     std::unique_ptr<zcCorpusInterfaceTmpWasFrm> m_pTmpWasFrm;
     zsControllerWindows m_Windows;
 };
+
+/// The program's controller (the installed corpus host); null before start-up made it and after
+/// shutdown.
+CController* zController();

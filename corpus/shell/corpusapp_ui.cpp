@@ -57,6 +57,9 @@
 #include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
+#include "Shared/app/scriptbindinghook.h"
+#include "Shared/editing/scriptruns.h"
+#include "Shared/http/http.h"
 #include "quendle/runtime/appcontext.h"
 #include "corpus/webmedia/panelspider_ui.h"
 #include "quendle/runtime/coreevents.h"
@@ -201,6 +204,7 @@ bool CCorpusApp::OnInit()
     zIORegistriesInit();
     zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
+    StartScripting();
 
     m_pController = std::make_unique<CController>();
     zSetCorpusHost(m_pController.get());
@@ -314,6 +318,7 @@ void CCorpusApp::ConnectController()
     windows.saveFailed = [this, tr](const std::wstring& path) {
         zMessageBox(tr("FILE_COULD_NOT_SAVE") + L"\n\n" + path, tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, m_pFrame);
     };
+    windows.closeApplication = [this] { return m_pFrame && m_pFrame->CloseApplication(); };
     m_pController->InitView(std::move(windows));
     // The frame may refuse a close (unsaved changes): the view goes with the window itself.
     m_pFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
@@ -390,16 +395,31 @@ void CCorpusApp::InitStressTests()
                                      m_Requests.bStressTestEnable);
 }
 
+void CCorpusApp::StartScripting()
+{
+    zcDebugInfo scope("OnInitOurLuaAPI");
+    zInstallFetchHandler();
+    if (!g_pLua)
+        m_bLuaStarted = zLuaInit();
+    if (!g_pLua) {
+        moLogError("OnInit: the script engine did not start; scripts cannot run");
+        return;
+    }
+    zRunScriptBindingRegistrar();
+}
+
 void CCorpusApp::RunScriptsAndTools()
 {
     moLog("<App:LuaArgs:%d>", static_cast<int>(m_Requests.aLuaScripts.size()));
-    if (!m_Requests.aLuaScripts.empty() && !g_pLua)
-        m_bLuaStarted = zLuaInit();
     for (const std::wstring& script : m_Requests.aLuaScripts) {
         zcDebugInfo scope("LuaArg");
         moLogN(L"ArgLuaExec:%ls{", script.c_str());
+        // Unattended: a failure is a visible warning with the script's name and line.
+        zsScriptRun run;
+        run.sName = script;
+        run.bInteractive = false;
         std::wstring error;
-        if (zLuaExecuteScriptFromFile(script, error, "main", 0) != zLUA_OK)
+        if (zRunScriptFile(run, script, error) != zLUA_OK)
             moLog(L"Lua error: %ls", error.c_str());
         zcLog::LogStr("}");
     }

@@ -30,6 +30,9 @@ private:
     void PlaceAndShowFrame();
     void ConnectController();
     void ConnectLinkedMode();
+    /// Starts the core's Lua state and registers the program's script package into it (the
+    /// registrar main.cpp set), with the network behind zcFetch.
+    void StartScripting();
     void RunScriptsAndTools();
     void InitStressTests();
 

@@ -35,6 +35,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/objectlife.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/escape.h"
 
@@ -140,6 +141,7 @@ CCorpusFrame::CCorpusFrame(const wxString& title, CCorpus* corpus, CController* 
 
 CCorpusFrame::~CCorpusFrame()
 {
+    zNotifyObjectDestroyed(this);  // a script's value of the frame dies with it
     g_pCorpusFrame = nullptr;
     m_Timer.Stop();
     wxASSERT(m_pCorpus != nullptr);

@@ -8,6 +8,7 @@
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/extensions/extensions_ui.h"
 #include "Shared/folders/appfolders.h"
 #include "Shared/localisation/translate.h"
@@ -43,8 +44,13 @@ void Tools_Lua()
         return;
     }
     moLogN(L"LuaExec:%ls{", path.c_str());
+    // The program's run sequence (its edit gate, what the script left open ended); the failure
+    // is shown here, with the script's message on success.
+    zsScriptRun run;
+    run.sName = path;
+    run.bReport = false;
     std::wstring text;
-    const int rc = zLuaExecuteScriptFromFile(path, text, "main", 0);
+    const int rc = zRunScriptFile(run, path, text);
     zcLog::LogStr("}");
     if (rc != zLUA_OK) {
         // A failed script is said, with the error's line, never passed over as if it had run.

@@ -73,7 +73,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
-#include "editor/shell/scriptbindinghook.h"
+#include "Shared/app/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
 #include "Shared/corpus/converters.h"
 #include "Shared/corpus/searchoptions.h"

@@ -1,7 +1,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
+#include "Shared/app/scriptbindinghook.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/shell/toolshook.h"
 #ifndef ZD_READER

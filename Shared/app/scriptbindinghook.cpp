@@ -1,4 +1,4 @@
-#include "editor/shell/scriptbindinghook.h"
+#include "Shared/app/scriptbindinghook.h"
 
 namespace {
 zScriptBindingRegistrar s_pfnRegistrar = nullptr;
