@@ -1,6 +1,8 @@
 #include "tests/gui/common/corpusscenario_ui.h"
 
+#include "Shared/app/scriptbindinghook.h"
 #include "corpus/base/corpusdocument.h"
+#include "corpus/scripting/corpuspackage_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "tests/gui/common/check.h"
 
@@ -8,6 +10,8 @@ namespace zdgui
 {
 bool CCorpusScenarioApp::OnInit()
 {
+    // As the program's main does: start-up opens the corpus program's script package.
+    zSetScriptBindingRegistrar(&zRegisterCorpusLuaBindings);
     if (!CCorpusApp::OnInit())
         return false;
     Started();
