@@ -19,6 +19,7 @@
 #include "Shared/faultreport/faultreport.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/http/http.h"
+#include "Shared/trust/doctrust.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/messages/messagebox.h"
@@ -195,6 +196,8 @@ bool CCorpusApp::OnInit()
     zAddOpenAISettingsProperties(zGetOptions());
     zRegisterCorpusSearchProperties();
     CPanelSpider::InitOptions(zGetOptions());
+    // The scripts a document carries run only once the user trusts it, as in the editor.
+    zInstallDocumentTrust();
     LoadOptions();
 
     zInstallPropertyListRows();

@@ -1,4 +1,4 @@
-#include "editor/shell/doctrust.h"
+#include "Shared/trust/doctrust.h"
 
 #include <wx/config.h>
 
@@ -8,7 +8,7 @@
 #include "Shared/htmlview/entryhtml.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
-#include "editor/shell/datasourcetext.h"
+#include "Shared/recent/datasourcetext.h"
 #include "platform/configstore.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
