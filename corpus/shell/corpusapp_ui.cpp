@@ -468,7 +468,7 @@ int CCorpusApp::OnExit()
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();
     zPluginsDone();
-    // Tools > Lua starts the state when no script of the command line did.
+    // The state start-up made for the script package.
     if (m_bLuaStarted || g_pLua)
         zLuaDone();
     zStopUserMessages();

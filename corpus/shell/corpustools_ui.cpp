@@ -38,7 +38,7 @@ void Tools_Lua()
         zDlgFileOpen(L"Lua Scripts (*.lua)|*.lua|Text files (*.txt)|*.txt|All files (*.*)|*.*", L"", L"", L"", true);
     if (path.empty())
         return;
-    if (!g_pLua && !zLuaInit()) {
+    if (!g_pLua) {  // start-up could not start it (logged there)
         zMessageBox("The Lua script could not be run: the script engine did not start.",
                     zTranslate("MESSAGETITLE_WARNING"), wxOK | wxCENTRE | wxICON_WARNING, TopWindow());
         return;
