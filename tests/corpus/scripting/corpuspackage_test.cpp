@@ -203,6 +203,8 @@ TEST_F(CorpusScriptPackage, AKeptControllerDiesWithIt)
     EXPECT_EQ(Run(L"return tostring(zController())"), L"nil");
     const std::wstring out = Run(L"kept:GetCurrentCorpus() return 'reached'");
     EXPECT_EQ(out.rfind(L"error: ", 0), 0u) << out;
+    EXPECT_NE(out.find(L"invalid 'self' in function 'GetCurrentCorpus' (the object was deleted)"), std::wstring::npos)
+        << out;
 }
 
 }  // namespace
