@@ -4,8 +4,14 @@
 #include <cwctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "Shared/editing/editgate.h"
 #include "editor/entry/attributeedits.h"
@@ -106,12 +112,12 @@ std::vector<zsMediaTarget> zMediaTargets(zcDTD* dtd, zeMediaKind kind)
     return targets;
 }
 
-zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pattern)
+zsMediaName zParseMediaFileName(const std::wstring& stem, const zcRegEx* pattern)
 {
     zsMediaName name;
     name.sHeadword = stem;
     zcMatch match;
-    if (pattern.empty() || !zRegSearch(stem, pattern, match) || match.GetNumSubmatches() < 3)
+    if (!pattern || !pattern->IsValid() || !pattern->Search(stem, match) || match.GetNumSubmatches() < 3)
         return name;
     name.sHeadword = match.GetSubmatch(1).GetStrW();
     name.nHomonym = NumberOrOne(match.GetSubmatch(2).GetStrW());
@@ -119,6 +125,47 @@ zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pa
         name.nVariant = NumberOrOne(match.GetSubmatch(3).GetStrW());
     return name;
 }
+
+zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pattern)
+{
+    if (pattern.empty())
+        return zParseMediaFileName(stem, nullptr);
+    const zcRegEx compiled(pattern);
+    return zParseMediaFileName(stem, &compiled);
+}
+
+namespace {
+
+// Appends the regular files below `folder` + "/" + `relative` (paths relative to the folder) to
+// `out`, from the directory entries' types (a stat only where the file system gives none);
+// symbolic links are neither followed nor listed.
+void WalkRegularFiles(const std::string& folder, const std::string& relative, std::vector<std::wstring>& out)
+{
+    const std::string here = relative.empty() ? folder : folder + "/" + relative;
+    DIR* dir = ::opendir(here.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st{};
+            if (::lstat((here + "/" + name).c_str(), &st) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        const std::string path = relative.empty() ? std::string(name) : relative + "/" + name;
+        if (type == DT_DIR)
+            WalkRegularFiles(folder, path, out);
+        else if (type == DT_REG)
+            out.push_back(zFromUTF8(path));
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
 
 std::wstring zMediaFolder(const std::wstring& documentFolder, const std::wstring& soundPath)
 {
@@ -134,31 +181,30 @@ std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std:
 {
     // One walk: every regular file below the folder, links neither followed nor taken.
     std::vector<std::wstring> all;
-    std::error_code ec;
-    const fs::path root(zToUTF8(folder));
-    if (!fs::is_directory(fs::symlink_status(root, ec)))
+    struct stat st{};
+    const std::string root = zToUTF8(folder);
+    if (root.empty() || ::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec || !fs::is_regular_file(status))
-            continue;
-        all.push_back(zFromUTF8(fs::path(it->path()).lexically_relative(root).generic_string()));
-    }
-    std::sort(all.begin(), all.end());
+    WalkRegularFiles(root, std::string(), all);
     std::vector<std::wstring> maskList;
     zStrTok(masks, maskList, L"/");
+    maskList.erase(std::remove(maskList.begin(), maskList.end(), std::wstring()), maskList.end());
+    // Each file in the bucket of the first mask it matches; the buckets in mask order.
+    std::vector<std::vector<std::wstring>> buckets(maskList.size());
+    for (std::wstring& path : all) {
+        const size_t slash = path.rfind(L'/');
+        const std::wstring_view name =
+            slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1);
+        for (size_t m = 0; m < maskList.size(); ++m)
+            if (zWildcardMatch(maskList[m], name)) {
+                buckets[m].push_back(std::move(path));
+                break;
+            }
+    }
     std::vector<std::wstring> files;
-    std::set<std::wstring> taken;
-    for (const std::wstring& mask : maskList) {
-        if (mask.empty())
-            continue;
-        for (const std::wstring& path : all) {
-            const size_t slash = path.rfind(L'/');
-            const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-            if (zWildcardMatch(mask, name) && taken.insert(path).second)
-                files.push_back(path);
-        }
+    for (std::vector<std::wstring>& bucket : buckets) {
+        std::sort(bucket.begin(), bucket.end());
+        files.insert(files.end(), std::make_move_iterator(bucket.begin()), std::make_move_iterator(bucket.end()));
     }
     return files;
 }
@@ -172,16 +218,19 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
     if (!doc || !section || targets.empty())
         return run;
     const int n = section->GetNumEntries();
-    std::map<zcEntry*, int> place;
+    std::unordered_map<zcEntry*, int> place;
     for (int i = 0; i < n; ++i)
         place[section->GetEntry(i)] = i;
-    std::set<zcEntry*> given;
+    std::unordered_set<zcEntry*> given;
+    std::unique_ptr<zcRegEx> compiled;
+    if (!pattern.empty())
+        compiled = std::make_unique<zcRegEx>(pattern);
     for (const std::wstring& path : files) {
         const size_t slash = path.rfind(L'/');
         const std::wstring fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
         const size_t dot = fileName.rfind(L'.');
         const zsMediaName name =
-            zParseMediaFileName(dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot), pattern);
+            zParseMediaFileName(dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot), compiled.get());
         std::vector<zcEntry*> candidates;
         if (!query.empty()) {
             for (int i = 0; i < n; ++i)
@@ -238,9 +287,21 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
         given.insert(entry);
         run.aLinked.push_back({path, entry});
     }
-    std::stable_sort(run.aLinked.begin(), run.aLinked.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : place[a.second] < place[b.second];
+    // By path, then by the entry's place in the section (looked up once per link).
+    std::vector<std::pair<int, size_t>> order;  // (place, index into aLinked)
+    order.reserve(run.aLinked.size());
+    for (size_t i = 0; i < run.aLinked.size(); ++i)
+        order.push_back({place[run.aLinked[i].second], i});
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        const std::wstring& pa = run.aLinked[a.second].first;
+        const std::wstring& pb = run.aLinked[b.second].first;
+        return pa != pb ? pa < pb : a.first != b.first ? a.first < b.first : a.second < b.second;
     });
+    std::vector<std::pair<std::wstring, zcEntry*>> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [at, i] : order)
+        sorted.push_back(std::move(run.aLinked[i]));
+    run.aLinked = std::move(sorted);
     for (int i = 0; i < n; ++i)
         if (!given.count(section->GetEntry(i)))
             run.aUnmatched.push_back(section->GetEntry(i));

@@ -13,6 +13,7 @@ class zcDocument;
 class zcElement;
 class zcEntry;
 class zcLanguage;
+class zcRegEx;
 
 /// The media kinds, in the order the tool treats them.
 enum class zeMediaKind
@@ -54,6 +55,8 @@ struct zsMediaName
 /// number group 2, a third group the variant number; a number that does not read, or reads below
 /// 1, stays 1. A stem the pattern does not match (or an empty pattern) is a headword whole.
 zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pattern);
+/// The same with the pattern compiled (null or invalid: the stem is a headword whole).
+zsMediaName zParseMediaFileName(const std::wstring& stem, const zcRegEx* pattern);
 
 /// The document's media folder: its sound path (the dictionary's) when absolute, else that path
 /// below the document's folder; the document's folder when the sound path is empty.
