@@ -18,6 +18,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/regex.h"
 
 namespace
 {
@@ -66,6 +67,15 @@ void MapMediaFiles()
     if (!zGetTextInputValuesFromUser(nullptr, fields, L"Configuration:", L"Auto-link media files"))
         return;
     const std::wstring pattern = fields[3].m_strResult, query = fields[4].m_strResult;
+    if (!pattern.empty()) {
+        const zcRegEx compiled(pattern);
+        if (!compiled.IsValid()) {
+            zMessageBox(L"The name pattern is not a valid regular expression: " + compiled.GetError() +
+                            L"\n\nNothing was linked.",
+                        L"Auto-link media files", wxOK | wxICON_WARNING, Parent());
+            return;
+        }
+    }
     zcIO* io = zApp()->GetDocIO(doc);
     const std::wstring folder = zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), dict->GetSoundPathL());
     moLog(L"MapMediaFiles: media folder %ls", folder.c_str());

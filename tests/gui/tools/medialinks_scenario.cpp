@@ -1,11 +1,11 @@
-// Tools > "Auto-link sound/image/video files" in the real editor with a copy of the sample
-// (ZD_MEDIA_FILE) beside media files the check wrote (a WAV by Python's wave module, a PNG by
-// ImageMagick, an MP3 name, a WAV in a sub-folder, a WAV naming no entry). The set-up (not the
-// subject) gives the entry element a sound and an image attribute. Answered No, the command
-// changes nothing; answered Yes, with the sound mask edited in its dialog to "*.wav", the files go
-// to the entries they name, the summary box counts them, the two reports handed to the desktop
-// list every decision, the linked image shows in the preview (screenshot into ZD_MEDIA_SHOTS),
-// and File > Save saves.
+// Tools > "Auto-link sound/image/video files" in the real editor with a copy of the sample beside
+// media files the check wrote (a WAV by Python's wave module, a PNG by ImageMagick, an MP3 name, a
+// WAV in a sub-folder, a WAV naming no entry). The set-up (not the subject) gives the entry
+// element a sound and an image attribute. Answered No, the command changes nothing; a name
+// pattern that is no regular expression is refused; answered Yes, with the sound mask edited in
+// its dialog to "*.wav", the files go to the entries they name, the summary box counts them, the
+// two reports handed to the desktop list every decision, the linked image shows in the preview
+// (screenshot into ZD_MEDIA_SHOTS), and File > Save saves.
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -128,6 +128,30 @@ class CMediaScenarioApp : public CScenarioApp
         Check(question.find("This process may modify many entries") != std::string::npos, "the command asks first");
         Check(apple->GetAttributeDisplayAsString(sound).empty() && !apple->HasChanged() && opener.Opened().empty(),
               "answered No, nothing is linked and no report opens");
+
+        // Yes with a name pattern that is no regular expression: said so, nothing linked.
+        std::string refusal;
+        Drive(frame, id,
+              {Answer(wxID_YES),
+               On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   if (f.size() == 5)
+                       TypeOver(f[3], "([");
+                   return true;
+               }),
+               On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   if (f.size() != 5 || f[3]->GetValue() != "([")
+                       return false;
+                   ClickCentre(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               Answer(wxID_OK, &refusal)});
+        Check(refusal.find("not a valid regular expression") != std::string::npos, "a broken pattern is refused: " + refusal);
+        Check(apple->GetAttributeDisplayAsString(sound).empty() && !apple->HasChanged() && opener.Opened().empty(),
+              "after the refusal nothing is linked and no report opens");
 
         // Yes, with the sound mask edited.
         std::string summary;
