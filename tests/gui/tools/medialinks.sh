@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tools > "Auto-link sound/image/video files" on a copy of the sample beside media files written
-# here (Python's wave module, ImageMagick's convert); the saved file holds the links.
+# here (Python's wave module, ImageMagick's convert); the saved file, opened again, holds the links.
 # usage: medialinks.sh <zd_medialinks_scenario> <sample.zddict> <screenshot folder>
 check=gui.tools.medialinks
 screen=1280x1024x24
@@ -27,4 +27,6 @@ ZD_MEDIA_SHOTS="$shots" timeout -k 10 170 "$prog" "$dict/work.zddict" >"$tmp/lin
 checks_ran "$tmp/link.out" $? "File > Save saved the document" "link run"
 cmp -s "$dict/work.zddict" "$sample" && fail "the saved file is unchanged"
 [ -s "$shots/medialinks-preview.png" ] || fail "no screenshot medialinks-preview.png"
+ZD_MEDIA_SCENARIO=reopened timeout -k 10 150 "$prog" --nouserinteraction "$dict/work.zddict" >"$tmp/reopened.out" 2>&1
+checks_ran "$tmp/reopened.out" $? "the reopened file holds the links" "reopened run"
 exit 0

@@ -5,7 +5,8 @@
 // pattern that is no regular expression is refused; answered Yes, with the sound mask edited in
 // its dialog to "*.wav", the files go to the entries they name, the summary box counts them, the
 // two reports handed to the desktop list every decision, the linked image shows in the preview
-// (screenshot into ZD_MEDIA_SHOTS), and File > Save saves.
+// (screenshot into ZD_MEDIA_SHOTS), and File > Save saves. With ZD_MEDIA_SCENARIO=reopened the
+// saved file, opened again, holds the links.
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -100,8 +101,19 @@ class CMediaScenarioApp : public CScenarioApp
         const std::vector<zcEntry*> birds = section->FindEntries(L"bird");
         if (!Check(apple && banks.size() == 2 && birds.size() == 1, "the sample has apple, two banks and a bird"))
             return;
-        // Set-up: a sound and an image attribute on the entry element.
         zcElement* lemma = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+        if (Env("ZD_MEDIA_SCENARIO") == "reopened") {
+            zcAttribute* sound = lemma->FindAttributeByName(L"Sound");
+            zcAttribute* picture = lemma->FindAttributeByName(L"Picture");
+            Check(sound && picture && apple->GetAttributeDisplayAsString(sound) == L"apple.wav" &&
+                      apple->GetAttributeDisplayAsString(picture) == L"apple.png" &&
+                      banks[1]->GetAttributeDisplayAsString(sound) == L"bank_2.wav" &&
+                      birds[0]->GetAttributeDisplayAsString(sound) == L"sub/bird.wav" &&
+                      banks[0]->GetAttributeDisplayAsString(sound).empty(),
+                  "the reopened file holds the links");
+            return;
+        }
+        // Set-up: a sound and an image attribute on the entry element.
         auto attribute = [&](const wchar_t* name, zeDefaultType type) {
             return zAddAttribute(doc, lemma, name, ATTR_CDATA, type, L"");
         };
