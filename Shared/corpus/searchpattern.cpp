@@ -26,7 +26,10 @@ const wchar_t* ClassName(const std::wstring& name)
 
 std::wstring zRewriteCorpusQuery(const std::wstring& query, bool wholeWord, const std::wstring& tagPattern)
 {
-    const std::wstring in = wholeWord ? L"(\\b)" + query + tagPattern + L"(\\b)" : query + tagPattern;
+    // Whole words as grep -w reads them: no word character right before or right after the match
+    // (a word boundary would demand one where the query begins or ends in punctuation: "C++").
+    const std::wstring in =
+        wholeWord ? L"((?<!\\w))" + query + tagPattern + L"((?!\\w))" : query + tagPattern;
     std::wstring out;
     out.reserve(in.size() + 32);
     bool inClass = false;

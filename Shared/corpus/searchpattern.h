@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-/// The matcher's pattern for a query: with wholeWord "(\b)" + query + tagPattern + "(\b)", else
-/// query + tagPattern; then every unescaped "." outside a character class becomes
-/// "[^[:space:]|[:punct:]]" (a character that is neither white space nor punctuation), and the
-/// forms the matcher would read differently are turned into their meaning: "\<" and "\>" (word
+/// The matcher's pattern for a query: with wholeWord "((?<!\w))" + query + tagPattern + "((?!\w))"
+/// (no word character right before or after the match, as grep -w), else query + tagPattern;
+/// then every unescaped "." outside a character class becomes "[^[:space:]|[:punct:]]" (a
+/// character that is neither white space nor punctuation), and the forms the matcher would read differently are turned into their meaning: "\<" and "\>" (word
 /// start and end), "\`" and "\'" (text start and end), "\l" and "\u" (lower- and upper-case letter)
 /// and the class names [:d:] [:w:] [:s:] [:l:] [:u:] [:h:] [:unicode:]. Text quoted by \Q...\E
 /// and escaped characters stay as they are.

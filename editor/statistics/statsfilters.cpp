@@ -6,6 +6,8 @@
 #include "editor/control/subtreeforms.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/combine.h"
+#include "quendle/filter/elementfilters.h"
 #include "quendle/filter/patternfilters.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -54,9 +56,18 @@ zcVariant zcInterfaceStatsController::ICallMethodNew(const char* method, const s
         zcLog::LogStr("FilterSiblingPatternAdjacent: not two node types, nothing built");
         return zcVariant(true);
     }
-    window->AddTemporaryUserFilter(std::make_unique<zcFilterSiblingPatternAdjacent>(
-        zcNodeTypeDescriptor(args[2].GetInt(), ElementOf(dtd, args[3])),
-        zcNodeTypeDescriptor(args[4].GetInt(), ElementOf(dtd, args[5]))));
+    const zcNodeTypeDescriptor left(args[2].GetInt(), ElementOf(dtd, args[3]));
+    const zcNodeTypeDescriptor right(args[4].GetInt(), ElementOf(dtd, args[5]));
+    if (left.IsAny() && right.GetElement()) {
+        // The left-sibling row of a first child: it has no left sibling, so the filter is the
+        // element type's nodes that come first among their siblings.
+        auto first = std::make_unique<zcFilterNodeIntersection>();
+        first->AddFilter(new zcFilterElement(right.GetElement()));
+        first->AddFilter(new zcFilterFirstChild);
+        window->AddTemporaryUserFilter(std::move(first));
+        return zcVariant(true);
+    }
+    window->AddTemporaryUserFilter(std::make_unique<zcFilterSiblingPatternAdjacent>(left, right));
     return zcVariant(true);
 }
 

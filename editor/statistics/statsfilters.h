@@ -7,7 +7,9 @@
 // - "FilterSiblingPattern" (document, window, n, n element IDs): the element types of the IDs as
 //   one set (an ID naming no type, 0 for a text sibling, is left out; duplicates collapse).
 //   "FilterSiblingPatternAdjacent" (document, window, class, ID, class, ID): the left and the
-//   right node type (an ID naming no type gives no element type in its pair).
+//   right node type (an ID naming no type gives no element type in its pair). A left type of any
+//   kind (class -1, ID 0) before an element type is the left-sibling row of a first child: the
+//   filter is then that element type's first children.
 // - Arguments come from links and are checked: a vector shorter than its method needs (n counted
 //   against the IDs given), a missing document or window, builds nothing and answers true; any
 //   other method name (letter case counts) answers false.

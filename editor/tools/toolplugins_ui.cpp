@@ -25,6 +25,7 @@
 #include "editor/tools/fieldtools_ui.h"
 #include "editor/tools/glyphcheck_ui.h"
 #include "editor/tools/luatools_ui.h"
+#include "editor/tools/medialinks_ui.h"
 #include "editor/tools/sectioneditor_ui.h"
 #include "editor/tools/smartstyles_ui.h"
 #include "editor/tools/nodesort_ui.h"
@@ -127,6 +128,7 @@ const std::vector<zsToolRow>& zToolTable()
         {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
         {L"Split field", L"-", &SplitField, nullptr, C::Always},
         {L"List missing character glyphs", L"-", &Tools_ListMissingFontGlyphs, nullptr, C::Always},
+        {L"Auto-link sound/image/video files", L"-", &MapMediaFiles, nullptr, C::Always},
         {L"Copy field", L"-", &Tools_CopyField, nullptr, C::Always},
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},

@@ -6,31 +6,30 @@
 // the upload; goal under 200) and, in the second benchmark, "tick_ms" (one timer tick's status
 // text with 5,000 finished files and 500 error lines, goal under 5). Printed, never asserted.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/editor/publishing/receiverprocess.h"
 #include "editor/publishing/onlineexporter.h"
 #include "editor/publishing/onlineupload.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using zdbench::Spawn;
+using zdbench::Wait;
 
 struct zsQuietUI : zcOnlineExportUI {
     bool IsInteractive() const override { return false; }
@@ -39,22 +38,6 @@ struct zsQuietUI : zcOnlineExportUI {
     void ShowMessage(const std::wstring&) override {}
     void Upload(std::unique_ptr<zcOnlineUpload>) override {}  // the benchmark uploads itself
 };
-
-pid_t Spawn(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -74,14 +57,9 @@ void BM_UploadBesideCurl(benchmark::State& state)
     const bool written = run.Run() == 1;
     const std::vector<std::wstring> files = run.Files();
 
-    const fs::path portFile = dir / "port";
-    const pid_t receiver = Spawn({"python3", ZD_RECEIVER, "--state", dir.string(), "--port-file", portFile.string(),
-                                  "--log", (dir / "receiver.log").string(), "--no-sql"});
-    for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string port;
-    std::ifstream(portFile) >> port;
-    const std::string url = "http://127.0.0.1:" + port + "/publish.php";
+    std::optional<zdbench::zcQuickReceiver> receiver;
+    receiver.emplace(dir);
+    const std::string url = receiver->URL();
 
     for (auto _ : state) {
         double longestPoll = 0;
@@ -116,10 +94,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
         state.counters["curl_failures"] = curlFailures;
         state.counters["written"] = written ? 1 : 0;
     }
-    if (receiver > 0) {
-        ::kill(receiver, SIGTERM);
-        Wait(receiver);
-    }
+    receiver.reset();
     fs::remove_all(dir);
 }
 

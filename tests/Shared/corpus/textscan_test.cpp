@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Shared/corpus/lemmaquery.h"
 #include "Shared/corpus/searchpattern.h"
 #include "Shared/corpus/textscan.h"
 
@@ -14,7 +15,7 @@ TEST(CorpusQuery, RewritesDotsAndTheFormsTheMatcherReadsDifferently)
     struct Case { std::wstring query; bool wholeWord; std::wstring pattern; };
     const std::wstring dot = L"[^[:space:]|[:punct:]]";
     const std::vector<Case> cases = {
-        {L"house", true, L"(\\b)house(\\b)"},
+        {L"house", true, L"((?<!\\w))house((?!\\w))"},
         {L"house", false, L"house"},
         {L"un.*ly", false, L"un" + dot + L"*ly"},
         {L"a\\.b", false, L"a\\.b"},
@@ -32,7 +33,7 @@ TEST(CorpusQuery, RewritesDotsAndTheFormsTheMatcherReadsDifferently)
     };
     for (const Case& c : cases)
         EXPECT_EQ(zRewriteCorpusQuery(c.query, c.wholeWord), c.pattern) << zToUTF8(c.query);
-    EXPECT_EQ(zRewriteCorpusQuery(L"ntate", true, L"(_N|_N_PROP)"), L"(\\b)ntate(_N|_N_PROP)(\\b)");
+    EXPECT_EQ(zRewriteCorpusQuery(L"ntate", true, L"(_N|_N_PROP)"), L"((?<!\\w))ntate(_N|_N_PROP)((?!\\w))");
 }
 
 TEST(CorpusQuery, InvalidExpressionsGiveTheMatchersMessageAndOffset)
@@ -120,6 +121,27 @@ protected:
 };
 
 } // namespace
+
+// Whole-word search keeps a match from being part of a longer word, as grep -w does: a lemma
+// that begins or ends in punctuation is found where it stands alone and nowhere else.
+TEST(CorpusQuery, WholeWordFindsLemmasThatBeginOrEndInPunctuation)
+{
+    const std::string joined = " I like C++ and C++11, not xC++; at 9 a.m. or a.m.x, (to) go home, (to) gone;"
+                               " house xhouse houses";
+    struct Case { std::wstring lemma; std::vector<size_t> offsets; };
+    const std::vector<Case> cases = {
+        {L"C++", {8}},
+        {L"a.m.", {38}},
+        {L"(to) go", {53}},
+        {L"house", {78}},
+    };
+    for (const Case& c : cases) {
+        std::vector<size_t> offsets;
+        for (const Found& f : ScanJoined(joined, zMakeCorpusLemmaQuery(c.lemma), true, false))
+            offsets.push_back(f.textOffset);
+        EXPECT_EQ(offsets, c.offsets) << zToUTF8(c.lemma);
+    }
+}
 
 TEST_F(CorpusScan, TheStreamedScanEqualsTheScanOfTheWholeText)
 {

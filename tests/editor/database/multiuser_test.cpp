@@ -18,9 +18,11 @@
 #include "Shared/database/dbtable.h"
 #include "editor/database/odbc.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
 #include "editor/compare/mergeactions.h"
 #include "editor/compare/mergedtd.h"
 #include "editor/tools/fieldtools.h"
+#include "editor/tools/medialinks.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/xml/nativexml.h"
@@ -1372,4 +1374,120 @@ TEST_P(MultiUserTest, StructureAndUserMergesWaitForTheDocumentLockAndGiveItBack)
     zApp()->AppSetDoc(nullptr);
     if (registered)
         g_pIORegistry->Unregister(zStringToGUID(ODBC_GUID_TEXT));
+}
+
+// A new entry that joins a homonym group renumbers the group's entries only through their
+// check-outs: while another editor holds one the whole group keeps its numbers, in memory and in
+// the database; a group nobody holds is renumbered, checked out by the inserting editor and saved.
+TEST_P(MultiUserTest, ANewHomonymLeavesTheNumbersOfAGroupAnotherEditorHolds)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    // Two entries of the first section with different headwords and no homonym.
+    std::vector<uint32_t> ids;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < admin->Section()->GetNumEntries() && ids.size() < 2; ++i) {
+        zcEntry* e = admin->Section()->GetEntry(i);
+        const std::wstring name = e->GetLemmaSignL();
+        if (e->GetHomNum() != 0 || (!names.empty() && names[0] == name))
+            continue;
+        if (admin->Section()->FindEntries(name.c_str()).size() != 1)
+            continue;
+        ids.push_back(e->GetID());
+        names.push_back(name);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string numberOf = "SELECT number FROM " + P() + "entries WHERE node_id = ";
+    const std::string before = Value(numberOf + std::to_string(ids[0]));
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[0]), &c, &s));
+
+    const auto insert = [&](const std::wstring& name) {
+        auto* entry = static_cast<zcEntry*>(admin->doc.AllocateElementByID(ELEMID_ENTRY));
+        entry->SetLemmaSign(name.c_str());
+        entry->AddChildLast(admin->doc.AllocateElementByID(ELEMID_SENSE));
+        admin->Section()->InsertEntry(entry);
+        entry->SetNew(true, false);
+        Helper_OnInsertNewLemma(entry, true);
+        return entry;
+    };
+    insert(names[0]);
+    EXPECT_EQ(admin->Entry(ids[0])->GetHomNum(), 0);
+    EXPECT_FALSE(admin->Entry(ids[0])->HasChanged());
+    zcEntry* joined = insert(names[1]);
+    EXPECT_EQ(admin->Entry(ids[1])->GetHomNum() + joined->GetHomNum(), 3) << "numbered 1 and 2";
+    EXPECT_TRUE(admin->Entry(ids[1])->HasChanged());
+    EXPECT_FALSE(bob->odbc.RequestCheckout(bob->Entry(ids[1]), &c, &s)) << "the renumbered entry is checked out";
+    EXPECT_EQ(c.userID, admin->UserID());
+
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+    EXPECT_EQ(Value(numberOf + std::to_string(ids[0])), before);
+    EXPECT_EQ(Value(numberOf + std::to_string(ids[1])), std::to_string(admin->Entry(ids[1])->GetHomNum()));
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    EXPECT_EQ(bob->Entry(ids[0])->GetHomNum(), 0);
+}
+
+// Media auto-linking on a shared database: the entry another editor holds is passed over and
+// listed with the reason; the other entry gets its file, is saved, and a third editor reads it.
+TEST_P(MultiUserTest, MediaLinkingSkipsTheEntryAnotherEditorHolds)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    ASSERT_EQ(zRequestLoadAll(admin->Section(), true, nullptr, nullptr), 1);
+    // The pronunciation takes sound files in this editor's structure (in memory only).
+    zcAttribute* pron = admin->doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Pronunciation");
+    ASSERT_NE(pron, nullptr);
+    pron->SetDefaultType(ATTRDEF_SOUNDFILE);
+    std::vector<uint32_t> ids;
+    std::vector<std::wstring> files;
+    for (int i = 0; i < admin->Section()->GetNumEntries() && ids.size() < 2; ++i) {
+        zcEntry* e = admin->Section()->GetEntry(i);
+        if (admin->Section()->FindEntries(e->GetLemmaSignL().c_str()).size() == 1) {
+            ids.push_back(e->GetID());
+            files.push_back(e->GetLemmaSignL() + L".wav");
+        }
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[1]), &c, &s));
+    const std::string held = Xml(admin->Entry(ids[1]));
+
+    const zsMediaLinkRun run =
+        zLinkMediaFiles(&admin->doc, admin->Section(), zeMediaKind::Sound, files, kMediaNamePattern, L"");
+    ASSERT_EQ(run.aLinked.size(), 1u);
+    EXPECT_EQ(run.aLinked[0].second, admin->Entry(ids[0]));
+    ASSERT_EQ(run.aSkipped.size(), 1u);
+    EXPECT_EQ(run.aSkipped[0].first, files[1]);
+    EXPECT_NE(run.aSkipped[0].second.find(L"could not be checked out"), std::wstring::npos);
+    EXPECT_EQ(Xml(admin->Entry(ids[1])), held);
+    EXPECT_FALSE(admin->Entry(ids[1])->HasChanged());
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(saved.size(), 1u);
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+
+    auto third = Open(L"editor1", L"pw");
+    for (uint32_t id : ids) {
+        bool invalidated = false;
+        ASSERT_TRUE(third->odbc.LoadEntry(third->Entry(id), invalidated, false));
+    }
+    zcAttribute* read = third->doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Pronunciation");
+    EXPECT_EQ(third->Entry(ids[0])->GetAttributeDisplayAsString(read), files[0]);
+    EXPECT_EQ(Xml(third->Entry(ids[1])), held);
 }

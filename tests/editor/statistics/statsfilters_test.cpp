@@ -115,3 +115,36 @@ TEST(StatsFilters, ShortOrForeignArgumentsBuildNothing)
             << c.method << " with " << c.args.size() << " arguments";
     EXPECT_TRUE(w.filters.empty()) << "nothing reached the window";
 }
+
+// The details page's left-sibling row of a first child ("*,TE") links with "any" as the left
+// node type: a first child has no left sibling, so the filter keeps just the TEs that come first.
+TEST(StatsFilters, TheLeftSiblingLinkOfAFirstChildMatchesOnlyFirstChildren)
+{
+    zsSmallDoc d(1);
+    zcNode* first = d.TextChild(d.Child(d.Entry(0, L"bank"), ELEMID_SENSE), ELEMID_TE, L"oever");
+    zcNode* bark = d.Child(d.Entry(0, L"bark"), ELEMID_SENSE);
+    zcNode* definition = d.TextChild(bark, ELEMID_DEFINITION, L"rind");
+    d.TextChild(bark, ELEMID_TE, L"schors");
+    struct Case
+    {
+        const wchar_t* link;
+        zcNode* matched;
+    };
+    const std::wstring pair = std::to_wstring(definition->GetClassType()) + L",10," +
+                              std::to_wstring(first->GetClassType()) + L",8/";
+    const Case cases[] = {
+        {L"-1,0,0,8/", first},        // as the page writes the first child's row
+        {pair.c_str(), definition},   // a definition right before a TE: the pair's left node
+    };
+    for (const Case& c : cases) {
+        zsRecordingWindow w;
+        EXPECT_TRUE(zStatsController()
+                        .ICallMethodNew("FilterSiblingPatternAdjacent", zSiblingPatternLinkArgs(d.doc.get(), &w, c.link, true))
+                        .GetBool());
+        ASSERT_EQ(w.filters.size(), 1u) << zToUTF8(c.link);
+        auto* f = dynamic_cast<zcFilterNode*>(w.filters[0].get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(Matches(*f, d.Section(0)), 1) << zToUTF8(c.link);
+        EXPECT_TRUE(f->NodeMatch(c.matched)) << zToUTF8(c.link);
+    }
+}

@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 33;
+constexpr int kServerTools = 34;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -533,27 +533,29 @@ std::vector<zsRow> Table(CFrameWindow* frame)
              "Convert attribute to PCDATA"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
         Job(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > List missing character glyphs", Opens("Missing glyph report")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > [Experimental] Cross-reference resolver: its dialog"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > [Advanced] Delete selected section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Advanced] Edit section", "Edit section details"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Advanced] Add a new section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Auto-link sound/image/video files (answered No)",
+             "This process may modify many entries"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > [Experimental] Cross-reference resolver: its dialog"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Advanced] Delete selected section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Advanced] Edit section", "Edit section details"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > [Advanced] Add a new section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
              "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > Load styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Save styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Save current styleset", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Reset cache(s) with a document open: asks to close it first",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Save current styleset", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Reset cache(s) with a document open: asks to close it first",
              "close the document before proceeding"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Tag shared headwords", LogShows("entries tagged")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > WORD2HTML 2023 [beta] (no folder set)", "WordTestFolder"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
+        Job(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > Tag shared headwords", LogShows("entries tagged")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > WORD2HTML 2023 [beta] (no folder set)", "WordTestFolder"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
              "smart-reference output"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 31, "Tools > Open application log folder", OpensAddress("/")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 32, "Tools > Take screenshot", "Saved to: "),
+        Job(ID_TOOLS_PLUGIN_FIRST + 31, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 32, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 33, "Tools > Take screenshot", "Saved to: "),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.

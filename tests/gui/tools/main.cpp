@@ -139,6 +139,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "[Advanced] Convert attribute to PCDATA [beta]",
                                          "Split field",
                                          "List missing character glyphs",
+                                         "Auto-link sound/image/video files",
                                          "Copy field",
                                          "[Experimental] Cross-reference resolver",
                                          "[Advanced] Delete selected section",
@@ -172,13 +173,13 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the Toolbox analysis");
     // The rows the table gives an icon carry it in the menu (zdCorpus, extensions, Lua, ODBC, JSON,
     // sort, the folders); the others none.
-    for (int icon : {0, 1, 2, 5, 6, 7, 8, 11, 30, 31})
+    for (int icon : {0, 1, 2, 5, 6, 7, 8, 11, 31, 32})
     {
         const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + icon);
         Check(item && item->GetBitmap().IsOk() && item->GetBitmap().GetWidth() > 0,
               "built-in tool " + std::to_string(icon + 1) + " has its icon");
     }
-    for (int plain : {3, 4, 9, 32})
+    for (int plain : {3, 4, 9, 15, 33})
     {
         const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + plain);
         Check(item && !item->GetBitmap().IsOk(), "built-in tool " + std::to_string(plain + 1) + " has no icon");
@@ -205,7 +206,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 31);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 32);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");

@@ -1,7 +1,9 @@
 // The publishing package loaded into the run's throwaway MariaDB server, each batch file on a
-// fresh connection of the command-line client, as the receiving server runs them.
+// fresh connection of the command-line client, as the receiving server runs them; the headword
+// rows of the main index against a recount by Python (index_dictionary.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 
 namespace fs = std::filesystem;
 
@@ -273,3 +276,68 @@ TEST_F(PublishingDatabase, TheSearchTablesFindEachHeadwordAndTheFullTextFindsSho
 }
 
 }  // namespace
+
+namespace {
+
+/// The output of a command.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+/// Lines sorted by bytes.
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+// A two-section dictionary written by Python as native XML and read in: its package loads, and
+// the main index's score-100 rows of each headword equal what Python counts from the native XML
+// export of the same document.
+TEST_F(PublishingDatabase, TheHeadwordRowsOfTheMainIndexEqualPythonsRecountOfTheNativeExport)
+{
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/editor/publishing/index_dictionary.py";
+    const fs::path fixture = folder.dir / "fixture.xml", exported = folder.dir / "export.xml";
+    ASSERT_EQ(std::system((std::string(ZD_PYTHON3) + " " + Quote(script) + " write " +
+                           Quote(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.xml") + " " + Quote(fixture.string()))
+                              .c_str()),
+              0);
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest read;
+    read.pDoc = doc.get();
+    read.pErrors = &errors;
+    ASSERT_EQ(zReadNativeXMLFile(read, zFromUTF8(fixture.string())), 0);
+    ASSERT_TRUE(errors.empty()) << zToUTF8(errors[0]);
+    ASSERT_EQ(doc->GetDictionary()->GetNumSections(), 2);
+
+    SOnlineExportOptions o = Record();
+    o.OutputCreateTables = true;
+    o.HeadwordRegexSplitters = {L"(.+)/(.+)"};
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    ASSERT_TRUE(zWriteNativeXMLFile(doc.get(), zFromUTF8(exported.string())));
+    const std::vector<std::string> python =
+        SortedLines(Output(std::string(ZD_PYTHON3) + " " + Quote(script) + " expect " + Quote(exported.string())));
+    ASSERT_GT(python.size(), 10u);
+    const std::vector<std::string> rows = SortedLines(
+        Sql(db, "SELECT e.headword, i.s FROM te e JOIN ti i ON i.entry_id = e.entry_id WHERE i.score = 100"));
+    EXPECT_EQ(rows, python);
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te"), "10\n");
+}

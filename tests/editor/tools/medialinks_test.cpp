@@ -1,0 +1,217 @@
+#include "editor/tools/medialinks.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "quendle/model/dtd.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/editing/editing_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MediaLinkNames, TheNamePatternGivesHeadwordHomonymAndVariant)
+{
+    struct Case
+    {
+        const wchar_t* stem;
+        const wchar_t* pattern;
+        const wchar_t* headword;
+        int homonym, variant;
+    };
+    const Case cases[] = {
+        {L"huis", kMediaNamePattern, L"huis", 1, 1},            // no match: the headword whole
+        {L"huis_2^2", kMediaNamePattern, L"huis", 2, 2},
+        {L"huis_2", kMediaNamePattern, L"huis", 2, 1},          // no variant
+        {L"huis_12^3", kMediaNamePattern, L"huis", 12, 3},
+        {L"huis_0", kMediaNamePattern, L"huis_0", 1, 1},        // 0 is no homonym number
+        {L"een_twee_3", kMediaNamePattern, L"een_twee", 3, 1},  // the last "_" ends the headword
+        {L"huis_2", L"", L"huis_2", 1, 1},                      // no pattern
+        {L"huis-x", L"(.+)-(.+)", L"huis", 1, 1},               // a number that does not read stays 1
+    };
+    for (const Case& c : cases) {
+        const zsMediaName name = zParseMediaFileName(c.stem, c.pattern);
+        EXPECT_EQ(name.sHeadword, c.headword) << zToUTF8(c.stem);
+        EXPECT_EQ(name.nHomonym, c.homonym) << zToUTF8(c.stem);
+        EXPECT_EQ(name.nVariant, c.variant) << zToUTF8(c.stem);
+    }
+}
+
+TEST(MediaLinkFiles, TheMediaFolderIsTheSoundPathBelowTheDocumentsFolder)
+{
+    struct Case { const wchar_t *folder, *sounds, *expected; };
+    const Case cases[] = {
+        {L"/home/ann/dict", L"", L"/home/ann/dict"},
+        {L"/home/ann/dict", L"Sounds", L"/home/ann/dict/Sounds"},
+        {L"/home/ann/dict", L"./media/../Sounds", L"/home/ann/dict/Sounds"},
+        {L"/home/ann/dict", L"/srv/media", L"/srv/media"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zMediaFolder(c.folder, c.sounds), c.expected) << zToUTF8(c.sounds);
+}
+
+// A folder made for one test, removed at the end.
+struct zsScratch
+{
+    fs::path dir;
+    explicit zsScratch(const std::string& name)
+        : dir(fs::temp_directory_path() / ("zd-medialinks-" + std::to_string(::getpid()) + "-" + name))
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~zsScratch() { fs::remove_all(dir); }
+    void File(const std::string& relative)
+    {
+        fs::create_directories((dir / relative).parent_path());
+        std::ofstream(dir / relative) << "x";
+    }
+};
+
+TEST(MediaLinkFiles, TheFolderIsWalkedOnceInMaskOrderAndNoLinkIsFollowed)
+{
+    zsScratch media("media"), outside("outside");
+    for (const char* f : {"b.wav", "a.mp3", "sub/c.wav", "sub/deeper/a.WAV", "notes.txt"})
+        media.File(f);
+    outside.File("away.wav");
+    outside.File("folder/far.wav");
+    fs::create_symlink(outside.dir / "away.wav", media.dir / "link.wav");
+    fs::create_symlink(outside.dir / "folder", media.dir / "linked");
+    const std::wstring folder = zFromUTF8(media.dir.string());
+    EXPECT_EQ(zFindMediaFiles(folder, L"*.mp3/*.wav"), (std::vector<std::wstring>{L"a.mp3", L"b.wav", L"sub/c.wav"}));
+    EXPECT_EQ(zFindMediaFiles(folder, L"*.wav/*.wav/b.*"), (std::vector<std::wstring>{L"b.wav", L"sub/c.wav"}))
+        << "a file matching two masks is taken once";
+    EXPECT_TRUE(zFindMediaFiles(folder + L"/missing", L"*.wav").empty());
+    EXPECT_TRUE(zFindMediaFiles(folder, L"").empty());
+}
+
+class MediaLinksTest : public EditingTest
+{
+protected:
+    zcAttribute *sound1 = nullptr, *sound2 = nullptr, *picture = nullptr;
+    zcEntry *huis1 = nullptr, *huis2 = nullptr, *boom = nullptr;
+
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        sound1 = NewAttr(Elem(L"Lemma"), L"Sound");
+        sound1->SetDefaultType(ATTRDEF_SOUNDFILE);
+        sound2 = NewAttr(Elem(L"Lemma"), L"SoundSlow");
+        sound2->SetDefaultType(ATTRDEF_SOUNDFILE);
+        picture = NewAttr(Elem(L"Sense"), L"Picture");
+        picture->SetDefaultType(ATTRDEF_IMAGEFILE);
+        huis1 = Entry(en, L"huis");
+        huis1->SetHomNum(1);
+        huis2 = Entry(en, L"huis");
+        huis2->SetHomNum(2);
+        Child(huis2, ELEMID_SENSE);
+        boom = Entry(en, L"boom");
+        for (zcEntry* e : {huis1, huis2, boom})
+            e->SetChanged(false, false);
+        doc->ClearDirty();
+    }
+    std::wstring Value(zcNode* node, zcAttribute* attr) { return node->GetAttributeDisplayAsString(attr); }
+};
+
+TEST_F(MediaLinksTest, TheKindsTargetsAreItsAttributesInStructureOrder)
+{
+    const std::vector<zsMediaTarget> sounds = zMediaTargets(doc->GetDTD(), zeMediaKind::Sound);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].pAttribute, sound1);
+    EXPECT_EQ(sounds[1].pAttribute, sound2);
+    EXPECT_EQ(sounds[1].pElement, Elem(L"Lemma"));
+    ASSERT_EQ(zMediaTargets(doc->GetDTD(), zeMediaKind::Image).size(), 1u);
+    EXPECT_TRUE(zMediaTargets(doc->GetDTD(), zeMediaKind::Video).empty());
+    zsMediaLinkRun none = zLinkMediaFiles(doc.get(), en, zeMediaKind::Video, {L"huis.mp4"}, kMediaNamePattern, L"");
+    EXPECT_TRUE(none.aLinked.empty() && none.aUnlinked.empty() && none.aUnmatched.empty()) << "no target, no run";
+}
+
+TEST_F(MediaLinksTest, EachFileGoesToTheEntryAndAttributeItsNameGivesAndEveryDecisionIsReported)
+{
+    const std::vector<std::wstring> files = {L"boom.mp3",     L"huis.wav",    L"huis_2^2.wav", L"boom_2.wav",
+                                             L"huis_1^3.wav", L"zebra.wav",   L"sub/boom.wav"};
+    const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Sound, files, kMediaNamePattern, L"");
+    EXPECT_EQ(Value(huis1, sound1), L"huis.wav");
+    EXPECT_EQ(Value(huis2, sound2), L"huis_2^2.wav") << "homonym 2, second attribute";
+    EXPECT_EQ(Value(huis2, sound1), L"");
+    EXPECT_EQ(Value(boom, sound1), L"sub/boom.wav") << "a file in a sub-folder keeps its path; the later file wins";
+    EXPECT_TRUE(huis1->HasChanged() && huis2->HasChanged() && boom->HasChanged());
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(zMediaLinkReport(run),
+              L"SUCCESSFULLY LINKED ENTRIES:\n"
+              L"boom\n"        // boom.mp3
+              L"huis [1]\n"    // huis.wav
+              L"huis [2]\n"    // huis_2^2.wav
+              L"boom\n"        // sub/boom.wav: an entry given two files is there twice
+              L"\nFILES THAT WERE NOT LINKED TO ENTRIES:\n"
+              L"zebra.wav\n"
+              L"\nENTRIES THAT WERE NOT MATCHED TO FILES:\n"
+              L"\nFILES SKIPPED:\n"
+              L"boom_2.wav: homonym 2 of \"boom\", which has 1 entries\n"
+              L"huis_1^3.wav: variant 3, but the structure has 2 attributes of this kind\n");
+}
+
+TEST_F(MediaLinksTest, AMissingTargetNodeARefusedCheckOutAndAnUnmatchedEntryAreListed)
+{
+    UseDriver(true);
+    gate.refused.insert(boom);
+    Child(boom, ELEMID_SENSE);
+    const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Image,
+                                               {L"boom.png", L"huis.png", L"huis_2.png"}, kMediaNamePattern, L"");
+    EXPECT_EQ(Value(huis2->GetNthDescendantOfElementType(ELEMID_SENSE, 0), picture), L"huis_2.png");
+    EXPECT_EQ(Value(boom->GetNthDescendantOfElementType(ELEMID_SENSE, 0), picture), L"");
+    EXPECT_FALSE(boom->HasChanged());
+    EXPECT_FALSE(huis1->HasChanged());
+    EXPECT_EQ(zMediaLinkReport(run),
+              L"SUCCESSFULLY LINKED ENTRIES:\n"
+              L"huis [2]\n"
+              L"\nFILES THAT WERE NOT LINKED TO ENTRIES:\n"
+              L"\nENTRIES THAT WERE NOT MATCHED TO FILES:\n"
+              L"boom\n"  // in section order
+              L"huis [1]\n"
+              L"\nFILES SKIPPED:\n"
+              L"boom.png: the entry \"boom\" could not be checked out\n"
+              L"huis.png: Could not find an instance of element type [Sense] on which to place image file "
+              L"[huis.png]\n");
+}
+
+// A node that cannot take the value (here: made before its attribute type, so it has no slot for
+// it) is not reported as linked.
+TEST_F(MediaLinksTest, AValueTheNodeDoesNotTakeIsNotCountedAsLinked)
+{
+    zcAttribute* late = NewAttr(Elem(L"Sense"), L"Clip");
+    late->SetDefaultType(ATTRDEF_VIDEOFILE);
+    const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Video, {L"huis_2.mp4"}, kMediaNamePattern, L"");
+    EXPECT_TRUE(run.aLinked.empty());
+    ASSERT_EQ(run.aSkipped.size(), 1u);
+    EXPECT_EQ(run.aSkipped[0].second, L"the value could not be stored in [Sense]");
+    EXPECT_FALSE(huis2->HasChanged());
+}
+
+TEST_F(MediaLinksTest, AQueryIsComparedWithTheNameExactlyAndWithCase)
+{
+    zcAttribute* pron = Elem(L"Lemma")->FindAttributeByName(L"Pronunciation");
+    ASSERT_NE(pron, nullptr);
+    boom->SetAttributeS(pron, L"bo\u0259m");
+    huis2->SetAttributeS(pron, L"h\u0153ys");
+    const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Sound,
+                                               {L"bo\u0259m.wav", L"H\u0152YS.wav", L"huis.wav"}, kMediaNamePattern,
+                                               L"@Pronunciation");
+    EXPECT_EQ(Value(boom, sound1), L"bo\u0259m.wav");
+    EXPECT_EQ(Value(huis2, sound1), L"");
+    EXPECT_EQ(Value(huis1, sound1), L"") << "the headword is not looked at";
+    EXPECT_EQ(run.aUnlinked, (std::vector<std::wstring>{L"H\u0152YS.wav", L"huis.wav"}));
+}
+
+TEST(MediaLinkReportName, TheKindsWordStandsBeforeTheExtension)
+{
+    const std::wstring name = zMediaLinkReportName(zeMediaKind::Video);
+    EXPECT_EQ(name.rfind(L"AutoLinkFilesReport ", 0), 0u) << zToUTF8(name);
+    EXPECT_EQ(name.substr(name.size() - 12), L" (VIDEO).txt") << zToUTF8(name);
+    EXPECT_EQ(name.size(), std::wstring(L"AutoLinkFilesReport 2026-12-20 08-00-00 (VIDEO).txt").size());
+}
+
+}  // namespace
