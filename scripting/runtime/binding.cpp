@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -25,6 +26,14 @@ constexpr unsigned kBoxMagic = 0x7a644278;  // marks the userdata this run time 
 
 struct zsType;
 struct zcRuntime;
+struct zsBox;
+
+// A box's place in one chain of the live-object register.
+struct zsLink
+{
+    zsBox* pNext = nullptr;
+    zsBox** ppPrev = nullptr;  // what points at this box (null: not listed)
+};
 
 // One value of an object in Lua.
 struct zsBox
@@ -43,6 +52,184 @@ struct zsBox
     const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
     const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
     int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
+    bool bListed = false;  // in the register of live objects (under p)
+    int nSlot = 0;         // its place in the state's table of values (0: none)
+    zsLink byOwner;        // in the register's chain of pOwner
+};
+
+// The live objects' values by address: the register a destroyed object's values are found in,
+// and the identity index a push finds an object's value in. Open addressing with linear probing:
+// an entry holds the address beside the box, so finding one reads the entry array alone; listing
+// and unlisting allocate nothing but an occasional resize, which also shrinks the array when
+// most values are gone.
+class zcLiveTable
+{
+public:
+    void Add(void* key, zsBox* box)
+    {
+        if ((m_nCount + 1) * 2 > m_Entries.size())
+            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
+        size_t i = Home(key);
+        while (m_Entries[i].pBox)
+            i = (i + 1) & Mask();
+        m_Entries[i] = {key, box};
+        ++m_nCount;
+    }
+    void Remove(void* key, zsBox* box)
+    {
+        if (m_Entries.empty())
+            return;
+        size_t i = Home(key);
+        while (m_Entries[i].pBox && m_Entries[i].pBox != box)
+            i = (i + 1) & Mask();
+        if (!m_Entries[i].pBox)
+            return;
+        // Backward-shift deletion: the entries after the hole that may move into it do.
+        for (size_t j = (i + 1) & Mask(); m_Entries[j].pBox; j = (j + 1) & Mask()) {
+            const size_t home = Home(m_Entries[j].pKey);
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) {
+                m_Entries[i] = m_Entries[j];
+                i = j;
+            }
+        }
+        m_Entries[i] = zsEntry();
+        --m_nCount;
+        if (m_Entries.size() > 1024 && m_nCount * 8 < m_Entries.size())
+            Resize(m_Entries.size() / 4);
+    }
+    // Calls f with each box listed under `key` until it returns true; true when one did.
+    template <class F> bool FindOf(void* key, F f) const
+    {
+        if (m_Entries.empty())
+            return false;
+        for (size_t i = Home(key); m_Entries[i].pBox; i = (i + 1) & Mask())
+            if (m_Entries[i].pKey == key && f(m_Entries[i].pBox))
+                return true;
+        return false;
+    }
+    template <class F> void ForEach(F f) const
+    {
+        for (const zsEntry& e : m_Entries)
+            if (e.pBox)
+                f(e.pBox);
+    }
+    size_t Count() const { return m_nCount; }
+
+private:
+    struct zsEntry
+    {
+        void* pKey = nullptr;
+        zsBox* pBox = nullptr;
+    };
+    size_t Mask() const { return m_Entries.size() - 1; }
+    size_t Home(const void* key) const
+    {
+        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    void Resize(size_t size)
+    {
+        std::vector<zsEntry> old(size);
+        old.swap(m_Entries);
+        m_nShift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --m_nShift;
+        m_nCount = 0;
+        for (const zsEntry& e : old)
+            if (e.pBox)
+                Add(e.pKey, e.pBox);
+    }
+
+    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
+    unsigned m_nShift = 64;
+    size_t m_nCount = 0;
+};
+
+// The boxes of live objects by the address of the object they lie inside, in constant time (many
+// may share one address). The boxes themselves are the chains' links, so listing and unlisting
+// allocate nothing; the bucket array grows and shrinks with the number listed.
+class zcBoxRegister
+{
+public:
+    zcBoxRegister(void* zsBox::*key, zsLink zsBox::*link) : m_Key(key), m_Link(link) {}
+
+    void Add(zsBox* box)
+    {
+        if (m_nCount + 1 > m_Buckets.size())
+            Rehash(m_Buckets.empty() ? 64 : m_Buckets.size() * 2);
+        LinkInto(m_Buckets[Bucket(box->*m_Key)], box);
+        ++m_nCount;
+    }
+    void Remove(zsBox* box)
+    {
+        zsLink& link = box->*m_Link;
+        if (!link.ppPrev)
+            return;
+        *link.ppPrev = link.pNext;
+        if (link.pNext)
+            (link.pNext->*m_Link).ppPrev = link.ppPrev;
+        link = zsLink();
+        --m_nCount;
+        if (m_Buckets.size() > 1024 && m_nCount < m_Buckets.size() / 8)
+            Rehash(m_Buckets.size() / 4);
+    }
+    // The boxes listed under `key`, into `out`.
+    void Find(void* key, std::vector<zsBox*>& out) const
+    {
+        if (m_Buckets.empty())
+            return;
+        for (zsBox* b = m_Buckets[Bucket(key)]; b; b = (b->*m_Link).pNext)
+            if (b->*m_Key == key)
+                out.push_back(b);
+    }
+    template <class F> void ForEach(F f) const
+    {
+        for (zsBox* head : m_Buckets)
+            for (zsBox* b = head; b;) {
+                zsBox* next = (b->*m_Link).pNext;
+                f(b);
+                b = next;
+            }
+    }
+    size_t Count() const { return m_nCount; }
+
+private:
+    size_t Bucket(const void* key) const
+    {
+        // Objects are aligned: the low bits carry nothing; a multiplicative hash spreads the rest.
+        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    void LinkInto(zsBox*& head, zsBox* box)
+    {
+        zsLink& link = box->*m_Link;
+        link.pNext = head;
+        link.ppPrev = &head;
+        if (head)
+            (head->*m_Link).ppPrev = &link.pNext;
+        head = box;
+    }
+    void Rehash(size_t buckets)
+    {
+        std::vector<zsBox*> old(buckets, nullptr);
+        old.swap(m_Buckets);
+        m_nShift = 64;
+        for (size_t n = buckets; n > 1; n >>= 1)
+            --m_nShift;
+        for (zsBox* head : old)
+            for (zsBox* b = head; b;) {
+                zsBox* next = (b->*m_Link).pNext;
+                LinkInto(m_Buckets[Bucket(b->*m_Key)], b);
+                b = next;
+            }
+    }
+
+    void* zsBox::*m_Key;
+    zsLink zsBox::*m_Link;
+    std::vector<zsBox*> m_Buckets;  // a power of two of them
+    unsigned m_nShift = 64;
+    size_t m_nCount = 0;
 };
 
 struct zsType
@@ -64,12 +251,25 @@ struct zsNameHash
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
+// A type named by a text the bindings keep (their literals): found by the text's address.
+struct zsTypeSlot
+{
+    const char* pKey = nullptr;
+    zsType* pType = nullptr;
+    bool bConst = false;
+};
+
 struct zcRuntime
 {
+    std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
-    std::unordered_multimap<void*, zsBox*> live;     // by address
-    std::unordered_multimap<void*, zsBox*> inside;   // by the address they lie inside
+    zcLiveTable live;                                       // by address
+    zcBoxRegister inside{&zsBox::pOwner, &zsBox::byOwner};  // by the address they lie inside
+    // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
+    // object's value through `live`, then its slot. Freed slots are used again first.
     int nIdentityRef = LUA_NOREF;
+    std::vector<int> freeSlots;
+    int nNextSlot = 1;
     int nRootMetaRef = LUA_NOREF;
     bool bConstructOwned = false;
     long long nCollected = 0;
@@ -89,13 +289,29 @@ std::vector<zcRuntime*>& Runtimes()
 
 const char kRuntimeKey = 0;  // its address keys the run time in the registry
 
+// The run time last found for a state on this thread; a run time opening or closing anywhere
+// makes every such memory stale (a new state may take a closed one's address).
+std::atomic<unsigned> g_nRuntimeEpoch{0};
+struct zsLastRuntime
+{
+    lua_State* L = nullptr;
+    zcRuntime* rt = nullptr;
+    unsigned nEpoch = 0;
+};
+thread_local zsLastRuntime t_LastRuntime;
+
 zcRuntime* Runtime(lua_State* L)
 {
     if (!L)
         return nullptr;
+    const unsigned epoch = g_nRuntimeEpoch.load(std::memory_order_relaxed);
+    if (t_LastRuntime.L == L && t_LastRuntime.nEpoch == epoch)
+        return t_LastRuntime.rt;
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
     auto* rt = static_cast<zcRuntime*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    if (rt)
+        t_LastRuntime = {L, rt, epoch};
     return rt;
 }
 
@@ -111,6 +327,25 @@ zsType* FindType(zcRuntime* rt, std::string_view name)
         return nullptr;
     auto it = rt->types.find(name);
     return it == rt->types.end() ? nullptr : it->second.get();
+}
+
+// The type `name` names ("const " in front for the const form). The bindings name types by
+// literals, so a name is looked up by its address first; the text is compared to be sure.
+zsType* TypeNamed(zcRuntime* rt, const char* name, bool& isConst)
+{
+    if (!rt || !name)
+        return nullptr;
+    const auto bits = reinterpret_cast<uintptr_t>(name);
+    zsTypeSlot& slot = rt->typeCache[((bits * 0x9E3779B97F4A7C15ull) >> 54) & (rt->typeCache.size() - 1)];
+    if (slot.pKey == name && std::strcmp(name + (slot.bConst ? 6 : 0), slot.pType->sName.c_str()) == 0 &&
+        (!slot.bConst || std::memcmp(name, "const ", 6) == 0)) {
+        isConst = slot.bConst;
+        return slot.pType;
+    }
+    zsType* type = FindType(rt, StripConst(name, isConst));
+    if (type)
+        slot = {name, type, isConst};
+    return type;
 }
 
 bool IsA(const zsType* type, const zsType* wanted)
@@ -171,25 +406,15 @@ zsType* ClassTableType(lua_State* L, int idx)
     return type;
 }
 
-void Forget(std::unordered_multimap<void*, zsBox*>& map, void* key, zsBox* box)
-{
-    auto [from, to] = map.equal_range(key);
-    for (auto it = from; it != to; ++it)
-        if (it->second == box) {
-            map.erase(it);
-            return;
-        }
-}
-
 // Unlist and KillValuesOf run under RuntimesMutex.
 void Unlist(zsBox* box)
 {
     if (!box->pRuntime)
         return;
-    if (box->p)
-        Forget(box->pRuntime->live, box->p, box);
-    if (box->pOwner)
-        Forget(box->pRuntime->inside, box->pOwner, box);
+    if (box->bListed)
+        box->pRuntime->live.Remove(box->p, box);
+    box->bListed = false;
+    box->pRuntime->inside.Remove(box);
 }
 
 std::vector<void (*)(void*)>& PointerVariableForgets()
@@ -204,12 +429,13 @@ void KillValuesOf(zcRuntime* rt, void* object)
 {
     for (auto forget : PointerVariableForgets())
         forget(object);
-    std::vector<zsBox*> dying;
-    for (auto* map : {&rt->live, &rt->inside}) {
-        auto [from, to] = map->equal_range(object);
-        for (auto it = from; it != to; ++it)
-            dying.push_back(it->second);
-    }
+    thread_local std::vector<zsBox*> dying;
+    dying.clear();
+    rt->live.FindOf(object, [](zsBox* box) {
+        dying.push_back(box);
+        return false;
+    });
+    rt->inside.Find(object, dying);
     for (zsBox* box : dying) {
         Unlist(box);
         box->bDead = true;
@@ -405,6 +631,47 @@ int NewIndex(lua_State* L)
     return 0;
 }
 
+// The table of values by slot keeps the size of its busiest moment: when most of its values are
+// gone, the live ones move into a new table of their number (runs on the state's thread, which
+// alone finalizes boxes, so the boxes listed stay in memory meanwhile).
+void ShrinkValueTable(lua_State* L, zcRuntime* rt)
+{
+    const size_t slots = static_cast<size_t>(rt->nNextSlot - 1);
+    if (slots < 4096 || rt->live.Count() * 8 > slots)
+        return;
+    std::vector<zsBox*> listed;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        listed.reserve(rt->live.Count());
+        rt->live.ForEach([&](zsBox* box) { listed.push_back(box); });
+    }
+    lua_createtable(L, static_cast<int>(listed.size()), 0);
+    const int fresh = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    const int old = lua_gettop(L);
+    if (!lua_getmetatable(L, old))
+        lua_pushnil(L);
+    lua_setmetatable(L, fresh);  // weak values as before
+    int next = 1;
+    for (zsBox* box : listed) {
+        // A box its collection already cleared from the table waits for its finalizer: no slot.
+        const bool there = box->nSlot > 0 && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA &&
+                           lua_touserdata(L, -1) == box;
+        if (there) {
+            lua_rawseti(L, fresh, next);
+            box->nSlot = next++;
+        } else {
+            lua_pop(L, box->nSlot > 0 ? 1 : 0);
+            box->nSlot = 0;
+        }
+    }
+    lua_pop(L, 1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    rt->freeSlots.clear();
+    rt->freeSlots.shrink_to_fit();
+    rt->nNextSlot = next;
+}
+
 int Collect(lua_State* L)
 {
     zsBox* box = ToBox(L, 1);
@@ -417,6 +684,9 @@ int Collect(lua_State* L)
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
+        if (box->pRuntime && box->nSlot > 0)
+            box->pRuntime->freeSlots.push_back(box->nSlot);
+        box->nSlot = 0;
         if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box)) {
             // Taken over by its owner since Lua got it (a style set added to a document).
             box->bOwned = false;
@@ -445,6 +715,8 @@ int Collect(lua_State* L)
         if (rt)
             ++rt->nCollected;
     }
+    if (zcRuntime* owner = box->pRuntime)
+        ShrinkValueTable(L, owner);
     return 0;
 }
 
@@ -594,35 +866,43 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         return;
     }
     bool isConst = false;
-    const std::string_view bare = StripConst(typeName, isConst);
-    zsType* type = FindType(rt, bare);
+    zsType* type = TypeNamed(rt, typeName, isConst);
     if (!type) {
+        const std::string_view bare = StripConst(typeName, isConst);
         if (rt->unknownPushed.insert(std::string(bare)).second)
             moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
         type = RegisterType(L, rt, bare);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
-    if (lua_rawgetp(L, -1, object) != LUA_TNIL) {
-        zsBox* box = ToBox(L, -1);
-        if (box && !box->bDead && box->p == object) {
-            // A more derived type, or the same type no longer const, retypes the value; a base or
-            // a const form of its type leaves it as it is.
-            const bool derived = type != box->pType && IsA(type, box->pType);
-            if (derived || IsA(box->pType, type)) {
-                if (derived || (type == box->pType && box->bConst && !isConst)) {
-                    box->pType = type;
-                    box->bConst = isConst;
-                    PushTable(L, type, isConst);
-                    lua_setmetatable(L, -2);
-                }
-                if (owned)
-                    box->bOwned = true;
-                lua_remove(L, -2);
-                return;
-            }
-        }
+    // The object's value of this type, a base or a derived one, when it has one.
+    zsBox* known = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        rt->live.FindOf(object, [&](zsBox* box) {
+            if (box->nSlot <= 0 || !(IsA(type, box->pType) || IsA(box->pType, type)))
+                return false;
+            known = box;
+            return true;
+        });
     }
-    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    if (known && lua_rawgeti(L, -1, known->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == known &&
+        !known->bDead && known->p == object) {
+        // A more derived type, or the same type no longer const, retypes the value; a base or a
+        // const form of its type leaves it as it is.
+        const bool derived = type != known->pType && IsA(type, known->pType);
+        if (derived || (type == known->pType && known->bConst && !isConst)) {
+            known->pType = type;
+            known->bConst = isConst;
+            PushTable(L, type, isConst);
+            lua_setmetatable(L, -2);
+        }
+        if (owned)
+            known->bOwned = true;
+        lua_remove(L, -2);
+        return;
+    }
+    // (A value its collection cleared from the table waits for its finalizer: a new one is made.)
+    lua_settop(L, lua_gettop(L) - (known ? 2 : 1));
     auto* box = static_cast<zsBox*>(lua_newuserdatauv(L, sizeof(zsBox), 1));
     new (box) zsBox();
     box->p = object;
@@ -633,14 +913,23 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pOwner = inside;
     PushTable(L, type, isConst);
     lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, object);
-    lua_remove(L, -2);
+    // The slot is taken after the allocation above, whose collection step may have finalized
+    // values (and so freed slots or moved them to a new table).
+    if (!rt->freeSlots.empty()) {
+        box->nSlot = rt->freeSlots.back();
+        rt->freeSlots.pop_back();
+    } else
+        box->nSlot = rt->nNextSlot++;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, box->nSlot);
+    lua_pop(L, 1);
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
-        rt->live.emplace(object, box);
+        rt->live.Add(object, box);
+        box->bListed = true;
         if (inside)
-            rt->inside.emplace(inside, box);
+            rt->inside.Add(box);
     }
     if (type->bClass && type->cls.fnPushed)
         type->cls.fnPushed(object);
@@ -760,12 +1049,18 @@ int CloseRuntime(lua_State* L)
     // The boxes still in Lua (finalised before this one) no longer reach the run time.
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
-        for (auto* map : {&rt->live, &rt->inside})
-            for (auto& [key, box] : *map)
-                box->pRuntime = nullptr;
+        const auto detach = [](zsBox* box) {
+            box->pRuntime = nullptr;
+            box->bListed = false;
+            box->nSlot = 0;
+            box->byOwner = zsLink();
+        };
+        rt->live.ForEach(detach);
+        rt->inside.ForEach(detach);
     }
     lua_pushnil(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    g_nRuntimeEpoch.fetch_add(1);
     delete rt;
     return 0;
 }
@@ -1051,9 +1346,9 @@ bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, u
         return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
     if (lua_isnil(L, idx))
         return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
-    bool wantConst = false;
-    const zsType* wanted = FindType(Runtime(L), StripConst(type, wantConst));
     const zsBox* box = ToBoxOrInstance(L, idx);
+    bool wantConst = false;
+    const zsType* wanted = box ? TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst) : nullptr;
     if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
         return Mismatch(L, idx, type, f);
     if (box->bDead && !(flags & zLUA_SELF)) {
@@ -1068,7 +1363,7 @@ bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, u
 bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f)
 {
     bool isConst = false;
-    const zsType* wanted = FindType(Runtime(L), StripConst(type, isConst));
+    const zsType* wanted = TypeNamed(Runtime(L), type, isConst);
     if (!Absent(L, idx) && wanted && ClassTableType(L, idx) == wanted)
         return true;
     return Mismatch(L, idx, type, f);
@@ -1252,22 +1547,26 @@ void zLuaPushInteger(lua_State* L, long long value) { lua_pushinteger(L, value);
 void zLuaPushNumber(lua_State* L, double value) { lua_pushnumber(L, value); }
 void zLuaPushBoolean(lua_State* L, bool value) { lua_pushboolean(L, value); }
 
-void zLuaPushWide(lua_State* L, const wchar_t* text)
-{
-    if (!text) {
-        lua_pushnil(L);
-        return;
-    }
-    zLuaPushWide(L, std::wstring(text));
-}
-
-void zLuaPushWide(lua_State* L, const std::wstring& text)
+namespace {
+void PushWideView(lua_State* L, std::wstring_view text)
 {
     // One buffer per thread: a push allocates nothing once the buffer has grown.
     thread_local std::string utf8;
     zToUTF8(text, utf8);
     lua_pushlstring(L, utf8.data(), utf8.size());
 }
+}  // namespace
+
+void zLuaPushWide(lua_State* L, const wchar_t* text)
+{
+    if (!text) {
+        lua_pushnil(L);
+        return;
+    }
+    PushWideView(L, text);
+}
+
+void zLuaPushWide(lua_State* L, const std::wstring& text) { PushWideView(L, text); }
 
 void zLuaPushNarrow(lua_State* L, const char* text)
 {
@@ -1330,6 +1629,7 @@ bool zLuaRuntimeOpen(lua_State* L)
     auto* rt = new zcRuntime();
     lua_pushlightuserdata(L, rt);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    g_nRuntimeEpoch.fetch_add(1);
 
     // Made first, so finalised after every value when the state closes.
     lua_newuserdatauv(L, 1, 0);
