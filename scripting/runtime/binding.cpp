@@ -645,27 +645,33 @@ void ShrinkValueTable(lua_State* L, zcRuntime* rt)
         listed.reserve(rt->live.Count());
         rt->live.ForEach([&](zsBox* box) { listed.push_back(box); });
     }
-    lua_createtable(L, static_cast<int>(listed.size()), 0);
-    const int fresh = lua_gettop(L);
+    // A box its collection already cleared from the table waits for its finalizer: no slot.
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
     const int old = lua_gettop(L);
+    size_t kept = 0;
+    for (zsBox*& box : listed) {
+        const bool there = box->nSlot > 0 && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA &&
+                           lua_touserdata(L, -1) == box;
+        lua_pop(L, box->nSlot > 0 ? 1 : 0);
+        if (!there) {
+            box->nSlot = 0;
+            box = nullptr;
+        } else
+            ++kept;
+    }
+    lua_createtable(L, static_cast<int>(kept), 0);
+    const int fresh = lua_gettop(L);
     if (!lua_getmetatable(L, old))
         lua_pushnil(L);
     lua_setmetatable(L, fresh);  // weak values as before
     int next = 1;
-    for (zsBox* box : listed) {
-        // A box its collection already cleared from the table waits for its finalizer: no slot.
-        const bool there = box->nSlot > 0 && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA &&
-                           lua_touserdata(L, -1) == box;
-        if (there) {
+    for (zsBox* box : listed)
+        if (box) {
+            lua_rawgeti(L, old, box->nSlot);
             lua_rawseti(L, fresh, next);
             box->nSlot = next++;
-        } else {
-            lua_pop(L, box->nSlot > 0 ? 1 : 0);
-            box->nSlot = 0;
         }
-    }
-    lua_pop(L, 1);
+    lua_remove(L, old);
     lua_rawseti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
     rt->freeSlots.clear();
     rt->freeSlots.shrink_to_fit();

@@ -278,6 +278,43 @@ TEST(BindingObjects, AnObjectTheCoreFreesLeavesADeadValue)
     delete again;
 }
 
+// A walk over many program objects: the values of those the script let go are collected and the
+// heap is back at its level; the ones it kept stay the objects' one value each and die with them.
+TEST(BindingObjects, AWalkOverManyObjectsLeavesTheHeapAsItWasAndKeepsWhatTheScriptHeld)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 200000;
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("root = Core() kept = {} return 1"), "ok: 1");
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    const int before = lua_gc(s.L, LUA_GCCOUNT, 0);
+    // Every child reached twice in each of two rounds, one in 20,000 kept (a table made before).
+    EXPECT_EQ(s.Run("local sum = 0 for r = 1, 2 do for i = 0, " + std::to_string(kChildren - 1) + " do "
+                    "local c = root:GetChild(i) if not rawequal(c, root:GetChild(i)) then return 'two values' end "
+                    "sum = sum + c:GetValue() if r == 1 and i % 20000 == 0 then kept[#kept + 1] = c end end end "
+                    "return sum, #kept"),
+              "ok: " + std::to_string(static_cast<long long>(kChildren) * (kChildren - 1)) + ", 10");
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(lua_gc(s.L, LUA_GCCOUNT, 0), before + 64) << "KiB before the walk: " << before;
+    EXPECT_EQ(s.Run("for k, c in ipairs(kept) do if not rawequal(c, root:GetChild((k - 1) * 20000)) or "
+                    "c:GetValue() ~= (k - 1) * 20000 then return 'lost', k end end "
+                    "local c = root:GetChild(7) return rawequal(c, root:GetChild(7)), c:GetValue()"),
+              "ok: true, 7");
+    delete parent;
+    EXPECT_EQ(s.Run("return kept[3]:GetValue()"),
+              "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    EXPECT_EQ(s.Run("return root:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+}
+
 TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
 {
     ASSERT_TRUE(zLuaInit());
