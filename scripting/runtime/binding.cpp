@@ -52,6 +52,7 @@ struct zsBox
     const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
     const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
     int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
+    bool bPeer = false;    // has a peer table (its user value)
     bool bListed = false;  // in the register of live objects (under p)
     int nSlot = 0;         // its place in the state's table of values (0: none)
     zsLink byOwner;        // in the register's chain of pOwner
@@ -558,17 +559,26 @@ bool FindInChain(lua_State* L, int table, const char* field, int key)
 
 int Index(lua_State* L)
 {
-    if (ToBox(L, 1)) {
-        if (lua_getiuservalue(L, 1, 1) == LUA_TTABLE) {
-            lua_pushvalue(L, 2);
-            if (lua_rawget(L, -2) != LUA_TNIL)
-                return 1;
+    if (const zsBox* box = ToBox(L, 1)) {
+        if (box->bPeer) {
+            if (lua_getiuservalue(L, 1, 1) == LUA_TTABLE) {
+                lua_pushvalue(L, 2);
+                if (lua_rawget(L, -2) != LUA_TNIL)
+                    return 1;
+                lua_pop(L, 1);
+            }
             lua_pop(L, 1);
         }
-        lua_pop(L, 1);
         lua_getmetatable(L, 1);
         const int mt = lua_gettop(L);
-        if (lua_type(L, 2) == LUA_TNUMBER && FindInChain(L, mt, ".geti", 0)) {
+        const int keyType = lua_type(L, 2);
+        if (keyType == LUA_TSTRING) {
+            // Most look-ups are of a method of the value's own class.
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, mt) != LUA_TNIL)
+                return 1;
+            lua_pop(L, 1);
+        } else if (keyType == LUA_TNUMBER && FindInChain(L, mt, ".geti", 0)) {
             lua_pushvalue(L, 1);
             lua_pushvalue(L, 2);
             lua_call(L, 2, 1);
@@ -624,6 +634,7 @@ int NewIndex(lua_State* L)
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setiuservalue(L, 1, 1);
+        ToBox(L, 1)->bPeer = true;
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -1016,6 +1027,8 @@ int ToluaSetPeer(lua_State* L)
         return 0;
     }
     lua_pop(L, 1);
+    if (zsBox* box = ToBox(L, 1))
+        box->bPeer = lua_istable(L, 2);
     lua_setiuservalue(L, 1, 1);
     return 0;
 }

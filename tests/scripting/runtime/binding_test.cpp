@@ -124,6 +124,10 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"gToyCounter = {} return 1",
          "error: invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"},
         {"local t = ToyBase:new_local(1) t.mine = 'peer' return t.mine, t.nValue", "ok: peer, 1"},
+        // What a script stores in a value comes before the class's methods, and goes with its peer.
+        {"local t = ToyBase:new_local(1) t.GetValue = function() return 'mine' end return t:GetValue()", "ok: mine"},
+        {"local t = ToyBase:new_local(1) tolua.setpeer(t, {GetValue = function() return 'set' end}) "
+         "local a = t:GetValue() tolua.setpeer(t, nil) return a, t:GetValue()", "ok: set, 1"},
         // indexing and index checks
         {"local t = ToyBase:new_local() t:AddChild() t:AddChild() t[1] = 6 return t[1].nValue, t:GetChild(0).nValue",
          "ok: 6, 0"},
