@@ -6,6 +6,8 @@
 #include <lua.hpp>
 
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "quendle/lua/luastate.h"
 #include "quendle/text/utf.h"
@@ -317,6 +319,44 @@ TEST(BindingObjects, AWalkOverManyObjectsLeavesTheHeapAsItWasAndKeepsWhatTheScri
     EXPECT_EQ(s.Run("return kept[3]:GetValue()"),
               "error: invalid 'self' in function 'GetValue' (the object was deleted)");
     EXPECT_EQ(s.Run("return root:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+}
+
+// Objects ending on another thread while the script reaches others: the values of the ended ones
+// die, the others stay each object's one value.
+TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
+{
+    zsToyState s;
+    auto* ending = new ToyBase(1);
+    auto* staying = new ToyBase(2);
+    constexpr int kChildren = 50000;
+    for (int i = 0; i < kChildren; ++i) {
+        ending->AddChild()->SetValue(i);
+        staying->AddChild()->SetValue(i);
+    }
+    for (auto [name, toy] : {std::pair{"Ending", ending}, std::pair{"Staying", staying}}) {
+        lua_pushlightuserdata(s.L, toy);
+        lua_pushcclosure(s.L, [](lua_State* L) {
+            zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+            return 1;
+        }, 1);
+        lua_setglobal(s.L, name);
+    }
+    EXPECT_EQ(s.Run("gone, kept = {}, {} local e = Ending() for i = 0, " + std::to_string(kChildren - 1) +
+                    " do gone[i] = e:GetChild(i) end return #gone"),
+              "ok: " + std::to_string(kChildren - 1));
+    std::thread worker([ending] { ending->DeleteChildren(); });
+    EXPECT_EQ(s.Run("local t = Staying() for r = 1, 3 do for i = 0, " + std::to_string(kChildren - 1) +
+                    " do local c = t:GetChild(i) if r == 1 then kept[i] = c elseif not rawequal(kept[i], c) then "
+                    "return 'two values', i end end end return 'same'"),
+              "ok: same");
+    worker.join();
+    EXPECT_EQ(s.Run("local dead = 0 for i = 0, " + std::to_string(kChildren - 1) +
+                    " do if not pcall(gone[i].GetValue, gone[i]) then dead = dead + 1 end end "
+                    "return dead, kept[49999]:GetValue()"),
+              "ok: " + std::to_string(kChildren) + ", 49999");
+    EXPECT_EQ(s.Run("return gone[7]:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    delete ending;
+    delete staying;
 }
 
 TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
