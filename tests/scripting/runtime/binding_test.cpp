@@ -351,7 +351,7 @@ TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
               "ok: same");
     worker.join();
     EXPECT_EQ(s.Run("local dead = 0 for i = 0, " + std::to_string(kChildren - 1) +
-                    " do if not pcall(gone[i].GetValue, gone[i]) then dead = dead + 1 end end "
+                    " do if not tolua.cast(gone[i], 'ToyBase') then dead = dead + 1 end end "
                     "return dead, kept[49999]:GetValue()"),
               "ok: " + std::to_string(kChildren) + ", 49999");
     EXPECT_EQ(s.Run("return gone[7]:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
