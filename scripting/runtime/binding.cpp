@@ -28,7 +28,7 @@ struct zsType;
 struct zcRuntime;
 struct zsBox;
 
-// A box's place in one chain of the live-object register.
+// A box's place in the chain of the boxes lying inside one object.
 struct zsLink
 {
     zsBox* pNext = nullptr;
@@ -68,13 +68,13 @@ class zcLiveTable
 public:
     void Add(void* key, zsBox* box)
     {
-        if ((m_nCount + 1) * 2 > m_Entries.size())
+        if ((Count() + 1) * 2 > m_Entries.size())
             Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
         size_t i = Home(key);
         while (m_Entries[i].pBox)
             i = (i + 1) & Mask();
         m_Entries[i] = {key, box};
-        ++m_nCount;
+        m_nCount.store(m_nCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     void Remove(void* key, zsBox* box)
     {
@@ -95,8 +95,9 @@ public:
             }
         }
         m_Entries[i] = zsEntry();
-        --m_nCount;
-        if (m_Entries.size() > 1024 && m_nCount * 8 < m_Entries.size())
+        const size_t count = m_nCount.load(std::memory_order_relaxed) - 1;
+        m_nCount.store(count, std::memory_order_relaxed);
+        if (m_Entries.size() > 1024 && count * 8 < m_Entries.size())
             Resize(m_Entries.size() / 4);
     }
     // Calls f with each box listed under `key` until it returns true; true when one did.
@@ -115,7 +116,8 @@ public:
             if (e.pBox)
                 f(e.pBox);
     }
-    size_t Count() const { return m_nCount; }
+    // Changed under the register's lock only; read without it as a hint.
+    size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
 
 private:
     struct zsEntry
@@ -136,7 +138,7 @@ private:
         m_nShift = 64;
         for (size_t n = size; n > 1; n >>= 1)
             --m_nShift;
-        m_nCount = 0;
+        m_nCount.store(0, std::memory_order_relaxed);
         for (const zsEntry& e : old)
             if (e.pBox)
                 Add(e.pKey, e.pBox);
@@ -144,7 +146,7 @@ private:
 
     std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
     unsigned m_nShift = 64;
-    size_t m_nCount = 0;
+    std::atomic<size_t> m_nCount{0};
 };
 
 // The boxes of live objects by the address of the object they lie inside, in constant time (many
