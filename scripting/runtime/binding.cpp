@@ -28,35 +28,42 @@ struct zsType;
 struct zcRuntime;
 struct zsBox;
 
-// A box's place in the chain of the boxes lying inside one object.
-struct zsLink
+// What a value lying inside another object (a member, a view into it) keeps beside its box: most
+// values lie inside nothing, so their boxes carry only a pointer to this.
+struct zsInside
 {
-    zsBox* pNext = nullptr;
-    zsBox** ppPrev = nullptr;  // what points at this box (null: not listed)
+    zsBox* pBox = nullptr;
+    void* pOwner = nullptr;              // the object it lies inside (dies with it); null once dead
+    const zsType* pOwnerType = nullptr;  // the type of pOwner, when known
+    const char* pMember = nullptr;       // the member it was read as (a tagged change's name)
+    int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
+    zsInside* pNext = nullptr;           // the register's chain of pOwner
+    zsInside** ppPrev = nullptr;         // what points at this one (null: not listed)
 };
 
 // One value of an object in Lua.
 struct zsBox
 {
     unsigned nMagic = kBoxMagic;
+    int nSlot = 0;           // its place in the state's table of values (0: none)
     void* p = nullptr;
-    void* pOwner = nullptr;  // the object this one lies inside (dies with it); null: none
     zsType* pType = nullptr;
     zcRuntime* pRuntime = nullptr;
+    zsInside* pInside = nullptr;  // null: it lies inside no other object (freed with the box)
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
     bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
     bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
     bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
-    const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
-    const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
-    int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
-    bool bPeer = false;    // has a peer table (its user value)
-    bool bListed = false;  // in the register of live objects (under p)
-    int nSlot = 0;         // its place in the state's table of values (0: none)
-    zsLink byOwner;        // in the register's chain of pOwner
+    bool bPeer = false;      // has a peer table (its user value)
+    bool bListed = false;    // in the register of live objects (under p)
 };
+
+void* OwnerOf(const zsBox* box)
+{
+    return box->pInside ? box->pInside->pOwner : nullptr;
+}
 
 // The live objects' values by address: the register a destroyed object's values are found in,
 // and the identity index a push finds an object's value in. Open addressing with linear probing:
@@ -149,53 +156,50 @@ private:
     std::atomic<size_t> m_nCount{0};
 };
 
-// The boxes of live objects by the address of the object they lie inside, in constant time (many
-// may share one address). The boxes themselves are the chains' links, so listing and unlisting
+// The values lying inside other objects by the address of the object they lie inside, in constant
+// time (many may share one address). The records are the chains' links, so listing and unlisting
 // allocate nothing; the bucket array grows and shrinks with the number listed.
-class zcBoxRegister
+class zcInsideRegister
 {
 public:
-    zcBoxRegister(void* zsBox::*key, zsLink zsBox::*link) : m_Key(key), m_Link(link) {}
-
-    void Add(zsBox* box)
+    void Add(zsInside* in)
     {
         if (m_nCount + 1 > m_Buckets.size())
             Rehash(m_Buckets.empty() ? 64 : m_Buckets.size() * 2);
-        LinkInto(m_Buckets[Bucket(box->*m_Key)], box);
+        LinkInto(m_Buckets[Bucket(in->pOwner)], in);
         ++m_nCount;
     }
-    void Remove(zsBox* box)
+    void Remove(zsInside* in)
     {
-        zsLink& link = box->*m_Link;
-        if (!link.ppPrev)
+        if (!in->ppPrev)
             return;
-        *link.ppPrev = link.pNext;
-        if (link.pNext)
-            (link.pNext->*m_Link).ppPrev = link.ppPrev;
-        link = zsLink();
+        *in->ppPrev = in->pNext;
+        if (in->pNext)
+            in->pNext->ppPrev = in->ppPrev;
+        in->pNext = nullptr;
+        in->ppPrev = nullptr;
         --m_nCount;
         if (m_Buckets.size() > 1024 && m_nCount < m_Buckets.size() / 8)
             Rehash(m_Buckets.size() / 4);
     }
-    // The boxes listed under `key`, into `out`.
-    void Find(void* key, std::vector<zsBox*>& out) const
+    // The boxes listed under `owner`, into `out`.
+    void Find(void* owner, std::vector<zsBox*>& out) const
     {
         if (m_Buckets.empty())
             return;
-        for (zsBox* b = m_Buckets[Bucket(key)]; b; b = (b->*m_Link).pNext)
-            if (b->*m_Key == key)
-                out.push_back(b);
+        for (zsInside* in = m_Buckets[Bucket(owner)]; in; in = in->pNext)
+            if (in->pOwner == owner)
+                out.push_back(in->pBox);
     }
     template <class F> void ForEach(F f) const
     {
-        for (zsBox* head : m_Buckets)
-            for (zsBox* b = head; b;) {
-                zsBox* next = (b->*m_Link).pNext;
-                f(b);
-                b = next;
+        for (zsInside* head : m_Buckets)
+            for (zsInside* in = head; in;) {
+                zsInside* next = in->pNext;
+                f(in);
+                in = next;
             }
     }
-    size_t Count() const { return m_nCount; }
 
 private:
     size_t Bucket(const void* key) const
@@ -204,33 +208,30 @@ private:
         const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
         return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
     }
-    void LinkInto(zsBox*& head, zsBox* box)
+    static void LinkInto(zsInside*& head, zsInside* in)
     {
-        zsLink& link = box->*m_Link;
-        link.pNext = head;
-        link.ppPrev = &head;
+        in->pNext = head;
+        in->ppPrev = &head;
         if (head)
-            (head->*m_Link).ppPrev = &link.pNext;
-        head = box;
+            head->ppPrev = &in->pNext;
+        head = in;
     }
     void Rehash(size_t buckets)
     {
-        std::vector<zsBox*> old(buckets, nullptr);
+        std::vector<zsInside*> old(buckets, nullptr);
         old.swap(m_Buckets);
         m_nShift = 64;
         for (size_t n = buckets; n > 1; n >>= 1)
             --m_nShift;
-        for (zsBox* head : old)
-            for (zsBox* b = head; b;) {
-                zsBox* next = (b->*m_Link).pNext;
-                LinkInto(m_Buckets[Bucket(b->*m_Key)], b);
-                b = next;
+        for (zsInside* head : old)
+            for (zsInside* in = head; in;) {
+                zsInside* next = in->pNext;
+                LinkInto(m_Buckets[Bucket(in->pOwner)], in);
+                in = next;
             }
     }
 
-    void* zsBox::*m_Key;
-    zsLink zsBox::*m_Link;
-    std::vector<zsBox*> m_Buckets;  // a power of two of them
+    std::vector<zsInside*> m_Buckets;  // a power of two of them
     unsigned m_nShift = 64;
     size_t m_nCount = 0;
 };
@@ -267,7 +268,7 @@ struct zcRuntime
     std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
     zcLiveTable live;                                       // by address
-    zcBoxRegister inside{&zsBox::pOwner, &zsBox::byOwner};  // by the address they lie inside
+    zcInsideRegister inside;                                // by the address they lie inside
     // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
     // object's value through `live`, then its slot. Freed slots are used again first.
     int nIdentityRef = LUA_NOREF;
@@ -417,7 +418,8 @@ void Unlist(zsBox* box)
     if (box->bListed)
         box->pRuntime->live.Remove(box->p, box);
     box->bListed = false;
-    box->pRuntime->inside.Remove(box);
+    if (box->pInside)
+        box->pRuntime->inside.Remove(box->pInside);
 }
 
 std::vector<void (*)(void*)>& PointerVariableForgets()
@@ -444,7 +446,8 @@ void KillValuesOf(zcRuntime* rt, void* object)
         box->bDead = true;
         box->bOwned = false;
         box->p = nullptr;
-        box->pOwner = nullptr;
+        if (box->pInside)
+            box->pInside->pOwner = nullptr;
     }
 }
 
@@ -698,11 +701,14 @@ int Collect(lua_State* L)
         return 0;
     void* object = nullptr;
     zcRuntime* rt = nullptr;
+    std::unique_ptr<zsInside> inside;
     {
         // Objects may end on another thread (ObjectDestroyed): the lists change under one lock,
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
+        inside.reset(box->pInside);
+        box->pInside = nullptr;
         if (box->pRuntime && box->nSlot > 0)
             box->pRuntime->freeSlots.push_back(box->nSlot);
         box->nSlot = 0;
@@ -929,9 +935,13 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pRuntime = rt;
     box->bConst = isConst;
     box->bOwned = owned;
-    box->pOwner = inside;
     PushTable(L, type, isConst);
-    lua_setmetatable(L, -2);
+    lua_setmetatable(L, -2);  // from here on its collector frees what it holds
+    if (inside) {
+        box->pInside = new zsInside();
+        box->pInside->pBox = box;
+        box->pInside->pOwner = inside;
+    }
     // The slot is taken after the allocation above, whose collection step may have finalized
     // values (and so freed slots or moved them to a new table).
     if (!rt->freeSlots.empty()) {
@@ -948,7 +958,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         rt->live.Add(object, box);
         box->bListed = true;
         if (inside)
-            rt->inside.Add(box);
+            rt->inside.Add(box->pInside);
     }
     if (type->bClass && type->cls.fnPushed)
         type->cls.fnPushed(object);
@@ -967,7 +977,7 @@ int ToluaTakeOwnership(lua_State* L)
     lua_gc(L, LUA_GCCOLLECT);
     zsBox* box = ToBox(L, 1);
     // Only an object the script made, not one inside another or one the program holds.
-    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !box->pOwner &&
+    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !OwnerOf(box) &&
                       CollectorOf(box->pType) && !OwnedElsewhere(box);
     if (take)
         box->bOwned = true;
@@ -1005,7 +1015,7 @@ int ToluaCast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    Push(L, box->p, lua_tostring(L, 2), false, box->pOwner);
+    Push(L, box->p, lua_tostring(L, 2), false, OwnerOf(box));
     return 1;
 }
 
@@ -1070,14 +1080,16 @@ int CloseRuntime(lua_State* L)
     // The boxes still in Lua (finalised before this one) no longer reach the run time.
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
-        const auto detach = [](zsBox* box) {
+        rt->live.ForEach([](zsBox* box) {
             box->pRuntime = nullptr;
             box->bListed = false;
             box->nSlot = 0;
-            box->byOwner = zsLink();
-        };
-        rt->live.ForEach(detach);
-        rt->inside.ForEach(detach);
+        });
+        rt->inside.ForEach([](zsInside* in) {
+            in->pBox->pRuntime = nullptr;
+            in->pNext = nullptr;
+            in->ppPrev = nullptr;
+        });
     }
     lua_pushnil(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
@@ -1111,7 +1123,7 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     zsBox* box = ToBoxOrInstance(L, 1);
     if (!box || !box->p)
         return zLuaFailSelf(L, f, "delete");
-    if (box->pOwner)
+    if (OwnerOf(box))
         return zLuaFailText(f, "delete: the object lies inside another one");
     if (OwnedElsewhere(box))
         return zLuaFailText(f, "delete: the object belongs to its document");
@@ -1443,7 +1455,7 @@ bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name)
                                             "with new to hand it over");
         return false;
     }
-    if (!box->bScratch || box->pOwner) {
+    if (!box->bScratch || OwnerOf(box)) {
         zLuaFailText(f, std::string(name) + ": the object already belongs to the program; hand over an object "
                                             "made with new");
         return false;
@@ -1619,15 +1631,24 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
-    void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
+    void* owner = self ? (OwnerOf(self) ? OwnerOf(self) : self->p) : nullptr;
     Push(L, member, type, false, owner);
     MarkScratch(L, member && self && self->bScratch);
     if (zsBox* box = member && self ? ToBox(L, -1) : nullptr) {
-        if (box->pOwner == owner && !box->pOwnerType)
-            box->pOwnerType = self->pOwner ? self->pOwnerType : self->pType;
-        if (name && !box->pMember) {
-            box->pMember = name;
-            box->nMemberEffect = effect;
+        if (!box->pInside && name) {
+            // A value the object had before it was read as a member: it keeps the member's name.
+            auto* in = new zsInside();
+            in->pBox = box;
+            std::lock_guard<std::mutex> lock(RuntimesMutex());
+            box->pInside = in;
+        }
+        if (zsInside* in = box->pInside) {
+            if (in->pOwner == owner && !in->pOwnerType)
+                in->pOwnerType = OwnerOf(self) ? self->pInside->pOwnerType : self->pType;
+            if (name && !in->pMember) {
+                in->pMember = name;
+                in->nMemberEffect = effect;
+            }
         }
     }
 }
@@ -1970,18 +1991,19 @@ zsLuaEffectCall zLuaEffectOf(lua_State* L, zeLuaEffect effect, const char* name,
     const zsType* type = box ? box->pType : nullptr;
     if (box) {
         call.pObject = box->p;
-        if (box->pOwner && box->pOwnerType) {
-            call.pObject = box->pOwner;
-            type = box->pOwnerType;
+        if (OwnerOf(box) && box->pInside->pOwnerType) {
+            call.pObject = box->pInside->pOwner;
+            type = box->pInside->pOwnerType;
         }
         call.pType = type->sName.c_str();
     }
     if (effect == zLUA_EFFECT_OF_MEMBER) {
         // A tagged member's vector changes as assigning the member would; an untagged one's
         // keeps the operation's name.
-        if (box && box->pMember && box->nMemberEffect != zLUA_EFFECT_OF_MEMBER) {
-            call.pName = box->pMember;
-            call.eEffect = static_cast<zeLuaEffect>(box->nMemberEffect);
+        const zsInside* in = box ? box->pInside : nullptr;
+        if (in && in->pMember && in->nMemberEffect != zLUA_EFFECT_OF_MEMBER) {
+            call.pName = in->pMember;
+            call.eEffect = static_cast<zeLuaEffect>(in->nMemberEffect);
         }
         if (call.eEffect == zLUA_EFFECT_OF_MEMBER)
             call.eEffect = DerivesFrom(type, "zcNode") ? zLUA_EFFECT_ENTRY : zLUA_EFFECT_SETTINGS;
