@@ -58,6 +58,7 @@ struct zsBox
     bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
     bool bPeer = false;      // has a peer table (its user value)
     bool bListed = false;    // in the register of live objects (under p)
+    unsigned nSlotTable = 0; // which table of values nSlot is a place in (see zcRuntime)
 };
 
 void* OwnerOf(const zsBox* box)
@@ -271,7 +272,10 @@ struct zcRuntime
     zcInsideRegister inside;                                // by the address they lie inside
     // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
     // object's value through `live`, then its slot. Freed slots are used again first.
+    // A value whose object ended is no longer listed, so when the table is made anew it keeps a
+    // place of the old one: the table's number tells such places apart.
     int nIdentityRef = LUA_NOREF;
+    unsigned nTable = 0;
     std::vector<int> freeSlots;
     int nNextSlot = 1;
     int nRootMetaRef = LUA_NOREF;
@@ -666,9 +670,9 @@ void ShrinkValueTable(lua_State* L, zcRuntime* rt)
     const int old = lua_gettop(L);
     size_t kept = 0;
     for (zsBox*& box : listed) {
-        const bool there = box->nSlot > 0 && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA &&
-                           lua_touserdata(L, -1) == box;
-        lua_pop(L, box->nSlot > 0 ? 1 : 0);
+        const bool placed = box->nSlot > 0 && box->nSlotTable == rt->nTable;
+        const bool there = placed && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == box;
+        lua_pop(L, placed ? 1 : 0);
         if (!there) {
             box->nSlot = 0;
             box = nullptr;
@@ -680,12 +684,14 @@ void ShrinkValueTable(lua_State* L, zcRuntime* rt)
     if (!lua_getmetatable(L, old))
         lua_pushnil(L);
     lua_setmetatable(L, fresh);  // weak values as before
+    ++rt->nTable;
     int next = 1;
     for (zsBox* box : listed)
         if (box) {
             lua_rawgeti(L, old, box->nSlot);
             lua_rawseti(L, fresh, next);
             box->nSlot = next++;
+            box->nSlotTable = rt->nTable;
         }
     lua_remove(L, old);
     lua_rawseti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
@@ -709,7 +715,7 @@ int Collect(lua_State* L)
         Unlist(box);
         inside.reset(box->pInside);
         box->pInside = nullptr;
-        if (box->pRuntime && box->nSlot > 0)
+        if (box->pRuntime && box->nSlot > 0 && box->nSlotTable == box->pRuntime->nTable)
             box->pRuntime->freeSlots.push_back(box->nSlot);
         box->nSlot = 0;
         if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box)) {
@@ -903,7 +909,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         rt->live.FindOf(object, [&](zsBox* box) {
-            if (box->nSlot <= 0 || !(IsA(type, box->pType) || IsA(box->pType, type)))
+            if (box->nSlot <= 0 || box->nSlotTable != rt->nTable || !(IsA(type, box->pType) || IsA(box->pType, type)))
                 return false;
             known = box;
             return true;
@@ -949,6 +955,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         rt->freeSlots.pop_back();
     } else
         box->nSlot = rt->nNextSlot++;
+    box->nSlotTable = rt->nTable;
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
     lua_pushvalue(L, -2);
     lua_rawseti(L, -2, box->nSlot);

@@ -321,6 +321,40 @@ TEST(BindingObjects, AWalkOverManyObjectsLeavesTheHeapAsItWasAndKeepsWhatTheScri
     EXPECT_EQ(s.Run("return root:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
 }
 
+// Values whose objects ended are let go only after most others went and the table of values was
+// made anew: what they leave frees no place a living value holds, so those stay each object's
+// one value.
+TEST(BindingObjects, DeadValuesLetGoAfterTheValuesTableShrankLeaveTheLivingOnesTheirIdentity)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    for (int i = 0; i < 100000; ++i)
+        parent->AddChild()->SetValue(i);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("root = Core() all, dead = {}, {} for i = 0, 99999 do all[i] = root:GetChild(i) end "
+                    "for i = 0, 9 do dead[i] = all[i] end return 1"),
+              "ok: 1");
+    for (int i = 0; i < 10; ++i) {  // the program ends ten of them and puts others in their place
+        delete parent->aChildren[i];
+        parent->aChildren[i] = new ToyBase(-1);
+        parent->aChildren[i]->pParent = parent;
+    }
+    EXPECT_EQ(s.Run("kept = {} for i = 10, 109 do kept[i] = all[i] end all = nil collectgarbage() collectgarbage() "
+                    "return dead[3].nValue"),
+              "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+    EXPECT_EQ(s.Run("dead = nil collectgarbage() collectgarbage() return 1"), "ok: 1");
+    EXPECT_EQ(s.Run("local fresh = {} for i = 200, 1199 do fresh[#fresh + 1] = root:GetChild(i) end "
+                    "for i = 10, 109 do if not rawequal(kept[i], root:GetChild(i)) then return 'a second value', i end end "
+                    "return rawequal(root, Core()), root:GetChild(0):GetValue()"),
+              "ok: true, -1");
+    delete parent;
+}
+
 // Objects ending on another thread while the script reaches others: the values of the ended ones
 // die, the others stay each object's one value.
 TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
