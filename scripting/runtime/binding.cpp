@@ -297,8 +297,9 @@ std::vector<zcRuntime*>& Runtimes()
 
 const char kRuntimeKey = 0;  // its address keys the run time in the registry
 
-// The run time last found for a state on this thread; a run time opening or closing anywhere
-// makes every such memory stale (a new state may take a closed one's address).
+// The run time last found for a state's main thread on this thread; a run time opening or closing
+// anywhere makes every such memory stale (a new state may take a closed one's address). Only main
+// threads are remembered: a coroutine's memory may go to a new state while its own lives on.
 std::atomic<unsigned> g_nRuntimeEpoch{0};
 struct zsLastRuntime
 {
@@ -317,8 +318,10 @@ zcRuntime* Runtime(lua_State* L)
         return t_LastRuntime.rt;
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
     auto* rt = static_cast<zcRuntime*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (rt)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    const bool main = lua_tothread(L, -1) == L;
+    lua_pop(L, 2);
+    if (rt && main)
         t_LastRuntime = {L, rt, epoch};
     return rt;
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -391,6 +394,71 @@ TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
     EXPECT_EQ(s.Run("return gone[7]:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
     delete ending;
     delete staying;
+}
+
+// An allocator that hands the memory of the first thread freed to the next state made: a new state
+// then lies where a coroutine of a state still open lay.
+struct zsThreadStash
+{
+    std::set<void*> threads;  // blocks holding a thread
+    void* pBlock = nullptr;   // the freed one kept for the next state
+    bool bKept = false;
+};
+
+void* StashingAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    auto* stash = static_cast<zsThreadStash*>(ud);
+    constexpr size_t kThreadBlock = 64 * 1024;  // room for a whole state
+    if (!ptr && osize == LUA_TTHREAD && nsize > 0) {
+        void* block = stash->pBlock && nsize <= kThreadBlock ? stash->pBlock : std::malloc(std::max(nsize, kThreadBlock));
+        if (block == stash->pBlock)
+            stash->pBlock = nullptr;
+        stash->threads.insert(block);
+        return block;
+    }
+    if (nsize == 0) {
+        if (stash->threads.erase(ptr) && !stash->bKept) {
+            stash->pBlock = ptr;
+            stash->bKept = true;
+            return nullptr;
+        }
+        std::free(ptr);
+        return nullptr;
+    }
+    return std::realloc(ptr, nsize);
+}
+
+// A state made where a coroutine of another state lay (the other state still open) gets a run
+// time of its own, not the other state's.
+TEST(BindingObjects, AStateWhereACoroutineLayGetsARunTimeOfItsOwn)
+{
+    zsThreadStash stash;
+    lua_State* first = lua_newstate(StashingAlloc, &stash);
+    luaL_openlibs(first);
+    ASSERT_TRUE(zLuaRuntimeOpen(first));
+    zOpenToyPackage(first);
+    lua_State* co = lua_newthread(first);
+    ASSERT_EQ(luaL_loadstring(co, "local t = ToyBase:new_local(4) return t:GetValue()"), LUA_OK);
+    int results = 0;
+    ASSERT_EQ(lua_resume(co, first, 0, &results), LUA_OK);
+    EXPECT_EQ(lua_tointeger(co, -1), 4);
+    lua_pop(first, 1);  // the coroutine goes
+    lua_gc(first, LUA_GCCOLLECT, 0);
+    lua_gc(first, LUA_GCCOLLECT, 0);
+    ASSERT_TRUE(stash.bKept);
+    lua_State* second = lua_newstate(StashingAlloc, &stash);
+    ASSERT_EQ(second, co) << "the new state was to lie where the coroutine lay";
+    luaL_openlibs(second);
+    ASSERT_TRUE(zLuaRuntimeOpen(second));
+    EXPECT_EQ(lua_getglobal(second, "tolua"), LUA_TTABLE) << "the new state's run time was not opened";
+    lua_pop(second, 1);
+    zOpenToyPackage(second);
+    EXPECT_EQ(luaL_dostring(second, "return ToyBase:new_local(6):GetValue()"), LUA_OK) << lua_tostring(second, -1);
+    EXPECT_EQ(lua_tointeger(second, -1), 6);
+    lua_close(second);
+    ASSERT_EQ(luaL_dostring(first, "return ToyBase:new_local(5):GetValue()"), LUA_OK) << lua_tostring(first, -1);
+    EXPECT_EQ(lua_tointeger(first, -1), 5);
+    lua_close(first);
 }
 
 TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
