@@ -367,25 +367,36 @@ bool IsA(const zsType* type, const zsType* wanted)
     return false;
 }
 
-zsBox* ToBox(lua_State* L, int idx)
+// The box at `idx`, whose Lua type is `luaType`.
+zsBox* ToBoxOfType(lua_State* L, int idx, int luaType)
 {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
+    if (luaType != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
         return nullptr;
     auto* box = static_cast<zsBox*>(lua_touserdata(L, idx));
     return box && box->nMagic == kBoxMagic ? box : nullptr;
 }
 
-// The box a value stands for: the value itself, or a table's ".c_instance".
-zsBox* ToBoxOrInstance(lua_State* L, int idx)
+zsBox* ToBox(lua_State* L, int idx)
 {
-    if (zsBox* box = ToBox(L, idx))
+    return ToBoxOfType(L, idx, lua_type(L, idx));
+}
+
+// The box a value stands for: the value itself, or a table's ".c_instance".
+zsBox* ToBoxOrInstanceOfType(lua_State* L, int idx, int luaType)
+{
+    if (zsBox* box = ToBoxOfType(L, idx, luaType))
         return box;
-    if (lua_type(L, idx) != LUA_TTABLE)
+    if (luaType != LUA_TTABLE)
         return nullptr;
     lua_getfield(L, idx, ".c_instance");
     zsBox* box = ToBox(L, -1);
     lua_pop(L, 1);
     return box;
+}
+
+zsBox* ToBoxOrInstance(lua_State* L, int idx)
+{
+    return ToBoxOrInstanceOfType(L, idx, lua_type(L, idx));
 }
 
 // What scripts stored in documents get for a class table or the "tolua" table: a read-only view
@@ -1385,11 +1396,13 @@ bool Absent(lua_State* L, int idx)
 
 bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
 {
-    if (Absent(L, idx))
+    // (Past the top of the stack a positive index has no type: the argument was left off.)
+    const int luaType = lua_type(L, idx);
+    if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
         return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
-    if (lua_isnil(L, idx))
+    if (luaType == LUA_TNIL)
         return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
-    const zsBox* box = ToBoxOrInstance(L, idx);
+    const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     bool wantConst = false;
     const zsType* wanted = box ? TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst) : nullptr;
     if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
@@ -1487,9 +1500,10 @@ void zLuaTakenOver(lua_State* L, int idx)
 
 void* zLuaToObject(lua_State* L, int idx, void* absent)
 {
-    if (Absent(L, idx))
+    const int luaType = lua_type(L, idx);
+    if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
         return absent;
-    const zsBox* box = ToBoxOrInstance(L, idx);
+    const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     return box && !box->bDead ? box->p : nullptr;
 }
 
