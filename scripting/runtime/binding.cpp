@@ -28,8 +28,8 @@ struct zsType;
 struct zcRuntime;
 struct zsBox;
 
-// What a value lying inside another object (a member, a view into it) keeps beside its box: most
-// values lie inside nothing, so their boxes carry only a pointer to this.
+// What a value lying inside another object (a member, a view into it), or read as a member, keeps
+// beside its box: most values are neither, so their boxes carry only a pointer to this.
 struct zsInside
 {
     zsBox* pBox = nullptr;
@@ -49,7 +49,7 @@ struct zsBox
     void* p = nullptr;
     zsType* pType = nullptr;
     zcRuntime* pRuntime = nullptr;
-    zsInside* pInside = nullptr;  // null: it lies inside no other object (freed with the box)
+    zsInside* pInside = nullptr;  // null: it lies inside nothing, read as no member (freed with the box)
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
