@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -25,24 +26,215 @@ constexpr unsigned kBoxMagic = 0x7a644278;  // marks the userdata this run time 
 
 struct zsType;
 struct zcRuntime;
+struct zsBox;
+
+// What a value lying inside another object (a member, a view into it), or read as a member, keeps
+// beside its box: most values are neither, so their boxes carry only a pointer to this.
+struct zsInside
+{
+    zsBox* pBox = nullptr;
+    void* pOwner = nullptr;              // the object it lies inside (dies with it); null once dead
+    const zsType* pOwnerType = nullptr;  // the type of pOwner, when known
+    const char* pMember = nullptr;       // the member it was read as (a tagged change's name)
+    int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
+    zsInside* pNext = nullptr;           // the register's chain of pOwner
+    zsInside** ppPrev = nullptr;         // what points at this one (null: not listed)
+};
 
 // One value of an object in Lua.
 struct zsBox
 {
     unsigned nMagic = kBoxMagic;
+    int nSlot = 0;           // its place in the state's table of values (0: none)
     void* p = nullptr;
-    void* pOwner = nullptr;  // the object this one lies inside (dies with it); null: none
     zsType* pType = nullptr;
     zcRuntime* pRuntime = nullptr;
+    zsInside* pInside = nullptr;  // null: it lies inside nothing, read as no member (freed with the box)
     bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
     bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
     bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
     bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
-    const zsType* pOwnerType = nullptr;    // the type of pOwner, when known
-    const char* pMember = nullptr;         // the member it was read as (a tagged change's name)
-    int nMemberEffect = zLUA_EFFECT_OF_MEMBER;  // that member's tag
+    bool bPeer = false;      // has a peer table (its user value)
+    bool bListed = false;    // in the register of live objects (under p)
+    unsigned nSlotTable = 0; // which table of values nSlot is a place in (see zcRuntime)
+};
+
+void* OwnerOf(const zsBox* box)
+{
+    return box->pInside ? box->pInside->pOwner : nullptr;
+}
+
+// The live objects' values by address: the register a destroyed object's values are found in,
+// and the identity index a push finds an object's value in. Open addressing with linear probing:
+// an entry holds the address beside the box, so finding one reads the entry array alone; listing
+// and unlisting allocate nothing but an occasional resize, which also shrinks the array when
+// most values are gone.
+class zcLiveTable
+{
+public:
+    void Add(void* key, zsBox* box)
+    {
+        if ((Count() + 1) * 2 > m_Entries.size())
+            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
+        size_t i = Home(key);
+        while (m_Entries[i].pBox)
+            i = (i + 1) & Mask();
+        m_Entries[i] = {key, box};
+        m_nCount.store(m_nCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void Remove(void* key, zsBox* box)
+    {
+        if (m_Entries.empty())
+            return;
+        size_t i = Home(key);
+        while (m_Entries[i].pBox && m_Entries[i].pBox != box)
+            i = (i + 1) & Mask();
+        if (!m_Entries[i].pBox)
+            return;
+        // Backward-shift deletion: the entries after the hole that may move into it do.
+        for (size_t j = (i + 1) & Mask(); m_Entries[j].pBox; j = (j + 1) & Mask()) {
+            const size_t home = Home(m_Entries[j].pKey);
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) {
+                m_Entries[i] = m_Entries[j];
+                i = j;
+            }
+        }
+        m_Entries[i] = zsEntry();
+        const size_t count = m_nCount.load(std::memory_order_relaxed) - 1;
+        m_nCount.store(count, std::memory_order_relaxed);
+        if (m_Entries.size() > 1024 && count * 8 < m_Entries.size())
+            Resize(m_Entries.size() / 4);
+    }
+    // Calls f with each box listed under `key` until it returns true; true when one did.
+    template <class F> bool FindOf(void* key, F f) const
+    {
+        if (m_Entries.empty())
+            return false;
+        for (size_t i = Home(key); m_Entries[i].pBox; i = (i + 1) & Mask())
+            if (m_Entries[i].pKey == key && f(m_Entries[i].pBox))
+                return true;
+        return false;
+    }
+    template <class F> void ForEach(F f) const
+    {
+        for (const zsEntry& e : m_Entries)
+            if (e.pBox)
+                f(e.pBox);
+    }
+    // Changed under the register's lock only; read without it as a hint.
+    size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
+
+private:
+    struct zsEntry
+    {
+        void* pKey = nullptr;
+        zsBox* pBox = nullptr;
+    };
+    size_t Mask() const { return m_Entries.size() - 1; }
+    size_t Home(const void* key) const
+    {
+        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    void Resize(size_t size)
+    {
+        std::vector<zsEntry> old(size);
+        old.swap(m_Entries);
+        m_nShift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --m_nShift;
+        m_nCount.store(0, std::memory_order_relaxed);
+        for (const zsEntry& e : old)
+            if (e.pBox)
+                Add(e.pKey, e.pBox);
+    }
+
+    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
+    unsigned m_nShift = 64;
+    std::atomic<size_t> m_nCount{0};
+};
+
+// The values lying inside other objects by the address of the object they lie inside, in constant
+// time (many may share one address). The records are the chains' links, so listing and unlisting
+// allocate nothing; the bucket array grows and shrinks with the number listed.
+class zcInsideRegister
+{
+public:
+    void Add(zsInside* in)
+    {
+        if (m_nCount + 1 > m_Buckets.size())
+            Rehash(m_Buckets.empty() ? 64 : m_Buckets.size() * 2);
+        LinkInto(m_Buckets[Bucket(in->pOwner)], in);
+        ++m_nCount;
+    }
+    void Remove(zsInside* in)
+    {
+        if (!in->ppPrev)
+            return;
+        *in->ppPrev = in->pNext;
+        if (in->pNext)
+            in->pNext->ppPrev = in->ppPrev;
+        in->pNext = nullptr;
+        in->ppPrev = nullptr;
+        --m_nCount;
+        if (m_Buckets.size() > 1024 && m_nCount < m_Buckets.size() / 8)
+            Rehash(m_Buckets.size() / 4);
+    }
+    // The boxes listed under `owner`, into `out`.
+    void Find(void* owner, std::vector<zsBox*>& out) const
+    {
+        if (m_Buckets.empty())
+            return;
+        for (zsInside* in = m_Buckets[Bucket(owner)]; in; in = in->pNext)
+            if (in->pOwner == owner)
+                out.push_back(in->pBox);
+    }
+    template <class F> void ForEach(F f) const
+    {
+        for (zsInside* head : m_Buckets)
+            for (zsInside* in = head; in;) {
+                zsInside* next = in->pNext;
+                f(in);
+                in = next;
+            }
+    }
+
+private:
+    size_t Bucket(const void* key) const
+    {
+        // Objects are aligned: the low bits carry nothing; a multiplicative hash spreads the rest.
+        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    static void LinkInto(zsInside*& head, zsInside* in)
+    {
+        in->pNext = head;
+        in->ppPrev = &head;
+        if (head)
+            head->ppPrev = &in->pNext;
+        head = in;
+    }
+    void Rehash(size_t buckets)
+    {
+        std::vector<zsInside*> old(buckets, nullptr);
+        old.swap(m_Buckets);
+        m_nShift = 64;
+        for (size_t n = buckets; n > 1; n >>= 1)
+            --m_nShift;
+        for (zsInside* head : old)
+            for (zsInside* in = head; in;) {
+                zsInside* next = in->pNext;
+                LinkInto(m_Buckets[Bucket(in->pOwner)], in);
+                in = next;
+            }
+    }
+
+    std::vector<zsInside*> m_Buckets;  // a power of two of them
+    unsigned m_nShift = 64;
+    size_t m_nCount = 0;
 };
 
 struct zsType
@@ -64,12 +256,28 @@ struct zsNameHash
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
+// A type named by a text the bindings keep (their literals): found by the text's address.
+struct zsTypeSlot
+{
+    const char* pKey = nullptr;
+    zsType* pType = nullptr;
+    bool bConst = false;
+};
+
 struct zcRuntime
 {
+    std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
-    std::unordered_multimap<void*, zsBox*> live;     // by address
-    std::unordered_multimap<void*, zsBox*> inside;   // by the address they lie inside
+    zcLiveTable live;                                       // by address
+    zcInsideRegister inside;                                // by the address they lie inside
+    // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
+    // object's value through `live`, then its slot. Freed slots are used again first.
+    // A value whose object ended is no longer listed, so when the table is made anew it keeps a
+    // place of the old one: the table's number tells such places apart.
     int nIdentityRef = LUA_NOREF;
+    unsigned nTable = 0;
+    std::vector<int> freeSlots;
+    int nNextSlot = 1;
     int nRootMetaRef = LUA_NOREF;
     bool bConstructOwned = false;
     long long nCollected = 0;
@@ -89,13 +297,32 @@ std::vector<zcRuntime*>& Runtimes()
 
 const char kRuntimeKey = 0;  // its address keys the run time in the registry
 
+// The run time last found for a state's main thread on this thread; a run time opening or closing
+// anywhere makes every such memory stale (a new state may take a closed one's address). Only main
+// threads are remembered: a coroutine's memory may go to a new state while its own lives on.
+std::atomic<unsigned> g_nRuntimeEpoch{0};
+struct zsLastRuntime
+{
+    lua_State* L = nullptr;
+    zcRuntime* rt = nullptr;
+    unsigned nEpoch = 0;
+};
+thread_local zsLastRuntime t_LastRuntime;
+
 zcRuntime* Runtime(lua_State* L)
 {
     if (!L)
         return nullptr;
+    const unsigned epoch = g_nRuntimeEpoch.load(std::memory_order_relaxed);
+    if (t_LastRuntime.L == L && t_LastRuntime.nEpoch == epoch)
+        return t_LastRuntime.rt;
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
     auto* rt = static_cast<zcRuntime*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    const bool main = lua_tothread(L, -1) == L;
+    lua_pop(L, 2);
+    if (rt && main)
+        t_LastRuntime = {L, rt, epoch};
     return rt;
 }
 
@@ -113,6 +340,25 @@ zsType* FindType(zcRuntime* rt, std::string_view name)
     return it == rt->types.end() ? nullptr : it->second.get();
 }
 
+// The type `name` names ("const " in front for the const form). The bindings name types by
+// literals, so a name is looked up by its address first; the text is compared to be sure.
+zsType* TypeNamed(zcRuntime* rt, const char* name, bool& isConst)
+{
+    if (!rt || !name)
+        return nullptr;
+    const auto bits = reinterpret_cast<uintptr_t>(name);
+    zsTypeSlot& slot = rt->typeCache[((bits * 0x9E3779B97F4A7C15ull) >> 54) & (rt->typeCache.size() - 1)];
+    if (slot.pKey == name && std::strcmp(name + (slot.bConst ? 6 : 0), slot.pType->sName.c_str()) == 0 &&
+        (!slot.bConst || std::memcmp(name, "const ", 6) == 0)) {
+        isConst = slot.bConst;
+        return slot.pType;
+    }
+    zsType* type = FindType(rt, StripConst(name, isConst));
+    if (type)
+        slot = {name, type, isConst};
+    return type;
+}
+
 bool IsA(const zsType* type, const zsType* wanted)
 {
     for (; type; type = type->pBase)
@@ -121,25 +367,36 @@ bool IsA(const zsType* type, const zsType* wanted)
     return false;
 }
 
-zsBox* ToBox(lua_State* L, int idx)
+// The box at `idx`, whose Lua type is `luaType`.
+zsBox* ToBoxOfType(lua_State* L, int idx, int luaType)
 {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
+    if (luaType != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
         return nullptr;
     auto* box = static_cast<zsBox*>(lua_touserdata(L, idx));
     return box && box->nMagic == kBoxMagic ? box : nullptr;
 }
 
-// The box a value stands for: the value itself, or a table's ".c_instance".
-zsBox* ToBoxOrInstance(lua_State* L, int idx)
+zsBox* ToBox(lua_State* L, int idx)
 {
-    if (zsBox* box = ToBox(L, idx))
+    return ToBoxOfType(L, idx, lua_type(L, idx));
+}
+
+// The box a value stands for: the value itself, or a table's ".c_instance".
+zsBox* ToBoxOrInstanceOfType(lua_State* L, int idx, int luaType)
+{
+    if (zsBox* box = ToBoxOfType(L, idx, luaType))
         return box;
-    if (lua_type(L, idx) != LUA_TTABLE)
+    if (luaType != LUA_TTABLE)
         return nullptr;
     lua_getfield(L, idx, ".c_instance");
     zsBox* box = ToBox(L, -1);
     lua_pop(L, 1);
     return box;
+}
+
+zsBox* ToBoxOrInstance(lua_State* L, int idx)
+{
+    return ToBoxOrInstanceOfType(L, idx, lua_type(L, idx));
 }
 
 // What scripts stored in documents get for a class table or the "tolua" table: a read-only view
@@ -171,25 +428,16 @@ zsType* ClassTableType(lua_State* L, int idx)
     return type;
 }
 
-void Forget(std::unordered_multimap<void*, zsBox*>& map, void* key, zsBox* box)
-{
-    auto [from, to] = map.equal_range(key);
-    for (auto it = from; it != to; ++it)
-        if (it->second == box) {
-            map.erase(it);
-            return;
-        }
-}
-
 // Unlist and KillValuesOf run under RuntimesMutex.
 void Unlist(zsBox* box)
 {
     if (!box->pRuntime)
         return;
-    if (box->p)
-        Forget(box->pRuntime->live, box->p, box);
-    if (box->pOwner)
-        Forget(box->pRuntime->inside, box->pOwner, box);
+    if (box->bListed)
+        box->pRuntime->live.Remove(box->p, box);
+    box->bListed = false;
+    if (box->pInside)
+        box->pRuntime->inside.Remove(box->pInside);
 }
 
 std::vector<void (*)(void*)>& PointerVariableForgets()
@@ -204,18 +452,20 @@ void KillValuesOf(zcRuntime* rt, void* object)
 {
     for (auto forget : PointerVariableForgets())
         forget(object);
-    std::vector<zsBox*> dying;
-    for (auto* map : {&rt->live, &rt->inside}) {
-        auto [from, to] = map->equal_range(object);
-        for (auto it = from; it != to; ++it)
-            dying.push_back(it->second);
-    }
+    thread_local std::vector<zsBox*> dying;
+    dying.clear();
+    rt->live.FindOf(object, [](zsBox* box) {
+        dying.push_back(box);
+        return false;
+    });
+    rt->inside.Find(object, dying);
     for (zsBox* box : dying) {
         Unlist(box);
         box->bDead = true;
         box->bOwned = false;
         box->p = nullptr;
-        box->pOwner = nullptr;
+        if (box->pInside)
+            box->pInside->pOwner = nullptr;
     }
 }
 
@@ -332,17 +582,26 @@ bool FindInChain(lua_State* L, int table, const char* field, int key)
 
 int Index(lua_State* L)
 {
-    if (ToBox(L, 1)) {
-        if (lua_getiuservalue(L, 1, 1) == LUA_TTABLE) {
-            lua_pushvalue(L, 2);
-            if (lua_rawget(L, -2) != LUA_TNIL)
-                return 1;
+    if (const zsBox* box = ToBox(L, 1)) {
+        if (box->bPeer) {
+            if (lua_getiuservalue(L, 1, 1) == LUA_TTABLE) {
+                lua_pushvalue(L, 2);
+                if (lua_rawget(L, -2) != LUA_TNIL)
+                    return 1;
+                lua_pop(L, 1);
+            }
             lua_pop(L, 1);
         }
-        lua_pop(L, 1);
         lua_getmetatable(L, 1);
         const int mt = lua_gettop(L);
-        if (lua_type(L, 2) == LUA_TNUMBER && FindInChain(L, mt, ".geti", 0)) {
+        const int keyType = lua_type(L, 2);
+        if (keyType == LUA_TSTRING) {
+            // Most look-ups are of a method of the value's own class.
+            lua_pushvalue(L, 2);
+            if (lua_rawget(L, mt) != LUA_TNIL)
+                return 1;
+            lua_pop(L, 1);
+        } else if (keyType == LUA_TNUMBER && FindInChain(L, mt, ".geti", 0)) {
             lua_pushvalue(L, 1);
             lua_pushvalue(L, 2);
             lua_call(L, 2, 1);
@@ -398,11 +657,61 @@ int NewIndex(lua_State* L)
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setiuservalue(L, 1, 1);
+        ToBox(L, 1)->bPeer = true;
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_rawset(L, -3);
     return 0;
+}
+
+// The table of values by slot keeps the size of its busiest moment: when most of its values are
+// gone, the live ones move into a new table of their number (runs on the state's thread, which
+// alone finalizes boxes, so the boxes listed stay in memory meanwhile).
+void ShrinkValueTable(lua_State* L, zcRuntime* rt)
+{
+    const size_t slots = static_cast<size_t>(rt->nNextSlot - 1);
+    if (slots < 4096 || rt->live.Count() * 8 > slots)
+        return;
+    std::vector<zsBox*> listed;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        listed.reserve(rt->live.Count());
+        rt->live.ForEach([&](zsBox* box) { listed.push_back(box); });
+    }
+    // A box its collection already cleared from the table waits for its finalizer: no slot.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    const int old = lua_gettop(L);
+    size_t kept = 0;
+    for (zsBox*& box : listed) {
+        const bool placed = box->nSlot > 0 && box->nSlotTable == rt->nTable;
+        const bool there = placed && lua_rawgeti(L, old, box->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == box;
+        lua_pop(L, placed ? 1 : 0);
+        if (!there) {
+            box->nSlot = 0;
+            box = nullptr;
+        } else
+            ++kept;
+    }
+    lua_createtable(L, static_cast<int>(kept), 0);
+    const int fresh = lua_gettop(L);
+    if (!lua_getmetatable(L, old))
+        lua_pushnil(L);
+    lua_setmetatable(L, fresh);  // weak values as before
+    ++rt->nTable;
+    int next = 1;
+    for (zsBox* box : listed)
+        if (box) {
+            lua_rawgeti(L, old, box->nSlot);
+            lua_rawseti(L, fresh, next);
+            box->nSlot = next++;
+            box->nSlotTable = rt->nTable;
+        }
+    lua_remove(L, old);
+    lua_rawseti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    rt->freeSlots.clear();
+    rt->freeSlots.shrink_to_fit();
+    rt->nNextSlot = next;
 }
 
 int Collect(lua_State* L)
@@ -412,11 +721,17 @@ int Collect(lua_State* L)
         return 0;
     void* object = nullptr;
     zcRuntime* rt = nullptr;
+    std::unique_ptr<zsInside> inside;
     {
         // Objects may end on another thread (ObjectDestroyed): the lists change under one lock,
         // never held while an object is freed (its destructor reports in).
         std::lock_guard<std::mutex> lock(RuntimesMutex());
         Unlist(box);
+        inside.reset(box->pInside);
+        box->pInside = nullptr;
+        if (box->pRuntime && box->nSlot > 0 && box->nSlotTable == box->pRuntime->nTable)
+            box->pRuntime->freeSlots.push_back(box->nSlot);
+        box->nSlot = 0;
         if (box->bOwned && !box->bDead && box->p && OwnedElsewhere(box)) {
             // Taken over by its owner since Lua got it (a style set added to a document).
             box->bOwned = false;
@@ -445,6 +760,8 @@ int Collect(lua_State* L)
         if (rt)
             ++rt->nCollected;
     }
+    if (zcRuntime* owner = box->pRuntime)
+        ShrinkValueTable(L, owner);
     return 0;
 }
 
@@ -594,35 +911,43 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         return;
     }
     bool isConst = false;
-    const std::string_view bare = StripConst(typeName, isConst);
-    zsType* type = FindType(rt, bare);
+    zsType* type = TypeNamed(rt, typeName, isConst);
     if (!type) {
+        const std::string_view bare = StripConst(typeName, isConst);
         if (rt->unknownPushed.insert(std::string(bare)).second)
             moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
         type = RegisterType(L, rt, bare);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
-    if (lua_rawgetp(L, -1, object) != LUA_TNIL) {
-        zsBox* box = ToBox(L, -1);
-        if (box && !box->bDead && box->p == object) {
-            // A more derived type, or the same type no longer const, retypes the value; a base or
-            // a const form of its type leaves it as it is.
-            const bool derived = type != box->pType && IsA(type, box->pType);
-            if (derived || IsA(box->pType, type)) {
-                if (derived || (type == box->pType && box->bConst && !isConst)) {
-                    box->pType = type;
-                    box->bConst = isConst;
-                    PushTable(L, type, isConst);
-                    lua_setmetatable(L, -2);
-                }
-                if (owned)
-                    box->bOwned = true;
-                lua_remove(L, -2);
-                return;
-            }
-        }
+    // The object's value of this type, a base or a derived one, when it has one.
+    zsBox* known = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        rt->live.FindOf(object, [&](zsBox* box) {
+            if (box->nSlot <= 0 || box->nSlotTable != rt->nTable || !(IsA(type, box->pType) || IsA(box->pType, type)))
+                return false;
+            known = box;
+            return true;
+        });
     }
-    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    if (known && lua_rawgeti(L, -1, known->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == known &&
+        !known->bDead && known->p == object) {
+        // A more derived type, or the same type no longer const, retypes the value; a base or a
+        // const form of its type leaves it as it is.
+        const bool derived = type != known->pType && IsA(type, known->pType);
+        if (derived || (type == known->pType && known->bConst && !isConst)) {
+            known->pType = type;
+            known->bConst = isConst;
+            PushTable(L, type, isConst);
+            lua_setmetatable(L, -2);
+        }
+        if (owned)
+            known->bOwned = true;
+        lua_remove(L, -2);
+        return;
+    }
+    // (A value its collection cleared from the table waits for its finalizer: a new one is made.)
+    lua_settop(L, lua_gettop(L) - (known ? 2 : 1));
     auto* box = static_cast<zsBox*>(lua_newuserdatauv(L, sizeof(zsBox), 1));
     new (box) zsBox();
     box->p = object;
@@ -630,17 +955,31 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pRuntime = rt;
     box->bConst = isConst;
     box->bOwned = owned;
-    box->pOwner = inside;
     PushTable(L, type, isConst);
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, object);
-    lua_remove(L, -2);
+    lua_setmetatable(L, -2);  // from here on its collector frees what it holds
+    if (inside) {
+        box->pInside = new zsInside();
+        box->pInside->pBox = box;
+        box->pInside->pOwner = inside;
+    }
+    // The slot is taken after the allocation above, whose collection step may have finalized
+    // values (and so freed slots or moved them to a new table).
+    if (!rt->freeSlots.empty()) {
+        box->nSlot = rt->freeSlots.back();
+        rt->freeSlots.pop_back();
+    } else
+        box->nSlot = rt->nNextSlot++;
+    box->nSlotTable = rt->nTable;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, box->nSlot);
+    lua_pop(L, 1);
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
-        rt->live.emplace(object, box);
+        rt->live.Add(object, box);
+        box->bListed = true;
         if (inside)
-            rt->inside.emplace(inside, box);
+            rt->inside.Add(box->pInside);
     }
     if (type->bClass && type->cls.fnPushed)
         type->cls.fnPushed(object);
@@ -659,7 +998,7 @@ int ToluaTakeOwnership(lua_State* L)
     lua_gc(L, LUA_GCCOLLECT);
     zsBox* box = ToBox(L, 1);
     // Only an object the script made, not one inside another or one the program holds.
-    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !box->pOwner &&
+    const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !OwnerOf(box) &&
                       CollectorOf(box->pType) && !OwnedElsewhere(box);
     if (take)
         box->bOwned = true;
@@ -697,7 +1036,7 @@ int ToluaCast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    Push(L, box->p, lua_tostring(L, 2), false, box->pOwner);
+    Push(L, box->p, lua_tostring(L, 2), false, OwnerOf(box));
     return 1;
 }
 
@@ -721,6 +1060,8 @@ int ToluaSetPeer(lua_State* L)
         return 0;
     }
     lua_pop(L, 1);
+    if (zsBox* box = ToBox(L, 1))
+        box->bPeer = lua_istable(L, 2);
     lua_setiuservalue(L, 1, 1);
     return 0;
 }
@@ -760,12 +1101,20 @@ int CloseRuntime(lua_State* L)
     // The boxes still in Lua (finalised before this one) no longer reach the run time.
     {
         std::lock_guard<std::mutex> lock(RuntimesMutex());
-        for (auto* map : {&rt->live, &rt->inside})
-            for (auto& [key, box] : *map)
-                box->pRuntime = nullptr;
+        rt->live.ForEach([](zsBox* box) {
+            box->pRuntime = nullptr;
+            box->bListed = false;
+            box->nSlot = 0;
+        });
+        rt->inside.ForEach([](zsInside* in) {
+            in->pBox->pRuntime = nullptr;
+            in->pNext = nullptr;
+            in->ppPrev = nullptr;
+        });
     }
     lua_pushnil(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    g_nRuntimeEpoch.fetch_add(1);
     delete rt;
     return 0;
 }
@@ -795,7 +1144,7 @@ int DeleteWrapper(lua_State* L, zsLuaFailure& f)
     zsBox* box = ToBoxOrInstance(L, 1);
     if (!box || !box->p)
         return zLuaFailSelf(L, f, "delete");
-    if (box->pOwner)
+    if (OwnerOf(box))
         return zLuaFailText(f, "delete: the object lies inside another one");
     if (OwnedElsewhere(box))
         return zLuaFailText(f, "delete: the object belongs to its document");
@@ -1047,13 +1396,15 @@ bool Absent(lua_State* L, int idx)
 
 bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
 {
-    if (Absent(L, idx))
+    // (Past the top of the stack a positive index has no type: the argument was left off.)
+    const int luaType = lua_type(L, idx);
+    if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
         return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
-    if (lua_isnil(L, idx))
+    if (luaType == LUA_TNIL)
         return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
+    const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     bool wantConst = false;
-    const zsType* wanted = FindType(Runtime(L), StripConst(type, wantConst));
-    const zsBox* box = ToBoxOrInstance(L, idx);
+    const zsType* wanted = box ? TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst) : nullptr;
     if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
         return Mismatch(L, idx, type, f);
     if (box->bDead && !(flags & zLUA_SELF)) {
@@ -1068,7 +1419,7 @@ bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, u
 bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f)
 {
     bool isConst = false;
-    const zsType* wanted = FindType(Runtime(L), StripConst(type, isConst));
+    const zsType* wanted = TypeNamed(Runtime(L), type, isConst);
     if (!Absent(L, idx) && wanted && ClassTableType(L, idx) == wanted)
         return true;
     return Mismatch(L, idx, type, f);
@@ -1127,7 +1478,7 @@ bool zLuaCheckTakeOver(lua_State* L, int idx, zsLuaFailure& f, const char* name)
                                             "with new to hand it over");
         return false;
     }
-    if (!box->bScratch || box->pOwner) {
+    if (!box->bScratch || OwnerOf(box)) {
         zLuaFailText(f, std::string(name) + ": the object already belongs to the program; hand over an object "
                                             "made with new");
         return false;
@@ -1149,9 +1500,10 @@ void zLuaTakenOver(lua_State* L, int idx)
 
 void* zLuaToObject(lua_State* L, int idx, void* absent)
 {
-    if (Absent(L, idx))
+    const int luaType = lua_type(L, idx);
+    if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
         return absent;
-    const zsBox* box = ToBoxOrInstance(L, idx);
+    const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     return box && !box->bDead ? box->p : nullptr;
 }
 
@@ -1252,22 +1604,26 @@ void zLuaPushInteger(lua_State* L, long long value) { lua_pushinteger(L, value);
 void zLuaPushNumber(lua_State* L, double value) { lua_pushnumber(L, value); }
 void zLuaPushBoolean(lua_State* L, bool value) { lua_pushboolean(L, value); }
 
-void zLuaPushWide(lua_State* L, const wchar_t* text)
-{
-    if (!text) {
-        lua_pushnil(L);
-        return;
-    }
-    zLuaPushWide(L, std::wstring(text));
-}
-
-void zLuaPushWide(lua_State* L, const std::wstring& text)
+namespace {
+void PushWideView(lua_State* L, std::wstring_view text)
 {
     // One buffer per thread: a push allocates nothing once the buffer has grown.
     thread_local std::string utf8;
     zToUTF8(text, utf8);
     lua_pushlstring(L, utf8.data(), utf8.size());
 }
+}  // namespace
+
+void zLuaPushWide(lua_State* L, const wchar_t* text)
+{
+    if (!text) {
+        lua_pushnil(L);
+        return;
+    }
+    PushWideView(L, text);
+}
+
+void zLuaPushWide(lua_State* L, const std::wstring& text) { PushWideView(L, text); }
 
 void zLuaPushNarrow(lua_State* L, const char* text)
 {
@@ -1299,15 +1655,24 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
-    void* owner = self ? (self->pOwner ? self->pOwner : self->p) : nullptr;
+    void* owner = self ? (OwnerOf(self) ? OwnerOf(self) : self->p) : nullptr;
     Push(L, member, type, false, owner);
     MarkScratch(L, member && self && self->bScratch);
     if (zsBox* box = member && self ? ToBox(L, -1) : nullptr) {
-        if (box->pOwner == owner && !box->pOwnerType)
-            box->pOwnerType = self->pOwner ? self->pOwnerType : self->pType;
-        if (name && !box->pMember) {
-            box->pMember = name;
-            box->nMemberEffect = effect;
+        if (!box->pInside && name) {
+            // A value the object had before it was read as a member: it keeps the member's name.
+            auto* in = new zsInside();
+            in->pBox = box;
+            std::lock_guard<std::mutex> lock(RuntimesMutex());
+            box->pInside = in;
+        }
+        if (zsInside* in = box->pInside) {
+            if (in->pOwner == owner && !in->pOwnerType)
+                in->pOwnerType = OwnerOf(self) ? self->pInside->pOwnerType : self->pType;
+            if (name && !in->pMember) {
+                in->pMember = name;
+                in->nMemberEffect = effect;
+            }
         }
     }
 }
@@ -1330,6 +1695,7 @@ bool zLuaRuntimeOpen(lua_State* L)
     auto* rt = new zcRuntime();
     lua_pushlightuserdata(L, rt);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+    g_nRuntimeEpoch.fetch_add(1);
 
     // Made first, so finalised after every value when the state closes.
     lua_newuserdatauv(L, 1, 0);
@@ -1649,18 +2015,19 @@ zsLuaEffectCall zLuaEffectOf(lua_State* L, zeLuaEffect effect, const char* name,
     const zsType* type = box ? box->pType : nullptr;
     if (box) {
         call.pObject = box->p;
-        if (box->pOwner && box->pOwnerType) {
-            call.pObject = box->pOwner;
-            type = box->pOwnerType;
+        if (OwnerOf(box) && box->pInside->pOwnerType) {
+            call.pObject = box->pInside->pOwner;
+            type = box->pInside->pOwnerType;
         }
         call.pType = type->sName.c_str();
     }
     if (effect == zLUA_EFFECT_OF_MEMBER) {
         // A tagged member's vector changes as assigning the member would; an untagged one's
         // keeps the operation's name.
-        if (box && box->pMember && box->nMemberEffect != zLUA_EFFECT_OF_MEMBER) {
-            call.pName = box->pMember;
-            call.eEffect = static_cast<zeLuaEffect>(box->nMemberEffect);
+        const zsInside* in = box ? box->pInside : nullptr;
+        if (in && in->pMember && in->nMemberEffect != zLUA_EFFECT_OF_MEMBER) {
+            call.pName = in->pMember;
+            call.eEffect = static_cast<zeLuaEffect>(in->nMemberEffect);
         }
         if (call.eEffect == zLUA_EFFECT_OF_MEMBER)
             call.eEffect = DerivesFrom(type, "zcNode") ? zLUA_EFFECT_ENTRY : zLUA_EFFECT_SETTINGS;

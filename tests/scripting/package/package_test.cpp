@@ -200,6 +200,9 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"g_nZoom = {}", "error: invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"},
         {"g_bAdminNoUpdateTimestamps = true return g_bAdminNoUpdateTimestamps", "ok: true"},
         {"g_bAdminNoUpdateTimestamps = nil return g_bAdminNoUpdateTimestamps", "ok: false"},
+        {"g_bAdminNoUpdateTimestamps = 'yes'",
+         "error: invalid type in variable assignment.\n     value is 'string'; 'boolean' expected.\n"},
+        {"g_nZoom = 150.7 return g_nZoom", "ok: 150"},
         {"gCurrentGroupItemCount = 4294967295 return gCurrentGroupItemCount", "ok: 4294967295"},
         {"return rawget(_G, 'gCurrentNode'), rawget(_G, 'g_nZoom')", "ok: nil, nil"},
         {"return rawequal(Evt_NodeModified, Evt_NodeModified), tolua.type(Evt_NodeModified)", "ok: true, zcEvent"},
@@ -210,7 +213,7 @@ TEST(PackageVariables, GlobalVariablesReadAndAssignThroughTheGlobalsMetatable)
         {"local before = g_pIORegistry g_pIORegistry = zcIORegistry()", "error: variable 'g_pIORegistry' is read-only"},
         {"return rawget(_G, 'g_pIORegistry'), g_pIORegistry == nil", "ok: nil, true"},
     });
-    EXPECT_EQ(g_nZoom, 7);
+    EXPECT_EQ(g_nZoom, 150);
     EXPECT_EQ(gCurrentNode, nullptr);
     EXPECT_EQ(gCurrentGroupItemCount, 4294967295u);
     g_nZoom = zoom;

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "quendle/lua/luastate.h"
 #include "quendle/text/utf.h"
@@ -124,6 +129,10 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"gToyCounter = {} return 1",
          "error: invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"},
         {"local t = ToyBase:new_local(1) t.mine = 'peer' return t.mine, t.nValue", "ok: peer, 1"},
+        // What a script stores in a value comes before the class's methods, and goes with its peer.
+        {"local t = ToyBase:new_local(1) t.GetValue = function() return 'mine' end return t:GetValue()", "ok: mine"},
+        {"local t = ToyBase:new_local(1) tolua.setpeer(t, {GetValue = function() return 'set' end}) "
+         "local a = t:GetValue() tolua.setpeer(t, nil) return a, t:GetValue()", "ok: set, 1"},
         // indexing and index checks
         {"local t = ToyBase:new_local() t:AddChild() t:AddChild() t[1] = 6 return t[1].nValue, t:GetChild(0).nValue",
          "ok: 6, 0"},
@@ -276,6 +285,180 @@ TEST(BindingObjects, AnObjectTheCoreFreesLeavesADeadValue)
     lua_setglobal(s.L, "Core");
     EXPECT_EQ(s.Run("return Core():GetValue(), rawequal(Core(), kept)"), "ok: 2, false");
     delete again;
+}
+
+// A walk over many program objects: the values of those the script let go are collected and the
+// heap is back at its level; the ones it kept stay the objects' one value each and die with them.
+TEST(BindingObjects, AWalkOverManyObjectsLeavesTheHeapAsItWasAndKeepsWhatTheScriptHeld)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 200000;
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("root = Core() kept = {} return 1"), "ok: 1");
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    const int before = lua_gc(s.L, LUA_GCCOUNT, 0);
+    // Every child reached twice in each of two rounds, one in 20,000 kept (a table made before).
+    EXPECT_EQ(s.Run("local sum = 0 for r = 1, 2 do for i = 0, " + std::to_string(kChildren - 1) + " do "
+                    "local c = root:GetChild(i) if not rawequal(c, root:GetChild(i)) then return 'two values' end "
+                    "sum = sum + c:GetValue() if r == 1 and i % 20000 == 0 then kept[#kept + 1] = c end end end "
+                    "return sum, #kept"),
+              "ok: " + std::to_string(static_cast<long long>(kChildren) * (kChildren - 1)) + ", 10");
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(lua_gc(s.L, LUA_GCCOUNT, 0), before + 64) << "KiB before the walk: " << before;
+    EXPECT_EQ(s.Run("for k, c in ipairs(kept) do if not rawequal(c, root:GetChild((k - 1) * 20000)) or "
+                    "c:GetValue() ~= (k - 1) * 20000 then return 'lost', k end end "
+                    "local c = root:GetChild(7) return rawequal(c, root:GetChild(7)), c:GetValue()"),
+              "ok: true, 7");
+    delete parent;
+    EXPECT_EQ(s.Run("return kept[3]:GetValue()"),
+              "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    EXPECT_EQ(s.Run("return root:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+}
+
+// Values whose objects ended are let go only after most others went and the table of values was
+// made anew: what they leave frees no place a living value holds, so those stay each object's
+// one value.
+TEST(BindingObjects, DeadValuesLetGoAfterTheValuesTableShrankLeaveTheLivingOnesTheirIdentity)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    for (int i = 0; i < 100000; ++i)
+        parent->AddChild()->SetValue(i);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    EXPECT_EQ(s.Run("root = Core() all, dead = {}, {} for i = 0, 99999 do all[i] = root:GetChild(i) end "
+                    "for i = 0, 9 do dead[i] = all[i] end return 1"),
+              "ok: 1");
+    for (int i = 0; i < 10; ++i) {  // the program ends ten of them and puts others in their place
+        delete parent->aChildren[i];
+        parent->aChildren[i] = new ToyBase(-1);
+        parent->aChildren[i]->pParent = parent;
+    }
+    EXPECT_EQ(s.Run("kept = {} for i = 10, 109 do kept[i] = all[i] end all = nil collectgarbage() collectgarbage() "
+                    "return dead[3].nValue"),
+              "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+    EXPECT_EQ(s.Run("dead = nil collectgarbage() collectgarbage() return 1"), "ok: 1");
+    EXPECT_EQ(s.Run("local fresh = {} for i = 200, 1199 do fresh[#fresh + 1] = root:GetChild(i) end "
+                    "for i = 10, 109 do if not rawequal(kept[i], root:GetChild(i)) then return 'a second value', i end end "
+                    "return rawequal(root, Core()), root:GetChild(0):GetValue()"),
+              "ok: true, -1");
+    delete parent;
+}
+
+// Objects ending on another thread while the script reaches others: the values of the ended ones
+// die, the others stay each object's one value.
+TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
+{
+    zsToyState s;
+    auto* ending = new ToyBase(1);
+    auto* staying = new ToyBase(2);
+    constexpr int kChildren = 50000;
+    for (int i = 0; i < kChildren; ++i) {
+        ending->AddChild()->SetValue(i);
+        staying->AddChild()->SetValue(i);
+    }
+    for (auto [name, toy] : {std::pair{"Ending", ending}, std::pair{"Staying", staying}}) {
+        lua_pushlightuserdata(s.L, toy);
+        lua_pushcclosure(s.L, [](lua_State* L) {
+            zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+            return 1;
+        }, 1);
+        lua_setglobal(s.L, name);
+    }
+    EXPECT_EQ(s.Run("gone, kept = {}, {} local e = Ending() for i = 0, " + std::to_string(kChildren - 1) +
+                    " do gone[i] = e:GetChild(i) end return #gone"),
+              "ok: " + std::to_string(kChildren - 1));
+    std::thread worker([ending] { ending->DeleteChildren(); });
+    EXPECT_EQ(s.Run("local t = Staying() for r = 1, 3 do for i = 0, " + std::to_string(kChildren - 1) +
+                    " do local c = t:GetChild(i) if r == 1 then kept[i] = c elseif not rawequal(kept[i], c) then "
+                    "return 'two values', i end end end return 'same'"),
+              "ok: same");
+    worker.join();
+    EXPECT_EQ(s.Run("local dead = 0 for i = 0, " + std::to_string(kChildren - 1) +
+                    " do if not tolua.cast(gone[i], 'ToyBase') then dead = dead + 1 end end "
+                    "return dead, kept[49999]:GetValue()"),
+              "ok: " + std::to_string(kChildren) + ", 49999");
+    EXPECT_EQ(s.Run("return gone[7]:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    delete ending;
+    delete staying;
+}
+
+// An allocator that hands the memory of the first thread freed to the next state made: a new state
+// then lies where a coroutine of a state still open lay.
+struct zsThreadStash
+{
+    std::set<void*> threads;  // blocks holding a thread
+    void* pBlock = nullptr;   // the freed one kept for the next state
+    bool bKept = false;
+};
+
+void* StashingAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    auto* stash = static_cast<zsThreadStash*>(ud);
+    constexpr size_t kThreadBlock = 64 * 1024;  // room for a whole state
+    if (!ptr && osize == LUA_TTHREAD && nsize > 0) {
+        void* block = stash->pBlock && nsize <= kThreadBlock ? stash->pBlock : std::malloc(std::max(nsize, kThreadBlock));
+        if (block == stash->pBlock)
+            stash->pBlock = nullptr;
+        stash->threads.insert(block);
+        return block;
+    }
+    if (nsize == 0) {
+        if (stash->threads.erase(ptr) && !stash->bKept) {
+            stash->pBlock = ptr;
+            stash->bKept = true;
+            return nullptr;
+        }
+        std::free(ptr);
+        return nullptr;
+    }
+    return std::realloc(ptr, nsize);
+}
+
+// A state made where a coroutine of another state lay (the other state still open) gets a run
+// time of its own, not the other state's.
+TEST(BindingObjects, AStateWhereACoroutineLayGetsARunTimeOfItsOwn)
+{
+    zsThreadStash stash;
+    lua_State* first = lua_newstate(StashingAlloc, &stash);
+    luaL_openlibs(first);
+    ASSERT_TRUE(zLuaRuntimeOpen(first));
+    zOpenToyPackage(first);
+    lua_State* co = lua_newthread(first);
+    ASSERT_EQ(luaL_loadstring(co, "local t = ToyBase:new_local(4) return t:GetValue()"), LUA_OK);
+    int results = 0;
+    ASSERT_EQ(lua_resume(co, first, 0, &results), LUA_OK);
+    EXPECT_EQ(lua_tointeger(co, -1), 4);
+    lua_pop(first, 1);  // the coroutine goes
+    lua_gc(first, LUA_GCCOLLECT, 0);
+    lua_gc(first, LUA_GCCOLLECT, 0);
+    ASSERT_TRUE(stash.bKept);
+    lua_State* second = lua_newstate(StashingAlloc, &stash);
+    ASSERT_EQ(second, co) << "the new state was to lie where the coroutine lay";
+    luaL_openlibs(second);
+    ASSERT_TRUE(zLuaRuntimeOpen(second));
+    EXPECT_EQ(lua_getglobal(second, "tolua"), LUA_TTABLE) << "the new state's run time was not opened";
+    lua_pop(second, 1);
+    zOpenToyPackage(second);
+    EXPECT_EQ(luaL_dostring(second, "return ToyBase:new_local(6):GetValue()"), LUA_OK) << lua_tostring(second, -1);
+    EXPECT_EQ(lua_tointeger(second, -1), 6);
+    lua_close(second);
+    ASSERT_EQ(luaL_dostring(first, "return ToyBase:new_local(5):GetValue()"), LUA_OK) << lua_tostring(first, -1);
+    EXPECT_EQ(lua_tointeger(first, -1), 5);
+    lua_close(first);
 }
 
 TEST(BindingObjects, TypedScriptArgumentsReachScriptsAsBoundValues)
