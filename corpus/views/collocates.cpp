@@ -197,8 +197,19 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
     collocates->RankFrom(counts, rowLimit);
 }
 
+zcCollocatesRecount::zcCollocatesRecount()
+{
+    // A search going away waits for the count that reads it (on the deleting thread, before the
+    // search is taken apart).
+    m_hSearchDestroyed = g_SigCorpusSearchDestroyed.Connect([this](CCorpusSearch* search) {
+        if (search && search == m_pCounted)
+            Cancel();
+    });
+}
+
 zcCollocatesRecount::~zcCollocatesRecount()
 {
+    g_SigCorpusSearchDestroyed.Disconnect(m_hSearchDestroyed);
     Cancel();
 }
 
@@ -226,10 +237,11 @@ bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool m
     }
     m_bDone = false;
     m_bCancel = false;
-    size_t total = 0;
-    std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, m_nCounted, &total);
-    m_nCounted = total;
-    m_Thread = std::thread([this, windows = std::move(windows), rowLimit, multiWord]() mutable {
+    // The contexts are copied on the counting thread too: a long search has many to copy.
+    m_Thread = std::thread([this, search, from = m_nCounted, rowLimit, multiWord] {
+        size_t total = 0;
+        std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, from, &total);
+        m_nCounted = total;
         m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
         if (AddContexts(windows, m_Counts, multiWord, &m_bCancel))
             m_Result.RankFrom(m_Counts, rowLimit, true);
