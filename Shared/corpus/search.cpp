@@ -167,6 +167,23 @@ void CCorpusSearch::VisitResults(const std::function<void(size_t count)>& begin,
         m_pResults->ForEach(visit);
 }
 
+std::vector<const zsCorpusResult*> CCorpusSearch::GetResultRecords(size_t from, size_t* total) const
+{
+    std::vector<const zsCorpusResult*> out;
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
+    const size_t count = m_pResults ? m_pResults->Size() : 0;
+    if (total)
+        *total = count;
+    if (!m_pResults || from >= count)
+        return out;
+    out.reserve(count - from);
+    m_pResults->ForEach([&](const zsCorpusResult& r) {
+        if (r.nSequence >= 0 && size_t(r.nSequence) >= from)
+            out.push_back(&r);
+    });
+    return out;
+}
+
 std::vector<std::wstring> CCorpusSearch::TakeWarnings()
 {
     std::lock_guard<std::mutex> lock(m_WarningsMutex);

@@ -74,6 +74,11 @@ public:
     /// found so far, then visit with each of them in row order. Neither may call into the search.
     void VisitResults(const std::function<void(size_t count)>& begin,
                       const std::function<void(const zsCorpusResult&)>& visit) const;
+    /// The results numbered from `from` on, in row order, as the records the search keeps: each
+    /// stays in place with its context, match and numbers unchanged while the search lives (a
+    /// re-sort changes only sort keys), so they may be read without the lock. total (when not
+    /// null) receives the number of results.
+    std::vector<const zsCorpusResult*> GetResultRecords(size_t from, size_t* total) const;
     /// The queued messages for the user, oldest first (the queue is emptied).
     std::vector<std::wstring> TakeWarnings();
     /// Whether results were added since the last call (the flag is cleared).

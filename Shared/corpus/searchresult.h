@@ -55,7 +55,8 @@ std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>&
 /// one lock around every read and every Publish. Only one thread changes the list; that thread
 /// prepares a join (PrepareRuns) while others go on reading the list as it was, and the join then
 /// takes its place in constant time (Publish). The records stay where they are until the list
-/// goes, so a join copies only the blocks it adds to.
+/// goes and only Resort changes them (their sort keys), so a join copies only the blocks it adds
+/// to, and a record's context may be read without the owner's lock while the list lives.
 class zcSortedResults
 {
     // A result with the first bytes of its sort key, compared before the record is visited.
