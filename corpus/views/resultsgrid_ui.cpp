@@ -94,6 +94,7 @@ zsDrawnCell& CSearchResultsGrid::KeepDrawnCell(int32_t sequence, int column, con
 void CSearchResultsGrid::ForgetDrawnCells()
 {
     m_mapDrawn.clear();
+    m_mapWordSizes.clear();
 }
 
 void CSearchResultsGrid::OnMouseMove(wxMouseEvent& event)
@@ -189,7 +190,7 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
     };
     if (!own) {
         dc.SetFont(sized());
-        DrawCell(dc, rect, result, col, isSelected, -1, look, nullptr);
+        DrawCell(dc, rect, result, col, isSelected, -1, look, nullptr, nullptr);
         return;
     }
     const zsHoverWord& hover = own->GetHover();
@@ -203,7 +204,8 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         {
             wxMemoryDC memory(cell.bitmap);
             memory.SetFont(sized());
-            DrawCell(memory, wxRect(wxPoint(0, 0), size), result, col, isSelected, hovered, look, &cell.aBoxes);
+            DrawCell(memory, wxRect(wxPoint(0, 0), size), result, col, isSelected, hovered, look, &cell.aBoxes,
+                     &own->WordSizes());
         }
         drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
     }
@@ -223,7 +225,8 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
 
 void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col,
                                       bool isSelected, int hovered, const zsDrawnCellLook& look,
-                                      std::vector<zsWordHitBox>* boxes) const
+                                      std::vector<zsWordHitBox>* boxes,
+                                      std::unordered_map<std::wstring, wxSize>* sizes) const
 {
     wxDCClipper clip(dc, wxRect(rect.x, rect.y, rect.width + 1, rect.height + 1));
     dc.SetPen(*wxGREY_PEN);
@@ -248,7 +251,7 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     case 0:
     case 2:
         DrawContext(dc, rect, col, result.GetLeft(), result.GetRight(), result.bRTL, hovered, look.aOrder,
-                    look.bMouseOver ? boxes : nullptr);
+                    look.bMouseOver ? boxes : nullptr, sizes);
         break;
     default:
         break;
@@ -257,18 +260,31 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
 
 void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left,
                                          const std::wstring& right, bool rtl, int hovered,
-                                         const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes) const
+                                         const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
+                                         std::unordered_map<std::wstring, wxSize>* sizes) const
 {
+    // Most words of a concordance recur: each is measured once while the look stays.
+    auto measure = [&](const std::wstring& w) {
+        if (!sizes)
+            return dc.GetTextExtent(w);
+        auto it = sizes->find(w);
+        if (it == sizes->end()) {
+            if (sizes->size() >= 200000)
+                sizes->clear();
+            it = sizes->emplace(w, dc.GetTextExtent(w)).first;
+        }
+        return it->second;
+    };
     const wxFont textFont = dc.GetFont();
     wxFont numberFont = textFont;
     numberFont.SetPointSize(7);
     const int top = rect.y + 2;
     const auto words =
-        zPlaceContextWords(col, rtl, left, right, rect.width, [&](const std::wstring& w) { return dc.GetTextExtent(w).x; });
+        zPlaceContextWords(col, rtl, left, right, rect.width, [&](const std::wstring& w) { return measure(w).x; });
     for (size_t i = 0; i < words.size(); ++i) {
         const zsPlacedWord& word = words[i];
         const int x = rect.x + word.nLeft;
-        const int height = dc.GetTextExtent(word.sWord).y;
+        const int height = measure(word.sWord).y;
         const bool isHovered = boxes && hovered == static_cast<int>(i);
         if (boxes)
             boxes->push_back({wxRect(x, top, word.nWidth, height), word.sWord});

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,8 @@ public:
                                zsDrawnCell cell);
     /// Forgets every drawn cell.
     void ForgetDrawnCells();
+    /// The sizes of words as last drawn, kept with the drawn cells (and forgotten with them).
+    std::unordered_map<std::wstring, wxSize>& WordSizes() { return m_mapWordSizes; }
 
 private:
     using DrawnKey = std::tuple<int32_t, int, int, int, bool, int>;
@@ -112,6 +115,7 @@ private:
     zsHoverWord m_Hover;
     zsDrawnCellLook m_DrawnLook;
     std::map<DrawnKey, zsDrawnCell> m_mapDrawn;
+    std::unordered_map<std::wstring, wxSize> m_mapWordSizes;
     uint64_t m_nDrawnUses = 0;
 };
 
@@ -130,10 +134,13 @@ public:
 
 private:
     // Draws the cell's content into rect; boxes (when not null) receive where its words went.
+    // sizes (when not null) holds the words' sizes measured before, and takes those measured here.
     void DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col, bool isSelected,
-                  int hovered, const zsDrawnCellLook& look, std::vector<zsWordHitBox>* boxes) const;
+                  int hovered, const zsDrawnCellLook& look, std::vector<zsWordHitBox>* boxes,
+                  std::unordered_map<std::wstring, wxSize>* sizes) const;
     void DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left, const std::wstring& right,
-                     bool rtl, int hovered, const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes) const;
+                     bool rtl, int hovered, const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
+                     std::unordered_map<std::wstring, wxSize>* sizes) const;
 
     const zsResultsDisplayOptions* m_pOptions;
     int m_nSearchId;
