@@ -108,7 +108,7 @@ bool CCorpusSearch::SortResults(const std::vector<int32_t>& order, int waitMs)
     }
     if (still) {
         std::lock_guard<std::mutex> commit(m_CommitMutex);
-        std::lock_guard<std::mutex> lock(m_ResultsMutex);
+        std::lock_guard<std::shared_mutex> lock(m_ResultsMutex);
         if (m_pResults) {
             m_pResults->Resort(order);
             // Matches handed over but not joined yet: keys and each chunk's order anew.
@@ -132,13 +132,13 @@ bool CCorpusSearch::SortResults(const std::vector<int32_t>& order, int waitMs)
 
 size_t CCorpusSearch::GetNumberRows() const
 {
-    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
     return m_pResults ? m_pResults->Size() : 0;
 }
 
 bool CCorpusSearch::GetResult(size_t row, zsCorpusResult& out) const
 {
-    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
     const zsCorpusResult* r = m_pResults ? m_pResults->At(row) : nullptr;
     if (!r)
         return false;
@@ -149,7 +149,7 @@ bool CCorpusSearch::GetResult(size_t row, zsCorpusResult& out) const
 std::vector<zsCorpusResult> CCorpusSearch::GetResults(const std::vector<size_t>& rows) const
 {
     std::vector<zsCorpusResult> out;
-    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
     for (size_t row : rows)
         if (const zsCorpusResult* r = m_pResults ? m_pResults->At(row) : nullptr)
             out.push_back(*r);
@@ -159,12 +159,29 @@ std::vector<zsCorpusResult> CCorpusSearch::GetResults(const std::vector<size_t>&
 void CCorpusSearch::VisitResults(const std::function<void(size_t count)>& begin,
                                  const std::function<void(const zsCorpusResult&)>& visit) const
 {
-    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
     const size_t count = m_pResults ? m_pResults->Size() : 0;
     if (begin)
         begin(count);
     if (m_pResults)
         m_pResults->ForEach(visit);
+}
+
+std::vector<const zsCorpusResult*> CCorpusSearch::GetResultRecords(size_t from, size_t* total) const
+{
+    std::vector<const zsCorpusResult*> out;
+    std::shared_lock<std::shared_mutex> lock(m_ResultsMutex);
+    const size_t count = m_pResults ? m_pResults->Size() : 0;
+    if (total)
+        *total = count;
+    if (!m_pResults || from >= count)
+        return out;
+    out.reserve(count - from);
+    m_pResults->ForEach([&](const zsCorpusResult& r) {
+        if (r.nSequence >= 0 && size_t(r.nSequence) >= from)
+            out.push_back(&r);
+    });
+    return out;
 }
 
 std::vector<std::wstring> CCorpusSearch::TakeWarnings()
@@ -442,7 +459,9 @@ size_t CCorpusSearch::CommitChunks(const std::vector<std::vector<zsCorpusResult>
 {
     if (chunks.empty())
         return 0;
-    std::lock_guard<std::mutex> lock(m_ResultsMutex);
+    // Only this thread (m_CommitMutex held) changes the results: they are read here without their
+    // lock, and the join is made while the views go on reading; the lock is held alone only to
+    // put it in place.
     // Which matches join, in the order they were found: the limit and the sampling count them.
     const size_t held = m_pResults->Size();
     size_t kept = 0, stoppedAt = chunks.size();
@@ -467,24 +486,26 @@ size_t CCorpusSearch::CommitChunks(const std::vector<std::vector<zsCorpusResult>
     }
     if (kept == 0)
         return stoppedAt;
-    if (!m_pResults->GetLanguage()) {
-        std::vector<std::vector<zsCorpusResult>> runs(chunks.size());
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            std::vector<zsCorpusResult>& chunk = *chunks[c];
-            const std::vector<uint32_t>& order = *sorted[c];
-            for (size_t n = 0; n < keep[c].size(); ++n) {
-                const size_t k = order.empty() ? n : order[n];
-                if (keep[c][k])
-                    runs[c].push_back(std::move(chunk[k]));
-            }
-            std::vector<zsCorpusResult>().swap(chunk);  // the moved-from records, freed at once
+    const bool byKey = !m_pResults->GetLanguage();
+    std::vector<std::vector<zsCorpusResult>> runs(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        std::vector<zsCorpusResult>& chunk = *chunks[c];
+        const std::vector<uint32_t>& order = *sorted[c];
+        runs[c].reserve(size_t(std::count(keep[c].begin(), keep[c].end(), char(1))));
+        for (size_t n = 0; n < keep[c].size(); ++n) {
+            // Without a language the worker sorted the chunk already.
+            const size_t k = !byKey || order.empty() ? n : order[n];
+            if (keep[c][k])
+                runs[c].push_back(std::move(chunk[k]));
         }
-        m_pResults->InsertRuns(std::move(runs));
-    } else {
-        for (size_t c = 0; c < chunks.size(); ++c)
-            for (size_t k = 0; k < keep[c].size(); ++k)
-                if (keep[c][k])
-                    m_pResults->Insert(std::move((*chunks[c])[k]));
+        std::vector<zsCorpusResult>().swap(chunk);  // the moved-from records, freed at once
+        if (!byKey)
+            m_pResults->SortRun(runs[c]);
+    }
+    zcSortedResults::zcJoin join = m_pResults->PrepareRuns(std::move(runs));
+    {
+        std::lock_guard<std::shared_mutex> lock(m_ResultsMutex);
+        m_pResults->Publish(join);
     }
     m_bChanged = true;
     return stoppedAt;

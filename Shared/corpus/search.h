@@ -12,6 +12,7 @@
 #include <memory>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,10 +70,15 @@ public:
     /// Copies the results at the rows, in the rows' order, under one hold of the results lock; a
     /// row beyond the results found so far is skipped.
     std::vector<zsCorpusResult> GetResults(const std::vector<size_t>& rows) const;
-    /// Under the results lock (the worker waits meanwhile): calls begin with the number of results
+    /// Under the results lock (a join of new results waits meanwhile): calls begin with the number of results
     /// found so far, then visit with each of them in row order. Neither may call into the search.
     void VisitResults(const std::function<void(size_t count)>& begin,
                       const std::function<void(const zsCorpusResult&)>& visit) const;
+    /// The results numbered from `from` on, in row order, as the records the search keeps: each
+    /// stays in place with its context, match and numbers unchanged while the search lives (a
+    /// re-sort changes only sort keys), so they may be read without the lock. total (when not
+    /// null) receives the number of results.
+    std::vector<const zsCorpusResult*> GetResultRecords(size_t from, size_t* total) const;
     /// The queued messages for the user, oldest first (the queue is emptied).
     std::vector<std::wstring> TakeWarnings();
     /// Whether results were added since the last call (the flag is cleared).
@@ -115,7 +121,8 @@ private:
     const uint32_t m_nLimit;
     const int32_t m_nSampleStep;
 
-    mutable std::mutex m_ResultsMutex;
+    // Held shared by readers, alone only while a join made without it is put in place.
+    mutable std::shared_mutex m_ResultsMutex;
     std::unique_ptr<zcSortedResults> m_pResults;
     int64_t m_nMatches = 0;
     std::mutex m_CommitMutex;

@@ -103,58 +103,56 @@ bool zcSortedResults::After(const zsCorpusResult& a, const uint64_t* prefixA, co
 
 void zcSortedResults::Insert(zsCorpusResult result)
 {
-    const uint64_t prefix[2] = {Prefix(result.sSortKey, 0), Prefix(result.sSortKey, 8)};
-    Entry e{{prefix[0], prefix[1]}, std::make_unique<zsCorpusResult>(std::move(result))};
-    const zsCorpusResult& r = *e.pResult;
-    // The first element the new one sorts before: in the first block whose last element it sorts
-    // before, else at the very end.
-    auto before = [&](const Entry& x) { return !After(r, prefix, x); };
-    auto block = std::partition_point(m_aBlocks.begin(), m_aBlocks.end(),
-                                      [&](const auto& b) { return !before(b.back()); });
-    if (block == m_aBlocks.end()) {
-        if (m_aBlocks.empty() || m_aBlocks.back().size() >= kBlock)
-            m_aBlocks.emplace_back();
-        m_aBlocks.back().push_back(std::move(e));
-    } else {
-        auto at = std::partition_point(block->begin(), block->end(), [&](const Entry& x) { return !before(x); });
-        block->insert(at, std::move(e));
-        if (block->size() > 2 * kBlock) {
-            std::vector<Entry> tail(std::make_move_iterator(block->begin() + kBlock),
-                                    std::make_move_iterator(block->end()));
-            block->resize(kBlock);
-            m_aBlocks.insert(block + 1, std::move(tail));
-        }
-    }
-    ++m_nSize;
+    std::vector<std::vector<zsCorpusResult>> runs(1);
+    runs[0].push_back(std::move(result));
+    InsertRuns(std::move(runs));
 }
 
 void zcSortedResults::InsertRuns(std::vector<std::vector<zsCorpusResult>> runs)
 {
-    size_t total = 0;
-    for (const auto& run : runs)
-        total += run.size();
-    if (total == 0)
-        return;
-    // A few results among many: each by its place costs less than rewriting every block.
-    if (total * 16 < m_nSize) {
-        for (auto& run : runs)
-            for (zsCorpusResult& r : run)
-                Insert(std::move(r));
-        return;
+    zcJoin join = PrepareRuns(std::move(runs));
+    Publish(join);
+}
+
+void zcSortedResults::SortRun(std::vector<zsCorpusResult>& run) const
+{
+    std::stable_sort(run.begin(), run.end(),
+                     [&](const zsCorpusResult& a, const zsCorpusResult& b) { return !After(a, b); });
+}
+
+namespace {
+
+// The rows at which the blocks begin.
+template <class Blocks>
+std::vector<size_t> BlockStarts(const Blocks& blocks)
+{
+    std::vector<size_t> starts;
+    starts.reserve(blocks.size());
+    size_t row = 0;
+    for (const auto& block : blocks) {
+        starts.push_back(row);
+        row += block->size();
     }
+    return starts;
+}
+
+} // namespace
+
+zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<std::vector<zsCorpusResult>> runs) const
+{
+    zcJoin join;
+    for (auto& run : runs)
+        if (!run.empty())
+            join.m_aRuns.push_back(std::move(run));  // the records keep their place from here on
+    if (join.m_aRuns.empty())
+        return join;
     auto before = [&](const Entry& a, const Entry& b) { return !After(*a.pResult, a.nPrefix, b); };
     // The runs as one: merged pairwise, an earlier run's results before the later ones they equal.
     std::vector<Entry> entries;
-    entries.reserve(total);
     std::vector<size_t> bounds{0};
-    for (auto& run : runs) {
-        if (run.empty())
-            continue;
-        for (zsCorpusResult& r : run) {
-            const uint64_t p0 = Prefix(r.sSortKey, 0), p1 = Prefix(r.sSortKey, 8);
-            entries.push_back(Entry{{p0, p1}, std::make_unique<zsCorpusResult>(std::move(r))});
-        }
-        std::vector<zsCorpusResult>().swap(run);  // the moved-from records, freed at once
+    for (auto& run : join.m_aRuns) {
+        for (zsCorpusResult& r : run)
+            entries.push_back(Entry{{Prefix(r.sSortKey, 0), Prefix(r.sSortKey, 8)}, &r});
         bounds.push_back(entries.size());
     }
     while (bounds.size() > 2) {
@@ -168,72 +166,101 @@ void zcSortedResults::InsertRuns(std::vector<std::vector<zsCorpusResult>> runs)
             next.push_back(bounds.back());
         bounds = std::move(next);
     }
-    // Blocks wholly before the first new result stay as they are; every later block takes the new
-    // results that sort before its last one, merged in after the results they equal.
-    auto first = std::partition_point(m_aBlocks.begin(), m_aBlocks.end(),
-                                      [&](const auto& b) { return !before(entries.front(), b.back()); });
-    std::vector<std::vector<Entry>> blocks;
-    blocks.reserve(m_aBlocks.size() + total / kBlock + 2);
-    std::move(m_aBlocks.begin(), first, std::back_inserter(blocks));
-    size_t j = 0;
-    for (auto block = first; block != m_aBlocks.end(); ++block) {
+    // Blocks no new result falls into are shared with the list as it is; each block that takes
+    // new results (those that sort before its last one) is merged anew, the results it held
+    // before the new ones they equal.
+    std::vector<std::shared_ptr<const Block>>& blocks = join.m_aBlocks;
+    blocks.reserve(m_aBlocks.size() + entries.size() / kBlock + 2);
+    size_t j = 0, from = 0;
+    while (j < entries.size()) {
+        const auto into = std::partition_point(m_aBlocks.begin() + ptrdiff_t(from), m_aBlocks.end(),
+                                               [&](const auto& b) { return !before(entries[j], b->back()); });
+        blocks.insert(blocks.end(), m_aBlocks.begin() + ptrdiff_t(from), into);
+        from = size_t(into - m_aBlocks.begin());
+        if (into == m_aBlocks.end())
+            break;
+        const Block& held = **into;
         size_t k = j;
-        while (k < entries.size() && before(entries[k], block->back()))
+        while (k < entries.size() && before(entries[k], held.back()))
             ++k;
-        if (k == j) {
-            blocks.push_back(std::move(*block));
-            continue;
-        }
-        std::vector<Entry> merged;
-        merged.reserve(block->size() + (k - j));
+        Block merged;
+        merged.reserve(held.size() + (k - j));
         // std::merge takes from the block on ties: results held stay before the ones they equal.
-        std::merge(std::make_move_iterator(block->begin()), std::make_move_iterator(block->end()),
-                   std::make_move_iterator(entries.begin() + ptrdiff_t(j)),
-                   std::make_move_iterator(entries.begin() + ptrdiff_t(k)), std::back_inserter(merged), before);
+        std::merge(held.begin(), held.end(), entries.begin() + ptrdiff_t(j), entries.begin() + ptrdiff_t(k),
+                   std::back_inserter(merged), before);
         j = k;
+        ++from;
         if (merged.size() <= 2 * kBlock) {
-            blocks.push_back(std::move(merged));
+            blocks.push_back(std::make_shared<const Block>(std::move(merged)));
             continue;
         }
         for (size_t at = 0; at < merged.size(); at += kBlock)
-            blocks.emplace_back(std::make_move_iterator(merged.begin() + ptrdiff_t(at)),
-                                std::make_move_iterator(merged.begin() + ptrdiff_t(std::min(merged.size(), at + kBlock))));
+            blocks.push_back(std::make_shared<const Block>(merged.begin() + ptrdiff_t(at),
+                                                           merged.begin() + ptrdiff_t(std::min(merged.size(), at + kBlock))));
     }
-    for (; j < entries.size(); ++j) {
-        if (blocks.empty() || blocks.back().size() >= kBlock)
-            blocks.emplace_back();
-        blocks.back().push_back(std::move(entries[j]));
+    blocks.insert(blocks.end(), m_aBlocks.begin() + ptrdiff_t(from), m_aBlocks.end());
+    if (j < entries.size()) {
+        // The rest sort after every result held: the last block filled up, then new ones.
+        std::shared_ptr<Block> tail;
+        if (!blocks.empty() && blocks.back()->size() < kBlock) {
+            tail = std::make_shared<Block>(*blocks.back());
+            blocks.pop_back();
+        }
+        for (; j < entries.size(); ++j) {
+            if (!tail || tail->size() >= kBlock) {
+                if (tail)
+                    blocks.push_back(std::move(tail));
+                tail = std::make_shared<Block>();
+                tail->reserve(kBlock);
+            }
+            tail->push_back(entries[j]);
+        }
+        blocks.push_back(std::move(tail));
     }
-    m_aBlocks = std::move(blocks);
-    m_nSize += total;
+    join.m_aStarts = BlockStarts(blocks);
+    join.m_nSize = m_nSize + entries.size();
+    return join;
+}
+
+void zcSortedResults::Publish(zcJoin& join)
+{
+    if (join.m_aRuns.empty())
+        return;
+    m_aBlocks.swap(join.m_aBlocks);
+    m_aStarts.swap(join.m_aStarts);
+    std::swap(m_nSize, join.m_nSize);
+    for (auto& run : join.m_aRuns)
+        m_aStore.push_back(std::move(run));
+    join.m_aRuns.clear();
 }
 
 const zsCorpusResult* zcSortedResults::At(size_t row) const
 {
     if (row >= m_nSize)
         return nullptr;
-    for (const auto& block : m_aBlocks) {
-        if (row < block.size())
-            return block[row].pResult.get();
-        row -= block.size();
-    }
-    return nullptr;
+    const size_t block = size_t(std::upper_bound(m_aStarts.begin(), m_aStarts.end(), row) - m_aStarts.begin()) - 1;
+    return (*m_aBlocks[block])[row - m_aStarts[block]].pResult;
 }
 
 void zcSortedResults::Resort(std::vector<int32_t> order)
 {
-    std::vector<std::unique_ptr<zsCorpusResult>> held;
-    held.reserve(m_nSize);
-    for (std::vector<Entry>& block : m_aBlocks)
-        for (Entry& e : block)
-            held.push_back(std::move(e.pResult));
-    m_aBlocks.clear();
-    m_nSize = 0;
+    std::vector<Entry> entries;
+    entries.reserve(m_nSize);
+    for (const auto& block : m_aBlocks)
+        entries.insert(entries.end(), block->begin(), block->end());
     m_aOrder = std::move(order);
-    for (std::unique_ptr<zsCorpusResult>& r : held) {
-        zRekeyCorpusResult(*r, m_aOrder);
-        Insert(std::move(*r));
+    for (Entry& e : entries) {
+        zRekeyCorpusResult(*e.pResult, m_aOrder);
+        e.nPrefix[0] = Prefix(e.pResult->sSortKey, 0);
+        e.nPrefix[1] = Prefix(e.pResult->sSortKey, 8);
     }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return !After(*a.pResult, a.nPrefix, b); });
+    m_aBlocks.clear();
+    for (size_t at = 0; at < entries.size(); at += kBlock)
+        m_aBlocks.push_back(std::make_shared<const Block>(entries.begin() + ptrdiff_t(at),
+                                                          entries.begin() + ptrdiff_t(std::min(entries.size(), at + kBlock))));
+    m_aStarts = BlockStarts(m_aBlocks);
 }
 
 void zRekeyCorpusResult(zsCorpusResult& r, const std::vector<int32_t>& order)

@@ -1,6 +1,7 @@
 #pragma once
 // Corpus search results: the record of one match and the sorted list a search keeps them in.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,20 +51,56 @@ bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b,
 std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results);
 
 /// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
-/// at most a few thousand records keep insertion cheap at any size. Not locked: the search holds
-/// its results lock around every call.
+/// at most a few thousand records keep insertion cheap at any size. Not locked: its owner holds
+/// one lock around every read and every Publish. Only one thread changes the list; that thread
+/// prepares a join (PrepareRuns) while others go on reading the list as it was, and the join then
+/// takes its place in constant time (Publish). The records stay where they are until the list
+/// goes and only Resort changes them (their sort keys), so a join copies only the blocks it adds
+/// to, and a record's context may be read without the owner's lock while the list lives.
 class zcSortedResults
 {
+    // A result with the first bytes of its sort key, compared before the record is visited.
+    struct Entry
+    {
+        uint64_t nPrefix[2];
+        zsCorpusResult* pResult;
+    };
+    using Block = std::vector<Entry>;
+
 public:
+    /// Runs joined into a copy of the list's index, not yet seen by its readers; after Publish it
+    /// holds what the list showed before (freed with it, so outside the owner's lock).
+    class zcJoin
+    {
+    public:
+        bool IsEmpty() const { return m_aRuns.empty(); }
+
+    private:
+        friend class zcSortedResults;
+        std::vector<std::vector<zsCorpusResult>> m_aRuns;
+        std::vector<std::shared_ptr<const Block>> m_aBlocks;
+        std::vector<size_t> m_aStarts;
+        size_t m_nSize = 0;
+    };
+
     zcSortedResults(std::vector<int32_t> order, zcLanguage* language);
 
     void Insert(zsCorpusResult result);
     /// Inserts runs of results at once, as Insert of each result in turn would: the runs in the
-    /// order their results were found, each sorted (a result after those it equals). Long runs
-    /// are merged in, in time linear in the results held plus the runs.
+    /// order their results were found, each sorted (a result after those it equals; SortRun).
     void InsertRuns(std::vector<std::vector<zsCorpusResult>> runs);
+    /// Sorts a run as the list orders its results, equal results in the order they come.
+    void SortRun(std::vector<zsCorpusResult>& run) const;
+    /// InsertRuns in two steps: the join is made without changing the list (readers may read it
+    /// meanwhile), in time linear in the runs and the number of blocks, plus the blocks the runs
+    /// fall into. The list must not change between PrepareRuns and Publish.
+    zcJoin PrepareRuns(std::vector<std::vector<zsCorpusResult>> runs) const;
+    /// Makes a prepared join the list's content, in constant time; the join is left holding the
+    /// list's former index.
+    void Publish(zcJoin& join);
     /// Puts the results in the order given (a changed sort order of the corpus): results that
-    /// compare equal under it keep the order they had. Their sort keys are made anew.
+    /// compare equal under it keep the order they had. Their sort keys are made anew in place, so
+    /// no reader may hold a record meanwhile.
     void Resort(std::vector<int32_t> order);
     size_t Size() const { return m_nSize; }
     /// The result at row (0 is first); null beyond the end.
@@ -73,24 +110,21 @@ public:
     void ForEach(Visit&& visit) const
     {
         for (const auto& block : m_aBlocks)
-            for (const auto& entry : block)
-                visit(*entry.pResult);
+            for (const Entry& entry : *block)
+                visit(static_cast<const zsCorpusResult&>(*entry.pResult));
     }
     const std::vector<int32_t>& GetOrder() const { return m_aOrder; }
     zcLanguage* GetLanguage() const { return m_pLanguage; }
 
 private:
     bool After(const zsCorpusResult& a, const zsCorpusResult& b) const;
+    bool After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const;
 
     std::vector<int32_t> m_aOrder;
     zcLanguage* m_pLanguage;
-    // A result with the first bytes of its sort key, compared before the record is visited.
-    struct Entry
-    {
-        uint64_t nPrefix[2];
-        std::unique_ptr<zsCorpusResult> pResult;
-    };
-    bool After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const;
-    std::vector<std::vector<Entry>> m_aBlocks;
+    std::vector<std::shared_ptr<const Block>> m_aBlocks;
+    std::vector<size_t> m_aStarts;  // the row of each block's first result
     size_t m_nSize = 0;
+    // Every record the list holds, where it was made: never moved while the list lives.
+    std::deque<std::vector<zsCorpusResult>> m_aStore;
 };

@@ -45,6 +45,8 @@ void CController::InitModel()
 {
     zcLog::LogStr("CController::InitModel");
     m_pCorpus = std::make_unique<CCorpus>(nullptr, 0, L"Corpus", true);
+    // No search cache: every tab owns its search (an equal query gets its own), all of them run
+    // side by side, and closing one tab never ends or pauses another's.
     m_pCorpus->SetMaxCachedResults(0);
 }
 

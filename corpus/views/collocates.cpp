@@ -142,42 +142,29 @@ const std::vector<zsCollocate>& zcCollocates::GetRanked(int position) const
 
 namespace {
 
-// The contexts of the search's results from sequence number `from` on, copied under its results
-// lock; total receives the number of results.
-std::vector<zsCorpusResult> CopyContexts(CCorpusSearch* search, int64_t* lockedMicroseconds, size_t from = 0,
-                                         size_t* total = nullptr)
+// The search's results from sequence number `from` on, taken under its results lock as the
+// records it keeps (their contexts are read afterwards, without the lock); total receives the
+// number of results.
+std::vector<const zsCorpusResult*> ContextsOf(CCorpusSearch* search, int64_t* lockedMicroseconds, size_t from = 0,
+                                              size_t* total = nullptr)
 {
-    std::vector<zsCorpusResult> windows;
     const auto start = std::chrono::steady_clock::now();
-    search->VisitResults([&](size_t count) {
-                             windows.reserve(count > from ? count - from : 0);
-                             if (total)
-                                 *total = count;
-                         },
-                         [&](const zsCorpusResult& r) {
-                             if (r.nSequence < 0 || size_t(r.nSequence) < from)
-                                 return;
-                             zsCorpusResult& w = windows.emplace_back();
-                             w.sWindow = r.sWindow;
-                             w.nMatchOffset = r.nMatchOffset;
-                             w.nMatchLength = r.nMatchLength;
-                         });
+    std::vector<const zsCorpusResult*> records = search->GetResultRecords(from, total);
     if (lockedMicroseconds)
         *lockedMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    return windows;
+    return records;
 }
 
 // Adds the words of the contexts to counts; false when cancelled on the way.
-bool AddContexts(std::vector<zsCorpusResult>& windows, zCollocateCounts& counts, bool multiWord,
+bool AddContexts(const std::vector<const zsCorpusResult*>& records, zCollocateCounts& counts, bool multiWord,
                  const std::atomic<bool>* cancel)
 {
     size_t seen = 0;
-    for (zsCorpusResult& w : windows) {
+    for (const zsCorpusResult* r : records) {
         if (cancel && ++seen % 4096 == 0 && cancel->load())
             return false;
-        zcCollocates::AddTo(counts, zCollocateWordsOf(w.GetLeft(), w.GetRight()), multiWord);
-        w.sWindow = std::string();
+        zcCollocates::AddTo(counts, zCollocateWordsOf(r->GetLeft(), r->GetRight()), multiWord);
     }
     return true;
 }
@@ -189,16 +176,27 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
 {
     if (!collocates || !search)
         return;
-    // Under the lock only the contexts' bytes are copied; words are taken from them afterwards.
-    std::vector<zsCorpusResult> windows = CopyContexts(search, lockedMicroseconds);
+    // Under the lock only the records are listed; words are taken from them afterwards.
+    const std::vector<const zsCorpusResult*> records = ContextsOf(search, lockedMicroseconds);
     zCollocateCounts counts;
-    AddContexts(windows, counts, multiWord, nullptr);
+    AddContexts(records, counts, multiWord, nullptr);
     collocates->ClearCollocates();
     collocates->RankFrom(counts, rowLimit);
 }
 
+zcCollocatesRecount::zcCollocatesRecount()
+{
+    // A search going away waits for the count that reads it (on the deleting thread, before the
+    // search is taken apart).
+    m_hSearchDestroyed = g_SigCorpusSearchDestroyed.Connect([this](CCorpusSearch* search) {
+        if (search && search == m_pCounted)
+            Cancel();
+    });
+}
+
 zcCollocatesRecount::~zcCollocatesRecount()
 {
+    g_SigCorpusSearchDestroyed.Disconnect(m_hSearchDestroyed);
     Cancel();
 }
 
@@ -226,12 +224,14 @@ bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool m
     }
     m_bDone = false;
     m_bCancel = false;
-    size_t total = 0;
-    std::vector<zsCorpusResult> windows = CopyContexts(search, nullptr, m_nCounted, &total);
-    m_nCounted = total;
-    m_Thread = std::thread([this, windows = std::move(windows), rowLimit, multiWord]() mutable {
+    // The records are listed on the counting thread too: a long search has many. They are read
+    // while the search lives, which a deletion of the search waits for (the constructor's slot).
+    m_Thread = std::thread([this, search, from = m_nCounted, rowLimit, multiWord] {
+        size_t total = 0;
+        const std::vector<const zsCorpusResult*> records = ContextsOf(search, nullptr, from, &total);
+        m_nCounted = total;
         m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
-        if (AddContexts(windows, m_Counts, multiWord, &m_bCancel))
+        if (AddContexts(records, m_Counts, multiWord, &m_bCancel))
             m_Result.RankFrom(m_Counts, rowLimit, true);
         m_bDone = true;
     });

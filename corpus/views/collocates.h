@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quendle/base/signal.h"
+
 class CCorpusSearch;
 
 struct zsCollocate
@@ -91,14 +93,15 @@ void zUpdateCollocatesFromSearch(zcCollocates* collocates, CCorpusSearch* search
 class zcCollocatesRecount
 {
 public:
-    zcCollocatesRecount() = default;
+    zcCollocatesRecount();
     /// Stops a running count and waits for its thread.
     ~zcCollocatesRecount();
     zcCollocatesRecount(const zcCollocatesRecount&) = delete;
     zcCollocatesRecount& operator=(const zcCollocatesRecount&) = delete;
 
-    /// Copies the contexts of the search's results not counted yet and starts counting them;
-    /// false, doing nothing, without a search or while a count started earlier has not been taken.
+    /// Starts copying the contexts of the search's results not counted yet and counting them, on
+    /// a thread of its own; false, doing nothing, without a search or while a count started
+    /// earlier has not been taken. Deleting the search stops the count (as Cancel).
     bool Start(CCorpusSearch* search, unsigned rowLimit, bool multiWord);
     /// Stops a running count and drops it with the running counts (waits for its thread; the next
     /// Start counts every result); nothing when none runs.
@@ -119,4 +122,5 @@ private:
     const CCorpusSearch* m_pCounted = nullptr;
     bool m_bMultiWord = false;
     size_t m_nCounted = 0;
+    zcSignalHandle m_hSearchDestroyed = 0;
 };

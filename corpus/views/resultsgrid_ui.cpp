@@ -2,7 +2,9 @@
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Shared/corpus/corpus.h"
@@ -51,6 +53,48 @@ void CSearchResultsGrid::ClearHover()
 {
     m_mapHitBoxes.clear();
     m_Hover = zsHoverWord();
+    ForgetDrawnCells();
+}
+
+zsDrawnCell* CSearchResultsGrid::FindDrawnCell(const zsDrawnCellLook& look, int32_t sequence, int column,
+                                               const wxSize& size, bool selected, int hovered)
+{
+    if (!(look == m_DrawnLook)) {
+        ForgetDrawnCells();
+        m_DrawnLook = look;
+        return nullptr;
+    }
+    const auto it = m_mapDrawn.find({sequence, column, size.x, size.y, selected, hovered});
+    if (it == m_mapDrawn.end())
+        return nullptr;
+    it->second.nLastUse = ++m_nDrawnUses;
+    return &it->second;
+}
+
+zsDrawnCell& CSearchResultsGrid::KeepDrawnCell(int32_t sequence, int column, const wxSize& size, bool selected,
+                                               int hovered, zsDrawnCell cell)
+{
+    // A few screens of lines: scrolling back and forth and rows moving down stay drawn.
+    constexpr size_t kMostCells = 1024;
+    if (m_mapDrawn.size() >= kMostCells) {
+        std::vector<uint64_t> uses;
+        uses.reserve(m_mapDrawn.size());
+        for (const auto& [key, drawn] : m_mapDrawn)
+            uses.push_back(drawn.nLastUse);
+        std::nth_element(uses.begin(), uses.begin() + ptrdiff_t(uses.size() / 2), uses.end());
+        const uint64_t median = uses[uses.size() / 2];
+        for (auto it = m_mapDrawn.begin(); it != m_mapDrawn.end();)
+            it = it->second.nLastUse <= median ? m_mapDrawn.erase(it) : std::next(it);
+    }
+    cell.nLastUse = ++m_nDrawnUses;
+    return m_mapDrawn.insert_or_assign({sequence, column, size.x, size.y, selected, hovered}, std::move(cell))
+        .first->second;
+}
+
+void CSearchResultsGrid::ForgetDrawnCells()
+{
+    m_mapDrawn.clear();
+    m_mapWordSizes.clear();
 }
 
 void CSearchResultsGrid::OnMouseMove(wxMouseEvent& event)
@@ -117,83 +161,136 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
     CCorpusSearch* search = m_pCorpus && m_pOptions ? m_pCorpus->GetSearchByID(m_nSearchId) : nullptr;
     if (!search)
         return;
-    const wxBrush& brush = isSelected ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH;
     zsCorpusResult result;
     if (row < 0 || !search->GetResult(static_cast<size_t>(row), result)) {
         // Beyond the results: the background of this cell only.
         wxDCClipper clip(dc, rect);
         dc.SetPen(*wxGREY_PEN);
-        dc.SetBrush(brush);
+        dc.SetBrush(isSelected ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
         dc.DrawRectangle(rect.x, rect.y, rect.width + 2, rect.height + 2);
         return;
     }
-    wxFont font = dc.GetFont();
-    font.SetPointSize(static_cast<int>(std::lround(m_pOptions->dFontSize)));
-    dc.SetFont(font);
-    std::vector<int32_t> order;
+    zsDrawnCellLook look;
+    look.font = dc.GetFont();  // shared with the DC, so compared at no cost; sized where drawn
+    look.nFontSize = static_cast<int>(std::lround(m_pOptions->dFontSize));
+    look.bBold = m_pOptions->bBold;
+    look.bNumbers = m_pOptions->bNumbers;
+    look.bMouseOver = m_pOptions->bMouseOver;
+    look.nColorScheme = m_pOptions->nColorScheme;
+    look.source = grid.GetDefaultCellTextColour();
     {
         zcCorpusLocker lock(*m_pCorpus);
-        order = m_pCorpus->GetSortOrder();
+        look.aOrder = m_pCorpus->GetSortOrder();
     }
-    if (auto* own = dynamic_cast<CSearchResultsGrid*>(&grid))
-        own->CellHitBoxes(result.nSequence, col).clear();
+    auto* own = dynamic_cast<CSearchResultsGrid*>(&grid);
+    auto sized = [&] {
+        wxFont font = look.font;
+        font.SetPointSize(look.nFontSize);
+        return font;
+    };
+    if (!own) {
+        dc.SetFont(sized());
+        DrawCell(dc, rect, result, col, isSelected, -1, look, nullptr, nullptr);
+        return;
+    }
+    const zsHoverWord& hover = own->GetHover();
+    const int hovered =
+        hover.nSequence == result.nSequence && hover.nRow == row && hover.nCol == col ? hover.nIndex : -1;
+    const wxSize size = rect.GetSize();
+    zsDrawnCell* drawn = own->FindDrawnCell(look, result.nSequence, col, size, isSelected, hovered);
+    if (!drawn) {
+        zsDrawnCell cell;
+        cell.bitmap.Create(size.x + 1, size.y + 1);
+        {
+            wxMemoryDC memory(cell.bitmap);
+            memory.SetFont(sized());
+            DrawCell(memory, wxRect(wxPoint(0, 0), size), result, col, isSelected, hovered, look, &cell.aBoxes,
+                     &own->WordSizes());
+        }
+        drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
+    }
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
+        if (drawn->graphics.IsNull())
+            drawn->graphics = gc->CreateBitmap(drawn->bitmap);
+        gc->DrawBitmap(drawn->graphics, rect.x, rect.y, size.x + 1, size.y + 1);
+    } else {
+        dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
+    }
+    std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(result.nSequence, col);
+    boxes.clear();
+    if (m_pOptions->bMouseOver)
+        for (const zsWordHitBox& box : drawn->aBoxes)
+            boxes.push_back({wxRect(box.rect.GetPosition() + rect.GetPosition(), box.rect.GetSize()), box.sWord});
+}
 
+void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col,
+                                      bool isSelected, int hovered, const zsDrawnCellLook& look,
+                                      std::vector<zsWordHitBox>* boxes,
+                                      std::unordered_map<std::wstring, wxSize>* sizes) const
+{
     wxDCClipper clip(dc, wxRect(rect.x, rect.y, rect.width + 1, rect.height + 1));
     dc.SetPen(*wxGREY_PEN);
-    dc.SetBrush(brush);
+    dc.SetBrush(isSelected ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
     dc.DrawRectangle(rect.x, rect.y, rect.width + 2, rect.height + 2);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     switch (col) {
     case 3:
-        dc.SetTextForeground(grid.GetDefaultCellTextColour());
+        dc.SetTextForeground(look.source);
         dc.DrawLabel(result.GetSource(), wxRect(rect.x, rect.y + 2, rect.width, rect.height),
                      wxALIGN_RIGHT | wxALIGN_TOP);
         break;
     case 1: {
         const wxString match = result.GetMatch();
         const int left = rect.x + rect.width / 2 - dc.GetTextExtent(match).x / 2;
-        dc.SetTextForeground(ToColour(zResultsMatchColour(m_pOptions->nColorScheme)));
-        if (m_pOptions->bBold)
+        dc.SetTextForeground(ToColour(zResultsMatchColour(look.nColorScheme)));
+        if (look.bBold)
             dc.DrawText(match, left + 1, rect.y + 3);
         dc.DrawText(match, left, rect.y + 2);
         break;
     }
     case 0:
     case 2:
-        DrawContext(grid, dc, rect, row, col, result.GetLeft(), result.GetRight(), result.bRTL, result.nSequence,
-                    order);
+        DrawContext(dc, rect, col, result.GetLeft(), result.GetRight(), result.bRTL, hovered, look.aOrder,
+                    look.bMouseOver ? boxes : nullptr, sizes);
         break;
     default:
         break;
     }
 }
 
-void CSearchResultsRenderer::DrawContext(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col,
-                                         const std::wstring& left, const std::wstring& right, bool rtl,
-                                         int32_t sequence, const std::vector<int32_t>& order)
+void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left,
+                                         const std::wstring& right, bool rtl, int hovered,
+                                         const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
+                                         std::unordered_map<std::wstring, wxSize>* sizes) const
 {
+    // Most words of a concordance recur: each is measured once while the look stays.
+    auto measure = [&](const std::wstring& w) {
+        if (!sizes)
+            return dc.GetTextExtent(w);
+        auto it = sizes->find(w);
+        if (it == sizes->end()) {
+            if (sizes->size() >= 200000)
+                sizes->clear();
+            it = sizes->emplace(w, dc.GetTextExtent(w)).first;
+        }
+        return it->second;
+    };
     const wxFont textFont = dc.GetFont();
     wxFont numberFont = textFont;
     numberFont.SetPointSize(7);
-    auto* own = dynamic_cast<CSearchResultsGrid*>(&grid);
-    std::vector<zsWordHitBox>* boxes =
-        own && m_pOptions->bMouseOver ? &own->CellHitBoxes(sequence, col) : nullptr;
-    const zsHoverWord hover = own ? own->GetHover() : zsHoverWord();
     const int top = rect.y + 2;
     const auto words =
-        zPlaceContextWords(col, rtl, left, right, rect.width, [&](const std::wstring& w) { return dc.GetTextExtent(w).x; });
-    for (const zsPlacedWord& word : words) {
+        zPlaceContextWords(col, rtl, left, right, rect.width, [&](const std::wstring& w) { return measure(w).x; });
+    for (size_t i = 0; i < words.size(); ++i) {
+        const zsPlacedWord& word = words[i];
         const int x = rect.x + word.nLeft;
-        const int height = dc.GetTextExtent(word.sWord).y;
-        bool hovered = false;
-        if (boxes) {
-            hovered = hover.nSequence == sequence && hover.nRow == row && hover.nCol == col &&
-                      hover.nIndex == static_cast<int>(boxes->size());
+        const int height = measure(word.sWord).y;
+        const bool isHovered = boxes && hovered == static_cast<int>(i);
+        if (boxes)
             boxes->push_back({wxRect(x, top, word.nWidth, height), word.sWord});
-        }
-        const zsWordStyle style = zResultsWordStyle(word, col, rtl, m_pOptions->nColorScheme, order, hovered);
+        const zsWordStyle style = zResultsWordStyle(word, col, rtl, m_pOptions->nColorScheme, order, isHovered);
         dc.SetTextForeground(ToColour(style.decoration));
-        if (hovered) {
+        if (isHovered) {
             dc.SetPen(*wxGREY_PEN);
             dc.DrawLine(x, top + height, x + word.nWidth, top + height);
             dc.DrawText(word.sWord, x + 1, top + 1);

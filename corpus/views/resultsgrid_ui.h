@@ -2,15 +2,21 @@
 // The concordance grid and its renderer: each line drawn word by word, the contexts aligned on the
 // match and coloured by distance (resultslayout.h), the word under the mouse underlined. Each grid
 // keeps its own record of where its words were drawn and which one is hovered. GUI thread only.
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/grid.h>
 
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CCorpus;
+struct zsCorpusResult;
 
 /// What the results renderer draws; owned by the results tab and read at every cell drawn.
 struct zsResultsDisplayOptions
@@ -31,6 +37,32 @@ struct zsWordHitBox
 {
     wxRect rect;
     std::wstring sWord;
+};
+
+/// A drawn cell kept for the next paint: a line's cells look the same wherever its row is, so
+/// while results stream in and rows move, only the lines not drawn before are laid out anew.
+struct zsDrawnCell
+{
+    wxBitmap bitmap;                    ///< the cell's rectangle and one pixel more each way
+    wxGraphicsBitmap graphics;          ///< the same, made once for the paint contexts' drawing
+    std::vector<zsWordHitBox> aBoxes;   ///< from the cell's top left corner
+    uint64_t nLastUse = 0;
+};
+
+/// What a drawn cell depends on besides its line: a change forgets every drawn cell.
+struct zsDrawnCellLook
+{
+    wxFont font;  ///< as the grid gives it
+    int nFontSize = 0;
+    bool bBold = false, bNumbers = false, bMouseOver = false;
+    int nColorScheme = 0;
+    std::vector<int32_t> aOrder;
+    wxColour source;
+    bool operator==(const zsDrawnCellLook& o) const
+    {
+        return font == o.font && nFontSize == o.nFontSize && bBold == o.bBold && bNumbers == o.bNumbers && bMouseOver == o.bMouseOver &&
+               nColorScheme == o.nColorScheme && aOrder == o.aOrder && source == o.source;
+    }
 };
 
 /// The hovered word: the line's sequence number, row, column and the word's place in its cell's
@@ -59,7 +91,21 @@ public:
     /// cells concerned. A point over no word leaves the hover as it was.
     void HoverAt(const wxPoint& unscrolled);
 
+    /// The drawn cell of a line's column at a size, selected or not, with the word at hovered
+    /// underlined (-1: none); null when not drawn under look. Forgets them all when look changed.
+    zsDrawnCell* FindDrawnCell(const zsDrawnCellLook& look, int32_t sequence, int column, const wxSize& size,
+                               bool selected, int hovered);
+    /// Keeps a drawn cell under its key (as FindDrawnCell's), forgetting the least recently used
+    /// ones beyond a few screens' worth.
+    zsDrawnCell& KeepDrawnCell(int32_t sequence, int column, const wxSize& size, bool selected, int hovered,
+                               zsDrawnCell cell);
+    /// Forgets every drawn cell.
+    void ForgetDrawnCells();
+    /// The sizes of words as last drawn, kept with the drawn cells (and forgotten with them).
+    std::unordered_map<std::wstring, wxSize>& WordSizes() { return m_mapWordSizes; }
+
 private:
+    using DrawnKey = std::tuple<int32_t, int, int, int, bool, int>;
     void OnMouseMove(wxMouseEvent& event);
     void RefreshCell(int row, int col);
 
@@ -67,6 +113,10 @@ private:
     int m_nSearchId = 0;
     std::map<std::pair<uint32_t, int>, std::vector<zsWordHitBox>> m_mapHitBoxes;
     zsHoverWord m_Hover;
+    zsDrawnCellLook m_DrawnLook;
+    std::map<DrawnKey, zsDrawnCell> m_mapDrawn;
+    std::unordered_map<std::wstring, wxSize> m_mapWordSizes;
+    uint64_t m_nDrawnUses = 0;
 };
 
 /// Draws a concordance line's cells from the search's result records under the display options.
@@ -83,8 +133,14 @@ public:
     wxGridCellRenderer* Clone() const override;
 
 private:
-    void DrawContext(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col, const std::wstring& left,
-                     const std::wstring& right, bool rtl, int32_t sequence, const std::vector<int32_t>& order);
+    // Draws the cell's content into rect; boxes (when not null) receive where its words went.
+    // sizes (when not null) holds the words' sizes measured before, and takes those measured here.
+    void DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col, bool isSelected,
+                  int hovered, const zsDrawnCellLook& look, std::vector<zsWordHitBox>* boxes,
+                  std::unordered_map<std::wstring, wxSize>* sizes) const;
+    void DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left, const std::wstring& right,
+                     bool rtl, int hovered, const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
+                     std::unordered_map<std::wstring, wxSize>* sizes) const;
 
     const zsResultsDisplayOptions* m_pOptions;
     int m_nSearchId;

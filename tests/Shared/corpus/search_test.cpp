@@ -262,6 +262,51 @@ TEST_F(CorpusSearchTest, TextsSearchedSideBySideGiveTheResultsOfOneTextAfterTheO
     }
 }
 
+TEST_F(CorpusSearchTest, AReadWhileResultsJoinSeesTheSortedResultsOfTheFirstMatches)
+{
+    // A view reads while the workers join their results: each read (under one hold of the lock)
+    // sees every result it counts, sorted, and they are the first matches found (numbers 0 to
+    // count - 1), neither some of a join nor a list mid-way through one.
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 120, 1500);
+    SetOption(L"MaxResults", 1000000);
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    ASSERT_NE(s, nullptr);
+    size_t reads = 0, growing = 0, last = 0;
+    std::string failure;
+    auto check = [&] {
+        size_t counted = 0, visited = 0;
+        std::vector<char> seen;
+        const zsCorpusResult* previous = nullptr;
+        zsCorpusResult held;
+        s->VisitResults([&](size_t count) { counted = count, seen.assign(count, 0); },
+                        [&](const zsCorpusResult& r) {
+                            ++visited;
+                            if (!failure.empty())
+                                return;
+                            if (r.nSequence < 0 || size_t(r.nSequence) >= counted || seen[size_t(r.nSequence)])
+                                failure = "result number " + std::to_string(r.nSequence) + " of " + std::to_string(counted);
+                            else
+                                seen[size_t(r.nSequence)] = 1;
+                            if (previous && r.sSortKey < previous->sSortKey)
+                                failure = "unsorted at row " + std::to_string(visited - 1);
+                            held = r;
+                            previous = &held;
+                        });
+        if (failure.empty() && visited != counted)
+            failure = std::to_string(visited) + " visited of " + std::to_string(counted);
+        growing += counted > last;
+        last = counted;
+        ++reads;
+    };
+    while (!Finished(s) && failure.empty())
+        check();
+    check();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(last, 120u * 1500u);
+    EXPECT_GT(growing, 1u) << reads << " reads";
+}
+
 TEST_F(CorpusSearchTest, AnInvalidExpressionLeavesOneWarningAndNoResults)
 {
     CCorpus corpus(nullptr, 0, L"c");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace {
 
@@ -87,5 +88,53 @@ TEST(CorpusSortedResults, RunsJoinWhereSingleInsertsWouldPutThem)
         single.Insert(last);
         joined.Insert(std::move(last));
         EXPECT_EQ(Sequences(joined), Sequences(single));
+    }
+}
+
+TEST(CorpusSortedResults, APreparedJoinChangesNothingReadersSeeUntilItIsPublished)
+{
+    // The list is read while a join is made for it: it shows what it held, at the same records,
+    // until the join is published; then it is the list single inserts make.
+    struct Case
+    {
+        size_t held;
+        std::vector<size_t> runs;
+    };
+    const Case cases[] = {{0, {700}}, {3000, {5}}, {3000, {4000, 1}}, {513, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(unsigned(c.held + 7 * c.runs.size()));
+        zcSortedResults single(kOrder, nullptr), joined(kOrder, nullptr);
+        int sequence = 0;
+        for (size_t i = 0; i < c.held; ++i, ++sequence) {
+            zsCorpusResult r = Make(rng, sequence);
+            single.Insert(r);
+            joined.Insert(std::move(r));
+        }
+        std::vector<std::vector<zsCorpusResult>> runs;
+        for (size_t n : c.runs) {
+            std::vector<zsCorpusResult>& run = runs.emplace_back();
+            for (size_t i = 0; i < n; ++i, ++sequence) {
+                run.push_back(Make(rng, sequence));
+                single.Insert(run.back());
+            }
+            joined.SortRun(run);
+        }
+        const std::vector<int32_t> before = Sequences(joined);
+        std::vector<const zsCorpusResult*> records;
+        for (size_t i = 0; i < joined.Size(); ++i)
+            records.push_back(joined.At(i));
+        zcSortedResults::zcJoin join = joined.PrepareRuns(std::move(runs));
+        EXPECT_EQ(joined.Size(), c.held);
+        EXPECT_EQ(Sequences(joined), before);
+        for (size_t i = 0; i < records.size(); ++i)
+            ASSERT_EQ(joined.At(i), records[i]) << "row " << i;
+        joined.Publish(join);
+        EXPECT_EQ(Sequences(joined), Sequences(single)) << "held " << c.held;
+        // The records held before are still where they were, now among the new ones.
+        std::set<const zsCorpusResult*> now;
+        for (size_t i = 0; i < joined.Size(); ++i)
+            now.insert(joined.At(i));
+        for (const zsCorpusResult* r : records)
+            EXPECT_TRUE(now.count(r));
     }
 }

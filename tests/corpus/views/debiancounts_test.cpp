@@ -368,6 +368,33 @@ TEST_F(DebianCounts, TheRecountWhileASearchRunsEqualsAFreshCount)
     same("finished, counted again");  // nothing counted twice
 }
 
+// A search deleted while the tab's recount copies or counts its results: the deletion waits for
+// the count, which is dropped, and nothing reads the search afterwards.
+TEST_F(DebianCounts, ASearchDeletedWhileItsCollocatesAreCountedStopsTheCount)
+{
+    ASSERT_GT(s_files.size(), 400u) << s_build;
+    CCorpus corpus(nullptr, 0, L"recount");
+    std::string args;
+    AddTexts(corpus, args, false);
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 1000000);
+    CCorpusSearch* search = corpus.GetSearchByID(corpus.Search(L"the"));
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 10000);
+    ASSERT_NE(search, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (search->IsRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    zcCollocatesRecount recount;
+    ASSERT_TRUE(recount.Start(search, 120, true));
+    corpus.ClearSearches();
+    while (corpus.GetNumCancelledSearches() > 0 && std::chrono::steady_clock::now() < until)
+        corpus.ProcessIdle();
+    ASSERT_EQ(corpus.GetNumCancelledSearches(), 0u);
+    EXPECT_FALSE(recount.IsBusy());
+    zcCollocates none;
+    EXPECT_FALSE(recount.TakeResult(none));
+}
+
 // The word list tab's builder over every text, and over three chosen ones, on all processors:
 // word, occurrences and texts entry by entry as Python counts them file by file.
 TEST_F(DebianCounts, TheWordListOfAllTextsAndOfChosenTextsEqualsPythons)
