@@ -7,6 +7,9 @@
 #include "quendle/text/textfile.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +67,32 @@ constexpr zsUnicodeBlock kBlocks[] = {
     {0x3100, 0x312F, L"Bopomofo", L"Bopo"},
 };
 constexpr size_t kBlockCount = sizeof(kBlocks) / sizeof(kBlocks[0]);
+
+// The bytes judged for UTF-8: the head, or as many from the first non-plain byte of a plain head.
+constexpr size_t kJudgedBytes = 32768;
+// How far a plain head is read on looking for its first non-plain byte; a file still plain there
+// and longer is "utf-8" (reading it so loses nothing), so a huge plain file costs no more.
+constexpr size_t kPlainReadLimit = 4 * 1024 * 1024;
+// The read-on's block.
+constexpr size_t kReadBlock = 256 * 1024;
+static_assert(kReadBlock >= kJudgedBytes);
+
+// The place of the first byte with the high bit set in buf[from, to), or `to`.
+size_t FirstHighByte(const unsigned char* buf, size_t from, size_t to)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    while (to - from >= 32)
+    {
+        uint64_t w[4];
+        std::memcpy(w, buf + from, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0)
+            break;
+        from += 32;
+    }
+    while (from < to && buf[from] < 0x80)
+        ++from;
+    return from;
+}
 
 bool IsPersianMarker(wchar_t c)
 {
@@ -175,47 +204,58 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path)
     FILE* file = zOpenFile(path, "rb");
     if (!file)
         return L"";
-    std::wstring result;
+    // The reads below are large: no copy through the stream's own buffer.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const auto readMore = [file](unsigned char* to, size_t n) { return std::fread(to, 1, n, file); };
+    // One buffer per thread for every call: no fresh pages for each of many files.
+    thread_local std::unique_ptr<unsigned char[]> bytes(new unsigned char[kReadBlock]);
+    unsigned char* const buf = bytes.get();
     // One read of the head serves the byte-order mark and the content.
-    std::vector<unsigned char> head(32768);
-    head.resize(fread(head.data(), 1, head.size(), file));
-    const int mark = zDetectBOM(head.data(), head.size());
-    if (mark != zBOM_NONE)
+    size_t have = readMore(buf, kJudgedBytes);
+    std::wstring result;
+    const int mark = zDetectBOM(buf, have);
+    if (mark == zBOM_UTF16LE)
+        result = L"unicode";
+    else if (mark == zBOM_UTF16BE)
+        result = L"unicodeFFFE";
+    else if (mark == zBOM_UTF8)
+        result = L"utf-8";
+    else if (have > 0)
     {
-        if (mark == zBOM_UTF16LE)
-            result = L"unicode";
-        else if (mark == zBOM_UTF16BE)
-            result = L"unicodeFFFE";
-        else if (mark == zBOM_UTF8)
-            result = L"utf-8";
-    }
-    else
-    {
-        const auto isHigh = [](unsigned char b) { return (b & 0x80) != 0; };
-        bool highBit = std::any_of(head.begin(), head.end(), isHigh);
-        // A plain head says "us-ascii" only for a wholly plain file: read on to the first byte
-        // with the high bit set and judge the 32768 bytes from there instead.
-        const bool anyBytes = !head.empty();
-        while (anyBytes && !highBit)
+        bool plain = FirstHighByte(buf, 0, have) == have;
+        if (plain && have == kJudgedBytes)
         {
-            head.resize(32768);
-            head.resize(fread(head.data(), 1, head.size(), file));
-            if (head.empty())
-                break;
-            const auto first = std::find_if(head.begin(), head.end(), isHigh);
-            if (first == head.end())
-                continue;
-            head.erase(head.begin(), first);
-            const size_t kept = head.size();
-            head.resize(32768);
-            head.resize(kept + fread(head.data() + kept, 1, head.size() - kept, file));
-            highBit = true;
+            // A plain head: read on, a block at a time, to the first byte with the high bit set
+            // and judge the 32768 bytes from there instead.
+            size_t read = have;
+            have = 0;
+            while (plain && read < kPlainReadLimit)
+            {
+                const size_t n = readMore(buf, std::min(kReadBlock, kPlainReadLimit - read));
+                if (n == 0)
+                    break;
+                read += n;
+                const size_t first = FirstHighByte(buf, 0, n);
+                if (first == n)
+                    continue;
+                plain = false;
+                have = n - first;
+                std::memmove(buf, buf + first, have);
+                if (have < kJudgedBytes)
+                    have += readMore(buf + have, kJudgedBytes - have);
+                have = std::min(have, kJudgedBytes);
+            }
+            unsigned char probe = 0;
+            if (plain && read >= kPlainReadLimit && readMore(&probe, 1) == 1)
+                result = L"utf-8"; // plain this far: read as UTF-8, which reads plain text alike
+            else if (plain)
+                result = L"us-ascii";
         }
-        if (anyBytes && !highBit)
+        else if (plain)
             result = L"us-ascii";
-        else if (anyBytes)
+        if (!plain)
         {
-            const zsUTF8Scan scan = zScanUTF8(head.data(), head.size());
+            const zsUTF8Scan scan = zScanUTF8(buf, have);
             moLog("UTF8: %d [%d, %d, %d, %d]", scan.nErrors, scan.nPlain, scan.nTwo, scan.nThree,
                   scan.nFour);
             if (scan.nErrors == 0)
@@ -229,12 +269,5 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path)
 std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName)
 {
     const int encoding = zGetEncodingByNameW(encodingName, g_nEncoding);
-    int bomKind = zBOM_NONE;
-    zTEXT_HANDLE file = zOpenTextFile(path, bomKind, encoding);
-    if (!file)
-        return L"";
-    std::wstring text(4096, L'\0');
-    text.resize(zReadChars(bomKind, file, encoding, text.data(), text.size()));
-    zCloseTextFile(file);
-    return zDetectTextLanguage(text);
+    return zDetectTextLanguage(zReadTextFileHead(path, encoding, 4096));
 }

@@ -2,7 +2,9 @@
 // each one's encoding, language and direction detected, as the texts list's folder import does.
 // Beside it in the same run, the read floor: find over the same tree with head -c 32768 of each
 // file. Two trees of the Debian fixture's texts: 10,000 small files, 1,000 files of 1 MB.
-// Goal: ratio (ours / floor) within 3.
+// Goal: ratio (ours / floor) within 3. Most of the large files are plain text all through: their
+// encoding detection reads each whole (a plain start is read on to 4 MiB), where the floor reads
+// 32 KiB of each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,18 +50,30 @@ bool MakeTree(const fs::path& tree, int count, size_t bytes)
     return true;
 }
 
-double AddMultiSeconds(const fs::path& tree, size_t& added, double& addingSeconds)
+// Seconds of the import and of its parts.
+struct Times
+{
+    double adding = 0;    // the texts added, before their detection
+    double encoding = 0;  // their encodings detected
+    double language = 0;  // their languages and directions detected
+};
+
+double AddMultiSeconds(const fs::path& tree, size_t& added, Times& times)
 {
     CCorpus corpus(nullptr, 0, L"bench", true);
     const auto t0 = Clock::now();
     std::vector<CText*> texts;
     std::wstring password;
     corpus.AddTexts(&texts, zFromUTF8(tree.string()), L"*.txt", true, password, true);
-    addingSeconds = zdbench::Since(t0);
+    times.adding = zdbench::Since(t0);
     for (CText* text : texts) {
         const int index = corpus.GetTextIndex(text);
+        auto t = Clock::now();
         corpus.DetectTextEncoding(index);
+        times.encoding += zdbench::Since(t);
+        t = Clock::now();
         corpus.DetectTextLanguageAndDirection(index);
+        times.language += zdbench::Since(t);
     }
     added = texts.size();
     return zdbench::Since(t0);
@@ -79,14 +93,18 @@ void Run(benchmark::State& state, const char* name, int count, size_t bytes)
         return;
     }
     size_t added = 0;
-    double ours = 0, floor = 0, adding = 0;
+    double ours = 0, floor = 0;
+    Times times;
     for (auto _ : state) {
         floor = FloorSeconds(tree);
-        ours = AddMultiSeconds(tree, added, adding);
+        times = Times();
+        ours = AddMultiSeconds(tree, added, times);
     }
     state.counters["texts"] = double(added);
     state.counters["ms"] = ours * 1000;
-    state.counters["adding_ms"] = adding * 1000;  // the texts added, before their detection
+    state.counters["adding_ms"] = times.adding * 1000;
+    state.counters["encoding_ms"] = times.encoding * 1000;
+    state.counters["language_ms"] = times.language * 1000;
     state.counters["floor_ms"] = floor * 1000;
     state.counters["ratio"] = floor > 0 ? ours / floor : -1;
     state.counters["goal_met"] = floor > 0 && ours <= 3 * floor && added == size_t(count) ? 1 : 0;

@@ -362,8 +362,38 @@ TEST_F(TextFiles, APlainHeadIsAsciiOnlyWhenTheWholeFileIs)
         {"greektail.txt", head + greek, L"utf-8"},
         {"latin1tail.txt", head + "caf\xE9 au lait", L""},
         {"plainlong.txt", head + head, L"us-ascii"},
-        // The first high byte lands exactly on a 32 KiB boundary of the read-on.
+        // The first high byte lands exactly on a 32 KiB boundary.
         {"boundary.txt", std::string(65536, 'b') + greek, L"utf-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zDetectTextFileEncoding(Write(c.name, c.bytes)), c.encoding) << c.name;
+}
+
+TEST_F(TextFiles, APlainStartIsReadOnToFourMiBAndLongerIsUtf8)
+{
+    const size_t limit = 4 * 1024 * 1024;
+    // The read-on's blocks of 256 KiB start after the 32 KiB head.
+    const size_t blockEnd = 32768 + 262144;
+    std::string greek;
+    while (greek.size() < 40000)
+        greek += "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const wchar_t* encoding;
+    } cases[] = {
+        {"plainlimit.txt", std::string(limit, 'a'), L"us-ascii"},
+        {"plainbeyond.txt", std::string(limit + 1, 'a'), L"utf-8"},
+        // Past the limit nothing more is read: a Latin-1 tail is not seen.
+        {"latin1beyond.txt", std::string(limit, 'a') + "caf\xE9", L"utf-8"},
+        {"greeklast.txt", std::string(limit - 2, 'a') + "\xCE\xBA", L"utf-8"},
+        {"latin1last.txt", std::string(limit - 4, 'a') + "\xE9abc", L""},
+        // The first high byte near the end of a block: the judged bytes run into the next one.
+        {"greekacross.txt", std::string(blockEnd - 5, 'a') + greek, L"utf-8"},
+        {"latin1across.txt", std::string(blockEnd - 5, 'a') + greek.substr(0, 20000) + "\xE9" + greek, L""},
+        // 32768 bytes from the first high byte are judged, no more.
+        {"latin1late.txt", std::string(blockEnd - 5, 'a') + greek + "\xE9", L"utf-8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zDetectTextFileEncoding(Write(c.name, c.bytes)), c.encoding) << c.name;
