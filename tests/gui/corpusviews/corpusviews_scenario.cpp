@@ -835,6 +835,80 @@ private:
         Check(asked.find("Add 10001 files to the corpus?") != std::string::npos && Grid()->GetNumberRows() == 0 &&
                   Corpus()->GetNumTexts() == 0,
               "a folder of 10,001 files asks first, and No adds nothing: " + asked);
+        LargeDropAnsweredYes(target);
+    }
+
+    // The same folder answered Yes: the files are added under a progress dialog whose Cancel
+    // stops the drop part way; dropped again and let run, it adds the rest, each file once.
+    void LargeDropAnsweredYes(wxFileDropTarget* target)
+    {
+        const fs::path folder = m_Work / "huge";
+        const auto answerYes = [this](int& asked) {
+            return [this, &asked] {
+                wxDialog* d = TopModal();
+                if (!d || !d->IsShownOnScreen() || ShownProgress())
+                    return false;
+                ++asked;
+                ClickWindow(ButtonOf(d, wxID_YES));
+                return true;
+            };
+        };
+        int asked = 0, clicks = 0;
+        bool clicked = false, progressShown = false;
+        CTickGap gaps;
+        DropWithSteps(target, folder,
+                      {answerYes(asked),
+                       [&] {
+                           wxGenericProgressDialog* p = ShownProgress();
+                           if (!p)
+                               return clicked;
+                           progressShown = true;
+                           if (Corpus()->GetNumTexts() < 100)
+                               return false;
+                           // A click lost while the button was drawn is made again a little later.
+                           if (clicks++ % 10 == 0)
+                               if (wxWindow* button = p->FindWindow(wxID_CANCEL); button && button->IsEnabled()) {
+                                   clicked = true;
+                                   ClickCentreNoWait(button);
+                               }
+                           return false;
+                       },
+                       [] { return TopModal() == nullptr && !ShownProgress(); }});
+        gaps.Stop();
+        const int n = Grid()->GetNumberRows();
+        std::fprintf(stderr, "INFO: %d of 10,001 dropped files added before the cancel; longest gap between GUI "
+                             "ticks %d ms\n", n, int(gaps.m_nLongestMs));
+        bool prefix = n > 0;
+        for (int r = 0; prefix && r < n; ++r) {
+            char name[32];
+            std::snprintf(name, sizeof name, "h%05d.txt", r);
+            prefix = Cell(r, 1) == (folder / name).string();
+        }
+        Check(asked == 1 && progressShown && clicked && n >= 100 && n < 10001 && int(Corpus()->GetNumTexts()) == n &&
+                  prefix,
+              "Yes adds the files in name order under a progress dialog, and its Cancel stops the drop: " +
+                  std::to_string(n) + " added");
+
+        asked = 0;
+        progressShown = false;
+        DropWithSteps(target, folder,
+                      {answerYes(asked),
+                       [&] {
+                           progressShown = progressShown || ShownProgress() != nullptr;
+                           return progressShown || Grid()->GetNumberRows() == 10001;
+                       },
+                       [] { return TopModal() == nullptr && !ShownProgress(); }});
+        std::set<std::string> names;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            names.insert(Cell(r, 1));
+        Check(asked == 1 && progressShown && Grid()->GetNumberRows() == 10001 && Corpus()->GetNumTexts() == 10001 &&
+                  names.size() == 10001 && names.count((folder / "h10000.txt").string()) == 1,
+              "dropped again and answered Yes, the rest is added: every one of the 10,001 files once");
+        // The texts' figures follow in the background; the corpus is emptied for the next phase.
+        Corpus()->ClearSearches();
+        while (Corpus()->GetNumTexts() > 0)
+            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0; }, "the dropped texts removed");
     }
 
     // The dialog's field that holds a file name (the output file's), looked for depth first.
