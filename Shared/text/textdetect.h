@@ -17,6 +17,15 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path);
 /// its first 4096 characters as zReadTextFileHead gives them; "" when the file cannot be opened.
 std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName);
 
+/// What zDetectTextFileEncoding and then zDetectTextFileLanguage in the encoding found (in
+/// encodingName when none is found) give, from one opening of the file.
+struct zsTextFileGuess
+{
+    std::wstring sEncoding;
+    std::wstring sLanguage;
+};
+zsTextFileGuess zGuessTextFile(const std::wstring& path, const std::wstring& encodingName);
+
 /// The language code of the script most characters of the text belong to (spaces not counted;
 /// the earlier block wins a tie, and characters of no listed block count together before every
 /// block): "el", "hy", "he", "ar", "syr", "ta", "ml", "th", "chr", "tl", "mn", "Brai", "ja",

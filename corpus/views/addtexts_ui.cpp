@@ -181,8 +181,7 @@ void CCorpusConfigure::DoAddMulti()
             const int index = m_pCorpus->GetTextIndex(added[i]);
             if (index < 0)
                 continue;
-            m_pCorpus->DetectTextEncoding(index);
-            m_pCorpus->DetectTextLanguageAndDirection(index);
+            m_pCorpus->DetectTextEncodingLanguageAndDirection(index);
             progress.Update(int(i + 1), added[i]->GetFilename());
         }
     }
@@ -242,8 +241,7 @@ void CCorpusConfigure::DoAutoDetectInfo()
         if (!text)
             continue;
         const std::wstring name = text->GetFilename();
-        m_pCorpus->DetectTextEncoding(row);
-        m_pCorpus->DetectTextLanguageAndDirection(row);
+        m_pCorpus->DetectTextEncodingLanguageAndDirection(row);
         RefreshStats(row);
         if (!progress.Update(++count, name))
             break;

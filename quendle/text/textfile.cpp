@@ -20,6 +20,8 @@ using zd_text_detail::EffectiveEncoding;
 namespace {
 
 constexpr size_t kDetectHead = 65536;
+// The most characters zReadTextFileHead gives.
+constexpr size_t kMaxHeadChars = 1000000;
 
 int FormFor(int bomKind, int encoding) {
   int fromBOM = zBOMKindToEncoding(bomKind);
@@ -90,21 +92,28 @@ std::wstring zReadTextFileHead(const std::wstring& path, int encoding, size_t n)
   if (!f) return L"";  // a folder opens but reads nothing
   // n characters take at most four bytes each after a mark of at most three; a malformed sequence
   // looks at most three bytes further before it gives U+FFFD.
+  n = std::min(n, kMaxHeadChars);
   const size_t size = std::max(kDetectHead, 4 * n + 3 + 3);
   std::unique_ptr<unsigned char[]> head(new unsigned char[size]);
   std::setvbuf(f, nullptr, _IONBF, 0);
   const size_t got = std::fread(head.get(), 1, size, f);
   std::fclose(f);
-  const size_t detected = std::min(got, kDetectHead);
-  const int kind = HeadKind(head.get(), detected, encoding);
-  MemorySource src{head.get(), got, kind == zDetectBOM(head.get(), detected) ? zBOMSize(kind) : 0};
+  return zDecodeTextFileHead(head.get(), got, encoding, n);
+}
+
+std::wstring zDecodeTextFileHead(const void* data, size_t size, int encoding, size_t n) {
+  const auto* head = static_cast<const unsigned char*>(data);
+  n = std::min(n, kMaxHeadChars);
+  const size_t detected = std::min(size, kDetectHead);
+  const int kind = HeadKind(head, detected, encoding);
+  MemorySource src{head, size, kind == zDetectBOM(head, detected) ? zBOMSize(kind) : 0};
   const int form = FormFor(kind, encoding);
   std::wstring text;
-  text.reserve(std::min(n, got));
+  text.reserve(std::min(n, size));
   if (form != zENCODING_UTF8 && form != zENCODING_UTF16LE && form != zENCODING_UTF16BE) {
     // A single-byte encoding: a character per byte, by one table.
     const char32_t* table = zd_text_detail::SingleByteTable(form);
-    for (size_t i = src.at; i < got && text.size() < n; ++i) text.push_back(static_cast<wchar_t>(table[head[i]]));
+    for (size_t i = src.at; i < size && text.size() < n; ++i) text.push_back(static_cast<wchar_t>(table[head[i]]));
     return text;
   }
   while (text.size() < n) {

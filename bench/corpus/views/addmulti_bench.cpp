@@ -50,30 +50,17 @@ bool MakeTree(const fs::path& tree, int count, size_t bytes)
     return true;
 }
 
-// Seconds of the import and of its parts.
-struct Times
-{
-    double adding = 0;    // the texts added, before their detection
-    double encoding = 0;  // their encodings detected
-    double language = 0;  // their languages and directions detected
-};
-
-double AddMultiSeconds(const fs::path& tree, size_t& added, Times& times)
+double AddMultiSeconds(const fs::path& tree, size_t& added, double& addingSeconds)
 {
     CCorpus corpus(nullptr, 0, L"bench", true);
     const auto t0 = Clock::now();
     std::vector<CText*> texts;
     std::wstring password;
     corpus.AddTexts(&texts, zFromUTF8(tree.string()), L"*.txt", true, password, true);
-    times.adding = zdbench::Since(t0);
+    addingSeconds = zdbench::Since(t0);
     for (CText* text : texts) {
         const int index = corpus.GetTextIndex(text);
-        auto t = Clock::now();
-        corpus.DetectTextEncoding(index);
-        times.encoding += zdbench::Since(t);
-        t = Clock::now();
-        corpus.DetectTextLanguageAndDirection(index);
-        times.language += zdbench::Since(t);
+        corpus.DetectTextEncodingLanguageAndDirection(index);
     }
     added = texts.size();
     return zdbench::Since(t0);
@@ -93,18 +80,14 @@ void Run(benchmark::State& state, const char* name, int count, size_t bytes)
         return;
     }
     size_t added = 0;
-    double ours = 0, floor = 0;
-    Times times;
+    double ours = 0, floor = 0, adding = 0;
     for (auto _ : state) {
         floor = FloorSeconds(tree);
-        times = Times();
-        ours = AddMultiSeconds(tree, added, times);
+        ours = AddMultiSeconds(tree, added, adding);
     }
     state.counters["texts"] = double(added);
     state.counters["ms"] = ours * 1000;
-    state.counters["adding_ms"] = times.adding * 1000;
-    state.counters["encoding_ms"] = times.encoding * 1000;
-    state.counters["language_ms"] = times.language * 1000;
+    state.counters["adding_ms"] = adding * 1000;  // the texts added, before their detection
     state.counters["floor_ms"] = floor * 1000;
     state.counters["ratio"] = floor > 0 ? ours / floor : -1;
     state.counters["goal_met"] = floor > 0 && ours <= 3 * floor && added == size_t(count) ? 1 : 0;

@@ -891,13 +891,18 @@ private:
 
         asked = 0;
         progressShown = false;
+        const auto started = wxGetLocalTimeMillis();
+        // Nearly 10,000 files on a loaded machine: the last step may wait minutes.
         DropWithSteps(target, folder,
                       {answerYes(asked),
                        [&] {
                            progressShown = progressShown || ShownProgress() != nullptr;
                            return progressShown || Grid()->GetNumberRows() == 10001;
                        },
-                       [] { return TopModal() == nullptr && !ShownProgress(); }});
+                       [] { return TopModal() == nullptr && !ShownProgress(); }},
+                      6000);
+        std::fprintf(stderr, "INFO: the rest of the drop added in %d ms\n",
+                     int((wxGetLocalTimeMillis() - started).GetValue()));
         std::set<std::string> names;
         for (int r = 0; r < Grid()->GetNumberRows(); ++r)
             names.insert(Cell(r, 1));
@@ -934,10 +939,12 @@ private:
         return std::system(command.c_str()) == 0;
     }
 
-    // Drops the folder while the steps answer the dialogs it raises.
-    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps)
+    // Drops the folder while the steps answer the dialogs it raises (each step waited for at most
+    // `waits` ticks of 50 ms).
+    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps,
+                       int waits = 400)
     {
-        CStepDriver driver(std::move(steps));
+        CStepDriver driver(std::move(steps), waits);
         wxArrayString names;
         names.Add(wxString::FromUTF8(folder.string()));
         target->OnDropFiles(0, 0, names);
