@@ -182,7 +182,8 @@ void CCorpusConfigure::DoAddMulti()
             if (index < 0)
                 continue;
             m_pCorpus->DetectTextEncodingLanguageAndDirection(index);
-            progress.Update(int(i + 1), added[i]->GetFilename());
+            if (progress.ShouldUpdate())
+                progress.Update(int(i + 1), added[i]->GetFilename());
         }
     }
     moLog("AddMulti: [Took %d ms] DONE [%d texts in corpus]", int((wxGetLocalTimeMillis() - started).GetValue()),
@@ -290,7 +291,9 @@ void CCorpusConfigure::AddFiles(const std::vector<std::wstring>& paths)
             ++wrongPassword;
         else if (CText* text = host->AddAFile(files[i], L""); text && encrypted(files[i]))
             text->SetPassword(password);
-        if (!progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
+        // Shown a few times a second: a repaint per file would cost more than adding it.
+        if (progress.ShouldUpdate() &&
+            !progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
             break;
     }
     if (wrongPassword > 0)

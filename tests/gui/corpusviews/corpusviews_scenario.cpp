@@ -876,8 +876,6 @@ private:
                        [] { return TopModal() == nullptr && !ShownProgress(); }});
         gaps.Stop();
         const int n = Grid()->GetNumberRows();
-        std::fprintf(stderr, "INFO: %d of 10,001 dropped files added before the cancel; longest gap between GUI "
-                             "ticks %d ms\n", n, int(gaps.m_nLongestMs));
         bool prefix = n > 0;
         for (int r = 0; prefix && r < n; ++r) {
             char name[32];
@@ -887,7 +885,8 @@ private:
         Check(asked == 1 && progressShown && clicked && n >= 100 && n < 10001 && int(Corpus()->GetNumTexts()) == n &&
                   prefix,
               "Yes adds the files in name order under a progress dialog, and its Cancel stops the drop: " +
-                  std::to_string(n) + " added");
+                  std::to_string(n) + " added (longest gap between GUI ticks " + std::to_string(int(gaps.m_nLongestMs)) +
+                  " ms)");
 
         asked = 0;
         progressShown = false;
@@ -901,14 +900,17 @@ private:
                        },
                        [] { return TopModal() == nullptr && !ShownProgress(); }},
                       6000);
-        std::fprintf(stderr, "INFO: the rest of the drop added in %d ms\n",
-                     int((wxGetLocalTimeMillis() - started).GetValue()));
+        const int took = int((wxGetLocalTimeMillis() - started).GetValue());
         std::set<std::string> names;
         for (int r = 0; r < Grid()->GetNumberRows(); ++r)
             names.insert(Cell(r, 1));
+        // The progress is shown a few times a second, not repainted for each file (that took 45 to 90 s).
+        Check(took < 15000, "the rest of the drop, nearly 10,000 files, is added within 15 s: " + std::to_string(took) +
+                                " ms");
         Check(asked == 1 && progressShown && Grid()->GetNumberRows() == 10001 && Corpus()->GetNumTexts() == 10001 &&
                   names.size() == 10001 && names.count((folder / "h10000.txt").string()) == 1,
-              "dropped again and answered Yes, the rest is added: every one of the 10,001 files once");
+              "dropped again and answered Yes, the rest is added: every one of the 10,001 files once (in " +
+                  std::to_string(took) + " ms)");
         // The texts' figures follow in the background; the corpus is emptied for the next phase.
         Corpus()->ClearSearches();
         while (Corpus()->GetNumTexts() > 0)
