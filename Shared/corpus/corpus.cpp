@@ -370,7 +370,29 @@ void CCorpus::DetectTextLanguageAndDirection(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_apTexts.size())
         return;
     CText& text = *m_apTexts[static_cast<size_t>(index)];
-    const std::wstring code = zDetectTextFileLanguage(zGetFullPathFromAppPath(text.m_sFilename), text.m_sEncoding);
+    SetDetectedLanguage(index, zDetectTextFileLanguage(zGetFullPathFromAppPath(text.m_sFilename), text.m_sEncoding));
+}
+
+void CCorpus::DetectTextEncodingLanguageAndDirection(int index)
+{
+    zcCorpusLocker lock(*this);
+    if (index < 0 || static_cast<size_t>(index) >= m_apTexts.size())
+        return;
+    CText& text = *m_apTexts[static_cast<size_t>(index)];
+    const zsTextFileGuess guess = zGuessTextFile(zGetFullPathFromAppPath(text.m_sFilename), text.m_sEncoding);
+    if (!guess.sEncoding.empty() && guess.sEncoding != text.m_sEncoding) {
+        text.m_sEncoding = guess.sEncoding;
+        m_SigTextChanged.Emit(index, zTEXT_CHANGED_ENCODING);
+    }
+    SetDetectedLanguage(index, guess.sLanguage);
+}
+
+void CCorpus::SetDetectedLanguage(int index, const std::wstring& code)
+{
+    // A handler of the encoding's change may have removed texts.
+    if (index < 0 || static_cast<size_t>(index) >= m_apTexts.size())
+        return;
+    CText& text = *m_apTexts[static_cast<size_t>(index)];
     if (!code.empty() && code != text.m_sLanguage) {
         text.m_sLanguage = code;
         m_SigTextChanged.Emit(index, zTEXT_CHANGED_LANGUAGE);

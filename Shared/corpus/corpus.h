@@ -117,6 +117,8 @@ public:
     void DetectTextEncoding(int index);
     /// Detects the language and from it the direction; raises (index, 1) and (index, 2) for changes.
     void DetectTextLanguageAndDirection(int index);
+    /// DetectTextEncoding and then DetectTextLanguageAndDirection, with one opening of the file.
+    void DetectTextEncodingLanguageAndDirection(int index);
 
     void Lock() const { m_Mutex.lock(); }
     void Unlock() const { m_Mutex.unlock(); }
@@ -197,6 +199,9 @@ private:
     friend class zcCorpusBlockReader;
 
     void DoRemoveText(size_t index);
+    // Stores a detected language code ("" leaves the language) and the direction it gives,
+    // raising what changed; nothing when index is out of range.
+    void SetDetectedLanguage(int index, const std::wstring& code);
     int RegisterSearch(CCorpusSearch* search);
     int FirstIDOf(const CCorpusSearch* search) const;
     // Moves a cached search to the cancelled list, telling its first id.

@@ -7,6 +7,9 @@
 #include "quendle/text/textfile.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +67,36 @@ constexpr zsUnicodeBlock kBlocks[] = {
     {0x3100, 0x312F, L"Bopomofo", L"Bopo"},
 };
 constexpr size_t kBlockCount = sizeof(kBlocks) / sizeof(kBlocks[0]);
+
+// The bytes judged for UTF-8: the head, or as many from the first non-plain byte of a plain head.
+constexpr size_t kJudgedBytes = 32768;
+// How far a plain head is read on looking for its first non-plain byte; a file still plain there
+// and longer is "utf-8" (reading it so loses nothing), so a huge plain file costs no more.
+constexpr size_t kPlainReadLimit = 4 * 1024 * 1024;
+// The read-on's block.
+constexpr size_t kReadBlock = 256 * 1024;
+// What is read first: the head the language is read from and the encoding's first look.
+constexpr size_t kHeadBytes = 65536;
+static_assert(kReadBlock >= kJudgedBytes && kHeadBytes >= kJudgedBytes);
+// The characters the language is judged by.
+constexpr size_t kLanguageChars = 4096;
+
+// The place of the first byte with the high bit set in buf[from, to), or `to`.
+size_t FirstHighByte(const unsigned char* buf, size_t from, size_t to)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    while (to - from >= 32)
+    {
+        uint64_t w[4];
+        std::memcpy(w, buf + from, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0)
+            break;
+        from += 32;
+    }
+    while (from < to && buf[from] < 0x80)
+        ++from;
+    return from;
+}
 
 bool IsPersianMarker(wchar_t c)
 {
@@ -170,58 +203,115 @@ std::wstring zDetectTextLanguage(std::wstring_view text)
     return code;
 }
 
+namespace
+{
+// One thread's buffers, for every call: no fresh pages for each of many files.
+struct zsDetectBuffers
+{
+    std::unique_ptr<unsigned char[]> head{new unsigned char[kHeadBytes]};
+    std::unique_ptr<unsigned char[]> block{new unsigned char[kReadBlock]};
+};
+
+zsDetectBuffers& Buffers()
+{
+    thread_local zsDetectBuffers buffers;
+    return buffers;
+}
+
+// Opens path for the large reads below (no copy through the stream's own buffer) and reads its
+// head into buffers.head; null when it cannot be opened.
+FILE* OpenAndReadHead(const std::wstring& path, zsDetectBuffers& buffers, size_t& have)
+{
+    have = 0;
+    FILE* file = zOpenFile(path, "rb");
+    if (file)
+    {
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        have = std::fread(buffers.head.get(), 1, kHeadBytes, file);
+    }
+    return file;
+}
+
+// The encoding name (see zDetectTextFileEncoding) of the file whose first `have` bytes are in
+// buffers.head (all of it when shorter than kHeadBytes), read on from `file` when need be.
+std::wstring EncodingOf(FILE* file, zsDetectBuffers& buffers, size_t have)
+{
+    const unsigned char* head = buffers.head.get();
+    const int mark = zDetectBOM(head, have);
+    if (mark == zBOM_UTF16LE)
+        return L"unicode";
+    if (mark == zBOM_UTF16BE)
+        return L"unicodeFFFE";
+    if (mark == zBOM_UTF8)
+        return L"utf-8";
+    if (have == 0)
+        return L"";
+    const auto readMore = [file](unsigned char* to, size_t n) { return std::fread(to, 1, n, file); };
+    const unsigned char* judged = head;
+    size_t judgedSize = std::min(have, kJudgedBytes);
+    if (FirstHighByte(head, 0, judgedSize) == judgedSize)
+    {
+        if (have < kJudgedBytes)
+            return L"us-ascii";
+        // A plain head: read on, a block at a time, to the first byte with the high bit set and
+        // judge the 32768 bytes from there instead.
+        unsigned char* block = buffers.block.get();
+        size_t read = have;
+        size_t first = FirstHighByte(head, kJudgedBytes, have);
+        size_t n = 0;
+        if (first < have)
+        {
+            n = have - first;
+            std::memcpy(block, head + first, n);
+        }
+        while (first == read && read < kPlainReadLimit)
+        {
+            const size_t got = readMore(block, std::min(kReadBlock, kPlainReadLimit - read));
+            if (got == 0)
+                break;
+            first = FirstHighByte(block, 0, got);
+            if (first < got)
+            {
+                n = got - first;
+                std::memmove(block, block + first, n);
+                first = read + first;
+            }
+            else
+                first = read + got;
+            read += got;
+        }
+        if (n == 0)
+        {
+            // Plain this far: "us-ascii" when that is the whole file, else read as UTF-8, which
+            // reads plain text alike and keeps a later UTF-8 part.
+            unsigned char probe = 0;
+            return read >= kPlainReadLimit && readMore(&probe, 1) == 1 ? L"utf-8" : L"us-ascii";
+        }
+        if (n < kJudgedBytes)
+            n += readMore(block + n, kJudgedBytes - n);
+        judged = block;
+        judgedSize = std::min(n, kJudgedBytes);
+    }
+    const zsUTF8Scan scan = zScanUTF8(judged, judgedSize);
+    moLog("UTF8: %d [%d, %d, %d, %d]", scan.nErrors, scan.nPlain, scan.nTwo, scan.nThree, scan.nFour);
+    return scan.nErrors == 0 ? L"utf-8" : L"";
+}
+
+std::wstring LanguageOf(const zsDetectBuffers& buffers, size_t have, const std::wstring& encodingName)
+{
+    const int encoding = zGetEncodingByNameW(encodingName, g_nEncoding);
+    return zDetectTextLanguage(zDecodeTextFileHead(buffers.head.get(), have, encoding, kLanguageChars));
+}
+} // namespace
+
 std::wstring zDetectTextFileEncoding(const std::wstring& path)
 {
-    FILE* file = zOpenFile(path, "rb");
+    zsDetectBuffers& buffers = Buffers();
+    size_t have = 0;
+    FILE* file = OpenAndReadHead(path, buffers, have);
     if (!file)
         return L"";
-    std::wstring result;
-    // One read of the head serves the byte-order mark and the content.
-    std::vector<unsigned char> head(32768);
-    head.resize(fread(head.data(), 1, head.size(), file));
-    const int mark = zDetectBOM(head.data(), head.size());
-    if (mark != zBOM_NONE)
-    {
-        if (mark == zBOM_UTF16LE)
-            result = L"unicode";
-        else if (mark == zBOM_UTF16BE)
-            result = L"unicodeFFFE";
-        else if (mark == zBOM_UTF8)
-            result = L"utf-8";
-    }
-    else
-    {
-        const auto isHigh = [](unsigned char b) { return (b & 0x80) != 0; };
-        bool highBit = std::any_of(head.begin(), head.end(), isHigh);
-        // A plain head says "us-ascii" only for a wholly plain file: read on to the first byte
-        // with the high bit set and judge the 32768 bytes from there instead.
-        const bool anyBytes = !head.empty();
-        while (anyBytes && !highBit)
-        {
-            head.resize(32768);
-            head.resize(fread(head.data(), 1, head.size(), file));
-            if (head.empty())
-                break;
-            const auto first = std::find_if(head.begin(), head.end(), isHigh);
-            if (first == head.end())
-                continue;
-            head.erase(head.begin(), first);
-            const size_t kept = head.size();
-            head.resize(32768);
-            head.resize(kept + fread(head.data() + kept, 1, head.size() - kept, file));
-            highBit = true;
-        }
-        if (anyBytes && !highBit)
-            result = L"us-ascii";
-        else if (anyBytes)
-        {
-            const zsUTF8Scan scan = zScanUTF8(head.data(), head.size());
-            moLog("UTF8: %d [%d, %d, %d, %d]", scan.nErrors, scan.nPlain, scan.nTwo, scan.nThree,
-                  scan.nFour);
-            if (scan.nErrors == 0)
-                result = L"utf-8";
-        }
-    }
+    std::wstring result = EncodingOf(file, buffers, have);
     std::fclose(file);
     return result;
 }
@@ -229,12 +319,19 @@ std::wstring zDetectTextFileEncoding(const std::wstring& path)
 std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName)
 {
     const int encoding = zGetEncodingByNameW(encodingName, g_nEncoding);
-    int bomKind = zBOM_NONE;
-    zTEXT_HANDLE file = zOpenTextFile(path, bomKind, encoding);
+    return zDetectTextLanguage(zReadTextFileHead(path, encoding, kLanguageChars));
+}
+
+zsTextFileGuess zGuessTextFile(const std::wstring& path, const std::wstring& encodingName)
+{
+    zsDetectBuffers& buffers = Buffers();
+    size_t have = 0;
+    FILE* file = OpenAndReadHead(path, buffers, have);
     if (!file)
-        return L"";
-    std::wstring text(4096, L'\0');
-    text.resize(zReadChars(bomKind, file, encoding, text.data(), text.size()));
-    zCloseTextFile(file);
-    return zDetectTextLanguage(text);
+        return {};
+    zsTextFileGuess guess;
+    guess.sEncoding = EncodingOf(file, buffers, have);
+    std::fclose(file);
+    guess.sLanguage = LanguageOf(buffers, have, guess.sEncoding.empty() ? encodingName : guess.sEncoding);
+    return guess;
 }

@@ -5,16 +5,26 @@
 #include <string_view>
 
 /// The encoding name of a text file: "unicode" (UTF-16 little-endian mark), "unicodeFFFE"
-/// (big-endian mark), "utf-8" (UTF-8 mark, or no mark and the 32768 bytes from the start, or from
-/// the first byte with the high bit set when the start is plain, form only well-formed UTF-8
-/// sequences (see zScanUTF8); a sequence cut off by the end of those bytes does not count against
-/// it), "us-ascii" (no byte of the whole file has the high bit set), or "" when the file cannot be
-/// opened, is empty, or holds other bytes (the caller's default then applies).
+/// (big-endian mark), "utf-8" (UTF-8 mark, or no mark and the judged bytes form only well-formed
+/// UTF-8 sequences (see zScanUTF8; a sequence cut off by their end does not count against it), or
+/// no byte with the high bit set in the first 4 MiB of a longer file), "us-ascii" (no byte
+/// of the whole file has the high bit set), or "" when the file cannot be opened, is empty, or holds
+/// other bytes (the caller's default then applies). The judged bytes are the first 32768, or, when
+/// those are all plain, the 32768 from the first byte with the high bit set.
 std::wstring zDetectTextFileEncoding(const std::wstring& path);
 
 /// The language code of a text file read in the named encoding (see zDetectTextLanguage), from
-/// its first 4096 characters; "" when the file cannot be opened.
+/// its first 4096 characters as zReadTextFileHead gives them; "" when the file cannot be opened.
 std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName);
+
+/// What zDetectTextFileEncoding and then zDetectTextFileLanguage in the encoding found (in
+/// encodingName when none is found) give, from one opening of the file.
+struct zsTextFileGuess
+{
+    std::wstring sEncoding;
+    std::wstring sLanguage;
+};
+zsTextFileGuess zGuessTextFile(const std::wstring& path, const std::wstring& encodingName);
 
 /// The language code of the script most characters of the text belong to (spaces not counted;
 /// the earlier block wins a tie, and characters of no listed block count together before every

@@ -117,8 +117,9 @@ zsAddedFile zDescribeAddedFile(const std::wstring& path, const std::wstring& url
     }
     if (f.sTitle.empty())
         f.sTitle = zFilenameGetNameWithoutExt(zFilenameGetNameWithoutPath(path));
-    f.sEncoding = zDetectTextFileEncoding(path);
-    f.sLanguage = zDetectTextFileLanguage(path, f.sEncoding);
+    zsTextFileGuess guess = zGuessTextFile(path, L"");
+    f.sEncoding = std::move(guess.sEncoding);
+    f.sLanguage = std::move(guess.sLanguage);
     f.bRTL = zIsRightToLeftLanguage(f.sLanguage);
     return f;
 }

@@ -405,8 +405,7 @@ void zcCorpusMonkey::CreateFile()
     Log("ADDTEXT:" + Narrow(path) + ":AddText");
     if (corpus->AddText(path, base, L"", false)) {
         const int index = static_cast<int>(corpus->GetNumTexts()) - 1;
-        corpus->DetectTextEncoding(index);
-        corpus->DetectTextLanguageAndDirection(index);
+        corpus->DetectTextEncodingLanguageAndDirection(index);
     }
     Log("ADDTEXT:" + Narrow(path) + ":AddText:Done");
 }

@@ -181,9 +181,9 @@ void CCorpusConfigure::DoAddMulti()
             const int index = m_pCorpus->GetTextIndex(added[i]);
             if (index < 0)
                 continue;
-            m_pCorpus->DetectTextEncoding(index);
-            m_pCorpus->DetectTextLanguageAndDirection(index);
-            progress.Update(int(i + 1), added[i]->GetFilename());
+            m_pCorpus->DetectTextEncodingLanguageAndDirection(index);
+            if (progress.ShouldUpdate())
+                progress.Update(int(i + 1), added[i]->GetFilename());
         }
     }
     moLog("AddMulti: [Took %d ms] DONE [%d texts in corpus]", int((wxGetLocalTimeMillis() - started).GetValue()),
@@ -242,8 +242,7 @@ void CCorpusConfigure::DoAutoDetectInfo()
         if (!text)
             continue;
         const std::wstring name = text->GetFilename();
-        m_pCorpus->DetectTextEncoding(row);
-        m_pCorpus->DetectTextLanguageAndDirection(row);
+        m_pCorpus->DetectTextEncodingLanguageAndDirection(row);
         RefreshStats(row);
         if (!progress.Update(++count, name))
             break;
@@ -292,7 +291,9 @@ void CCorpusConfigure::AddFiles(const std::vector<std::wstring>& paths)
             ++wrongPassword;
         else if (CText* text = host->AddAFile(files[i], L""); text && encrypted(files[i]))
             text->SetPassword(password);
-        if (!progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
+        // Shown a few times a second: a repaint per file would cost more than adding it.
+        if (progress.ShouldUpdate() &&
+            !progress.Update(int(i), std::to_wstring(i + 1) + L"/" + std::to_wstring(files.size())))
             break;
     }
     if (wrongPassword > 0)

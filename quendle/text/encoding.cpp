@@ -182,8 +182,18 @@ int zDetectEncoding(const void* data, size_t size, int fallback) {
   // UTF-16 without a mark: text in Latin scripts has a zero in one half of (nearly) every unit and
   // none in the other.
   if (size >= 4) {
-    size_t units = size / 2, zeroEven = 0, zeroOdd = 0;
-    for (size_t i = 0; i + 1 < size; i += 2) {
+    size_t units = size / 2, zeroEven = 0, zeroOdd = 0, i = 0;
+    // Eight bytes without a zero among them count nothing: skipped a word at a time.
+    for (; i + 8 <= size; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) == 0) continue;
+      for (size_t k = i; k < i + 8; k += 2) {
+        zeroEven += p[k] == 0;
+        zeroOdd += p[k + 1] == 0;
+      }
+    }
+    for (; i + 1 < size; i += 2) {
       zeroEven += p[i] == 0;
       zeroOdd += p[i + 1] == 0;
     }
@@ -191,7 +201,12 @@ int zDetectEncoding(const void* data, size_t size, int fallback) {
     if (zeroOdd == 0 && zeroEven * 10 >= units * 4) return zENCODING_UTF16BE;
   }
   bool nonAscii = false;
-  for (size_t i = 0; i < size && !nonAscii; ++i) nonAscii = p[i] >= 0x80;
+  size_t at = 0;
+  for (uint64_t w; at + 8 <= size && !nonAscii; at += 8) {
+    std::memcpy(&w, p + at, 8);
+    nonAscii = (w & 0x8080808080808080ull) != 0;
+  }
+  for (; at < size && !nonAscii; ++at) nonAscii = p[at] >= 0x80;
   if (!nonAscii) return fallback;
   // Valid UTF-8, allowing the head to end inside a sequence.
   std::string_view bytes(reinterpret_cast<const char*>(p), size);

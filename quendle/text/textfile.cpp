@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "quendle/text/encoding_internal.h"
@@ -18,6 +20,8 @@ using zd_text_detail::EffectiveEncoding;
 namespace {
 
 constexpr size_t kDetectHead = 65536;
+// The most characters zReadTextFileHead gives.
+constexpr size_t kMaxHeadChars = 1000000;
 
 int FormFor(int bomKind, int encoding) {
   int fromBOM = zBOMKindToEncoding(bomKind);
@@ -42,6 +46,24 @@ struct FileSource {
 
 void PushUTF16(std::wstring& out, int32_t c) { out.push_back(static_cast<wchar_t>(c)); }
 
+// Byte source over bytes in memory; a byte pushed back is the last one taken.
+struct MemorySource {
+  const unsigned char* data;
+  size_t size;
+  size_t at;
+  int Get() { return at < size ? data[at++] : -1; }
+  void Unget(int) { --at; }
+};
+
+// The form a file's head shows (zeBOMKind): its byte-order mark, else what zDetectEncoding finds
+// in it, else the kind of defaultEncoding (none for a single-byte encoding).
+int HeadKind(const void* head, size_t n, int defaultEncoding) {
+  int kind = zDetectBOM(head, n);
+  if (kind == zBOM_NONE) kind = zEncodingToBOMKind(zDetectEncoding(head, n, zENCODING_NONE));
+  if (kind == zBOM_NONE) kind = zEncodingToBOMKind(defaultEncoding);
+  return kind;
+}
+
 }  // namespace
 
 zTEXT_HANDLE zOpenTextFile(const std::wstring& path, int& bomKind, int defaultEncoding) {
@@ -55,21 +77,51 @@ zTEXT_HANDLE zOpenTextFile(const std::wstring& path, int& bomKind, int defaultEn
   }
   std::vector<char> head(kDetectHead);
   size_t n = std::fread(head.data(), 1, head.size(), f);
-  int kind = zDetectBOM(head.data(), n);
-  if (kind == zBOM_NONE) {
-    int detected = zDetectEncoding(head.data(), n, zENCODING_NONE);
-    kind = zEncodingToBOMKind(detected);
-    if (kind == zBOM_NONE) kind = zEncodingToBOMKind(defaultEncoding);
-    if (fseeko(f, 0, SEEK_SET) != 0) {
-      std::fclose(f);
-      return nullptr;
-    }
-  } else if (fseeko(f, off_t(zBOMSize(kind)), SEEK_SET) != 0) {
+  const int kind = HeadKind(head.data(), n, defaultEncoding);
+  const off_t start = kind == zDetectBOM(head.data(), n) ? off_t(zBOMSize(kind)) : 0;
+  if (fseeko(f, start, SEEK_SET) != 0) {
     std::fclose(f);
     return nullptr;
   }
   bomKind = kind;
   return f;
+}
+
+std::wstring zReadTextFileHead(const std::wstring& path, int encoding, size_t n) {
+  FILE* f = zOpenFile(path, "rb");
+  if (!f) return L"";  // a folder opens but reads nothing
+  // n characters take at most four bytes each after a mark of at most three; a malformed sequence
+  // looks at most three bytes further before it gives U+FFFD.
+  n = std::min(n, kMaxHeadChars);
+  const size_t size = std::max(kDetectHead, 4 * n + 3 + 3);
+  std::unique_ptr<unsigned char[]> head(new unsigned char[size]);
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const size_t got = std::fread(head.get(), 1, size, f);
+  std::fclose(f);
+  return zDecodeTextFileHead(head.get(), got, encoding, n);
+}
+
+std::wstring zDecodeTextFileHead(const void* data, size_t size, int encoding, size_t n) {
+  const auto* head = static_cast<const unsigned char*>(data);
+  n = std::min(n, kMaxHeadChars);
+  const size_t detected = std::min(size, kDetectHead);
+  const int kind = HeadKind(head, detected, encoding);
+  MemorySource src{head, size, kind == zDetectBOM(head, detected) ? zBOMSize(kind) : 0};
+  const int form = FormFor(kind, encoding);
+  std::wstring text;
+  text.reserve(std::min(n, size));
+  if (form != zENCODING_UTF8 && form != zENCODING_UTF16LE && form != zENCODING_UTF16BE) {
+    // A single-byte encoding: a character per byte, by one table.
+    const char32_t* table = zd_text_detail::SingleByteTable(form);
+    for (size_t i = src.at; i < size && text.size() < n; ++i) text.push_back(static_cast<wchar_t>(table[head[i]]));
+    return text;
+  }
+  while (text.size() < n) {
+    const int32_t c = DecodeNext(src, form);
+    if (c < 0) break;
+    text.push_back(static_cast<wchar_t>(c));
+  }
+  return text;
 }
 
 size_t zReadChars(int bomKind, zTEXT_HANDLE handle, int encoding, wchar_t* buf, size_t n) {

@@ -24,6 +24,14 @@ zTEXT_HANDLE zOpenTextFile(const std::wstring& path, int& bomKind, int defaultEn
 // Reads up to n wide characters into buf (not terminated); returns the count, 0 at the end. The
 // form is bomKind when it is not zBOM_NONE, else encoding (zENCODING_NONE: g_nEncoding).
 size_t zReadChars(int bomKind, zTEXT_HANDLE handle, int encoding, wchar_t* buf, size_t n);
+// The first n wide characters of a text file (n at most 1,000,000), as zOpenTextFile(path,
+// bomKind, encoding) and then zReadChars(bomKind, handle, encoding, ..., n) give them, from one
+// read of the file's head (for short reads of many files); "" when the file cannot be opened or
+// is a folder.
+std::wstring zReadTextFileHead(const std::wstring& path, int encoding, size_t n);
+// As zReadTextFileHead, from a head already read: the file's first `size` bytes at `data`, which
+// must be at least max(65536, 4n + 6) bytes or the whole file.
+std::wstring zDecodeTextFileHead(const void* data, size_t size, int encoding, size_t n);
 // Back to the first character (after the byte-order mark if the file has one).
 bool zResetTextFilePointer(zTEXT_HANDLE handle, int bomKind);
 void zCloseTextFile(zTEXT_HANDLE handle);

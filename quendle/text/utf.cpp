@@ -209,8 +209,12 @@ size_t zUTF8Length(std::wstring_view text) {
 bool zIsValidUTF8(std::string_view bytes) {
   size_t i = 0;
   char32_t c;
-  while (i < bytes.size())
-    if (!DecodeUTF8(bytes, i, c)) return false;
+  while (i < bytes.size()) {
+    // Runs of plain bytes go eight at a time.
+    uint64_t w;
+    while (i + 8 <= bytes.size() && (std::memcpy(&w, bytes.data() + i, 8), (w & 0x8080808080808080ull) == 0)) i += 8;
+    if (i < bytes.size() && !DecodeUTF8(bytes, i, c)) return false;
+  }
   return true;
 }
 

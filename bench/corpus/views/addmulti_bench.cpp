@@ -2,7 +2,9 @@
 // each one's encoding, language and direction detected, as the texts list's folder import does.
 // Beside it in the same run, the read floor: find over the same tree with head -c 32768 of each
 // file. Two trees of the Debian fixture's texts: 10,000 small files, 1,000 files of 1 MB.
-// Goal: ratio (ours / floor) within 3.
+// Goal: ratio (ours / floor) within 3. Most of the large files are plain text all through: their
+// encoding detection reads each whole (a plain start is read on to 4 MiB), where the floor reads
+// 32 KiB of each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,8 +60,7 @@ double AddMultiSeconds(const fs::path& tree, size_t& added, double& addingSecond
     addingSeconds = zdbench::Since(t0);
     for (CText* text : texts) {
         const int index = corpus.GetTextIndex(text);
-        corpus.DetectTextEncoding(index);
-        corpus.DetectTextLanguageAndDirection(index);
+        corpus.DetectTextEncodingLanguageAndDirection(index);
     }
     added = texts.size();
     return zdbench::Since(t0);

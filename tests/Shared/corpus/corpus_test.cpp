@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "quendle/text/encryptedfile.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"
@@ -160,35 +162,55 @@ TEST_F(Corpus, SignalsCarryTheHandleAndRemovalRaisesWhileTheTextIsStillThere)
 
 TEST_F(Corpus, DetectionStoresWhatChangedAndRaisesItsKinds)
 {
-    std::vector<std::pair<int, int>> changes;
-    CCorpus corpus(nullptr, 0, L"c");
-    corpus.m_SigTextChanged.Connect([&](int index, int kind) { changes.emplace_back(index, kind); });
+    // The two calls one after the other, and the one call that opens the file once.
+    const std::pair<const char*, std::function<void(CCorpus&, int)>> ways[] = {
+        {"two calls",
+         [](CCorpus& c, int i) {
+             c.DetectTextEncoding(i);
+             c.DetectTextLanguageAndDirection(i);
+         }},
+        {"one call", [](CCorpus& c, int i) { c.DetectTextEncodingLanguageAndDirection(i); }},
+    };
     std::string arabic;
     for (int i = 0; i < 50; ++i)
         arabic += "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 ";
-    corpus.AddText(W(Write(m_data / "plain.txt", "just ascii\n")), L"p", L"", false);
-    corpus.AddText(W(Write(m_data / "ar.txt", arabic)), L"ar", L"", false);
-    corpus.DetectTextEncoding(1);
-    corpus.DetectTextLanguageAndDirection(1);
-    EXPECT_EQ(corpus.GetText(1)->GetEncoding(), L"utf-8");
-    EXPECT_EQ(corpus.GetText(1)->GetLanguage(), L"ar");
-    EXPECT_TRUE(corpus.GetText(1)->IsRTL());
-    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}}));
-    changes.clear();
-    corpus.DetectTextEncoding(1);
-    corpus.DetectTextLanguageAndDirection(1);
-    EXPECT_TRUE(changes.empty()) << "nothing changed, nothing raised";
-    // A text marked right to left whose language gives none is set back.
-    corpus.GetText(0)->SetRTL(true);
-    corpus.DetectTextEncoding(0);
-    corpus.DetectTextLanguageAndDirection(0);
-    EXPECT_EQ(corpus.GetText(0)->GetEncoding(), L"us-ascii");
-    EXPECT_FALSE(corpus.GetText(0)->IsRTL());
-    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}}));
-    changes.clear();
-    corpus.DetectTextEncoding(7);
-    corpus.DetectTextLanguageAndDirection(-1);
-    EXPECT_TRUE(changes.empty());
+    const std::wstring plain = W(Write(m_data / "plain.txt", "just ascii\n"));
+    const std::wstring ar = W(Write(m_data / "ar.txt", arabic));
+    for (const auto& [name, detect] : ways) {
+        SCOPED_TRACE(name);
+        std::vector<std::pair<int, int>> changes;
+        CCorpus corpus(nullptr, 0, L"c");
+        corpus.m_SigTextChanged.Connect([&](int index, int kind) { changes.emplace_back(index, kind); });
+        corpus.AddText(plain, L"p", L"", false);
+        corpus.AddText(ar, L"ar", L"", false);
+        detect(corpus, 1);
+        EXPECT_EQ(corpus.GetText(1)->GetEncoding(), L"utf-8");
+        EXPECT_EQ(corpus.GetText(1)->GetLanguage(), L"ar");
+        EXPECT_TRUE(corpus.GetText(1)->IsRTL());
+        EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}}));
+        changes.clear();
+        detect(corpus, 1);
+        EXPECT_TRUE(changes.empty()) << "nothing changed, nothing raised";
+        // A text marked right to left whose language gives none is set back.
+        corpus.GetText(0)->SetRTL(true);
+        detect(corpus, 0);
+        EXPECT_EQ(corpus.GetText(0)->GetEncoding(), L"us-ascii");
+        EXPECT_FALSE(corpus.GetText(0)->IsRTL());
+        EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}}));
+        changes.clear();
+        detect(corpus, 7);
+        detect(corpus, -1);
+        EXPECT_TRUE(changes.empty());
+        // A handler of the encoding's change that removes the text leaves nothing to detect.
+        corpus.GetText(1)->SetEncoding(L"windows-1252");
+        corpus.m_SigTextChanged.Connect([&](int index, int kind) {
+            if (kind == zTEXT_CHANGED_ENCODING)
+                corpus.RemoveTextByIndex(index);
+        });
+        detect(corpus, 1);
+        EXPECT_EQ(corpus.GetNumTexts(), 1u);
+        EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 0}}));
+    }
 }
 
 namespace {

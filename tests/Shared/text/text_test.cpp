@@ -362,11 +362,87 @@ TEST_F(TextFiles, APlainHeadIsAsciiOnlyWhenTheWholeFileIs)
         {"greektail.txt", head + greek, L"utf-8"},
         {"latin1tail.txt", head + "caf\xE9 au lait", L""},
         {"plainlong.txt", head + head, L"us-ascii"},
-        // The first high byte lands exactly on a 32 KiB boundary of the read-on.
+        // The first high byte lands exactly on a 32 KiB boundary.
         {"boundary.txt", std::string(65536, 'b') + greek, L"utf-8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zDetectTextFileEncoding(Write(c.name, c.bytes)), c.encoding) << c.name;
+}
+
+TEST_F(TextFiles, APlainStartIsReadOnToFourMiBAndLongerIsUtf8)
+{
+    const size_t limit = 4 * 1024 * 1024;
+    // The file's first 64 KiB are read at once; the read-on's blocks of 256 KiB follow.
+    const size_t headEnd = 65536;
+    const size_t blockEnd = headEnd + 262144;
+    std::string greek;
+    while (greek.size() < 40000)
+        greek += "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const wchar_t* encoding;
+    } cases[] = {
+        {"plainlimit.txt", std::string(limit, 'a'), L"us-ascii"},
+        {"plainbeyond.txt", std::string(limit + 1, 'a'), L"utf-8"},
+        // Past the limit nothing more is read: a Latin-1 tail is not seen.
+        {"latin1beyond.txt", std::string(limit, 'a') + "caf\xE9", L"utf-8"},
+        {"greeklast.txt", std::string(limit - 2, 'a') + "\xCE\xBA", L"utf-8"},
+        {"latin1last.txt", std::string(limit - 4, 'a') + "\xE9" "abc", L""},
+        // The first high byte near the end of the first read or of a block: the judged bytes run
+        // into the next.
+        {"greekafterhead.txt", std::string(headEnd - 5, 'a') + greek, L"utf-8"},
+        {"latin1afterhead.txt", std::string(headEnd - 5, 'a') + greek.substr(0, 20000) + "\xE9" + greek, L""},
+        {"greekacross.txt", std::string(blockEnd - 5, 'a') + greek, L"utf-8"},
+        {"latin1across.txt", std::string(blockEnd - 5, 'a') + greek.substr(0, 20000) + "\xE9" + greek, L""},
+        // 32768 bytes from the first high byte are judged, no more.
+        {"latin1late.txt", std::string(blockEnd - 5, 'a') + greek + "\xE9", L"utf-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zDetectTextFileEncoding(Write(c.name, c.bytes)), c.encoding) << c.name;
+}
+
+TEST_F(TextFiles, OneGuessGivesWhatTheEncodingAndThenTheLanguageGive)
+{
+    std::string persian;
+    for (int i = 0; i < 11; ++i)
+        persian += "\xDA\xAF";
+    std::string greek;
+    while (greek.size() < 3000)
+        greek += "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 ";
+    const std::string plain(40 * 1024, 'a');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const wchar_t* given;  // the text's encoding before detection
+    } cases[] = {
+        {"fa.txt", persian + " \xD8\xB3\xD9\x84", L""},
+        {"el16.txt", std::string("\xFF\xFE\xB1\x03\xB2\x03 \0\xB3\x03", 10), L""},
+        {"el16be.txt", std::string("\xFE\xFF\x03\xB1\x03\xB2\0 \x03\xB3", 10), L"utf-8"},
+        {"ascii.txt", "plain words", L"utf-8"},
+        // Greek in windows-1253 bytes: no encoding found, the given one reads them.
+        {"greek1252.txt", "\xEA\xE1\xEB\xE7\xEC\xDD\xF1\xE1 \xEA\xFC\xF3\xEC\xE5", L"windows-1252"},
+        {"greektail.txt", plain + greek, L""},
+        {"greekfar.txt", std::string(100 * 1024, 'b') + greek, L""},
+        {"greekhead.txt", greek + plain, L"us-ascii"},
+        {"latin1tail.txt", plain + "caf\xE9 au lait", L"us-ascii"},
+        {"empty.txt", "", L"utf-8"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = Write(c.name, c.bytes);
+        const std::wstring encoding = zDetectTextFileEncoding(path);
+        const std::wstring language = zDetectTextFileLanguage(path, encoding.empty() ? c.given : encoding);
+        const zsTextFileGuess guess = zGuessTextFile(path, c.given);
+        EXPECT_EQ(guess.sEncoding, encoding) << c.name;
+        EXPECT_EQ(guess.sLanguage, language) << c.name;
+    }
+    const zsTextFileGuess missing = zGuessTextFile((m_Dir / "missing.txt").wstring(), L"utf-8");
+    EXPECT_EQ(missing.sEncoding + missing.sLanguage, L"");
+    // The cases are not all alike: some find a language, some an encoding.
+    EXPECT_EQ(zGuessTextFile(m_Dir.wstring() + L"/fa.txt", L"").sLanguage, L"fa");
+    EXPECT_EQ(zGuessTextFile(m_Dir.wstring() + L"/greekfar.txt", L"").sEncoding, L"utf-8");
 }
 
 struct LanguageCase

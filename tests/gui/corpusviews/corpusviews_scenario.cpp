@@ -835,6 +835,87 @@ private:
         Check(asked.find("Add 10001 files to the corpus?") != std::string::npos && Grid()->GetNumberRows() == 0 &&
                   Corpus()->GetNumTexts() == 0,
               "a folder of 10,001 files asks first, and No adds nothing: " + asked);
+        LargeDropAnsweredYes(target);
+    }
+
+    // The same folder answered Yes: the files are added under a progress dialog whose Cancel
+    // stops the drop part way; dropped again and let run, it adds the rest, each file once.
+    void LargeDropAnsweredYes(wxFileDropTarget* target)
+    {
+        const fs::path folder = m_Work / "huge";
+        const auto answerYes = [this](int& asked) {
+            return [this, &asked] {
+                wxDialog* d = TopModal();
+                if (!d || !d->IsShownOnScreen() || ShownProgress())
+                    return false;
+                ++asked;
+                ClickWindow(ButtonOf(d, wxID_YES));
+                return true;
+            };
+        };
+        int asked = 0, clicks = 0;
+        bool clicked = false, progressShown = false;
+        CTickGap gaps;
+        DropWithSteps(target, folder,
+                      {answerYes(asked),
+                       [&] {
+                           wxGenericProgressDialog* p = ShownProgress();
+                           if (!p)
+                               return clicked;
+                           progressShown = true;
+                           if (Corpus()->GetNumTexts() < 100)
+                               return false;
+                           // A click lost while the button was drawn is made again a little later.
+                           if (clicks++ % 10 == 0)
+                               if (wxWindow* button = p->FindWindow(wxID_CANCEL); button && button->IsEnabled()) {
+                                   clicked = true;
+                                   ClickCentreNoWait(button);
+                               }
+                           return false;
+                       },
+                       [] { return TopModal() == nullptr && !ShownProgress(); }});
+        gaps.Stop();
+        const int n = Grid()->GetNumberRows();
+        bool prefix = n > 0;
+        for (int r = 0; prefix && r < n; ++r) {
+            char name[32];
+            std::snprintf(name, sizeof name, "h%05d.txt", r);
+            prefix = Cell(r, 1) == (folder / name).string();
+        }
+        Check(asked == 1 && progressShown && clicked && n >= 100 && n < 10001 && int(Corpus()->GetNumTexts()) == n &&
+                  prefix,
+              "Yes adds the files in name order under a progress dialog, and its Cancel stops the drop: " +
+                  std::to_string(n) + " added (longest gap between GUI ticks " + std::to_string(int(gaps.m_nLongestMs)) +
+                  " ms)");
+
+        asked = 0;
+        progressShown = false;
+        const auto started = wxGetLocalTimeMillis();
+        // Nearly 10,000 files on a loaded machine: the last step may wait minutes.
+        DropWithSteps(target, folder,
+                      {answerYes(asked),
+                       [&] {
+                           progressShown = progressShown || ShownProgress() != nullptr;
+                           return progressShown || Grid()->GetNumberRows() == 10001;
+                       },
+                       [] { return TopModal() == nullptr && !ShownProgress(); }},
+                      6000);
+        const int took = int((wxGetLocalTimeMillis() - started).GetValue());
+        std::set<std::string> names;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            names.insert(Cell(r, 1));
+        // The progress is shown a few times a second, not repainted for each file (that took 45 to 90 s).
+        Check(took < 15000, "the rest of the drop, nearly 10,000 files, is added within 15 s: " + std::to_string(took) +
+                                " ms");
+        Check(asked == 1 && progressShown && Grid()->GetNumberRows() == 10001 && Corpus()->GetNumTexts() == 10001 &&
+                  names.size() == 10001 && names.count((folder / "h10000.txt").string()) == 1,
+              "dropped again and answered Yes, the rest is added: every one of the 10,001 files once (in " +
+                  std::to_string(took) + " ms)");
+        // The texts' figures follow in the background; the corpus is emptied for the next phase.
+        Corpus()->ClearSearches();
+        while (Corpus()->GetNumTexts() > 0)
+            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0; }, "the dropped texts removed");
     }
 
     // The dialog's field that holds a file name (the output file's), looked for depth first.
@@ -860,10 +941,12 @@ private:
         return std::system(command.c_str()) == 0;
     }
 
-    // Drops the folder while the steps answer the dialogs it raises.
-    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps)
+    // Drops the folder while the steps answer the dialogs it raises (each step waited for at most
+    // `waits` ticks of 50 ms).
+    void DropWithSteps(wxFileDropTarget* target, const fs::path& folder, std::vector<CStepDriver::Step> steps,
+                       int waits = 400)
     {
-        CStepDriver driver(std::move(steps));
+        CStepDriver driver(std::move(steps), waits);
         wxArrayString names;
         names.Add(wxString::FromUTF8(folder.string()));
         target->OnDropFiles(0, 0, names);

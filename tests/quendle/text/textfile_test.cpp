@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "quendle/text/stream.h"
 #include "quendle/text/textfile.h"
@@ -167,6 +169,53 @@ TEST(TextFile, MissingFileFailsCleanly) {
   EXPECT_FALSE(zLoadFileIntoString(L"/nonexistent/zd/file.txt", text));
   TempDir dir;
   EXPECT_EQ(zOpenTextFile(dir.Path(), kind, zENCODING_UTF8), nullptr) << "a folder is not a text file";
+}
+
+// The head reader equals opening the file and reading n characters, whatever the bytes, the
+// caller's encoding and n.
+TEST(TextFile, TheHeadReaderGivesWhatOpeningAndReadingGive) {
+  TempDir dir;
+  const std::wstring mixed = L"Lemma \u00E9\u05E9 \u20AC \U0001F600 \U00020000 end\n";
+  std::wstring many;
+  while (many.size() < 20000) many += mixed;
+  const std::string utf8 = moWCToMB(many, zENCODING_UTF8);
+  const struct {
+    const char* label;
+    std::string bytes;
+  } contents[] = {
+      {"utf-8 with mark", zGetBOM(zBOM_UTF8) + utf8},
+      {"utf-8 without mark", utf8},
+      {"utf-16le with mark", zGetBOM(zBOM_UTF16LE) + moWCToMB(many, zENCODING_UTF16LE)},
+      {"utf-16be with mark", zGetBOM(zBOM_UTF16BE) + moWCToMB(many, zENCODING_UTF16BE)},
+      {"utf-16le by its zeros", moWCToMB(L"plain latin words\n", zENCODING_UTF16LE)},
+      {"single-byte", "caf\xE9 \x80uro na\xEFve"},
+      {"malformed utf-8", "a\xC3(b\xE2\x82(c\xF0\x9F\x98(d\xC0\xAF e\xED\xA0\x80 f\x80 g\xE2\x82"},
+      {"broken utf-16 pairs", std::string("\xFF\xFE\x3D\xD8" "A\0" "\x00\xDE" "B\0\x3D", 11)},
+      {"plain past the detected head", std::string(70000, 'a') + utf8.substr(0, 3000)},
+      {"empty", ""},
+  };
+  const int encodings[] = {zENCODING_UTF8, zENCODING_WINDOWS1252, zENCODING_USASCII, zENCODING_NONE};
+  const size_t counts[] = {0, 1, 7, 4096, 100000};
+  const std::wstring path = dir.File(L"head.txt");
+  for (const auto& c : contents) {
+    WriteBytes(path, c.bytes);
+    for (const int encoding : encodings)
+      for (const size_t n : counts) {
+        SCOPED_TRACE(std::string(c.label) + ", encoding " + std::to_string(encoding) + ", " + std::to_string(n));
+        int kind = -1;
+        zTEXT_HANDLE h = zOpenTextFile(path, kind, encoding);
+        ASSERT_NE(h, nullptr);
+        std::wstring expected(n, L'\0');
+        size_t got = 0;
+        for (size_t k; got < n && (k = zReadChars(kind, h, encoding, expected.data() + got, std::min<size_t>(n - got, 333))) > 0;)
+          got += k;
+        expected.resize(got);
+        zCloseTextFile(h);
+        EXPECT_EQ(zReadTextFileHead(path, encoding, n), expected);
+      }
+  }
+  EXPECT_EQ(zReadTextFileHead(dir.File(L"missing.txt"), zENCODING_UTF8, 10), L"");
+  EXPECT_EQ(zReadTextFileHead(dir.Path(), zENCODING_UTF8, 10), L"") << "a folder is not a text file";
 }
 
 TEST(TextFile, CreatedUtf8FileReadsBack) {

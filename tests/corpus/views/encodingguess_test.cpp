@@ -1,0 +1,183 @@
+// The text-file encoding detection over real texts beside two independent guesses, Debian's
+// uchardet (which reads the whole file) and file --mime-encoding (which judges its first 64 KiB;
+// -L: the fixture's ".u8" names are links):
+// every text of the Debian fixture and its extras, and a few made files with long plain starts.
+// Where the three may differ, the table below says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Shared/text/textdetect.h"
+#include "quendle/text/utf.h"
+#include "tests/platform/envguard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[65536];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            out = "FAILED\n" + out;
+    }
+    return out;
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+std::string ReadBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "path: answer" lines of a tool run over many files, by path.
+std::map<std::string, std::string> Answers(const std::string& out)
+{
+    std::map<std::string, std::string> answers;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.rfind(": ");
+        if (colon == std::string::npos)
+            continue;
+        // file pads its answers into one column.
+        const size_t start = line.find_first_not_of(' ', colon + 2);
+        answers[line.substr(0, colon)] = start == std::string::npos ? "" : line.substr(start);
+    }
+    return answers;
+}
+
+// Where the first byte with the high bit set is; npos for none.
+size_t FirstHighByte(const std::string& bytes)
+{
+    const auto it = std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+}
+
+// How much file --mime-encoding judges.
+constexpr size_t kFileWindow = 65536;
+// How far our detection reads a plain start (see zDetectTextFileEncoding).
+constexpr size_t kPlainReadLimit = 4 * 1024 * 1024;
+
+std::string Lines(size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += "A plain line of the kind a long English text holds, ending here.\n";
+    text.resize(bytes - 1);
+    return text + "\n";
+}
+
+}  // namespace
+
+TEST(EncodingGuess, TheFixtureTextsAgreeWithUchardetAndFileOrDifferForTheReasonsGiven)
+{
+    if (Shell("command -v uchardet file > /dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "uchardet or file missing (scripts/install-deps)";
+    TempFolder tmp;
+    const fs::path root = tmp.Path() / "debian";
+    const std::string script = Quote(std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_debian_corpus.py");
+    const std::string build = Shell("python3 " + script + " build " + Quote(root.string()) + " --text-only 2>&1") +
+                              Shell("python3 " + script + " extras " + Quote(root.string()) + " 2>&1");
+    std::vector<fs::path> files;
+    for (const char* list : {"manifest.tsv", "extras.tsv"}) {
+        std::istringstream in(ReadBytes(root / list));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string rel, encoding, kind;
+            std::getline(fields, rel, '\t');
+            std::getline(fields, encoding, '\t');
+            std::getline(fields, kind, '\t');
+            if (!rel.empty() && kind != "binary")
+                files.push_back(root / rel);
+        }
+    }
+    ASSERT_GT(files.size(), 400u) << build;
+    // Made files: plain starts shorter and longer than file's window and our read limit.
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+    const std::pair<const char*, std::string> made[] = {
+        {"greek-after-40k.txt", Lines(40 * 1024) + greek},
+        {"greek-after-100k.txt", Lines(100 * 1024) + greek},
+        {"greek-after-200k.txt", Lines(200 * 1024) + greek},
+        {"plain-200k.txt", Lines(200 * 1024)},
+        {"plain-5m.txt", Lines(5 * 1024 * 1024)},
+        {"bom-utf8.txt", "\xEF\xBB\xBF" + greek},
+    };
+    for (const auto& [name, bytes] : made) {
+        std::ofstream(tmp.Path() / name, std::ios::binary) << bytes;
+        files.push_back(tmp.Path() / name);
+    }
+    std::string list;
+    for (const fs::path& f : files)
+        list += " " + Quote(f.string());
+    const auto uchardet = Answers(Shell("uchardet" + list));
+    const auto file = Answers(Shell("file -L --mime-encoding --" + list));
+
+    std::map<std::wstring, int> seen;
+    for (const fs::path& f : files) {
+        const std::wstring ours = zDetectTextFileEncoding(zFromUTF8(f.string()));
+        ++seen[ours];
+        const std::string bytes = ReadBytes(f);
+        const size_t high = FirstHighByte(bytes);
+        const std::string u = uchardet.count(f.string()) ? uchardet.at(f.string()) : "(none)";
+        const std::string m = file.count(f.string()) ? file.at(f.string()) : "(none)";
+        const std::string what = f.string() + ": ours " + zToUTF8(ours) + ", uchardet " + u + ", file " + m;
+        // file judges its first 64 KiB only: a later first high byte is past what it sees.
+        const bool pastFilesWindow = high != std::string::npos && high >= kFileWindow;
+        if (ours == L"unicode") {
+            // uchardet 0.0.7 names no byte order; later versions do.
+            EXPECT_TRUE(u == "UTF-16" || u == "UTF-16LE") << what;
+            EXPECT_EQ(m, "utf-16le") << what;
+        } else if (ours == L"unicodeFFFE") {
+            EXPECT_TRUE(u == "UTF-16" || u == "UTF-16BE") << what;
+            EXPECT_EQ(m, "utf-16be") << what;
+        } else if (ours == L"us-ascii") {
+            EXPECT_EQ(u, "ASCII") << what;
+            EXPECT_EQ(m, "us-ascii") << what;
+            EXPECT_EQ(high, std::string::npos) << what;
+        } else if (ours == L"utf-8" && high == std::string::npos) {
+            // Wholly plain and longer than our read limit: read as UTF-8, which reads it alike.
+            EXPECT_GT(bytes.size(), kPlainReadLimit) << what;
+            EXPECT_EQ(u, "ASCII") << what;
+            EXPECT_EQ(m, "us-ascii") << what;
+        } else if (ours == L"utf-8") {
+            const zsUTF8Scan whole = zScanUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            if (whole.nFour > 0)
+                EXPECT_NE(u, "ASCII") << what;  // uchardet 0.0.7 knows no four-byte sequence
+            else if (whole.nTwo + whole.nThree <= 2)
+                EXPECT_NE(u, "ASCII") << what;  // one or two letters are too little for its statistics
+            else
+                EXPECT_EQ(u, "UTF-8") << what;
+            EXPECT_EQ(m, pastFilesWindow ? "us-ascii" : "utf-8") << what;
+        } else if (bytes.empty()) {
+            EXPECT_EQ(ours, L"") << what;  // nothing to judge: the caller's default applies
+        } else {
+            // Neither a mark nor well-formed UTF-8 where we judge: the others call it something
+            // else too (a single-byte encoding), or, past file's window, plain.
+            EXPECT_EQ(ours, L"") << what;
+            EXPECT_EQ(std::set<std::string>({"ASCII", "UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE"}).count(u), 0u)
+                << what;
+            EXPECT_TRUE(m == "iso-8859-1" || m == "unknown-8bit" || (m == "us-ascii" && pastFilesWindow)) << what;
+        }
+    }
+    // Every kind is among them, so no branch above is empty.
+    for (const wchar_t* kind : {L"unicode", L"unicodeFFFE", L"utf-8", L"us-ascii", L""})
+        EXPECT_GT(seen[kind], 0) << zToUTF8(kind);
+}
