@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
@@ -878,3 +880,200 @@ TEST_F(StructureBindings, SplittingAFieldIntoSiblings)
 }
 
 }  // namespace
+
+// ---- types made when missing, child relations by names, descriptors, single nodes ----------------
+
+namespace {
+
+/// Saves the document as a native file and opens it again into `back`.
+void SaveAndReopen(zcDocument& doc, zcDocument& back, const std::string& name)
+{
+    const std::string path = ::testing::TempDir() + name + ".zddict";
+    std::remove(path.c_str());
+    {
+        zcZedraFile io;
+        io.SetDoc(&doc);
+        ASSERT_GE(io.SaveAs(zFromUTF8(path)), 0);
+    }
+    zcZedraFile io;
+    io.AttachDoc(&back);
+    ASSERT_GE(io.OpenDatasource(zFromUTF8(path)), 0);
+    int progress = 0;
+    std::wstring status;
+    ASSERT_GE(io.LoadDictionary(progress, status), 0) << Narrow(status);
+    io.DetachDoc();
+    std::remove(path.c_str());
+}
+
+zeChildRelationConstraint ConstraintOf(zcElement* parent, const wchar_t* child)
+{
+    zcChildRelation rel;
+    zcElement* c = parent->GetDTD()->FindElementByName(child);
+    EXPECT_NE(c, nullptr) << Narrow(child);
+    EXPECT_TRUE(c && parent->GetChildByID(c->GetID(), rel)) << Narrow(child);
+    return rel.eConstraint;
+}
+
+}  // namespace
+
+TEST_F(StructureBindings, TypesMadeWhenMissingAndRelationsByNamesSurviveSaveAndReopen)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string exampleName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->GetName());
+    const zcEntity* entity = doc.GetDTD()->GetNumEntities() > 0 ? doc.GetDTD()->GetEntity(0) : nullptr;
+    ASSERT_NE(entity, nullptr) << "the fixture has entities";
+    const std::string entityName = Narrow(entity->GetEntity()), entityValue = Narrow(entity->GetValue());
+    const unsigned refTypes = static_cast<unsigned>(doc.GetDTD()->GetNumCrossRefTypes());
+    // In order: later cases use what earlier ones made.
+    const struct
+    {
+        const char* what;
+        std::string script;  // sets `result`
+        std::string expected;
+    } cases[] = {
+        {"zCreateAttribute with three arguments: implied text, not read-only, the next ID",
+         "local next = dtd:GetNextTypeID() local a = zCreateAttribute(doc, dtd:GetElementByID(9), 'Register') "
+         "result = a:GetDefaultType() .. ',' .. a:GetType() .. ',' .. tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. "
+         "tostring(a:GetID() == next)",
+         "2,0,false,true"},
+        {"zCreateAttribute of a name in use returns that attribute unchanged",
+         "result = zCreateAttribute(doc, dtd:GetElementByID(9), 'Register', ATTRDEF_REQUIRED):GetDefaultType()", "2"},
+        {"zCreateAttribute with seven arguments", "local a = zCreateAttribute(doc, dtd:GetElementByID(9), 'Page', "
+                                                 "ATTRDEF_REQUIRED, ATTR_NDATA, true, 900) "
+                                                 "result = a:GetID() .. ',' .. a:GetDefaultType() .. ',' .. a:GetType() .. ',' .. "
+                                                 "tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. tostring(dtd:GetNextTypeID() > 900)",
+         "900,1,1,true,true"},
+        {"zCreateAttribute with an ID in use", "zCreateAttribute(doc, dtd:GetElementByID(9), 'Line', 2, 0, false, 900)",
+         "error: main:1: zCreateAttribute: the attribute ID 900 is in use; nothing was changed"},
+        {"zCreateAttribute without an element", "zCreateAttribute(doc, nil, 'Line')",
+         "error: main:1: zCreateAttribute: no element type given"},
+        {"zCreateElementType of an existing type", "result = zCreateElementType(doc, '" + senseName + "')", "5"},
+        {"zCreateElementType of a new type", "local id = zCreateElementType(doc, 'Etymology') "
+                                            "result = tostring(id == dtd:FindElementByName('Etymology'):GetID())",
+         "true"},
+        {"zCreateElementType of a name that is not an XML name", "result = zCreateElementType(doc, 'two words')", "-1"},
+        {"zCreateElementType without a document", "result = zCreateElementType(nil, 'Origin')", "-1"},
+        {"zCreateAttribute2 of an existing attribute", "result = tostring(zCreateAttribute2(doc, '" + senseName +
+                                                           "', 'POS') == dtd:GetElementByID(5):FindAttributeByName('POS'):GetID())",
+         "true"},
+        {"zCreateAttribute2 of a new attribute", "local id = zCreateAttribute2(doc, 'Etymology', 'lang') "
+                                                "result = tostring(id == dtd:FindElementByName('Etymology'):FindAttributeByName('lang'):GetID())",
+         "true"},
+        {"zCreateAttribute2 of an unknown element type", "result = zCreateAttribute2(doc, 'Nothing', 'lang')", "-1"},
+        {"zCreateCrossRefType of an existing type returns it and the name", "local t, n = zCreateCrossRefType(doc, 'see') "
+                                                                          "result = t:GetName() .. '|' .. n",
+         "see|see"},
+        {"zCreateCrossRefType of a new type", "local t, n = zCreateCrossRefType(doc, 'cf.') result = t:GetName() .. '|' .. n",
+         "cf.|cf."},
+        {"zCreateCrossRefType without a document", "local t, n = zCreateCrossRefType(nil, 'x') result = tostring(t) .. '|' .. n",
+         "nil|x"},
+        {"zEnsureElementExists with the default constraint", "result = zEnsureElementExists(doc, 'Etymology', "
+                                                             "dtd:GetElementByID(5), true):GetName()",
+         "Etymology"},
+        {"zEnsureElementExists of a new type with a constraint",
+         "result = zEnsureElementExists(doc, 'Origin', dtd:FindElementByName('Etymology'), false, CHILD_ONEORMORE):GetName()",
+         "Origin"},
+        {"zEnsureElementExists keeps an existing relation's constraint",
+         "result = zEnsureElementExists(doc, 'Origin', dtd:FindElementByName('Etymology'), false, CHILD_ONE):GetName()",
+         "Origin"},
+        {"zEnsureElementExists of a name that is not an XML name", "zEnsureElementExists(doc, 'a b', nil, false)",
+         "error: main:1: zEnsureElementExists: \"a b\" is not an XML name; nothing was changed"},
+        {"zEnsureListExists twice gives one list", "local a = zEnsureListExists(dtd, 'Languages') "
+                                                   "local b = zEnsureListExists(dtd, 'Languages') "
+                                                   "result = tostring(a == b) .. ',' .. tostring(zEnsureListExists(dtd, ''))",
+         "true,nil"},
+        {"zSetChildRelation sets the constraint", "result = zSetChildRelation(doc, 'Etymology', 'Origin', '?')", "1"},
+        {"zSetChildRelation as it is already", "result = zSetChildRelation(doc, 'Etymology', 'Origin', '?')", "0"},
+        {"zSetChildRelation adds a relation", "result = zSetChildRelation(doc, '" + exampleName + "', 'Origin', '*')", "1"},
+        {"zSetChildRelation with an unknown constraint", "result = zSetChildRelation(doc, 'Etymology', 'Origin', 'x')", "-1"},
+        {"zSetChildRelation with an unknown type", "result = zSetChildRelation(doc, 'Nothing', 'Origin', '+')", "-1"},
+        {"zEnsureElementAllowsPCDATA", "local o = dtd:FindElementByName('Origin') zEnsureElementAllowsPCDATA(doc, o) "
+                                       "zEnsureElementAllowsPCDATA(doc, o) result = tostring(o:AllowsPCDATA())",
+         "true"},
+        {"zExpandEntities", "result = zExpandEntities(dtd, 'a &" + entityName + "; b &nosuch;')",
+         "a " + entityValue + " b &nosuch;"},
+        {"zExpandEntities without a structure", "result = zExpandEntities(nil, 'a &" + entityName + ";')",
+         "a &" + entityName + ";"},
+        {"zMayNotDelete", "result = tostring(zMayNotDelete(doc:GetDictionary())) .. tostring(zMayNotDelete(nil)) .. "
+                          "tostring(zMayNotDelete(section:GetEntry(0)))",
+         "truetruefalse"},
+        {"zElementIsEmpty", "local n = doc:AllocateElementByID(10) local e = tostring(zElementIsEmpty(n)) "
+                            "doc:DeleteTreeFromMem(n) "
+                            "result = e .. tostring(zElementIsEmpty(section:GetEntry(0))) .. tostring(zElementIsEmpty(nil))",
+         "truefalsefalse"},
+        {"zMayAddMoreChildren", "result = tostring(zMayAddMoreChildren(section:GetEntry(0), 5)) .. "
+                                "tostring(zMayAddMoreChildren(section:GetEntry(0), 9999))",
+         "truefalse"},
+        {"zDoReplaceNode with a nil argument", "result = tostring(zDoReplaceNode(doc, nil, dtd:GetElementByID(5)))", "nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    zcDTD* dtd = doc.GetDTD();
+    zcElement* ety = dtd->FindElementByName(L"Etymology");
+    ASSERT_NE(ety, nullptr);
+    EXPECT_EQ(ConstraintOf(Sense(), L"Etymology"), CHILD_ZEROORMORE);
+    EXPECT_EQ(ConstraintOf(ety, L"Origin"), CHILD_ZEROORONE);
+    EXPECT_EQ(ConstraintOf(dtd->GetElementByID(ELEMID_EXAMPLE), L"Origin"), CHILD_ZEROORMORE);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindElementStyle(ety), nullptr) << i;
+    for (zcNode* n : zElementOccurrences(&doc, ELEMID_EXAMPLE))
+        EXPECT_EQ(n->GetNumAttributes(), dtd->GetElementByID(ELEMID_EXAMPLE)->GetNumAttributes());
+    EXPECT_EQ(static_cast<unsigned>(dtd->GetNumCrossRefTypes()), refTypes + 1);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+    EXPECT_TRUE(doc.IsDirty());
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "structurefunctions");
+    zcDTD* b = back.GetDTD();
+    ASSERT_NE(b, nullptr);
+    zcElement* bEty = b->FindElementByName(L"Etymology");
+    ASSERT_NE(bEty, nullptr);
+    EXPECT_NE(bEty->FindAttributeByName(L"lang"), nullptr);
+    EXPECT_EQ(ConstraintOf(b->GetElementByID(ELEMID_SENSE), L"Etymology"), CHILD_ZEROORMORE);
+    EXPECT_EQ(ConstraintOf(bEty, L"Origin"), CHILD_ZEROORONE);
+    EXPECT_TRUE(b->FindElementByName(L"Origin")->AllowsPCDATA());
+    zcAttribute* page = b->GetElementByID(ELEMID_EXAMPLE)->FindAttributeByName(L"Page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetID(), 900u);
+    EXPECT_TRUE(page->TestFlag(ATTRFLAG_READONLY));
+    EXPECT_NE(b->FindListByName(L"Languages"), nullptr);
+    EXPECT_NE(b->GetCrossRefTypeByName(L"cf."), nullptr);
+}
+
+TEST_F(StructureBindings, WithoutTheStructureRightTheCreateFunctionsChangeNothing)
+{
+    zcUserManager* users = doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* user = users->AddUser(L"editor", L"pw", L"", L"");
+    user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    const unsigned elements = doc.GetDTD()->GetNumElements();
+    const struct
+    {
+        const char* script;
+        const char* name;
+    } calls[] = {
+        {"zCreateElementType(doc, 'Etymology')", "zCreateElementType"},
+        {"zCreateAttribute(doc, dtd:GetElementByID(9), 'Register')", "zCreateAttribute"},
+        {"zSetChildRelation(doc, 'Sense', 'Sense', '*')", "zSetChildRelation"},
+        {"zEnsureListExists(dtd, 'Languages')", "zEnsureListExists"},
+        {"zReplaceElementInPlace(doc, 'Sense', 'Sense')", "zReplaceElementInPlace"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.script);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(std::string("main:1: ") + c.name +
+                           ": you may not change the structure of this document; nothing was changed"),
+                  std::string::npos)
+            << out;
+    }
+    users->Logoff(false);
+    users->SetEnabled(false);
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
+    EXPECT_EQ(doc.GetDTD()->FindListByName(L"Languages"), nullptr);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
