@@ -1569,6 +1569,18 @@ void LetHoldChildrenOf(zcDocument* doc, zcElement* type, const zcNode* node)
     }
 }
 
+/// Refuses a node whose own values an unwrap would drop.
+void CheckNoValues(const zcNode* node)
+{
+    const zcElement* type = node->GetElement();
+    for (unsigned i = 0; type && i < type->GetNumAttributes(); ++i) {
+        const zcAttribute* a = type->GetAttribute(i);
+        if (!zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true))
+            Refuse("the entry \"" + Headword(zGetNodeEntry(const_cast<zcNode*>(node), true)) + "\" holds a value of \"" +
+                   Utf8(a->GetName()) + "\" that unwrapping its node would drop; nothing was changed");
+    }
+}
+
 void CheckNodeOf(zcDocument* doc, const zcNode* node)
 {
     if (zGetNodeDoc(node) != doc)
@@ -1630,6 +1642,8 @@ void zScriptPullRugAllOfElementType(zcDocument* doc, zcNode* within, zcElement* 
         CheckNodeOf(doc, within);
     const std::wstring name = elem->GetName();
     const std::vector<zcNode*> nodes = zRestructuredNodes(doc, name.c_str(), within, false);
+    for (const zcNode* n : nodes)
+        CheckNoValues(n);
     if (nodes.empty()) {
         zScriptGateCallChangedNothing();
         return;
@@ -1657,6 +1671,7 @@ void zScriptPullRug(zcDocument* doc, zcNode* node)
     CheckNodeOf(doc, node);
     if (zIsEntryNode(node) || zMayNotDelete(node) || !zGetNodeEntry(node, true))
         Refuse("only a node inside an entry can be unwrapped; nothing was changed");
+    CheckNoValues(node);
     const zcElement* up = node->GetParent()->GetElement();
     if (const std::string why = up ? MayHoldChildrenOf(up, node) : std::string(); !why.empty())
         Refuse(why + "; nothing was changed");

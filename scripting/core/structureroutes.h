@@ -239,12 +239,13 @@ int zScriptSetChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_
 /// their children's types (and text). The nodes replaced; 0 when both names are one type; -1 for
 /// an unknown name (nothing changed). `within`: only its subtree (itself included).
 int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, zcNode* within);
-/// zPullRugAllOfElementType the same way: each parent type is let hold the children's types (and
+/// zPullRugAllOfElementType the same way: refused, naming the entry, when a node to unwrap holds a
+/// value of its own (it would be lost); each parent type is let hold the children's types (and
 /// text) of the nodes unwrapped. Null `within`: the whole document.
 void zScriptPullRugAllOfElementType(zcDocument* doc, zcNode* within, zcElement* elem);
 /// Unwraps one node of the document (its children take its place) and frees it. Refused for an
-/// entry, a node no command deletes, and where the parent's type may not hold a child's type (or
-/// text). Nothing for a nil argument.
+/// entry, a node no command deletes, a node holding a value of its own (it would be lost), and
+/// where the parent's type may not hold a child's type (or text). Nothing for a nil argument.
 void zScriptPullRug(zcDocument* doc, zcNode* node);
 /// Deletes every empty node (NodeIsEmpty) of the branch, deepest first, through the document's
 /// delete path: the node itself included, except an entry (its branches only). Refused for a node

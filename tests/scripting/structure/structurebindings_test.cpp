@@ -1077,3 +1077,230 @@ TEST_F(StructureBindings, WithoutTheStructureRightTheCreateFunctionsChangeNothin
     EXPECT_FALSE(doc.IsDirty());
     EXPECT_FALSE(doc.m_bDTDChanged);
 }
+
+namespace {
+
+/// The first node of `of` that has a child of `child`.
+zcNode* FirstHolding(zcDocument& doc, moID of, moID child)
+{
+    for (zcNode* n : zElementOccurrences(&doc, of))
+        if (n->GetNumChildrenOfElementType(child) > 0)
+            return n;
+    return nullptr;
+}
+
+zcNode* FirstChildOf(zcNode* node, moID type)
+{
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        if (node->GetChild(i)->GetElement() && node->GetChild(i)->GetElement()->GetID() == type)
+            return node->GetChild(i);
+    return nullptr;
+}
+
+void SetNode(const char* name, zcNode* node)
+{
+    zcLuaLock lock;
+    zLuaPushObject(g_pLua, node, "zcNode");
+    lua_setglobal(g_pLua, name);
+}
+
+}  // namespace
+
+TEST_F(StructureBindings, OneNodeIsReplacedOnlyWhereTheStructureAllowsItAndKeepsItsContent)
+{
+    ASSERT_FALSE(Sense()->AllowsPCDATA());
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, ELEMID_TE);
+    ASSERT_NE(sense, nullptr);
+    zcNode* te = FirstChildOf(sense, ELEMID_TE);
+    const std::wstring text = static_cast<zcText*>(te->GetChild(0))->GetText();
+    const int children = sense->GetNumChildren();
+    SetNode("te", te);
+    SetNode("sense", sense);
+    const std::string senseName = Narrow(Sense()->GetName());
+    const moID next = doc.GetDTD()->GetNextTypeID();
+    EXPECT_EQ(Eval("result = zCreateElementType(doc, 'Gloss')"), std::to_string(next));
+    doc.ClearDirty();
+    doc.m_bDTDChanged = false;
+    // Refusals, each changing nothing.
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string error;
+    } refused[] = {
+        {"the parent may not hold the new type", "zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss'))",
+         "zDoReplaceNode: \"" + senseName + "\" may not hold \"Gloss\"; nothing was changed"},
+        {"an entry", "zDoReplaceNode(doc, section:GetEntry(0), dtd:GetElementByID(5))",
+         "zDoReplaceNode: only an element node inside an entry can be replaced; nothing was changed"},
+        {"unwrapping where the parent may not hold text", "zPullRug(doc, te)",
+         "zPullRug: \"" + senseName + "\" may not hold text; nothing was changed"},
+        {"unwrapping an entry", "zPullRug(doc, section:GetEntry(0))",
+         "zPullRug: only a node inside an entry can be unwrapped; nothing was changed"},
+        {"pruning the dictionary", "zPruneEmptyNodeBranches(doc, doc:GetDictionary())",
+         "zPruneEmptyNodeBranches: only the branches of an entry are pruned; nothing was changed"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(c.error), std::string::npos) << out;
+    }
+    EXPECT_EQ(sense->GetNumChildren(), children);
+    EXPECT_FALSE(doc.IsDirty());
+    // The new type must hold the text too: made so, the node is replaced with its text in place.
+    EXPECT_EQ(Eval("result = zSetChildRelation(doc, '" + senseName + "', 'Gloss', '*')"), "1");
+    const std::string noText = Run("zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss'))");
+    EXPECT_NE(noText.find("zDoReplaceNode: \"Gloss\" may not hold text; nothing was changed"), std::string::npos) << noText;
+    EXPECT_EQ(Run("zEnsureElementAllowsPCDATA(doc, dtd:FindElementByName('Gloss'))"), "ok");
+    EXPECT_EQ(Eval("local g = zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss')) result = g:GetElement():GetName()"),
+              "Gloss");
+    EXPECT_EQ(sense->GetNumChildren(), children);
+    zcNode* gloss = FirstChildOf(sense, doc.GetDTD()->FindElementByName(L"Gloss")->GetID());
+    ASSERT_NE(gloss, nullptr);
+    ASSERT_EQ(gloss->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<zcText*>(gloss->GetChild(0))->GetText(), text);
+    EXPECT_TRUE(zGetNodeEntry(sense, true)->HasChanged());
+    // A value the new type has no attribute for is never dropped.
+    zcNode* withExample = FirstHolding(doc, ELEMID_SENSE, ELEMID_EXAMPLE);
+    ASSERT_NE(withExample, nullptr);
+    zcNode* example = FirstChildOf(withExample, ELEMID_EXAMPLE);
+    SetNode("example", example);
+    EXPECT_EQ(Eval("result = zSetChildRelation(doc, '" + senseName + "', 'Gloss', '*')"), "0");
+    const std::string lost = Run("zDoReplaceNode(doc, example, dtd:FindElementByName('Gloss'))");
+    EXPECT_NE(lost.find("zDoReplaceNode: \"Gloss\" has no attribute for the value of \""), std::string::npos) << lost;
+    EXPECT_EQ(FirstChildOf(withExample, ELEMID_EXAMPLE), example);
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "replacednode");
+    const moID glossID = back.GetDTD()->FindElementByName(L"Gloss")->GetID();
+    int glosses = 0;
+    for (zcNode* n : zElementOccurrences(&back, glossID))
+        glosses += n->GetNumChildren() == 1 && static_cast<zcText*>(n->GetChild(0))->GetText() == text ? 1 : 0;
+    EXPECT_EQ(glosses, 1);
+}
+
+TEST_F(StructureBindings, NodesAreUnwrappedPrunedAndCopiedInTheirEntry)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string teName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_TE)->GetName());
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    ASSERT_NE(Eval("result = zInsertParentBetweenEach(doc, '" + senseName + "', 'TEGroup', '" + teName + "')"), "-1");
+    const moID group = doc.GetDTD()->FindElementByName(L"TEGroup")->GetID();
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, group);
+    ASSERT_NE(sense, nullptr);
+    zcNode* wrapper = FirstChildOf(sense, group);
+    zcNode* te = wrapper->GetChild(0);
+    int at = -1;
+    for (int i = 0; i < sense->GetNumChildren(); ++i)
+        at = sense->GetChild(i) == wrapper ? i : at;
+    SetNode("wrapper", wrapper);
+    // Unwrapped: the translation takes the group's place, the group is freed and its value dies.
+    EXPECT_EQ(Eval("zPullRug(doc, wrapper) result = tostring(pcall(function() return wrapper:GetNumChildren() end))"),
+              "false");
+    ASSERT_GT(sense->GetNumChildren(), at);
+    EXPECT_EQ(sense->GetChild(at), te);
+    // Empty groups left by moving the translations back up are pruned in one entry only.
+    ASSERT_NE(Eval("result = zMoveAllToGrandparent(doc, 'TEGroup', '" + teName + "')"), "-1");
+    const size_t emptyBefore = zElementOccurrences(&doc, group).size();
+    zcNode* entry = zGetNodeEntry(sense, true);
+    size_t inEntry = 0;
+    for (zcNode* n : zElementOccurrences(&doc, group))
+        inEntry += zGetNodeEntry(n, true) == entry ? 1 : 0;
+    ASSERT_GT(inEntry, 0u);
+    SetNode("entry", entry);
+    EXPECT_EQ(Run("zPruneEmptyNodeBranches(doc, entry)"), "ok");
+    EXPECT_EQ(zElementOccurrences(&doc, group).size(), emptyBefore - inEntry);
+    EXPECT_EQ(zGetNodeDoc(entry), &doc) << "the entry itself stays";
+    // A node holding a value of its own is not unwrapped: the value would be lost.
+    zcNode* example = FirstHolding(doc, ELEMID_SENSE, ELEMID_EXAMPLE);
+    ASSERT_NE(example, nullptr);
+    example = FirstChildOf(example, ELEMID_EXAMPLE);
+    SetNode("example", example);
+    const std::string exampleName = Narrow(example->GetElement()->GetName());
+    for (const char* call : {"zPullRug(doc, example)",
+                                    "zPullRugAllOfElementType(doc, nil, dtd:GetElementByID(9))"}) {
+        const std::string out = Run(call);
+        EXPECT_NE(out.find("that unwrapping its node would drop; nothing was changed"), std::string::npos) << out;
+    }
+    EXPECT_EQ(zGetNodeDoc(example), &doc);
+    // The rest of the groups, all at once through the document.
+    EXPECT_EQ(Run("zPullRugAllOfElementType(doc, nil, dtd:FindElementByName('TEGroup'))"), "ok");
+    EXPECT_TRUE(zElementOccurrences(&doc, group).empty());
+
+    // Copying a value: a list item as text; a text never into a list; a value kept unless overwritten.
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    std::vector<zcNode*> senses = Senses();
+    ASSERT_GE(senses.size(), 2u);
+    SetNode("s1", senses[0]);
+    SetNode("s2", senses[1]);
+    ASSERT_NE(Eval("result = zCreateAttribute(doc, dtd:GetElementByID(5), 'Note'):GetName()"), "error");
+    zcAttribute* note = Sense()->FindAttributeByName(L"Note");
+    ASSERT_NE(note, nullptr);
+    const std::wstring posText = senses[0]->GetAttributeDisplayAsString(pos);
+    ASSERT_FALSE(posText.empty());
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::wstring s2Note;
+        std::string error;
+    } copies[] = {
+        {"a list item into a text attribute",
+         "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('POS'), s2, d:FindAttributeByName('Note'), false)",
+         posText, ""},
+        {"a target holding a value keeps it", "local d = dtd:GetElementByID(5) s1:SetAttributeS(d:FindAttributeByName('Note'), 'other') "
+                                              "zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, d:FindAttributeByName('Note'), false)",
+         posText, ""},
+        {"overwritten", "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, "
+                        "d:FindAttributeByName('Note'), true)",
+         L"other", ""},
+        {"a text into a list", "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, "
+                               "d:FindAttributeByName('POS'), true)",
+         L"other", "zCloneAttribute: an attribute is not its node's, or \"POS\" cannot hold the value of \"Note\"; nothing was changed"},
+        {"an attribute of another type", "zCloneAttribute(s1, dtd:GetElementByID(4):GetAttribute(0), s2, "
+                                         "dtd:GetElementByID(5):FindAttributeByName('Note'), true)",
+         L"other", "zCloneAttribute: an attribute is not its node's"},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Run(c.script);
+        if (c.error.empty())
+            EXPECT_EQ(out, "ok");
+        else
+            EXPECT_NE(out.find(c.error), std::string::npos) << out;
+        EXPECT_EQ(Narrow(senses[1]->GetAttributeDisplayAsString(note)), Narrow(c.s2Note));
+    }
+    EXPECT_TRUE(zGetNodeEntry(senses[1], true)->HasChanged());
+}
+
+TEST_F(StructureBindings, AnEntryThatCannotBeCheckedOutKeepsItsNodes)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string teName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_TE)->GetName());
+    ASSERT_NE(Eval("result = zInsertParentBetweenEach(doc, '" + senseName + "', 'TEGroup', '" + teName + "')"), "-1");
+    const moID group = doc.GetDTD()->FindElementByName(L"TEGroup")->GetID();
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, group);
+    zcNode* held = zGetNodeEntry(sense, true);
+    SetNode("wrapper", FirstChildOf(sense, group));
+    const size_t groups = zElementOccurrences(&doc, group).size();
+    doc.ClearDirty();
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = held;
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const std::string one = Run("zPullRug(doc, wrapper)");
+    const std::string all = Run("zPullRugAllOfElementType(doc, nil, dtd:FindElementByName('TEGroup'))");
+    const std::string replaced = Run("zReplaceElementInPlace(doc, 'TEGroup', '" + senseName + "')");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    const std::string refusal =
+        "the entry \"" + Narrow(static_cast<zcEntry*>(held)->GetLemmaSignL()) + "\" could not be checked out; nothing was changed";
+    EXPECT_NE(one.find("zPullRug: " + refusal), std::string::npos) << one;
+    EXPECT_NE(all.find("zPullRugAllOfElementType: " + refusal), std::string::npos) << all;
+    EXPECT_NE(replaced.find("zReplaceElementInPlace: " + refusal), std::string::npos) << replaced;
+    EXPECT_EQ(zElementOccurrences(&doc, group).size(), groups);
+    EXPECT_LT(Sense()->GetChildIndexByID(Sense()->GetID()), 0) << "no relation was added";
+    EXPECT_FALSE(doc.IsDirty());
+}
