@@ -84,8 +84,9 @@ std::vector<zcAttribute*> AttributeTargets(const zcElement* from, zcElement* to)
 const zcAttribute* zReplaceNodeLoses(const zcNode* node, zcElement* elem)
 {
     const zcElement* old = node ? node->GetElement() : nullptr;
-    if (!old || !elem) return nullptr;
-    const std::vector<zcAttribute*> targets = AttributeTargets(old, elem);
+    if (!old) return nullptr;
+    const std::vector<zcAttribute*> targets =
+        elem ? AttributeTargets(old, elem) : std::vector<zcAttribute*>(old->GetNumAttributes(), nullptr);
     for (unsigned i = 0; i < old->GetNumAttributes(); ++i) {
         const zcAttribute* a = const_cast<zcElement*>(old)->GetAttribute(i);
         if (!targets[i] && !zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true))

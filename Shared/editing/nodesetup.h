@@ -17,7 +17,8 @@ class zcAttribute;
 /// node without parent.
 zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
 /// The first attribute of the node whose value (other than bookkeeping and defaults) would find no
-/// place in a node of `elem` were zDoReplaceNode to replace it; null when every value is kept.
+/// place in a node of `elem` (null: a type without attributes) were zDoReplaceNode to replace it;
+/// null when every value is kept.
 const zcAttribute* zReplaceNodeLoses(const zcNode* node, zcElement* elem);
 
 /// Copies the value of `srcAttr` on `src` into `dstAttr` on `dst`: as stored between attributes of

@@ -385,8 +385,17 @@ zsRestructure zReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const
         zcDocumentWriteLock lock(doc);
         for (zcNode* node : nodes) {
             MarkChanged(doc, node, changed);
-            if (zDoReplaceNode(doc, node, t))
-                ++result.nChanged;
+            zcNode* parent = node->GetParent();
+            const int at = node->FindOurIndex();
+            zcNode* fresh = zDoReplaceNode(doc, node, t);
+            if (!fresh)
+                continue;
+            // In place: where the node was, whatever the structure's order of children says.
+            if (fresh->FindOurIndex() != at) {
+                parent->RemoveChild(fresh);
+                parent->InsertChild(at, fresh);
+            }
+            ++result.nChanged;
         }
         doc->SetDirty();
     }

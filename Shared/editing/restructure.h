@@ -51,8 +51,8 @@ zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar
 zsRestructure zSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child,
                                        const wchar_t* attr);
 /// Every node of type `from` (within `within`'s subtree, the node itself included, when it is given;
-/// entry nodes excluded) becomes a node of type `to` in its place, with its attribute values (see
-/// zDoReplaceNode) and its children. Refused, changing nothing, when a node holds a value `to` has
+/// entry nodes excluded) becomes a node of type `to` at its position among its siblings, with its
+/// attribute values (see zDoReplaceNode) and its children. Refused, changing nothing, when a node holds a value `to` has
 /// no attribute for (pLoses). nChanged: the nodes replaced; 0 when `from` is `to`; -1 for an
 /// unknown name.
 zsRestructure zReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, const zcNode* within);

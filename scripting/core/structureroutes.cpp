@@ -1601,13 +1601,16 @@ int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wch
     zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
     zcElement* f = dtd ? dtd->FindElementByName(from ? from : L"") : nullptr;
     zcElement* t = dtd ? dtd->FindElementByName(to ? to : L"") : nullptr;
-    if (!f || !t || f == t) {
+    if (!f || f == t) {
         zScriptGateCallChangedNothing();
-        return f && t ? 0 : -1;
+        return f ? 0 : -1;
     }
+    if (!t)
+        CheckElementName(dtd, nullptr, to);
     if (within)
         CheckNodeOf(doc, within);
     const std::vector<zcNode*> nodes = zRestructuredNodes(doc, from, within, true);
+    // A new type has no attributes: a node holding a value could not be replaced by one.
     for (zcNode* n : nodes)
         if (const zcAttribute* lost = zReplaceNodeLoses(n, t))
             Refuse("the entry \"" + Headword(zGetNodeEntry(n, true)) + "\" holds a value of \"" + Utf8(lost->GetName()) +
@@ -1619,6 +1622,8 @@ int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wch
     Ops();
     zScriptGateReleaseCallLock();
     CheckOutAll(nodes);
+    if (!t && !(t = zAddElement(doc, to, true)))
+        RefuseMidway("the element type could not be added");
     for (zcNode* n : nodes) {
         EnsureRelation(doc, n->GetParent()->GetElement(), t);
         LetHoldChildrenOf(doc, t, n);

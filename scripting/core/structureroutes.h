@@ -235,9 +235,9 @@ int zScriptSetChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_
 
 /// zReplaceElementInPlace (Shared/editing/restructure.h) on a document: refused, naming the entry,
 /// when a value would find no place in the new type; the entries are checked out first; then the
-/// new type is made a permitted child of every parent type of the nodes replaced and is let hold
+/// new type is made when missing (as zAddElement makes one) and made a permitted child of every parent type of the nodes replaced and is let hold
 /// their children's types (and text). The nodes replaced; 0 when both names are one type; -1 for
-/// an unknown name (nothing changed). `within`: only its subtree (itself included).
+/// an unknown `from` (nothing changed). `within`: only its subtree (itself included).
 int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, zcNode* within);
 /// zPullRugAllOfElementType the same way: refused, naming the entry, when a node to unwrap holds a
 /// value of its own (it would be lost); each parent type is let hold the children's types (and
