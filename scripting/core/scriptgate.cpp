@@ -608,8 +608,8 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     if (effect == zLUA_EFFECT_ENTRY && target && Is(call.pType, "zcDocument") &&
         IsOneOf(call.pName, {"zPullRug", "zDoReplaceNode", "zPruneEmptyNodeBranches"}) && zGetNodeEntry(target, true))
         subject = zGetNodeEntry(target, true);
-    // A copy of a value changes the target node's entry, not the source's.
-    if (effect == zLUA_EFFECT_ENTRY && target && Is(call.pName, "zCloneAttribute"))
+    // A copy of a value, or a new reference, changes the target node's entry, not the source's.
+    if (effect == zLUA_EFFECT_ENTRY && target && IsOneOf(call.pName, {"zCloneAttribute", "NodeAddReference"}))
         subject = target;
     Span span;
     span.pDoc = doc;

@@ -1332,19 +1332,13 @@ int zScriptCreateElementType(zcDocument* doc, const wchar_t* name, bool notify)
     return elem ? static_cast<int>(elem->GetID()) : -1;
 }
 
-zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int defType, int dataType,
-                                    bool readOnly, unsigned id)
+namespace {
+
+/// An attribute type made for `elem` of the document and added at `index` (-1 or past the end:
+/// last) as the structure editor adds one; checks and refusals as zScriptCreateAttribute says.
+zcAttribute* NewAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                          const wchar_t* defValue, unsigned flags, unsigned id, int index)
 {
-    if (!doc || !doc->GetDTD())
-        Refuse("no document given");
-    if (!elem)
-        Refuse("no element type given");
-    if (!Holds(doc->GetDTD(), elem))
-        Refuse("the element type is not in the document's structure");
-    if (zcAttribute* existing = elem->FindAttributeByName(name ? name : L"")) {
-        zScriptGateCallChangedNothing();
-        return existing;
-    }
     if (dataType < ATTR_CDATA || dataType >= ATTR_MAX || defType < ATTRDEF_VALUE || defType >= ATTRDEF_MAX)
         Refuse("a data type or default type that is none of the ATTR_ and ATTRDEF_ constants");
     if (dataType == ATTR_LIST || dataType == ATTR_LISTN || dataType == ATTR_LISTNS)
@@ -1356,20 +1350,57 @@ zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wcha
     attr->SetName(name);
     attr->SetType(static_cast<zeType>(dataType));
     attr->SetDefaultType(static_cast<zeDefaultType>(defType));
-    if (readOnly)
-        attr->EnableFlags(ATTRFLAG_READONLY);
+    if (defValue && *defValue)
+        attr->SetDefault(defValue);
+    attr->SetFlags(flags);
     if (id != 0)
         attr->SetID(id);
     zScriptGateReleaseCallLock();
     const std::vector<zcEntry*> entries = zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()));
-    if (!zAddAttributeType(doc, elem, attr, -1, id == 0)) {
+    if (!zAddAttributeType(doc, elem, attr, index, id == 0)) {
         delete attr;
-        const std::vector<zcEntry*> refused = zCheckOutEntries(entries);
-        RefuseCheckOut(refused);
+        RefuseCheckOut(zCheckOutEntries(entries));
     }
     if (id >= doc->GetDTD()->GetNextTypeID())
         doc->GetDTD()->SetNextTypeID(id + 1);
     return attr;
+}
+
+void CheckDocAndElement(zcDocument* doc, const zcElement* elem)
+{
+    if (!doc || !doc->GetDTD())
+        Refuse("no document given");
+    if (!elem)
+        Refuse("no element type given");
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+}
+
+}  // namespace
+
+zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int defType, int dataType,
+                                    bool readOnly, unsigned id)
+{
+    CheckDocAndElement(doc, elem);
+    if (zcAttribute* existing = elem->FindAttributeByName(name ? name : L"")) {
+        zScriptGateCallChangedNothing();
+        return existing;
+    }
+    return NewAttribute(doc, elem, name, dataType, defType, L"", readOnly ? ATTRFLAG_READONLY : 0u, id, -1);
+}
+
+zcAttribute* zScriptInsertElementAttribute(zcDocument* doc, int index, zcElement* elem, const wchar_t* name,
+                                           int dataType, int defType, const wchar_t* defValue, int id, int flags)
+{
+    CheckDocAndElement(doc, elem);
+    if (elem->FindAttributeByName(name ? name : L"")) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    if (id < 0 || flags < 0)
+        Refuse("an ID or flag word below 0");
+    return NewAttribute(doc, elem, name, dataType, defType, defValue, static_cast<unsigned>(flags),
+                        static_cast<unsigned>(id), index);
 }
 
 int zScriptCreateAttribute2(zcDocument* doc, const wchar_t* elem, const wchar_t* attr)

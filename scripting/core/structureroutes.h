@@ -206,6 +206,13 @@ int zScriptCreateElementType(zcDocument* doc, const wchar_t* name, bool notify);
 /// refused check-out.
 zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int defType, int dataType,
                                     bool readOnly, unsigned id);
+/// Inserts a new attribute type into `elem` at `index` (among its attribute types; -1 or past the
+/// end: last) with the data type, default type and default text, the ID `id` (0: the next free ID)
+/// and the flag word `flags` (ATTRFLAG_*), with a style and an order item in every style set and a
+/// value slot in every node. Null, changing nothing, for a name the element uses; refused as
+/// zScriptCreateAttribute is, and for an ID or flag word below 0.
+zcAttribute* zScriptInsertElementAttribute(zcDocument* doc, int index, zcElement* elem, const wchar_t* name,
+                                           int dataType, int defType, const wchar_t* defValue, int id, int flags);
 /// The ID of the attribute type `attr` of the element type `elem` (names), made as an implied text
 /// attribute when missing; -1 (nothing changed) for an unknown element type or a name that is not
 /// an XML name.

@@ -24,6 +24,7 @@
 #include "quendle/model/outputorder.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -1303,4 +1304,100 @@ TEST_F(StructureBindings, AnEntryThatCannotBeCheckedOutKeepsItsNodes)
     EXPECT_EQ(zElementOccurrences(&doc, group).size(), groups);
     EXPECT_LT(Sense()->GetChildIndexByID(Sense()->GetID()), 0) << "no relation was added";
     EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, AnAttributeInsertedAtItsPlaceWithItsIDAndFlagsIsSaved)
+{
+    zcElement* example = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    const unsigned before = example->GetNumAttributes();
+    ASSERT_GE(before, 2u);
+    const std::wstring second = example->GetAttribute(1)->GetName();
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"at index 1 with ID 700 and the read-only flag",
+         "local a = InsertElementAttribute(doc, 1, dtd:GetElementByID(9), 'Page', ATTR_CDATA, ATTRDEF_VALUE, 'p. 1', 700, "
+         "ATTRFLAG_READONLY) result = a:GetAttributeIndex() .. ',' .. a:GetID() .. ',' .. "
+         "tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. a:GetDefault()",
+         "1,700,true,p. 1"},
+        {"past the end: last, the next free ID", "local e = dtd:GetElementByID(9) local next = dtd:GetNextTypeID() "
+                                                "local a = InsertElementAttribute(doc, 99, e, 'Line', ATTR_CDATA, ATTRDEF_IMPLIED, '', 0, 0) "
+                                                "result = tostring(a:GetAttributeIndex() == e:GetNumAttributes() - 1) .. ',' .. "
+                                                "tostring(a:GetID() == next)",
+         "true,true"},
+        {"a name the element uses", "result = tostring(InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Page', 0, 2, '', 0, 0))",
+         "nil"},
+        {"an ID in use", "InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Column', 0, 2, '', 700, 0)",
+         "error: main:1: InsertElementAttribute: the attribute ID 700 is in use; nothing was changed"},
+        {"a flag word below 0", "InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Column', 0, 2, '', 0, -1)",
+         "error: main:1: InsertElementAttribute: an ID or flag word below 0"},
+        {"no element", "InsertElementAttribute(doc, 0, nil, 'Column', 0, 2, '', 0, 0)",
+         "error: main:1: InsertElementAttribute: no element type given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(example->GetNumAttributes(), before + 2);
+    EXPECT_EQ(example->GetAttribute(2)->GetName(), second) << "the others moved one place on";
+    for (zcNode* n : zElementOccurrences(&doc, ELEMID_EXAMPLE))
+        EXPECT_EQ(n->GetNumAttributes(), example->GetNumAttributes());
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindAttributeStyle(example, example->FindAttributeByName(L"Page")), nullptr) << i;
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "insertedattribute");
+    zcElement* b = back.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    zcAttribute* page = b->FindAttributeByName(L"Page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetAttributeIndex(), 1);
+    EXPECT_EQ(page->GetID(), 700u);
+    EXPECT_TRUE(page->TestFlag(ATTRFLAG_READONLY));
+}
+
+TEST_F(StructureBindings, AReferencesNodeComesToReferToAnEntryOrASense)
+{
+    std::vector<zcNode*> holders = zElementOccurrences(&doc, ELEMID_REFERENCES);
+    ASSERT_FALSE(holders.empty());
+    auto* refs = static_cast<zcReferences*>(holders[0]);
+    zcEntry* own = zGetNodeEntry(refs, true);
+    zcLanguage* section = doc.GetSection(0);
+    zcEntry* other = nullptr;
+    for (int i = 0; i < section->GetNumEntries() && !other; ++i)
+        if (section->GetEntry(i) != own && !refs->HasRefEntry(section->GetEntry(i)->GetID()) &&
+            section->GetEntry(i)->GetNumChildrenOfElementType(ELEMID_SENSE) > 0)
+            other = section->GetEntry(i);
+    ASSERT_NE(other, nullptr);
+    zcNode* sense = other->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    SetNode("refs", refs);
+    SetNode("other", other);
+    SetNode("sense", sense);
+    SetNode("own", own);
+    const int count = refs->GetNumRefEntries();
+    const std::string index = std::to_string(count);
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"an entry", "result = NodeAddReference(other, tolua.cast(refs, 'zcReferences'))", index},
+        {"the same entry again keeps its place", "result = NodeAddReference(other, tolua.cast(refs, 'zcReferences'))", index},
+        {"a sense of it", "result = NodeAddReference(sense, tolua.cast(refs, 'zcReferences'))", index},
+        {"its own entry", "result = NodeAddReference(own, tolua.cast(refs, 'zcReferences'))", "-1"},
+        {"nil", "NodeAddReference(nil, tolua.cast(refs, 'zcReferences'))",
+         "error: main:1: NodeAddReference: no node or references node given; nothing was changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(refs->GetNumRefEntries(), count + 1);
+    EXPECT_TRUE(refs->HasRefSense(other->GetID(), sense->GetID()));
+    EXPECT_EQ(refs->GetRefType(count), refs->GetRefType(0));
+    EXPECT_TRUE(own->HasChanged()) << "the entry holding the references changed";
+    EXPECT_FALSE(other->HasChanged()) << "the referred entry did not";
 }
