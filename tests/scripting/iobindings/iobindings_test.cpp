@@ -601,3 +601,52 @@ TEST_F(IOBindings, TheCurrentDocumentsDriverIsNotTheScripts)
 }
 
 }  // namespace
+
+// The configuration of a sort object as a Lua string, read back; a configuration accepted on the
+// document's method sorts its sections again and is stored in the method, as the sort-method
+// editor does; scripts stored in documents reach none of it.
+TEST_F(IOBindings, ASortObjectsConfigurationIsWrittenReadAndConfigured)
+{
+    auto* locale = new zcSortMethod;
+    ASSERT_TRUE(locale->Init(zGetLocaleSortGUID()));
+    locale->SetName(L"Locale");
+    doc.AddSortMethod(locale);
+    auto* sort = dynamic_cast<zcSortWindows*>(locale->GetSort());
+    ASSERT_NE(sort, nullptr);
+    ASSERT_TRUE(sort->SetLanguageTag("en"));
+    locale->UpdateCfgData();
+    const std::string stored(static_cast<const char*>(locale->GetCfgData()), locale->GetCfgSize());
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, locale, "zcSortMethod");
+        lua_setglobal(g_pLua, "locale");
+    }
+    doc.ClearDirty();
+    doc.m_bSortingChanged = false;
+    EXPECT_EQ(Run("local b = locale:GetSort():SaveCfgBlock() result = tostring(b == locale:GetCfgData()) .. ',' .. "
+                  "tostring(locale:GetSort():ReadCfgBlock(b))"),
+              "true,true");
+    EXPECT_EQ(Run("result = tostring(locale:GetSort():ReadCfgBlock('junk'))"), "false");
+    EXPECT_EQ(sort->GetLanguageTag(), "en");
+    EXPECT_FALSE(doc.IsDirty()) << "a configuration read back unchanged or refused changes nothing";
+
+    // The plug-in's dialog, here answered with Swedish: stored in the method, the document changed.
+    zcSortWindows::SetConfigureHook([](zcSortWindows& s, void*) { return s.SetLanguageTag("sv"); });
+    EXPECT_EQ(Run("result = tostring(locale:GetSort():ConfigureSortMethod())"), "true");
+    zcSortWindows::SetConfigureHook(nullptr);
+    EXPECT_EQ(sort->GetLanguageTag(), "sv");
+    EXPECT_NE(std::string(static_cast<const char*>(locale->GetCfgData()), locale->GetCfgSize()), stored);
+    EXPECT_TRUE(doc.m_bSortingChanged);
+    EXPECT_TRUE(doc.IsDirty());
+
+    std::wstring result;
+    zcLuaLock lock;
+    const int rc = zLuaRunTrustedDocumentScript(
+        L"function main(m) local out = {} for _, f in ipairs({'SaveCfgBlock', 'ConfigureSortMethod'}) do "
+        L"local ok, e = pcall(function() return m:GetSort()[f](m:GetSort()) end) out[#out + 1] = tostring(e) end "
+        L"return table.concat(out, '|') end",
+        result, "main", {zsLuaArg::Object("zcSortMethod", locale)});
+    ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    EXPECT_NE(result.find(L"SaveCfgBlock is not available to scripts stored in documents"), std::wstring::npos)
+        << zToUTF8(result);
+}
