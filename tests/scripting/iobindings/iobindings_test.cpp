@@ -277,6 +277,10 @@ TEST_F(IOBindings, TriggerChecksThePayloadTypes)
         {"Evt_EntryChanged:Trigger(nil, doc)", "error: main:1: error in function 'Trigger'"},
         {"Evt_EntryChanged:Trigger(nil, entry, 1)", "error: main:1: error in function 'Trigger'"},
         {"seen = '' Evt_EntryChanged:Trigger(nil, entry) result = seen", nullptr},
+        // The data of the last delivery, as an address only.
+        {"Evt_EntryChanged:Trigger(nil, entry) result = type(Evt_EntryChanged:GetData()) .. ',' .. "
+         "tostring(zcEventReemit('fresh'):GetData())",
+         "userdata,nil"},
     };
     const std::string delivered = "Evt_EntryChanged:nil:zcEntry:true;";
     for (const Case& c : cases) {
