@@ -46,6 +46,55 @@ bool IsNumberedCharacter(unsigned long long v)
 
 }  // namespace
 
+namespace {
+
+/// Where each attribute of `from` goes in a node of `to`: by name, then the rest by position
+/// among attributes of the same kind; null where a value finds no place.
+std::vector<zcAttribute*> AttributeTargets(const zcElement* from, zcElement* to)
+{
+    std::vector<zcAttribute*> targets(from->GetNumAttributes(), nullptr);
+    std::vector<bool> filled(to->GetNumAttributes(), false);
+    std::vector<unsigned> leftOver;
+    for (unsigned i = 0; i < from->GetNumAttributes(); ++i) {
+        zcAttribute* a = const_cast<zcElement*>(from)->GetAttribute(i);
+        zcAttribute* target = to->FindAttributeByName(a->GetName());
+        if (!target) {
+            leftOver.push_back(i);
+            continue;
+        }
+        targets[i] = target;
+        filled[(unsigned)target->GetAttributeIndex()] = true;
+    }
+    // The rest by position, each value only into an attribute of its own kind: a list index never
+    // becomes a headword, a date never a note.
+    for (unsigned k : leftOver) {
+        const zcAttribute* a = const_cast<zcElement*>(from)->GetAttribute(k);
+        for (unsigned i = 0; i < to->GetNumAttributes(); ++i) {
+            if (filled[i] || !SameKind(a, to->GetAttribute(i))) continue;
+            filled[i] = true;
+            targets[k] = to->GetAttribute(i);
+            break;
+        }
+    }
+    return targets;
+}
+
+}  // namespace
+
+const zcAttribute* zReplaceNodeLoses(const zcNode* node, zcElement* elem)
+{
+    const zcElement* old = node ? node->GetElement() : nullptr;
+    if (!old) return nullptr;
+    const std::vector<zcAttribute*> targets =
+        elem ? AttributeTargets(old, elem) : std::vector<zcAttribute*>(old->GetNumAttributes(), nullptr);
+    for (unsigned i = 0; i < old->GetNumAttributes(); ++i) {
+        const zcAttribute* a = const_cast<zcElement*>(old)->GetAttribute(i);
+        if (!targets[i] && !zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true))
+            return a;
+    }
+    return nullptr;
+}
+
 zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
 {
     if (!doc || !node || !elem || !node->GetParent() || !node->GetElement()) return nullptr;
@@ -58,29 +107,11 @@ zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
         parent->AddChildOrdered(fresh);
 
     zcElement* old = node->GetElement();
-    std::vector<bool> filled(elem->GetNumAttributes(), false);
-    std::vector<zcAttribute*> leftOver;
+    const std::vector<zcAttribute*> targets = AttributeTargets(old, elem);
     for (unsigned i = 0; i < old->GetNumAttributes(); ++i) {
-        zcAttribute* a = old->GetAttribute(i);
-        zcAttribute* target = elem->FindAttributeByName(a->GetName());
-        if (!target) {
-            leftOver.push_back(a);
-            continue;
-        }
-        std::wstring value = node->GetAttributeRawAsString(a, L",");
-        if (!value.empty()) fresh->SetAttributeRawByString(target, value.c_str(), false, L",");
-        filled[(unsigned)target->GetAttributeIndex()] = true;
-    }
-    // The rest by position, each value only into an attribute of its own kind: a list index never
-    // becomes a headword, a date never a note.
-    for (zcAttribute* from : leftOver) {
-        for (unsigned i = 0; i < elem->GetNumAttributes(); ++i) {
-            if (filled[i] || !SameKind(from, elem->GetAttribute(i))) continue;
-            filled[i] = true;
-            std::wstring value = node->GetAttributeRawAsString(from, L",");
-            if (!value.empty()) fresh->SetAttributeRawByString(elem->GetAttribute(i), value.c_str(), false, L",");
-            break;
-        }
+        if (!targets[i]) continue;
+        std::wstring value = node->GetAttributeRawAsString(old->GetAttribute(i), L",");
+        if (!value.empty()) fresh->SetAttributeRawByString(targets[i], value.c_str(), false, L",");
     }
     while (node->GetNumChildren() > 0) {
         zcNode* c = node->GetChild(0);
@@ -206,6 +237,26 @@ bool zExpandNumericEntities(zcNode* node, zcAttribute* attr)
     else
         node->SetAttributeDisplayByString(attr, text.c_str(), false, L",");
     return true;
+}
+
+int zCloneAttribute(const zcNode* src, const zcAttribute* srcAttr, zcNode* dst, const zcAttribute* dstAttr,
+                    bool overwrite)
+{
+    if (!src || !srcAttr || !dst || !dstAttr || !src->GetElement() || srcAttr->GetOwnerElement() != src->GetElement() ||
+        !dst->GetElement() || dstAttr->GetOwnerElement() != dst->GetElement())
+        return -1;
+    if (!src->AttributeHasValue(srcAttr) || (!overwrite && dst->AttributeHasValue(dstAttr)) ||
+        (src == dst && srcAttr == dstAttr))
+        return 0;
+    const bool sameKind = srcAttr->GetType() == dstAttr->GetType() &&
+                          (!srcAttr->IsListType() || srcAttr->GetList() == dstAttr->GetList());
+    if (sameKind) {
+        dst->SetAttributeRawByString(dstAttr, src->GetAttributeRawAsString(srcAttr, L",").c_str(), false, L",");
+        return 1;
+    }
+    if (dstAttr->GetType() != ATTR_CDATA) return -1;
+    dst->SetAttributeS(dstAttr, src->GetAttributeDisplayAsString(srcAttr, L", ").c_str());
+    return 1;
 }
 
 void zPruneEmptyNodeBranches(zcDocument* doc, zcNode* node)

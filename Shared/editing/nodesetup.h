@@ -16,6 +16,19 @@ class zcAttribute;
 /// the children over. Returns the new node; null for missing input or a
 /// node without parent.
 zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
+/// The first attribute of the node whose value (other than bookkeeping and defaults) would find no
+/// place in a node of `elem` (null: a type without attributes) were zDoReplaceNode to replace it;
+/// null when every value is kept.
+const zcAttribute* zReplaceNodeLoses(const zcNode* node, zcElement* elem);
+
+/// Copies the value of `srcAttr` on `src` into `dstAttr` on `dst`: as stored between attributes of
+/// one data type (and one list), as its display text into a text attribute. A target that holds a
+/// value keeps it unless `overwrite`. 1 when copied, 0 when there was nothing to copy (the source
+/// holds no value, the target keeps its own, or both are the same), -1 (nothing changed) when an
+/// attribute is not its node's or the target could not hold the value (a list or number from
+/// another type). Callers hold the write lock and announce the change.
+int zCloneAttribute(const zcNode* src, const zcAttribute* srcAttr, zcNode* dst, const zcAttribute* dstAttr,
+                    bool overwrite);
 
 /// Builds the structure definition and the "Default styles" set of a new database document:
 /// Database, Section and Entry with their attributes and styles. Nothing for no document or one

@@ -7,8 +7,10 @@
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/filter/nodeaction.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "Shared/editing/nodesetup.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -316,6 +318,111 @@ zsRestructure zSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, c
             for (size_t k = 0; k < sorted.size(); ++k)
                 node->InsertChild(positions[k], sorted[k]);
             MarkChanged(doc, node, changed);
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
+
+namespace {
+
+bool IsInside(const zcNode* node, const zcNode* within)
+{
+    for (const zcNode* n = node; n; n = n->GetParent())
+        if (n == within)
+            return true;
+    return false;
+}
+
+/// Checks out the entries of `nodes`; the refused ones go into `result`.
+bool CheckOutOf(const std::vector<zcNode*>& nodes, zsRestructure& result)
+{
+    result.aRefused = zCheckOutEntries(zEntriesOfNodes(nodes));
+    return result.aRefused.empty();
+}
+
+}  // namespace
+
+std::vector<zcNode*> zRestructuredNodes(zcDocument* doc, const wchar_t* elem, const zcNode* within, bool withinToo)
+{
+    const zcElement* e = Find(doc, elem);
+    if (!e)
+        return {};
+    std::vector<zcNode*> nodes = zElementOccurrences(doc, e->GetID());
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [&](zcNode* n) {
+                                   return zIsEntryNode(n) || !zGetNodeEntry(n, true) ||
+                                          (within && (!IsInside(n, within) || (n == within && !withinToo)));
+                               }),
+                nodes.end());
+    return nodes;
+}
+
+zsRestructure zReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, const zcNode* within)
+{
+    zsRestructure result;
+    zcElement* f = Find(doc, from);
+    zcElement* t = Find(doc, to);
+    if (!f || !t) {
+        result.nChanged = -1;
+        return result;
+    }
+    if (f == t)
+        return result;
+    std::vector<zcNode*> nodes = zRestructuredNodes(doc, from, within, true);
+    for (zcNode* n : nodes)
+        if (zReplaceNodeLoses(n, t)) {
+            result.pLoses = zGetNodeEntry(n, true);
+            return result;
+        }
+    if (nodes.empty() || !CheckOutOf(nodes, result))
+        return result;
+    // A check-out may bring an entry back in new nodes.
+    nodes = zRestructuredNodes(doc, from, within, true);
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            MarkChanged(doc, node, changed);
+            zcNode* parent = node->GetParent();
+            const int at = node->FindOurIndex();
+            zcNode* fresh = zDoReplaceNode(doc, node, t);
+            if (!fresh)
+                continue;
+            // In place: where the node was, whatever the structure's order of children says.
+            if (fresh->FindOurIndex() != at) {
+                parent->RemoveChild(fresh);
+                parent->InsertChild(at, fresh);
+            }
+            ++result.nChanged;
+        }
+        doc->SetDirty();
+    }
+    Announce(doc, changed);
+    return result;
+}
+
+zsRestructure zPullRugAllOfElementType(zcDocument* doc, const zcNode* within, const wchar_t* elem)
+{
+    zsRestructure result;
+    if (!Find(doc, elem)) {
+        result.nChanged = -1;
+        return result;
+    }
+    std::vector<zcNode*> nodes = zRestructuredNodes(doc, elem, within, false);
+    if (nodes.empty() || !CheckOutOf(nodes, result))
+        return result;
+    nodes = zRestructuredNodes(doc, elem, within, false);
+    std::vector<zcEntry*> changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* node : nodes) {
+            MarkChanged(doc, node, changed);
+            if (zcNode* gone = zPullRug(doc, node)) {
+                doc->DeleteTreeFromMem(gone);
+                ++result.nChanged;
+            }
         }
         doc->SetDirty();
     }

@@ -11,13 +11,20 @@
 
 class zcDocument;
 class zcEntry;
+class zcNode;
 
 /// What a restructuring did.
 struct zsRestructure
 {
     int nChanged = 0;                ///< nodes changed; -1 for an unknown name (nothing changed)
     std::vector<zcEntry*> aRefused;  ///< entries whose check-out was refused (nothing changed)
+    zcEntry* pLoses = nullptr;       ///< an entry holding a value the change has no place for (nothing changed)
 };
+
+/// The nodes a node-wise restructuring of `elem` works on: its nodes inside entries (entry nodes
+/// themselves excluded), within `within`'s subtree when it is given (`within` itself included when
+/// `withinToo`), in document order.
+std::vector<zcNode*> zRestructuredNodes(zcDocument* doc, const wchar_t* elem, const zcNode* within, bool withinToo);
 
 /// Under every node of type `parent`, each child of type `child` gets a node of its own of type
 /// `wrap` between them, at the child's position. nChanged: the children wrapped.
@@ -43,3 +50,13 @@ zsRestructure zMergeAttributes(zcDocument* doc, const wchar_t* elem, const wchar
 /// among the other children. nChanged: the children that changed place; -1 for unknown names.
 zsRestructure zSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const wchar_t* child,
                                        const wchar_t* attr);
+/// Every node of type `from` (within `within`'s subtree, the node itself included, when it is given;
+/// entry nodes excluded) becomes a node of type `to` at its position among its siblings, with its
+/// attribute values (see zDoReplaceNode) and its children. Refused, changing nothing, when a node holds a value `to` has
+/// no attribute for (pLoses). nChanged: the nodes replaced; 0 when `from` is `to`; -1 for an
+/// unknown name.
+zsRestructure zReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, const zcNode* within);
+/// Every node of type `elem` below `within` (the node itself excluded; the whole document when it is
+/// null) is unwrapped: its children take its place (zPullRug) and it is freed. nChanged: the nodes
+/// unwrapped; -1 for an unknown name.
+zsRestructure zPullRugAllOfElementType(zcDocument* doc, const zcNode* within, const wchar_t* elem);

@@ -133,12 +133,6 @@ void DropEmptied(zcDocument* doc, const std::vector<zcReferences*>& emptied, zcN
 
 } // namespace
 
-bool zMayNotDelete(const zcNode* node)
-{
-    return !node || !node->GetParent() || node->IsDocumentRoot() || node->IsKindOfClass(NODE_DICTIONARY) ||
-           node->IsKindOfClass(NODE_SECTION);
-}
-
 // ---- deleting ----------------------------------------------------------------------------------
 
 zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)

@@ -5,12 +5,9 @@
 // Each asks the user's right, the structure rules, the remembered question and the check-outs
 // before it takes the document's write lock for the change alone. GUI thread.
 #include "editor/entry/nodeedit.h"
+#include "quendle/model/nodechecks.h"  // zMayNotDelete
 
 class zcNode;
-
-/// Nodes that no command deletes: none, the document root, the dictionary, sections, nodes
-/// without parent.
-bool zMayNotDelete(const zcNode* node);
 
 /// Deletes `node` with its subtree: the reusable delete of every place that removes a node on the
 /// user's request. Refuses entries, nodes zMayNotDelete names, a user without the edit right and

@@ -55,6 +55,17 @@ bool NodeIsEmpty(const zcNode* node)
   return true;
 }
 
+bool zElementIsEmpty(const zcNode* node)
+{
+  return node && node->IsElementNode() && node->GetNumChildren() == 0;
+}
+
+bool zMayNotDelete(const zcNode* node)
+{
+  return !node || !node->GetParent() || node->IsDocumentRoot() || node->IsKindOfClass(NODE_DICTIONARY) ||
+         node->IsKindOfClass(NODE_SECTION);
+}
+
 bool zMayAddMoreChildren(const zcNode* node, moID childElemID)
 {
   if (!node || !node->GetElement()) return false;

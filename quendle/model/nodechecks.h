@@ -27,6 +27,14 @@ bool zAttributeHasValue(const zcNode* node, const zcAttribute* attr, bool bIgnor
 //   date-created/-changed attributes.
 bool NodeIsEmpty(const zcNode* node);
 
+// True for an element node without any child (written as an empty tag); attribute values do not
+// count. False for a text, CDATA or error node and for null.
+bool zElementIsEmpty(const zcNode* node);
+
+// Nodes that no command deletes or unwraps: none, the document root, the dictionary, sections,
+// nodes without parent.
+bool zMayNotDelete(const zcNode* node);
+
 // The definition text of a definition node: the value of its element's attribute 1, or null when
 // the node has no element type or its element has no attribute 1.
 const wchar_t* GetDefDefinition(const zcNode* node);

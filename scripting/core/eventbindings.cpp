@@ -90,6 +90,18 @@ int Trigger(lua_State* L, zsLuaFailure& f)
     return 0;
 }
 
+/// The data of the last delivered trigger, as an address only.
+int GetData(lua_State* L, zsLuaFailure& f)
+{
+    if (!zLuaCheckObject(L, 1, "const zcEvent", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))
+        return zLuaFailArgument(f, "GetData");
+    const zcEvent* evt = Self(L, f, "GetData");
+    if (!evt)
+        return 0;
+    zLuaPushAddress(L, evt->GetData());
+    return 1;
+}
+
 }  // namespace
 
 bool zIsScriptHandlerName(lua_State* L, const std::string& name, std::string& reason)
@@ -122,4 +134,5 @@ void zLuaOpenEventMethods(lua_State* L)
     zLuaAddFunction(L, "zcEvent", "AddLuaHandler", zLuaEntry<AddLuaHandler>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
     zLuaAddFunction(L, "zcEvent", "RemoveLuaHandler", zLuaEntry<RemoveLuaHandler>);
     zLuaAddFunction(L, "zcEvent", "Trigger", zLuaEntry<Trigger>);
+    zLuaAddFunction(L, "zcEvent", "GetData", zLuaEntry<GetData>);
 }

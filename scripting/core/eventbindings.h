@@ -1,6 +1,6 @@
 #pragma once
 // The event methods whose owner and payload are objects of any bound type: AddLuaHandler,
-// RemoveLuaHandler and Trigger on "zcEvent" (the generated package binds the rest).
+// RemoveLuaHandler, Trigger and GetData on "zcEvent" (the generated package binds the rest).
 //
 // - AddLuaHandler(owner, name): `owner` is any bound object (nil refused); `name` names a global
 //   Lua function a script defined. A C function, a name that is not a function, and the loading
@@ -10,6 +10,8 @@
 // - RemoveLuaHandler(owner): removes that owner's Lua handlers.
 // - Trigger(a, b): each side must be nil or an object of the event's payload type for that side;
 //   a side without a payload type takes nil only.
+// - GetData(): the data (b) of the last delivered trigger as a light userdata, an address a script
+//   can only hand on; nil before any.
 //
 // Under the Lua state's lock, on the thread running the script.
 #include <string>

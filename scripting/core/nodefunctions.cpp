@@ -1,12 +1,16 @@
 #include "scripting/core/nodefunctions.h"
 
 #include <climits>
+#include <stdexcept>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/testdata/testdata.h"
 #include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortfile.h"
 #include "quendle/sort/sortmethod.h"
@@ -95,4 +99,39 @@ void zScriptSortFuzzTest(zcSort* sort, unsigned count, bool log)
         return;
     }
     zSortFuzzTest(sort, static_cast<int>(count), log);
+}
+
+int zScriptNodeAddReference(zcNode* node, zcReferences* refs)
+{
+    if (!node || !refs)
+        throw std::runtime_error("no node or references node given; nothing was changed");
+    zcDocument* doc = zGetNodeDoc(node);
+    zcEntry* entry = zIsEntryNode(node) ? static_cast<zcEntry*>(node) : zGetNodeEntry(node, true);
+    const bool sense = !zIsEntryNode(node) && node->IsKindOfClass(NODE_SENSE);
+    if (!doc || doc != zGetNodeDoc(refs) || !entry || (!zIsEntryNode(node) && !sense) ||
+        entry == zGetNodeEntry(refs, true)) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    auto indexOf = [&] {
+        for (int i = 0; i < refs->GetNumRefEntries(); ++i)
+            if (refs->GetRefEntryID(i) == entry->GetID())
+                return i;
+        return -1;
+    };
+    const int listed = indexOf();
+    if (listed >= 0 && (!sense || refs->HasRefSense(entry->GetID(), node->GetID()))) {
+        zScriptGateCallChangedNothing();
+        return listed;
+    }
+    moID type = refs->GetNumRefEntries() > 0 ? refs->GetRefType(0) : 0;
+    if (listed >= 0)
+        type = refs->GetRefType(listed);
+    if (!type && doc->GetDTD() && doc->GetDTD()->GetNumCrossRefTypes() > 0)
+        type = doc->GetDTD()->GetCrossRefTypeByIndex(0)->GetID();
+    if (sense)
+        refs->AddRefSense(entry->GetID(), node->GetID(), type);
+    else
+        refs->AddRefEntry(entry, type);
+    return indexOf();
 }

@@ -12,6 +12,7 @@
 class zcDocument;
 class zcLanguage;
 class zcNode;
+class zcReferences;
 class zcSort;
 class zcSortMethod;
 class wxWindow;
@@ -41,3 +42,11 @@ bool zScriptSaveSortPlugin(const std::wstring& path, zcSortMethod* method, wxWin
 /// zSortFuzzTest with the count as scripts pass it (an unsigned number). A count above INT_MAX
 /// (what a negative number becomes) is logged and compares nothing.
 void zScriptSortFuzzTest(zcSort* sort, unsigned count, bool log);
+
+/// Makes the references node `refs` refer to `node`: an entry, or a sense (its entry with the
+/// sense). A new reference takes the type of the references node's first reference, else the
+/// structure's first cross-reference type. The index of the referred entry among the references
+/// (an entry listed already keeps its place and type); -1, changing nothing, for a node that is
+/// neither an entry nor a sense, a node of refs' own entry, or nodes of two documents. Refused for
+/// nil.
+int zScriptNodeAddReference(zcNode* node, zcReferences* refs);

@@ -604,6 +604,13 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     // A document's call on one of its nodes (zNodeModified) changes that node's entry.
     if (effect == zLUA_EFFECT_ENTRY && !subject && target && Is(call.pType, "zcDocument") && Is(call.pName, "zNodeModified"))
         subject = target;
+    // Calls that free the node they are given change its entry, which outlives them.
+    if (effect == zLUA_EFFECT_ENTRY && target && Is(call.pType, "zcDocument") &&
+        IsOneOf(call.pName, {"zPullRug", "zDoReplaceNode", "zPruneEmptyNodeBranches"}) && zGetNodeEntry(target, true))
+        subject = zGetNodeEntry(target, true);
+    // A copy of a value, or a new reference, changes the target node's entry, not the source's.
+    if (effect == zLUA_EFFECT_ENTRY && target && IsOneOf(call.pName, {"zCloneAttribute", "NodeAddReference"}))
+        subject = target;
     Span span;
     span.pDoc = doc;
     span.eEffect = effect;

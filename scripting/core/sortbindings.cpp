@@ -4,8 +4,14 @@
 
 #include <string>
 
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortplugin.h"
+#include "quendle/text/stream.h"
+#include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
 
 namespace {
@@ -93,6 +99,117 @@ int InitializeSort(lua_State* L, zsLuaFailure& f)
     return 1;
 }
 
+/// The sort object at 1 as self, outside scripts stored in documents (a document may not open the
+/// plug-in's dialog or write its configuration).
+zcSort* SortSelf(lua_State* L, zsLuaFailure& f, const char* name, int args)
+{
+    if (!zLuaCheckObject(L, 1, "zcSort", f, zLUA_SELF) ||
+        (args == 1 && !(lua_type(L, 2) == LUA_TSTRING || zLuaCheckObject(L, 2, "string", f, zLUA_NIL_REFUSED))) ||
+        !zLuaCheckNoMore(L, 2 + args, f)) {
+        zLuaFailArgument(f, name);
+        return nullptr;
+    }
+    if (zLuaInDocumentScript()) {
+        zLuaFailText(f, std::string(name) + " is not available to scripts stored in documents");
+        return nullptr;
+    }
+    auto* self = static_cast<zcSort*>(zLuaToObject(L, 1));
+    if (!self)
+        zLuaFailSelf(L, f, name);
+    return self;
+}
+
+/// The open document's method holding the sort object, or null.
+zcSortMethod* MethodOf(const zcSort* sort, zcDocument*& doc)
+{
+    doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    for (unsigned i = 0; doc && i < doc->GetNumSortMethods(); ++i)
+        if (doc->GetSortMethod(i) && doc->GetSortMethod(i)->GetSort() == sort)
+            return doc->GetSortMethod(i);
+    return nullptr;
+}
+
+/// The configuration the sort object writes, as a Lua string.
+int SaveCfgBlock(lua_State* L, zsLuaFailure& f)
+{
+    zcSort* self = SortSelf(L, f, "SaveCfgBlock", 0);
+    if (!self)
+        return 0;
+    zcMemoryOutStream out;
+    self->SaveCfgBlock(&out);
+    lua_pushlstring(L, out.GetData(), out.GetSize());
+    return 1;
+}
+
+/// Reads a configuration the object wrote; when it differs from the one held, on its document's
+/// method the sections it sorts are sorted again and the method stores it, as the sort-method
+/// editor does.
+int ReadCfgBlock(lua_State* L, zsLuaFailure& f)
+{
+    zcSort* self = SortSelf(L, f, "ReadCfgBlock", 1);
+    if (!self)
+        return 0;
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, 2, &length);
+    const std::string block(bytes ? bytes : "", length);
+    bool ok = false;
+    {
+        zcLuaEffectScope gate(f, zLuaEffectOf(L, zLUA_EFFECT_SETTINGS, "ReadCfgBlock", 1));
+        if (!gate.Allowed())
+            return 0;
+        zcMemoryOutStream before, after;
+        self->SaveCfgBlock(&before);
+        zcMemoryInStream in(block);
+        ok = self->ReadCfgBlock(&in);
+        self->SaveCfgBlock(&after);
+        zcDocument* doc = nullptr;
+        if (zcSortMethod* method = ok && after.GetString() != before.GetString() ? MethodOf(self, doc) : nullptr) {
+            zcDictionary* dict = doc->GetDictionary();
+            for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
+                if (dict->GetLanguage(i)->GetSectionSortMethod() == method)
+                    dict->GetLanguage(i)->ResortEntries(true, true, true);
+            method->UpdateCfgData();
+            doc->m_bSortingChanged = true;
+        } else if (after.GetString() == before.GetString()) {
+            zScriptGateCallChangedNothing();
+        }
+    }
+    zLuaPushBoolean(L, ok);
+    return 1;
+}
+
+/// The plug-in's own dialog; accepted on its document's method, the sections it sorts are sorted
+/// again and the method stores the new configuration, as the sort-method editor does.
+int ConfigureSortMethod(lua_State* L, zsLuaFailure& f)
+{
+    zcSort* self = SortSelf(L, f, "ConfigureSortMethod", 0);
+    if (!self)
+        return 0;
+    bool ok = false;
+    {
+        zcLuaEffectScope gate(f, zLuaEffectOf(L, zLUA_EFFECT_SETTINGS, "ConfigureSortMethod", 1));
+        if (!gate.Allowed())
+            return 0;
+        // The dialog runs without the document's lock: the windows behind it read the document.
+        zScriptGateReleaseCallLock();
+        ok = self->ConfigureSortMethod(nullptr);
+        zcDocument* doc = nullptr;
+        if (zcSortMethod* method = ok ? MethodOf(self, doc) : nullptr) {
+            zcDocumentWriteLock lock(doc);
+            zcDictionary* dict = doc->GetDictionary();
+            for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
+                if (dict->GetLanguage(i)->GetSectionSortMethod() == method)
+                    dict->GetLanguage(i)->ResortEntries(true, true, true);
+            method->UpdateCfgData();
+            doc->m_bSortingChanged = true;
+        } else if (!ok) {
+            zScriptGateCallChangedNothing();
+        }
+    }
+    zLuaPushBoolean(L, ok);
+    return 1;
+}
+
 }  // namespace
 
 void zLuaOpenSortMethods(lua_State* L)
@@ -101,4 +218,7 @@ void zLuaOpenSortMethods(lua_State* L)
     zLuaAddFunction(L, "zcSortMethod", "SetCfgData", zLuaEntry<StoreBlock<false>>);
     zLuaAddFunction(L, "zcSortMethod", "GetCfgData", zLuaEntry<GetCfgData>);
     zLuaAddFunction(L, "zcSort", "InitializeSort", zLuaEntry<InitializeSort>);
+    zLuaAddFunction(L, "zcSort", "ConfigureSortMethod", zLuaEntry<ConfigureSortMethod>);
+    zLuaAddFunction(L, "zcSort", "SaveCfgBlock", zLuaEntry<SaveCfgBlock>);
+    zLuaAddFunction(L, "zcSort", "ReadCfgBlock", zLuaEntry<ReadCfgBlock>);
 }

@@ -39,6 +39,8 @@ inline const zsStructureEditorOps& zStructureEditorOpsOfEditor()
         o.deleteRefType = &zDeleteRefType;
         o.swapRefTypes = &zSwapRefTypes;
         o.removeRefLabelSet = &zRemoveRefLabelSet;
+        o.addList = &zDTDAddList;
+        o.addRefType = &zAddRefType;
         return o;
     }();
     return ops;

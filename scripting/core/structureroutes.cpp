@@ -15,8 +15,11 @@
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/runtime/binding.h"
+#include "Shared/editing/nodesetup.h"
 #include "Shared/editing/restructure.h"
 #include "Shared/editing/structure.h"
+#include "quendle/filter/nodeaction.h"
+#include "quendle/model/nodechecks.h"
 
 namespace {
 
@@ -1309,4 +1312,461 @@ zcNode* zScriptBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& 
     if (!node)
         Refuse("no node given");
     return zBuildTreeFromFieldList(node, path, count, announce, markModified, addLast, position);
+}
+
+// ---- element and attribute types made when missing, child relations by names -------------------
+
+int zScriptCreateElementType(zcDocument* doc, const wchar_t* name, bool notify)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    const std::wstring text = name ? name : L"";
+    if (zcElement* existing = dtd ? dtd->FindElementByName(text.c_str()) : nullptr) {
+        zScriptGateCallChangedNothing();
+        return static_cast<int>(existing->GetID());
+    }
+    if (!dtd || !zIsXMLName(text)) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    zcElement* elem = zAddElement(doc, text.c_str(), notify);
+    return elem ? static_cast<int>(elem->GetID()) : -1;
+}
+
+namespace {
+
+/// An attribute type made for `elem` of the document and added at `index` (-1 or past the end:
+/// last) as the structure editor adds one; checks and refusals as zScriptCreateAttribute says.
+zcAttribute* NewAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                          const wchar_t* defValue, unsigned flags, unsigned id, int index)
+{
+    if (dataType < ATTR_CDATA || dataType >= ATTR_MAX || defType < ATTRDEF_VALUE || defType >= ATTRDEF_MAX)
+        Refuse("a data type or default type that is none of the ATTR_ and ATTRDEF_ constants");
+    if (dataType == ATTR_LIST || dataType == ATTR_LISTN || dataType == ATTR_LISTNS)
+        Refuse("a list attribute needs its list: make it with zAddAttribute and zChangeAttributeType");
+    CheckAttributeName(elem, nullptr, name);
+    if (id != 0 && elem->FindAttributeByID(id))
+        Refuse("the attribute ID " + std::to_string(id) + " is in use; nothing was changed");
+    auto* attr = new zcAttribute(elem);
+    attr->SetName(name);
+    attr->SetType(static_cast<zeType>(dataType));
+    attr->SetDefaultType(static_cast<zeDefaultType>(defType));
+    if (defValue && *defValue)
+        attr->SetDefault(defValue);
+    attr->SetFlags(flags);
+    if (id != 0)
+        attr->SetID(id);
+    zScriptGateReleaseCallLock();
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()));
+    if (!zAddAttributeType(doc, elem, attr, index, id == 0)) {
+        delete attr;
+        RefuseCheckOut(zCheckOutEntries(entries));
+    }
+    if (id >= doc->GetDTD()->GetNextTypeID())
+        doc->GetDTD()->SetNextTypeID(id + 1);
+    return attr;
+}
+
+void CheckDocAndElement(zcDocument* doc, const zcElement* elem)
+{
+    if (!doc || !doc->GetDTD())
+        Refuse("no document given");
+    if (!elem)
+        Refuse("no element type given");
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+}
+
+}  // namespace
+
+zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int defType, int dataType,
+                                    bool readOnly, unsigned id)
+{
+    CheckDocAndElement(doc, elem);
+    if (zcAttribute* existing = elem->FindAttributeByName(name ? name : L"")) {
+        zScriptGateCallChangedNothing();
+        return existing;
+    }
+    return NewAttribute(doc, elem, name, dataType, defType, L"", readOnly ? ATTRFLAG_READONLY : 0u, id, -1);
+}
+
+zcAttribute* zScriptInsertElementAttribute(zcDocument* doc, int index, zcElement* elem, const wchar_t* name,
+                                           int dataType, int defType, const wchar_t* defValue, int id, int flags)
+{
+    CheckDocAndElement(doc, elem);
+    if (elem->FindAttributeByName(name ? name : L"")) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    if (id < 0 || flags < 0)
+        Refuse("an ID or flag word below 0");
+    return NewAttribute(doc, elem, name, dataType, defType, defValue, static_cast<unsigned>(flags),
+                        static_cast<unsigned>(id), index);
+}
+
+int zScriptCreateAttribute2(zcDocument* doc, const wchar_t* elem, const wchar_t* attr)
+{
+    zcElement* e = doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(elem ? elem : L"") : nullptr;
+    const std::wstring name = attr ? attr : L"";
+    if (zcAttribute* existing = e ? e->FindAttributeByName(name.c_str()) : nullptr) {
+        zScriptGateCallChangedNothing();
+        return static_cast<int>(existing->GetID());
+    }
+    if (!e || !zIsXMLName(name)) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    zScriptGateReleaseCallLock();
+    const zcAttribute* made = zAddAttribute(doc, e, name.c_str(), ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    if (!made)
+        RefuseCheckOut(zCheckOutEntries(zEntriesOfNodes(zElementOccurrences(doc, e->GetID()))));
+    return static_cast<int>(made->GetID());
+}
+
+zcRefType* zScriptCreateCrossRefType(zcDocument* doc, std::wstring& name)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (zcRefType* existing = dtd ? dtd->GetCrossRefTypeByName(name.c_str()) : nullptr) {
+        zScriptGateCallChangedNothing();
+        return existing;
+    }
+    if (!dtd || name.empty()) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    const int id = Ops().addRefType(doc, name, nullptr);
+    return id < 0 ? nullptr : dtd->GetCrossRefTypeByID(static_cast<unsigned>(id));
+}
+
+namespace {
+
+int AddRelation(zcDocument* doc, zcElement* parent, zcElement* child)
+{
+    const int row = Ops().addChildRelation(doc, parent, child, nullptr);
+    if (row < 0)
+        RefuseMidway("\"" + Utf8(parent->GetName()) + "\" may not hold \"" + Utf8(child->GetName()) + "\"");
+    return row;
+}
+
+void SetConstraint(zcDocument* doc, zcElement* parent, int row, zeChildRelationConstraint c)
+{
+    if (parent->GetChild(static_cast<unsigned>(row)).eConstraint == c)
+        return;
+    bool nowRequired = false;
+    Ops().setChildConstraint(doc, parent, row, c, nowRequired);
+    if (parent->GetChild(static_cast<unsigned>(row)).eConstraint != c)
+        RefuseMidway("the constraint of \"" + Utf8(parent->GetName()) + "\" on \"" +
+                     Utf8(parent->GetChildElement(static_cast<unsigned>(row))->GetName()) + "\" could not be set");
+}
+
+bool ConstraintOf(const wchar_t* mark, zeChildRelationConstraint& c)
+{
+    const std::wstring m = mark ? mark : L"";
+    if (m.empty() || m == L"1")
+        c = CHILD_ONE;
+    else if (m == L"?")
+        c = CHILD_ZEROORONE;
+    else if (m == L"*")
+        c = CHILD_ZEROORMORE;
+    else if (m == L"+")
+        c = CHILD_ONEORMORE;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+zcElement* zScriptEnsureElementExists(zcDocument* doc, const wchar_t* name, zcElement* parent, bool notify,
+                                      int constraint)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    if (parent && !Holds(dtd, parent))
+        Refuse("the parent element type is not in the document's structure");
+    if (constraint < CHILD_ONE || constraint > CHILD_ZEROORONE)
+        Refuse("a constraint that is none of the CHILD_ constants");
+    zcElement* elem = dtd->FindElementByName(name ? name : L"");
+    if (elem && (!parent || parent->GetChildIndexByID(elem->GetID()) >= 0)) {
+        zScriptGateCallChangedNothing();
+        return elem;
+    }
+    if (!elem)
+        CheckElementName(dtd, nullptr, name);
+    if (parent)
+        Ops();
+    zScriptGateReleaseCallLock();
+    if (!elem && !(elem = zAddElement(doc, name, notify)))
+        Refuse("the element type could not be added");
+    if (parent)
+        SetConstraint(doc, parent, AddRelation(doc, parent, elem), static_cast<zeChildRelationConstraint>(constraint));
+    return elem;
+}
+
+void zScriptEnsureElementAllowsPCDATA(zcDocument* doc, zcElement* elem)
+{
+    if (!doc || !doc->GetDTD() || !elem || elem->AllowsPCDATA()) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+    const zsStructureEditorOps& ops = Ops();
+    zScriptGateReleaseCallLock();
+    if (!ops.setElementAllowsText(doc, elem, true, nullptr))
+        Refuse("the element type may not hold text; nothing was changed");
+}
+
+zcAttrList* zScriptEnsureListExists(zcDTD* dtd, const wchar_t* name)
+{
+    const std::wstring text = name ? name : L"";
+    if (zcAttrList* existing = dtd && !text.empty() ? dtd->FindListByName(text.c_str()) : nullptr) {
+        zScriptGateCallChangedNothing();
+        return existing;
+    }
+    if (!dtd || text.empty()) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    if (zcDocument* doc = OpenDocOf(dtd)) {
+        const zsStructureEditorOps& ops = Ops();
+        zScriptGateReleaseCallLock();
+        if (zcAttrList* list = ops.addList(doc, text))
+            return list;
+        Refuse("the list could not be added");
+    }
+    auto* list = new zcAttrList(text.c_str());
+    list->SetID(dtd->AssignListID());
+    dtd->AddAttrList(list);
+    return list;
+}
+
+int zScriptSetChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* constraint)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* p = dtd ? dtd->FindElementByName(parent ? parent : L"") : nullptr;
+    zcElement* c = dtd ? dtd->FindElementByName(child ? child : L"") : nullptr;
+    zeChildRelationConstraint wanted = CHILD_ONE;
+    if (!p || !c || !ConstraintOf(constraint, wanted)) {
+        zScriptGateCallChangedNothing();
+        return -1;
+    }
+    int row = p->GetChildIndexByID(c->GetID());
+    if (row >= 0 && p->GetChild(static_cast<unsigned>(row)).eConstraint == wanted) {
+        zScriptGateCallChangedNothing();
+        return 0;
+    }
+    if (row >= 0 && (p->GetChildFlags(static_cast<unsigned>(row)) & CHILDFLAG_READONLY))
+        Refuse("the relation of \"" + Utf8(parent) + "\" to \"" + Utf8(child) + "\" is read-only; nothing was changed");
+    Ops();
+    zScriptGateReleaseCallLock();
+    if (row < 0)
+        row = AddRelation(doc, p, c);
+    SetConstraint(doc, p, row, wanted);
+    return 1;
+}
+
+// ---- restructuring nodes -----------------------------------------------------------------------
+
+namespace {
+
+bool IsText(const zcNode* n)
+{
+    return n->IsClass(NODE_TEXTNODE) || n->IsClass(NODE_CDATA);
+}
+
+/// Whether the element type permits the node's children (their types, and text).
+std::string MayHoldChildrenOf(const zcElement* type, const zcNode* node)
+{
+    for (const zcNode* kid : node->GetChildren()) {
+        if (kid->GetElement() && type->GetChildIndexByID(kid->GetElement()->GetID()) < 0)
+            return "\"" + Utf8(type->GetName()) + "\" may not hold \"" + Utf8(kid->GetElement()->GetName()) + "\"";
+        if (IsText(kid) && !type->AllowsPCDATA())
+            return "\"" + Utf8(type->GetName()) + "\" may not hold text";
+    }
+    return std::string();
+}
+
+/// Lets `type` hold the children of `node` (their types, and text), through the structure editor.
+void LetHoldChildrenOf(zcDocument* doc, zcElement* type, const zcNode* node)
+{
+    for (const zcNode* kid : node->GetChildren()) {
+        if (kid->GetElement())
+            EnsureRelation(doc, type, kid->GetElement());
+        else if (IsText(kid) && !type->AllowsPCDATA() && !Ops().setElementAllowsText(doc, type, true, nullptr))
+            RefuseMidway("\"" + Utf8(type->GetName()) + "\" may not hold text");
+    }
+}
+
+/// Refuses a node whose own values an unwrap would drop.
+void CheckNoValues(const zcNode* node)
+{
+    const zcElement* type = node->GetElement();
+    for (unsigned i = 0; type && i < type->GetNumAttributes(); ++i) {
+        const zcAttribute* a = type->GetAttribute(i);
+        if (!zIsBookkeepingDefault(a->GetDefaultType()) && zAttributeHasValue(node, a, true))
+            Refuse("the entry \"" + Headword(zGetNodeEntry(const_cast<zcNode*>(node), true)) + "\" holds a value of \"" +
+                   Utf8(a->GetName()) + "\" that unwrapping its node would drop; nothing was changed");
+    }
+}
+
+void CheckNodeOf(zcDocument* doc, const zcNode* node)
+{
+    if (zGetNodeDoc(node) != doc)
+        Refuse("the node is not in this document");
+}
+
+void CheckOutAll(const std::vector<zcNode*>& nodes)
+{
+    const std::vector<zcEntry*> refused = zCheckOutEntries(zEntriesOfNodes(nodes));
+    if (!refused.empty())
+        RefuseCheckOut(refused);
+}
+
+}  // namespace
+
+int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, zcNode* within)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* f = dtd ? dtd->FindElementByName(from ? from : L"") : nullptr;
+    zcElement* t = dtd ? dtd->FindElementByName(to ? to : L"") : nullptr;
+    if (!f || f == t) {
+        zScriptGateCallChangedNothing();
+        return f ? 0 : -1;
+    }
+    if (!t)
+        CheckElementName(dtd, nullptr, to);
+    if (within)
+        CheckNodeOf(doc, within);
+    const std::vector<zcNode*> nodes = zRestructuredNodes(doc, from, within, true);
+    // A new type has no attributes: a node holding a value could not be replaced by one.
+    for (zcNode* n : nodes)
+        if (const zcAttribute* lost = zReplaceNodeLoses(n, t))
+            Refuse("the entry \"" + Headword(zGetNodeEntry(n, true)) + "\" holds a value of \"" + Utf8(lost->GetName()) +
+                   "\" that \"" + Utf8(to) + "\" has no attribute for; nothing was changed");
+    if (nodes.empty()) {
+        zScriptGateCallChangedNothing();
+        return 0;
+    }
+    Ops();
+    zScriptGateReleaseCallLock();
+    CheckOutAll(nodes);
+    if (!t && !(t = zAddElement(doc, to, true)))
+        RefuseMidway("the element type could not be added");
+    for (zcNode* n : nodes) {
+        EnsureRelation(doc, n->GetParent()->GetElement(), t);
+        LetHoldChildrenOf(doc, t, n);
+    }
+    const zsRestructure done = zReplaceElementInPlace(doc, from, to, within);
+    if (done.pLoses)
+        RefuseMidway("the entry \"" + Headword(done.pLoses) + "\" holds a value \"" + Utf8(to) +
+                     "\" has no attribute for; the structure was changed, no entry was");
+    return Finish(done);
+}
+
+void zScriptPullRugAllOfElementType(zcDocument* doc, zcNode* within, zcElement* elem)
+{
+    if (!doc || !doc->GetDTD() || !elem) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+    if (within)
+        CheckNodeOf(doc, within);
+    const std::wstring name = elem->GetName();
+    const std::vector<zcNode*> nodes = zRestructuredNodes(doc, name.c_str(), within, false);
+    for (const zcNode* n : nodes)
+        CheckNoValues(n);
+    if (nodes.empty()) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    Ops();
+    zScriptGateReleaseCallLock();
+    CheckOutAll(nodes);
+    for (zcNode* n : nodes) {
+        // A parent of the same type is unwrapped too: its own parent takes the children then.
+        zcNode* up = n->GetParent();
+        while (up && up->GetElement() == elem && !zIsEntryNode(up) && up != within)
+            up = up->GetParent();
+        if (up && up->GetElement())
+            LetHoldChildrenOf(doc, up->GetElement(), n);
+    }
+    Finish(zPullRugAllOfElementType(doc, within, name.c_str()));
+}
+
+void zScriptPullRug(zcDocument* doc, zcNode* node)
+{
+    if (!doc || !node) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    CheckNodeOf(doc, node);
+    if (zIsEntryNode(node) || zMayNotDelete(node) || !zGetNodeEntry(node, true))
+        Refuse("only a node inside an entry can be unwrapped; nothing was changed");
+    CheckNoValues(node);
+    const zcElement* up = node->GetParent()->GetElement();
+    if (const std::string why = up ? MayHoldChildrenOf(up, node) : std::string(); !why.empty())
+        Refuse(why + "; nothing was changed");
+    if (zcNode* gone = zPullRug(doc, node))
+        doc->DeleteTreeFromMem(gone);
+}
+
+void zScriptPruneEmptyNodeBranches(zcDocument* doc, zcNode* node)
+{
+    if (!doc || !node) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    CheckNodeOf(doc, node);
+    if (!zGetNodeEntry(node, true))
+        Refuse("only the branches of an entry are pruned; nothing was changed");
+    if (!zIsEntryNode(node)) {
+        zPruneEmptyNodeBranches(doc, node);
+        return;
+    }
+    for (int i = node->GetNumChildren() - 1; i >= 0; --i)
+        zPruneEmptyNodeBranches(doc, node->GetChild(i));
+}
+
+zcNode* zScriptDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
+{
+    if (!doc || !node || !elem) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    CheckNodeOf(doc, node);
+    if (!Holds(doc->GetDTD(), elem))
+        Refuse("the element type is not in the document's structure");
+    if (zIsEntryNode(node) || zMayNotDelete(node) || !zGetNodeEntry(node, true) || !node->GetElement())
+        Refuse("only an element node inside an entry can be replaced; nothing was changed");
+    const zcElement* up = node->GetParent()->GetElement();
+    if (!up || up->GetChildIndexByID(elem->GetID()) < 0)
+        Refuse("\"" + Utf8(up ? up->GetName() : L"") + "\" may not hold \"" + Utf8(elem->GetName()) +
+               "\"; nothing was changed");
+    if (const std::string why = MayHoldChildrenOf(elem, node); !why.empty())
+        Refuse(why + "; nothing was changed");
+    if (const zcAttribute* lost = zReplaceNodeLoses(node, elem))
+        Refuse("\"" + Utf8(elem->GetName()) + "\" has no attribute for the value of \"" + Utf8(lost->GetName()) +
+               "\"; nothing was changed");
+    return zDoReplaceNode(doc, node, elem);
+}
+
+void zScriptCloneAttribute(zcNode* src, zcAttribute* srcAttr, zcNode* dst, zcAttribute* dstAttr, bool overwrite)
+{
+    if (!src || !srcAttr || !dst || !dstAttr)
+        Refuse("no node or attribute given; nothing was changed");
+    switch (zCloneAttribute(src, srcAttr, dst, dstAttr, overwrite)) {
+    case 0:
+        zScriptGateCallChangedNothing();
+        return;
+    case -1:
+        Refuse("an attribute is not its node's, or \"" + Utf8(dstAttr->GetName()) + "\" cannot hold the value of \"" +
+               Utf8(srcAttr->GetName()) + "\"; nothing was changed");
+    default:
+        return;
+    }
 }

@@ -68,6 +68,8 @@ struct zsStructureEditorOps
     zsRefTypeDeletion (*deleteRefType)(zcDocument*, int, void*) = nullptr;
     bool (*swapRefTypes)(zcDocument*, int, int, void*) = nullptr;
     bool (*removeRefLabelSet)(zcDocument*, int, void*) = nullptr;
+    zcAttrList* (*addList)(zcDocument*, const std::wstring&) = nullptr;
+    int (*addRefType)(zcDocument*, const std::wstring&, void*) = nullptr;
 };
 /// Installs the operations (null: none); structureeditorops.h has the program's table.
 void zSetStructureEditorOps(const zsStructureEditorOps* ops);
@@ -189,3 +191,79 @@ int zScriptSortElementsByAttribute(zcDocument* doc, const wchar_t* parent, const
 /// count below 0 or beyond the path is refused.
 zcNode* zScriptBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, int count, bool announce,
                                       bool markModified, bool addLast, int position);
+
+// ---- element and attribute types made when missing, child relations by names
+
+/// The ID of the element type of that name, made when missing (default style, next free ID;
+/// `notify`: the structure change is announced at once, else at the end of the run). -1 (nothing
+/// changed) without a document or for a name that is not an XML name.
+int zScriptCreateElementType(zcDocument* doc, const wchar_t* name, bool notify);
+/// The attribute type `name` of `elem`, made when missing with the default type and data type, read
+/// only for users when `readOnly` (ATTRFLAG_READONLY), with the ID `id` (0: the next free ID), a style
+/// and an order item in every style set and a value slot in every node. An existing attribute of
+/// that name comes back unchanged. Refused without a document or element, for an element type of
+/// another structure, a name that is not an XML name, an ID the element's attributes use, or a
+/// refused check-out.
+zcAttribute* zScriptCreateAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int defType, int dataType,
+                                    bool readOnly, unsigned id);
+/// Inserts a new attribute type into `elem` at `index` (among its attribute types; -1 or past the
+/// end: last) with the data type, default type and default text, the ID `id` (0: the next free ID)
+/// and the flag word `flags` (ATTRFLAG_*), with a style and an order item in every style set and a
+/// value slot in every node. Null, changing nothing, for a name the element uses; refused as
+/// zScriptCreateAttribute is, and for an ID or flag word below 0.
+zcAttribute* zScriptInsertElementAttribute(zcDocument* doc, int index, zcElement* elem, const wchar_t* name,
+                                           int dataType, int defType, const wchar_t* defValue, int id, int flags);
+/// The ID of the attribute type `attr` of the element type `elem` (names), made as an implied text
+/// attribute when missing; -1 (nothing changed) for an unknown element type or a name that is not
+/// an XML name.
+int zScriptCreateAttribute2(zcDocument* doc, const wchar_t* elem, const wchar_t* attr);
+/// The cross-reference type of that name, added (as the cross-reference types dialog adds one)
+/// when missing; null without a document or for an empty name. The name stays as given.
+zcRefType* zScriptCreateCrossRefType(zcDocument* doc, std::wstring& name);
+/// The element type of that name, made when missing, and a permitted child of `parent` (when
+/// given) with the constraint `constraint` when it is not one yet (an existing relation keeps its
+/// constraint). Null without a document; refused for a name that is not an XML name or a parent
+/// of another structure.
+zcElement* zScriptEnsureElementExists(zcDocument* doc, const wchar_t* name, zcElement* parent, bool notify,
+                                      int constraint);
+/// Lets the element type hold text, as the structure editor's text check box does.
+void zScriptEnsureElementAllowsPCDATA(zcDocument* doc, zcElement* elem);
+/// The list of that name, made (empty, the next list ID) when missing; null for no structure or
+/// an empty name.
+zcAttrList* zScriptEnsureListExists(zcDTD* dtd, const wchar_t* name);
+/// Makes `child` a permitted child of `parent` (names) with the constraint written as in a
+/// document type declaration: "" or "1" exactly one, "?" zero or one, "*" zero or more, "+" one or
+/// more. A missing relation is added (as the structure editor adds one), an existing one gets the
+/// constraint. 1 when anything changed, 0 when the relation was so already, -1 (nothing changed)
+/// for an unknown name or constraint. A read-only relation is refused.
+int zScriptSetChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* constraint);
+
+// ---- restructuring nodes
+
+/// zReplaceElementInPlace (Shared/editing/restructure.h) on a document: refused, naming the entry,
+/// when a value would find no place in the new type; the entries are checked out first; then the
+/// new type is made when missing (as zAddElement makes one) and made a permitted child of every parent type of the nodes replaced and is let hold
+/// their children's types (and text). The nodes replaced; 0 when both names are one type; -1 for
+/// an unknown `from` (nothing changed). `within`: only its subtree (itself included).
+int zScriptReplaceElementInPlace(zcDocument* doc, const wchar_t* from, const wchar_t* to, zcNode* within);
+/// zPullRugAllOfElementType the same way: refused, naming the entry, when a node to unwrap holds a
+/// value of its own (it would be lost); each parent type is let hold the children's types (and
+/// text) of the nodes unwrapped. Null `within`: the whole document.
+void zScriptPullRugAllOfElementType(zcDocument* doc, zcNode* within, zcElement* elem);
+/// Unwraps one node of the document (its children take its place) and frees it. Refused for an
+/// entry, a node no command deletes, a node holding a value of its own (it would be lost), and
+/// where the parent's type may not hold a child's type (or text). Nothing for a nil argument.
+void zScriptPullRug(zcDocument* doc, zcNode* node);
+/// Deletes every empty node (NodeIsEmpty) of the branch, deepest first, through the document's
+/// delete path: the node itself included, except an entry (its branches only). Refused for a node
+/// outside the document's entries.
+void zScriptPruneEmptyNodeBranches(zcDocument* doc, zcNode* node);
+/// zDoReplaceNode (Shared/editing/nodesetup.h) on a node of the document: refused, changing
+/// nothing, for an entry, a type of another structure, a parent type that may not hold `elem`, an
+/// `elem` that may not hold a child's type (or text), or a value the new node has no attribute for.
+/// Null when an argument is nil.
+zcNode* zScriptDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
+/// zCloneAttribute (Shared/editing/nodesetup.h): `overwrite` replaces a value the target holds.
+/// Refused for a nil argument, an attribute of another node's type, or a target that cannot hold
+/// the value.
+void zScriptCloneAttribute(zcNode* src, zcAttribute* srcAttr, zcNode* dst, zcAttribute* dstAttr, bool overwrite);

@@ -1635,6 +1635,14 @@ void zLuaPushNarrow(lua_State* L, const char* text)
 
 void zLuaPushNarrow(lua_State* L, const std::string& bytes) { lua_pushlstring(L, bytes.data(), bytes.size()); }
 
+void zLuaPushAddress(lua_State* L, const void* address)
+{
+    if (address)
+        lua_pushlightuserdata(L, const_cast<void*>(address));
+    else
+        lua_pushnil(L);
+}
+
 void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
 namespace {
 void MarkScratch(lua_State* L, bool scratch)

@@ -156,6 +156,8 @@ void zLuaPushWide(lua_State* L, const wchar_t* text);
 void zLuaPushWide(lua_State* L, const std::wstring& text);
 /// The bytes as they are; nil for a null pointer.
 void zLuaPushNarrow(lua_State* L, const char* text);
+/// A pointer only handed on (a `void*` result), as a light userdata; nil for null.
+void zLuaPushAddress(lua_State* L, const void* address);
 /// All the bytes, embedded zeros included.
 void zLuaPushNarrow(lua_State* L, const std::string& bytes);
 /// The object as a value of `type` (may start with "const "), not owned; nil for null.

@@ -166,6 +166,8 @@ def scalar_push(kind, expr):
         return "zLuaPushBoolean(L, %s);" % expr
     if kind == "wide":
         return "zLuaPushWide(L, %s);" % expr
+    if kind == "userdata":
+        return "zLuaPushAddress(L, %s);" % expr
     return "zLuaPushNarrow(L, %s);" % expr
 
 

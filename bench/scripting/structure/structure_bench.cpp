@@ -2,11 +2,17 @@
 // the bound zcElement:AddAttribute (the edit gate, the route to the structure editor's operation,
 // one announcement at the end of the run), beside zDTDAddAttribute called from C++ on a second
 // copy, in one run. Prints both times and their ratio (goal: at most 1.2).
+// zInsertParentBetweenEach(doc, "Lemma", "SenseGroup", "Sense") run by a script on the fixture,
+// beside xsltproc doing the same transform (the tests' stylesheet) of the fixture's native XML
+// export, read from and written to files, in one run (goal: at most 1).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <lua.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Shared/editing/scriptruns.h"
@@ -16,6 +22,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/xml/nativexml.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/core/structureeditorops.h"
@@ -87,6 +94,74 @@ void BM_AddAttributeThroughTheBindingBesideTheStructureEditor(benchmark::State& 
     zSetLuaEffectGate(nullptr, nullptr);
     zLuaDone();
 }
+
+void BM_InsertParentBetweenEachBesideXsltproc(benchmark::State& state)
+{
+    if (std::system("xsltproc --version >/dev/null 2>&1") != 0) {
+        state.SkipWithError("xsltproc is not installed");
+        return;
+    }
+    zLuaInit();
+    {
+        zcLuaLock lock;
+        zLuaRuntimeOpen(g_pLua);
+        zLuaOpenPackageCore_Zedra(g_pLua);
+    }
+    zInstallScriptRuns();
+    zSetStructureEditorOps(&zStructureEditorOpsOfEditor());
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-restructure-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string stylesheet = std::string(ZD_SOURCE_DIR) + "/tests/scripting/structure/xslt/insertparentbetweeneach.xsl";
+    double script = 0, xslt = 0;
+    for (auto _ : state) {
+        zcDocument doc;
+        zBuildFixtureDictionary(doc, kEntries, 11, zeFixtureShape::Rich);
+        {
+            std::string xml;
+            zWriteNativeXML(&doc, xml);
+            FILE* f = std::fopen((dir / "before.xml").c_str(), "wb");
+            if (f) {
+                std::fwrite(xml.data(), 1, xml.size(), f);
+                std::fclose(f);
+            }
+        }
+        const std::string command = "xsltproc --nodtdattr -o '" + (dir / "after.xml").string() + "' '" + stylesheet +
+                                    "' '" + (dir / "before.xml").string() + "'";
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "xsltproc failed\n");
+        xslt = Seconds(start);
+        zApp()->AppSetDoc(&doc);
+        {
+            zcLuaLock lock;
+            zLuaPushObject(g_pLua, &doc, "zcDocument");
+            lua_setglobal(g_pLua, "doc");
+        }
+        zsScriptRun run;
+        run.sName = L"bench";
+        run.bInteractive = false;
+        std::wstring error;
+        start = std::chrono::steady_clock::now();
+        const int rc = zRunScriptText(
+            run, L"function main() assert(zInsertParentBetweenEach(doc, 'Lemma', 'SenseGroup', 'Sense') > 0) end", error);
+        script = Seconds(start);
+        if (rc != zLUA_OK)
+            std::fprintf(stderr, "script failed: %ls\n", error.c_str());
+        zApp()->AppDeleteDoc();
+        state.SetIterationTime(script);
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["script_ms"] = script * 1e3;
+    state.counters["xsltproc_ms"] = xslt * 1e3;
+    state.counters["ratio"] = xslt > 0 ? script / xslt : 0;  // goal: at most 1
+    zSetStructureEditorOps(nullptr);
+    zSetScriptRunSequence(nullptr);
+    zSetLuaEffectGate(nullptr, nullptr);
+    zLuaDone();
+}
+
+BENCHMARK(BM_InsertParentBetweenEachBesideXsltproc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AddAttributeThroughTheBindingBesideTheStructureEditor)
     ->Iterations(1)

@@ -39,6 +39,7 @@
 #include <functional>
 #include <string>
 
+#include "Shared/editing/scriptruns.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/options/appoptions.h"
 #include "editor/filtering/filtercatalogue.h"
@@ -47,6 +48,7 @@
 #include "Shared/messages/popup_ui.h"
 #include "editor/shell/commandids.h"
 #include "quendle/filter/nodeset.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
@@ -290,6 +292,23 @@ void CheckTrees(CFrameWindow* frame)
     Check(Rows(s) == EnvCount("ZD_COUNT_REFS") && Rows(s) < all,
           "Apply with \"Element: References\" shows xmllint's count of count(//Lemma[.//References]): " +
               std::to_string(Rows(s)));
+    {
+        // A user's script sees the applied filter: its text is the ticked row's label, and the entries
+        // it passes are the filtered list's rows.
+        zsScriptRun run;
+        run.sName = L"filter.lua";
+        run.bInteractive = false;
+        std::wstring out;
+        const int rc = zRunScriptText(
+            run,
+            L"function main() local f = g_pDoc:GetCurrentFilter(0) local sec = g_pDoc:GetDictionary():GetLanguage(0) "
+            L"local n = 0 for i = 0, sec:GetNumEntries() - 1 do if f:Pass(sec:GetEntry(i)) then n = n + 1 end end "
+            L"return f:GetFilterString() .. '|' .. n end",
+            out);
+        const std::wstring want = include->GetItemText(refs).ToStdWstring() + L"|" + std::to_wstring(Rows(s));
+        Check(rc == zLUA_OK && out == want, "a script's GetCurrentFilter(0) reads the ticked row's label and passes "
+                                            "the filtered list's rows: " + zToUTF8(out) + ", the panel: " + zToUTF8(want));
+    }
     Check(panel->GetButton(CFilter::ID_UNAPPLY)->IsEnabled(), "Unapply is enabled while a filter is applied");
     Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-panel.png"),
           "screenshot filter-panel.png kept");

@@ -7,7 +7,10 @@
 //   bold through a copy of the style, the stored style stays as it was; the HTML export
 //   (ZD_SMART_HTML) and the native XML export (ZD_SMART_XML) are written for the driver's counts;
 // - "failing": a modifier with an error on line 2: the HTML export (ZD_SMART_FAIL) completes, its
-//   warnings in the log between markers.
+//   warnings in the log between markers;
+// - "endless": a modifier that never ends: the preview shows the entry with the stored style and the
+//   HTML export (ZD_SMART_FAIL) completes, the instruction limit stopping the modifier (its
+//   warnings in the log between markers).
 // Screenshots go to ZD_SMART_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -290,6 +293,41 @@ void Failing(CFrameWindow* frame)
     Check(!g_pDoc->IsDirty(), "Save wrote the document");
 }
 
+/// Whether the selected entry's preview page holds the text.
+bool PreviewHolds(const std::string& text)
+{
+    CSection* section = zdgui::SectionShowing(0);
+    return section && section->GetPreviewPage().find(text) != std::string::npos;
+}
+
+/// A modifier that never ends in a trusted document: the instruction limit stops it; the preview
+/// and the HTML export (ZD_SMART_FAIL) use the stored style and complete.
+void Endless(CFrameWindow* frame)
+{
+    zcStyleElement* style = SenseStyle();
+    if (!Check(style, "the sample has a sense style"))
+        return;
+    zApp()->SetNoUserInteraction(false);
+    {
+        CAnswerer answerer(wxID_YES);  // the trust question, and the warnings, answered
+        style->SetLuaModifier(L"gCurrentStyle:SetBold(1)\nwhile true do end");
+        zStyleChanged(g_pDoc, style, true);
+        ShowEntry(0);
+        ShowEntry(1);
+        WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
+        Check(answerer.m_nSeen >= 1, "the changed modifier is asked about");
+        Check(WaitFor([&] { return PreviewHolds("instruction limit exceeded"); }, 600),
+              "the preview names the instruction limit that stopped the modifier");
+        ShotOfDisplay(frame, kShots, "endless-preview.png");
+        moLog("SMARTSTYLE export begins");
+        const bool written = Export(frame, kHTML, Env("ZD_SMART_FAIL"));
+        moLog("SMARTSTYLE export ends");
+        Check(written, "the HTML export with a modifier that never ends completes");
+    }
+    zApp()->SetNoUserInteraction(true);
+    g_pDoc->ClearDirty();
+}
+
 class CSmartStyleApp : public CScenarioApp
 {
 protected:
@@ -304,6 +342,8 @@ protected:
             Trust(frame);
         else if (scenario == "failing")
             Failing(frame);
+        else if (scenario == "endless")
+            Endless(frame);
         Check(true, "the scenario ran to its end");
     }
 };

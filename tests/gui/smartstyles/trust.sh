@@ -47,4 +47,17 @@ n=$(grep -c -F "[SmartStyle]Sense:: " "$tmp/warnings")
 [ "$n" = 1 ] && grep -F "[SmartStyle]Sense:: " "$tmp/warnings" | grep -q ":2:" ||
   { cat "$tmp/warnings" >&2; fail "the export logged $n smart-style warnings, or none naming line 2"; }
 echo "PASS: a modifier failing on line 2: the export completes with one warning naming line 2"
-echo "smartstyles: refused, trusted and failing"
+# A modifier that never ends: the limit stops it; the preview and the export complete with the stored styles.
+ZD_SMART_SCENARIO=endless ZD_SMART_FAIL="$tmp/endless.html" ZD_SMART_SHOTS="$shots" \
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out4" 2>&1
+checks_ran "$tmp/out4" $? "the scenario ran to its end" "fourth run"
+grep -q -i "</html>" "$tmp/endless.html" || fail "the export with an endless modifier is not complete"
+# The export's own run of the modifier is stopped and reported (and not run again for every sense).
+sed -n "/SMARTSTYLE export begins/,/SMARTSTYLE export ends/p" "$log" >"$tmp/endless-warnings"
+grep -F "[SmartStyle]Sense:: " "$tmp/endless-warnings" | grep -q "instruction limit exceeded" ||
+  { cat "$tmp/endless-warnings" >&2; fail "the export did not report the instruction limit"; }
+# The stopped modifier's copy is dropped: the senses are drawn as the document's own styles draw them.
+stopped=$(count "$tmp/endless.html") || fail "the HTML export with an endless modifier does not parse"
+[ "$stopped" = "$refused" ] || fail "endless: $stopped spans drawn bold, the document's own styles draw $refused"
+echo "PASS: a modifier that never ends: stopped at the instruction limit, preview and export complete with the stored styles"
+echo "smartstyles: refused, trusted, failing and endless"

@@ -277,6 +277,10 @@ TEST_F(IOBindings, TriggerChecksThePayloadTypes)
         {"Evt_EntryChanged:Trigger(nil, doc)", "error: main:1: error in function 'Trigger'"},
         {"Evt_EntryChanged:Trigger(nil, entry, 1)", "error: main:1: error in function 'Trigger'"},
         {"seen = '' Evt_EntryChanged:Trigger(nil, entry) result = seen", nullptr},
+        // The data of the last delivery, as an address only.
+        {"Evt_EntryChanged:Trigger(nil, entry) result = type(Evt_EntryChanged:GetData()) .. ',' .. "
+         "tostring(zcEventReemit('fresh'):GetData())",
+         "userdata,nil"},
     };
     const std::string delivered = "Evt_EntryChanged:nil:zcEntry:true;";
     for (const Case& c : cases) {
@@ -601,3 +605,117 @@ TEST_F(IOBindings, TheCurrentDocumentsDriverIsNotTheScripts)
 }
 
 }  // namespace
+
+// The configuration of a sort object as a Lua string, read back; a configuration accepted on the
+// document's method sorts its sections again and is stored in the method, as the sort-method
+// editor does; scripts stored in documents reach none of it.
+TEST_F(IOBindings, ASortObjectsConfigurationIsWrittenReadAndConfigured)
+{
+    auto* locale = new zcSortMethod;
+    ASSERT_TRUE(locale->Init(zGetLocaleSortGUID()));
+    locale->SetName(L"Locale");
+    doc.AddSortMethod(locale);
+    auto* sort = dynamic_cast<zcSortWindows*>(locale->GetSort());
+    ASSERT_NE(sort, nullptr);
+    ASSERT_TRUE(sort->SetLanguageTag("en"));
+    locale->UpdateCfgData();
+    const std::string stored(static_cast<const char*>(locale->GetCfgData()), locale->GetCfgSize());
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, locale, "zcSortMethod");
+        lua_setglobal(g_pLua, "locale");
+    }
+    doc.ClearDirty();
+    doc.m_bSortingChanged = false;
+    EXPECT_EQ(Run("local b = locale:GetSort():SaveCfgBlock() result = tostring(b == locale:GetCfgData()) .. ',' .. "
+                  "tostring(locale:GetSort():ReadCfgBlock(b))"),
+              "true,true");
+    EXPECT_EQ(Run("result = tostring(locale:GetSort():ReadCfgBlock('junk'))"), "false");
+    EXPECT_EQ(sort->GetLanguageTag(), "en");
+    EXPECT_FALSE(doc.IsDirty()) << "a configuration read back unchanged or refused changes nothing";
+
+    // The plug-in's dialog, here answered with Swedish: stored in the method, the document changed.
+    zcSortWindows::SetConfigureHook([](zcSortWindows& s, void*) { return s.SetLanguageTag("sv"); });
+    EXPECT_EQ(Run("result = tostring(locale:GetSort():ConfigureSortMethod())"), "true");
+    zcSortWindows::SetConfigureHook(nullptr);
+    EXPECT_EQ(sort->GetLanguageTag(), "sv");
+    EXPECT_NE(std::string(static_cast<const char*>(locale->GetCfgData()), locale->GetCfgSize()), stored);
+    EXPECT_TRUE(doc.m_bSortingChanged);
+    EXPECT_TRUE(doc.IsDirty());
+
+    std::wstring result;
+    zcLuaLock lock;
+    const int rc = zLuaRunTrustedDocumentScript(
+        L"function main(m) local out = {} for _, f in ipairs({'SaveCfgBlock', 'ConfigureSortMethod'}) do "
+        L"local ok, e = pcall(function() return m:GetSort()[f](m:GetSort()) end) out[#out + 1] = tostring(e) end "
+        L"return table.concat(out, '|') end",
+        result, "main", {zsLuaArg::Object("zcSortMethod", locale)});
+    ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    EXPECT_NE(result.find(L"SaveCfgBlock is not available to scripts stored in documents"), std::wstring::npos)
+        << zToUTF8(result);
+}
+
+// A driver reaches the dictionary of the document it serves; the open document's dictionary is not
+// replaced through it, and its entries load as zRequestLoad loads them.
+TEST_F(IOBindings, TheDictionaryAndTheEntriesOfTheDocumentADriverServes)
+{
+    std::unique_ptr<zcIO> io(g_pIORegistry->AllocateIO(g_pIORegistry->GetIOType(0)));
+    ASSERT_TRUE(io);
+    io->AttachDoc(&doc);
+    zApp()->AppSetIO(io.get());
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, io.get(), "zcIO");
+        lua_setglobal(g_pLua, "current");
+    }
+    zcDocument scratch;  // a document the program does not hold
+    scratch.CreateDoc(L"Zedra");
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, &scratch, "zcDocument");
+        lua_setglobal(g_pLua, "sd");
+    }
+    zcDictionary* dict = doc.GetDictionary();
+    ASSERT_NE(dict, nullptr);
+    doc.ClearDirty();
+    const std::string allocate = "local g = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('zddict', g)) "
+                                 "local d = g_pIORegistry:AllocateIO(g) ";
+    struct Case
+    {
+        std::string body;
+        const char* result;
+    } cases[] = {
+        {"result = tostring(current:GetDictionary() == doc:GetDictionary())", "true"},
+        {"current:SetDictionary(zcDictionary:new())",
+         "error: main:1: SetDictionary: the program holds this document, its dictionary is on screen; nothing was changed"},
+        {"current:SetDictionary(doc:GetDictionary()) result = 'same'", "same"},
+        {allocate + "d:GetDictionary()", "error: main:1: GetDictionary: the driver serves no document"},
+        {allocate + "d:SetDictionary(nil)", "error: main:1: SetDictionary: the driver serves no document"},
+        {allocate + "d:AttachDoc(sd) local x = zcDictionary:new() d:SetDictionary(x) "
+                    "result = tostring(d:GetDictionary() == x and sd:GetDictionary() == x) d:DetachDoc()",
+         "true"},
+        {allocate + "d:AttachDoc(sd) local ok, e = pcall(d.SetDictionary, d, zcDictionary()) d:DetachDoc() error(e, 0)",
+         "error: main:1: SetDictionary: a node made with new_local joins no tree"},
+        {"local r, replaced = current:LoadEntry(doc:GetDictionary():GetLanguage(0):GetEntry(0), false) "
+         "result = tostring(r) .. ',' .. tostring(replaced)",
+         "true,false"},
+        {"current:LoadEntry(nil, false)", "error: main:1: LoadEntry: no node given"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, std::string(c.result).size()), c.result) << c.body << "\n" << got;
+    }
+    EXPECT_EQ(doc.GetDictionary(), dict);
+    EXPECT_FALSE(doc.IsDirty());
+    std::wstring result;
+    {
+        zcLuaLock lock;
+        const int rc = zLuaRunTrustedDocumentScript(
+            L"function main(io) local ok, e = pcall(function() return io:GetDictionary() end) return tostring(e) end", result,
+            "main", {zsLuaArg::Object("zcIO", io.get())});
+        ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    }
+    EXPECT_NE(result.find(L"is not available to scripts stored in documents"), std::wstring::npos) << zToUTF8(result);
+    zApp()->AppSetIO(nullptr);
+    io->DetachDoc();
+}

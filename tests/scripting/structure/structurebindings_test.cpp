@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 #include "quendle/model/outputorder.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
 #include "scripting/core/scriptrun.h"
@@ -878,3 +881,523 @@ TEST_F(StructureBindings, SplittingAFieldIntoSiblings)
 }
 
 }  // namespace
+
+// ---- types made when missing, child relations by names, descriptors, single nodes ----------------
+
+namespace {
+
+/// Saves the document as a native file and opens it again into `back`.
+void SaveAndReopen(zcDocument& doc, zcDocument& back, const std::string& name)
+{
+    const std::string path = ::testing::TempDir() + name + ".zddict";
+    std::remove(path.c_str());
+    {
+        zcZedraFile io;
+        io.SetDoc(&doc);
+        ASSERT_GE(io.SaveAs(zFromUTF8(path)), 0);
+    }
+    zcZedraFile io;
+    io.AttachDoc(&back);
+    ASSERT_GE(io.OpenDatasource(zFromUTF8(path)), 0);
+    int progress = 0;
+    std::wstring status;
+    ASSERT_GE(io.LoadDictionary(progress, status), 0) << Narrow(status);
+    io.DetachDoc();
+    std::remove(path.c_str());
+}
+
+zeChildRelationConstraint ConstraintOf(zcElement* parent, const wchar_t* child)
+{
+    zcChildRelation rel;
+    zcElement* c = parent->GetDTD()->FindElementByName(child);
+    EXPECT_NE(c, nullptr) << Narrow(child);
+    EXPECT_TRUE(c && parent->GetChildByID(c->GetID(), rel)) << Narrow(child);
+    return rel.eConstraint;
+}
+
+}  // namespace
+
+TEST_F(StructureBindings, TypesMadeWhenMissingAndRelationsByNamesSurviveSaveAndReopen)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string exampleName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->GetName());
+    const zcEntity* entity = doc.GetDTD()->GetNumEntities() > 0 ? doc.GetDTD()->GetEntity(0) : nullptr;
+    ASSERT_NE(entity, nullptr) << "the fixture has entities";
+    const std::string entityName = Narrow(entity->GetEntity()), entityValue = Narrow(entity->GetValue());
+    const unsigned refTypes = static_cast<unsigned>(doc.GetDTD()->GetNumCrossRefTypes());
+    // In order: later cases use what earlier ones made.
+    const struct
+    {
+        const char* what;
+        std::string script;  // sets `result`
+        std::string expected;
+    } cases[] = {
+        {"zCreateAttribute with three arguments: implied text, not read-only, the next ID",
+         "local next = dtd:GetNextTypeID() local a = zCreateAttribute(doc, dtd:GetElementByID(9), 'Register') "
+         "result = a:GetDefaultType() .. ',' .. a:GetType() .. ',' .. tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. "
+         "tostring(a:GetID() == next)",
+         "2,0,false,true"},
+        {"zCreateAttribute of a name in use returns that attribute unchanged",
+         "result = zCreateAttribute(doc, dtd:GetElementByID(9), 'Register', ATTRDEF_REQUIRED):GetDefaultType()", "2"},
+        {"zCreateAttribute with seven arguments", "local a = zCreateAttribute(doc, dtd:GetElementByID(9), 'Page', "
+                                                 "ATTRDEF_REQUIRED, ATTR_NDATA, true, 900) "
+                                                 "result = a:GetID() .. ',' .. a:GetDefaultType() .. ',' .. a:GetType() .. ',' .. "
+                                                 "tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. tostring(dtd:GetNextTypeID() > 900)",
+         "900,1,1,true,true"},
+        {"zCreateAttribute with an ID in use", "zCreateAttribute(doc, dtd:GetElementByID(9), 'Line', 2, 0, false, 900)",
+         "error: main:1: zCreateAttribute: the attribute ID 900 is in use; nothing was changed"},
+        {"zCreateAttribute without an element", "zCreateAttribute(doc, nil, 'Line')",
+         "error: main:1: zCreateAttribute: no element type given"},
+        {"zCreateElementType of an existing type", "result = zCreateElementType(doc, '" + senseName + "')", "5"},
+        {"zCreateElementType of a new type", "local id = zCreateElementType(doc, 'Etymology') "
+                                            "result = tostring(id == dtd:FindElementByName('Etymology'):GetID())",
+         "true"},
+        {"zCreateElementType of a name that is not an XML name", "result = zCreateElementType(doc, 'two words')", "-1"},
+        {"zCreateElementType without a document", "result = zCreateElementType(nil, 'Origin')", "-1"},
+        {"zCreateAttribute2 of an existing attribute", "result = tostring(zCreateAttribute2(doc, '" + senseName +
+                                                           "', 'POS') == dtd:GetElementByID(5):FindAttributeByName('POS'):GetID())",
+         "true"},
+        {"zCreateAttribute2 of a new attribute", "local id = zCreateAttribute2(doc, 'Etymology', 'lang') "
+                                                "result = tostring(id == dtd:FindElementByName('Etymology'):FindAttributeByName('lang'):GetID())",
+         "true"},
+        {"zCreateAttribute2 of an unknown element type", "result = zCreateAttribute2(doc, 'Nothing', 'lang')", "-1"},
+        {"zCreateCrossRefType of an existing type returns it and the name", "local t, n = zCreateCrossRefType(doc, 'see') "
+                                                                          "result = t:GetName() .. '|' .. n",
+         "see|see"},
+        {"zCreateCrossRefType of a new type", "local t, n = zCreateCrossRefType(doc, 'cf.') result = t:GetName() .. '|' .. n",
+         "cf.|cf."},
+        {"zCreateCrossRefType without a document", "local t, n = zCreateCrossRefType(nil, 'x') result = tostring(t) .. '|' .. n",
+         "nil|x"},
+        {"zEnsureElementExists with the default constraint", "result = zEnsureElementExists(doc, 'Etymology', "
+                                                             "dtd:GetElementByID(5), true):GetName()",
+         "Etymology"},
+        {"zEnsureElementExists of a new type with a constraint",
+         "result = zEnsureElementExists(doc, 'Origin', dtd:FindElementByName('Etymology'), false, CHILD_ONEORMORE):GetName()",
+         "Origin"},
+        {"zEnsureElementExists keeps an existing relation's constraint",
+         "result = zEnsureElementExists(doc, 'Origin', dtd:FindElementByName('Etymology'), false, CHILD_ONE):GetName()",
+         "Origin"},
+        {"zEnsureElementExists of a name that is not an XML name", "zEnsureElementExists(doc, 'a b', nil, false)",
+         "error: main:1: zEnsureElementExists: \"a b\" is not an XML name; nothing was changed"},
+        {"zEnsureListExists twice gives one list", "local a = zEnsureListExists(dtd, 'Languages') "
+                                                   "local b = zEnsureListExists(dtd, 'Languages') "
+                                                   "result = tostring(a == b) .. ',' .. tostring(zEnsureListExists(dtd, ''))",
+         "true,nil"},
+        {"zSetChildRelation sets the constraint", "result = zSetChildRelation(doc, 'Etymology', 'Origin', '?')", "1"},
+        {"zSetChildRelation as it is already", "result = zSetChildRelation(doc, 'Etymology', 'Origin', '?')", "0"},
+        {"zSetChildRelation adds a relation", "result = zSetChildRelation(doc, '" + exampleName + "', 'Origin', '*')", "1"},
+        {"zSetChildRelation with an unknown constraint", "result = zSetChildRelation(doc, 'Etymology', 'Origin', 'x')", "-1"},
+        {"zSetChildRelation with an unknown type", "result = zSetChildRelation(doc, 'Nothing', 'Origin', '+')", "-1"},
+        {"zEnsureElementAllowsPCDATA", "local o = dtd:FindElementByName('Origin') zEnsureElementAllowsPCDATA(doc, o) "
+                                       "zEnsureElementAllowsPCDATA(doc, o) result = tostring(o:AllowsPCDATA())",
+         "true"},
+        {"zExpandEntities", "result = zExpandEntities(dtd, 'a &" + entityName + "; b &nosuch;')",
+         "a " + entityValue + " b &nosuch;"},
+        {"zExpandEntities without a structure", "result = zExpandEntities(nil, 'a &" + entityName + ";')",
+         "a &" + entityName + ";"},
+        {"zMayNotDelete", "result = tostring(zMayNotDelete(doc:GetDictionary())) .. tostring(zMayNotDelete(nil)) .. "
+                          "tostring(zMayNotDelete(section:GetEntry(0)))",
+         "truetruefalse"},
+        {"zElementIsEmpty", "local n = doc:AllocateElementByID(10) local e = tostring(zElementIsEmpty(n)) "
+                            "doc:DeleteTreeFromMem(n) "
+                            "result = e .. tostring(zElementIsEmpty(section:GetEntry(0))) .. tostring(zElementIsEmpty(nil))",
+         "truefalsefalse"},
+        {"zMayAddMoreChildren", "result = tostring(zMayAddMoreChildren(section:GetEntry(0), 5)) .. "
+                                "tostring(zMayAddMoreChildren(section:GetEntry(0), 9999))",
+         "truefalse"},
+        {"zDoReplaceNode with a nil argument", "result = tostring(zDoReplaceNode(doc, nil, dtd:GetElementByID(5)))", "nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    zcDTD* dtd = doc.GetDTD();
+    zcElement* ety = dtd->FindElementByName(L"Etymology");
+    ASSERT_NE(ety, nullptr);
+    EXPECT_EQ(ConstraintOf(Sense(), L"Etymology"), CHILD_ZEROORMORE);
+    EXPECT_EQ(ConstraintOf(ety, L"Origin"), CHILD_ZEROORONE);
+    EXPECT_EQ(ConstraintOf(dtd->GetElementByID(ELEMID_EXAMPLE), L"Origin"), CHILD_ZEROORMORE);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindElementStyle(ety), nullptr) << i;
+    for (zcNode* n : zElementOccurrences(&doc, ELEMID_EXAMPLE))
+        EXPECT_EQ(n->GetNumAttributes(), dtd->GetElementByID(ELEMID_EXAMPLE)->GetNumAttributes());
+    EXPECT_EQ(static_cast<unsigned>(dtd->GetNumCrossRefTypes()), refTypes + 1);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+    EXPECT_TRUE(doc.IsDirty());
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "structurefunctions");
+    zcDTD* b = back.GetDTD();
+    ASSERT_NE(b, nullptr);
+    zcElement* bEty = b->FindElementByName(L"Etymology");
+    ASSERT_NE(bEty, nullptr);
+    EXPECT_NE(bEty->FindAttributeByName(L"lang"), nullptr);
+    EXPECT_EQ(ConstraintOf(b->GetElementByID(ELEMID_SENSE), L"Etymology"), CHILD_ZEROORMORE);
+    EXPECT_EQ(ConstraintOf(bEty, L"Origin"), CHILD_ZEROORONE);
+    EXPECT_TRUE(b->FindElementByName(L"Origin")->AllowsPCDATA());
+    zcAttribute* page = b->GetElementByID(ELEMID_EXAMPLE)->FindAttributeByName(L"Page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetID(), 900u);
+    EXPECT_TRUE(page->TestFlag(ATTRFLAG_READONLY));
+    EXPECT_NE(b->FindListByName(L"Languages"), nullptr);
+    EXPECT_NE(b->GetCrossRefTypeByName(L"cf."), nullptr);
+}
+
+TEST_F(StructureBindings, WithoutTheStructureRightTheCreateFunctionsChangeNothing)
+{
+    zcUserManager* users = doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* user = users->AddUser(L"editor", L"pw", L"", L"");
+    user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    const unsigned elements = doc.GetDTD()->GetNumElements();
+    const struct
+    {
+        const char* script;
+        const char* name;
+    } calls[] = {
+        {"zCreateElementType(doc, 'Etymology')", "zCreateElementType"},
+        {"zCreateAttribute(doc, dtd:GetElementByID(9), 'Register')", "zCreateAttribute"},
+        {"zSetChildRelation(doc, 'Sense', 'Sense', '*')", "zSetChildRelation"},
+        {"zEnsureListExists(dtd, 'Languages')", "zEnsureListExists"},
+        {"zReplaceElementInPlace(doc, 'Sense', 'Sense')", "zReplaceElementInPlace"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.script);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(std::string("main:1: ") + c.name +
+                           ": you may not change the structure of this document; nothing was changed"),
+                  std::string::npos)
+            << out;
+    }
+    users->Logoff(false);
+    users->SetEnabled(false);
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
+    EXPECT_EQ(doc.GetDTD()->FindListByName(L"Languages"), nullptr);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
+
+namespace {
+
+/// The first node of `of` that has a child of `child`.
+zcNode* FirstHolding(zcDocument& doc, moID of, moID child)
+{
+    for (zcNode* n : zElementOccurrences(&doc, of))
+        if (n->GetNumChildrenOfElementType(child) > 0)
+            return n;
+    return nullptr;
+}
+
+zcNode* FirstChildOf(zcNode* node, moID type)
+{
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        if (node->GetChild(i)->GetElement() && node->GetChild(i)->GetElement()->GetID() == type)
+            return node->GetChild(i);
+    return nullptr;
+}
+
+void SetNode(const char* name, zcNode* node)
+{
+    zcLuaLock lock;
+    zLuaPushObject(g_pLua, node, "zcNode");
+    lua_setglobal(g_pLua, name);
+}
+
+}  // namespace
+
+TEST_F(StructureBindings, OneNodeIsReplacedOnlyWhereTheStructureAllowsItAndKeepsItsContent)
+{
+    ASSERT_FALSE(Sense()->AllowsPCDATA());
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, ELEMID_TE);
+    ASSERT_NE(sense, nullptr);
+    zcNode* te = FirstChildOf(sense, ELEMID_TE);
+    const std::wstring text = static_cast<zcText*>(te->GetChild(0))->GetText();
+    const int children = sense->GetNumChildren();
+    SetNode("te", te);
+    SetNode("sense", sense);
+    const std::string senseName = Narrow(Sense()->GetName());
+    const moID next = doc.GetDTD()->GetNextTypeID();
+    EXPECT_EQ(Eval("result = zCreateElementType(doc, 'Gloss')"), std::to_string(next));
+    doc.ClearDirty();
+    doc.m_bDTDChanged = false;
+    // Refusals, each changing nothing.
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string error;
+    } refused[] = {
+        {"the parent may not hold the new type", "zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss'))",
+         "zDoReplaceNode: \"" + senseName + "\" may not hold \"Gloss\"; nothing was changed"},
+        {"an entry", "zDoReplaceNode(doc, section:GetEntry(0), dtd:GetElementByID(5))",
+         "zDoReplaceNode: only an element node inside an entry can be replaced; nothing was changed"},
+        {"unwrapping where the parent may not hold text", "zPullRug(doc, te)",
+         "zPullRug: \"" + senseName + "\" may not hold text; nothing was changed"},
+        {"unwrapping an entry", "zPullRug(doc, section:GetEntry(0))",
+         "zPullRug: only a node inside an entry can be unwrapped; nothing was changed"},
+        {"pruning the dictionary", "zPruneEmptyNodeBranches(doc, doc:GetDictionary())",
+         "zPruneEmptyNodeBranches: only the branches of an entry are pruned; nothing was changed"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(c.error), std::string::npos) << out;
+    }
+    EXPECT_EQ(sense->GetNumChildren(), children);
+    EXPECT_FALSE(doc.IsDirty());
+    // The new type must hold the text too: made so, the node is replaced with its text in place.
+    EXPECT_EQ(Eval("result = zSetChildRelation(doc, '" + senseName + "', 'Gloss', '*')"), "1");
+    const std::string noText = Run("zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss'))");
+    EXPECT_NE(noText.find("zDoReplaceNode: \"Gloss\" may not hold text; nothing was changed"), std::string::npos) << noText;
+    EXPECT_EQ(Run("zEnsureElementAllowsPCDATA(doc, dtd:FindElementByName('Gloss'))"), "ok");
+    EXPECT_EQ(Eval("local g = zDoReplaceNode(doc, te, dtd:FindElementByName('Gloss')) result = g:GetElement():GetName()"),
+              "Gloss");
+    EXPECT_EQ(sense->GetNumChildren(), children);
+    zcNode* gloss = FirstChildOf(sense, doc.GetDTD()->FindElementByName(L"Gloss")->GetID());
+    ASSERT_NE(gloss, nullptr);
+    ASSERT_EQ(gloss->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<zcText*>(gloss->GetChild(0))->GetText(), text);
+    EXPECT_TRUE(zGetNodeEntry(sense, true)->HasChanged());
+    // A value the new type has no attribute for is never dropped.
+    zcNode* withExample = FirstHolding(doc, ELEMID_SENSE, ELEMID_EXAMPLE);
+    ASSERT_NE(withExample, nullptr);
+    zcNode* example = FirstChildOf(withExample, ELEMID_EXAMPLE);
+    SetNode("example", example);
+    EXPECT_EQ(Eval("result = zSetChildRelation(doc, '" + senseName + "', 'Gloss', '*')"), "0");
+    const std::string lost = Run("zDoReplaceNode(doc, example, dtd:FindElementByName('Gloss'))");
+    EXPECT_NE(lost.find("zDoReplaceNode: \"Gloss\" has no attribute for the value of \""), std::string::npos) << lost;
+    EXPECT_EQ(FirstChildOf(withExample, ELEMID_EXAMPLE), example);
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "replacednode");
+    const moID glossID = back.GetDTD()->FindElementByName(L"Gloss")->GetID();
+    int glosses = 0;
+    for (zcNode* n : zElementOccurrences(&back, glossID))
+        glosses += n->GetNumChildren() == 1 && static_cast<zcText*>(n->GetChild(0))->GetText() == text ? 1 : 0;
+    EXPECT_EQ(glosses, 1);
+}
+
+TEST_F(StructureBindings, NodesAreUnwrappedPrunedAndCopiedInTheirEntry)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string teName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_TE)->GetName());
+    const std::string entryName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetName());
+    ASSERT_NE(Eval("result = zInsertParentBetweenEach(doc, '" + senseName + "', 'TEGroup', '" + teName + "')"), "-1");
+    const moID group = doc.GetDTD()->FindElementByName(L"TEGroup")->GetID();
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, group);
+    ASSERT_NE(sense, nullptr);
+    zcNode* wrapper = FirstChildOf(sense, group);
+    zcNode* te = wrapper->GetChild(0);
+    int at = -1;
+    for (int i = 0; i < sense->GetNumChildren(); ++i)
+        at = sense->GetChild(i) == wrapper ? i : at;
+    SetNode("wrapper", wrapper);
+    // Unwrapped: the translation takes the group's place, the group is freed and its value dies.
+    EXPECT_EQ(Eval("zPullRug(doc, wrapper) result = tostring(pcall(function() return wrapper:GetNumChildren() end))"),
+              "false");
+    ASSERT_GT(sense->GetNumChildren(), at);
+    EXPECT_EQ(sense->GetChild(at), te);
+    // Empty groups left by moving the translations back up are pruned in one entry only.
+    ASSERT_NE(Eval("result = zMoveAllToGrandparent(doc, 'TEGroup', '" + teName + "')"), "-1");
+    const size_t emptyBefore = zElementOccurrences(&doc, group).size();
+    zcNode* entry = zGetNodeEntry(sense, true);
+    size_t inEntry = 0;
+    for (zcNode* n : zElementOccurrences(&doc, group))
+        inEntry += zGetNodeEntry(n, true) == entry ? 1 : 0;
+    ASSERT_GT(inEntry, 0u);
+    SetNode("entry", entry);
+    EXPECT_EQ(Run("zPruneEmptyNodeBranches(doc, entry)"), "ok");
+    EXPECT_EQ(zElementOccurrences(&doc, group).size(), emptyBefore - inEntry);
+    EXPECT_EQ(zGetNodeDoc(entry), &doc) << "the entry itself stays";
+    // A node holding a value of its own is not unwrapped: the value would be lost.
+    zcNode* example = FirstHolding(doc, ELEMID_SENSE, ELEMID_EXAMPLE);
+    ASSERT_NE(example, nullptr);
+    example = FirstChildOf(example, ELEMID_EXAMPLE);
+    SetNode("example", example);
+    const std::string exampleName = Narrow(example->GetElement()->GetName());
+    for (const char* call : {"zPullRug(doc, example)",
+                                    "zPullRugAllOfElementType(doc, nil, dtd:GetElementByID(9))"}) {
+        const std::string out = Run(call);
+        EXPECT_NE(out.find("that unwrapping its node would drop; nothing was changed"), std::string::npos) << out;
+    }
+    EXPECT_EQ(zGetNodeDoc(example), &doc);
+    // The rest of the groups, all at once through the document.
+    EXPECT_EQ(Run("zPullRugAllOfElementType(doc, nil, dtd:FindElementByName('TEGroup'))"), "ok");
+    EXPECT_TRUE(zElementOccurrences(&doc, group).empty());
+
+    // Copying a value: a list item as text; a text never into a list; a value kept unless overwritten.
+    zcAttribute* pos = Sense()->FindAttributeByName(L"POS");
+    std::vector<zcNode*> senses = Senses();
+    ASSERT_GE(senses.size(), 2u);
+    SetNode("s1", senses[0]);
+    SetNode("s2", senses[1]);
+    ASSERT_NE(Eval("result = zCreateAttribute(doc, dtd:GetElementByID(5), 'Note'):GetName()"), "error");
+    zcAttribute* note = Sense()->FindAttributeByName(L"Note");
+    ASSERT_NE(note, nullptr);
+    const std::wstring posText = senses[0]->GetAttributeDisplayAsString(pos);
+    ASSERT_FALSE(posText.empty());
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::wstring s2Note;
+        std::string error;
+    } copies[] = {
+        {"a list item into a text attribute",
+         "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('POS'), s2, d:FindAttributeByName('Note'), false)",
+         posText, ""},
+        {"a target holding a value keeps it", "local d = dtd:GetElementByID(5) s1:SetAttributeS(d:FindAttributeByName('Note'), 'other') "
+                                              "zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, d:FindAttributeByName('Note'), false)",
+         posText, ""},
+        {"overwritten", "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, "
+                        "d:FindAttributeByName('Note'), true)",
+         L"other", ""},
+        {"a text into a list", "local d = dtd:GetElementByID(5) zCloneAttribute(s1, d:FindAttributeByName('Note'), s2, "
+                               "d:FindAttributeByName('POS'), true)",
+         L"other", "zCloneAttribute: an attribute is not its node's, or \"POS\" cannot hold the value of \"Note\"; nothing was changed"},
+        {"an attribute of another type", "zCloneAttribute(s1, dtd:GetElementByID(4):GetAttribute(0), s2, "
+                                         "dtd:GetElementByID(5):FindAttributeByName('Note'), true)",
+         L"other", "zCloneAttribute: an attribute is not its node's"},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Run(c.script);
+        if (c.error.empty())
+            EXPECT_EQ(out, "ok");
+        else
+            EXPECT_NE(out.find(c.error), std::string::npos) << out;
+        EXPECT_EQ(Narrow(senses[1]->GetAttributeDisplayAsString(note)), Narrow(c.s2Note));
+    }
+    EXPECT_TRUE(zGetNodeEntry(senses[1], true)->HasChanged());
+}
+
+TEST_F(StructureBindings, AnEntryThatCannotBeCheckedOutKeepsItsNodes)
+{
+    const std::string senseName = Narrow(Sense()->GetName());
+    const std::string teName = Narrow(doc.GetDTD()->GetElementByID(ELEMID_TE)->GetName());
+    ASSERT_NE(Eval("result = zInsertParentBetweenEach(doc, '" + senseName + "', 'TEGroup', '" + teName + "')"), "-1");
+    const moID group = doc.GetDTD()->FindElementByName(L"TEGroup")->GetID();
+    zcNode* sense = FirstHolding(doc, ELEMID_SENSE, group);
+    zcNode* held = zGetNodeEntry(sense, true);
+    SetNode("wrapper", FirstChildOf(sense, group));
+    const size_t groups = zElementOccurrences(&doc, group).size();
+    doc.ClearDirty();
+    SLockedElsewhere driver;
+    driver.bReleased = true;
+    driver.SetDoc(&doc);
+    SRefusingController ctrl;
+    ctrl.pRefused = held;
+    zApp()->AppSetIO(&driver);
+    g_CheckoutControllers.Set(&doc, &ctrl);
+    const std::string one = Run("zPullRug(doc, wrapper)");
+    const std::string all = Run("zPullRugAllOfElementType(doc, nil, dtd:FindElementByName('TEGroup'))");
+    const std::string replaced = Run("zReplaceElementInPlace(doc, 'TEGroup', '" + senseName + "')");
+    g_CheckoutControllers.Remove(&doc);
+    zApp()->AppSetIO(nullptr);
+    const std::string refusal =
+        "the entry \"" + Narrow(static_cast<zcEntry*>(held)->GetLemmaSignL()) + "\" could not be checked out; nothing was changed";
+    EXPECT_NE(one.find("zPullRug: " + refusal), std::string::npos) << one;
+    EXPECT_NE(all.find("zPullRugAllOfElementType: " + refusal), std::string::npos) << all;
+    EXPECT_NE(replaced.find("zReplaceElementInPlace: " + refusal), std::string::npos) << replaced;
+    EXPECT_EQ(zElementOccurrences(&doc, group).size(), groups);
+    EXPECT_LT(Sense()->GetChildIndexByID(Sense()->GetID()), 0) << "no relation was added";
+    EXPECT_FALSE(doc.IsDirty());
+}
+
+TEST_F(StructureBindings, AnAttributeInsertedAtItsPlaceWithItsIDAndFlagsIsSaved)
+{
+    zcElement* example = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    const unsigned before = example->GetNumAttributes();
+    ASSERT_GE(before, 2u);
+    const std::wstring second = example->GetAttribute(1)->GetName();
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"at index 1 with ID 700 and the read-only flag",
+         "local a = InsertElementAttribute(doc, 1, dtd:GetElementByID(9), 'Page', ATTR_CDATA, ATTRDEF_VALUE, 'p. 1', 700, "
+         "ATTRFLAG_READONLY) result = a:GetAttributeIndex() .. ',' .. a:GetID() .. ',' .. "
+         "tostring(a:TestFlag(ATTRFLAG_READONLY)) .. ',' .. a:GetDefault()",
+         "1,700,true,p. 1"},
+        {"past the end: last, the next free ID", "local e = dtd:GetElementByID(9) local next = dtd:GetNextTypeID() "
+                                                "local a = InsertElementAttribute(doc, 99, e, 'Line', ATTR_CDATA, ATTRDEF_IMPLIED, '', 0, 0) "
+                                                "result = tostring(a:GetAttributeIndex() == e:GetNumAttributes() - 1) .. ',' .. "
+                                                "tostring(a:GetID() == next)",
+         "true,true"},
+        {"a name the element uses", "result = tostring(InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Page', 0, 2, '', 0, 0))",
+         "nil"},
+        {"an ID in use", "InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Column', 0, 2, '', 700, 0)",
+         "error: main:1: InsertElementAttribute: the attribute ID 700 is in use; nothing was changed"},
+        {"a flag word below 0", "InsertElementAttribute(doc, 0, dtd:GetElementByID(9), 'Column', 0, 2, '', 0, -1)",
+         "error: main:1: InsertElementAttribute: an ID or flag word below 0"},
+        {"no element", "InsertElementAttribute(doc, 0, nil, 'Column', 0, 2, '', 0, 0)",
+         "error: main:1: InsertElementAttribute: no element type given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(example->GetNumAttributes(), before + 2);
+    EXPECT_EQ(example->GetAttribute(2)->GetName(), second) << "the others moved one place on";
+    for (zcNode* n : zElementOccurrences(&doc, ELEMID_EXAMPLE))
+        EXPECT_EQ(n->GetNumAttributes(), example->GetNumAttributes());
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i)
+        EXPECT_NE(doc.GetStyleSet(i)->FindAttributeStyle(example, example->FindAttributeByName(L"Page")), nullptr) << i;
+
+    zcDocument back;
+    SaveAndReopen(doc, back, "insertedattribute");
+    zcElement* b = back.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    zcAttribute* page = b->FindAttributeByName(L"Page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetAttributeIndex(), 1);
+    EXPECT_EQ(page->GetID(), 700u);
+    EXPECT_TRUE(page->TestFlag(ATTRFLAG_READONLY));
+}
+
+TEST_F(StructureBindings, AReferencesNodeComesToReferToAnEntryOrASense)
+{
+    std::vector<zcNode*> holders = zElementOccurrences(&doc, ELEMID_REFERENCES);
+    ASSERT_FALSE(holders.empty());
+    auto* refs = static_cast<zcReferences*>(holders[0]);
+    zcEntry* own = zGetNodeEntry(refs, true);
+    zcLanguage* section = doc.GetSection(0);
+    zcEntry* other = nullptr;
+    for (int i = 0; i < section->GetNumEntries() && !other; ++i)
+        if (section->GetEntry(i) != own && !refs->HasRefEntry(section->GetEntry(i)->GetID()) &&
+            section->GetEntry(i)->GetNumChildrenOfElementType(ELEMID_SENSE) > 0)
+            other = section->GetEntry(i);
+    ASSERT_NE(other, nullptr);
+    zcNode* sense = other->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    SetNode("refs", refs);
+    SetNode("other", other);
+    SetNode("sense", sense);
+    SetNode("own", own);
+    const int count = refs->GetNumRefEntries();
+    const std::string index = std::to_string(count);
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"an entry", "result = NodeAddReference(other, tolua.cast(refs, 'zcReferences'))", index},
+        {"the same entry again keeps its place", "result = NodeAddReference(other, tolua.cast(refs, 'zcReferences'))", index},
+        {"a sense of it", "result = NodeAddReference(sense, tolua.cast(refs, 'zcReferences'))", index},
+        {"its own entry", "result = NodeAddReference(own, tolua.cast(refs, 'zcReferences'))", "-1"},
+        {"nil", "NodeAddReference(nil, tolua.cast(refs, 'zcReferences'))",
+         "error: main:1: NodeAddReference: no node or references node given; nothing was changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.script), c.expected);
+    }
+    EXPECT_EQ(refs->GetNumRefEntries(), count + 1);
+    EXPECT_TRUE(refs->HasRefSense(other->GetID(), sense->GetID()));
+    EXPECT_EQ(refs->GetRefType(count), refs->GetRefType(0));
+    EXPECT_TRUE(own->HasChanged()) << "the entry holding the references changed";
+    EXPECT_FALSE(other->HasChanged()) << "the referred entry did not";
+}

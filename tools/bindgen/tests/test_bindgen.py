@@ -229,6 +229,7 @@ class Output(unittest.TestCase):
             //@owned
             List* zMakeList();
             void zSend(List* list, void* sender = NULL);
+            void* zLastSender();
             """)
         try:
             text = pkg.generate()["fam.cpp"]
@@ -248,6 +249,8 @@ class Output(unittest.TestCase):
         send = body("global_zSend_00")
         self.assertIn("zLuaCheckUserdata(L, 2, f, zLUA_OPTIONAL)", send)
         self.assertIn("void* a2 = zLuaToUserdata(L, 2);", send)
+        # A pointer only handed on comes back as a light userdata, never read as text.
+        self.assertIn("zLuaPushAddress(L, zLastSender());", body("global_zLastSender_00"))
 
     def test_a_routed_method_calls_its_function_with_the_state_and_the_object(self):
         pkg = Package("class Thing\n{\n    //@effect structure\n    //@route zThingSetValue\n    int SetValue(int n);\n};\n")
