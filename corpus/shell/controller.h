@@ -83,6 +83,7 @@ public:
     /// connection and, without one, says that linked mode is off. Messages are visible warnings.
     void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;
     bool StressTestIsRunning() const override;
+    std::wstring StressTestDownloadFolder() const override;
 
 private:
     void SaveList(const std::wstring& path, const std::unordered_map<std::wstring, uint64_t>& counts);
