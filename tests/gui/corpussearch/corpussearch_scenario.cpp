@@ -12,6 +12,9 @@
 #include <wx/srchctrl.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,14 @@
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpuscommands.h"
+#include "Shared/corpus/checkboxgrid_ui.h"
+#include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/text/guid.h"
+#include "quendle/text/utf.h"
 #include "quendle/io/pluginregistry.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
@@ -105,6 +112,8 @@ private:
         Sample();
         Tools();
         WordSearchWithoutWriter();
+        SaveWordList();
+        SelectAllWithManyTabs();
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
     }
@@ -314,6 +323,53 @@ private:
             named = named || t.Contains("no running LibreOffice Writer was found");
         Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
         Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
+    }
+
+    // File > Save word list counts the corpus and saves the list where the save dialog (answered
+    // by the shell driver) is told; corpussearch.sh compares the file with recount.py's list.
+    void SaveWordList()
+    {
+        const std::string work = Env("ZD_SCENARIO_WORK");
+        const std::string path = work + "/saved-wordlist.txt";
+        {
+            // The chooser's title, then the key that selects its name field.
+            std::ofstream(work + "/answer.new")
+                << path << "\n" << zToUTF8(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")) << "\nctrl+a\n";
+        }
+        std::rename((work + "/answer.new").c_str(), (work + "/answer").c_str());
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SAVE_WORDLIST), "File > Save word list ran");
+        std::ifstream saved(path);
+        Check(saved.good(), "the word list was saved as the dialog was told: " + path);
+    }
+
+    // File > Select all goes to the texts tab, the first, and selects every text; with many
+    // tabs open (as a long session or the stress tester leaves them) it stays quick.
+    void SelectAllWithManyTabs()
+    {
+        auto* texts = dynamic_cast<CCorpusConfigure*>(Frame()->GetPanel(0));
+        Check(texts && texts->GetGrid(), "the first tab lists the texts");
+        if (!texts || !texts->GetGrid())
+            return;
+        // Crawler tabs, the kind the stress tester leaves most of, and a few word lists.
+        for (int i = 0; Pages() < 121 && i < 200; ++i)
+            MenuBarCommand(Frame(), i % 20 == 0 ? ID_CORPUS_WORDLIST : ID_CORPUS_SPIDER);
+        Check(SettleUntil([&] { return Pages() >= 121; }, 2000), "120 tabs opened (" + std::to_string(Pages()) + ")");
+        Settle(20);
+        Book()->SetSelection(Pages() - 1);
+        Settle(5);
+        wxGrid* grid = texts->GetGrid();
+        grid->ClearSelection();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = MenuBarCommand(Frame(), ID_CORPUS_SELECTALL);
+        const bool selected = SettleUntil([&] {
+            return Book()->GetSelection() == 0 && grid->IsInSelection(grid->GetNumberRows() - 1, 0) &&
+                   grid->IsInSelection(0, 0);
+        });
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        Check(ran && selected, "File > Select all shows the texts tab with every text selected");
+        std::printf("INFO: select all with %zu tabs: %lld ms\n", Pages(), static_cast<long long>(ms));
+        Check(ms < 1500, "File > Select all with 120 tabs open took " + std::to_string(ms) + " ms");
     }
 
     std::string m_sShots;
