@@ -35,6 +35,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/memory.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/escape.h"
 
@@ -456,7 +457,14 @@ void CCorpusFrame::OnCloseWindow(wxCloseEvent& event)
 void CCorpusFrame::OnTimer(wxTimerEvent&)
 {
     // Cleared searches are deleted once their workers ended.
+    const size_t cleared = m_pCorpus->GetNumCancelledSearches();
     m_pCorpus->ProcessIdle();
+    if (m_pCorpus->GetNumCancelledSearches() < cleared)
+        m_bReleaseMemory = true;
+    if (m_bReleaseMemory && m_pCorpus->GetNumCancelledSearches() == 0) {
+        m_bReleaseMemory = false;
+        zReleaseFreedMemory();
+    }
     zcPowerStatus power;
     if (power.CheckSystemPowerStatus())
         zcTimers::SetTimerPeriod(power.IsOnBattery() ? 0 : 1);

@@ -163,6 +163,9 @@ private:
     static constexpr int kLinkedPollMs = 500;
     std::chrono::steady_clock::time_point m_LastPoll{};
     bool m_bPolling = false;
+    /// A tab or a search went: once no cleared search is left to delete, the memory their word
+    /// lists, results and counts held is handed back to the system (the allocator keeps it).
+    bool m_bReleaseMemory = false;
 
     wxDECLARE_EVENT_TABLE();
 };
