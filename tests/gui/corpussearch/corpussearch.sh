@@ -33,5 +33,5 @@ python3 "$recount" "${files[@]}" >"$work/expected-wordlist.txt" || fail "recount
 cmp -s "$work/saved-wordlist.txt" "$work/expected-wordlist.txt" ||
   fail "the saved word list differs from recount.py's: $(diff "$work/saved-wordlist.txt" "$work/expected-wordlist.txt" | head -5)"
 grep -qxF "$work/saved-wordlist.txt" "$tmp/opened" || fail "the saved word list was not opened"
-echo "corpus searches: toolbar box, results tabs with concordance.py's rows, tab keys and mouse, Window, sample, Tools, the word list saved as recount.py counts it, Select all with 120 tabs"
+echo "corpus searches: toolbar box, results tabs with concordance.py's rows, tab keys and mouse, Window, sample, Tools, the word list saved as recount.py counts it, Select all with 120 tabs and 500 texts"
 exit 0

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -343,16 +344,25 @@ private:
     }
 
     // File > Select all goes to the texts tab, the first, and selects every text; with many
-    // tabs open (as a long session or the stress tester leaves them) it stays quick.
+    // tabs and texts open (as a long session or the stress tester leaves them) it stays quick,
+    // the redraw included.
     void SelectAllWithManyTabs()
     {
         auto* texts = dynamic_cast<CCorpusConfigure*>(Frame()->GetPanel(0));
         Check(texts && texts->GetGrid(), "the first tab lists the texts");
         if (!texts || !texts->GetGrid())
             return;
-        // Crawler tabs, the kind the stress tester leaves most of, and a few word lists.
+        // As many texts as the stress tester's corpus holds.
+        const std::filesystem::path many = std::filesystem::path(Env("ZD_SCENARIO_WORK")) / "many";
+        std::filesystem::create_directories(many);
+        for (int i = 0; i < 500; ++i) {
+            const std::filesystem::path f = many / ("t" + std::to_string(i) + ".txt");
+            std::ofstream(f) << "Some words of text " << i << ".\n";
+            Corpus()->AddText(f.wstring(), L"t" + std::to_wstring(i), L"", false);
+        }
+        // Crawler tabs, the kind the stress tester leaves most of.
         for (int i = 0; Pages() < 121 && i < 200; ++i)
-            MenuBarCommand(Frame(), i % 20 == 0 ? ID_CORPUS_WORDLIST : ID_CORPUS_SPIDER);
+            MenuBarCommand(Frame(), ID_CORPUS_SPIDER);
         Check(SettleUntil([&] { return Pages() >= 121; }, 2000), "120 tabs opened (" + std::to_string(Pages()) + ")");
         Settle(20);
         Book()->SetSelection(Pages() - 1);
@@ -365,11 +375,15 @@ private:
             return Book()->GetSelection() == 0 && grid->IsInSelection(grid->GetNumberRows() - 1, 0) &&
                    grid->IsInSelection(0, 0);
         });
+        // Until the tab shown and its grid are drawn.
+        Frame()->Update();
+        Settle(3);
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        Check(ran && selected, "File > Select all shows the texts tab with every text selected");
+        Check(ran && selected && size_t(grid->GetNumberRows()) == Corpus()->GetNumTexts(),
+              "File > Select all shows the texts tab with every text selected");
         std::printf("INFO: select all with %zu tabs: %lld ms\n", Pages(), static_cast<long long>(ms));
-        Check(ms < 1500, "File > Select all with 120 tabs open took " + std::to_string(ms) + " ms");
+        Check(ms < 1500, "File > Select all with 120 tabs and 500 more texts took " + std::to_string(ms) + " ms");
     }
 
     std::string m_sShots;
