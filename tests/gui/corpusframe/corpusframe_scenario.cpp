@@ -155,6 +155,7 @@ private:
             Menus();
             Files();
             CancelledSave();
+            CancelledLoad();
             Window();
         }
         Check(true, "the checks ran to their end");
@@ -404,13 +405,52 @@ private:
         Check(Corpus()->GetNumTexts() == texts && Corpus()->GetText(texts - 1)->GetName() == L"kept",
               "every text stays, the unsaved one too");
         Check(Bytes(a) == before && files() == listed, "nothing was written: the file is as it was, no other file");
-        // Saved at last, the change is in the file.
+        // Saved at last, the change is in the file (with the new text's figures).
+        WaitForFigures();
         Check(Command(ID_CORPUS_SAVE) && !Dirty(), "File > Save then saves it");
         std::vector<zsCorpusFileText> back;
         std::wstring err;
         Check(zReadCorpusFile(a.wstring(), back, err) == zeCorpusRead::Ok && back.size() == texts &&
                   back.back().sName == L"kept",
               "the file holds the kept text");
+    }
+
+    // A corpus of many texts opened and its progress dialog cancelled (Escape, pressed by
+    // corpusframe.sh on the dialog): an empty untitled clean corpus, no file changed, the window
+    // usable again.
+    void CancelledLoad()
+    {
+        const fs::path a = m_Work / "first.zdcorpus", big = m_Work / "big.zdcorpus";
+        std::vector<zsCorpusFileText> many(200000);
+        for (size_t i = 0; i < many.size(); ++i) {
+            many[i].sFilename = (m_Work / "big" / ("t" + std::to_string(i) + ".txt")).wstring();
+            many[i].sName = L"t" + std::to_wstring(i);
+        }
+        std::wstring err;
+        Check(zWriteCorpusFile(big.wstring(), zCorpusTemplatePath(), many, err), "a corpus file of 200,000 texts");
+        const std::string first = Bytes(a), written = Bytes(big);
+        Check(!Dirty(), "the open corpus is saved");
+        const std::wstring wait = g_LocEngine.FindTranslation("GENERIC_PLEASEWAIT");
+        {
+            std::ofstream(m_Work / "cancel-load.new") << Text(wait) << "\n";
+        }
+        fs::rename(m_Work / "cancel-load.new", m_Work / "cancel-load");
+        // As File > Open does: the open corpus closed (it is clean: unasked), then the file read.
+        Check(Command(ID_CORPUS_CLOSE) && !Modal() && Corpus()->GetNumTexts() == 0, "the saved corpus closed");
+        Frame()->DoOpen(big.wstring());
+        Check(!fs::exists(m_Work / "cancel-load"), "the load's progress dialog came up and Escape was pressed on it");
+        Check(Corpus()->GetNumTexts() == 0 && Frame()->GetDocumentFilename().empty() && !Dirty(),
+              "the cancelled load leaves an empty untitled clean corpus (" + std::to_string(Corpus()->GetNumTexts()) +
+                  " texts, file \"" + Text(Frame()->GetDocumentFilename()) + "\", " + (Dirty() ? "dirty" : "clean") + ")");
+        Check(Title() == Text(g_sAppName) && Frame()->GetNotebook()->GetPageCount() == 1,
+              "the title is the name alone, the configuration tab alone: " + Title() + ", " +
+                  std::to_string(Frame()->GetNotebook()->GetPageCount()) + " tabs");
+        Check(Bytes(big) == written && Bytes(a) == first, "no corpus file changed");
+        Check(SettleUntil([&] { return Frame()->IsEnabled() && !ShownToolkitWindow(Text(wait)); }),
+              "the progress dialog is gone and the window takes commands");
+        Check(Frame()->DoOpen(a.wstring()) && Frame()->GetDocumentFilename() == a.wstring() && !Dirty(),
+              "the saved corpus opens again");
+        fs::remove(big);
     }
 
     void Window()
