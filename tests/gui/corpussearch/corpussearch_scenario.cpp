@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/io/pluginregistry.h"
 #include "tests/gui/common/check.h"
+#include "tests/platform/liveoffice/liveoffice.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -54,7 +56,22 @@ void PluginTool()
 
 class CCorpusSearchScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
+public:
+    bool OnInit() override
+    {
+        // The word search reads its office connection when the window is made: with the check's
+        // own LibreOffice, the settings name the pipe it will get (the helper's name for the
+        // first office of this process) before the start-up reads them.
+        if (Env("ZD_SCENARIO_MODE") == "office") {
+            m_sPipe = "zdtest-" + std::to_string(::getpid()) + "-1";
+            std::ofstream(Env("XDG_CONFIG_HOME") + "/Brenlow/zdCorpus.conf", std::ios::app)
+                << "[MSWordIntegration]\nOfficeConnection=" << m_sPipe << "\n";
+        }
+        return CWithMenuWatch<CCorpusScenarioApp>::OnInit();
+    }
+
 private:
+    std::string m_sPipe;
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     size_t Pages() { return Book()->GetPageCount(); }
     std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
@@ -108,6 +125,12 @@ private:
         // The steps run inside a queued call: the window's own queued calls must run meanwhile.
         SetSettleRunsQueuedCalls(true);
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (!m_sPipe.empty()) {
+            WordSearchWithWriter();
+            Check(true, "the checks ran to their end");
+            Frame()->Close(true);
+            return;
+        }
         Search();
         TabMouse();
         Sample();
@@ -324,6 +347,69 @@ private:
             named = named || t.Contains("no running LibreOffice Writer was found");
         Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
         Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
+    }
+
+    // Auto Word search following a real headless LibreOffice Writer whose cursor the Python
+    // driver moves: each new word is searched once, the search before it cleared.
+    void WordSearchWithWriter()
+    {
+        zdtest::CLiveOffice office;
+        std::string error;
+        if (!Check(office.Start(error), "a headless LibreOffice runs with its own pipe and profile " + error))
+            return;
+        Check(zToUTF8(office.Pipe()) == m_sPipe, "the office's pipe is the one the settings name: " + zToUTF8(office.Pipe()));
+        const int house = Count("ZD_SCENARIO_HOUSE"), haus = Count("ZD_SCENARIO_HAUS");
+        const std::wstring text = L"The old house stands by the road.\nDas Haus steht am Weg.\nA last line.";
+        Check(office.Writer(text, int(text.find(L"house")) + 2), "a Writer document, the cursor inside \"house\"");
+        CToolbar* bar = Frame()->GetCorpusToolbar();
+        auto* box = dynamic_cast<wxSearchCtrl*>(bar->GetControls().Find(L"word_search"));
+        // The tool's button, as a click gives it.
+        bar->ToggleTool(CToolbar::ID_WORDSEARCH, true);
+        wxCommandEvent click(wxEVT_TOOL, CToolbar::ID_WORDSEARCH);
+        click.SetInt(1);
+        bar->GetEventHandler()->ProcessEvent(click);
+        Check(bar->IsWordSearchOn() && box, "Auto Word search is on");
+        // The results tab of a query, when one is open.
+        auto tabOf = [&](const std::string& query) -> CSearchResults* {
+            for (size_t i = 1; i < Pages(); ++i)
+                if (CSearchResults* r = Results(i); r && Label(i).rfind(query + " ", 0) == 0)
+                    return r;
+            return nullptr;
+        };
+        auto finished = [&](const std::string& query, int rows) {
+            return WaitUntil([&] {
+                CSearchResults* r = tabOf(query);
+                return r && r->GetSearchState() == CSearchResults::StateFinished && r->GetNumberRows() == rows;
+            }, "the \"" + query + "\" tab finished with " + std::to_string(rows) + " rows", 6000);
+        };
+        const auto start = std::chrono::steady_clock::now();
+        Check(WaitUntil([&] { return box && box->GetValue() == "house" && tabOf("house"); }, "the word box and a tab", 3000),
+              "the word box shows \"house\" and a results tab for it opened");
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        Check(ms < 1500, "within a second or so of switching it on (" + std::to_string(ms) + " ms)");
+        Check(finished("house", house), "\"house\": as many rows as concordance.py (" + std::to_string(house) + ")");
+        // The same word over several ticks: still one search.
+        const size_t searches = Corpus()->GetNumSearches(), pages = Pages();
+        for (int i = 0; i < 4; ++i)
+            bar->WordSearchTick();
+        Settle(10);
+        Check(Corpus()->GetNumSearches() == searches && Pages() == pages, "the same word over several ticks: one search");
+
+        // The cursor moves into "Haus": the first search goes and "Haus" is searched.
+        Check(office.Writer(text, int(text.find(L"Haus")) + 1), "the cursor moved inside \"Haus\"");
+        Check(WaitUntil([&] { return box->GetValue() == "Haus" && tabOf("Haus") && !tabOf("house"); }, "the Haus tab", 3000),
+              "\"Haus\" replaces the \"house\" search and its tab");
+        Check(finished("Haus", haus), "\"Haus\": as many rows as concordance.py (" + std::to_string(haus) + ")");
+
+        // Two words selected: both searched.
+        Check(office.Writer(text, int(text.find(L"old house")), 9), "\"old house\" selected");
+        const bool both = WaitUntil(
+            [&] { return box->GetValue() == "old house" && tabOf("old house") && !tabOf("Haus"); }, "the two-word tab", 3000);
+        Check(both, "a selection of two words is searched as they stand: " + box->GetValue().utf8_string());
+        bar->ToggleTool(CToolbar::ID_WORDSEARCH, false);
+        bar->GetEventHandler()->ProcessEvent(click);
+        office.Stop();
     }
 
     // File > Save word list counts the corpus and saves the list where the save dialog (answered
