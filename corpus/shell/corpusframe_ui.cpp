@@ -1,5 +1,7 @@
 #include "corpus/shell/corpusframe_ui.h"
 
+#include <algorithm>
+
 #include <wx/accel.h>
 #include <wx/config.h>
 #include <wx/imaglist.h>
@@ -456,6 +458,7 @@ void CCorpusFrame::OnCloseWindow(wxCloseEvent& event)
 
 void CCorpusFrame::OnTimer(wxTimerEvent&)
 {
+    const auto start = std::chrono::steady_clock::now();
     // Cleared searches are deleted once their workers ended.
     const size_t cleared = m_pCorpus->GetNumCancelledSearches();
     m_pCorpus->ProcessIdle();
@@ -472,6 +475,8 @@ void CCorpusFrame::OnTimer(wxTimerEvent&)
     if (g_bShowDebugInfo || zCorpusMonkey().IsRunning())
         UpdateTitle();
     PollLinkedMode();
+    m_fLongestTickMs = std::max(
+        m_fLongestTickMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void CCorpusFrame::PollLinkedMode()

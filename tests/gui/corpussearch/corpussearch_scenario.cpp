@@ -17,10 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <algorithm>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "corpus/base/corpussignals.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpuscommands.h"
@@ -47,6 +51,7 @@
 namespace
 {
 using namespace zdgui;
+namespace fs = std::filesystem;
 
 int g_nPluginRuns = 0;
 void PluginTool()
@@ -125,6 +130,12 @@ private:
         // The steps run inside a queued call: the window's own queued calls must run meanwhile.
         SetSettleRunsQueuedCalls(true);
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (Env("ZD_SCENARIO_MODE") == "bench") {
+            Bench();
+            Check(true, "the checks ran to their end");
+            Frame()->Close(true);
+            return;
+        }
         if (!m_sPipe.empty()) {
             WordSearchWithWriter();
             Check(true, "the checks ran to their end");
@@ -347,6 +358,70 @@ private:
             named = named || t.Contains("no running LibreOffice Writer was found");
         Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
         Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
+    }
+
+    // The benchmark (searchbench.sh): twenty "#"-joined queries typed as one search over
+    // about 200 MB of texts until every tab has finished, beside the same twenty searches run
+    // window-free one after another in the same corpus; the frame timer's longest tick.
+    void Bench()
+    {
+        const fs::path work = Env("ZD_SCENARIO_WORK");
+        const fs::path gcide = work / "debian" / "gcide" / "gcide.txt";
+        for (int i = 1; i <= 4 && fs::exists(gcide); ++i) {
+            const fs::path copy = work / ("gcide-" + std::to_string(i) + ".txt");
+            std::error_code ec;
+            fs::create_hard_link(gcide, copy, ec);
+            Corpus()->AddText(copy.wstring(), copy.filename().wstring(), L"", false, L"", L"utf-8");
+        }
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i) {
+            std::error_code ec;
+            bytes += fs::file_size(Corpus()->GetText(i)->GetFilename(), ec);
+        }
+        const std::vector<std::wstring> queries{L"house", L"Haus",  L"road",   L"door",   L"water",
+                                                L"river", L"king",  L"stone",  L"light",  L"night",
+                                                L"horse", L"church", L"garden", L"letter", L"summer",
+                                                L"winter", L"mountain", L"silver", L"paper", L"window"};
+        std::wstring joined;
+        for (const std::wstring& q : queries)
+            joined += (joined.empty() ? L"" : L"#") + q;
+        const auto t0 = std::chrono::steady_clock::now();
+        zRequestSearch(joined);
+        const bool all = WaitUntil(
+            [&] {
+                if (Pages() != queries.size() + 1)
+                    return false;
+                for (size_t i = 1; i < Pages(); ++i)
+                    if (!Results(i) || Results(i)->GetSearchState() != CSearchResults::StateFinished)
+                        return false;
+                return true;
+            },
+            "every tab finished", 600000);
+        const double windowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        Check(all, "the twenty tabs finished");
+        size_t rows = 0;
+        for (size_t i = 1; i < Pages(); ++i)
+            rows += Results(i) ? size_t(Results(i)->GetNumberRows()) : 0;
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        SettleUntil([&] { return Corpus()->GetNumSearches() == 0 && Corpus()->GetNumCancelledSearches() == 0; });
+
+        // The same searches without the window, one after another.
+        size_t plainRows = 0;
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const std::wstring& q : queries) {
+            CCorpusSearch* s = Corpus()->GetSearchByID(Corpus()->Search(q));
+            while (s && s->IsRunning())
+                std::this_thread::yield();
+            plainRows += s ? s->GetNumberRows() : 0;
+        }
+        const double plainMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        Corpus()->ClearSearches();
+        Check(rows == plainRows, "both found the same rows (" + std::to_string(rows) + ", " + std::to_string(plainRows) + ")");
+        std::printf("BENCH: %.1f MB in %zu texts; twenty tabs %.0f ms, window-free %.0f ms, ratio %.2f (goal 1.2); "
+                    "longest frame timer tick %.1f ms (goal 20)\n",
+                    double(bytes) / 1e6, Corpus()->GetNumTexts(), windowMs, plainMs, windowMs / plainMs,
+                    Frame()->GetLongestTimerTickMs());
+        std::fflush(stdout);
     }
 
     // Auto Word search following a real headless LibreOffice Writer whose cursor the Python
