@@ -165,7 +165,9 @@ public:
     int GetSearchProgressMax() const;
     int GetSearchProgressPos() const;
     /// Shows the current search's queued warnings in the log (and hands them to shown) and returns
-    /// whether its results changed since the last call; false without a current search.
+    /// whether its results changed since the last call; false without a current search. A missing
+    /// text file is told once, whichever search finds it gone; again only when it was back at the
+    /// start of a later search and is gone again.
     bool ProcessSearchMessages(std::vector<std::wstring>* shown = nullptr);
     /// Sets the cache size and stores it under "/Settings" "MaxCorpusCachedResults"; 0: no cache
     /// (every search runs on, none is evicted).
@@ -229,6 +231,7 @@ private:
     std::deque<std::unique_ptr<CCorpusSearch>> m_dqCancelledSearches;
     CCorpusSearch* m_pCurrentSearch = nullptr;
     std::map<int, CCorpusSearch*> m_mapSearchIDs;
+    std::set<std::wstring> m_setToldMissingFiles;
     int m_nNextSearchID = 100;
     int m_nMaxCachedSearches = 20;
     zPasswordPrompt m_fnPasswordPrompt;

@@ -5,9 +5,11 @@
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/search.h"
+#include "Shared/corpus/textreader.h"
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "quendle/model/node.h"
+#include "quendle/text/path.h"
 
 int CCorpus::RegisterSearch(CCorpusSearch* search)
 {
@@ -48,6 +50,9 @@ int CCorpus::Search(const std::wstring& query, std::unique_ptr<zcNode> termTree)
 {
     if (query.empty())
         return 0;
+    // A missing file that is back is told again should it go missing again.
+    for (auto it = m_setToldMissingFiles.begin(); it != m_setToldMissingFiles.end();)
+        it = zFileExists(*it) ? m_setToldMissingFiles.erase(it) : std::next(it);
     zsCorpusSearchOptions options;
     zLoadCorpusSearchOptions(options);
     CCorpusSearch* chosen = nullptr;
@@ -167,6 +172,9 @@ bool CCorpus::ProcessSearchMessages(std::vector<std::wstring>* shown)
     if (!m_pCurrentSearch)
         return false;
     for (const std::wstring& w : m_pCurrentSearch->TakeWarnings()) {
+        const std::wstring missing = zcCorpusTextReader::MissingFilePath(w);
+        if (!missing.empty() && !m_setToldMissingFiles.insert(missing).second)
+            continue;
         moLogVisibleWarningStr(w);
         if (shown)
             shown->push_back(w);

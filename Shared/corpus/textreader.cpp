@@ -89,6 +89,23 @@ void zcCorpusTextReader::Cleanup()
     m_asErrors.clear();
 }
 
+namespace
+{
+constexpr std::wstring_view kMissingFile = L"File does not exist: ";
+}
+
+std::wstring zcCorpusTextReader::MissingFileMessage(const std::wstring& path)
+{
+    return std::wstring(kMissingFile) + path;
+}
+
+std::wstring zcCorpusTextReader::MissingFilePath(const std::wstring& message)
+{
+    return message.size() > kMissingFile.size() && message.compare(0, kMissingFile.size(), kMissingFile) == 0
+               ? message.substr(kMissingFile.size())
+               : std::wstring();
+}
+
 void zcCorpusTextReader::Fail(const std::wstring& message)
 {
     CloseFile();
@@ -303,7 +320,7 @@ bool zcCorpusTextReader::OpenText(CCorpus* corpus, zHANDLE handle)
             m_Access.AccessFinished();  // the copy is gone: skipped until converted again
             return false;
         }
-        Fail(L"File does not exist: " + m_sReadablePath);
+        Fail(MissingFileMessage(m_sReadablePath));
         return false;
     }
     m_hText = handle;

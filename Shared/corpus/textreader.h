@@ -60,6 +60,10 @@ public:
     /// again". Small texts (below zCORPUS_CACHE_MAX_FILE) are decoded once into the memory cache
     /// while it has room; when the cache refuses the copy, the file is read instead.
     bool OpenText(CCorpus* corpus, zHANDLE handle);
+    /// The "File does not exist: <path>" message, and the path such a message names (empty for
+    /// any other message).
+    static std::wstring MissingFileMessage(const std::wstring& path);
+    static std::wstring MissingFilePath(const std::wstring& message);
     /// Closes: streams freed, access finished, every field reset.
     void Cleanup();
 

@@ -34,6 +34,8 @@ public:
     virtual void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) = 0;
     /// True while a stress test runs.
     virtual bool StressTestIsRunning() const = 0;
+    /// Where the stress tester's downloads are saved (inside its own folder); empty when it has none.
+    virtual std::wstring StressTestDownloadFolder() const { return {}; }
 };
 
 /// The program's host; null before start-up sets it and after shutdown.

@@ -106,6 +106,11 @@ bool CController::StressTestIsRunning() const
     return zCorpusMonkey().IsRunning();
 }
 
+std::wstring CController::StressTestDownloadFolder() const
+{
+    return zCorpusMonkey().DownloadFolder();
+}
+
 CCorpus* CController::GetCurrentCorpus()
 {
     return m_pCorpus.get();

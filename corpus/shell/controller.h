@@ -86,6 +86,7 @@ public:
     /// connection and, without one, says that linked mode is off. Messages are visible warnings.
     void DoSearchResultCommand(unsigned command, const std::vector<zsConcordanceLine>& lines) override;
     bool StressTestIsRunning() const override;
+    std::wstring StressTestDownloadFolder() const override;
 
     /// The corpus document (the program's one, zGetCorpusDocument).
     CCorpusDocument* GetModel();

@@ -86,9 +86,9 @@ bool CCorpusFrame::DoOpen(const std::wstring& path)
     SetDocumentFilename(path);
     MRUAdd(path);
     if (cancelled) {
-        // A cancelled load keeps nothing of it: an empty untitled corpus.
-        DoClose(false);
-        SetDocumentFilename(L"");
+        // A cancelled load keeps nothing of it: an empty untitled corpus, with nothing to save
+        // (the figures the texts asked for on the way marked it changed).
+        DoClose(true);
         DoNew();
         SendSizeEvent();
     }

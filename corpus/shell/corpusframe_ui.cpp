@@ -1,5 +1,7 @@
 #include "corpus/shell/corpusframe_ui.h"
 
+#include <algorithm>
+
 #include <wx/accel.h>
 #include <wx/config.h>
 #include <wx/imaglist.h>
@@ -35,6 +37,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/memory.h"
 #include "quendle/base/objectlife.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/escape.h"
@@ -457,8 +460,16 @@ void CCorpusFrame::OnCloseWindow(wxCloseEvent& event)
 
 void CCorpusFrame::OnTimer(wxTimerEvent&)
 {
+    const auto start = std::chrono::steady_clock::now();
     // Cleared searches are deleted once their workers ended.
+    const size_t cleared = m_pCorpus->GetNumCancelledSearches();
     m_pCorpus->ProcessIdle();
+    if (m_pCorpus->GetNumCancelledSearches() < cleared)
+        m_bReleaseMemory = true;
+    if (m_bReleaseMemory && m_pCorpus->GetNumCancelledSearches() == 0) {
+        m_bReleaseMemory = false;
+        zReleaseFreedMemory();
+    }
     zcPowerStatus power;
     if (power.CheckSystemPowerStatus())
         zcTimers::SetTimerPeriod(power.IsOnBattery() ? 0 : 1);
@@ -466,6 +477,8 @@ void CCorpusFrame::OnTimer(wxTimerEvent&)
     if (g_bShowDebugInfo || zCorpusMonkey().IsRunning())
         UpdateTitle();
     PollLinkedMode();
+    m_fLongestTickMs = std::max(
+        m_fLongestTickMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void CCorpusFrame::PollLinkedMode()

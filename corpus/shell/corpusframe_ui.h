@@ -91,6 +91,9 @@ public:
     /// Rebuilds the Tools menu's plug-in items from the plug-in registry.
     void UpdateToolsPluginsMenu();
     wxNotebook* GetNotebook() const { return m_pNotebook; }
+    /// The longest run of the window's 100 ms timer so far, in milliseconds (it must stay short:
+    /// the window answers nothing meanwhile).
+    double GetLongestTimerTickMs() const { return m_fLongestTickMs; }
     CToolbar* GetCorpusToolbar() const { return m_pToolbar; }
     CDlgAbout* GetAboutDialog() const { return m_pAbout; }
 
@@ -163,6 +166,10 @@ private:
     static constexpr int kLinkedPollMs = 500;
     std::chrono::steady_clock::time_point m_LastPoll{};
     bool m_bPolling = false;
+    /// A tab or a search went: once no cleared search is left to delete, the memory their word
+    /// lists, results and counts held is handed back to the system (the allocator keeps it).
+    bool m_bReleaseMemory = false;
+    double m_fLongestTickMs = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -99,6 +99,7 @@ void CCorpusFrame::ClosePanel(CTool* tool)
         return;
     tool->Done();
     m_pNotebook->DeletePage(size_t(page));
+    m_bReleaseMemory = true;
     g_sigWindowDeleted.Emit(page);
     UpdateAllPageTexts();
 }
@@ -207,6 +208,7 @@ int CCorpusFrame::DoSearch(const std::wstring& text)
 void CCorpusFrame::OnClearSearch(int searchId)
 {
     moLog("OnClearSearch: %d", searchId);
+    m_bReleaseMemory = true;  // the search's results go once it is deleted
     // The corpus tells before it lets go of the search: two equal queries share one search under
     // two ids, and every tab of that search goes (as does any whose search is already gone).
     const CCorpusSearch* gone = m_pCorpus->GetSearchByID(searchId);

@@ -287,12 +287,9 @@ void CSearchResults::Refresh()
     m_bInTimer = true;
     if (m_Recount.TakeResult(m_Collocates))
         FillCollocatesGrid();
-    if (m_pCorpus->GetCurrentSearch() == search) {
-        std::vector<std::wstring> shown;
-        m_pCorpus->ProcessSearchMessages(&shown);
-        for (const std::wstring& warning : shown)
-            moLogVisibleWarning(L"%ls", warning.c_str());
-    }
+    // The corpus logs and shows the warnings (once each).
+    if (m_pCorpus->GetCurrentSearch() == search)
+        m_pCorpus->ProcessSearchMessages();
     const bool changed = search->TakeResultsChanged() || m_pTable->GetNumberRows() != m_pGrid->GetNumberRows();
     if (changed) {
         m_pGrid->Freeze();

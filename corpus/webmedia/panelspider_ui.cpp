@@ -290,6 +290,7 @@ void CPanelSpider::OnTimer(wxTimerEvent&)
         m_pSpider->DropTesterDownloads();
     if (testing && std::rand() % 100 < 20 && m_pSpider->Controller().GetNumCrawlJobs() < 10) {
         m_pSpider->m_bTesterDownloads = true;
+        m_pSpider->m_sTesterFolder = host->StressTestDownloadFolder();
         StartURLs(kStressURLs[std::rand() % (sizeof kStressURLs / sizeof kStressURLs[0])]);
         m_pSpider->m_bTesterDownloads = false;
     }

@@ -62,8 +62,13 @@ void CSpider::InitSpider(long long threads)
     m_pQueue->Start(n, 0);
 }
 
-void CSpider::StartURL(const std::wstring& url, const std::wstring& folder, zcCrawlJob* job)
+void CSpider::StartURL(const std::wstring& url, const std::wstring& userFolder, zcCrawlJob* job)
 {
+    if (m_bTesterDownloads && m_sTesterFolder.empty()) {
+        moLog(L"Not started (the stress test has no folder for downloads): %ls", url.c_str());
+        return;
+    }
+    const std::wstring& folder = m_bTesterDownloads ? m_sTesterFolder : userFolder;
     zEnsureFolderTreeExists(folder);
     if (url.empty() || !m_pQueue)
         return;
@@ -88,9 +93,14 @@ std::vector<std::wstring> CSpider::StartURLPattern(const std::wstring& text, con
 {
     std::vector<std::wstring> refused;
     zcCrawlJob* job = nullptr;
+    // The tester's crawl logs go with its downloads.
+    const bool crawl = m_bCrawling && !(m_bTesterDownloads && m_sTesterFolder.empty());
+    if (crawl && m_bTesterDownloads)
+        zEnsureFolderTreeExists(m_sTesterFolder);
     auto start = [&](const std::wstring& url) {
-        if (m_bCrawling && !job)
-            job = m_Controller.StartCrawlJob(url, m_sCrawlLogFolder, m_bSpiderImages);
+        if (crawl && !job)
+            job = m_Controller.StartCrawlJob(url, m_bTesterDownloads ? m_sTesterFolder : m_sCrawlLogFolder,
+                                             m_bSpiderImages);
         StartURL(url, m_sOutputFolder, job);
     };
     for (const std::wstring& line : zSplitURLLines(text)) {

@@ -51,7 +51,8 @@ public:
     void InitSpider(long long threads);
 
     /// Queues one download of url saved below folder (the folder is created first). A URL made of
-    /// scheme and host only gets a "/". Nothing without a queue or for an empty URL.
+    /// scheme and host only gets a "/". Nothing without a queue or for an empty URL. A download of
+    /// the tester's is saved below m_sTesterFolder instead.
     void StartURL(const std::wstring& url, const std::wstring& folder, zcCrawlJob* job);
     /// Starts every URL of a submitted text. With crawling on, the first URL opens the one crawl
     /// job of the submission. A wide range starts only when ask agrees (without ask it is
@@ -69,6 +70,9 @@ public:
     /// counted), also those that had finished before.
     bool HasTesterDownloads() const { return !m_TesterWork.empty(); }
     void DropTesterDownloads();
+    /// Where the tester's downloads and crawl logs go, whatever the output folder says; with none
+    /// set, a download of the tester's is not started.
+    std::wstring m_sTesterFolder;
 
     CSpiderCrawlerController& Controller() { return m_Controller; }
 

@@ -1,6 +1,7 @@
 // Corpus searches: the cache of searches, pause, cancel, limits, sampling, warnings and teardown.
 #include "corpus_env.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -255,8 +256,8 @@ TEST_F(CorpusSearchTest, TextsSearchedSideBySideGiveTheResultsOfOneTextAfterTheO
                 }
             }
         }
-        std::vector<std::wstring> shown;
-        corpus.ProcessSearchMessages(&shown);
+        // The search's own warnings (the corpus tells a missing file only once).
+        const std::vector<std::wstring> shown = s->TakeWarnings();
         const bool reachedGone = found.empty() || found.back().first > 13 || size_t(run.limit) > found.size();
         EXPECT_EQ(shown.size(), reachedGone ? 1u : 0u) << run.limit << "/" << run.step;
     }
@@ -326,6 +327,34 @@ TEST_F(CorpusSearchTest, AnInvalidExpressionLeavesOneWarningAndNoResults)
     corpus.ProcessSearchMessages(&shown);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"File does not exist: " + W(m_data / "gone.txt")}));
     EXPECT_EQ(s->GetNumberRows(), 10u);
+}
+
+// A missing text file is told once, not again by every later search, the many tabs of searches
+// each reading the corpus; once it is back and then gone again it is told again.
+TEST_F(CorpusSearchTest, AMissingFileIsToldOnceUntilItIsBackAndGoneAgain)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 2, 10);
+    const fs::path gone = m_data / "gone.txt", other = m_data / "other.txt";
+    corpus.AddText(W(gone), L"gone", L"", false);
+    corpus.AddText(W(other), L"other", L"", false);
+    auto warnings = [&](const wchar_t* query) {
+        CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(query));
+        EXPECT_TRUE(WaitFor([&] { return Finished(s); })) << zToUTF8(query);
+        std::vector<std::wstring> shown;
+        corpus.ProcessSearchMessages(&shown);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    const std::wstring toldGone = L"File does not exist: " + W(gone), toldOther = L"File does not exist: " + W(other);
+    EXPECT_EQ(warnings(L"w1"), (std::vector<std::wstring>{toldGone, toldOther}));
+    EXPECT_EQ(warnings(L"w2"), std::vector<std::wstring>{}) << "told already";
+    EXPECT_EQ(warnings(L"w1"), std::vector<std::wstring>{});
+    Write(gone, "w1 back\n");
+    EXPECT_EQ(warnings(L"back"), std::vector<std::wstring>{});
+    fs::remove(gone);
+    EXPECT_EQ(warnings(L"w3"), (std::vector<std::wstring>{toldGone})) << "gone again after it was back";
+    EXPECT_EQ(warnings(L"w4"), std::vector<std::wstring>{});
 }
 
 TEST_F(CorpusSearchTest, PauseAndCancelTakeEffectWithinTwoHundredMilliseconds)

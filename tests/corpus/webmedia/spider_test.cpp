@@ -197,6 +197,7 @@ TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
     spider.m_nPauseMs = 0;
     spider.m_bCrawling = true;
     spider.InitSettings(zFromUTF8((m_tmp.path / "out").string()));
+    spider.m_sTesterFolder = zFromUTF8((m_tmp.path / "tester").string());
     spider.InitSpider(4);
     std::vector<std::string> seen;
     spider.m_aCallbacks.push_back([&](zcWorkGetURL& w) { seen.push_back(zToUTF8(w.m_sURL)); });
@@ -237,6 +238,48 @@ TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
     EXPECT_EQ(seen, (std::vector<std::string>{site.Url("/docs/index.html"), site.Url("/mine.html")}));
     EXPECT_EQ(spider.m_nResultsProcessed, 2u);
     EXPECT_FALSE(spider.HasTesterDownloads());
+}
+
+// Whatever the output folder says, the tester's downloads and crawl logs (and the pages crawled
+// from its downloads) are saved in its own folder; without one they are not started at all.
+TEST_F(SpiderTest, TheTestersDownloadsSaveOnlyIntoItsOwnFolder)
+{
+    LoopbackServer site(Site({
+        {"/docs/index.html", {"text/html", "<a href=\"linked.html\">l</a>"}},
+        {"/docs/linked.html", {"text/html", "<p>linked</p>"}},
+        {"/mine.html", {"text/html", "<p>mine</p>"}},
+    }));
+    const fs::path docs = m_tmp.path / "docs", own = m_tmp.path / "own";
+    CSpider spider;
+    spider.m_nPauseMs = 0;
+    spider.m_bCrawling = true;
+    spider.m_sCrawlLogFolder = zFromUTF8(docs.string());
+    spider.InitSettings(zFromUTF8(docs.string()));
+    spider.InitSpider(2);
+    const std::string host = "127.0.0.1_" + std::to_string(site.Port());
+
+    // No folder of its own: nothing of the tester's is fetched or written.
+    spider.m_bTesterDownloads = true;
+    spider.StartURLPattern(zFromUTF8(site.Url("/docs/index.html")));
+    spider.m_bTesterDownloads = false;
+    EXPECT_EQ(spider.GetTotalNumJobs(), 0u);
+    EXPECT_EQ(spider.Controller().GetNumCrawlJobs(), 0u);
+
+    spider.m_sTesterFolder = zFromUTF8(own.string());
+    spider.m_bTesterDownloads = true;
+    spider.StartURLPattern(zFromUTF8(site.Url("/docs/index.html")));
+    spider.m_bTesterDownloads = false;
+    spider.m_bCrawling = false;
+    spider.StartURLPattern(zFromUTF8(site.Url("/mine.html")));
+    ASSERT_TRUE(RunUntilIdle(spider));
+    EXPECT_EQ(site.Count(), 3u);
+    const std::set<std::string> ownFiles = ListTree(own);
+    EXPECT_EQ(ownFiles.count(host + "/docs/index.html"), 1u);
+    EXPECT_EQ(ownFiles.count(host + "/docs/linked.html"), 1u) << "a page crawled from the tester's is the tester's";
+    EXPECT_EQ(std::count_if(ownFiles.begin(), ownFiles.end(),
+                            [](const std::string& f) { return f.rfind("CrawlerLog_", 0) == 0; }),
+              1) << "the crawl log goes with the downloads";
+    EXPECT_EQ(ListTree(docs), (std::set<std::string>{host + "/mine.html"})) << "only the user's download";
 }
 
 TEST(FlatSaveName, OnlyTheNameIsShortenedAndItsExtensionKept)

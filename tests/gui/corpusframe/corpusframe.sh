@@ -14,8 +14,29 @@ work=$tmp/work
 mkdir -p "$work"
 python3 "$2" build "$work/debian" --text-only 2>"$tmp/debian.err" || fail "the Debian texts could not be built: $(cat "$tmp/debian.err")"
 mkdir -p "$HOME/Documents"
+# Once the scenario asks ("<work>/cancel-load" holding the dialog's title), Escape is pressed on
+# the progress dialog of its load, as a user does; the request is then removed.
+cancel_progress() {
+  local pid=$1 title w
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -f "$work/cancel-load" ]; then
+      title=$(cat "$work/cancel-load")
+      w=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -1)
+      if [ -n "$w" ]; then
+        xdotool mousemove --window "$w" 20 20 2>/dev/null
+        focus_window "$w"
+        xdotool key Escape 2>/dev/null
+        rm -f "$work/cancel-load"
+      fi
+    fi
+    # sound sleep: the pause of a poll that ends with the program
+    sleep 0.2
+  done
+}
 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout -k 10 200 "$prog" >"$tmp/out" 2>&1 &
-answer_file_dialogs "$work" "$!"
+pid=$!
+cancel_progress "$pid" &
+answer_file_dialogs "$work" "$pid"
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
@@ -35,5 +56,5 @@ rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/conv.out" >&2
 [ "$rc" -eq 0 ] || fail "converter scenario exit status $rc"
 grep -q "^PASS: converter: Sorting is disabled" "$tmp/conv.out" || fail "the converter's menus were not checked"
-echo "corpus frame: menus, save as, close questions, recent list, drop, always on top, zoom, About; converter menus"
+echo "corpus frame: menus, save as, a cancelled save and load, close questions, recent list, drop, always on top, zoom, About; converter menus"
 exit 0

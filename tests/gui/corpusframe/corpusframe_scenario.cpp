@@ -5,11 +5,16 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +70,30 @@ std::vector<int> Ids(wxMenu* menu)
 std::string Text(const std::wstring& s)
 {
     return zToUTF8(s);
+}
+
+// The toolkit's shown top window of that title, found among its own top windows; null if none.
+void* ShownToolkitWindow(const std::string& wanted)
+{
+    using fnList = void* (*)();
+    using fnTitle = const char* (*)(void*);
+    using fnVisible = int (*)(void*);
+    static auto list = reinterpret_cast<fnList>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+    static auto visible = reinterpret_cast<fnVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    if (!list || !title || !visible)
+        return nullptr;
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    void* found = nullptr;
+    for (auto* l = static_cast<GList*>(list()); l; l = l->next)
+        if (const char* t = title(l->data); t && wanted == t && visible(l->data))
+            found = l->data;
+    return found;
 }
 
 class CCorpusFrameScenarioApp : public CCorpusScenarioApp
@@ -125,6 +154,8 @@ private:
         else {
             Menus();
             Files();
+            CancelledSave();
+            CancelledLoad();
             Window();
         }
         Check(true, "the checks ran to their end");
@@ -325,6 +356,101 @@ private:
               "unattended: the unsaved corpus is whole in " + autosave.filename().string());
         fs::remove(autosave);
         Check(Frame()->DoOpen(a.wstring()) && Corpus()->GetNumTexts() == added.size() + 1, "the file opened again");
+    }
+
+    static std::string Bytes(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // File > Save As with its chooser cancelled: nothing is written and
+    // nothing lost; the corpus keeps its texts, its file name and its unsaved mark.
+    void CancelledSave()
+    {
+        const fs::path a = m_Work / "first.zdcorpus";
+        Check(Frame()->GetDocumentFilename() == a.wstring(), "the saved corpus is open");
+        const std::string before = Bytes(a);
+        std::ofstream(m_Work / "kept.txt") << "A text kept through a cancelled save.\n";
+        Corpus()->AddText((m_Work / "kept.txt").wstring(), L"kept", L"", false);
+        const size_t texts = Corpus()->GetNumTexts();
+        const std::string title = Title();
+        auto files = [&] {
+            std::vector<fs::path> out;
+            for (const auto& e : fs::directory_iterator(m_Work))
+                out.push_back(e.path());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<fs::path> listed = files();
+        // The chooser answered with its own Cancel response, as its Cancel button gives it (the
+        // toolkit's functions reached by name).
+        bool chooser = false;
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (void* dialog = ShownToolkitWindow(Text(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")))) {
+                chooser = true;
+                answer.Stop();
+                using fnResponse = void (*)(void*, int);
+                if (auto respond = reinterpret_cast<fnResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                    respond(dialog, -6);  // Cancel
+            }
+        });
+        answer.Start(100);
+        Check(Command(ID_CORPUS_SAVEAS), "File > Save As ran");
+        answer.Stop();
+        Check(chooser && !Modal(), "the save chooser came up and was cancelled");
+        Check(Dirty() && Title() == title && Frame()->GetDocumentFilename() == a.wstring(),
+              "the corpus keeps its file name and unsaved mark: " + Title());
+        Check(Corpus()->GetNumTexts() == texts && Corpus()->GetText(texts - 1)->GetName() == L"kept",
+              "every text stays, the unsaved one too");
+        Check(Bytes(a) == before && files() == listed, "nothing was written: the file is as it was, no other file");
+        // Saved at last, the change is in the file (with the new text's figures).
+        WaitForFigures();
+        Check(Command(ID_CORPUS_SAVE) && !Dirty(), "File > Save then saves it");
+        std::vector<zsCorpusFileText> back;
+        std::wstring err;
+        Check(zReadCorpusFile(a.wstring(), back, err) == zeCorpusRead::Ok && back.size() == texts &&
+                  back.back().sName == L"kept",
+              "the file holds the kept text");
+    }
+
+    // A corpus of many texts opened and its progress dialog cancelled (Escape, pressed by
+    // corpusframe.sh on the dialog): an empty untitled clean corpus, no file changed, the window
+    // usable again.
+    void CancelledLoad()
+    {
+        const fs::path a = m_Work / "first.zdcorpus", big = m_Work / "big.zdcorpus";
+        std::vector<zsCorpusFileText> many(200000);
+        for (size_t i = 0; i < many.size(); ++i) {
+            many[i].sFilename = (m_Work / "big" / ("t" + std::to_string(i) + ".txt")).wstring();
+            many[i].sName = L"t" + std::to_wstring(i);
+        }
+        std::wstring err;
+        Check(zWriteCorpusFile(big.wstring(), zCorpusTemplatePath(), many, err), "a corpus file of 200,000 texts");
+        const std::string first = Bytes(a), written = Bytes(big);
+        Check(!Dirty(), "the open corpus is saved");
+        const std::wstring wait = g_LocEngine.FindTranslation("GENERIC_PLEASEWAIT");
+        {
+            std::ofstream(m_Work / "cancel-load.new") << Text(wait) << "\n";
+        }
+        fs::rename(m_Work / "cancel-load.new", m_Work / "cancel-load");
+        // As File > Open does: the open corpus closed (it is clean: unasked), then the file read.
+        Check(Command(ID_CORPUS_CLOSE) && !Modal() && Corpus()->GetNumTexts() == 0, "the saved corpus closed");
+        Frame()->DoOpen(big.wstring());
+        Check(!fs::exists(m_Work / "cancel-load"), "the load's progress dialog came up and Escape was pressed on it");
+        Check(Corpus()->GetNumTexts() == 0 && Frame()->GetDocumentFilename().empty() && !Dirty(),
+              "the cancelled load leaves an empty untitled clean corpus (" + std::to_string(Corpus()->GetNumTexts()) +
+                  " texts, file \"" + Text(Frame()->GetDocumentFilename()) + "\", " + (Dirty() ? "dirty" : "clean") + ")");
+        Check(Title() == Text(g_sAppName) && Frame()->GetNotebook()->GetPageCount() == 1,
+              "the title is the name alone, the configuration tab alone: " + Title() + ", " +
+                  std::to_string(Frame()->GetNotebook()->GetPageCount()) + " tabs");
+        Check(Bytes(big) == written && Bytes(a) == first, "no corpus file changed");
+        Check(SettleUntil([&] { return Frame()->IsEnabled() && !ShownToolkitWindow(Text(wait)); }),
+              "the progress dialog is gone and the window takes commands");
+        Check(Frame()->DoOpen(a.wstring()) && Frame()->GetDocumentFilename() == a.wstring() && !Dirty(),
+              "the saved corpus opens again");
+        fs::remove(big);
     }
 
     void Window()

@@ -12,19 +12,33 @@
 #include <wx/srchctrl.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <algorithm>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/search.h"
+#include "corpus/base/corpussignals.h"
 #include "Shared/options/options.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/corpuscommands.h"
+#include "Shared/corpus/checkboxgrid_ui.h"
+#include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/text/guid.h"
+#include "quendle/text/utf.h"
 #include "quendle/io/pluginregistry.h"
 #include "tests/gui/common/check.h"
+#include "tests/platform/liveoffice/liveoffice.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -37,6 +51,7 @@
 namespace
 {
 using namespace zdgui;
+namespace fs = std::filesystem;
 
 int g_nPluginRuns = 0;
 void PluginTool()
@@ -46,7 +61,22 @@ void PluginTool()
 
 class CCorpusSearchScenarioApp : public CWithMenuWatch<CCorpusScenarioApp>
 {
+public:
+    bool OnInit() override
+    {
+        // The word search reads its office connection when the window is made: with the check's
+        // own LibreOffice, the settings name the pipe it will get (the helper's name for the
+        // first office of this process) before the start-up reads them.
+        if (Env("ZD_SCENARIO_MODE") == "office") {
+            m_sPipe = "zdtest-" + std::to_string(::getpid()) + "-1";
+            std::ofstream(Env("XDG_CONFIG_HOME") + "/Brenlow/zdCorpus.conf", std::ios::app)
+                << "[MSWordIntegration]\nOfficeConnection=" << m_sPipe << "\n";
+        }
+        return CWithMenuWatch<CCorpusScenarioApp>::OnInit();
+    }
+
 private:
+    std::string m_sPipe;
     wxNotebook* Book() { return Frame()->GetNotebook(); }
     size_t Pages() { return Book()->GetPageCount(); }
     std::string Label(size_t i) { return i < Pages() ? Book()->GetPageText(i).utf8_string() : "(none)"; }
@@ -100,11 +130,25 @@ private:
         // The steps run inside a queued call: the window's own queued calls must run meanwhile.
         SetSettleRunsQueuedCalls(true);
         Check(Frame() && Corpus() && Corpus()->GetNumTexts() > 0, "the corpus file on the command line opened");
+        if (Env("ZD_SCENARIO_MODE") == "bench") {
+            Bench();
+            Check(true, "the checks ran to their end");
+            Frame()->Close(true);
+            return;
+        }
+        if (!m_sPipe.empty()) {
+            WordSearchWithWriter();
+            Check(true, "the checks ran to their end");
+            Frame()->Close(true);
+            return;
+        }
         Search();
         TabMouse();
         Sample();
         Tools();
         WordSearchWithoutWriter();
+        SaveWordList();
+        SelectAllWithManyTabs();
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
     }
@@ -314,6 +358,193 @@ private:
             named = named || t.Contains("no running LibreOffice Writer was found");
         Check(seen == 1 && named, "it is said once (" + std::to_string(seen) + " messages)");
         Check(bar->IsWordSearchOn() && Pages() == before, "the tool stays on and no tab opened");
+    }
+
+    // The benchmark (searchbench.sh): twenty "#"-joined queries typed as one search over
+    // about 200 MB of texts until every tab has finished, beside the same twenty searches run
+    // window-free one after another in the same corpus; the frame timer's longest tick.
+    void Bench()
+    {
+        const fs::path work = Env("ZD_SCENARIO_WORK");
+        const fs::path gcide = work / "debian" / "gcide" / "gcide.txt";
+        for (int i = 1; i <= 4 && fs::exists(gcide); ++i) {
+            const fs::path copy = work / ("gcide-" + std::to_string(i) + ".txt");
+            std::error_code ec;
+            fs::create_hard_link(gcide, copy, ec);
+            Corpus()->AddText(copy.wstring(), copy.filename().wstring(), L"", false, L"", L"utf-8");
+        }
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i) {
+            std::error_code ec;
+            bytes += fs::file_size(Corpus()->GetText(i)->GetFilename(), ec);
+        }
+        const std::vector<std::wstring> queries{L"house", L"Haus",  L"road",   L"door",   L"water",
+                                                L"river", L"king",  L"stone",  L"light",  L"night",
+                                                L"horse", L"church", L"garden", L"letter", L"summer",
+                                                L"winter", L"mountain", L"silver", L"paper", L"window"};
+        std::wstring joined;
+        for (const std::wstring& q : queries)
+            joined += (joined.empty() ? L"" : L"#") + q;
+        const auto t0 = std::chrono::steady_clock::now();
+        zRequestSearch(joined);
+        const bool all = WaitUntil(
+            [&] {
+                if (Pages() != queries.size() + 1)
+                    return false;
+                for (size_t i = 1; i < Pages(); ++i)
+                    if (!Results(i) || Results(i)->GetSearchState() != CSearchResults::StateFinished)
+                        return false;
+                return true;
+            },
+            "every tab finished", 600000);
+        const double windowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        Check(all, "the twenty tabs finished");
+        size_t rows = 0;
+        for (size_t i = 1; i < Pages(); ++i)
+            rows += Results(i) ? size_t(Results(i)->GetNumberRows()) : 0;
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        SettleUntil([&] { return Corpus()->GetNumSearches() == 0 && Corpus()->GetNumCancelledSearches() == 0; });
+
+        // The same searches without the window, one after another.
+        size_t plainRows = 0;
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const std::wstring& q : queries) {
+            CCorpusSearch* s = Corpus()->GetSearchByID(Corpus()->Search(q));
+            while (s && s->IsRunning())
+                std::this_thread::yield();
+            plainRows += s ? s->GetNumberRows() : 0;
+        }
+        const double plainMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        Corpus()->ClearSearches();
+        Check(rows == plainRows, "both found the same rows (" + std::to_string(rows) + ", " + std::to_string(plainRows) + ")");
+        std::printf("BENCH: %.1f MB in %zu texts; twenty tabs %.0f ms, window-free %.0f ms, ratio %.2f (goal 1.2); "
+                    "longest frame timer tick %.1f ms (goal 20)\n",
+                    double(bytes) / 1e6, Corpus()->GetNumTexts(), windowMs, plainMs, windowMs / plainMs,
+                    Frame()->GetLongestTimerTickMs());
+        std::fflush(stdout);
+    }
+
+    // Auto Word search following a real headless LibreOffice Writer whose cursor the Python
+    // driver moves: each new word is searched once, the search before it cleared.
+    void WordSearchWithWriter()
+    {
+        zdtest::CLiveOffice office;
+        std::string error;
+        if (!Check(office.Start(error), "a headless LibreOffice runs with its own pipe and profile " + error))
+            return;
+        Check(zToUTF8(office.Pipe()) == m_sPipe, "the office's pipe is the one the settings name: " + zToUTF8(office.Pipe()));
+        const int house = Count("ZD_SCENARIO_HOUSE"), haus = Count("ZD_SCENARIO_HAUS");
+        const std::wstring text = L"The old house stands by the road.\nDas Haus steht am Weg.\nA last line.";
+        Check(office.Writer(text, int(text.find(L"house")) + 2), "a Writer document, the cursor inside \"house\"");
+        CToolbar* bar = Frame()->GetCorpusToolbar();
+        auto* box = dynamic_cast<wxSearchCtrl*>(bar->GetControls().Find(L"word_search"));
+        // The tool's button, as a click gives it.
+        bar->ToggleTool(CToolbar::ID_WORDSEARCH, true);
+        wxCommandEvent click(wxEVT_TOOL, CToolbar::ID_WORDSEARCH);
+        click.SetInt(1);
+        bar->GetEventHandler()->ProcessEvent(click);
+        Check(bar->IsWordSearchOn() && box, "Auto Word search is on");
+        // The results tab of a query, when one is open.
+        auto tabOf = [&](const std::string& query) -> CSearchResults* {
+            for (size_t i = 1; i < Pages(); ++i)
+                if (CSearchResults* r = Results(i); r && Label(i).rfind(query + " ", 0) == 0)
+                    return r;
+            return nullptr;
+        };
+        auto finished = [&](const std::string& query, int rows) {
+            return WaitUntil([&] {
+                CSearchResults* r = tabOf(query);
+                return r && r->GetSearchState() == CSearchResults::StateFinished && r->GetNumberRows() == rows;
+            }, "the \"" + query + "\" tab finished with " + std::to_string(rows) + " rows", 6000);
+        };
+        const auto start = std::chrono::steady_clock::now();
+        Check(WaitUntil([&] { return box && box->GetValue() == "house" && tabOf("house"); }, "the word box and a tab", 3000),
+              "the word box shows \"house\" and a results tab for it opened");
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        Check(ms < 1500, "within a second or so of switching it on (" + std::to_string(ms) + " ms)");
+        Check(finished("house", house), "\"house\": as many rows as concordance.py (" + std::to_string(house) + ")");
+        // The same word over several ticks: still one search.
+        const size_t searches = Corpus()->GetNumSearches(), pages = Pages();
+        for (int i = 0; i < 4; ++i)
+            bar->WordSearchTick();
+        Settle(10);
+        Check(Corpus()->GetNumSearches() == searches && Pages() == pages, "the same word over several ticks: one search");
+
+        // The cursor moves into "Haus": the first search goes and "Haus" is searched.
+        Check(office.Writer(text, int(text.find(L"Haus")) + 1), "the cursor moved inside \"Haus\"");
+        Check(WaitUntil([&] { return box->GetValue() == "Haus" && tabOf("Haus") && !tabOf("house"); }, "the Haus tab", 3000),
+              "\"Haus\" replaces the \"house\" search and its tab");
+        Check(finished("Haus", haus), "\"Haus\": as many rows as concordance.py (" + std::to_string(haus) + ")");
+
+        // Two words selected: both searched.
+        Check(office.Writer(text, int(text.find(L"old house")), 9), "\"old house\" selected");
+        const bool both = WaitUntil(
+            [&] { return box->GetValue() == "old house" && tabOf("old house") && !tabOf("Haus"); }, "the two-word tab", 3000);
+        Check(both, "a selection of two words is searched as they stand: " + box->GetValue().utf8_string());
+        bar->ToggleTool(CToolbar::ID_WORDSEARCH, false);
+        bar->GetEventHandler()->ProcessEvent(click);
+        office.Stop();
+    }
+
+    // File > Save word list counts the corpus and saves the list where the save dialog (answered
+    // by the shell driver) is told; corpussearch.sh compares the file with recount.py's list.
+    void SaveWordList()
+    {
+        const std::string work = Env("ZD_SCENARIO_WORK");
+        const std::string path = work + "/saved-wordlist.txt";
+        {
+            // The chooser's title, then the key that selects its name field.
+            std::ofstream(work + "/answer.new")
+                << path << "\n" << zToUTF8(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")) << "\nctrl+a\n";
+        }
+        std::rename((work + "/answer.new").c_str(), (work + "/answer").c_str());
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SAVE_WORDLIST), "File > Save word list ran");
+        std::ifstream saved(path);
+        Check(saved.good(), "the word list was saved as the dialog was told: " + path);
+    }
+
+    // File > Select all goes to the texts tab, the first, and selects every text; with many
+    // tabs and texts open (as a long session or the stress tester leaves them) it stays quick,
+    // the redraw included.
+    void SelectAllWithManyTabs()
+    {
+        auto* texts = dynamic_cast<CCorpusConfigure*>(Frame()->GetPanel(0));
+        Check(texts && texts->GetGrid(), "the first tab lists the texts");
+        if (!texts || !texts->GetGrid())
+            return;
+        // As many texts as the stress tester's corpus holds.
+        const std::filesystem::path many = std::filesystem::path(Env("ZD_SCENARIO_WORK")) / "many";
+        std::filesystem::create_directories(many);
+        for (int i = 0; i < 500; ++i) {
+            const std::filesystem::path f = many / ("t" + std::to_string(i) + ".txt");
+            std::ofstream(f) << "Some words of text " << i << ".\n";
+            Corpus()->AddText(f.wstring(), L"t" + std::to_wstring(i), L"", false);
+        }
+        // Crawler tabs, the kind the stress tester leaves most of.
+        for (int i = 0; Pages() < 121 && i < 200; ++i)
+            MenuBarCommand(Frame(), ID_CORPUS_SPIDER);
+        Check(SettleUntil([&] { return Pages() >= 121; }, 2000), "120 tabs opened (" + std::to_string(Pages()) + ")");
+        Settle(20);
+        Book()->SetSelection(Pages() - 1);
+        Settle(5);
+        wxGrid* grid = texts->GetGrid();
+        grid->ClearSelection();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = MenuBarCommand(Frame(), ID_CORPUS_SELECTALL);
+        const bool selected = SettleUntil([&] {
+            return Book()->GetSelection() == 0 && grid->IsInSelection(grid->GetNumberRows() - 1, 0) &&
+                   grid->IsInSelection(0, 0);
+        });
+        // Until the tab shown and its grid are drawn.
+        Frame()->Update();
+        Settle(3);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        Check(ran && selected && size_t(grid->GetNumberRows()) == Corpus()->GetNumTexts(),
+              "File > Select all shows the texts tab with every text selected");
+        std::printf("INFO: select all with %zu tabs: %lld ms\n", Pages(), static_cast<long long>(ms));
+        Check(ms < 1500, "File > Select all with 120 tabs and 500 more texts took " + std::to_string(ms) + " ms");
     }
 
     std::string m_sShots;

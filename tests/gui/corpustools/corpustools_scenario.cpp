@@ -292,9 +292,13 @@ private:
         for (const wxString& text : boxes.m_aTexts)
             shown += " [" + text.utf8_string() + "]";
         Check(boxes.m_aSeen.empty(), "no box came up after the stop:" + shown);
+        const long long growth = static_cast<long long>(Resident() >> 20) - static_cast<long long>(before >> 20);
         std::printf("INFO: resident memory %llu MB before, %llu MB after (growth %lld MB)\n",
                     static_cast<unsigned long long>(before >> 20), static_cast<unsigned long long>(Resident() >> 20),
-                    static_cast<long long>(Resident() >> 20) - static_cast<long long>(before >> 20));
+                    growth);
+        // The word lists, results and counts of the tabs and searches that went are given back,
+        // not kept by the allocator: what stays is what the tabs still open hold.
+        Check(growth < 1200, "resident memory grew by less than 1,200 MB over the run (" + std::to_string(growth) + " MB)");
         std::printf("STEPS: %llu\nLOG: %s\n", static_cast<unsigned long long>(ticks), Utf8(g_sLogFilename).c_str());
         std::fflush(stdout);
     }
