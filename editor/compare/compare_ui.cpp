@@ -809,8 +809,11 @@ void CDlgCompare::MergeAccounts()
         return;
     }
     const int changed = zMergeUsers(current, other);
-    lock.Release(current);
-    ShowMessage(zStrFormat(L"User accounts merged: %d added or changed.", changed), false);
+    std::wstring text = zStrFormat(L"User accounts merged: %d added or changed.", changed);
+    if (!lock.Release(current))
+        text += L"\nThe dictionary stays locked until it is saved: the merged accounts are saved under the lock "
+                L"(Dictionary > Lock gives it back afterwards).";
+    ShowMessage(text, false);
 }
 
 // ---------------------------------------------------------------- merge actions
