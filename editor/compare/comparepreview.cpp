@@ -214,7 +214,9 @@ void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector
 {
     if (!entry || !entry->IsKindOfClass(NODE_ENTRY))
         return;
-    Entry2HTML(html, static_cast<zcEntry*>(entry), zsFormatSettings(), highlights, false, false, false, nullptr);
+    zsFormatSettings settings;
+    settings.bShowWhitespace = m_bShowWhitespace;
+    Entry2HTML(html, static_cast<zcEntry*>(entry), settings, highlights, false, false, false, nullptr);
 }
 
 std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighlight>& list,
