@@ -1,6 +1,8 @@
 #include "quendle/model/references.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "quendle/model/announce.h"
 #include "quendle/model/clone.h"
@@ -232,15 +234,52 @@ void zcReferences::Clone(zcNode* src, zcCloneContext& ctx) {
   Changed();
 }
 
+namespace {
+
+// Where a referred node stands, told without node IDs: its section's place, the lemma sign and
+// homonym number of its top entry, then its child positions down from that entry. Empty when the
+// node is not in the document.
+std::wstring Whereabouts(zcDocument* doc, moID id) {
+  zcNode* node = doc && id ? doc->FindNodeByID(id) : nullptr;
+  zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+  if (!entry) return {};
+  std::vector<int> path;
+  for (zcNode* n = node; n && n != entry; n = n->GetParent()) path.push_back(n->FindOurIndex());
+  const zcNode* section = entry->GetParent();
+  std::wstring out = std::to_wstring(section ? section->FindOurIndex() : -1) + L"\x1f" +
+                     (entry->GetLemmaSign() ? entry->GetLemmaSign() : L"") + L"\x1f" +
+                     std::to_wstring(entry->GetHomNum());
+  for (auto it = path.rbegin(); it != path.rend(); ++it) out += L"." + std::to_wstring(*it);
+  return out;
+}
+
+// Whether two referred nodes are the same one: by ID when IDs are compared; otherwise by where
+// they stand (two nodes neither side can find are compared by ID; one found against one missing
+// differ).
+bool SameTarget(zcDocument* docA, moID a, zcDocument* docB, moID b, const zsCompareContext& ctx) {
+  if (a == b && docA == docB) return true;
+  if (ctx.bCompareNodeIDs) return a == b;
+  const std::wstring wa = Whereabouts(docA, a), wb = Whereabouts(docB, b);
+  if (wa.empty() && wb.empty()) return a == b;
+  return wa == wb;
+}
+
+}  // namespace
+
 bool zcReferences::CompareNode(zcNode* other, zsCompareContext& ctx) {
   if (!zcNode::CompareNode(other, ctx)) return false;
   zcReferences* r = dynamic_cast<zcReferences*>(other);
   if (!r || r->m_aItems.size() != m_aItems.size()) return false;
+  zcDocument* mine = FindDocument();
+  zcDocument* theirs = r->FindDocument();
   for (size_t i = 0; i < m_aItems.size(); ++i) {
     const Item &a = m_aItems[i], &b = r->m_aItems[i];
-    if (a.entryID != b.entryID || a.type != b.type || a.senses.size() != b.senses.size()) return false;
+    if (a.type != b.type || a.senses.size() != b.senses.size() ||
+        !SameTarget(mine, a.entryID, theirs, b.entryID, ctx))
+      return false;
     for (size_t k = 0; k < a.senses.size(); ++k)
-      if (a.senses[k].id != b.senses[k].id || a.senses[k].type != b.senses[k].type) return false;
+      if (a.senses[k].type != b.senses[k].type || !SameTarget(mine, a.senses[k].id, theirs, b.senses[k].id, ctx))
+        return false;
   }
   return true;
 }

@@ -628,3 +628,49 @@ TEST(MergeActions, OnTheSampleAReplacedEntryKeepsItsReferencesAndNumberOverASave
     EXPECT_TRUE(again->CompareTree(row->pNodeOther, cc));
     EXPECT_EQ(SenseRefsTo(again), refs) << "the references to its senses are still there";
 }
+
+// A reference compares by the entry and sense it leads to, not by node IDs: after Replace gives
+// the referred senses new nodes, the referring pair still compares equal; one leading to another
+// sense than its partner's does not.
+TEST(MergeActions, AfterReplacingAReferredEntryItsReferrersStillCompareEqual)
+{
+    zsPair p;
+    struct zsSide
+    {
+        zcEntry* bank;
+        zcEntry* zebra;
+        zcReferences* refs;
+    };
+    const auto build = [](zsDict& d, const wchar_t* te) {
+        zsSide s;
+        s.bank = d.Add(L"bank", te);
+        AddSense(d.doc.get(), s.bank, L"kant");
+        s.zebra = d.Add(L"zebra", L"zebra");
+        s.refs = AddRefs(d.doc.get(), s.zebra);
+        s.refs->AddRefSense(s.bank->GetID(), s.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 0);
+        d.Add(L"zoo", L"dierentuin");
+        zcReferences* zooRefs = AddRefs(d.doc.get(), d.section->FindEntries(L"zoo").front());
+        zooRefs->AddRefSense(s.bank->GetID(), s.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 0);
+        return s;
+    };
+    const zsSide mine = build(p.current, L"oever");
+    const zsSide theirs = build(p.other, L"oeverland");
+    // The other's zoo leads to the second sense of bank instead.
+    zcReferences* otherZoo =
+        static_cast<zcReferences*>(p.other.section->FindEntries(L"zoo").front()->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    otherZoo->RemoveRefSense(theirs.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID());
+    otherZoo->AddRefSense(theirs.bank->GetID(), theirs.bank->GetNthChildOfElementType(ELEMID_SENSE, 1)->GetID(), 0);
+    p.Compare();
+    ASSERT_EQ(Rows(*p.engine), "~bank =zebra ~zoo");
+
+    EXPECT_EQ(p.actions->Replace(RowOf(*p.engine, "bank")), zeMergeOutcome::Done);
+    ASSERT_EQ(mine.refs->GetNumRefSenses(mine.bank->GetID()), 1);
+    EXPECT_NE(mine.refs->GetRefSense(mine.bank->GetID(), 0)->GetID(),
+              theirs.refs->GetRefSense(theirs.bank->GetID(), 0)->GetID())
+        << "the referred sense is a new node";
+    // Compared again from the start.
+    zcCompareHost compareHost;
+    ASSERT_TRUE(p.engine->CompareDatabases(compareHost));
+    EXPECT_EQ(Rows(*p.engine), "=bank =zebra ~zoo");
+    EXPECT_EQ(Counters(*p.engine), "same 2, different 1, current 0, other 0");
+}
