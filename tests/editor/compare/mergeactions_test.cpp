@@ -674,3 +674,39 @@ TEST(MergeActions, AfterReplacingAReferredEntryItsReferrersStillCompareEqual)
     EXPECT_EQ(Rows(*p.engine), "=bank =zebra ~zoo");
     EXPECT_EQ(Counters(*p.engine), "same 2, different 1, current 0, other 0");
 }
+
+// An entry taken over from a dictionary of its own (other node IDs) keeps its references to what
+// this dictionary has at the same place; one leading to what this dictionary lacks is left out and
+// reported, never left pointing at whatever node has that ID here.
+TEST(MergeActions, TakenOverReferencesLeadToTheSamePlaceHereOrAreReported)
+{
+    zsPair p;
+    zcEntry* bread = p.current.Add(L"bread", L"brood");
+    zcNode* secondHere = AddSense(p.current.doc.get(), bread, L"kost");
+    // The other dictionary numbers its nodes differently.
+    for (const wchar_t* word : {L"aa", L"ab", L"ac"})
+        p.other.Add(word, L"x");
+    zcEntry* theirBread = p.other.Add(L"bread", L"brood");
+    zcNode* secondThere = AddSense(p.other.doc.get(), theirBread, L"kost");
+    zcEntry* durian = p.other.Add(L"durian", L"doerian");
+    zcEntry* apple = p.other.Add(L"apple", L"appel");
+    AddRefs(p.other.doc.get(), apple)->AddRefSense(theirBread->GetID(), secondThere->GetID(), 0);
+    zcEntry* cherry = p.other.Add(L"cherry", L"kers");
+    AddRefs(p.other.doc.get(), cherry)->AddRefEntry(durian->GetID(), 0);
+    ASSERT_NE(theirBread->GetID(), bread->GetID());
+    p.Compare();
+
+    for (const char* row : {"apple", "cherry"})
+        EXPECT_EQ(p.actions->Add(RowOf(*p.engine, row)), zeMergeOutcome::Done) << row;
+    zcEntry* appleHere = p.current.section->FindEntries(L"apple").front();
+    auto* refs = static_cast<zcReferences*>(appleHere->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(refs, nullptr);
+    ASSERT_EQ(refs->GetNumRefSenses(bread->GetID()), 1);
+    EXPECT_EQ(refs->GetRefSense(bread->GetID(), 0), secondHere) << "the second sense of this dictionary's bread";
+    zcEntry* cherryHere = p.current.section->FindEntries(L"cherry").front();
+    auto* left = static_cast<zcReferences*>(cherryHere->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(left, nullptr);
+    EXPECT_FALSE(left->HasRefEntry(durian->GetID())) << "no reference to whatever has that ID here";
+    ASSERT_FALSE(p.host->messages.empty());
+    EXPECT_NE(p.host->messages.back().find(L"cherry: durian"), std::wstring::npos) << zToUTF8(p.host->messages.back());
+}

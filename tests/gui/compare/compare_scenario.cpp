@@ -1281,8 +1281,8 @@ void RunUsers(CFrameWindow* frame)
 }
 
 /// Compare and merge on the sample dictionary, which has cross-references and homonyms
-/// (ZD_COMPARE_RUN=sample): sample.sh made a current copy without one homonym and an other copy
-/// with changed entries on both ends of references and a new entry holding a reference. The batch
+/// (ZD_COMPARE_RUN=sample): sample.sh made an other copy with changed entries on both ends of
+/// references, a third homonym and a new entry holding a reference. The batch
 /// adds every other-only entry and replaces every differing one, File > Save, the file is opened
 /// again and compared again; sample.sh then holds the export against the other file in Python.
 void RunSample(CFrameWindow* frame)
@@ -1310,6 +1310,21 @@ void RunSample(CFrameWindow* frame)
         return;
     Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) != std::string::npos,
           "the title has Python's counts: " + TitleOf(dlg));
+    // The rows that are not a same pair, for the log (with both entries after the batch).
+    const auto listRows = [](CDlgCompare* d, bool trees) {
+        for (const auto& item : d->GetEngine().Items())
+            if (zGetCompareClass(*item) != COMPARE_SAME) {
+                const zcNode* e = item->pNode ? item->pNode : item->pNodeOther;
+                std::fprintf(stderr, "INFO: row %d %s %d (%s)\n", static_cast<int>(zGetCompareClass(*item)),
+                             LemmaOf(e).c_str(), static_cast<const zcEntry*>(e)->GetHomNum(),
+                             item->pNode && item->pNodeOther ? "pair" : item->pNode ? "current" : "other");
+                if (trees && item->pNode && item->pNodeOther)
+                    std::fprintf(stderr, "INFO:   %s\nINFO:   %s\n",
+                                 zToUTF8(item->pNode->GenerateXML(true, false, true)).c_str(),
+                                 zToUTF8(item->pNodeOther->GenerateXML(true, false, true)).c_str());
+            }
+    };
+    listRows(dlg, false);
 
     // One batch: every other-only entry added, every differing one replaced.
     dlg->GetNotebook()->SetSelection(2);
@@ -1335,6 +1350,7 @@ void RunSample(CFrameWindow* frame)
                   std::to_string(SummaryCount(answers.texts, "Replaced")));
     }
     const zcCompareEngine& engine = dlg->GetEngine();
+    listRows(dlg, true);
     Check(engine.m_nDifferent == 0 && engine.m_nOnlyInOther == 0 && engine.m_nOnlyInCurrent == 0,
           "afterwards every row is a same pair: " + TitleOf(dlg));
     Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-sample-merged.png"), "screenshot after the batch");
