@@ -16,7 +16,7 @@ int zcReferences::FindItem(moID entryID) const {
 }
 
 void zcReferences::Changed() {
-  if (zcDocument* d = FindDocument()) d->MarkReferencesStale();
+  if (zcDocument* d = FindDocument()) d->ReferencesChanged(this, true);
   if (zcLanguage* l = zGetNodeSection(this)) l->m_bRebuildRefCache = true;
 }
 
