@@ -75,6 +75,7 @@ void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles*
     generator.SetStyles(styles);
     generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     generator.SetInternalLinks(true);
+    generator.SetShowWhitespace(settings.bShowWhitespace);
     generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
     generator.SetRemoteMedia(doc && g_pfnRemoteMediaAllowed && zcThreads::IsMainThread() && g_pfnRemoteMediaAllowed(doc));
     if (doc)

@@ -30,6 +30,8 @@ struct zsFormatSettings
     bool bExpandTildes = false;
     bool bEntities = false;
     bool bNoTransforms = false;
+    /// Spaces and tabs shown as marks ("/Preview" "ShowWhitespace").
+    bool bShowWhitespace = false;
     /// List id to the chosen label set index ("FormatLabelSetMap").
     std::map<unsigned, int> mapLabelSets;
     /// The reference label set ("FormatReferenceLabelSet"); -1 the section's current one.

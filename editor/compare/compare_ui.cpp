@@ -32,6 +32,7 @@
 #include "Shared/recent/datasourcetext.h"
 #include "editor/compare/comparepreview.h"
 #include "editor/compare/mergepages_ui.h"
+#include "editor/control/programevents.h"
 #include "quendle/base/datetime.h"
 #include "quendle/text/format.h"
 #include "quendle/text/utf.h"
@@ -363,6 +364,8 @@ CDlgCompare::CDlgCompare(const std::wstring& otherPath, wxWindow* parent, zcDocu
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     m_Engine.WatchEntryEvents(this, [this](zsCompareItem* row, zsCompareItem* removed) { OnRowUpdate(row, removed); });
+    // A preview option (show whitespace ...) changed: the page is made again at the next idle pass.
+    Evt_PreviewOptionChanged.AddHandler(this, [this](zcEvent*, void*, void*) { m_bPreviewDirty = true; });
 }
 
 CDlgCompare::~CDlgCompare()
@@ -385,6 +388,7 @@ void CDlgCompare::Release()
     m_bReleased = true;
     moLog("CMP: the compare result and the other document are released");
     m_Engine.StopWatching();
+    Evt_PreviewOptionChanged.RemoveHandler(this);
     m_List.Clear();
     if (m_pList)
         m_pList->SetItemCount(0);
@@ -809,8 +813,11 @@ void CDlgCompare::MergeAccounts()
         return;
     }
     const int changed = zMergeUsers(current, other);
-    lock.Release(current);
-    ShowMessage(zStrFormat(L"User accounts merged: %d added or changed.", changed), false);
+    std::wstring text = zStrFormat(L"User accounts merged: %d added or changed.", changed);
+    if (!lock.Release(current))
+        text += L"\nThe dictionary stays locked until it is saved: the merged accounts are saved under the lock "
+                L"(Dictionary > Lock gives it back afterwards).";
+    ShowMessage(text, false);
 }
 
 // ---------------------------------------------------------------- merge actions
@@ -1020,7 +1027,7 @@ void CDlgCompare::UpdatePreview()
     std::unique_ptr<wxBusyCursor> busy;
     if (!m_List.SelectedRows().empty())
         busy = std::make_unique<wxBusyCursor>();
-    zcCompareHTMLRenderer renderer;
+    zcCompareHTMLRenderer renderer(zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false));
     std::vector<zsCompareItem*> changed;
     const std::string page = zCompareBuildPreviewPage(m_Engine, m_List.SelectedRows(), renderer, &changed);
     // A row whose class changed since the walk: its list item and the title follow.
@@ -1075,7 +1082,7 @@ void CDlgCompare::SaveHTMLReport(const std::wstring& defaultName, bool full)
                               zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
     progress.Init(std::wstring(), std::wstring(), 100, 0);
     int lastPercent = -1;
-    zcCompareHTMLRenderer renderer;
+    zcCompareHTMLRenderer renderer(zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false));
     const zeCompareReport result =
         zCompareWriteReport(path, m_Engine, rows, head, renderer, [&](size_t done, size_t total) {
             const int percent = total ? static_cast<int>(done * 100 / total) : 100;

@@ -8,6 +8,7 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/recent/recent.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
@@ -611,9 +612,19 @@ std::wstring zcCompareEngine::RunCompareScript(zcCompareHost& host, zcAttribute*
     if (path.empty())
         return std::wstring();
     moLog("LuaExec:%ls{", path.c_str());
+    // The user's own script: it may change the documents, through the program's run sequence
+    // (the edit gate, the record of its changes). It runs from the compare window's button, so
+    // nothing in it may close the windows.
+    zsScriptRun run;
+    run.eKind = zeScriptRunKind::Action;
+    run.sName = path;
+    run.bInteractive = false;
+    run.bReport = false;
+    run.bFromWindow = true;
     std::wstring result;
-    const int ret = zLuaExecuteScriptFromFile(path, result, "Compare", 2, "zcDocument", m_pDoc, "zcDocument",
-                                              m_pOther.get());
+    const int ret = zRunScript(run, [&](std::wstring& error) {
+        return zLuaExecuteScriptFromFile(path, error, "Compare", 2, "zcDocument", m_pDoc, "zcDocument", m_pOther.get());
+    }, result);
     moLog("}");
     std::wstring warning;
     if (ret != zLUA_OK) {

@@ -2,6 +2,9 @@
 #include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/htmlview/entryhtml.h"
@@ -27,26 +30,6 @@ namespace {
 std::string Esc(std::wstring_view text)
 {
     return zToUTF8(zEscapeHTMLChars(text));
-}
-
-const zsHighlight* FindMatch(const std::vector<zsHighlight>* highlights, const zcNode* node)
-{
-    if (!highlights)
-        return nullptr;
-    for (const zsHighlight& h : *highlights)
-        if (h.node == node)
-            return &h;
-    return nullptr;
-}
-
-bool IsHighlighted(const std::vector<zsHighlight>* highlights, const zcNode* node, const zcAttribute* attr)
-{
-    if (!highlights)
-        return false;
-    for (const zsHighlight& h : *highlights)
-        if (h.node == node && h.attr == attr)
-            return true;
-    return false;
 }
 
 std::wstring TextOf(const zcNode* node)
@@ -214,7 +197,9 @@ void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector
 {
     if (!entry || !entry->IsKindOfClass(NODE_ENTRY))
         return;
-    Entry2HTML(html, static_cast<zcEntry*>(entry), zsFormatSettings(), highlights, false, false, false, nullptr);
+    zsFormatSettings settings;
+    settings.bShowWhitespace = m_bShowWhitespace;
+    Entry2HTML(html, static_cast<zcEntry*>(entry), settings, highlights, false, false, false, nullptr);
 }
 
 std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighlight>& list,
@@ -232,15 +217,59 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
     return out;
 }
 
-void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std::vector<zsHighlight>* highlights)
+namespace
+{
+/// The highlights as the listing asks for them: the first of each node, and the highlighted
+/// (node, attribute) pairs; looked up by node, as the listing visits every node.
+class zcListingMarks
+{
+public:
+    explicit zcListingMarks(const std::vector<zsHighlight>* highlights)
+    {
+        if (!highlights)
+            return;
+        m_First.reserve(highlights->size());
+        for (const zsHighlight& h : *highlights) {
+            m_First.try_emplace(h.node, &h);
+            m_Attributes.insert({h.node, h.attr});
+        }
+    }
+    const zsHighlight* Match(const zcNode* node) const
+    {
+        auto it = m_First.find(node);
+        return it == m_First.end() ? nullptr : it->second;
+    }
+    bool Highlighted(const zcNode* node, const zcAttribute* attr) const { return m_Attributes.count({node, attr}) > 0; }
+
+private:
+    std::unordered_map<const zcNode*, const zsHighlight*> m_First;
+    std::set<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;
+};
+
+/// `count` non-breaking spaces, written in one piece.
+void AppendIndent(std::string& html, int count)
+{
+    static const std::string kSpaces = [] {
+        std::string s;
+        for (int k = 0; k < 64; ++k)
+            s += "&nbsp;";
+        return s;
+    }();
+    constexpr int kEach = 6;
+    for (; count > 0; count -= 64)
+        html.append(kSpaces, 0, static_cast<size_t>(std::min(count, 64) * kEach));
+}
+
+void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListingMarks& marks)
 {
     if (!node)
         return;
-    const zsHighlight* match = FindMatch(highlights, node);
+    const zsHighlight* match = marks.Match(node);
     if (match)
         html += "<font color=\"#FF3030\">";
     if (node->IsKindOfClass(NODE_TEXTNODE)) {
         std::wstring text = TextOf(node);
+        html += " text:'";
         if (match && match->otherNode) {
             std::vector<zsTextRun> mine, theirs;
             const std::wstring other = TextOf(match->otherNode);
@@ -250,23 +279,32 @@ void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std
             zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
             zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
             zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
-            html += " text:'" + marked + "'";
+            html += marked;
         } else {
-            html += " text:'" + Esc(text) + "'";
+            html += Esc(text);
         }
+        html += "'";
     } else if (node->IsKindOfClass(NODE_CDATA)) {
-        html += " cdata:'" + Esc(TextOf(node)) + "'";
+        html += " cdata:'";
+        html += Esc(TextOf(node));
+        html += "'";
     } else if (node->IsKindOfClass(NODE_ERROR)) {
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
-        html += "<b>" + Esc(type->GetName()) + "</b>";
+        html += "<b>";
+        html += Esc(type->GetName());
+        html += "</b>";
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
             const std::wstring value = node->GetAttributeDeprecatedAsStringByIndex(i);
-            if (IsHighlighted(highlights, node, attr))
-                html += " " + Esc(attr->GetName()) + "=\"<font color=\"#FF00FF\">" + Esc(value) + "</font>\"";
-            else if (!value.empty())
-                html += " " + Esc(attr->GetName()) + "=\"<font color=\"#007700\">" + Esc(value) + "</font>\"";
+            const bool highlighted = marks.Highlighted(node, attr);
+            if (!highlighted && value.empty())
+                continue;
+            html += " ";
+            html += Esc(attr->GetName());
+            html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
+            html += Esc(value);
+            html += "</font>\"";
         }
     }
     if (match)
@@ -278,14 +316,19 @@ void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std
     for (int i = 0; i < n; ++i) {
         if (!inlineChild) {
             html += "<br><font size=\"-1\">";
-            for (int k = 0; k < 4 * depth; ++k)
-                html += "&nbsp;";
+            AppendIndent(html, 4 * depth);
             html += "</font>";
         }
-        zWriteNodeStructured(html, node->GetChild(i), depth, highlights);
+        WriteStructured(html, node->GetChild(i), depth, marks);
     }
     if (!inlineChild)
         --depth;
+}
+} // namespace
+
+void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std::vector<zsHighlight>* highlights)
+{
+    WriteStructured(html, node, depth, zcListingMarks(highlights));
 }
 
 void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,

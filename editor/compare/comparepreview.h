@@ -33,11 +33,16 @@ public:
 };
 
 /// The program's rendering: the formatted exporter through the HTML generator, in the entry's
-/// document's current style set.
+/// document's current style set; spaces and tabs shown as marks when asked (the preview's
+/// "/Preview" "ShowWhitespace").
 class zcCompareHTMLRenderer : public zcCompareEntryRenderer
 {
 public:
+    explicit zcCompareHTMLRenderer(bool showWhitespace = false) : m_bShowWhitespace(showWhitespace) {}
     void Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights) override;
+
+private:
+    bool m_bShowWhitespace;
 };
 
 /// The preview highlights of a comparison's list: whole node or attribute, a 1-point border of

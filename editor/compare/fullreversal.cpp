@@ -169,6 +169,18 @@ void zcFullReversal::Fill(zcNode* node, const std::wstring& headword)
 
 void zcFullReversal::Changed(zcEntry* entry)
 {
+    // During a run an entry given several headwords goes through its post-edit steps once, at
+    // the end.
+    if (m_nFirstAppended >= 0) {
+        if (m_ChangedSet.insert(entry).second)
+            m_apChanged.push_back(entry);
+        return;
+    }
+    PostEdit(entry);
+}
+
+void zcFullReversal::PostEdit(zcEntry* entry)
+{
     // The post-edit steps of one entry (stamps, automatic numbers); its announcement is the
     // section's one at the end.
     entry->SetChanged(true, true);
@@ -246,7 +258,9 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
             fill = MakeBranch(branchParent, branchFrom);
         if (fill) {
             Fill(fill, headword);
-            Filled(entry, fill);
+            // What a new entry holds is known: the one headword just filled in.
+            if (m_nFirstAppended >= 0)
+                m_Headwords.try_emplace(entry, std::vector<std::wstring>{FieldText(fill, m_pAttribute)});
         }
     } else {
         ++m_Result.nNoRoom;
@@ -328,6 +342,10 @@ void zcFullReversal::Finish()
         m_nFirstAppended = -1;
         m_Created.clear();
         m_Headwords.clear();
+        for (zcEntry* entry : m_apChanged)
+            PostEdit(entry);
+        m_apChanged.clear();
+        m_ChangedSet.clear();
     }
     if (m_Result.nCreated == 0 && m_Result.nAdded == 0)
         return;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/fields.h"
@@ -103,7 +104,10 @@ private:
     bool PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const;
     zcNode* MakeBranch(zcNode* parent, int from);
     void Fill(zcNode* node, const std::wstring& headword);
+    /// `entry` was created or given a headword: its post-edit steps now, or during a run once at
+    /// its end.
     void Changed(zcEntry* entry);
+    void PostEdit(zcEntry* entry);
 
     zcDocument* m_pDoc;
     zcLanguage* m_pSource;
@@ -123,5 +127,8 @@ private:
     std::unordered_map<std::wstring, zcEntry*> m_Created;
     /// During Run: the TE texts of each target entry met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
+    /// During Run: the entries changed so far, in the order they first changed.
+    std::vector<zcEntry*> m_apChanged;
+    std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;
 };

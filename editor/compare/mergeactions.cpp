@@ -215,25 +215,47 @@ void zcMergeActions::RecreateSenseRefs(zcEntry* entry, const std::vector<zsSaved
             record.pRefs->AddRefSense(entry->GetID(), node->GetID(), record.nRefType);
             moLog(L"SENSEREF: %ls attached again", path.c_str());
         } else {
-            m_aLost.push_back({EntryName(zGetNodeEntry(record.pRefs, true)), path});
+            m_aLost.push_back({EntryName(zGetNodeEntry(record.pRefs, true)), path, {}});
             moLog(L"SENSEREF: %ls leads to no sense; the reference to the entry stays", path.c_str());
         }
     }
 }
 
+void zcMergeActions::NoteUnresolved(zcEntry* other, zcCloneContext& ctx)
+{
+    for (const std::wstring& target : ctx.asUnresolvedRefs) {
+        zsLostSenseRef lost;
+        lost.sReferrer = EntryName(other);
+        lost.sTarget = target;
+        m_aLost.push_back(std::move(lost));
+    }
+    ctx.asUnresolvedRefs.clear();
+}
+
 std::wstring zcMergeActions::LostRefsMessage() const
 {
-    if (m_aLost.empty())
-        return std::wstring();
-    std::wstring text = L"These references to senses could not be attached again, as their sense no longer "
-                        L"exists (the references to the entries stay):";
-    size_t shown = 0;
+    std::wstring senses, targets;
+    size_t shownSenses = 0, shownTargets = 0, allSenses = 0, allTargets = 0;
     for (const zsLostSenseRef& lost : m_aLost) {
-        if (++shown > 30) {
-            text += L"\n... (" + std::to_wstring(m_aLost.size()) + L" in all)";
-            break;
-        }
-        text += L"\n" + lost.sReferrer + L": sense " + lost.sPath;
+        const bool target = !lost.sTarget.empty();
+        size_t& shown = target ? shownTargets : shownSenses;
+        ++(target ? allTargets : allSenses);
+        if (++shown <= 30)
+            (target ? targets : senses) += L"\n" + lost.sReferrer + (target ? L": " + lost.sTarget : L": sense " + lost.sPath);
+    }
+    std::wstring text;
+    if (allSenses) {
+        text = L"These references to senses could not be attached again, as their sense no longer exists (the "
+               L"references to the entries stay):" + senses;
+        if (allSenses > 30)
+            text += L"\n... (" + std::to_wstring(allSenses) + L" in all)";
+    }
+    if (allTargets) {
+        text += std::wstring(text.empty() ? L"" : L"\n\n") +
+                L"These references of the other dictionary were not taken over, as what they lead to is not in "
+                L"this dictionary (add it, then take the entry over again):" + targets;
+        if (allTargets > 30)
+            text += L"\n... (" + std::to_wstring(allTargets) + L" in all)";
     }
     return text;
 }
@@ -302,6 +324,7 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
     if (!other || !section)
         return zeMergeOutcome::Nothing;
     moLog("CMP: DoAdd");
+    const size_t lostFrom = m_aLost.size();
     if (!zUserCanAddEntries(doc)) {
         if (!m_bInBatch)
             m_Host.ShowMessage(L"You may not add entries to this dictionary.", true);
@@ -318,7 +341,9 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
         ctx.pSourceDoc = m_Engine.GetOther();
         ctx.bOverwriteAttributes = true;
         ctx.bSkipDuplicates = false;
+        ctx.bMapReferences = true;
         entry->CloneTree(other, ctx);
+        NoteUnresolved(other, ctx);
         entry->SetChanged(true, false);
         entry->SetNew(true, false);
         if (section->InsertEntry(entry) < 0) {
@@ -336,6 +361,7 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
         if (newRow)
             *newRow = added;
     }
+    ReportLost(lostFrom);
     return zeMergeOutcome::Done;
 }
 
@@ -386,7 +412,9 @@ zeMergeOutcome zcMergeActions::DoReplace(zsCompareItem* row)
             zcCloneContext refs;
             refs.pTargetDoc = doc;
             refs.pSourceDoc = m_Engine.GetOther();
+            refs.bMapReferences = true;
             ctx.apRefL[i]->Clone(ctx.apRefR[i], refs);
+            NoteUnresolved(other, refs);
         }
         entry->SetHomNum(homonym);
         RecreateSenseRefs(entry, saved);
@@ -433,6 +461,7 @@ zeMergeOutcome zcMergeActions::DoMerge(zsCompareItem* row)
         ctx.bSkipDuplicates = m_Options.bSkipDuplicates;
         ctx.pDuplicateCompare = &duplicate;
         ctx.aIgnoreFields = m_Options.aIgnoreFields;
+        ctx.bMapReferences = true;
         entry->Clone(other, ctx);
 
         const std::vector<zcNode*> subs(other->GetChildren().begin(), other->GetChildren().end());
@@ -457,7 +486,9 @@ zeMergeOutcome zcMergeActions::DoMerge(zsCompareItem* row)
                     same.pSourceDoc = m_Engine.GetOther();
                     same.bOverwriteAttributes = true;
                     same.bSkipDuplicates = false;
+                    same.bMapReferences = true;
                     match->CloneTree(sub, same);
+                    NoteUnresolved(other, same);
                     RecreateSenseRefs(entry, saved);
                     for (const zsSavedSenseRef& record : saved)
                         if (zcEntry* owner = zGetNodeEntry(record.pRefs, true); owner && owner != entry)
@@ -498,6 +529,7 @@ zeMergeOutcome zcMergeActions::DoMerge(zsCompareItem* row)
             entry->AddChildOrdered(made);
             made->CloneTree(sub, ctx);
         }
+        NoteUnresolved(other, ctx);
         if (zcLanguage* section = zGetNodeSection(entry))
             section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }

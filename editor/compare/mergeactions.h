@@ -69,6 +69,9 @@ struct zsLostSenseRef
 {
     std::wstring sReferrer;
     std::wstring sPath;  ///< "1.2": the positions from the outermost sense down
+    /// Set instead: a reference of the other dictionary's entry `sReferrer` that was not taken
+    /// over, as this dictionary lacks what it leads to ("lemma [n], node 1.2" there).
+    std::wstring sTarget;
 };
 
 enum class zeMergeOutcome
@@ -156,6 +159,8 @@ private:
     zeMergeOutcome DoReplace(zsCompareItem* row);
     zeMergeOutcome DoMerge(zsCompareItem* row);
     void ReportLost(size_t from);
+    /// The references of `other` (the entry taken over) a copy left out, into the report.
+    void NoteUnresolved(zcEntry* other, zcCloneContext& ctx);
 
     zcCompareEngine& m_Engine;
     zcMergeHost& m_Host;

@@ -187,7 +187,7 @@ bool zsMergeLock::Release(const zcDocument* doc)
 {
     if (!bTook || !pIO)
         return true;
-    if (doc && doc->m_bDTDChanged)
+    if (doc && (doc->m_bDTDChanged || doc->m_bUsersChanged))
         return false;
     if (!pIO->RequestDocUnlock())
         return false;

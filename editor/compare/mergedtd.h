@@ -82,8 +82,9 @@ struct zsMergeLock
 {
     zcIO* pIO = nullptr;
     bool bTook = false;
-    /// Gives back a lock this command took, unless `doc` holds an unsaved structure change: that
-    /// is saved under the lock, so the lock stays until the save (false then, and the lock is
+    /// Gives back a lock this command took, unless `doc` holds an unsaved structure or account
+    /// change: that is saved under the lock (another editor saving accounts meanwhile would make
+    /// the save take theirs over), so the lock stays until the save (false then, and the lock is
     /// still counted as taken). True when no lock of this command is held any more.
     bool Release(const zcDocument* doc);
 };

@@ -1,6 +1,7 @@
 #include "quendle/export/exportformatted.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "quendle/export/outputgenerator.h"
 #include "quendle/base/log.h"
@@ -161,6 +162,7 @@ bool zcExportFormatted::IncludeArticle(zcEntry* entry)
 
 void zcExportFormatted::WriteArticle(zcEntry* entry)
 {
+    m_bHighlightsIndexed = false;
     m_pGen->ArticleBegin(entry);
     WriteEntry(entry);
     if (m_Options.bIncompleteMarker && entry->IsIncomplete())
@@ -337,13 +339,33 @@ void zcExportFormatted::EndElement(zcNode* node, const zcStyle* style)
         m_pGen->EndHighlight(**it, true);
 }
 
-std::vector<const zsHighlight*> zcExportFormatted::NodeFrames(const zcNode* node) const
+std::vector<const zsHighlight*> zcExportFormatted::HighlightsOn(const zcNode* node) const
 {
     std::vector<const zsHighlight*> out;
-    if (m_pHighlights && node)
+    if (!m_pHighlights || m_pHighlights->empty() || !node)
+        return out;
+    if (!m_bHighlightsIndexed) {
+        m_HighlightIndex.clear();
         for (const zsHighlight& h : *m_pHighlights)
-            if (h.bFrameNode && h.node == node && !h.attr && h.HasStyle())
-                out.push_back(&h);
+            if (h.node && h.HasStyle())
+                m_HighlightIndex.emplace_back(h.node, &h);
+        std::stable_sort(m_HighlightIndex.begin(), m_HighlightIndex.end(),
+                         [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
+        m_bHighlightsIndexed = true;
+    }
+    auto it = std::lower_bound(
+        m_HighlightIndex.begin(), m_HighlightIndex.end(), node,
+        [](const std::pair<const zcNode*, const zsHighlight*>& e, const zcNode* n) { return std::less<const zcNode*>()(e.first, n); });
+    for (; it != m_HighlightIndex.end() && it->first == node; ++it)
+        out.push_back(it->second);
+    return out;
+}
+
+std::vector<const zsHighlight*> zcExportFormatted::NodeFrames(const zcNode* node) const
+{
+    std::vector<const zsHighlight*> out = HighlightsOn(node);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const zsHighlight* h) { return !h->bFrameNode || h->attr; }),
+              out.end());
     return out;
 }
 
@@ -830,11 +852,9 @@ void zcExportFormatted::OutsHighlighted(const zcNode* node, const zcAttribute* a
 {
     if (!m_pGen || text.empty())
         return;
-    std::vector<const zsHighlight*> marks;
-    if (m_pHighlights && node)
-        for (const zsHighlight& h : *m_pHighlights)
-            if (h.HasStyle() && h.IsOn(node, attr))
-                marks.push_back(&h);
+    std::vector<const zsHighlight*> marks = HighlightsOn(node);
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const zsHighlight* h) { return !h->IsOn(node, attr); }),
+                marks.end());
     zWriteMarkedUpText(*m_pGen, text, marks);
 }
 

@@ -141,7 +141,13 @@ public:
     /// The style set to use (default: the document's current one).
     void SetStyles(zcStyles* styles) { m_pStyles = styles; }
     zcStyles* GetStyles() const { return m_pStyles; }
-    void SetHighlights(std::vector<zsHighlight>* highlights) { m_pHighlights = highlights; }
+    /// The highlights to draw (null: none). The list is read again at each article, so it may
+    /// change between two articles but not while one is written.
+    void SetHighlights(std::vector<zsHighlight>* highlights)
+    {
+        m_pHighlights = highlights;
+        m_bHighlightsIndexed = false;
+    }
     /// Node IDs written collapsed (their first value only).
     void SetCollapse(const std::set<moID>& collapsed) { m_setCollapsed = collapsed; }
     /// Where problems go (not owned; null: dropped).
@@ -198,6 +204,11 @@ protected:
     std::vector<zsHighlight>* m_pHighlights = nullptr;
     /// The node-frame highlights of `node` (bFrameNode), in list order.
     std::vector<const zsHighlight*> NodeFrames(const zcNode* node) const;
+    /// The highlights that carry a style and lie on `node`, in list order: looked up by node in
+    /// an index of the list made when first needed in an article (a walk asks for every node).
+    std::vector<const zsHighlight*> HighlightsOn(const zcNode* node) const;
+    mutable std::vector<std::pair<const zcNode*, const zsHighlight*>> m_HighlightIndex;
+    mutable bool m_bHighlightsIndexed = false;
     std::set<moID> m_setCollapsed;
     std::vector<zcError>* m_pErrors = nullptr;
     zcProgress* m_pProgress = nullptr;

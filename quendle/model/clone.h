@@ -1,6 +1,7 @@
 // Records for copying node trees (within or between documents) and for comparing them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "quendle/model/modeldefs.h"
@@ -34,6 +35,13 @@ public:
   bool bRefsAtEnd = false;
   std::vector<zcNode*> apRefL;
   std::vector<zcNode*> apRefR;
+  // References copied from another document (pSourceDoc) lead to the nodes of pTargetDoc that
+  // stand where their targets stand there (same section, lemma sign, homonym number and child
+  // positions), not to the IDs, which name other nodes here. Off: the IDs are copied as they are.
+  bool bMapReferences = false;
+  // Result with bMapReferences: the targets pTargetDoc lacks (those references are left out of
+  // the copy), named "lemma [n], node 1.2" as they stand in the source.
+  std::vector<std::wstring> asUnresolvedRefs;
 };
 
 // A node of one side with its counterpart on the other.

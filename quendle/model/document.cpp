@@ -133,6 +133,7 @@ void zcDocument::Destroy() {
   m_bRefsStale = true;
   std::lock_guard<std::mutex> g(m_RefMutex);
   m_mapReferrers.clear();
+  m_mapIndexedTargets.clear();
 }
 
 int zcDocument::GetNumSections() { return m_pDictionary ? m_pDictionary->GetNumLanguages() : 0; }
@@ -300,7 +301,7 @@ void zcDocument::FindDuplicateIDs(std::vector<zcNode*>& out) const {
 
 void zcDocument::RegisterNode(zcNode* n) {
   if (n->IsKindOfClass(NODE_REFERENCES)) {
-    m_bRefsStale = true;
+    ReferencesChanged(static_cast<const zcReferences*>(n), true);
     if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
   }
   moID id = n->m_nID;
@@ -320,7 +321,7 @@ void zcDocument::RegisterNode(zcNode* n) {
 
 void zcDocument::UnregisterNode(zcNode* n) {
   if (n->IsKindOfClass(NODE_REFERENCES)) {
-    m_bRefsStale = true;
+    ReferencesChanged(static_cast<const zcReferences*>(n), false);
     if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
   }
   moID id = n->m_nID;
@@ -672,24 +673,55 @@ bool zcDocument::RequestModify3(zcEntry* entry, bool autoCheckout, void* ctx) {
 
 // ---------------------------------------------------------------- referrers
 
+namespace {
+
+// Enters `r` under every ID it names (once per ID) and notes those IDs.
+void IndexReferences(zcReferences* r, std::unordered_map<moID, std::vector<zcReferences*>>& referrers,
+                     std::vector<moID>& targets) {
+  const auto add = [&](moID id) {
+    auto& v = referrers[id];
+    if (std::find(v.begin(), v.end(), r) != v.end()) return;
+    v.push_back(r);
+    targets.push_back(id);
+  };
+  for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+    const moID e = r->GetRefEntryID(i);
+    add(e);
+    for (int k = 0; k < r->GetNumRefSenses(e); ++k) add(r->GetRefSenseID(e, k));
+  }
+}
+
+}  // namespace
+
+void zcDocument::ReferencesChanged(const zcReferences* refs, bool present) {
+  if (!refs) return;
+  std::lock_guard<std::mutex> g(m_RefMutex);
+  if (m_bRefsStale) return;  // made from the whole document at the next query
+  auto it = m_mapIndexedTargets.find(refs);
+  if (it != m_mapIndexedTargets.end()) {
+    for (moID id : it->second) {
+      auto list = m_mapReferrers.find(id);
+      if (list == m_mapReferrers.end()) continue;
+      list->second.erase(std::remove(list->second.begin(), list->second.end(), refs), list->second.end());
+      if (list->second.empty()) m_mapReferrers.erase(list);
+    }
+    m_mapIndexedTargets.erase(it);
+  }
+  if (present)
+    IndexReferences(const_cast<zcReferences*>(refs), m_mapReferrers, m_mapIndexedTargets[refs]);
+}
+
 void zcDocument::GetReferrers(moID targetID, std::vector<zcReferences*>& out) const {
   std::lock_guard<std::mutex> g(m_RefMutex);
   if (m_bRefsStale) {
     m_mapReferrers.clear();
+    m_mapIndexedTargets.clear();
     if (m_pRoot) {
       std::vector<zcNode*> refs;
       m_pRoot->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
       for (zcNode* n : refs) {
         zcReferences* r = static_cast<zcReferences*>(n);
-        for (int i = 0; i < r->GetNumRefEntries(); ++i) {
-          moID e = r->GetRefEntryID(i);
-          auto& v = m_mapReferrers[e];
-          if (v.empty() || v.back() != r) v.push_back(r);
-          for (int k = 0; k < r->GetNumRefSenses(e); ++k) {
-            auto& sv = m_mapReferrers[r->GetRefSenseID(e, k)];
-            if (sv.empty() || sv.back() != r) sv.push_back(r);
-          }
-        }
+        IndexReferences(r, m_mapReferrers, m_mapIndexedTargets[r]);
       }
     }
     m_bRefsStale = false;

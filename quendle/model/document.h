@@ -278,9 +278,13 @@ public:
   bool RequestModify3(zcEntry* entry, bool autoCheckout, void* ctx);
 
   // ---- referrers: the references nodes that name a node ID (an entry or a sense). The index
-  // is rebuilt on the first query after a change; queries are safe under the read lock.
+  // is made on the first query and then follows each references node that changes, joins or
+  // leaves the document (ReferencesChanged); MarkReferencesStale has it made again from the
+  // whole document. Queries are safe under the read lock.
   void GetReferrers(moID targetID, std::vector<zcReferences*>& out) const;
   void MarkReferencesStale() { m_bRefsStale = true; }
+  // `refs` changed what it names, or joined (present) or left (not present) the document.
+  void ReferencesChanged(const zcReferences* refs, bool present);
 
   // ---- lock
   zcReadersWriterLock& GetLock() const { return m_Lock; }
@@ -340,6 +344,8 @@ private:
   mutable std::mutex m_RefMutex;
   mutable std::atomic<bool> m_bRefsStale{true};
   mutable std::unordered_map<moID, std::vector<zcReferences*>> m_mapReferrers;
+  // The IDs each indexed references node is listed under.
+  mutable std::unordered_map<const zcReferences*, std::vector<moID>> m_mapIndexedTargets;
 };
 
 // Read access to a document for the lifetime of the object (nothing for a null document).

@@ -1,6 +1,8 @@
 #include "quendle/model/references.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "quendle/model/announce.h"
 #include "quendle/model/clone.h"
@@ -14,7 +16,7 @@ int zcReferences::FindItem(moID entryID) const {
 }
 
 void zcReferences::Changed() {
-  if (zcDocument* d = FindDocument()) d->MarkReferencesStale();
+  if (zcDocument* d = FindDocument()) d->ReferencesChanged(this, true);
   if (zcLanguage* l = zGetNodeSection(this)) l->m_bRebuildRefCache = true;
 }
 
@@ -224,23 +226,119 @@ void zcReferences::RemoveAll() {
   Changed();
 }
 
+namespace {
+
+// Where a node stands, told without node IDs: the index of its section, the lemma sign and
+// homonym number of its top entry, then its child positions down from that entry.
+struct zsWhereabouts {
+  bool bFound = false;
+  int nSection = -1;
+  std::wstring sLemma;
+  int nHomNum = 0;
+  std::vector<int> aPath;
+  bool operator==(const zsWhereabouts& o) const {
+    return bFound == o.bFound && nSection == o.nSection && sLemma == o.sLemma && nHomNum == o.nHomNum &&
+           aPath == o.aPath;
+  }
+};
+
+zsWhereabouts Whereabouts(zcDocument* doc, moID id) {
+  zsWhereabouts w;
+  zcNode* node = doc && id ? doc->FindNodeByID(id) : nullptr;
+  zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+  zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+  if (!entry || !dict) return w;
+  for (int i = 0; i < dict->GetNumLanguages(); ++i)
+    if (dict->GetLanguage(i) == entry->GetParent()) w.nSection = i;
+  for (zcNode* n = node; n && n != entry; n = n->GetParent()) w.aPath.push_back(n->FindOurIndex());
+  std::reverse(w.aPath.begin(), w.aPath.end());
+  w.sLemma = entry->GetLemmaSign() ? entry->GetLemmaSign() : L"";
+  w.nHomNum = entry->GetHomNum();
+  w.bFound = true;
+  return w;
+}
+
+// The node of `doc` standing where `w` says; null when there is none.
+zcNode* NodeAt(zcDocument* doc, const zsWhereabouts& w) {
+  zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+  if (!w.bFound || !dict || w.nSection < 0 || w.nSection >= dict->GetNumLanguages()) return nullptr;
+  zcLanguage* section = dict->GetLanguage(w.nSection);
+  zcNode* node = nullptr;
+  for (zcEntry* e : section->FindEntries(w.sLemma.c_str()))
+    if (e->GetHomNum() == w.nHomNum && e->GetLemmaSign() && w.sLemma == e->GetLemmaSign()) node = e;
+  for (size_t k = 0; node && k < w.aPath.size(); ++k)
+    node = w.aPath[k] >= 0 && w.aPath[k] < node->GetNumChildren() ? node->GetChild(w.aPath[k]) : nullptr;
+  return node;
+}
+
+// How a report names a referred node: "lemma [n]", then ", sense 1.2" for a node inside it.
+std::wstring Describe(const zsWhereabouts& w) {
+  std::wstring out = w.sLemma;
+  if (w.nHomNum) out += L" [" + std::to_wstring(w.nHomNum) + L"]";
+  for (size_t k = 0; k < w.aPath.size(); ++k)
+    out += (k ? L"." : L", node ") + std::to_wstring(w.aPath[k] + 1);
+  return out;
+}
+
+// Whether two referred nodes are the same one: by ID when IDs are compared; otherwise by where
+// they stand (two nodes neither side can find are compared by ID; one found against one missing
+// differ).
+bool SameTarget(zcDocument* docA, moID a, zcDocument* docB, moID b, const zsCompareContext& ctx) {
+  if (a == b && docA == docB) return true;
+  if (ctx.bCompareNodeIDs) return a == b;
+  const zsWhereabouts wa = Whereabouts(docA, a), wb = Whereabouts(docB, b);
+  if (!wa.bFound && !wb.bFound) return a == b;
+  return wa == wb;
+}
+
+}  // namespace
+
 void zcReferences::Clone(zcNode* src, zcCloneContext& ctx) {
   zcNode::Clone(src, ctx);
   zcReferences* r = dynamic_cast<zcReferences*>(src);
   if (!r || r == this) return;
-  m_aItems = r->m_aItems;
+  zcDocument* from = ctx.pSourceDoc ? ctx.pSourceDoc : r->FindDocument();
+  zcDocument* to = ctx.pTargetDoc ? ctx.pTargetDoc : FindDocument();
+  if (!ctx.bMapReferences || !from || !to || from == to) {
+    m_aItems = r->m_aItems;
+    Changed();
+    return;
+  }
+  // From another document: each target is the node of this document standing where the source's
+  // target stands; one this document lacks is left out and listed.
+  m_aItems.clear();
+  const auto map = [&](moID id) -> moID {
+    const zsWhereabouts w = Whereabouts(from, id);
+    zcNode* here = NodeAt(to, w);
+    if (!here) ctx.asUnresolvedRefs.push_back(w.bFound ? Describe(w) : L"#" + std::to_wstring(id));
+    return here ? here->GetID() : 0;
+  };
+  for (const Item& item : r->m_aItems) {
+    const moID entry = map(item.entryID);
+    if (!entry) continue;
+    Item copy{entry, item.type, {}};
+    for (const Sense& sense : item.senses)
+      if (const moID id = map(sense.id)) copy.senses.push_back({id, sense.type});
+    m_aItems.push_back(std::move(copy));
+  }
   Changed();
 }
+
 
 bool zcReferences::CompareNode(zcNode* other, zsCompareContext& ctx) {
   if (!zcNode::CompareNode(other, ctx)) return false;
   zcReferences* r = dynamic_cast<zcReferences*>(other);
   if (!r || r->m_aItems.size() != m_aItems.size()) return false;
+  zcDocument* mine = FindDocument();
+  zcDocument* theirs = r->FindDocument();
   for (size_t i = 0; i < m_aItems.size(); ++i) {
     const Item &a = m_aItems[i], &b = r->m_aItems[i];
-    if (a.entryID != b.entryID || a.type != b.type || a.senses.size() != b.senses.size()) return false;
+    if (a.type != b.type || a.senses.size() != b.senses.size() ||
+        !SameTarget(mine, a.entryID, theirs, b.entryID, ctx))
+      return false;
     for (size_t k = 0; k < a.senses.size(); ++k)
-      if (a.senses[k].id != b.senses[k].id || a.senses[k].type != b.senses[k].type) return false;
+      if (a.senses[k].type != b.senses[k].type || !SameTarget(mine, a.senses[k].id, theirs, b.senses[k].id, ctx))
+        return false;
   }
   return true;
 }

@@ -364,7 +364,7 @@ void BM_Preview(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK(BM_Report)->ArgsProduct({{0, 1}, {200000}})->ArgNames({"short", "entries"})->Unit(benchmark::kSecond)->Iterations(1);
 

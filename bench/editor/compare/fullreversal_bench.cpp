@@ -1,13 +1,16 @@
 // The full reversal at size: the first section of the fixture (rich and short shapes; 100,000 and
 // 200,000 entries) reversed into its emptied second section (counter "reversal_ms"), beside Python
 // inverting the same (equivalent, headword) pairs read from the native XML export written here,
-// parsing included (counter "python_ratio": ours over Python's, both measured in this run). The
-// targets: a ratio of at most 1, and twice the entries within 2.2 times the time.
+// parsing included (counter "python_ratio": ours over Python's, both measured in this run; and
+// "cpu_ratio", the same over the processor time each spent, which a machine shared with other
+// work does not skew). The targets: a ratio of at most 1, and twice the entries within 2.2 times
+// the time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -27,13 +30,22 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-/// Python's time to read the export and invert the first section's pairs, in seconds, and the
-/// pairs and distinct equivalents it found; -1 when it fails.
-double PythonSeconds(const std::filesystem::path& path, long& pairs, long& lemmas)
+/// The processor time this thread has used, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// Python's time to read the export and invert the first section's pairs, in seconds (and its
+/// processor time in `cpu`), and the pairs and distinct equivalents it found; -1 when it fails.
+double PythonSeconds(const std::filesystem::path& path, long& pairs, long& lemmas, double& cpu)
 {
     const std::string command =
         "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
         "s=time.perf_counter()\n"
+        "c=time.process_time()\n"
         "root=ET.parse(sys.argv[1]).getroot()\n"
         "sec=next(iter(root.iter('Section')))\n"
         "inv={}\n"
@@ -49,13 +61,13 @@ double PythonSeconds(const std::filesystem::path& path, long& pairs, long& lemma
         "  h=e.get('LemmaSign') or ''\n"
         "  walk(e,h,h)\n"
         "e=time.perf_counter()\n"
-        "print(e-s, sum(len(v) for v in inv.values()), len(inv))\" " +
+        "print(e-s, sum(len(v) for v in inv.values()), len(inv), time.process_time()-c)\" " +
         path.string();
     FILE* p = popen(command.c_str(), "r");
     if (!p)
         return -1;
     double seconds = -1;
-    if (std::fscanf(p, "%lf %ld %ld", &seconds, &pairs, &lemmas) != 3)
+    if (std::fscanf(p, "%lf %ld %ld %lf", &seconds, &pairs, &lemmas, &cpu) != 4)
         seconds = -1;
     return pclose(p) == 0 ? seconds : -1;
 }
@@ -66,7 +78,7 @@ void BM_FullReversal(benchmark::State& state)
     const zeFixtureShape shape = state.range(1) ? zeFixtureShape::Short : zeFixtureShape::Rich;
     const std::filesystem::path xml =
         std::filesystem::temp_directory_path() / ("zd_fullreversal_" + std::to_string(getpid()) + ".xml");
-    double ours = 0, python = -1;
+    double ours = 0, python = -1, oursCpu = 0, pythonCpu = 0;
     long pairs = 0, lemmas = 0;
     zsFullReversalResult result;
     for (auto _ : state) {
@@ -90,14 +102,16 @@ void BM_FullReversal(benchmark::State& state)
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         zsFullReversalOptions options;
         options.bMarkIncomplete = true;
         zcFullReversal reversal(&doc, source, options);
         result = reversal.Run();
         ours = Seconds(t0);
+        oursCpu = ThreadCpuSeconds() - c0;
 
         state.PauseTiming();
-        python = PythonSeconds(xml, pairs, lemmas);
+        python = PythonSeconds(xml, pairs, lemmas, pythonCpu);
         state.ResumeTiming();
     }
     std::filesystem::remove(xml);
@@ -115,6 +129,7 @@ void BM_FullReversal(benchmark::State& state)
     state.counters["reversal_ms"] = ours * 1e3;
     state.counters["python_ms"] = python * 1e3;
     state.counters["python_ratio"] = ours / python;
+    state.counters["cpu_ratio"] = pythonCpu > 0 ? oursCpu / pythonCpu : 0;
 }
 BENCHMARK(BM_FullReversal)
     ->ArgsProduct({{100000, 200000}, {0, 1}})

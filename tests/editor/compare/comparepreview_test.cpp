@@ -415,3 +415,35 @@ TEST(CompareReport, AFailedOrCancelledReportLeavesNoFileAndKeepsAnOlderOne)
     EXPECT_EQ(zCompareWriteReport(L"/nonexistent-folder-zd/report.html", *p.engine, rows, head, renderer, {}),
               zeCompareReport::Failed);
 }
+
+// The program's rendering of one entry follows the preview's show-whitespace setting: spaces and
+// tabs of the entry's text become marks only when it is on.
+TEST(ComparePreviewRenderer, ShowsWhitespaceAsMarksOnlyWhenAsked)
+{
+    // The program's default formatted exporter, as the editor registers it at start (for this
+    // test only).
+    const bool registered = !g_FormattedExporterRegistry.IsValidExporterID(0) &&
+                            g_FormattedExporterRegistry.RegisterFormattedExporter(
+                                0, L"Default formatted exporter", [] { return new zcExportFormatted; });
+    struct zsUnregister
+    {
+        bool bRegistered;
+        ~zsUnregister()
+        {
+            if (bRegistered)
+                g_FormattedExporterRegistry.UnregisterAll();
+        }
+    } unregister{registered};
+    zsDict d;
+    zcEntry* entry = d.Add(L"two words", L"een\twoord hier");
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        zcCompareHTMLRenderer renderer(show);
+        std::string html;
+        renderer.Render(html, entry, nullptr);
+        ASSERT_NE(html.find("een"), std::string::npos) << html;
+        const bool marked = html.find("een\xE2\x86\x92woord\xC2\xB7hier") != std::string::npos;
+        EXPECT_EQ(marked, show) << html;
+        EXPECT_EQ(html.find("een\twoord hier") != std::string::npos, !show) << html;
+    }
+}

@@ -628,3 +628,85 @@ TEST(MergeActions, OnTheSampleAReplacedEntryKeepsItsReferencesAndNumberOverASave
     EXPECT_TRUE(again->CompareTree(row->pNodeOther, cc));
     EXPECT_EQ(SenseRefsTo(again), refs) << "the references to its senses are still there";
 }
+
+// A reference compares by the entry and sense it leads to, not by node IDs: after Replace gives
+// the referred senses new nodes, the referring pair still compares equal; one leading to another
+// sense than its partner's does not.
+TEST(MergeActions, AfterReplacingAReferredEntryItsReferrersStillCompareEqual)
+{
+    zsPair p;
+    struct zsSide
+    {
+        zcEntry* bank;
+        zcEntry* zebra;
+        zcReferences* refs;
+    };
+    const auto build = [](zsDict& d, const wchar_t* te) {
+        zsSide s;
+        s.bank = d.Add(L"bank", te);
+        AddSense(d.doc.get(), s.bank, L"kant");
+        s.zebra = d.Add(L"zebra", L"zebra");
+        s.refs = AddRefs(d.doc.get(), s.zebra);
+        s.refs->AddRefSense(s.bank->GetID(), s.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 0);
+        d.Add(L"zoo", L"dierentuin");
+        zcReferences* zooRefs = AddRefs(d.doc.get(), d.section->FindEntries(L"zoo").front());
+        zooRefs->AddRefSense(s.bank->GetID(), s.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 0);
+        return s;
+    };
+    const zsSide mine = build(p.current, L"oever");
+    const zsSide theirs = build(p.other, L"oeverland");
+    // The other's zoo leads to the second sense of bank instead.
+    zcReferences* otherZoo =
+        static_cast<zcReferences*>(p.other.section->FindEntries(L"zoo").front()->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    otherZoo->RemoveRefSense(theirs.bank->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID());
+    otherZoo->AddRefSense(theirs.bank->GetID(), theirs.bank->GetNthChildOfElementType(ELEMID_SENSE, 1)->GetID(), 0);
+    p.Compare();
+    ASSERT_EQ(Rows(*p.engine), "~bank =zebra ~zoo");
+
+    EXPECT_EQ(p.actions->Replace(RowOf(*p.engine, "bank")), zeMergeOutcome::Done);
+    ASSERT_EQ(mine.refs->GetNumRefSenses(mine.bank->GetID()), 1);
+    EXPECT_NE(mine.refs->GetRefSense(mine.bank->GetID(), 0)->GetID(),
+              theirs.refs->GetRefSense(theirs.bank->GetID(), 0)->GetID())
+        << "the referred sense is a new node";
+    // Compared again from the start.
+    zcCompareHost compareHost;
+    ASSERT_TRUE(p.engine->CompareDatabases(compareHost));
+    EXPECT_EQ(Rows(*p.engine), "=bank =zebra ~zoo");
+    EXPECT_EQ(Counters(*p.engine), "same 2, different 1, current 0, other 0");
+}
+
+// An entry taken over from a dictionary of its own (other node IDs) keeps its references to what
+// this dictionary has at the same place; one leading to what this dictionary lacks is left out and
+// reported, never left pointing at whatever node has that ID here.
+TEST(MergeActions, TakenOverReferencesLeadToTheSamePlaceHereOrAreReported)
+{
+    zsPair p;
+    zcEntry* bread = p.current.Add(L"bread", L"brood");
+    zcNode* secondHere = AddSense(p.current.doc.get(), bread, L"kost");
+    // The other dictionary numbers its nodes differently.
+    for (const wchar_t* word : {L"aa", L"ab", L"ac"})
+        p.other.Add(word, L"x");
+    zcEntry* theirBread = p.other.Add(L"bread", L"brood");
+    zcNode* secondThere = AddSense(p.other.doc.get(), theirBread, L"kost");
+    zcEntry* durian = p.other.Add(L"durian", L"doerian");
+    zcEntry* apple = p.other.Add(L"apple", L"appel");
+    AddRefs(p.other.doc.get(), apple)->AddRefSense(theirBread->GetID(), secondThere->GetID(), 0);
+    zcEntry* cherry = p.other.Add(L"cherry", L"kers");
+    AddRefs(p.other.doc.get(), cherry)->AddRefEntry(durian->GetID(), 0);
+    ASSERT_NE(theirBread->GetID(), bread->GetID());
+    p.Compare();
+
+    for (const char* row : {"apple", "cherry"})
+        EXPECT_EQ(p.actions->Add(RowOf(*p.engine, row)), zeMergeOutcome::Done) << row;
+    zcEntry* appleHere = p.current.section->FindEntries(L"apple").front();
+    auto* refs = static_cast<zcReferences*>(appleHere->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(refs, nullptr);
+    ASSERT_EQ(refs->GetNumRefSenses(bread->GetID()), 1);
+    EXPECT_EQ(refs->GetRefSense(bread->GetID(), 0), secondHere) << "the second sense of this dictionary's bread";
+    zcEntry* cherryHere = p.current.section->FindEntries(L"cherry").front();
+    auto* left = static_cast<zcReferences*>(cherryHere->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(left, nullptr);
+    EXPECT_FALSE(left->HasRefEntry(durian->GetID())) << "no reference to whatever has that ID here";
+    ASSERT_FALSE(p.host->messages.empty());
+    EXPECT_NE(p.host->messages.back().find(L"cherry: durian"), std::wstring::npos) << zToUTF8(p.host->messages.back());
+}

@@ -1491,3 +1491,62 @@ TEST_P(MultiUserTest, MediaLinkingSkipsTheEntryAnotherEditorHolds)
     EXPECT_EQ(third->Entry(ids[0])->GetAttributeDisplayAsString(read), files[0]);
     EXPECT_EQ(Xml(third->Entry(ids[1])), held);
 }
+
+// The accounts a user merge brings in are saved under the document lock it took: until the save
+// no other editor opens the database, so no account saved meanwhile by another editor makes this
+// save take the accounts over and drop the merged ones.
+TEST_P(MultiUserTest, AUserMergeKeepsTheLockUntilItsAccountsAreSaved)
+{
+    auto admin = Admin();
+    admin->odbc.SetDatasourceType(zStringToGUID(ODBC_GUID_TEXT));
+    zIORegistriesInit();
+    const bool registered = g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, L"odbc", L"Database",
+                                                      [] { return static_cast<zcIO*>(new zcODBC); });
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    std::filesystem::create_directories(m_Dir.path / "other");
+    std::unique_ptr<zcDocument> other = LoadSample(m_Dir.path / "other");
+    ASSERT_TRUE(other);
+    other->GetUserManager()->SetHashIterations(1000);
+    ASSERT_TRUE(other->GetUserManager()->AddUser(L"newcomer", L"pw", L"New", L""));
+
+    zsMergeLock lock;
+    const std::wstring refusal = zMergeUsersRefusal(&admin->doc, other.get(), &admin->odbc, lock);
+    ASSERT_TRUE(refusal.empty()) << refusal;
+    EXPECT_TRUE(lock.bTook);
+    EXPECT_EQ(zMergeUsers(&admin->doc, other.get()), 1);
+    EXPECT_FALSE(lock.Release(&admin->doc)) << "the merged accounts are not saved yet";
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), std::to_string(admin->UserID()));
+
+    // Another editor tries to open the database and change an account of its own meanwhile.
+    {
+        Editor second;
+        second.odbc.AttachDoc(&second.doc);
+        second.odbc.SetAuthCredentials(L"editor1", L"pw");
+        bool opened = second.odbc.OpenDatasource(Datasource()) > 0;
+        int progress = 0, rc = 1;
+        std::wstring status;
+        while (opened && (rc = second.odbc.LoadDictionary(progress, status)) > 0) {
+        }
+        opened = opened && rc == 0;
+        EXPECT_FALSE(opened) << "the database is locked for the merge";
+        if (opened) {
+            second.doc.GetUserManager()->GetCurrentUser()->SetDescription(L"Changed meanwhile");
+            second.doc.m_bUsersChanged = true;
+            std::vector<zcEntry*> saved;
+            EXPECT_EQ(second.odbc.Save(saved), 0) << SaveErrors(second.odbc);
+            second.odbc.SetUserLoggedInState(second.UserID(), 0);
+        }
+    }
+
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(Value("SELECT count(*) FROM " + P() + "users WHERE name = 'newcomer'"), "1");
+    EXPECT_TRUE(lock.Release(&admin->doc));
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
+
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+    if (registered)
+        g_pIORegistry->Unregister(zStringToGUID(ODBC_GUID_TEXT));
+}

@@ -685,6 +685,43 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
         if (std::string(name) == "broken.lua")
             Check(LogHas("Ret[") && LogHas("no luck here"), "the script's error is shown as Ret[...]");
     }
+    // A script that adds an entry to the current dictionary: the rebuilt compare lists its row.
+    {
+        const std::string lemma = "zz added by a compare script";
+        std::ofstream(Work("adds.lua")) << "function Compare(DOCLeft, DOCRight)\n"
+                                           "  local e = tolua.cast(DOCLeft:AllocateElementByID(4), 'zcEntry')\n"
+                                           "  e:SetLemmaSign('" << lemma << "')\n"
+                                           "  DOCLeft:GetSection(" << dlg->GetEngine().GetSection()
+                                        << "):InsertEntry(e)\n"
+                                           "  return 0\n"
+                                           "end\n";
+        const int compares = ComparesLogged();
+        zsMergeAnswers answers;
+        Answer(Work("adds.lua").string() + "\n");
+        ClickCentreNoWait(dlg->FindWindowByName("CompareScript"));
+        Check(SettleUntil([&] { return ComparesLogged() > compares; }, 2000),
+              "adds.lua: the compare is built again after the script");
+        Settle(5);
+        const auto listed = [&] {
+            wxListCtrl* list = dlg->GetListCtrl();
+            for (long i = 0; i < list->GetItemCount(); ++i)
+                if (list->GetItemText(i, 0).utf8_string().find(lemma) != std::string::npos)
+                    return list->GetItemText(i, 1).IsEmpty();
+            return false;
+        };
+        std::string why;
+        if (!listed()) {
+            // What the log says about the script's run, for the failure's message.
+            std::ifstream in(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
+            std::stringstream all;
+            all << in.rdbuf();
+            const std::string text = all.str();
+            const size_t at = text.rfind("LuaExec:" + Work("adds.lua").string());
+            why = at == std::string::npos ? " (the log has no run of the script)" : ": " + text.substr(at, 600);
+            std::replace(why.begin(), why.end(), '\n', '|');
+        }
+        Check(listed(), "the entry the script added is listed after the rebuild, as a current-only row" + why);
+    }
 
     // File > Save, then the saved file read again and exported for Python.
     const auto saveAndReadAgain = [&](const char* exportName) {
@@ -1243,6 +1280,110 @@ void RunUsers(CFrameWindow* frame)
     Check(true, "the user merge run ended");
 }
 
+/// Compare and merge on the sample dictionary, which has cross-references and homonyms
+/// (ZD_COMPARE_RUN=sample): sample.sh made an other copy with changed entries on both ends of
+/// references, a third homonym and a new entry holding a reference. The batch
+/// adds every other-only entry and replaces every differing one, File > Save, the file is opened
+/// again and compared again; sample.sh then holds the export against the other file in Python.
+void RunSample(CFrameWindow* frame)
+{
+    const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+    if (!Check(MakeDictionaryFile(Work("sample-current.xml"), current, Work("current.xml")) &&
+                   MakeDictionaryFile(Work("sample-other.xml"), other, Work("other.xml")),
+               "the two copies of the sample are written as dictionary files"))
+        return;
+    std::map<std::string, int> py = PythonCounts(Work("current.xml"), Work("other.xml"));
+    if (!Check(py["different"] > 0 && py["other"] == 2 && py["current"] == 0, "Python compared the two copies"))
+        return;
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the current copy open", 2000),
+               "the current copy of the sample is open"))
+        return;
+    const auto compare = [&](const char* what) {
+        AnswerCompareWith(other);
+        MenuBarCommand(frame, ID_FILE_COMPARE);
+        return WaitCompareWindow(what);
+    };
+    CDlgCompare* dlg = compare("the compare window");
+    if (!Check(dlg != nullptr, "File > Compare opens the compare window"))
+        return;
+    Check(TitleOf(dlg).find(Stats(py["same"], py["different"], py["current"], py["other"])) != std::string::npos,
+          "the title has Python's counts: " + TitleOf(dlg));
+    // The rows that are not a same pair, for the log (with both entries after the batch).
+    const auto listRows = [](CDlgCompare* d, bool trees) {
+        for (const auto& item : d->GetEngine().Items())
+            if (zGetCompareClass(*item) != COMPARE_SAME) {
+                const zcNode* e = item->pNode ? item->pNode : item->pNodeOther;
+                std::fprintf(stderr, "INFO: row %d %s %d (%s)\n", static_cast<int>(zGetCompareClass(*item)),
+                             LemmaOf(e).c_str(), static_cast<const zcEntry*>(e)->GetHomNum(),
+                             item->pNode && item->pNodeOther ? "pair" : item->pNode ? "current" : "other");
+                if (trees && item->pNode && item->pNodeOther)
+                    std::fprintf(stderr, "INFO:   %s\nINFO:   %s\n",
+                                 zToUTF8(item->pNode->GenerateXML(true, false, true)).c_str(),
+                                 zToUTF8(item->pNodeOther->GenerateXML(true, false, true)).c_str());
+            }
+    };
+    listRows(dlg, false);
+
+    // One batch: every other-only entry added, every differing one replaced.
+    dlg->GetNotebook()->SetSelection(2);
+    Settle(5);
+    auto* addAll = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_ADDALL"));
+    auto* replaceAll = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_REPLACEALL_ALWAYS"));
+    if (!Check(addAll && replaceAll, "the batch page has its boxes"))
+        return;
+    if (!addAll->GetValue())
+        ClickWindow(addAll, 8);
+    ClickWindow(replaceAll, 8);
+    Check(WaitUntil([&] { return addAll->GetValue() && replaceAll->GetValue(); }, "both boxes ticked"),
+          "MERGE_ADDALL and MERGE_REPLACEALL_ALWAYS ticked by clicks");
+    {
+        zsMergeAnswers answers;
+        ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
+        SettleUntil([&] { return SummaryCount(answers.texts, "Replaced") >= 0; }, 6000);
+        Settle(5);
+        Check(SummaryCount(answers.texts, "Added") == py["other"] &&
+                  SummaryCount(answers.texts, "Replaced") == py["different"],
+              "the summary counts every other-only entry added and every differing one replaced: " +
+                  std::to_string(SummaryCount(answers.texts, "Added")) + ", " +
+                  std::to_string(SummaryCount(answers.texts, "Replaced")));
+    }
+    const zcCompareEngine& engine = dlg->GetEngine();
+    listRows(dlg, true);
+    Check(engine.m_nDifferent == 0 && engine.m_nOnlyInOther == 0 && engine.m_nOnlyInCurrent == 0,
+          "afterwards every row is a same pair: " + TitleOf(dlg));
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-sample-merged.png"), "screenshot after the batch");
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+
+    // File > Save, File > Close, the saved file opened again and exported for Python.
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    {
+        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+        Settle(10);
+    }
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved copy open", 4000),
+               "the saved dictionary opens again"))
+        return;
+    Check(zWriteNativeXMLFile(g_pDoc, Work("reopened.xml").wstring()), "reopened.xml: the native XML export is written");
+
+    // Compared again, the reopened dictionary equals the other one.
+    dlg = compare("the compare window over the reopened dictionary");
+    if (!Check(dlg != nullptr, "File > Compare opens again"))
+        return;
+    const int rows = py["same"] + py["different"] + py["other"];
+    Check(TitleOf(dlg).find(Stats(rows, 0, 0, 0)) != std::string::npos,
+          "the reopened dictionary compares the same as the other in every row: " + TitleOf(dlg));
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    Check(true, "the sample run ended");
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -1261,6 +1402,10 @@ class CCompareScenarioApp : public CScenarioApp
         }
         if (Env("ZD_COMPARE_RUN") == "dtd") {
             RunStructureCompare(frame);
+            return;
+        }
+        if (Env("ZD_COMPARE_RUN") == "sample") {
+            RunSample(frame);
             return;
         }
         const bool first = Env("ZD_COMPARE_RUN") != "restart";

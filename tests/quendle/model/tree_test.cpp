@@ -567,3 +567,59 @@ TEST(ModelClone, TheDuplicateSkipComparesWithTheGivenOptions) {
     EXPECT_EQ(mine->GetNumChildrenOfElementType(ELEMID_SENSE), c.senses) << c.what;
   }
 }
+
+// The referrer index, once made, follows each change of a references node, a references node
+// joining or leaving the document and a whole entry going: at every step it answers what a walk
+// of the whole document finds.
+TEST(ModelReferences, TheReferrerIndexFollowsEveryChangeAsAWholeWalkWouldFindIt) {
+  zsBilingual b;
+  std::vector<zcEntry*> entries;
+  for (const wchar_t* word : {L"ash", L"beech", L"cedar", L"elm", L"fir"})
+    entries.push_back(b.Add(b.en, word, L"boom"));
+  const auto truth = [&](moID id) {
+    std::set<zcReferences*> out;
+    std::vector<zcNode*> all;
+    b.doc->GetDocumentRoot()->FindDescendantsOfClassKind(NODE_REFERENCES, all);
+    for (zcNode* n : all) {
+      auto* r = static_cast<zcReferences*>(n);
+      for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+        const moID e = r->GetRefEntryID(i);
+        bool names = e == id;
+        for (int k = 0; k < r->GetNumRefSenses(e); ++k) names = names || r->GetRefSenseID(e, k) == id;
+        if (names) out.insert(r);
+      }
+    }
+    return out;
+  };
+  const auto check = [&](const char* step) {
+    std::vector<zcNode*> nodes;
+    for (zcEntry* e : entries) {
+      nodes.push_back(e);
+      e->FindDescendantsOfElementType(ELEMID_SENSE, nodes);
+    }
+    for (zcNode* n : nodes) {
+      std::vector<zcReferences*> found;
+      b.doc->GetReferrers(n->GetID(), found);
+      EXPECT_EQ(std::set<zcReferences*>(found.begin(), found.end()), truth(n->GetID())) << step;
+      EXPECT_EQ(std::set<zcReferences*>(found.begin(), found.end()).size(), found.size()) << step << ": listed once";
+    }
+  };
+  zcReferences* fromAsh = b.Refer(entries[0], entries[1], 1, true);
+  zcReferences* fromCedar = b.Refer(entries[2], entries[1]);
+  check("made");
+  fromAsh->AddRefEntry(entries[3], 1);
+  check("a target added");
+  fromCedar->RemoveRefEntry(entries[1]->GetID());
+  fromCedar->AddRefSense(entries[4]->GetID(), entries[4]->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 1);
+  check("a target replaced by a sense");
+  zcReferences* fromElm = b.Refer(entries[3], entries[1]);
+  check("a references node joined");
+  b.doc->DeleteTreeFromDoc(fromElm);
+  check("a references node left");
+  b.doc->DeleteTreeFromDoc(entries[0]);
+  entries.erase(entries.begin());
+  check("an entry holding references went");
+  fromCedar->RemoveAll();
+  check("every target removed");
+  b.doc->ClearDeleted();
+}

@@ -187,6 +187,7 @@ void BM_BatchAddAll(benchmark::State& state)
 // add all (0) or replace always (1).
 BENCHMARK(BM_BatchAddAll)
     ->Args({0, 25000, 0})
+    ->Args({0, 25000, 1})
     ->Args({0, 333334, 0})
     ->Args({1, 333334, 0})
     ->Args({0, 333334, 1})
