@@ -339,11 +339,58 @@ protected:
         }
         CheckTaggedDetailsByUser(frame, s);
         CheckDetails(frame, s);
+        CheckValuesAndCharacters(frame, s);
         CheckSiblingFilter(s);
         CheckChildValues(s);
         CheckReports(frame, s);
         CheckChildParent(s);
         CloseFrame();
+    }
+
+    // An element row's "Values" link (the senses' numbers) and "Chars" link (the headwords'
+    // pronunciations) clicked on the full page: each popup's rows, its cells joined by tabs, go
+    // to values.txt and characters.txt (the shell compares them with xmlstarlet's and Python's
+    // counts over the export).
+    void CheckValuesAndCharacters(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        zcDTD* dtd = g_pDoc->GetDTD();
+        zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+        zcElement* lemma = dtd->GetElementByID(ELEMID_ENTRY);
+        zcAttribute* number = sense ? sense->FindAttributeByName(L"Number") : nullptr;
+        zcAttribute* pronunciation = lemma ? lemma->FindAttributeByName(L"Pronunciation") : nullptr;
+        if (!Check(number && pronunciation, "the structure has Sense::Number and Lemma::Pronunciation"))
+            return;
+        const struct {
+            const char* command;
+            zcElement* elem;
+            zcAttribute* attr;
+            const char* title;
+            const char* file;
+        } links[] = {{"SHOW_VALUES", sense, number, "Values", "values.txt"},
+                     {"SHOW_CHARACTERS", lemma, pronunciation, "Characters", "characters.txt"}};
+        for (const auto& link : links) {
+            const std::string href = std::string("zedra://") + link.command + ":" + std::to_string(link.elem->GetID()) + "," +
+                                     std::to_string(link.attr->GetID()) + "/";
+            if (!ShowFull(frame, s, href))
+                continue;
+            zClosePopup();
+            if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href))
+                continue;
+            wxString rows;
+            Check(WaitFor([&] {
+                      if (!g_pPopup || g_pPopup->GetTitle() != link.title || !g_pPopupHtml)
+                          return false;
+                      rows = Script(g_pPopupHtml, "(function(){if(!document.body)return '';"
+                                                  "return Array.from(document.querySelectorAll('tr')).map(function(r){"
+                                                  "return Array.from(r.cells).map(function(c){return c.textContent;})"
+                                                  ".join('\\t');}).join('\\n');})()");
+                      return rows.Freq('\n') > 2;
+                  }, 8000),
+                  std::string("the ") + link.title + " popup shows its rows");
+            std::ofstream(Out(link.file), std::ios::binary) << rows.utf8_string() << "\n";
+            zClosePopup();
+        }
     }
 
     // The command bar's report links clicked on the full page: the Lua scripts and the entities
