@@ -10,7 +10,10 @@ details <export.xml> <tagged.txt> <tagged-details.txt> <tagged-filters.txt>: the
   Python's count over the section.
 fields <export.xml> <values.txt> <characters.txt> <uniq.txt>: the Values popup of Sense::Number
   against `LC_ALL=C sort | uniq -c` over xmlstarlet's extraction (uniq.txt), and the Chars popup
-  of Lemma::Pronunciation against Python's Counter over the export's pronunciations."""
+  of Lemma::Pronunciation against Python's Counter over the export's pronunciations.
+usefilters <export.xml> <usefilters.txt>: the "USE FILTERS" line of the filtered child-values page
+  (the first section filtered by a list item, the second not) against Python's count of the entries
+  that pass and of all entries."""
 import collections
 import re
 import sys
@@ -208,8 +211,26 @@ def fields(export, values, characters, uniq):
     return ok
 
 
+def usefilters(export, shown):
+    href, line = open(shown, encoding='utf-8').read().rstrip('\n').split('\t')
+    item = re.match(r'zedra://FILTER_LIST:\d+,(\d+)/', href).group(1)
+    sections = ET.parse(export).getroot().find('Database').findall('Section')
+    first = list(sections[0])
+    passed = sum(1 for l in first if any(s.get('POS') == item for s in l.iter('Sense')))
+    passed += sum(len(list(s)) for s in sections[1:])
+    total = sum(len(list(s)) for s in sections)
+    want = 'USE FILTERS: %d/%d entries' % (passed, total)
+    if line != want:
+        print('usefilters: the page shows "%s", Python counts "%s"' % (line, want))
+        return False
+    print('INFO: %s' % want)
+    return True
+
+
 if __name__ == '__main__':
-    if sys.argv[1] == 'fields':
+    if sys.argv[1] == 'usefilters':
+        sys.exit(0 if usefilters(sys.argv[2], sys.argv[3]) else 1)
+    elif sys.argv[1] == 'fields':
         sys.exit(0 if fields(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]) else 1)
     elif sys.argv[1] == 'verbs':
         verbs(sys.argv[2], sys.argv[3])
