@@ -327,9 +327,14 @@ zsTermbaseSetupResult SetupTermbaseLanguages(zcDocument* doc, const zsTermbaseSe
             moLog("Auto-adding new termbase language nodes to existing entries, if any");
             zcEventSuppressor quiet(&Evt_NodeModified);
             int done = 0;
+            // The languages are new elements, so no entry holds a node of them yet: each entry
+            // gets one node of each (they are one-or-more), with room made for all at once.
+            const int newNodes = static_cast<int>(result.aAdded.size());
             for (zcEntry* e : entries) {
+                e->ReserveSpaceForChildren(e->GetNumChildren() + newNodes);
                 for (zcElement* elem : result.aAdded)
-                    AutoAddRequiredChild(e, elem, false, doc);
+                    if (zcNode* node = AllocateElementHelper(elem, doc))
+                        e->AddChildOrdered(node);
                 e->SetChanged(true, false);
                 zNodeModified(doc, e, true, true);
                 if (progress && progress->ShouldUpdate())

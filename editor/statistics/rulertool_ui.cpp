@@ -86,41 +86,16 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     rulerPage->SetSizer(rulerSizer);
     m_pNotebook->AddPage(rulerPage, T("RULER_TAB_RULER"), true);
 
-    auto* configPage = new wxPanel(m_pNotebook);
-    auto* configSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pRulerList = new wxListCtrl(configPage, ID_RULER_RULERLIST, wxDefaultPosition, wxSize(140, -1),
-                                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
-    m_pRulerList->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 140);
-    m_pLetterList = new wxListCtrl(configPage, ID_RULER_LETTERLIST, wxDefaultPosition, wxSize(160, -1),
-                                   wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_pLetterList->InsertColumn(0, T("RULER_LETTER"), wxLIST_FORMAT_LEFT, 60);
-    m_pLetterList->InsertColumn(1, T("RULER_PERCENTAGE"), wxLIST_FORMAT_LEFT, 96);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(configPage, wxID_ANY, T("RULER_PERCENTAGE") + ":"), 0, wxALL, 2);
-    m_nUpdating = 1;
-    m_pPercentText = new wxTextCtrl(configPage, ID_RULER_PERCENT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_PROCESS_ENTER);
-    m_pPercentText->Enable(false);
-    m_nUpdating = 0;
-    column->Add(m_pPercentText, 0, wxEXPAND | wxALL, 2);
-    auto* import = new wxButton(configPage, ID_RULER_IMPORT, T("RULER_IMPORTCSV"));
-    auto* exportButton = new wxButton(configPage, ID_RULER_EXPORT, T("RULER_EXPORTCSV"));
-    import->Enable(m_bCanEdit);
-    column->Add(import, 0, wxEXPAND | wxALL, 2);
-    column->Add(exportButton, 0, wxEXPAND | wxALL, 2);
-    auto* help = new wxStaticText(configPage, wxID_ANY, T("RULER_CSVHELP"));
-    help->Wrap(220);
-    column->Add(help, 0, wxALL, 2);
-    m_pReadOnlyText = new wxStaticText(configPage, wxID_ANY,
-                                       m_bCanEdit ? wxString() : T(rights ? "RULER_READONLY_LOCK" : "RULER_READONLY_RIGHTS"));
-    m_pReadOnlyText->Wrap(220);
-    m_pReadOnlyText->Show(!m_bCanEdit);
-    column->Add(m_pReadOnlyText, 0, wxALL, 2);
-    configSizer->Add(m_pRulerList, 0, wxEXPAND | wxALL, 2);
-    configSizer->Add(m_pLetterList, 0, wxEXPAND | wxALL, 2);
-    configSizer->Add(column, 0, wxEXPAND | wxALL, 2);
-    configPage->SetSizer(configSizer);
-    m_pNotebook->AddPage(configPage, T("RULER_TAB_CONFIGURE"));
+    // The Configure tab's controls are made when the tab is first shown: most openings only read
+    // the comparison.
+    m_pConfigPage = new wxPanel(m_pNotebook);
+    m_bRights = rights;
+    m_pNotebook->AddPage(m_pConfigPage, T("RULER_TAB_CONFIGURE"));
+    m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        e.Skip();
+        if (e.GetSelection() == 1)
+            BuildConfigurePage();
+    });
 
     top->Add(m_pNotebook, 1, wxEXPAND | wxALL, 2);
     top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 4);
@@ -129,6 +104,52 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     Layout();
     CentreOnParent(wxBOTH);
 
+    // Close and the window's close box hide the modeless dialog; the frame destroys it.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
+
+    m_nCurRuler = m_pRulers->GetNumRulersOfLanguage(0) > 0 ? 0 : -1;
+    UpdateOutput();
+}
+
+void CDlgRulerTool::BuildConfigurePage()
+{
+    if (m_pRulerList)
+        return;
+    auto* configSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_pRulerList = new wxListCtrl(m_pConfigPage, ID_RULER_RULERLIST, wxDefaultPosition, wxSize(140, -1),
+                                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
+    m_pRulerList->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 140);
+    m_pLetterList = new wxListCtrl(m_pConfigPage, ID_RULER_LETTERLIST, wxDefaultPosition, wxSize(160, -1),
+                                   wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pLetterList->InsertColumn(0, T("RULER_LETTER"), wxLIST_FORMAT_LEFT, 60);
+    m_pLetterList->InsertColumn(1, T("RULER_PERCENTAGE"), wxLIST_FORMAT_LEFT, 96);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new wxStaticText(m_pConfigPage, wxID_ANY, T("RULER_PERCENTAGE") + ":"), 0, wxALL, 2);
+    m_nUpdating = 1;
+    m_pPercentText = new wxTextCtrl(m_pConfigPage, ID_RULER_PERCENT, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxTE_PROCESS_ENTER);
+    m_pPercentText->Enable(false);
+    m_nUpdating = 0;
+    column->Add(m_pPercentText, 0, wxEXPAND | wxALL, 2);
+    auto* import = new wxButton(m_pConfigPage, ID_RULER_IMPORT, T("RULER_IMPORTCSV"));
+    auto* exportButton = new wxButton(m_pConfigPage, ID_RULER_EXPORT, T("RULER_EXPORTCSV"));
+    import->Enable(m_bCanEdit);
+    column->Add(import, 0, wxEXPAND | wxALL, 2);
+    column->Add(exportButton, 0, wxEXPAND | wxALL, 2);
+    auto* help = new wxStaticText(m_pConfigPage, wxID_ANY, T("RULER_CSVHELP"));
+    help->Wrap(220);
+    column->Add(help, 0, wxALL, 2);
+    m_pReadOnlyText = new wxStaticText(m_pConfigPage, wxID_ANY,
+                                       m_bCanEdit ? wxString() : T(m_bRights ? "RULER_READONLY_LOCK" : "RULER_READONLY_RIGHTS"));
+    m_pReadOnlyText->Wrap(220);
+    m_pReadOnlyText->Show(!m_bCanEdit);
+    column->Add(m_pReadOnlyText, 0, wxALL, 2);
+    configSizer->Add(m_pRulerList, 0, wxEXPAND | wxALL, 2);
+    configSizer->Add(m_pLetterList, 0, wxEXPAND | wxALL, 2);
+    configSizer->Add(column, 0, wxEXPAND | wxALL, 2);
+    m_pConfigPage->SetSizer(configSizer);
+    m_pConfigPage->Layout();
+
     m_pRulerList->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgRulerTool::OnRulerSelected, this);
     m_pLetterList->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgRulerTool::OnLetterSelected, this);
     m_pLetterList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDlgRulerTool::OnLetterActivated, this);
@@ -136,11 +157,6 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     m_pPercentText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnPercentageChanged(m_pPercentText->GetValue()); });
     import->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnImportCSV(); });
     exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportCSV(); });
-    // Close and the window's close box hide the modeless dialog; the frame destroys it.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
-
-    m_nCurRuler = m_pRulers->GetNumRulersOfLanguage(0) > 0 ? 0 : -1;
-    UpdateOutput();
     for (size_t i = 0; i < m_pRulers->m_aRulers.size(); ++i)
         m_pRulerList->InsertItem((long)i, wxString(m_pRulers->m_aRulers[i]->m_sName));
     if (m_pRulerList->GetItemCount() > 0)

@@ -25,6 +25,7 @@ class CHtmlProvider;
 class wxListCtrl;
 class wxListEvent;
 class wxNotebook;
+class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
 class zcDocument;
@@ -56,12 +57,15 @@ public:
     const std::vector<std::wstring>& GetTempFiles() const { return m_aTempFiles; }
     CHtmlProvider* GetHtmlView() const { return m_pHtml; }
     wxNotebook* GetNotebook() const { return m_pNotebook; }
-    wxListCtrl* GetLetterList() const { return m_pLetterList; }
-    wxTextCtrl* GetPercentField() const { return m_pPercentText; }
+    /// The Configure tab's controls (made on first call when the tab was not shown yet).
+    wxListCtrl* GetLetterList() { BuildConfigurePage(); return m_pLetterList; }
+    wxTextCtrl* GetPercentField() { BuildConfigurePage(); return m_pPercentText; }
 
 private:
     static bool LinkCallback(void* owner, const wchar_t* url);
     void SaveRulersToDocument(bool markChanged);
+    /// Makes the Configure tab's controls and fills its lists, once.
+    void BuildConfigurePage();
     void FillLetterList();
     void ShowTotal();
     void OnRulerSelected(wxListEvent& event);
@@ -78,6 +82,7 @@ private:
     int m_nConfigRuler = -1;
     int m_nConfigLetter = -1;
     wxNotebook* m_pNotebook = nullptr;
+    wxPanel* m_pConfigPage = nullptr;
     wxListCtrl* m_pRulerList = nullptr;
     wxListCtrl* m_pLetterList = nullptr;
     wxTextCtrl* m_pPercentText = nullptr;
@@ -88,6 +93,7 @@ private:
     int m_nCurLanguage = 0;
     int m_nCurRuler = -1;
     bool m_bCanEdit = false;
+    bool m_bRights = false;  ///< the user's rights allow editing (the lock aside)
     zcRulerTextLengths m_Lengths;
 };
 

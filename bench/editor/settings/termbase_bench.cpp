@@ -113,6 +113,8 @@ void BM_AddTwoTermbaseLanguages(benchmark::State& state)
     state.counters["setup_ms"] = setup * 1e3;
     state.counters["native_xml_ms"] = exportSeconds * 1e3;
     state.counters["export_ratio"] = exportSeconds > 0 ? setup / exportSeconds : 0;  // goal <= 1
+    std::error_code ignored;
+    fs::remove_all(file.parent_path(), ignored);  // the CSV and the TBX file (26 MB)
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/process.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -41,6 +42,25 @@ void FocusByClick(wxWindow* window, const wxPoint& inside)
     ClickAt(window->GetScreenPosition() + inside);
     window->SetFocus();
     Settle(3);
+}
+
+bool ClickNotebookTab(wxNotebook* book, int page)
+{
+    if (!book)
+        return false;
+    const wxSize size = book->GetClientSize();
+    for (int y = 4; y < 60 && y < size.y; y += 4)
+        for (int x = 4; x < size.x; x += 6) {
+            long flags = 0;
+            if (book->HitTest(wxPoint(x, y), &flags) == page) {
+                for (int attempt = 0; attempt < 3 && book->GetSelection() != page; ++attempt) {
+                    ClickAt(book->ClientToScreen(wxPoint(x, y)));
+                    SettleUntil([&] { return book->GetSelection() == page; }, 100);
+                }
+                return book->GetSelection() == page;
+            }
+        }
+    return false;
 }
 
 void Key(int key, int modifiers)

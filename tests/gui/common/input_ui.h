@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 
 class wxFrame;
+class wxNotebook;
 class wxWindow;
 
 namespace zdgui
@@ -25,6 +26,11 @@ void ClickCentreNoWait(wxWindow* window);
 /// Clicks the window at `inside` (window coordinates), so that the display gives it the keys,
 /// then gives it the focus.
 void FocusByClick(wxWindow* window, const wxPoint& inside);
+
+/// Clicks the tab of the notebook's page `page` (found along the tab strip with the notebook's
+/// hit test) until the page is selected, at most three times; false when no point of the strip
+/// belongs to it or the page is not selected.
+bool ClickNotebookTab(wxNotebook* book, int page);
 
 /// Presses the key with the modifiers (wxMOD_...) and lets it be handled.
 void Key(int key, int modifiers = 0);

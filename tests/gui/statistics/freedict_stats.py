@@ -7,7 +7,13 @@ check <export.xml> <filters.txt> <stats.txt>: the entry-list lengths of the filt
 details <export.xml> <tagged.txt> <tagged-details.txt> <tagged-filters.txt>: the equivalents'
   details page over the tagged entries (their positions in the first section) against Python's
   walk of those entries, and the entry-list lengths of its two sibling filter links against
-  Python's count over the section."""
+  Python's count over the section.
+fields <export.xml> <values.txt> <characters.txt> <uniq.txt>: the Values popup of Sense::Number
+  against `LC_ALL=C sort | uniq -c` over xmlstarlet's extraction (uniq.txt), and the Chars popup
+  of Lemma::Pronunciation against Python's Counter over the export's pronunciations.
+usefilters <export.xml> <usefilters.txt>: the "USE FILTERS" line of the filtered child-values page
+  (the first section filtered by a list item, the second not) against Python's count of the entries
+  that pass and of all entries."""
 import collections
 import re
 import sys
@@ -164,8 +170,69 @@ def details(export, tagged, rows, filters):
     return ok
 
 
+def fields(export, values, characters, uniq):
+    ok = True
+    want = collections.Counter()
+    for line in open(uniq, encoding='utf-8'):
+        if line.strip():
+            count, value = line.strip().split(' ', 1)
+            want[value] = int(count)
+    got = collections.Counter()
+    for line in open(values, encoding='utf-8'):
+        if line.rstrip('\n'):
+            count, value = line.rstrip('\n').split('\t')
+            got[value] += int(count)
+    if got != want or not want:
+        print('values: the popup shows %s, sort | uniq -c counts %s' % (sorted(got.items()), sorted(want.items())))
+        ok = False
+    else:
+        print('INFO: values of Sense::Number: %d distinct, %d in all' % (len(want), sum(want.values())))
+    root = ET.parse(export).getroot()
+    chars = collections.Counter(c for lemma in root.iter('Lemma') for c in lemma.get('Pronunciation') or '')
+    got = collections.Counter()
+    rows = open(characters, encoding='utf-8').read().split('\n')
+    for line in rows[1:]:
+        if line:
+            cells = line.split('\t')
+            if int(cells[0]) != 0 or cells[1]:
+                got[cells[1]] += int(cells[0])
+            if len(cells[1]) == 1 and cells[2] != 'x%X' % ord(cells[1]):
+                print('characters: %r is shown as %s' % (cells[1], cells[2]))
+                ok = False
+    if not rows or 'Lemma::Pronunciation' not in rows[0]:
+        print('characters: the popup has no label row: %r' % rows[:1])
+        ok = False
+    if got != chars or not chars:
+        print('characters: the popup and Counter differ on %s' %
+              sorted(set(k for k in set(got) | set(chars) if got[k] != chars[k]))[:20])
+        ok = False
+    else:
+        print('INFO: characters of Lemma::Pronunciation: %d distinct, %d in all' % (len(chars), sum(chars.values())))
+    return ok
+
+
+def usefilters(export, shown):
+    href, line = open(shown, encoding='utf-8').read().rstrip('\n').split('\t')
+    item = re.match(r'zedra://FILTER_LIST:\d+,(\d+)/', href).group(1)
+    sections = ET.parse(export).getroot().find('Database').findall('Section')
+    first = list(sections[0])
+    passed = sum(1 for l in first if any(s.get('POS') == item for s in l.iter('Sense')))
+    passed += sum(len(list(s)) for s in sections[1:])
+    total = sum(len(list(s)) for s in sections)
+    want = 'USE FILTERS: %d/%d entries' % (passed, total)
+    if line != want:
+        print('usefilters: the page shows "%s", Python counts "%s"' % (line, want))
+        return False
+    print('INFO: %s' % want)
+    return True
+
+
 if __name__ == '__main__':
-    if sys.argv[1] == 'verbs':
+    if sys.argv[1] == 'usefilters':
+        sys.exit(0 if usefilters(sys.argv[2], sys.argv[3]) else 1)
+    elif sys.argv[1] == 'fields':
+        sys.exit(0 if fields(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]) else 1)
+    elif sys.argv[1] == 'verbs':
         verbs(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'details':
         sys.exit(0 if details(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]) else 1)

@@ -157,7 +157,10 @@ void Run(CFrameWindow* frame)
     ShotOfDisplay(tool, shots, shotPrefix + "graph.png");
 
     // Configure: the letter B of the first ruler.
-    tool->GetNotebook()->SetSelection(1);
+    Check(ClickNotebookTab(tool->GetNotebook(), 1), "the Configure tab is clicked");
+    Check(WaitUntil([&] { return tool->GetNotebook()->GetPage(1)->FindWindow(ID_RULER_LETTERLIST) != nullptr; },
+                    "the Configure tab's controls"),
+          "the Configure tab shows its letter list when clicked");
     wxListCtrl* letters = tool->GetLetterList();
     WaitUntil([&] { return letters->IsShownOnScreen() && letters->GetItemCount() == 27; }, "the letter list");
     Check(ClickRow(letters, 1), "the letter B is clicked");

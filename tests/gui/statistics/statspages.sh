@@ -44,6 +44,15 @@ for e in Lemma Sense TE Example Definition; do
 done
 python3 "$here/freedict_stats.py" check "$export_xml" "$out/filters.txt" "$out/stats.txt" >&2 ||
   fail "Python's counts differ from the filtered lists or the saved file"
+# An element row's Values (the senses' numbers) against xmlstarlet's extraction through
+# `LC_ALL=C sort | uniq -c`, and its Chars (the headwords' pronunciations) against Python's Counter.
+xmlstarlet sel -t -m '//Sense[@Number]' -v '@Number' -n "$export_xml" | LC_ALL=C sort | uniq -c >"$out/values-uniq.txt"
+python3 "$here/freedict_stats.py" fields "$export_xml" "$out/values.txt" "$out/characters.txt" "$out/values-uniq.txt" >&2 ||
+  fail "the Values or Chars popup differs from the counts of xmlstarlet and Python"
+# The node menu's filtered child values with the verbs' filter in the first window: the passing
+# and all entries as Python counts them.
+python3 "$here/freedict_stats.py" usefilters "$export_xml" "$out/usefilters.txt" >&2 ||
+  fail "the filtered child-values page's entry counts differ from Python's"
 # The equivalents' details over three entries tagged by keys (the node menu's command), and its
 # two sibling filter links, against Python's walk of the export written with the added definition.
 python3 "$here/freedict_stats.py" details "$out/export-tagged.xml" "$out/tagged.txt" "$out/tagged-details.txt" \

@@ -339,11 +339,126 @@ protected:
         }
         CheckTaggedDetailsByUser(frame, s);
         CheckDetails(frame, s);
+        CheckValuesAndCharacters(frame, s);
+        CheckNodeMenuChildValues(frame, s, hrefs[0]);
         CheckSiblingFilter(s);
         CheckChildValues(s);
         CheckReports(frame, s);
         CheckChildParent(s);
         CloseFrame();
+    }
+
+    // The tree's node menu on an equivalent (a real right click) while the first window shows
+    // the verbs (the list filter `verbs` clicked on the full page): "Statistics: Child values
+    // (filtered entries only)" shows the "USE FILTERS" line, written to usefilters.txt (Python
+    // counts the entries that pass and all entries); "Statistics: Child Values [Right Of]" shows
+    // the page of the right-of link, which is not the plain child-values page.
+    void CheckNodeMenuChildValues(CFrameWindow* frame, CSection* s, const std::string& verbs)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        if (!ShowFull(frame, s, verbs) ||
+            !Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + verbs + "\"]")), "a click on " + verbs) ||
+            !Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 2000), "the verbs' filter is applied"))
+            return;
+        Settle();
+        zcFilter* filter = g_pDoc->GetCurrentFilter(0);
+        zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+        zcNode* te = nullptr;
+        for (int k = 0; filter && k < section->GetNumEntries() && !te; ++k)
+            if (zcEntry* e = section->GetEntry(k); filter->Pass(e, nullptr)) {
+                std::vector<zcNode*> tes;
+                e->FindDescendantsOfElementType(ELEMID_TE, tes);
+                if (!tes.empty()) {
+                    s->SetSelectedEntry(e, true);
+                    te = tes.front();
+                }
+            }
+        CLemmaTree* tree = s->GetTree();
+        if (!Check(te && tree && SettleUntil([&] { return s->GetSelectedEntry() == zGetNodeEntry(te); }, 500),
+                   "a verb with an equivalent is selected"))
+            return;
+        auto choose = [&](const wxString& label) {
+            MarkShownPage(view);
+            bool found = false;
+            Check(WithMenu([&] { RightClickNode(tree, te); }, [&](wxMenu* top) {
+                      if (wxMenuItem* item = FindMenuItem(top, label)) {
+                          found = true;
+                          Choose(top, item);
+                      }
+                  }),
+                  "a right click on the equivalent opens the node menu");
+            return Check(found, "the node menu holds \"" + label.utf8_string() + "\"") &&
+                   Check(WaitFor([&] {
+                             return Script(view, "(document.body&&!document.body.hasAttribute('data-zd-old')&&"
+                                                 "document.getElementById('h1'))?'yes':'no'") == "yes";
+                         }, 400),
+                         "\"" + label.utf8_string() + "\" shows its page");
+        };
+        if (choose("Statistics: Child values (filtered entries only)")) {
+            const wxString line = Script(view, "(function(){var d=Array.from(document.querySelectorAll('div')).find("
+                                               "function(d){return d.textContent.indexOf('USE FILTERS:')==0;});"
+                                               "return d?d.textContent:'';})()");
+            Check(line.StartsWith("USE FILTERS: "), "the page shows the line \"" + line.utf8_string() + "\"");
+            std::ofstream(Out("usefilters.txt")) << verbs << "\t" << line.utf8_string() << "\n";
+        }
+        if (choose("Statistics: Child Values [Right Of]")) {
+            const std::string fromMenu = s->GetPreviewPage();
+            const std::wstring id = std::to_wstring(ELEMID_TE);
+            Check(s->ShowChildValuesOrSiblingsPage(L"SHOW_CHILD_VALUES_R:" + id) && s->GetPreviewPage() == fromMenu,
+                  "the menu's page is the right-of link's page");
+            Check(s->ShowChildValuesOrSiblingsPage(L"SHOW_CHILD_VALUES:" + id) && s->GetPreviewPage() != fromMenu,
+                  "and not the plain child-values page");
+        }
+        s->RemoveCurrentFilter();
+        SettleUntil([&] { return s->GetCurrentFilter() == nullptr; }, 500);
+        s->SetSelectedEntry(nullptr, false);
+        Settle();
+    }
+
+    // An element row's "Values" link (the senses' numbers) and "Chars" link (the headwords'
+    // pronunciations) clicked on the full page: each popup's rows, its cells joined by tabs, go
+    // to values.txt and characters.txt (the shell compares them with xmlstarlet's and Python's
+    // counts over the export).
+    void CheckValuesAndCharacters(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        zcDTD* dtd = g_pDoc->GetDTD();
+        zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+        zcElement* lemma = dtd->GetElementByID(ELEMID_ENTRY);
+        zcAttribute* number = sense ? sense->FindAttributeByName(L"Number") : nullptr;
+        zcAttribute* pronunciation = lemma ? lemma->FindAttributeByName(L"Pronunciation") : nullptr;
+        if (!Check(number && pronunciation, "the structure has Sense::Number and Lemma::Pronunciation"))
+            return;
+        const struct {
+            const char* command;
+            zcElement* elem;
+            zcAttribute* attr;
+            const char* title;
+            const char* file;
+        } links[] = {{"SHOW_VALUES", sense, number, "Values", "values.txt"},
+                     {"SHOW_CHARACTERS", lemma, pronunciation, "Characters", "characters.txt"}};
+        for (const auto& link : links) {
+            const std::string href = std::string("zedra://") + link.command + ":" + std::to_string(link.elem->GetID()) + "," +
+                                     std::to_string(link.attr->GetID()) + "/";
+            if (!ShowFull(frame, s, href))
+                continue;
+            zClosePopup();
+            if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href))
+                continue;
+            wxString rows;
+            Check(WaitFor([&] {
+                      if (!g_pPopup || g_pPopup->GetTitle() != link.title || !g_pPopupHtml)
+                          return false;
+                      rows = Script(g_pPopupHtml, "(function(){if(!document.body)return '';"
+                                                  "return Array.from(document.querySelectorAll('tr')).map(function(r){"
+                                                  "return Array.from(r.cells).map(function(c){return c.textContent;})"
+                                                  ".join('\\t');}).join('\\n');})()");
+                      return rows.Freq('\n') > 2;
+                  }, 8000),
+                  std::string("the ") + link.title + " popup shows its rows");
+            std::ofstream(Out(link.file), std::ios::binary) << rows.utf8_string() << "\n";
+            zClosePopup();
+        }
     }
 
     // The command bar's report links clicked on the full page: the Lua scripts and the entities
