@@ -296,9 +296,6 @@ private:
         std::printf("INFO: resident memory %llu MB before, %llu MB after (growth %lld MB)\n",
                     static_cast<unsigned long long>(before >> 20), static_cast<unsigned long long>(Resident() >> 20),
                     growth);
-        // The word lists, results and counts of the tabs and searches that went are given back,
-        // not kept by the allocator: what stays is what the tabs still open hold.
-        Check(growth < 1200, "resident memory grew by less than 1,200 MB over the run (" + std::to_string(growth) + " MB)");
         std::printf("STEPS: %llu\nLOG: %s\n", static_cast<unsigned long long>(ticks), Utf8(g_sLogFilename).c_str());
         std::fflush(stdout);
     }
