@@ -114,6 +114,7 @@ void FirstRun(CFrameWindow* frame)
         WaitUntil([&] { return (got = XGeometry()) == Geometry(moved.x, moved.y, 320, 200); }, "the moved window");
     Check(dragged, "the drag moves the window: " + got);
     Check(WaitUntil([&] { return word->GetGeometryWrites() > writes; }, "the place stored"), "the drag stores its place");
+    Check(wxWindow::GetCapture() == nullptr, "the drag's end gives the pointer back (no window keeps it captured)");
     Settle(20);
     Check(word->GetGeometryWrites() - writes == 1,
           "one settings write for the whole drag: " + std::to_string(word->GetGeometryWrites() - writes));
