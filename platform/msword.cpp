@@ -6,7 +6,7 @@
 #include "quendle/text/strings.h"
 
 bool zApplyWordRules(const zsOfficeAnswer& answer, std::wstring& text, std::wstring& sentence, int& start, int& end,
-                     int& relPos)
+                     int& relPos, size_t maxLength)
 {
     sentence.clear();
     start = end = relPos = -1;
@@ -27,8 +27,8 @@ bool zApplyWordRules(const zsOfficeAnswer& answer, std::wstring& text, std::wstr
                 relPos = static_cast<int>(sentence.size()) - 1;
         }
     }
-    if (text.size() > CMSWord::kMaxTextLength)
-        text.resize(CMSWord::kMaxTextLength);
+    if (text.size() > maxLength)
+        text.resize(maxLength);
     return true;
 }
 

@@ -14,15 +14,16 @@
 /// (trimmed) is the text, with the sentence outputs "" and -1; otherwise the word at the cursor
 /// (trimmed), or else, when the cursor is not at position 0, the word before it; then the trimmed
 /// sentence, its start and end, and the cursor's offset clamped into [start, end] and below the
-/// trimmed length. The text is cut at kMaxTextLength characters. False for an answer that is not
-/// zOFFICE_DONE.
+/// trimmed length. The text (not the sentence) is cut at `maxLength` characters. False for an
+/// answer that is not zOFFICE_DONE.
+constexpr size_t zWORD_TEXT_MAX = 100000000;
 bool zApplyWordRules(const zsOfficeAnswer& answer, std::wstring& text, std::wstring& sentence, int& start, int& end,
-                     int& relPos);
+                     int& relPos, size_t maxLength = zWORD_TEXT_MAX);
 
 class CMSWord
 {
 public:
-    static constexpr size_t kMaxTextLength = 100000000;
+    static constexpr size_t kMaxTextLength = zWORD_TEXT_MAX;
 
     /// `pipe`: the preference "/MSWordIntegration" "OfficeConnection"; `bridge`: the program's
     /// bridge unless a test gives its own.

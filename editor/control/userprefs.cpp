@@ -84,6 +84,9 @@ const std::vector<zsUserPreference> kGeneral = {
     {B, L"/MSWordIntegration", L"EnableWordIntegration", L"false", L"Enable integration with Microsoft Word", NONE, E},
     {S, ZD_OFFICE_CONNECTION_GROUP, ZD_OFFICE_CONNECTION_KEY, ZD_OFFICE_CONNECTION_DEFAULT, ZD_OFFICE_CONNECTION_HELP,
      NONE, E},
+    {S, L"/Tools/Lua", L"TestScript", L"Test.lua",
+     L"The Lua script that the stress tests' \"[TEST] LUA\" runs 10,000 times over the entries shown (a relative "
+     L"path is taken below the documents folder)", NONE, E},
     {B, L"/Find", L"WholeWordOnly", L"false", L"", NONE, R},
     {B, L"/Find", L"CaseSensitive", L"false", L"", NONE, R},
     {B, L"/Find", L"RegularExpression", L"false", L"", NONE, R},

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "quendle/text/guid.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -59,4 +60,12 @@ std::wstring zFreeScreenshotPath(const std::wstring& folder, const std::wstring&
         if (!fs::exists(p, ec))
             return zFromUTF8(p.string());
     }
+}
+
+std::wstring zSaveScreenshot(const std::wstring& folder, const std::wstring& name, std::string_view png)
+{
+    if (png.empty())
+        return L"";
+    const std::wstring path = zFreeScreenshotPath(folder, name);
+    return zWriteFileAtomic(path, png) ? path : L"";
 }

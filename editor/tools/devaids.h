@@ -3,6 +3,7 @@
 // pastes into source code, and the file a screenshot is saved to.
 #include <ctime>
 #include <string>
+#include <string_view>
 
 struct zGUID;
 
@@ -20,3 +21,8 @@ std::wstring zScreenshotFileName(const std::wstring& appName, const std::tm& whe
 /// `folder`/`name`, or, when that file exists, the first free "<stem> (2).png", "(3)" and so on,
 /// so that a second screenshot in the same second keeps the first.
 std::wstring zFreeScreenshotPath(const std::wstring& folder, const std::wstring& name);
+
+/// Writes the PNG bytes of a screenshot atomically to zFreeScreenshotPath(`folder`, `name`) and
+/// returns that path; "" when nothing was saved (no bytes, a folder that cannot be written), in
+/// which case no file is left behind.
+std::wstring zSaveScreenshot(const std::wstring& folder, const std::wstring& name, std::string_view png);

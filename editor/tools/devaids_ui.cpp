@@ -4,11 +4,12 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-
-#include <cstdio>
+#include <string>
 #include <ctime>
 
 #include "Shared/messages/messagebox.h"
@@ -69,14 +70,19 @@ void zTakeScreenshot()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::wstring path = zFreeScreenshotPath(GetDefaultAppDocumentsFolderStd(), zScreenshotFileName(g_sAppName, local));
-    // Written aside and renamed: a failed save leaves no half file under the name.
-    const std::wstring aside = path + L".part";
-    const bool saved = bitmap.IsOk() && bitmap.SaveFile(wxString(aside), wxBITMAP_TYPE_PNG) &&
-                       std::rename(zToUTF8(aside).c_str(), zToUTF8(path).c_str()) == 0;
-    if (!saved) {
-        std::remove(zToUTF8(aside).c_str());
-        zMessageBox(L"The screenshot could not be saved to " + path + L".", L"Take screenshot", wxOK | wxICON_WARNING,
+    // Encoded in memory and written atomically: a failed save leaves no half file under the name.
+    std::string png;
+    if (bitmap.IsOk()) {
+        wxMemoryOutputStream out;
+        if (bitmap.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG)) {
+            png.resize(out.GetLength());
+            out.CopyTo(png.data(), png.size());
+        }
+    }
+    const std::wstring folder = GetDefaultAppDocumentsFolderStd();
+    const std::wstring path = zSaveScreenshot(folder, zScreenshotFileName(g_sAppName, local), png);
+    if (path.empty()) {
+        zMessageBox(L"The screenshot could not be saved in " + folder + L".", L"Take screenshot", wxOK | wxICON_WARNING,
                     Parent());
         return;
     }

@@ -9,6 +9,8 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/style.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/text/path.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
@@ -62,6 +64,33 @@ zsLuaToolRun zLuaRunScriptOverEntries(zcDictionary* dict, const zLuaEntryShown& 
     gCurrentEntry = nullptr;
     gCurrentNode = nullptr;
     return run;
+}
+
+std::wstring zLuaTestScriptPath(const std::wstring& setting, const std::wstring& documentsFolder)
+{
+    if (setting.empty())
+        return zPathCombine(documentsFolder, L"Test.lua");
+    if (setting.front() == L'/')
+        return setting;
+    return zPathCombine(documentsFolder, setting);
+}
+
+zsLuaToolRun zLuaRepeatRuns(int repeats, zcProgress* progress, const std::function<zsLuaToolRun()>& once)
+{
+    zsLuaToolRun total;
+    for (int i = 0; i < repeats; ++i) {
+        if (progress && progress->ShouldUpdate() &&
+            !progress->Update(i, std::to_wstring(i + 1) + L"/" + std::to_wstring(repeats)))
+            break;
+        const zsLuaToolRun run = once();
+        total.nRuns += run.nRuns;
+        total.nFailed += run.nFailed;
+        if (run.nRuns > run.nFailed)
+            total.sResult = run.sResult;
+        if (total.sError.empty())
+            total.sError = run.sError;
+    }
+    return total;
 }
 
 std::wstring zLuaToolMessage(const zsLuaToolRun& run)

@@ -7,6 +7,7 @@
 
 class zcDocument;
 class zcDictionary;
+class zcProgress;
 class zcEntry;
 class zcLanguage;
 
@@ -30,6 +31,19 @@ using zLuaEntryShown = std::function<bool(zcLanguage* section, const zcEntry* en
 /// loaded are skipped. Both globals are null afterwards. Nothing runs for an empty path or a
 /// null dictionary.
 zsLuaToolRun zLuaRunScriptOverEntries(zcDictionary* dict, const zLuaEntryShown& shown, const std::wstring& path);
+
+/// How often the stress tests' Lua test runs its script over the entries.
+constexpr int kLuaTestRepeats = 10000;
+
+/// The stress tests' Lua test script from the setting "/Tools/Lua" "TestScript": an absolute path
+/// as it is, a relative one below `documentsFolder`, "Test.lua" there when the setting is empty.
+std::wstring zLuaTestScriptPath(const std::wstring& setting, const std::wstring& documentsFolder);
+
+/// Calls `once` (one run of the script over the entries) `repeats` times. Before each call, when
+/// `progress` (may be null) asks for an update, it is shown "<n>/<repeats>" at position n-1; a
+/// cancel stops the repeats. The runs and failures of all calls added up, the result text of the
+/// last call with a successful run and the first error.
+zsLuaToolRun zLuaRepeatRuns(int repeats, zcProgress* progress, const std::function<zsLuaToolRun()>& once);
 
 /// What the tool tells the user after the runs: the result text when every run succeeded, the
 /// error (and how many runs failed, for several) otherwise; empty when there is nothing to say.

@@ -2,8 +2,11 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 
 #include "Shared/localisation/translate.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/section/section_ui.h"
@@ -12,10 +15,12 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/tools/luatools.h"
 #include "platform/filedialogs_ui.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/path.h"
 
 namespace
 {
@@ -31,6 +36,14 @@ void Show(const zsLuaToolRun& run)
     zMessageBox(text, zTranslate(run.nFailed ? "MESSAGETITLE_WARNING" : "MESSAGETITLE_INFO"),
                 wxOK | wxCENTRE | (run.nFailed ? wxICON_WARNING : wxICON_INFORMATION),
                 wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+// Whether the frame's entry list of a section shows an entry.
+zLuaEntryShown ShownInFrame(CFrameWindow* frame)
+{
+    return [frame](zcLanguage* section, const zcEntry* entry) {
+        auto* window = dynamic_cast<CSection*>(frame->FindSectionWindowForNode(section));
+        return window && window->GetTagging() && window->GetTagging()->IsEntryVisible(entry);
+    };
 }
 } // namespace
 
@@ -52,9 +65,35 @@ void Tools_LuaEntry()
     CFrameWindow* frame = zGetFrame();
     if (path.empty() || !doc || !frame)
         return;
-    const auto shown = [frame](zcLanguage* section, const zcEntry* entry) {
-        auto* window = dynamic_cast<CSection*>(frame->FindSectionWindowForNode(section));
-        return window && window->GetTagging() && window->GetTagging()->IsEntryVisible(entry);
-    };
-    Show(zLuaRunScriptOverEntries(doc->GetDictionary(), shown, path));
+    Show(zLuaRunScriptOverEntries(doc->GetDictionary(), ShownInFrame(frame), path));
+}
+
+void zLuaTests()
+{
+    zLogUsage("func,zLuaTests");
+    moLog("zLuaTests");
+    const std::wstring path = zLuaTestScriptPath(zGetOptions()->GetString(L"/Tools/Lua", L"TestScript", L"Test.lua"),
+                                                 GetDefaultAppDocumentsFolderStd());
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!zFileExists(path)) {
+        zMessageBox(L"The Lua test script " + path +
+                        L" does not exist; nothing was run. The setting \"/Tools/Lua\" \"TestScript\" names it.",
+                    L"[TEST] LUA", wxOK | wxICON_WARNING, parent);
+        return;
+    }
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    CFrameWindow* frame = zGetFrame();
+    if (!doc || !frame)
+        return;
+    const int flags = wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_SMOOTH | wxPD_REMAINING_TIME |
+                      wxPD_CAN_SKIP;
+    zsLuaToolRun run;
+    {
+        zcProgressDialog progress(parent, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(126, L' '), flags);
+        progress.Init(L"", L"", kLuaTestRepeats, flags);
+        run = zLuaRepeatRuns(kLuaTestRepeats, &progress,
+                             [&] { return zLuaRunScriptOverEntries(doc->GetDictionary(), ShownInFrame(frame), path); });
+        progress.Done();
+    }
+    Show(run);
 }

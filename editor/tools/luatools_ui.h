@@ -6,3 +6,7 @@
 void Tools_Lua();
 /// "Lua entry script": runs one script file once per entry the entry lists show.
 void Tools_LuaEntry();
+/// "[TEST] LUA" (with the stress tests): runs the test script of the setting "/Tools/Lua"
+/// "TestScript" over the shown entries kLuaTestRepeats times under a progress dialog that can
+/// cancel; says so when the script is missing.
+void zLuaTests();

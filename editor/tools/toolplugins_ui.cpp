@@ -133,6 +133,7 @@ const std::vector<zsToolRow>& zToolTable()
         // The stress tester's four entries.
         {L"", L"", nullptr, &zStressTestWindowRegisterTools, C::StressTests},
         {L"[TEST] BULK EXPORT", L"", &zBulkExportTest, nullptr, C::StressTests},
+        {L"[TEST] LUA", L"", &zLuaTests, nullptr, C::StressTests},
         {L"[TEST] Waste RAM", L"", &zWasteRAM, nullptr, C::StressTests},
         {L"[TEST] Purposely soft-assert", L"", &zTestSoftAssert, nullptr, C::StressTests},
         {L"[TEST] Unit tests", L"", &zUnitTests, nullptr, C::StressTests},

@@ -171,6 +171,7 @@ CDlgWord::~CDlgWord()
     m_ResizeTimer.Stop();
     if (HasCapture())
         ReleaseMouse();
+    ReleaseHandleCapture();
     Evt_DocumentLoaded.RemoveHandler(this);
     Evt_IndexBy.RemoveHandler(this);
     Evt_ChangeIndexBy.RemoveHandler(this);
@@ -235,11 +236,18 @@ void CDlgWord::OnMotion(wxMouseEvent& event)
     m_pMoveHandle->Move(to + wxPoint(kHandleInset, kHandleInset));
 }
 
-void CDlgWord::OnLeftUp(wxMouseEvent& event)
+void CDlgWord::ReleaseHandleCapture()
 {
-    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (source && source->HasCapture())
-        source->ReleaseMouse();
+    // The release can reach the handle while its picture holds the capture (or the other way
+    // round), so whichever of the two holds it lets it go.
+    wxWindow* held = wxWindow::GetCapture();
+    if (held && (held == m_pMoveHandle || held == m_pMoveBitmap))
+        held->ReleaseMouse();
+}
+
+void CDlgWord::OnLeftUp(wxMouseEvent&)
+{
+    ReleaseHandleCapture();
     if (!m_bDragging)
         return;
     m_bDragging = false;

@@ -58,6 +58,8 @@ public:
 private:
     void PlaceFromSettings();
     void StoreGeometry();
+    /// Lets go of the pointer capture the handle or its picture took when the drag began.
+    void ReleaseHandleCapture();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);

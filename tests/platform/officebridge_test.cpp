@@ -188,6 +188,45 @@ TEST(OfficeWordRules, FromTheWriterViewToTheReading)
     EXPECT_FALSE(zApplyWordRules(refused, text, sentence, s, e, r));
 }
 
+// The cut of long texts, with a small limit in place of the 100,000,000 characters (a real one
+// would need gigabytes).
+TEST(OfficeWordRules, TextsOverTheLimitAreCut)
+{
+    EXPECT_EQ(CMSWord::kMaxTextLength, 100000000u);
+    struct SCase
+    {
+        const char* what;
+        const wchar_t* selection;
+        const wchar_t* word;
+        const wchar_t* text;
+    };
+    const SCase cases[] = {
+        {"a selection over the limit", L"abcdefgh", L"x", L"abcde"},
+        {"a word over the limit", L"", L"abcdefgh", L"abcde"},
+        {"exactly the limit", L"abcde", L"x", L"abcde"},
+        {"trimmed before the cut", L"   abcdefgh  ", L"", L"abcde"},
+        {"under the limit", L"", L"abc", L"abc"},
+    };
+    for (const SCase& c : cases) {
+        zsOfficeAnswer a;
+        a.eOutcome = zOFFICE_DONE;
+        a.sSelection = c.selection;
+        a.sWord = c.word;
+        a.sSentence = L"The abcdefgh sentence.";
+        a.nCursor = 5;
+        a.nSentenceStart = 0;
+        a.nSentenceEnd = 22;
+        std::wstring text, sentence;
+        int start = 0, end = 0, rel = 0;
+        ASSERT_TRUE(zApplyWordRules(a, text, sentence, start, end, rel, 5)) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        if (!sentence.empty()) {
+            EXPECT_EQ(sentence, a.sSentence) << c.what << ": the sentence is not cut";
+            EXPECT_EQ(rel, 5) << c.what;
+        }
+    }
+}
+
 // ---- the bridge process, with stand-in scripts and with the real one ------------------------------
 
 class OfficeBridgeTest : public ::testing::Test

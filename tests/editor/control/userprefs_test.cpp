@@ -66,7 +66,7 @@ TEST_F(UserPrefsTest, CleanConfigurationGivesEveryKeyItsDefault)
     zcOptions* o = zGetOptions();
     zInitUserPreferenceProperties(o, false);
     const auto rows = AllRows();
-    ASSERT_EQ(rows.size(), 118u);  // the table without the AI lists and without repeated keys
+    ASSERT_EQ(rows.size(), 119u);  // the table without the AI lists and without repeated keys
     for (const zsUserPreference& r : rows) {
         SCOPED_TRACE(std::wstring(r.sGroup) + L"/" + r.sKey);
         ASSERT_TRUE(o->PropertyExists(r.sGroup, r.sKey));
@@ -137,9 +137,9 @@ TEST(UserPrefsTable, EveryKeyIsRegisteredOnce)
         for (const auto& [key, count] : p.m_Count)
             EXPECT_EQ(count, 1) << key;
         // The "/OpenAI" connection keys (5), the ollama model (1), the table (the reader's 37
-        // rows; the editor's 120 after dropping two repeats) and, in the editor, the 35
+        // rows; the editor's 121 after dropping two repeats) and, in the editor, the 35
         // online-publishing settings and the 7 comparison keys.
-        EXPECT_EQ(p.m_nCalls, reader ? 5 + 1 + 37 : 5 + 1 + 120 + 35 + 7);
+        EXPECT_EQ(p.m_nCalls, reader ? 5 + 1 + 37 : 5 + 1 + 121 + 35 + 7);
     }
 }
 

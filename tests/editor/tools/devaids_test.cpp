@@ -1,5 +1,5 @@
 // The developer aids: the GUID's two notations (the example form, and 1,000 fresh GUIDs read back
-// by Python's uuid module) and the screenshot file names.
+// by Python's uuid module), the screenshot file names and what a failed save leaves.
 #include "editor/tools/devaids.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
@@ -87,5 +88,41 @@ TEST(ScreenshotFiles, TheNameCarriesTheLocalTimeAndASecondShotKeepsTheFirst)
     std::ofstream(zToUTF8(second)) << "x";
     EXPECT_EQ(zFreeScreenshotPath(dir.wstring(), name), (dir / "Zedra_screenshot_2024-02-03 09h05-07 (3).png").wstring());
     std::filesystem::remove_all(dir);
+}
+// A screenshot that cannot be saved leaves nothing and says so (an empty path); a saved one
+// holds the bytes given, and a second of the same name keeps the first.
+TEST(ScreenshotFiles, ASaveThatFailsLeavesNoFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("shotsave_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "plainfile") << "x";
+    const std::wstring name = L"Zedra_screenshot_2024-02-03 09h05-07.png";
+    const struct
+    {
+        const char* what;
+        fs::path folder;
+        std::string png;
+    } failures[] = {
+        {"no bytes (the bitmap could not be encoded)", dir, ""},
+        {"a folder that does not exist", dir / "missing", "\x89PNG"},
+        {"a folder that is a file", dir / "plainfile", "\x89PNG"},
+    };
+    for (const auto& f : failures)
+        EXPECT_EQ(zSaveScreenshot(f.folder.wstring(), name, f.png), L"") << f.what;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plainfile"});
+
+    const std::wstring first = zSaveScreenshot(dir.wstring(), name, "first");
+    const std::wstring second = zSaveScreenshot(dir.wstring(), name, "second");
+    EXPECT_EQ(first, (dir / zToUTF8(name)).wstring());
+    EXPECT_EQ(second, (dir / "Zedra_screenshot_2024-02-03 09h05-07 (2).png").wstring());
+    std::string bytes;
+    std::ifstream(zToUTF8(first)) >> bytes;
+    EXPECT_EQ(bytes, "first");
+    fs::remove_all(dir);
 }
 } // namespace

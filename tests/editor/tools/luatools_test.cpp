@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 #include "Shared/editing/structure.h"
@@ -123,6 +126,62 @@ TEST_F(LuaToolsTest, FailingEntryRunsAreCountedAndTheFirstErrorShown)
     EXPECT_EQ(said.find(L"fine"), std::wstring::npos) << "a result text is not shown when a run failed: " << said;
     EXPECT_EQ(gCurrentEntry, nullptr);
 }
+TEST(LuaTestScript, TheSettingNamesTheFileBelowTheDocumentsFolder)
+{
+    const struct
+    {
+        const wchar_t* setting;
+        const wchar_t* path;
+    } cases[] = {
+        {L"", L"/home/u/Documents/Test.lua"},
+        {L"Test.lua", L"/home/u/Documents/Test.lua"},
+        {L"lua/stress.lua", L"/home/u/Documents/lua/stress.lua"},
+        {L"/srv/tests/t.lua", L"/srv/tests/t.lua"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zLuaTestScriptPath(c.setting, L"/home/u/Documents"), c.path) << c.setting;
+}
+
+// A display that asks for an update before every run and cancels at a chosen one.
+struct zsCancellingProgress : zcProgress
+{
+    int nCancelAt = -1;
+    std::vector<std::pair<int, std::wstring>> updates;
+    void Init(const std::wstring&, const std::wstring&, int, int) override {}
+    bool Update(int pos, const std::wstring& text) override
+    {
+        updates.emplace_back(pos, text);
+        return pos != nCancelAt;
+    }
+    bool ShouldUpdate() override { return true; }
+};
+
+TEST_F(LuaToolsTest, RepeatedRunsAddUpAndACancelStopsThem)
+{
+    for (const wchar_t* lemma : {L"a", L"b"})
+        Entry(en, lemma);
+    // Each second run over the entries fails once.
+    const std::wstring script =
+        Script("rep.lua", "k = (k or 0) + 1\nif k % 4 == 0 then error('run ' .. k .. ' broke') end\nreturn 'k=' .. k");
+    const auto once = [&] { return zLuaRunScriptOverEntries(dict, [&](zcLanguage* s, const zcEntry*) { return s == en; }, script); };
+
+    const zsLuaToolRun all = zLuaRepeatRuns(5, nullptr, once);
+    EXPECT_EQ(all.nRuns, 10);
+    EXPECT_EQ(all.nFailed, 2);
+    EXPECT_EQ(all.sResult, L"k=10");
+    EXPECT_NE(all.sError.find(L"run 4 broke"), std::wstring::npos) << all.sError;
+    EXPECT_NE(zLuaToolMessage(all).find(L"2 of 10"), std::wstring::npos) << zLuaToolMessage(all);
+
+    zsCancellingProgress progress;
+    progress.nCancelAt = 2;
+    const zsLuaToolRun cut = zLuaRepeatRuns(kLuaTestRepeats, &progress, once);
+    EXPECT_EQ(cut.nRuns, 4) << "two repeats ran before the cancel";
+    ASSERT_EQ(progress.updates.size(), 3u);
+    EXPECT_EQ(progress.updates[0], std::make_pair(0, std::wstring(L"1/10000")));
+    EXPECT_EQ(progress.updates[2], std::make_pair(2, std::wstring(L"3/10000")));
+    EXPECT_EQ(gCurrentEntry, nullptr);
+}
+
 TEST_F(LuaToolsTest, TheStatisticsTextHoldsEveryModifierScriptAttributeAndLuaProperty)
 {
     // A document without Lua code or script attribute types gives nothing.

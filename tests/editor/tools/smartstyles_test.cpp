@@ -9,6 +9,7 @@
 #include "quendle/model/outputorder.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/user.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -135,5 +136,36 @@ TEST_F(SmartRefTest, AnElementOfAnotherNameUnderTheFixedIDIsRefused)
     EXPECT_NE(why.find(L"stranger"), std::wstring::npos) << why;
     EXPECT_NE(why.find(L"7500"), std::wstring::npos) << why;
     EXPECT_NE(zSmartRefRefusal(nullptr, nullptr), L"");
+}
+
+// A driver whose document lock can be held or not.
+struct zsLockIO : zsLazyIO
+{
+    bool locked = false;
+    bool CheckDocLock() override { return locked; }
+};
+
+TEST_F(SmartRefTest, TheSetUpNeedsTheStructurePrivilegeAndTheLock)
+{
+    zsLockIO lockIO;
+    EXPECT_EQ(zSmartRefRefusal(doc.get(), nullptr), L"");
+    EXPECT_NE(zSmartRefRefusal(doc.get(), &lockIO).find(L"lock the database"), std::wstring::npos);
+    lockIO.locked = true;
+    EXPECT_EQ(zSmartRefRefusal(doc.get(), &lockIO), L"");
+
+    zcUserManager* um = doc->GetUserManager();
+    um->SetHashIterations(1000);
+    zcUser* u = um->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    for (int p : {100, 200, 300, 301, 302, 400})
+        u->RemovePrivilege(p);
+    u->SetPrivilege(301);
+    um->SetEnabled(true);
+    um->ForceLogon(u);
+    for (zcIO* io : {static_cast<zcIO*>(nullptr), static_cast<zcIO*>(&lockIO)}) {
+        const std::wstring why = zSmartRefRefusal(doc.get(), io);
+        EXPECT_NE(why.find(L"privilege"), std::wstring::npos) << why;
+    }
+    u->SetPrivilege(100);
+    EXPECT_EQ(zSmartRefRefusal(doc.get(), &lockIO), L"");
 }
 } // namespace

@@ -74,6 +74,7 @@ std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
 const char* const kStressRows[] = {
     "[TEST] BULK EXPORT",
+    "[TEST] LUA",
     "[TEST] Waste RAM",
     "[TEST] Purposely soft-assert",
     "[TEST] Unit tests",
@@ -204,6 +205,15 @@ class DevTestsApp : public CScenarioApp
                                                "TESTS:DONE [TOTAL=77 Passed=77 Failed=0]"),
               "the unit tests' box ends with the totals: " + Last(hook).substr(Last(hook).size() > 80 ? Last(hook).size() - 80 : 0));
         Check(HasMessage(hook, "WORDCOUNT_TEST: 2 WORD(S) [ a b ]"), "the box holds the word counts");
+
+        // The Lua test without its script says so and runs nothing.
+        hook.m_aMessages.clear();
+        const fs::path noScript = fs::path(Env("ZD_DEVTESTS_WORK")) / "no-such-test.lua";
+        zGetOptions()->SetString(L"/Tools/Lua", L"TestScript", noScript.wstring());
+        RunTool(frame, "[TEST] LUA");
+        SettleUntil([&] { return !hook.m_aMessages.empty(); });
+        Check(hook.m_aMessages.size() == 1 && HasMessage(hook, noScript.string() + " does not exist; nothing was run"),
+              "the Lua test names its missing script once: " + Last(hook));
 
         // Cache reset with no document: the question answered Yes removes the cache folder.
         const fs::path userData(wxStandardPaths::Get().GetUserDataDir().utf8_string());

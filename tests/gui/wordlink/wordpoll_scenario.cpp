@@ -15,7 +15,8 @@
 // Live run (ZD_WORD_RUN=live): a headless LibreOffice of the check's own; no Writer document yet,
 // so a click on "Use filters" with WordOn on still rebuilds the page without a message; the Python
 // UNO driver then makes a Writer document with the cursor in "house": within a second the page
-// lists what Python finds; a hidden Calc document whose active cell holds "bird", with ExcelOn
+// lists what Python finds; a Writer document with the cursor in a word the dictionary lacks shows
+// "NO RESULTS" and "Add New" makes its entry; a hidden Calc document whose active cell holds "bird", with ExcelOn
 // clicked on, gives the cell box and its matches.
 #include <wx/app.h>
 
@@ -401,6 +402,26 @@ void LiveRun(CFrameWindow* frame)
           "the entry links are the entries Python finds: " + Join(links) + " / " + Join(python));
     Check(PageText(word).find(tmx.string()) != std::string::npos, "the memory's unit is listed with its path");
     ShotOfDisplay(word, Env("ZD_SHOTS"), "wordpoll-writer.png");
+
+    // A word of the Writer document without matches: NO RESULTS, and Add New makes its entry.
+    CSectionWindow* first = SectionWindow(0);
+    frame->SetSelectedTabBySectionWindow(first);
+    WaitUntil([&] { return frame->GetSelectedSectionWindow() == first; }, "the first section selected");
+    zcLanguage* language = g_pDoc->GetSection(0);
+    const int entries = language->GetNumEntries();
+    const std::wstring missing = L"Then a qwzxv came by.";
+    shown = word->GetPagesShown();
+    Check(office.Writer(missing, static_cast<int>(missing.find(L"qwzxv")) + 2),
+          "the driver makes a Writer document with the cursor in \"qwzxv\"");
+    Check(WaitForPage(word, shown, "qwzxv: NO RESULTS", "no results"), "the word read from Writer shows NO RESULTS");
+    Check(ClickLink(word, "zedra://ADD/"), "'Add New' is clicked");
+    Check(WaitUntil([&] { return language->GetNumEntries() == entries + 1; }, "the new entry"),
+          "Add New makes one entry: " + std::to_string(language->GetNumEntries() - entries));
+    bool made = false;
+    for (int i = 0; i < language->GetNumEntries(); ++i)
+        made = made || language->GetEntry(i)->GetLemmaSignL() == L"qwzxv";
+    Check(made, "the new entry's headword is the word read from Writer");
+    g_pDoc->ClearDirty();
 
     // A hidden Calc document whose active cell holds "bird".
     Check(office.Calc({{"B2", L"bird"}}, "B2"), "the driver makes a Calc document, B2 active with \"bird\"");

@@ -2,13 +2,14 @@
 // so the work area is the screen). First run: Tools > Word integration from the menu bar opens a
 // 320 by 200 window in the bottom-right corner (read with xwininfo) and checks the item; a close
 // request of the window system leaves it open; a drag of its handle with the real pointer
-// (xdotool) moves it and writes its place once, read back with Python's configparser, and so is
-// a resize. Second
-// run (the preference now on): the window is back where it was left; the toggle closes it and
+// (xdotool) moves it, writes its place once (read back with Python's configparser) and leaves no
+// pointer capture, and so is a resize; a drag while its text-command menu is open does nothing.
+// Second run (the preference now on): the window is back where it was left; the toggle closes it and
 // stores the preference off; "word/inserttext" then tells the user that inserting needs the
 // window. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/event.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
@@ -23,6 +24,7 @@
 #include "quendle/runtime/interface.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
@@ -114,6 +116,7 @@ void FirstRun(CFrameWindow* frame)
         WaitUntil([&] { return (got = XGeometry()) == Geometry(moved.x, moved.y, 320, 200); }, "the moved window");
     Check(dragged, "the drag moves the window: " + got);
     Check(WaitUntil([&] { return word->GetGeometryWrites() > writes; }, "the place stored"), "the drag stores its place");
+    Check(wxWindow::GetCapture() == nullptr, "the drag's end gives the pointer back (no window keeps it captured)");
     Settle(20);
     Check(word->GetGeometryWrites() - writes == 1,
           "one settings write for the whole drag: " + std::to_string(word->GetGeometryWrites() - writes));
@@ -127,6 +130,33 @@ void FirstRun(CFrameWindow* frame)
     Check(WaitUntil([&] { return word->GetGeometryWrites() > beforeResize; }, "the size stored"), "the resize is stored");
     got = Stored("MSWordIntegration/Window", "XPos YPos XSize YSize");
     Check(got == Geometry(moved.x, moved.y, 400, 260), "the stored size is the new one: " + got);
+
+    // A drag of the handle while the window's text-command menu is open (the pointer really
+    // moved, the handle given the press, motion and release): the window stays and stores nothing.
+    const wxPoint place = word->GetPosition();
+    const int beforeMenu = word->GetGeometryWrites();
+    bool dragTried = false;
+    word->GetState().m_sWordText = L"house";
+    const bool menu = WithMenu([&] { word->OnLinkClicked(L"zedra://DOCOMMAND/WORDVALUE_MENU"); },
+                               [&](wxMenu*) {
+                                   const wxPoint grip = handle->GetScreenPosition() + wxPoint(6, 6);
+                                   XdoMove(grip);
+                                   auto send = [&](wxEventType type) {
+                                       wxMouseEvent e(type);
+                                       e.SetEventObject(handle);
+                                       e.m_leftDown = type != wxEVT_LEFT_UP;
+                                       handle->GetEventHandler()->ProcessEvent(e);
+                                   };
+                                   send(wxEVT_LEFT_DOWN);
+                                   XdoMove(grip - wxPoint(150, 100));
+                                   send(wxEVT_MOTION);
+                                   send(wxEVT_LEFT_UP);
+                                   dragTried = true;
+                               });
+    Check(menu && dragTried, "the text-command menu opens over the window and the handle is dragged meanwhile");
+    Settle(10);
+    Check(word->GetPosition() == place && word->GetGeometryWrites() == beforeMenu && wxWindow::GetCapture() == nullptr,
+          "a drag while the menu is open neither moves the window nor stores its place");
 }
 
 void SecondRun(CFrameWindow* frame)
@@ -166,7 +196,7 @@ void SecondRun(CFrameWindow* frame)
           "it says that inserting needs the window: " + said.ToStdString());
 }
 
-class CWordWindowApp : public CScenarioApp
+class CWordWindowApp : public CWithMenuWatch<CScenarioApp>
 {
 protected:
     void RunSteps(CFrameWindow* frame) override

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -49,6 +52,32 @@ std::string Json(const std::map<std::string, std::wstring>& strings, const std::
 }
 
 }  // namespace
+
+std::vector<std::string> zOfficeSocketPaths(pid_t pid)
+{
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path("/proc") / std::to_string(pid) / "fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code lec;
+        const std::string target = fs::read_symlink(it->path(), lec).string();
+        if (!lec && target.rfind("socket:[", 0) == 0 && target.back() == ']')
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    const std::string prefix = (fs::temp_directory_path() / ("OSL_PIPE_" + std::to_string(::getuid()) + "_")).string();
+    std::set<std::string> paths;
+    std::ifstream table("/proc/net/unix");
+    std::string row;
+    std::getline(table, row);  // the header
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && inodes.count(inode) &&
+            path.rfind(prefix, 0) == 0)
+            paths.insert(path);
+    }
+    return {paths.begin(), paths.end()};
+}
 
 CLiveOffice::CLiveOffice()
     : m_pOffice(std::make_unique<zcChildProcess>()), m_pDriver(std::make_unique<zcChildProcess>())
@@ -115,9 +144,16 @@ bool CLiveOffice::Launch(std::string& error)
 
 void CLiveOffice::KillOffice()
 {
+    // A killed LibreOffice leaves its pipes' socket files behind: the accept pipe and the one
+    // its profile's instance listens on.
+    std::vector<std::string> sockets;
+    if (m_pOffice->IsRunning())
+        sockets = zOfficeSocketPaths(m_pOffice->GetPid());
     m_pOffice->Kill();
     std::error_code ec;
     fs::remove(fs::temp_directory_path() / ("OSL_PIPE_" + std::to_string(::getuid()) + "_" + zToUTF8(m_sPipe)), ec);
+    for (const std::string& path : sockets)
+        fs::remove(path, ec);
 }
 
 void CLiveOffice::Stop()

@@ -10,10 +10,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class zcChildProcess;
 
 namespace zdtest {
+
+/// The socket files under the temporary folder ("OSL_PIPE_<uid>_...") that the process `pid` holds
+/// open; empty when it runs no more.
+std::vector<std::string> zOfficeSocketPaths(pid_t pid);
 
 class CLiveOffice
 {
@@ -24,9 +29,10 @@ public:
     /// Starts LibreOffice and the driver, and waits until the driver is connected. False with
     /// `error` set when it cannot.
     bool Start(std::string& error);
-    /// Ends LibreOffice (SIGKILL to its PID) and the driver; removes the profile copy.
+    /// Ends LibreOffice (SIGKILL to its PID) and the driver; removes the profile copy and the
+    /// socket files LibreOffice made.
     void Stop();
-    /// Ends LibreOffice only (for the cases of an office that went away).
+    /// Ends LibreOffice only (for the cases of an office that went away), removing its socket files.
     void KillOffice();
     /// Ends LibreOffice and the driver if they run and starts both again on the same pipe.
     bool Restart(std::string& error);

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -270,6 +271,26 @@ TEST_F(LiveOffice, ZZZLibreOfficeRestartedOnTheSamePipe)
     const SReading r = Read();
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.words.at(0), L"fox");
+}
+
+}  // namespace
+
+namespace {
+
+// Last: the helper's end of LibreOffice leaves none of the socket files it made in the temporary
+// folder (the accept pipe and the profile instance's pipe), so test runs do not pile them up.
+TEST_F(LiveOffice, ZZZZEndingLibreOfficeLeavesNoSocketFiles)
+{
+    const std::vector<std::string> sockets = zdtest::zOfficeSocketPaths(g_pOffice->OfficePid());
+    ASSERT_GE(sockets.size(), 2u);
+    const std::string pipe = "_" + std::string(g_pOffice->Pipe().begin(), g_pOffice->Pipe().end());
+    bool accept = false;
+    for (const std::string& path : sockets)
+        accept = accept || (path.size() > pipe.size() && path.compare(path.size() - pipe.size(), pipe.size(), pipe) == 0);
+    EXPECT_TRUE(accept) << "the accept pipe is among the office's sockets";
+    g_pOffice->Stop();
+    for (const std::string& path : sockets)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
 }
 
 }  // namespace
