@@ -160,9 +160,10 @@ TEST_F(LuaToolsTest, RepeatedRunsAddUpAndACancelStopsThem)
 {
     for (const wchar_t* lemma : {L"a", L"b"})
         Entry(en, lemma);
-    // Each second run over the entries fails once.
+    // Each second run over the entries fails once. The count is a global of its own: the program's
+    // one script state keeps the globals of the other tests' scripts run in this process.
     const std::wstring script =
-        Script("rep.lua", "k = (k or 0) + 1\nif k % 4 == 0 then error('run ' .. k .. ' broke') end\nreturn 'k=' .. k");
+        Script("rep.lua", "reps = (reps or 0) + 1\nif reps % 4 == 0 then error('run ' .. reps .. ' broke') end\nreturn 'k=' .. reps");
     const auto once = [&] { return zLuaRunScriptOverEntries(dict, [&](zcLanguage* s, const zcEntry*) { return s == en; }, script); };
 
     const zsLuaToolRun all = zLuaRepeatRuns(5, nullptr, once);
