@@ -495,6 +495,29 @@ TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndT
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
 }
 
+// A rename by another editor reaches an entry this editor has not read yet: only its name changes in
+// the tree, and that too is a change of the document (what was derived from it is stale).
+TEST_P(MultiUserTest, ARenameTakenOverFromAnotherEditorIsAChangeOfTheDocument)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(3)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    Edit(admin->doc, admin->Entry(id));
+    admin->Entry(id)->SetLemmaSign(L"zzz renamed");
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_NE(bob->Entry(id), nullptr);
+    ASSERT_FALSE(bob->odbc.HasLoadedEntry(id));
+    const uint64_t before = bob->doc.GetChangeCount();
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    ASSERT_NE(bob->Entry(id), nullptr);
+    EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"zzz renamed");
+    EXPECT_NE(bob->doc.GetChangeCount(), before);
+}
+
 TEST_P(MultiUserTest, NoSaveOverAnotherUsersCheckOutAndARolledBackSaveKeepsItsFlags)
 {
     auto admin = Admin();
