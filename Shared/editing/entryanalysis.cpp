@@ -61,17 +61,70 @@ void Outgoing(zcNode* node, std::vector<zcEntry*>& out, std::set<zcNode*>* sense
 }
 
 
-// The values a node offers for fan-outs: its translation equivalents, or its term-field values.
-std::vector<std::wstring> FanoutValues(zcDocument* doc, zcLanguage* section, zcNode* node, bool term,
-                                       const std::vector<std::pair<zcElement*, zcAttribute*>>& fields)
+// A field the fan-outs compare, resolved once for a whole search: an attribute's display value, or
+// (no attribute) the element's own text as FindAllTEs reads it.
+struct zsFanoutField
 {
-    std::vector<std::wstring> values;
-    if (!term) {
-        FindAllTEs(doc, section, node, values);
-        return values;
+    zcElement* elem;
+    zcAttribute* attr;
+};
+
+std::vector<zsFanoutField> FanoutFields(zcDocument* doc, zcLanguage* section, bool term, bool& ok)
+{
+    std::vector<zsFanoutField> fields;
+    ok = true;
+    zcDTD* dtd = doc->GetDTD();
+    if (!dtd)
+        return fields;
+    if (term) {
+        zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, false);
+        if (!special) {
+            ok = false;
+            return fields;
+        }
+        for (const zcAttributeDesc& d : special->aDesc) {
+            zcElement* e = dtd->GetElementByID(d.elemID);
+            zcAttribute* a = e ? e->FindAttributeByID(d.attrID) : nullptr;
+            if (a)
+                fields.push_back({e, a});
+        }
+        return fields;
     }
-    for (const auto& f : fields) zCollectAttributeValues(node, f.first, f.second, values);
-    return values;
+    for (const zcAttributeDesc& d : section->m_aTEDesc) {
+        zcElement* elem = dtd->GetElementByID(d.elemID);
+        if (!elem)
+            continue;
+        if (d.attrID != 0) {
+            if (zcAttribute* attr = elem->FindAttributeByID(d.attrID))
+                fields.push_back({elem, attr});
+        } else if (elem->AllowsPCDATA()) {
+            fields.push_back({elem, nullptr});
+        }
+    }
+    return fields;
+}
+
+// Calls f with each value the node offers for fan-outs, in FindAllTEs's order; `found` and `text`
+// are the caller's buffers, reused from node to node.
+template <class F>
+void ForEachFanoutValue(zcNode* node, const std::vector<zsFanoutField>& fields, std::vector<zcNode*>& found,
+                        std::wstring& text, F&& f)
+{
+    for (const zsFanoutField& field : fields) {
+        found.clear();
+        node->FindDescendantsOfElementType(field.elem->GetID(), found);
+        for (zcNode* n : found) {
+            if (field.attr) {
+                f(n->GetAttributeDisplayAsString(field.attr));
+                continue;
+            }
+            text.clear();
+            for (const zcNode* c : n->GetChildren())
+                if (c->IsClass(NODE_TEXTNODE) || c->IsClass(NODE_CDATA))
+                    text += static_cast<const zcText*>(c)->GetText();
+            f(text);
+        }
+    }
 }
 
 }  // namespace
@@ -113,20 +166,15 @@ bool FindFanouts(zcDocument* doc, zcIO* io, zcNode* node, std::vector<zcEntry*>&
     if (!doc || !node) return false;
     zcLanguage* section = zGetNodeSection(node);
     if (!section) return true;
-    bool term = zIsTermDocument(doc);
-    std::vector<std::pair<zcElement*, zcAttribute*>> fields;
-    if (term) {
-        zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, false);
-        if (!special) return false;
-        for (const zcAttributeDesc& d : special->aDesc) {
-            zcElement* e = doc->GetDTD()->GetElementByID(d.elemID);
-            zcAttribute* a = e ? e->FindAttributeByID(d.attrID) : nullptr;
-            if (a) fields.emplace_back(e, a);
-        }
-    }
+    bool ok = true;
+    const std::vector<zsFanoutField> fields = FanoutFields(doc, section, zIsTermDocument(doc), ok);
+    if (!ok) return false;
+    std::vector<zcNode*> found;
+    std::wstring text;
     std::unordered_map<std::wstring, int> own;
-    for (std::wstring& v : FanoutValues(doc, section, node, term, fields))
+    ForEachFanoutValue(node, fields, found, text, [&](const std::wstring& v) {
         if (!v.empty()) ++own[v];
+    });
     if (own.empty()) return true;
     for (int i = 0; i < section->GetNumEntries(); ++i) {
         zcEntry* entry = section->GetEntry(i);
@@ -137,11 +185,11 @@ bool FindFanouts(zcDocument* doc, zcIO* io, zcNode* node, std::vector<zcEntry*>&
             if (invalidated) return false;
             if (!loaded) continue;
         }
-        for (const std::wstring& w : FanoutValues(doc, section, entry, term, fields)) {
+        ForEachFanoutValue(entry, fields, found, text, [&](const std::wstring& w) {
             auto it = own.find(w);
-            if (it == own.end()) continue;
+            if (it == own.end()) return;
             for (int k = 0; k < it->second; ++k) out.push_back(entry);
-        }
+        });
     }
     return true;
 }

@@ -659,6 +659,8 @@ bool zcCached::TakeOverEntries(const std::vector<moID>& missing) {
     ClearNode(holder);
     MarkNodeAsNotLoaded(holder);
   }
+  // Other users' changes reached the tree (homonym numbers alone too).
+  if (taken || !touched.empty() || !referrers.empty()) doc->NoteChange();
   for (zcLanguage* section : touched) {
     section->ResortEntries(false, false, false);
     section->m_bRebuildRefCache = true;

@@ -313,6 +313,9 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
         }
     }
 
+    // Rows go into entries already in the tree (their shells' values too): a change of the content.
+    if (!rows.empty())
+        m_pDoc->NoteChange();
     bool ok = true;
     for (zcEntry* entry : touched)
         if (!MarkNodeAsLoaded(entry)) {

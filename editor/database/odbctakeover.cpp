@@ -182,6 +182,8 @@ bool zcODBC::CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nod
         if (const zcDateTime* seen = m_SeenModified.Find(row.id); seen && *seen == row.modified)
             continue;
         m_SeenModified.Set(row.id, row.modified);
+        // Another user's change reaches the tree: what was derived from the document is stale.
+        m_pDoc->NoteChange();
         zcEntry* entry = DocumentEntry(m_pDoc, row.id);
         if (row.deleted) {
             if (nodeEntry && row.id == nodeEntry)

@@ -24,6 +24,7 @@
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
 #include "editor/filtering/errorcheck.h"
+#include "editor/preview/fanoutcache.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/modeldefs.h"
@@ -774,6 +775,7 @@ private:
     CHtmlProvider* m_pPreview = nullptr;
     CPreviewAreaController* m_pPreviewArea = nullptr;  ///< owned; deleted by DestroyPreviewArea
     CSectionPreviewHost* m_pPreviewHost = nullptr;     ///< owned; deleted by DestroyPreviewArea
+    zcFanoutCache m_FanoutCache;                       ///< the fan-outs of the pages shown, while unchanged
 #ifndef ZD_READER
     std::unique_ptr<CStatisticsView> m_pStatistics;   ///< made with the preview, gone with it
     int m_nStatisticsPage = -1;  ///< while a statistics page is built: 0 element, 1 full

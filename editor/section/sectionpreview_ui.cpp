@@ -422,7 +422,11 @@ std::string CSection::CreatePreviewHtml(bool statistics)
         state.fnCheckout = [this](zcEntry* entry) { return PreviewCheckoutStatus(entry); };
     if (o.bShowFanouts && m_bLanguageSection)
         state.fnFanouts = [this, io, network = state.bNetworkSource](zcEntry* entry, std::vector<zcEntry*>& out) {
-            if (FindFanouts(m_pDoc, network ? io : nullptr, entry, out) || !network)
+            // A network source is asked again on every page: another user's change reaches the
+            // document only through those loads.
+            if (!network)
+                return m_FanoutCache.Find(m_pDoc, nullptr, entry, out);
+            if (FindFanouts(m_pDoc, io, entry, out))
                 return true;
             // Loading the section for the fan-outs made the selected entry stale: the selection
             // goes (after this page) and nothing is written.

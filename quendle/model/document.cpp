@@ -98,12 +98,14 @@ zcDocument::~zcDocument() {
 
 void zcDocument::CreateDoc(const std::wstring& type) {
   Destroy();
+  NoteChange();
   m_sType = type;
 }
 
 void zcDocument::FreeRoot() {
   zcNode* root = m_pRoot;
   if (!root) return;
+  NoteChange();
   {
     std::lock_guard<std::mutex> g(g_RootMutex);
     g_Roots.erase(root);
@@ -122,6 +124,7 @@ void zcDocument::FreeRoot() {
 }
 
 void zcDocument::Destroy() {
+  NoteChange();
   FreeRoot();
   ClearDeleted();
   m_pDTD->Destroy();
@@ -352,6 +355,7 @@ void zcDocument::UnregisterNode(zcNode* n) {
 }
 
 void zcDocument::RegisterSubtree(zcNode* node) {
+  NoteChange();
   if (node->m_apChildren.empty()) {  // most attached nodes are leaves: no walk needed
     RegisterNode(node);
     return;
@@ -366,6 +370,7 @@ void zcDocument::RegisterSubtree(zcNode* node) {
 }
 
 void zcDocument::UnregisterSubtree(zcNode* node) {
+  NoteChange();
   std::vector<zcNode*> stack{node};
   while (!stack.empty()) {
     zcNode* n = stack.back();
@@ -378,6 +383,7 @@ void zcDocument::UnregisterSubtree(zcNode* node) {
 }
 
 void zcDocument::NodeIDChanged(zcNode* node, moID oldID) {
+  NoteChange();
   moID newID = node->m_nID;
   node->m_nID = oldID;
   UnregisterNode(node);
@@ -396,6 +402,7 @@ void zcDocument::StartEntryJournal() {
 void zcDocument::StopEntryJournal() { m_pEntryJournal.reset(); }
 
 void zcDocument::EntryFlagged(zcEntry* entry) {
+  NoteChange();
   if (m_pEntryJournal && entry && entry->GetClassType() == NODE_ENTRY) m_pEntryJournal->entries.insert(entry);
   if (entry) zTellEntryObservers(this, entry, entry->GetID(), true);
 }
@@ -483,6 +490,7 @@ void zcDocument::AddStyleSet(zcStyles* set) {
   if (!set || GetStyleSetIndex(set) >= 0 || (set->GetDocument() && set->GetDocument() != this)) return;
   set->SetDocument(this);
   m_apStyleSets.push_back(set);
+  NoteChange();
 }
 
 void zcDocument::DeleteStyleSet(unsigned i) {
@@ -492,6 +500,7 @@ void zcDocument::DeleteStyleSet(unsigned i) {
   int n = (int)m_apStyleSets.size();
   if (m_nCurrentStyleSet >= n) m_nCurrentStyleSet = n > 0 ? n - 1 : 0;
   if (m_nCurrentStyleSet < 0) m_nCurrentStyleSet = 0;
+  NoteChange();
   Evt_StyleSetDeleted.Trigger(this, s);
   delete s;
 }
@@ -500,6 +509,7 @@ void zcDocument::SwopStyleSets(int a, int b) {
   int n = (int)m_apStyleSets.size();
   if (a < 0 || b < 0 || a >= n || b >= n || a == b) return;
   std::swap(m_apStyleSets[a], m_apStyleSets[b]);
+  NoteChange();
 }
 
 zcOrder* zcDocument::GetCurrentOrder() const {
@@ -515,6 +525,8 @@ zcOrder* zcDocument::GetOrderByIndex(unsigned i) const {
 // ---------------------------------------------------------------- state
 
 void zcDocument::SetDirty() {
+  // Every announced change passes here, also those after the first.
+  NoteChange();
   if (m_bDirty) return;
   m_bDirty = true;
   Evt_DirtyStateChanged.Trigger(this, nullptr);
@@ -577,12 +589,14 @@ void zcDocument::AddSortMethod(zcSortMethod* method) {
   if (!method || GetSortMethodIndex(method) >= 0) return;
   m_apSortMethods.push_back(method);
   method->SetDocument(this);
+  NoteChange();
 }
 
 void zcDocument::DeleteSortMethod(unsigned i) {
   if (i >= m_apSortMethods.size()) return;
   zcSortMethod* m = m_apSortMethods[i];
   m_apSortMethods.erase(m_apSortMethods.begin() + i);
+  NoteChange();
   for (int s = 0; s < GetNumSections(); ++s) {
     zcLanguage* l = GetSection((unsigned)s);
     if (l && l->GetSectionSortMethod() == m) {
@@ -624,6 +638,7 @@ zcSpecialType* zcDocument::FindSpecial(zeSpecialType type, bool bCreate) {
 }
 
 void zcDocument::AddSpecialType(const zcSpecialType& special) {
+  NoteChange();
   for (zcSpecialType& s : m_aSpecial)
     if (s.eID == special.eID) {
       s = special;
@@ -648,6 +663,7 @@ void PruneDescs(const zcDTD* dtd, std::vector<zcAttributeDesc>& descs) {
 }  // namespace
 
 void zcDocument::UpdateSpecialsBlock() {
+  NoteChange();
   const zcDTD* dtd = GetDTD();
   for (zcSpecialType& s : m_aSpecial) PruneDescs(dtd, s.aDesc);
   zcDictionary* dict = GetDictionary();

@@ -219,6 +219,15 @@ public:
   void ClearDirty();
   // A number unique per open document in this process.
   uint64_t GetStamp() const { return m_nStamp; }
+  // The change count: raised by every change of the content, so that what is derived from the
+  // document (and kept aside) is still valid exactly while the count read with it is unchanged.
+  // Marking dirty (even when already dirty), flagging an entry changed or new, attaching,
+  // detaching or renumbering nodes, a new root, a new or freed content, special fields, style
+  // sets, sort methods and the referrer index going stale raise it; a storage driver that puts
+  // another user's change into the tree raises it with NoteChange. Only its equality means
+  // anything; it never returns to a value it had. Safe to read on any thread.
+  uint64_t GetChangeCount() const { return m_nChangeCount.load(std::memory_order_acquire); }
+  void NoteChange() { m_nChangeCount.fetch_add(1, std::memory_order_acq_rel); }
 
   // ---- data blocks (copied; one block per (GUID, number); SetBlock replaces)
   void SetBlock(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size);
@@ -282,7 +291,10 @@ public:
   // leaves the document (ReferencesChanged); MarkReferencesStale has it made again from the
   // whole document. Queries are safe under the read lock.
   void GetReferrers(moID targetID, std::vector<zcReferences*>& out) const;
-  void MarkReferencesStale() { m_bRefsStale = true; }
+  void MarkReferencesStale() {
+    m_bRefsStale = true;
+    NoteChange();
+  }
   // `refs` changed what it names, or joined (present) or left (not present) the document.
   void ReferencesChanged(const zcReferences* refs, bool present);
 
@@ -336,6 +348,7 @@ private:
   zcDateTime m_Timestamp;
   bool m_bDirty = false;
   uint64_t m_nStamp;
+  std::atomic<uint64_t> m_nChangeCount{0};
   std::vector<std::unique_ptr<zcBlock>> m_apBlocks;
   std::vector<zcSortMethod*> m_apSortMethods;
   std::unique_ptr<zcProperties> m_pProperties;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Shared/htmlview/widgets.h"
+#include "editor/preview/fanoutcache.h"
 #include "editor/preview/previewpage.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
@@ -100,7 +101,10 @@ BENCHMARK(BM_PreviewPage)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The page of an entry with 100 following entries with the fan-outs, the tagged block, the
 // real-time checks, the status marks and the notices on, beside the same page with them off,
-// alternating in one run (counters "off_ms", "on_ms" and "on_off_ratio").
+// alternating in one run (counters "off_ms", "on_ms" and "on_off_ratio"). The fan-outs come from
+// the section window's kept lists as in the editor; "after_edit_ms" is the page with everything
+// on drawn right after a change of the document (the lists searched again), "after_edit_ratio"
+// that page beside the page with them off.
 void BM_PreviewPageExtras(benchmark::State& state)
 {
     if (!g_FormattedExporterRegistry.IsValidExporterID(0))
@@ -139,8 +143,9 @@ void BM_PreviewPageExtras(benchmark::State& state)
     on.options.bShowFanouts = true;
     on.options.bShowTagged = true;
     on.bNoUpdateTimestamps = true;
+    zcFanoutCache fanoutCache;
     on.fnFanouts = [&](zcEntry* entry, std::vector<zcEntry*>& out) {
-        return FindFanouts(doc.get(), nullptr, entry, out);
+        return fanoutCache.Find(doc.get(), nullptr, entry, out);
     };
     for (int i = 10; i < 15; ++i)
         on.aTaggedEntries.push_back(language->GetEntry(i));
@@ -154,10 +159,19 @@ void BM_PreviewPageExtras(benchmark::State& state)
     zcPreviewElementIDs ids;
     zcPageCallLinks links;
     RowHost host;
-    double offTime = 0, onTime = 0;
+    double offTime = 0, onTime = 0, editedTime = 0;
     int runs = 0;
     size_t fanouts = 0;
     for (auto _ : state) {
+        {
+            // An edit announced: this page searches the fan-outs again, the next one reuses them.
+            doc->SetDirty();
+            zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string html = zCreatePreviewHtml(on, tools, false);
+            editedTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(html.data());
+        }
         for (zsPreviewPageState* page : {&off, &on}) {
             zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
             const auto t0 = std::chrono::steady_clock::now();
@@ -173,6 +187,8 @@ void BM_PreviewPageExtras(benchmark::State& state)
     state.counters["off_ms"] = runs ? offTime * 1000 / runs : 0;
     state.counters["on_ms"] = runs ? onTime * 1000 / runs : 0;
     state.counters["on_off_ratio"] = offTime > 0 ? onTime / offTime : 0;
+    state.counters["after_edit_ms"] = runs ? editedTime * 1000 / runs : 0;
+    state.counters["after_edit_ratio"] = offTime > 0 ? editedTime / offTime : 0;
     state.counters["fanouts"] = (double)fanouts;
     state.counters["following"] = (double)off.aFollowing.size();
 }

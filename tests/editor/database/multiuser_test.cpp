@@ -466,7 +466,9 @@ TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndT
     EXPECT_TRUE(admin->odbc.HasLoadedEntry(idleID));
     EXPECT_TRUE(admin->odbc.HasLoadedEntry(freshID));
 
+    const uint64_t bobBefore = bob->doc.GetChangeCount();
     ASSERT_TRUE(bob->odbc.IOUpdate());
+    EXPECT_NE(bob->doc.GetChangeCount(), bobBefore) << "taking the changes over is a change of Bob's document";
     EXPECT_EQ(bob->Entry(deletedID), nullptr);
     ASSERT_NE(bob->Entry(freshID), nullptr);
     EXPECT_STREQ(bob->Entry(freshID)->GetLemmaSign(), L"brand new");
@@ -475,7 +477,9 @@ TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndT
     EXPECT_FALSE(bob->doc.IsDirty());
     EXPECT_EQ(bob->doc.GetNumDeleted(), 0u);
     bool invalidated = false;
+    const uint64_t beforeLoad = bob->doc.GetChangeCount();
     ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(changedID), invalidated));
+    EXPECT_NE(bob->doc.GetChangeCount(), beforeLoad) << "the entry's rows went into the tree";
     EXPECT_EQ(Xml(bob->Entry(changedID)), Xml(admin->Entry(changedID)));
     ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(freshID), invalidated));
     EXPECT_EQ(Xml(bob->Entry(freshID)), Xml(admin->Entry(freshID)));
@@ -489,6 +493,29 @@ TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndT
     ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+}
+
+// A rename by another editor reaches an entry this editor has not read yet: only its name changes in
+// the tree, and that too is a change of the document (what was derived from it is stale).
+TEST_P(MultiUserTest, ARenameTakenOverFromAnotherEditorIsAChangeOfTheDocument)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(3)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    Edit(admin->doc, admin->Entry(id));
+    admin->Entry(id)->SetLemmaSign(L"zzz renamed");
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_NE(bob->Entry(id), nullptr);
+    ASSERT_FALSE(bob->odbc.HasLoadedEntry(id));
+    const uint64_t before = bob->doc.GetChangeCount();
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    ASSERT_NE(bob->Entry(id), nullptr);
+    EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"zzz renamed");
+    EXPECT_NE(bob->doc.GetChangeCount(), before);
 }
 
 TEST_P(MultiUserTest, NoSaveOverAnotherUsersCheckOutAndARolledBackSaveKeepsItsFlags)
@@ -590,7 +617,9 @@ TEST_P(MultiUserTest, RestoreReadsTheStoredEntryBack)
     Edit(admin->doc, admin->Entry(id));
     ASSERT_NE(Xml(admin->Entry(id)), stored);
     EXPECT_TRUE(admin->odbc.CanRestore());
+    const uint64_t before = admin->doc.GetChangeCount();
     EXPECT_EQ(admin->odbc.Restore(admin->Entry(id)), admin->Entry(id));
+    EXPECT_NE(admin->doc.GetChangeCount(), before) << "a restore changes the document";
     EXPECT_EQ(Xml(admin->Entry(id)), stored);
     EXPECT_FALSE(admin->Entry(id)->HasChanged());
     EXPECT_TRUE(admin->odbc.HasCheckedOutEntry(id));

@@ -6,16 +6,20 @@
 // from the page's computed style), and the cross-reference editor on bank 1's references frames
 // the sense in green in its own preview; two tagged entries show the tagged border in their status
 // cells; Edit > Find "sea" gives the entry holding the mark the find border; the superuser switch
-// that keeps timestamps shows its notice without anything else asking for a new page.
+// that keeps timestamps shows its notice without anything else asking for a new page; with View >
+// Fan-outs on, an entry edited to share bank 1's translation equivalent joins its fan-out block on
+// the next page and leaves it when edited back.
 // Screenshots are kept in ZD_PREVIEW_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/combobox.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <string>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/options/appoptions.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -28,6 +32,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/globals.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -234,6 +239,59 @@ void RunChecks(CFrameWindow* frame)
               WaitFor([&] { return Script(view, notice) == "false"; }),
           "switched back, the notice goes");
     zSetAdvancedAdministration(false);
+
+    // View > Fan-outs: an entry edited to share bank 1's first translation equivalent shows in
+    // bank 1's fan-out block on the next page, and goes from it when edited back; the page between
+    // (nothing changed) keeps it.
+    if (!g_Options.m_bShowFanouts)
+        MenuBarCommand(frame, ID_VIEW_FANOUTS);
+    Check(g_Options.m_bShowFanouts, "View > Fan-outs is on");
+    std::vector<std::wstring> shared;
+    FindAllTEs(g_pDoc, language, bank1, shared);
+    std::vector<zcEntry*> before;
+    FindFanouts(g_pDoc, nullptr, bank1, before);
+    zcEntry* other = nullptr;
+    zcText* otherText = nullptr;
+    const zcAttributeDesc desc = language->m_aTEDesc.empty() ? zcAttributeDesc() : language->m_aTEDesc.front();
+    for (int i = 0; i < language->GetNumEntries() && !other && desc.attrID == 0; ++i) {
+        zcEntry* e = language->GetEntry(i);
+        zcNode* te = e->GetNthDescendantOfElementType(desc.elemID, 0);
+        zcNode* text = te && te->GetNumChildren() == 1 ? te->GetChild(0) : nullptr;
+        const std::wstring lemma = e->GetLemmaSign() ? e->GetLemmaSign() : L"";
+        if (e != bank1 && e != bank2 && text && text->IsClass(NODE_TEXTNODE) && !lemma.empty() &&
+            lemma.find_first_of(L"'\\") == std::wstring::npos && std::find(before.begin(), before.end(), e) == before.end()) {
+            other = e;
+            otherText = static_cast<zcText*>(text);
+        }
+    }
+    if (Check(!shared.empty() && other, "bank 1 has a translation equivalent and another entry one to edit")) {
+        const wxString lemma(other->GetLemmaSign());
+        const wxString inBlock = "String(Array.from(document.querySelectorAll('table')).some(function(t){"
+                                 "return t.style.borderTopColor=='blue'&&t.innerText.indexOf('" + lemma + "')>=0;}))";
+        const std::wstring old = otherText->GetText();
+        // Changed as the editor changes an entry: under the write lock, then the post-edit sequence.
+        auto setText = [&](const std::wstring& text) {
+            {
+                zcDocumentWriteLock lock(g_pDoc);
+                otherText->SetText(text);
+            }
+            zEntryHasChanged(other);
+        };
+        Check(NextPage(s, [&] { s->SetSelectedEntry(bank1, true); }, "String(" + inBlock + "=='false')"),
+              "before the edit the entry is no fan-out of bank 1");
+        Check(NextPage(s, [&] {
+                  setText(shared.front());
+                  s->RefreshPreview();
+              }, inBlock),
+              "edited to share bank 1's translation equivalent, the entry is in bank 1's fan-out block at once");
+        Shot(frame, "preview-marks-fanout-after-edit.png");
+        Check(NextPage(s, [&] { s->RefreshPreview(); }, inBlock), "the next page with nothing changed keeps it");
+        Check(NextPage(s, [&] {
+                  setText(old);
+                  s->RefreshPreview();
+              }, "String(" + inBlock + "=='false')"),
+              "edited back, the entry has left bank 1's fan-out block");
+    }
     Check(true, "the checks ran to their end");
 }
 
