@@ -398,6 +398,15 @@ void RunReopen(CFrameWindow* frame)
     steps.push_back(On<CDlgCorpConfigure>([](CDlgCorpConfigure* d) {
         d->m_pNotebook->SetSelection(0);
         Settle();
+        // extra.txt marked right to left first (its copy must keep the flag).
+        wxGrid* g = d->m_pTextsGrid;
+        for (int r = 0; r < g->GetNumberRows(); ++r)
+            if (g->GetCellValue(r, 0) == "extra.txt") {
+                g->MakeCellVisible(r, 2);
+                Settle();
+                ClickCell(g, r, 2);
+                Check(g->GetCellValue(r, 2) == "1", "extra.txt is marked right to left");
+            }
         ClickCentreNoWait(d->FindWindow(CDlgCorpConfigure::ID_ENCRYPT_ALL));
         return true;
     }));
@@ -446,6 +455,12 @@ void RunEncrypted()
     }
     Check(readable > 5 && encrypted == readable,
           "every readable text comes back encrypted: " + std::to_string(encrypted) + " of " + std::to_string(readable));
+    // extra.txt, marked right to left before Encrypt all, is read from its copy with the flag.
+    bool rtlKept = false;
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+        if (corpus->GetText(i)->GetName() == L"extra.txt.zecrypt")
+            rtlKept = corpus->GetText(i)->IsRTL();
+    Check(rtlKept, "the right-to-left text keeps its flag through Encrypt all");
     CDlgCorpSearch* panel = ShowPanel(s);
     CCorpusSearch* cur = panel ? SearchInPanel(panel, "house") : nullptr;
     const std::string before = ReadAll(kWork + "/rows.tsv");
