@@ -159,7 +159,10 @@ zsCorpusEncryptResult zEncryptCorpusTexts(CCorpus& corpus, const std::vector<int
             result.asErrors.push_back(text->GetName() + L": " + zFromUTF8(error));
             continue;
         }
-        CText* copy = corpus.AddText(target, text->GetName() + kEncryptedSuffix, L"", false);
+        // The copy holds the same bytes: it reads as the text did only with its encoding, and
+        // keeps its direction and language.
+        CText* copy = corpus.AddText(target, text->GetName() + kEncryptedSuffix, L"", text->IsRTL(),
+                                     text->GetLanguage(), text->GetEncoding());
         if (!copy) {
             result.asErrors.push_back(text->GetName() + L": " + target + L" is in the corpus already");
             continue;

@@ -53,7 +53,8 @@ struct zsCorpusEncryptResult
 };
 
 /// Writes each selected text's file encrypted under password to its full path + ".zecrypt", adds
-/// that file as a new text (name + ".zecrypt", the password kept with it) and only then removes the
+/// that file as a new text (name + ".zecrypt", the password kept with it, the old text's
+/// right-to-left flag, language and encoding taken over) and only then removes the
 /// old text; a text whose copy cannot be written or added stays and is listed in asErrors. The
 /// plain source files are never deleted. An empty password or selection changes nothing. Cached
 /// searches are cleared before anything is changed.

@@ -140,42 +140,47 @@ char32_t DecodeAt(std::string_view s, size_t& i)
 }
 
 // The byte ranges of the first four white-space-separated tokens of text, or with fromEnd of the
-// last four, nearest first (as FourTokens counts them over the decoded text).
+// last four, nearest first (as FourTokens counts them over the decoded text). The last four are
+// found walking back from the end, so a long left context is not read whole.
 size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
 {
-    std::string_view all[4];
-    size_t count = 0, seen = 0;
-    size_t i = 0, start = std::string_view::npos;
+    constexpr size_t kNone = std::string_view::npos;
+    size_t count = 0;
+    if (fromEnd) {
+        size_t end = kNone;  // the end of the token being walked through
+        for (size_t i = text.size(); i > 0 && count < 4;) {
+            size_t at = i - 1;
+            while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+                --at;
+            size_t next = at;
+            const bool space = zIsWhitespace(wchar_t(DecodeAt(text, next)));
+            if (!space && end == kNone) {
+                end = i;
+            } else if (space && end != kNone) {
+                out[count++] = text.substr(i, end - i);
+                end = kNone;
+            }
+            i = at;
+        }
+        if (count < 4 && end != kNone)
+            out[count++] = text.substr(0, end);
+        return count;
+    }
+    size_t i = 0, start = kNone;
     while (i < text.size()) {
         const size_t at = i;
-        const char32_t c = DecodeAt(text, i);
-        const bool space = zIsWhitespace(wchar_t(c));
-        if (!space && start == std::string_view::npos) {
+        const bool space = zIsWhitespace(wchar_t(DecodeAt(text, i)));
+        if (!space && start == kNone) {
             start = at;
-        } else if (space && start != std::string_view::npos) {
-            const std::string_view token = text.substr(start, at - start);
-            start = std::string_view::npos;
-            if (!fromEnd) {
-                out[count++] = token;
-                if (count == 4)
-                    return count;
-            } else {
-                all[seen++ % 4] = token;
-            }
+        } else if (space && start != kNone) {
+            out[count++] = text.substr(start, at - start);
+            start = kNone;
+            if (count == 4)
+                return count;
         }
     }
-    if (start != std::string_view::npos) {
-        const std::string_view token = text.substr(start);
-        if (!fromEnd)
-            out[count++] = token;
-        else
-            all[seen++ % 4] = token;
-    }
-    if (!fromEnd)
-        return count;
-    count = std::min<size_t>(seen, 4);
-    for (size_t k = 0; k < count; ++k)
-        out[k] = all[(seen - 1 - k) % 4];
+    if (start != kNone)
+        out[count++] = text.substr(start);
     return count;
 }
 

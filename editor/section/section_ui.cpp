@@ -31,6 +31,7 @@
 #include "editor/section/sectionlist_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/corpusmanager.h"
 #include "Shared/corpus/searchpanel_ui.h"
 #include "editor/section/sectionsettings.h"
 #include "editor/section/sectionwindowctrl.h"
@@ -40,11 +41,13 @@
 #include "editor/shell/toolbars_ui.h"
 #include "editor/statistics/statscensus.h"
 #include "platform/configstore.h"
+#include "platform/knownfolders.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/objectlife.h"
+#include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
@@ -288,6 +291,9 @@ CSection::~CSection()
     // The panel (a page, deleted after this) lets go of the corpus before it goes.
     if (m_pCorpusSearch)
         m_pCorpusSearch->Detach();
+    if (m_pCorpusManager)
+        m_pCorpusManager->Done();
+    m_pCorpusManager.reset();
     m_pCorpus.reset();
 #endif
 }
@@ -395,6 +401,11 @@ void CSection::CreateEditNotebook()
     const wchar_t* name = m_bLanguageSection ? m_pLanguage->GetAttributeSByID(1) : nullptr;
     m_pCorpus = std::make_unique<CCorpus>(m_pDoc, unsigned(std::max(position, 0)), name ? name : L"");
     m_pCorpus->LoadFromDocument();
+    // Documents the block lists get their cached copies or conversion jobs now, added ones as
+    // they come.
+    m_pCorpusManager = std::make_unique<zcCorpusManager>();
+    m_pCorpusManager->Init(m_pCorpus.get(), true, zFromFsPath(zGetLocalAppDataFolder()));
+    m_pCorpusManager->m_SigCacheFileCreated.Connect([this](CText*) { m_bCorpusCopiesArrived = true; });
     m_pCorpusSearch = new CDlgCorpSearch(m_pCorpus.get(), m_pNotebook, m_pDoc, this);
 #endif
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
@@ -724,6 +735,14 @@ void CSection::SectOnIdle(wxIdleEvent& event)
             m_bRefreshListRows = false;
         }
 #ifndef ZD_READER
+        if (m_pCorpusManager) {
+            m_pCorpusManager->ProcessFinishedConversions();
+            // Searches made before a document became readable lack its matches: the same query
+            // searches again.
+            if (m_bCorpusCopiesArrived && m_pCorpus)
+                m_pCorpus->ClearSearches();
+            m_bCorpusCopiesArrived = false;
+        }
         if (m_pCorpusSearch) {
             if (m_bResizeCorpusGrid)
                 m_pCorpusSearch->ResizeColumns();

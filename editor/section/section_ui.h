@@ -63,6 +63,7 @@ class CFormat;
 class CFilter;
 class CDlgCorpSearch;
 class CCorpus;
+class zcCorpusManager;
 class CHtmlProvider;
 class CPreviewAreaController;
 class CStatisticsView;
@@ -178,6 +179,7 @@ public:
     /// Corpus search of the selected entry's lemma.
     void DoCorpusSearch();
     CCorpus* GetCorpus() const { return m_pCorpus.get(); }
+    zcCorpusManager* GetCorpusManager() const { return m_pCorpusManager.get(); }
     CDlgCorpSearch* GetCorpusPanel() const { return m_pCorpusSearch; }
     // The corpus panel's usage examples (zcCorpusExampleTarget).
     zcNode* AddCorpusExample(const std::wstring& sentence, const std::wstring& source) override
@@ -763,6 +765,9 @@ private:
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
 #ifndef ZD_READER
     std::unique_ptr<CCorpus> m_pCorpus;  ///< the section's corpus, read from the document's block
+    /// Gives the corpus's documents (pages, PDF, office files) their plain-text copies.
+    std::unique_ptr<zcCorpusManager> m_pCorpusManager;
+    bool m_bCorpusCopiesArrived = false;  ///< a document became readable since the last idle pass
     zcEntry* m_pCorpusReportedEntry = nullptr;  ///< the entry last reported to the corpus panel
 #endif
     std::unique_ptr<zcProgressDialog> m_pErrorCheckProgress;  ///< while an error check runs

@@ -19,6 +19,7 @@
 #include "Shared/corpus/searchoptions.h"
 #include "Shared/corpus/searchpattern.h"
 #include "Shared/options/options.h"
+#include "bench/Shared/corpus/gcidetexts.h"
 #include "bench/common/memory.h"
 #include "quendle/text/utf.h"
 
@@ -27,52 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Fixture
-{
-    fs::path folder;
-    std::vector<fs::path> whole, cut;  // the two sets of files
-    bool ok = false;
-};
-
-const Fixture& Files()
-{
-    static Fixture f = [] {
-        Fixture x;
-        x.folder = fs::temp_directory_path() / "zd_search_bench";
-        fs::remove_all(x.folder);
-        fs::create_directories(x.folder);
-        const fs::path debian = x.folder / "debian";
-        const std::string command = "python3 '" + std::string(ZD_DEBIAN_CORPUS_SCRIPT) + "' build '" +
-                                    debian.string() + "' --text-only > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            return x;
-        const fs::path gcide = debian / "gcide" / "gcide.txt";
-        for (int i = 0; i < 5; ++i) {
-            x.whole.push_back(x.folder / ("gcide-" + std::to_string(i) + ".txt"));
-            fs::copy_file(gcide, x.whole.back());
-        }
-        std::ifstream in(gcide, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        const size_t per = (lines.size() + 399) / 400;
-        for (size_t p = 0; p < 400; ++p) {
-            x.cut.push_back(x.folder / ("cut-" + std::to_string(p) + ".txt"));
-            std::ofstream out(x.cut.back(), std::ios::binary);
-            for (size_t i = p * per; i < std::min(lines.size(), (p + 1) * per); ++i)
-                out << lines[i] << '\n';
-        }
-        for (const char* lang : {"ru", "zh"})
-            for (const auto& e : fs::directory_iterator(debian / "fortunes" / lang)) {
-                x.whole.push_back(e.path());
-                x.cut.push_back(e.path());
-            }
-        x.ok = true;
-        return x;
-    }();
-    return f;
-}
 
 // grep's time and count for the pattern over the files.
 double GrepSeconds(const std::wstring& pattern, const std::vector<fs::path>& files, long& count)
@@ -97,7 +52,7 @@ double GrepSeconds(const std::wstring& pattern, const std::vector<fs::path>& fil
 
 void BM_Search(benchmark::State& state)
 {
-    const Fixture& f = Files();
+    const zdbench::CorpusBenchTexts& f = zdbench::CorpusBenchFiles();
     if (!f.ok) {
         state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
         return;

@@ -183,10 +183,26 @@ TEST_F(CorpusConfigure, EncryptingReplacesTextsByReadableCopiesAndKeepsFailuresA
         CText* t = corpus.GetText(i);
         if (t->GetName() == L"A.zecrypt") {
             EXPECT_TRUE(t->IsEncrypted());
-            EXPECT_FALSE(t->IsRTL()); // a new text, no flags taken over
+            EXPECT_TRUE(t->IsRTL()); // the copy reads as its text did
             EXPECT_EQ(ReadAll(corpus, t->GetHandle()), std::vector<std::string>{"alpha beta"});
         }
     }
+}
+
+TEST_F(CorpusConfigure, AnEncryptedCopyKeepsItsTextsDirectionLanguageAndEncoding)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    const auto f = Write(m_data / "f.txt", "caf\xE9 cr\xE8me\n");  // windows-1252 bytes
+    ASSERT_NE(corpus.AddText(W(f), L"F", L"", true, L"fr", L"windows-1252"), nullptr);
+    ASSERT_EQ(ReadAll(corpus, corpus.GetText(0)->GetHandle()), std::vector<std::string>{"caf\xC3\xA9 cr\xC3\xA8me"});
+    ASSERT_EQ(zEncryptCorpusTexts(corpus, {0}, L"pw").nEncrypted, 1u);
+    ASSERT_EQ(corpus.GetNumTexts(), 1u);
+    const CText* copy = corpus.GetText(0);
+    EXPECT_TRUE(copy->IsEncrypted());
+    EXPECT_TRUE(copy->IsRTL());
+    EXPECT_EQ(copy->GetLanguage(), L"fr");
+    EXPECT_EQ(copy->GetEncoding(), L"windows-1252");
+    EXPECT_EQ(ReadAll(corpus, copy->GetHandle()), std::vector<std::string>{"caf\xC3\xA9 cr\xC3\xA8me"});
 }
 
 TEST_F(CorpusConfigure, AnEncryptedCopyThatCannotBeAddedKeepsTheOldText)

@@ -3,7 +3,8 @@
 # folder holds generated texts, a hidden folder, a folder link and part of the Debian fixture; the
 # expected grid rows are a Python walk of it with the same type filter. The file dialog of Add file
 # is answered here by typing the path. A second run checks the saved corpus; the saved file is
-# searched for the password in UTF-8, UTF-16 and UTF-32.
+# searched for the password in UTF-8, UTF-16 and UTF-32. The second run also encrypts all texts; a
+# third searches them, and their encrypted files are read here for words of the plain ones.
 # usage: corpusconfigure.sh <scenario program> <sample.zddict> <source folder> <screenshot folder>
 check=corpusconfigure
 screen=1280x1024x24
@@ -100,5 +101,19 @@ PY
 done
 ZD_CORPUS_SCENARIO=reopen ZD_CORPUS_WORK="$work" \
   timeout -k 10 120 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out2" 2>&1
-checks_ran "$tmp/out2" $? "the encrypted texts read after reopening" "reopening run"
-echo "corpus configuration: folder and file added, rows removed, flag, encryption, wrong password, sort order, saved"
+checks_ran "$tmp/out2" $? "File > Save after Encrypt all leaves the document clean" "reopening run"
+# Encrypt all: every encrypted copy on disk holds none of its text's lines in the clear.
+[ "$(wc -l <"$work/encrypted-files.txt")" -gt 5 ] || fail "too few encrypted texts listed"
+while IFS= read -r f; do
+  python3 - "$f" <<'PY' || fail "$f is not encrypted"
+import sys
+data = open(sys.argv[1], "rb").read()
+plain = open(sys.argv[1][:-len(".zecrypt")], "rb").read()
+lines = {l.strip() for l in plain.splitlines() if len(l.strip()) >= 12}
+sys.exit(1 if not data or not lines or any(l in data for l in lines) else 0)
+PY
+done <"$work/encrypted-files.txt"
+ZD_CORPUS_SCENARIO=encrypted ZD_CORPUS_WORK="$work" \
+  timeout -k 10 120 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out3" 2>&1
+checks_ran "$tmp/out3" $? "the search finds in the encrypted copies what it found in the plain texts" "encrypted run"
+echo "corpus configuration: folder and file added, rows removed, flag, encryption, wrong password, sort order, saved, all encrypted"

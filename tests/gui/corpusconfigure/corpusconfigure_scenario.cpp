@@ -7,7 +7,13 @@
 //   clicked twice and once more; Encrypt selected with a typed password; a ".zecrypt" added with a
 //   wrong password; on the sort page a key moved up and another down; after closing, the panel's
 //   lines (written for the driver's Python sort) and File > Save;
-// - "reopen": texts, flags and order came back, the encrypted texts read.
+// - "reopen": texts, flags and order came back, the encrypted texts read; then Encrypt all with a
+//   typed password and File > Save;
+// - "encrypted": every readable text is read from its encrypted copy and "house" finds what the
+//   first run found;
+// - "documents": a folder of pages, a PDF and office files added; a search while they convert, the
+//   same search again once the conversions ended (its matches per text written for the driver's
+//   comparison with the reference over the converted copies).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -19,8 +25,11 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -28,6 +37,7 @@
 #include "Shared/corpus/checkboxgrid_ui.h"
 #include "Shared/corpus/configuredialog_ui.h"
 #include "Shared/corpus/corpus.h"
+#include "Shared/corpus/corpusmanager.h"
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchpanel_ui.h"
 #include "Shared/dialogs/selectdir_ui.h"
@@ -126,6 +136,44 @@ CStepDriver::Step AnswerPassword(const std::string& password)
         Key(WXK_RETURN);
         return true;
     };
+}
+
+// Types query into the panel's box, presses Return and waits until its search ended and the grid
+// shows every row; the search, or null.
+CCorpusSearch* SearchInPanel(CDlgCorpSearch* panel, const std::string& query, int rounds = 6000)
+{
+    CTextCtrl* box = panel->GetSearchBox();
+    box->SetValue("");
+    FocusByClick(box, wxPoint(10, box->GetSize().y / 2));
+    XdoType(query, 15, 10);
+    Key(WXK_RETURN);
+    WaitUntil([&] {
+        CCorpusSearch* cur = panel->GetLogic().GetCurrentSearch();
+        return cur && !cur->IsRunning() && zToUTF8(cur->GetQuery()) == query &&
+               panel->GetGrid()->GetNumberRows() == int(cur->GetNumberRows());
+    }, "the search of " + query + " ends", rounds);
+    return panel->GetLogic().GetCurrentSearch();
+}
+
+// Opens the configuration dialog by a click on Configure and runs steps in it.
+void RunDialog(CDlgCorpSearch* panel, std::vector<CStepDriver::Step> steps, const std::string& what)
+{
+    CStepDriver driver(std::move(steps));
+    ClickCentreNoWait(panel->FindWindow(19050));
+    WaitUntil([&] { return driver.Finished() && !TopModal(); }, what, 6000);
+}
+
+CDlgCorpSearch* ShowPanel(CSection* s)
+{
+    CDlgCorpSearch* panel = s ? s->GetCorpusPanel() : nullptr;
+    if (!panel)
+        return nullptr;
+    FocusByClick(s->GetEntryList(), wxPoint(20, 10));
+    Key(WXK_F6);
+    Check(WaitUntil([&] { return s->GetNotebook()->GetCurrentPage() == panel; }, "F6 shows the corpus panel"),
+          "F6 shows the corpus panel");
+    zGetOptions()->SetInt(L"/Corpus/Search", L"SampleEveryNthResult", 1);
+    return panel;
 }
 
 CDlgCorpConfigure* Dialog()
@@ -312,7 +360,7 @@ void RunConfigure(CFrameWindow* frame)
     Check(g_pDoc && !g_pDoc->IsDirty(), "File > Save leaves the document clean");
 }
 
-void RunReopen()
+void RunReopen(CFrameWindow* frame)
 {
     std::istringstream state(ReadAll(kWork + "/state"));
     std::string count, rtlName;
@@ -333,6 +381,171 @@ void RunReopen()
     for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
         encrypted += corpus->GetText(i)->IsEncrypted() && !corpus->GetText(i)->GetPassword().empty();
     Check(encrypted == 2, "the encrypted texts read after reopening");
+
+    // Encrypt all: every text not encrypted yet gets its copy; the text whose file was deleted stays
+    // as it was.
+    CDlgCorpSearch* panel = ShowPanel(Section(0));
+    if (!Check(panel != nullptr, "the reopened section has its corpus panel"))
+        return;
+    size_t readable = 0;
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+        readable += std::filesystem::exists(zToFsPath(zGetFullPathFromAppPath(corpus->GetText(i)->GetFilename())));
+    const size_t count0 = corpus->GetNumTexts();
+    zApp()->SetNoUserInteraction(false);
+    CMessageHook hook;
+    hook.Register();
+    std::vector<CStepDriver::Step> steps;
+    steps.push_back(On<CDlgCorpConfigure>([](CDlgCorpConfigure* d) {
+        d->m_pNotebook->SetSelection(0);
+        Settle();
+        // extra.txt marked right to left first (its copy must keep the flag).
+        wxGrid* g = d->m_pTextsGrid;
+        for (int r = 0; r < g->GetNumberRows(); ++r)
+            if (g->GetCellValue(r, 0) == "extra.txt") {
+                g->MakeCellVisible(r, 2);
+                Settle();
+                ClickCell(g, r, 2);
+                Check(g->GetCellValue(r, 2) == "1", "extra.txt is marked right to left");
+            }
+        ClickCentreNoWait(d->FindWindow(CDlgCorpConfigure::ID_ENCRYPT_ALL));
+        return true;
+    }));
+    steps.push_back(AnswerPassword(kPassword));
+    steps.push_back(On<CDlgCorpConfigure>([&](CDlgCorpConfigure* d) {
+        if (hook.m_aMessages.empty() || !hook.m_aMessages.back().Contains("plain files stay"))
+            return false;
+        wxGrid* g = d->m_pTextsGrid;
+        size_t rows = 0;
+        for (int r = 0; r < g->GetNumberRows(); ++r)
+            rows += g->GetCellValue(r, 0).EndsWith(".zecrypt");
+        Check(rows == readable && size_t(g->GetNumberRows()) == count0,
+              "Encrypt all gives a .zecrypt row for every readable text: " + std::to_string(rows) + " of " +
+                  std::to_string(readable));
+        Check(hook.m_aMessages.back().Contains("stay as they were"), "the message names the text that stayed");
+        d->Close();
+        return true;
+    }));
+    g_pDoc->ClearDirty();
+    RunDialog(panel, std::move(steps), "Encrypt all's steps");
+    zApp()->SetNoUserInteraction(true);
+    Check(g_pDoc->IsDirty(), "Encrypt all marks the document changed");
+    std::ofstream files(kWork + "/encrypted-files.txt");
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+        if (corpus->GetText(i)->IsEncrypted())
+            files << zToUTF8(zGetFullPathFromAppPath(corpus->GetText(i)->GetFilename())) << "\n";
+    files.close();
+    MenuCommand(frame, ID_FILE_SAVE);
+    Settle(10);
+    Check(g_pDoc && !g_pDoc->IsDirty(), "File > Save after Encrypt all leaves the document clean");
+}
+
+void RunEncrypted()
+{
+    CSection* s = Section(0);
+    CCorpus* corpus = s ? s->GetCorpus() : nullptr;
+    if (!Check(corpus != nullptr, "the section has its corpus"))
+        return;
+    size_t readable = 0, encrypted = 0;
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i) {
+        const CText* t = corpus->GetText(i);
+        if (!std::filesystem::exists(zToFsPath(zGetFullPathFromAppPath(t->GetFilename()))))
+            continue;
+        ++readable;
+        encrypted += t->IsEncrypted() && !t->GetPassword().empty();
+    }
+    Check(readable > 5 && encrypted == readable,
+          "every readable text comes back encrypted: " + std::to_string(encrypted) + " of " + std::to_string(readable));
+    // extra.txt, marked right to left before Encrypt all, is read from its copy with the flag.
+    bool rtlKept = false;
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+        if (corpus->GetText(i)->GetName() == L"extra.txt.zecrypt")
+            rtlKept = corpus->GetText(i)->IsRTL();
+    Check(rtlKept, "the right-to-left text keeps its flag through Encrypt all");
+    CDlgCorpSearch* panel = ShowPanel(s);
+    CCorpusSearch* cur = panel ? SearchInPanel(panel, "house") : nullptr;
+    const std::string before = ReadAll(kWork + "/rows.tsv");
+    const size_t expected = size_t(std::count(before.begin(), before.end(), '\n'));
+    size_t fromEncrypted = 0;
+    for (size_t r = 0; cur && r < cur->GetNumberRows(); ++r) {
+        zsCorpusResult result;
+        fromEncrypted += cur->GetResult(r, result) && result.GetSource().size() > 8 &&
+                         result.GetSource().compare(result.GetSource().size() - 8, 8, L".zecrypt") == 0;
+    }
+    Check(cur && cur->GetNumberRows() == expected && fromEncrypted == expected,
+          "the search finds in the encrypted copies what it found in the plain texts: " +
+              std::to_string(fromEncrypted) + " of " + std::to_string(expected));
+}
+
+void RunDocuments()
+{
+    CSection* s = Section(0);
+    CCorpus* corpus = s ? s->GetCorpus() : nullptr;
+    CDlgCorpSearch* panel = ShowPanel(s);
+    if (!Check(corpus && panel && corpus->GetNumTexts() == 0, "the section window has its empty corpus and panel"))
+        return;
+    const std::string docs = kWork + "/docs";
+    size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(docs))
+        files += e.is_regular_file();
+    zApp()->SetNoUserInteraction(false);
+    CMessageHook hook;
+    hook.Register();
+    std::vector<CStepDriver::Step> steps;
+    steps.push_back(On<CDlgCorpConfigure>([](CDlgCorpConfigure* d) {
+        d->m_pNotebook->SetSelection(0);
+        Settle();
+        ClickCentreNoWait(d->FindWindow(CDlgCorpConfigure::ID_ADD_MULTI));
+        return true;
+    }));
+    steps.push_back(On<CDlgSelectDirectory>([&](CDlgSelectDirectory* d) {
+        TypeOver(d->m_pPathCtrl, docs);
+        if (!d->m_pOK->IsEnabled())
+            return false;
+        d->m_pFileTypeChoice->SetSelection(int(d->m_pFileTypeChoice->GetCount()) - 1);
+        if (!d->m_pRecursiveCheck->GetValue())
+            ClickCentre(d->m_pRecursiveCheck);
+        ClickCentreNoWait(d->m_pOK);
+        return true;
+    }));
+    steps.push_back(On<CDlgCorpConfigure>([&](CDlgCorpConfigure* d) {
+        if (d->m_pTextsGrid->GetNumberRows() == 0)
+            return false;
+        Check(size_t(d->m_pTextsGrid->GetNumberRows()) == files, "Add folder lists every document");
+        d->Close();
+        return true;
+    }));
+    RunDialog(panel, std::move(steps), "the documents added");
+    zApp()->SetNoUserInteraction(true);
+
+    // A search while the documents convert (the office converter takes seconds per file), then the
+    // same query once every copy exists.
+    CCorpusSearch* early = SearchInPanel(panel, "debian");
+    std::fprintf(stderr, "INFO: %zu matches while converting\n", early ? early->GetNumberRows() : size_t(0));
+    zcCorpusManager* manager = s->GetCorpusManager();
+    auto converted = [&] {
+        zcCorpusLocker lock(*corpus);
+        for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
+            if (corpus->GetText(i)->GetConvertedFilename().empty())
+                return false;
+        return true;
+    };
+    Check(manager && WaitUntil([&] { return manager->IsIdle() && converted(); }, "the documents converted", 60000),
+          "every document got its plain-text copy");
+    CCorpusSearch* cur = SearchInPanel(panel, "debian");
+    std::map<std::wstring, size_t> perText;
+    for (size_t r = 0; cur && r < cur->GetNumberRows(); ++r) {
+        zsCorpusResult result;
+        if (cur->GetResult(r, result))
+            ++perText[result.GetSource()];
+    }
+    std::ofstream out(kWork + "/doc-counts.tsv");
+    for (size_t i = 0; i < corpus->GetNumTexts(); ++i) {
+        const CText* t = corpus->GetText(i);
+        out << zToUTF8(t->GetName()) << "\t" << zToUTF8(t->GetConvertedFilename()) << "\t" << perText[t->GetFilename()]
+            << "\n";
+    }
+    out.close();
+    Check(cur && cur->GetNumberRows() > 0, "the converted documents are searched");
 }
 
 class CCorpusConfigureScenarioApp : public CScenarioApp
@@ -347,7 +560,11 @@ class CCorpusConfigureScenarioApp : public CScenarioApp
         if (scenario == "configure")
             RunConfigure(frame);
         else if (scenario == "reopen")
-            RunReopen();
+            RunReopen(frame);
+        else if (scenario == "encrypted")
+            RunEncrypted();
+        else if (scenario == "documents")
+            RunDocuments();
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);
