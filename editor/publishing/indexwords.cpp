@@ -61,36 +61,26 @@ void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wst
 {
     if (replacements.empty() || text.empty())
         return;
-    std::vector<wchar_t> firsts;
-    firsts.reserve(replacements.size());
-    for (const auto& pair : replacements)
-        if (!pair.first.empty())
-            firsts.push_back(pair.first[0]);
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    std::vector<bool> present(firsts.size(), false);
-    // Most text is ASCII: those characters find their key by a table, the others by search.
-    int ascii[128];
-    std::fill(std::begin(ascii), std::end(ascii), -1);
-    for (size_t i = 0; i < firsts.size() && firsts[i] < 128; ++i)
-        ascii[firsts[i]] = (int)i;
+    // The characters seen: ASCII by table, the others in a sorted list.
+    bool ascii[128] = {};
+    std::vector<wchar_t> others;
     auto mark = [&](std::wstring_view chars) {
         for (wchar_t c : chars) {
             if ((unsigned)c < 128) {
-                if (ascii[c] >= 0)
-                    present[ascii[c]] = true;
+                ascii[c] = true;
                 continue;
             }
-            auto it = std::lower_bound(firsts.begin(), firsts.end(), c);
-            if (it != firsts.end() && *it == c)
-                present[it - firsts.begin()] = true;
+            auto it = std::lower_bound(others.begin(), others.end(), c);
+            if (it == others.end() || *it != c)
+                others.insert(it, c);
         }
+    };
+    auto seen = [&](wchar_t c) {
+        return (unsigned)c < 128 ? ascii[c] : std::binary_search(others.begin(), others.end(), c);
     };
     mark(text);
     for (const auto& [from, to] : replacements) {
-        if (from.empty())
-            continue;
-        if (!present[std::lower_bound(firsts.begin(), firsts.end(), from[0]) - firsts.begin()])
+        if (from.empty() || !seen(from[0]))
             continue;
         if (zStrReplaceW(text, from, to))
             mark(to);
