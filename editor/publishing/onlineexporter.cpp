@@ -248,7 +248,7 @@ bool COnlineExporter::AssignIDs()
     const zsOnlineIDRange range = zOnlineIDRange(m_Options);
     zcDictionary* dict = m_pDoc->GetDictionary();
     int64_t next = m_Options.EntryIDBase;
-    std::map<int64_t, zcEntry*> used;
+    std::unordered_map<int64_t, zcEntry*> used;
     std::vector<std::wstring> bad;
     auto complain = [&](zcEntry* e, const std::wstring& why) {
         if (bad.size() < 20)
