@@ -21,7 +21,13 @@ bool zsIndexWord::operator<(const zsIndexWord& o) const
         return (unsigned)nTitle < (unsigned)o.nTitle;
     if (nSubelement != o.nSubelement)
         return nSubelement < o.nSubelement;
-    return sWord.compare(o.sWord) < 0;  // the order of zeStrcmp
+    // The order of zeStrcmp (code units), compared here: index words are short, and a set of
+    // them compares words far more often than anything else.
+    const size_t n = std::min(sWord.size(), o.sWord.size());
+    for (size_t i = 0; i < n; ++i)
+        if (sWord[i] != o.sWord[i])
+            return sWord[i] < o.sWord[i];
+    return sWord.size() < o.sWord.size();
 }
 
 namespace {
@@ -55,26 +61,26 @@ void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wst
 {
     if (replacements.empty() || text.empty())
         return;
-    std::vector<wchar_t> firsts;
-    firsts.reserve(replacements.size());
-    for (const auto& pair : replacements)
-        if (!pair.first.empty())
-            firsts.push_back(pair.first[0]);
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    std::vector<bool> present(firsts.size(), false);
+    // The characters seen: ASCII by table, the others in a sorted list.
+    bool ascii[128] = {};
+    std::vector<wchar_t> others;
     auto mark = [&](std::wstring_view chars) {
         for (wchar_t c : chars) {
-            auto it = std::lower_bound(firsts.begin(), firsts.end(), c);
-            if (it != firsts.end() && *it == c)
-                present[it - firsts.begin()] = true;
+            if ((unsigned)c < 128) {
+                ascii[c] = true;
+                continue;
+            }
+            auto it = std::lower_bound(others.begin(), others.end(), c);
+            if (it == others.end() || *it != c)
+                others.insert(it, c);
         }
+    };
+    auto seen = [&](wchar_t c) {
+        return (unsigned)c < 128 ? ascii[c] : std::binary_search(others.begin(), others.end(), c);
     };
     mark(text);
     for (const auto& [from, to] : replacements) {
-        if (from.empty())
-            continue;
-        if (!present[std::lower_bound(firsts.begin(), firsts.end(), from[0]) - firsts.begin()])
+        if (from.empty() || !seen(from[0]))
             continue;
         if (zStrReplaceW(text, from, to))
             mark(to);
@@ -173,11 +179,12 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
         counter.CountWords(text, true);
         const uint64_t total = counter.GetTotalNumWords();
         if (total > 1) {
-            for (const auto& [word, count] : counter.GetMapWordCount()) {
+            // The words land in a set: the order they come in does not matter.
+            counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
                 const double ratio = (double)count / (double)total;
                 add.Add(word, 90 + (unsigned)(5.0 * ratio), 0);
                 add.AddParts(word, 90 + (unsigned)(4.0 * ratio));
-            }
+            });
         }
     }
 
@@ -200,14 +207,14 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     if (total == 0)
         return;
     const bool headword = field && field->GetElement() && field->GetElement()->GetID() == 4 && attr && attr->GetID() == 1;
-    for (const auto& [word, count] : counter.GetMapWordCount()) {
+    counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
         if (!headword && stopWords.count(word))
-            continue;
+            return;
         const double m = double(std::min<uint64_t>(count, 10));
         const double ratio = (double)count / (double)total;
         add.Add(word, 50 + (unsigned)(m / 10.0 * 35.0 + std::min(5.0, 20.0 * ratio)), 0);
         add.AddParts(word, 50 + (unsigned)(m / 10.0 * 30.0 + std::min(4.0, 18.0 * ratio)));
-    }
+    });
 }
 
 void zGetLines(std::wstring text, std::vector<std::wstring>& lines)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "Shared/localisation/translate.h"
 #include "editor/publishing/onlineindex.h"
@@ -247,7 +248,7 @@ bool COnlineExporter::AssignIDs()
     const zsOnlineIDRange range = zOnlineIDRange(m_Options);
     zcDictionary* dict = m_pDoc->GetDictionary();
     int64_t next = m_Options.EntryIDBase;
-    std::map<int64_t, zcEntry*> used;
+    std::unordered_map<int64_t, zcEntry*> used;
     std::vector<std::wstring> bad;
     auto complain = [&](zcEntry* e, const std::wstring& why) {
         if (bad.size() < 20)
@@ -433,11 +434,11 @@ int64_t COnlineExporter::TitleIDOf(zcEntry* entry) const
     return it == m_TitleIDs.end() ? m_nTitleID : it->second;
 }
 
-bool COnlineExporter::Tick(int& counter, int, int, const std::wstring& text)
+bool COnlineExporter::Tick(int& counter, const std::function<std::wstring()>& text)
 {
     zcProgress* progress = m_Options.ExportOptions.pProgress;
     if (progress && progress->ShouldUpdate())
-        return progress->Update(std::min(counter, m_nProgressMax), text);
+        return progress->Update(std::min(counter, m_nProgressMax), text());
     return true;
 }
 
@@ -485,8 +486,8 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
         m_Writer.NextFile();
         for (int i = 0; i < n; ++i) {
             ++counter;
-            if (!Tick(counter, i, n,
-                      zStrFormat(L"Generating entries [view %d/%d]: %d/%d", k + 1, configs, i + 1, n))) {
+            if (!Tick(counter,
+                      [&] { return zStrFormat(L"Generating entries [view %d/%d]: %d/%d", k + 1, configs, i + 1, n); })) {
                 if (m_pStyles && !background.empty())
                     if (zcStyle* style = m_pStyles->FindElementStyleByID(ELEMID_ENTRY))
                         style->SetColourB(background.c_str());
@@ -515,9 +516,9 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     moLog("References - generate");
     m_Writer.NextFile();
     if (m_Options.GenerateTableRefs) {
-        std::set<zcEntry*> included;
+        std::unordered_set<zcEntry*> included;
         for (int i = 0; i < n; ++i) {
-            if (!Tick(counter, i, n, zStrFormat(L"Generating references: Generating included-entries cache: %d/%d", i, n)))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating references: Generating included-entries cache: %d/%d", i, n); }))
                 return 0;
             if (zcEntry* e = section->GetEntry(i); EntryPasses(m_pDoc, index, e, so, m_pStyles.get()))
                 included.insert(e);
@@ -525,7 +526,7 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
         std::set<std::pair<int64_t, int64_t>> pairs;
         for (int i = 0; i < n; ++i) {
             ++counter;
-            if (!Tick(counter, i, n, zStrFormat(L"Generating references: %d/%d", i + 1, n)))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating references: %d/%d", i + 1, n); }))
                 return 0;
             zcEntry* e = section->GetEntry(i);
             if (!included.count(e))
@@ -567,7 +568,7 @@ bool COnlineExporter::WriteEntryList(int index, zcLanguage* section, const SExpo
     const int n = section->GetNumEntries();
     auto collect = [&](std::vector<zcEntry*>& kept) {
         for (int i = 0; i < n; ++i) {
-            if (!Tick(counter, i, n, zStrFormat(L"Generating entry list: %d/%d", i + 1, n)))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating entry list: %d/%d", i + 1, n); }))
                 return false;
             if (zcEntry* e = section->GetEntry(i); EntryPasses(m_pDoc, index, e, so, m_pStyles.get()))
                 kept.push_back(e);

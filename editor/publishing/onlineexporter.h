@@ -14,6 +14,7 @@
 //   checked before anything is written: https, or http to this machine; http to another host is
 //   asked about every time (refused in unattended runs). A run started while an upload is still
 //   running is refused with a message, before anything is written.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -95,7 +96,9 @@ private:
     std::vector<zcAttribute*> IndexFields() const;
     /// The entry's text as the search tables take it.
     std::wstring IndexText(zcLanguage* section, zcEntry* entry) const;
-    bool Tick(int& counter, int entry, int count, const std::wstring& text);
+    /// Reports progress when the dialog asks for an update (the text is made only then); false
+    /// when the user cancelled.
+    bool Tick(int& counter, const std::function<std::wstring()>& text);
     int64_t TitleIDOf(zcEntry* entry) const;
     int64_t EntryIDOf(zcEntry* entry) const;
 

@@ -6,13 +6,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "editor/publishing/onlineoptions.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
 
 /// Map from a node ID to its published entry ID.
-using zcOnlineEntryIDMap = std::map<unsigned, int>;
+using zcOnlineEntryIDMap = std::unordered_map<unsigned, int>;
 
 class COnlineGenerator : public zcHTMLGenerator
 {

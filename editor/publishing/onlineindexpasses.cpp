@@ -117,7 +117,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         std::set<zsIndexWord> words;
         for (int i = 0; i < n; ++i) {
             ++counter;
-            if (!Tick(counter, i, n, zStrFormat(L"Generating forward index: %d/%d", i + 1, n)))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
                 return 0;
             zcEntry* e = section->GetEntry(i);
             if (!passes(e))
@@ -179,7 +179,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         std::set<zsIndexWord> words;
         for (int i = 0; i < n; ++i) {
             ++counter;
-            if (!Tick(counter, i, n, zStrFormat(L"Generating forward index: %d/%d", i + 1, n)))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
                 return 0;
             zcEntry* e = section->GetEntry(i);
             if (!marker.Marked() || !passes(e))
@@ -212,7 +212,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         return 1;
     const std::string fPrefix = "INSERT INTO " + zSQLTableName(m_Schema.sPrefix, "f") + " VALUES(";
     for (int i = 0; i < n; ++i) {
-        if (!Tick(counter, i, n, zStrFormat(L"Generating full index: %d/%d", i + 1, n)))
+        if (!Tick(counter, [&] { return zStrFormat(L"Generating full index: %d/%d", i + 1, n); }))
             return 0;
         zcEntry* e = section->GetEntry(i);
         if (!passes(e))
@@ -242,8 +242,8 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         CFieldMarker marker(m_pStyles.get(), elem, attr);
         m_Writer.NextFile();
         for (int i = 0; i < n; ++i) {
-            if (!Tick(counter, i, n, zStrFormat(L"Generating full index: %d/%d [Field %ls]", i + 1, n,
-                                                field.sSpec.c_str())))
+            if (!Tick(counter, [&] { return zStrFormat(L"Generating full index: %d/%d [Field %ls]", i + 1, n,
+                                                field.sSpec.c_str()); }))
                 return 0;
             zcEntry* e = section->GetEntry(i);
             if (!marker.Marked() || !passes(e))

@@ -18,13 +18,15 @@ bool COnlineSQLWriter::Fail(const std::wstring& text)
 {
     if (m_sError.empty())
         m_sError = text;
-    m_pFile.reset();  // the file written aside is discarded
+    m_pFile.reset();     // the file written aside is discarded,
+    m_Written.Discard();  // and so is every file of the run not yet in place
     return false;
 }
 
 bool COnlineSQLWriter::Open(const std::wstring& folder, const std::string& firstLine)
 {
     m_pFile.reset();
+    m_Written.Discard();
     m_asFiles.clear();
     m_sError.clear();
     m_nFile = 0;
@@ -55,16 +57,23 @@ bool COnlineSQLWriter::Begin()
     return true;
 }
 
-bool COnlineSQLWriter::Close()
+bool COnlineSQLWriter::CloseFile()
 {
-    if (Failed())
-        return false;
     if (!m_pFile)
         return true;
-    const bool ok = m_pFile->Commit();
+    const bool ok = m_pFile->CommitInto(m_Written);
     m_pFile.reset();
     if (!ok)
         return Fail(L"The batch file " + m_asFiles.back() + L" could not be written.");
+    return true;
+}
+
+bool COnlineSQLWriter::Close()
+{
+    if (Failed() || !CloseFile())
+        return false;
+    if (!m_Written.Commit())
+        return Fail(L"The batch file " + zFromUTF8(m_Written.FailedTarget()) + L" could not be put into place.");
     return true;
 }
 
@@ -84,7 +93,7 @@ bool COnlineSQLWriter::Statement(const std::string& text)
         return Fail(zStrFormat(L"A statement of %zu bytes is longer than a batch file may hold (%zu bytes).",
                                text.size(), kStatementLimit));
     if ((m_bBreak && !m_bEmpty) || m_nBytes > kFileLimit) {
-        if (!Close() || !Begin())
+        if (!CloseFile() || !Begin())
             return false;
     }
     m_bBreak = false;

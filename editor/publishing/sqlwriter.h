@@ -2,20 +2,22 @@
 // COnlineSQLWriter: the numbered batch files of one publishing package ("db0001_utf8.sql", ...).
 // Each file starts with the connection's SET NAMES line, because the receiver runs every file on
 // a connection of its own. A file closes after the statement that takes it past 512 KiB or at an
-// explicit break; a statement is never split. Files are written aside and renamed into place
-// when they close.
+// explicit break; a statement is never split. Files are written aside and put into place
+// together when the writer closes (one sync for all of them, then a rename each): until then the
+// folder holds the package of the run before.
 //
-// Contract: the first failure (a file that cannot be created, written or renamed, a statement
-// too long) stops the writer: every later call writes nothing and returns false, and Error()
-// names the file or the statement. Nothing throws.
+// Contract: the first failure (a file that cannot be created or written, a statement too long)
+// stops the writer: every later call writes nothing and returns false, Error() names the file or
+// the statement, and no file of the run is put into place. A file that cannot be put into place
+// when the writer closes is named the same way; the files before it are in place, none after it.
+// Nothing throws.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/publishing/onlinesql.h"
-
-class zcFileOutStream;
+#include "quendle/text/stream.h"
 
 class COnlineSQLWriter
 {
@@ -39,7 +41,7 @@ public:
     bool Statement(const std::string& text);
     /// Statements in order; an empty item is NextFile.
     bool Play(const zcSQLScript& script);
-    /// Closes (and renames into place) the open file. False when that failed.
+    /// Closes the open file and puts every file of the run into place. False when that failed.
     bool Close();
 
     bool Failed() const { return !m_sError.empty(); }
@@ -55,11 +57,13 @@ public:
 private:
     bool Fail(const std::wstring& text);
     bool Begin();
+    bool CloseFile();
 
     std::wstring m_sFolder;
     std::string m_sFirstLine;
     std::vector<std::wstring> m_asFiles;
     std::unique_ptr<zcFileOutStream> m_pFile;
+    zcFileSet m_Written;  ///< the closed files, waiting to be put into place
     int m_nFile = 0;
     uint64_t m_nBytes = 0;
     bool m_bBreak = false;   ///< the next statement opens a new file

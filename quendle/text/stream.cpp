@@ -200,6 +200,72 @@ bool zcFileOutStream::Commit() {
   return ok;
 }
 
+bool zcFileOutStream::CommitInto(zcFileSet& set) {
+  if (!m_pFile) return false;
+  bool ok = m_bAtomic && !Fail() && std::fflush(m_pFile) == 0;
+  ok = std::fclose(m_pFile) == 0 && ok;
+  m_pFile = nullptr;
+  if (ok)
+    set.m_aFiles.push_back({m_sTemp, m_sTarget});
+  else if (m_bAtomic)
+    ::unlink(m_sTemp.c_str());
+  m_sTemp.clear();
+  if (!ok) SetFail();
+  return ok;
+}
+
+// ---- File set -------------------------------------------------------------------------------------
+
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool SyncPath(const std::string& path, bool wholeFileSystem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = (wholeFileSystem ? ::syncfs(fd) : ::fsync(fd)) == 0;
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
+bool zcFileSet::Commit() {
+  m_sFailed.clear();
+  std::vector<std::string> folders;
+  for (const zsFile& f : m_aFiles) {
+    std::string folder = FolderOf(f.sTarget);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+  }
+  // One sync per file system instead of one per file; files on a file system that refuses it
+  // are synced one by one.
+  bool ok = true;
+  for (const std::string& folder : folders)
+    if (!SyncPath(folder, true))
+      for (const zsFile& f : m_aFiles)
+        if (FolderOf(f.sTarget) == folder && !SyncPath(f.sTemp, false)) {
+          ok = false;
+          if (m_sFailed.empty()) m_sFailed = f.sTarget;
+        }
+  size_t placed = 0;
+  for (; ok && placed < m_aFiles.size(); ++placed)
+    if (::rename(m_aFiles[placed].sTemp.c_str(), m_aFiles[placed].sTarget.c_str()) != 0) {
+      ok = false;
+      m_sFailed = m_aFiles[placed].sTarget;
+      break;
+    }
+  m_aFiles.erase(m_aFiles.begin(), m_aFiles.begin() + placed);
+  Discard();
+  for (const std::string& folder : folders) SyncPath(folder, false);
+  return ok;
+}
+
+void zcFileSet::Discard() {
+  for (const zsFile& f : m_aFiles) ::unlink(f.sTemp.c_str());
+  m_aFiles.clear();
+}
+
 // ---- Sub-range ----------------------------------------------------------------------------------------
 
 zcSubInStream::zcSubInStream(zcInStream& base, int64_t offset, int64_t length)

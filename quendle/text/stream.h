@@ -141,6 +141,8 @@ private:
   int64_t m_nSize = -1;
 };
 
+class zcFileSet;
+
 // Writes a file. With atomic (the default) the bytes go to a temporary file beside the target,
 // which Commit() flushes, syncs and renames over the target; without Commit() (or after a failed
 // write) the destructor discards the temporary file and the target stays as it was. Without atomic
@@ -156,6 +158,10 @@ public:
   bool Flush() override;
   // Finishes the file; false when any write, the flush or the rename failed.
   bool Commit();
+  // Atomic streams: flushes and closes the temporary file and hands it to `set`, which puts it
+  // into place together with the others. False (the temporary file removed) when any write or the
+  // flush failed, or the stream is not atomic.
+  bool CommitInto(zcFileSet& set);
 
 protected:
   size_t DoWrite(const void* data, size_t size) override;
@@ -165,6 +171,34 @@ private:
   std::string m_sTarget, m_sTemp;
   int64_t m_nWritten = 0;
   bool m_bAtomic = true;
+};
+
+// Files written aside and put into place together, for packages of many files: their bytes wait
+// in temporary files beside their targets (zcFileOutStream::CommitInto) until Commit() syncs them
+// all with one call for their file system, renames each over its target in the order they came
+// and syncs the folders. Nothing is in place before Commit(); what is not put into place (Discard,
+// the destructor, the files after a failed rename) is removed and its target stays as it was.
+class zcFileSet {
+public:
+  zcFileSet() = default;
+  ~zcFileSet() { Discard(); }
+  zcFileSet(const zcFileSet&) = delete;
+  zcFileSet& operator=(const zcFileSet&) = delete;
+  // False when the sync or a rename failed; FailedTarget() then names the first file not in place
+  // (the files before it are in place). The set is empty afterwards either way.
+  bool Commit();
+  // Removes every file not yet in place.
+  void Discard();
+  size_t Size() const { return m_aFiles.size(); }
+  const std::string& FailedTarget() const { return m_sFailed; }
+
+private:
+  friend class zcFileOutStream;
+  struct zsFile {
+    std::string sTemp, sTarget;  // file-system paths
+  };
+  std::vector<zsFile> m_aFiles;
+  std::string m_sFailed;
 };
 
 // A window [offset, offset + length) of another input stream, which must support SeekI and outlive

@@ -25,7 +25,20 @@ bool IsMark(UChar32 c) {
   return t == U_NON_SPACING_MARK || t == U_COMBINING_SPACING_MARK || t == U_ENCLOSING_MARK;
 }
 
-bool IsWordChar(wchar_t c) { return !zIsWhitespace(c) && !zIsPunctuation(c); }
+// The ASCII answers of IsWordChar, read once from the same character properties: word scans
+// (zNextWord) meet mostly ASCII.
+struct zsAsciiWordChars {
+  bool word[128];
+  zsAsciiWordChars() {
+    for (int c = 0; c < 128; ++c) word[c] = !zIsWhitespace(wchar_t(c)) && !zIsPunctuation(wchar_t(c));
+  }
+};
+
+bool IsWordChar(wchar_t c) {
+  static const zsAsciiWordChars ascii;
+  if (static_cast<uint32_t>(c) < 128) return ascii.word[c];
+  return !zIsWhitespace(c) && !zIsPunctuation(c);
+}
 
 bool IsInnerJoiner(wchar_t c) { return c == L'\'' || c == L'\u2019' || c == L'-' || c == L'\u2010'; }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 
 #include "editor/publishing/onlineoptions.h"
 #include "editor/publishing/onlinesettings.h"
@@ -137,6 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {L"account", 58, '0'}}},
         IndexCase{"EmptyText", L"", true, kSense, {}, {}, {}, 0, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Replacements apply in key order, each on the result of the ones before: a later key matches
+// what an earlier one brought in, an earlier key is not tried again.
+TEST(IndexWordReplacements, ApplyInKeyOrderOnTheResultOfTheOnesBefore) {
+  zsIndexDoc d;
+  const struct { std::map<std::wstring, std::wstring> pairs; const wchar_t* text; const wchar_t* word; } cases[] = {
+      {{{L"a", L"\u00f6"}, {L"\u00f6", L"o"}}, L"xa", L"xo"},
+      {{{L"b", L"z"}, {L"c", L"b"}}, L"c", L"b"},
+      {{{L"ss", L"s"}, {L"\u00df", L"ss"}}, L"stra\u00dfe", L"strasse"},
+      {{{L"\u00e9", L"\u00fc"}, {L"\u00fc", L"u"}}, L"caf\u00e9", L"cafu"},
+      {{{L"\u03ac", L"\u03b1"}, {L"x", L"y"}}, L"\u03bb\u03ac\u03b8\u03bf\u03c2", L"\u03bb\u03b1\u03b8\u03bf\u03c2"},
+      {{{L"q", L""}}, L"aqq", L"a"},
+  };
+  for (const auto& c : cases) {
+    SOnlineExportOptions options;
+    options.Replacements = c.pairs;
+    std::set<zsIndexWord> words;
+    zGenerateIndexWords(d.doc.get(), d.entry, 7, nullptr, nullptr, c.text, words, options, {}, false);
+    ASSERT_EQ(words.size(), 1u) << zToUTF8(c.text);
+    EXPECT_EQ(zToUTF8(words.begin()->sWord), zToUTF8(c.word)) << zToUTF8(c.text);
+  }
+}
 
 TEST(IndexWordOrder, EntryThenScoreDescendingThenTitleSubelementAndWord) {
   std::set<zsIndexWord> s;

@@ -93,16 +93,47 @@ TEST(OnlineSQLWriter, AFileThatCannotBeWrittenStopsTheWriterAndNamesIt)
     fs::create_directory(f.dir / "db0002_utf8.sql");
     COnlineSQLWriter w;
     ASSERT_TRUE(w.Open(f.W(), "SET NAMES 'utf8';"));
-    EXPECT_FALSE(w.Play({"A;", "", "B;", "", "C;"}));
+    // The files go into place together when the writer closes.
+    EXPECT_TRUE(w.Play({"A;", "", "B;", "", "C;"}));
+    EXPECT_FALSE(w.Close());
     EXPECT_TRUE(w.Failed());
     EXPECT_NE(w.Error().find(L"db0002_utf8.sql"), std::wstring::npos) << zToUTF8(w.Error());
     EXPECT_FALSE(w.Statement("D;"));
     EXPECT_FALSE(w.Close());
+    EXPECT_EQ(f.Read("db0001_utf8.sql"), "SET NAMES 'utf8';\nA;\n");
     EXPECT_FALSE(fs::exists(f.dir / "db0003_utf8.sql"));
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"db0001_utf8.sql", "db0002_utf8.sql"})) << "no file left aside";
     COnlineSQLWriter nowhere;
     std::ofstream(f.dir / "plain") << "a file";
     EXPECT_FALSE(nowhere.Open(zFromUTF8((f.dir / "plain" / "sub").string()), ""));
     EXPECT_TRUE(nowhere.Failed());
+}
+
+TEST(OnlineSQLWriter, TheEarlierPackageStaysUntilTheWriterClosesAndWhenItStops)
+{
+    zsTestFolder f;
+    for (const char* n : {"db0001_utf8.sql", "db0002_utf8.sql"})
+        std::ofstream(f.dir / n) << "old";
+    {
+        COnlineSQLWriter w;
+        ASSERT_TRUE(w.Open(f.W(), "S;"));
+        ASSERT_TRUE(w.Play({"A;", "", "B;", "", "C;"}));
+        EXPECT_EQ(f.Read("db0001_utf8.sql") + f.Read("db0002_utf8.sql"), "oldold") << "nothing in place before Close";
+        ASSERT_TRUE(w.Close());
+        EXPECT_EQ(f.Read("db0001_utf8.sql") + f.Read("db0002_utf8.sql") + f.Read("db0003_utf8.sql"), "S;\nA;\nS;\nB;\nS;\nC;\n");
+    }
+    // A writer stopped by a statement too long puts none of its files into place.
+    for (const char* n : {"db0001_utf8.sql", "db0002_utf8.sql", "db0003_utf8.sql"})
+        std::ofstream(f.dir / n) << "old";
+    {
+        COnlineSQLWriter w;
+        ASSERT_TRUE(w.Open(f.W(), "S;"));
+        ASSERT_TRUE(w.Play({"A;", "", "B;", ""}));
+        EXPECT_FALSE(w.Statement(std::string(COnlineSQLWriter::kStatementLimit, 'x')));
+        EXPECT_FALSE(w.Close());
+    }
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"db0001_utf8.sql", "db0002_utf8.sql", "db0003_utf8.sql"}));
+    EXPECT_EQ(f.Read("db0001_utf8.sql") + f.Read("db0002_utf8.sql") + f.Read("db0003_utf8.sql"), "oldoldold");
 }
 
 TEST(OnlineSQLWriter, StaleBatchFilesOfALongerRunAreRemovedOthersKept)

@@ -6,6 +6,9 @@
 //   - zMessageBox("text", nil) shows the application's name as its title, answered by a click;
 //   - zLoadBitmap of a PNG returns n + 1 and zGetBitmap(n + 1) is that bitmap; a ".png" that does
 //     not decode adds nothing; zGetBitmap(0) and beyond the list give the null bitmap;
+//   - AppendMenuItem and AppendCheckItem refuse nil; on a menu the program hands over they append
+//     items of the right kind, label and help text and return label and help text (the bitmap
+//     form the label alone);
 //   - zStressTests_AddProgrammedAction with an unknown action logs "Unknown action specified";
 //   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
 //   - every window function the generator lists is refused to a trusted document's script;
@@ -15,6 +18,7 @@
 // ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG, ZD_SCRIPTAPP_DOCSCRIPTS and ZD_SCRIPTAPP_DOC name the files.
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <lua.hpp>
 
@@ -190,6 +194,68 @@ void Bitmaps()
     }
 }
 
+// A menu the program hands a script takes its items; nil and calls that fit no variant are refused.
+void MenuItems()
+{
+    for (const char* call : {"AppendMenuItem(nil, 7001, 'a', 'b')", "AppendMenuItem(nil, 7001, 'a', 'b', 'img', true)",
+                             "AppendCheckItem(nil, 7001, 'a', 'b')", "AppendCheckItem(nil, 7001, 'a', 'b', 'i', 'j')"}) {
+        const std::string got = Run(call);
+        const std::string name = std::string(call).substr(0, std::string(call).find('('));
+        Check(got.find("error in function '" + name + "'") != std::string::npos &&
+                  got.find("argument #1 is 'nil'; 'wxMenu' expected") != std::string::npos,
+              std::string(call) + " is refused: " + got);
+    }
+    const std::string png = std::getenv("ZD_SCRIPTAPP_PNG");
+    const int bitmap = std::stoi(Run("return zLoadBitmap([[" + png + "]])"));
+    auto* menu = new wxMenu;
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, menu, "wxMenu");
+        lua_setglobal(g_pLua, "menu");
+    }
+    struct Row
+    {
+        const char* call;
+        const char* results;
+        int id;
+        wxItemKind kind;
+        const char* label;
+        const char* help;
+    };
+    const Row rows[] = {
+        {"AppendMenuItem(menu, 7001, 'Plain/mac/Other', 'help one')", "Plain/mac/Other|help one", 7001, wxITEM_NORMAL, "Plain", "help one"},
+        {"AppendMenuItem(menu, 7002, 'Image', 'h2', 'no-such-image')", "Image|h2", 7002, wxITEM_NORMAL, "Image", "h2"},
+        {"AppendMenuItem(menu, 7003, 'Checkable', 'h3', '', true)", "Checkable|h3", 7003, wxITEM_CHECK, "Checkable", "h3"},
+        {"AppendMenuItem(menu, 7004, 'Both', 'h4', 'no-such-image', true, 'no-such-checked')", "Both|h4", 7004, wxITEM_CHECK, "Both", "h4"},
+        {"AppendCheckItem(menu, 7006, 'C1', 'hc1')", "C1|hc1", 7006, wxITEM_CHECK, "C1", "hc1"},
+        {"AppendCheckItem(menu, 7007, 'C2', 'hc2', 'no-such-image')", "C2|hc2", 7007, wxITEM_CHECK, "C2", "hc2"},
+        {"AppendCheckItem(menu, 7008, 'C3', 'hc3', 'no-such-image', 'no-such-checked')", "C3|hc3", 7008, wxITEM_CHECK, "C3", "hc3"},
+    };
+    for (const Row& r : rows) {
+        const std::string got = Run(std::string("return ") + r.call);
+        wxMenuItem* item = menu->FindItem(r.id);
+        Check(got == r.results && item && item->GetKind() == r.kind && item->GetItemLabel() == r.label &&
+                  item->GetHelp() == r.help,
+              std::string(r.call) + " appends its item and returns " + r.results + ": " + got);
+    }
+    // The bitmap form returns the label alone; the label is used as given.
+    const std::string got =
+        Run("return AppendMenuItem(menu, 7005, 'Bitmap/mac/x', zGetBitmap(" + std::to_string(bitmap) + "))");
+    wxMenuItem* item = menu->FindItem(7005);
+    Check(got == "Bitmap/mac/x" && item && item->GetItemLabel() == "Bitmap/mac/x" && item->GetBitmap().IsOk() &&
+              item->GetBitmap().GetWidth() == 4,
+          "AppendMenuItem with a bitmap appends an item with that bitmap: " + got);
+    Check(Run("return AppendMenuItem(menu, 'x')").find("error in function 'AppendMenuItem'") != std::string::npos &&
+              menu->GetMenuItemCount() == 8,
+          "a call that fits no variant is refused and appends nothing");
+    {
+        zcLuaLock lock;
+        lua_pushnil(g_pLua);
+        lua_setglobal(g_pLua, "menu");
+    }
+    delete menu;
+}
+
 void EventsAndQueue()
 {
     Run("zStressTests_AddProgrammedAction(1, 'NoSuchAction', 'x')");
@@ -269,6 +335,7 @@ class CScriptAppApp : public CScenarioApp
         Popup();
         MessageBox();
         Bitmaps();
+        MenuItems();
         EventsAndQueue();
         DocumentScripts();
         PreviewScript(frame);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "quendle/text/serialise.h"
@@ -198,6 +199,50 @@ TEST(Streams, AtomicFileOutputReplacesOnlyOnCommit) {
   zcFileInStream missing(dir.File(L"missing.bin"));
   EXPECT_FALSE(missing.IsOpened());
   EXPECT_TRUE(missing.Fail());
+}
+
+TEST(Streams, AFileSetPutsItsFilesIntoPlaceTogetherInOrder) {
+  TempDir dir;
+  ASSERT_TRUE(zWriteFileAtomic(dir.File(L"a"), "old a"));
+  ASSERT_TRUE(zMkdir(dir.File(L"c")));  // c cannot be replaced by a file
+  auto read = [&](const wchar_t* name) {
+    std::string bytes;
+    return zReadFileBytes(dir.File(name), bytes) ? bytes : std::string("(none)");
+  };
+  auto add = [&](zcFileSet& set, const wchar_t* name, const char* text) {
+    zcFileOutStream out(dir.File(name));
+    out.Write(text, std::strlen(text));
+    return out.CommitInto(set);
+  };
+  {
+    zcFileSet set;
+    ASSERT_TRUE(add(set, L"a", "new a"));
+    ASSERT_TRUE(add(set, L"b", "new b"));
+    EXPECT_EQ(set.Size(), 2u);
+    EXPECT_EQ(read(L"a") + "|" + read(L"b"), "old a|(none)") << "nothing in place before Commit";
+    EXPECT_TRUE(set.Commit());
+    EXPECT_EQ(set.Size(), 0u);
+  }
+  EXPECT_EQ(read(L"a") + "|" + read(L"b"), "new a|new b");
+  {
+    zcFileSet set;  // not committed: every target stays
+    ASSERT_TRUE(add(set, L"a", "lost"));
+  }
+  EXPECT_EQ(read(L"a"), "new a");
+  {
+    // The rename over c fails: a is in place, d after it is not.
+    zcFileSet set;
+    ASSERT_TRUE(add(set, L"a", "third a"));
+    ASSERT_TRUE(add(set, L"c", "c"));
+    ASSERT_TRUE(add(set, L"d", "d"));
+    EXPECT_FALSE(set.Commit());
+    EXPECT_EQ(zToUTF8(dir.File(L"c")), set.FailedTarget());
+  }
+  EXPECT_EQ(read(L"a") + "|" + read(L"d"), "third a|(none)");
+  EXPECT_EQ(zFindAllFiles(dir.Path(), L"*", false).size(), 2u) << "no temporary file left behind";
+  zcFileOutStream inPlace(dir.File(L"e"), false);
+  zcFileSet set;
+  EXPECT_FALSE(inPlace.CommitInto(set)) << "only a file written aside joins a set";
 }
 
 TEST(Streams, AppendFormattedTextAndGrowableBuffer) {

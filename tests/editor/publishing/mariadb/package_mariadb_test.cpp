@@ -341,3 +341,35 @@ TEST_F(PublishingDatabase, TheHeadwordRowsOfTheMainIndexEqualPythonsRecountOfThe
     EXPECT_EQ(rows, python);
     EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM te"), "10\n");
 }
+
+// The cross-reference rows equal the pairs Python counts from the native XML export of the
+// published document: a mutual link once each way, a one-way link both ways, a link to itself,
+// a target named twice, and no row for a link into the other section or to an unpublished entry.
+TEST_F(PublishingDatabase, TheReferenceRowsEqualPythonsPairsFromTheNativeExport)
+{
+    zsTestEntry unpublished{"zeta", 0, "f", {0}};
+    unpublished.incomplete = true;
+    auto doc = zMakeTestDictionary({{{"alpha", 0, "a", {1, 6}},
+                                     {"beta", 0, "b", {0}},
+                                     {"gamma", 0, "c", {3}},
+                                     {"delta", 0, "d", {3}},
+                                     {"epsilon", 0, "e", {1, 1}},
+                                     unpublished},
+                                    {{"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", 0, "g", {7}},
+                                     {"\xE6\xBC\xA2\xE5\xAD\x97", 0, "h", {0}},
+                                     {"eta", 0, "i", {6}}}});
+    SOnlineExportOptions o = Record();
+    o.OutputCreateTables = true;
+    EXPECT_EQ(Load(Publish(doc.get(), o), db), "");
+    const fs::path exported = folder.dir / "export.xml";
+    ASSERT_TRUE(zWriteNativeXMLFile(doc.get(), zFromUTF8(exported.string())));
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/editor/publishing/reference_pairs.py";
+    const std::vector<std::string> python =
+        SortedLines(Output(std::string(ZD_PYTHON3) + " " + Quote(script) + " " + Quote(exported.string())));
+    ASSERT_GT(python.size(), 8u);
+    const std::vector<std::string> rows =
+        SortedLines(Sql(db, "SELECT a.headword, b.headword FROM tr r JOIN te a ON a.entry_id = r.entry_id "
+                            "JOIN te b ON b.entry_id = r.refentry_id"));
+    EXPECT_EQ(rows, python);
+    EXPECT_EQ(Sql(db, "SELECT COUNT(*) FROM tr"), std::to_string(python.size()) + "\n");
+}
