@@ -75,8 +75,10 @@ void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles*
     generator.SetStyles(styles);
     generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     generator.SetInternalLinks(true);
-    generator.SetShowWhitespace(settings.bShowWhitespace);
-    generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
+    const bool editMode = settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE;
+    // An editable page shows values as stored: its text is what an edit writes back.
+    generator.SetShowWhitespace(settings.bShowWhitespace && !editMode);
+    generator.SetEditMode(editMode);
     generator.SetRemoteMedia(doc && g_pfnRemoteMediaAllowed && zcThreads::IsMainThread() && g_pfnRemoteMediaAllowed(doc));
     if (doc)
     {

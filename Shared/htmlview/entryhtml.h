@@ -30,7 +30,7 @@ struct zsFormatSettings
     bool bExpandTildes = false;
     bool bEntities = false;
     bool bNoTransforms = false;
-    /// Spaces and tabs shown as marks ("/Preview" "ShowWhitespace").
+    /// Spaces and tabs shown as marks ("/Preview" "ShowWhitespace"); never on an editable page.
     bool bShowWhitespace = false;
     /// List id to the chosen label set index ("FormatLabelSetMap").
     std::map<unsigned, int> mapLabelSets;

@@ -260,6 +260,50 @@ std::wstring zcMergeActions::LostRefsMessage() const
     return text;
 }
 
+void zcMergeActions::MapTakenOverRefs(zcCloneContext& ctx, zcEntry* entry, zcEntry* other, zsCompareItem* row)
+{
+    for (size_t i = 0; i < ctx.apRefL.size() && i < ctx.apRefR.size(); ++i) {
+        zcCloneContext refs;
+        refs.pTargetDoc = m_Engine.GetCurrent();
+        refs.pSourceDoc = m_Engine.GetOther();
+        refs.bMapReferences = true;
+        ctx.apRefL[i]->Clone(ctx.apRefR[i], refs);
+        if (m_bInBatch && !refs.asUnresolvedRefs.empty())
+            m_aDeferred.push_back({ctx.apRefL[i], ctx.apRefR[i], entry, other, row});
+        else
+            NoteUnresolved(other, refs);
+    }
+}
+
+void zcMergeActions::ResolveDeferredRefs()
+{
+    std::vector<zsDeferredRefs> deferred;
+    deferred.swap(m_aDeferred);
+    if (deferred.empty())
+        return;
+    zcDocument* doc = m_Engine.GetCurrent();
+    {
+        zcDocumentWriteLock lock(doc);
+        for (const zsDeferredRefs& d : deferred) {
+            zcCloneContext refs;
+            refs.pTargetDoc = doc;
+            refs.pSourceDoc = m_Engine.GetOther();
+            refs.bMapReferences = true;
+            d.pCopy->Clone(d.pSource, refs);
+            NoteUnresolved(d.pOther, refs);
+            if (zcLanguage* section = zGetNodeSection(d.pEntry))
+                section->m_bRebuildRefCache = true;  // rebuilt by its next user
+        }
+    }
+    std::set<zcEntry*> refreshed;
+    for (const zsDeferredRefs& d : deferred) {
+        if (refreshed.insert(d.pEntry).second)
+            m_Host.EntryContentChanged(d.pEntry);
+        if (d.pRow && d.pRow->pNode == d.pEntry)
+            m_Engine.RecompareCounted(*d.pRow, d.pEntry, d.pOther);
+    }
+}
+
 void zcMergeActions::ReportLost(size_t from)
 {
     if (!m_bInBatch && m_aLost.size() > from)
@@ -341,15 +385,15 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
         ctx.pSourceDoc = m_Engine.GetOther();
         ctx.bOverwriteAttributes = true;
         ctx.bSkipDuplicates = false;
-        ctx.bMapReferences = true;
+        ctx.bRefsAtEnd = true;
         entry->CloneTree(other, ctx);
-        NoteUnresolved(other, ctx);
         entry->SetChanged(true, false);
         entry->SetNew(true, false);
         if (section->InsertEntry(entry) < 0) {
             doc->DeleteTreeFromMem(entry);
             return zeMergeOutcome::Stopped;
         }
+        MapTakenOverRefs(ctx, entry, other, row->pNode ? nullptr : row);
         ++m_Engine.m_nAdded;
         section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }
@@ -408,14 +452,7 @@ zeMergeOutcome zcMergeActions::DoReplace(zsCompareItem* row)
             entry->AddChildLast(child);
         }
         zDeleteTree(copy);
-        for (size_t i = 0; i < ctx.apRefL.size() && i < ctx.apRefR.size(); ++i) {
-            zcCloneContext refs;
-            refs.pTargetDoc = doc;
-            refs.pSourceDoc = m_Engine.GetOther();
-            refs.bMapReferences = true;
-            ctx.apRefL[i]->Clone(ctx.apRefR[i], refs);
-            NoteUnresolved(other, refs);
-        }
+        MapTakenOverRefs(ctx, entry, other, row);
         entry->SetHomNum(homonym);
         RecreateSenseRefs(entry, saved);
         for (const zsSavedSenseRef& record : saved)
@@ -556,6 +593,7 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
     moLog("CDlgCompare::DoBatchMerge");
     zsBatchSummary summary;
     m_aLost.clear();
+    m_aDeferred.clear();
     m_bInBatch = true;
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
@@ -587,5 +625,6 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
             ++summary.nRefused;
     }
     m_bInBatch = false;
+    ResolveDeferredRefs();
     return summary;
 }

@@ -158,7 +158,23 @@ private:
     zeMergeOutcome DoAdd(zsCompareItem* row, zsCompareItem** newRow);
     zeMergeOutcome DoReplace(zsCompareItem* row);
     zeMergeOutcome DoMerge(zsCompareItem* row);
+    /// A references node taken over in a batch that left out what this dictionary lacked then;
+    /// mapped again when the batch ends, as the batch may have added it meanwhile.
+    struct zsDeferredRefs
+    {
+        zcNode* pCopy = nullptr;
+        zcNode* pSource = nullptr;
+        zcEntry* pEntry = nullptr;
+        zcEntry* pOther = nullptr;
+        zsCompareItem* pRow = nullptr;  ///< compared again afterwards; null for a current-only row
+    };
     void ReportLost(size_t from);
+    /// Fills the references nodes a clone with bRefsAtEnd listed, each leading to what stands at
+    /// the same place here; in a batch one that left something out is kept for the batch's end.
+    void MapTakenOverRefs(zcCloneContext& ctx, zcEntry* entry, zcEntry* other, zsCompareItem* row);
+    /// At a batch's end: the kept references nodes mapped again, their entries refreshed and
+    /// their rows compared again; what is still missing is reported.
+    void ResolveDeferredRefs();
     /// The references of `other` (the entry taken over) a copy left out, into the report.
     void NoteUnresolved(zcEntry* other, zcCloneContext& ctx);
 
@@ -167,4 +183,5 @@ private:
     zsMergeOptions m_Options;
     std::vector<zsLostSenseRef> m_aLost;
     bool m_bInBatch = false;
+    std::vector<zsDeferredRefs> m_aDeferred;
 };

@@ -1,6 +1,8 @@
 #include "editor/entry/nodeclipboard.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
@@ -12,6 +14,7 @@
 #include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 
@@ -50,6 +53,7 @@ zsNodeEditOutcome PasteCopy(zcNode* node, zcNode* clip, bool after, zcNode* pare
     zsNodeEditOutcome out;
     zcDocument* doc = DocOf(node);
     zcDocument* source = DocOf(clip);
+    std::vector<std::wstring> unresolved;
     {
         zcDocumentWriteLock lock(doc);
         zcNode* copy = nullptr;
@@ -57,8 +61,13 @@ zsNodeEditOutcome PasteCopy(zcNode* node, zcNode* clip, bool after, zcNode* pare
             copy = doc->AllocateCDataNode();
         else if (clip->IsClass(NODE_TEXTNODE))
             copy = doc->AllocateTextNode();
-        else if (clip->GetElement())
-            copy = doc->AllocateElement(clip->GetElement(), true, false);
+        else if (zcElement* element = clip->GetElement()) {
+            // From another document: this document's element type of that name.
+            if (source != doc)
+                element = doc->GetDTD() ? doc->GetDTD()->FindElementByName(element->GetName()) : nullptr;
+            if (element)
+                copy = doc->AllocateElement(element, true, false);
+        }
         if (!copy)
             return out;
         if (after)
@@ -68,7 +77,10 @@ zsNodeEditOutcome PasteCopy(zcNode* node, zcNode* clip, bool after, zcNode* pare
         zcCloneContext ctx;
         ctx.pTargetDoc = doc;
         ctx.pSourceDoc = source;
+        // References from another document lead to what stands at the same place here.
+        ctx.bMapReferences = true;
         copy->CloneTree(clip, ctx);
+        unresolved = std::move(ctx.asUnresolvedRefs);
         if (copy->HasDescendantsOfClassKind(NODE_REFERENCES) || copy->IsKindOfClass(NODE_REFERENCES) ||
             parent->HasDescendantsOfClassKind(NODE_REFERENCES)) {
             if (zcLanguage* s = zGetNodeSection(parent))
@@ -83,6 +95,15 @@ zsNodeEditOutcome PasteCopy(zcNode* node, zcNode* clip, bool after, zcNode* pare
         out.pSelect = parent;
     }
     Announce(out);
+    if (!unresolved.empty()) {
+        std::wstring text = L"These references of the pasted " + std::wstring(clip->GetElementName()) +
+                            L" lead to entries or senses this dictionary does not have and were left out:";
+        for (size_t i = 0; i < unresolved.size() && i < 30; ++i)
+            text += L"\n" + unresolved[i];
+        if (unresolved.size() > 30)
+            text += L"\n... (" + std::to_wstring(unresolved.size()) + L" in all)";
+        zMessageBox(text);
+    }
     return out;
 }
 } // namespace

@@ -18,4 +18,7 @@ zsNodeEditOutcome zNodeCopy(zcNode* node);
 /// Pastes the document's clipboard node as the node's child (after false) or next sibling. A cut
 /// node moves (into another section: it is copied and stays); a copied one is cloned. Refused
 /// where the structure forbids it and where the place lies inside the clipboard node's subtree.
+/// A node of another document is copied with this document's element types, its references
+/// leading to what stands at the same place here; those leading to what this document lacks are
+/// left out and listed to the user in one message.
 zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views = nullptr);

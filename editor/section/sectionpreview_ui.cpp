@@ -96,9 +96,17 @@ public:
         // (a mark may lie in one of them).
         const bool marked = entry && std::any_of(g_SearchHighlights.begin(), g_SearchHighlights.end(),
                                                  [entry](const zsHighlight& h) { return LiesIn(h, entry); });
-        return zGenerateEntryContentHTML(entry, zFormatForMarks(m_Format, Marking()), styles, m_bShowMasked,
+        return zGenerateEntryContentHTML(entry, ShownFormat(m_Format), styles, m_bShowMasked,
                                          g_Options.m_bShowAll || (marked && g_bShowAllFieldsDuringFind),
                                          highlights.empty() ? nullptr : &highlights);
+    }
+    /// The format the preview draws with: the window's settings, as marks need them, with spaces
+    /// and tabs shown as marks while Show whitespace is on (a setting of all previews).
+    static zsFormatSettings ShownFormat(const zsFormatSettings& format)
+    {
+        zsFormatSettings shown = zFormatForMarks(format, Marking());
+        shown.bShowWhitespace = zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false);
+        return shown;
     }
     /// Marks are drawn over the texts: the Find dialog's, or those of a highlight mode.
     static bool Marking()
@@ -450,8 +458,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     if (zcFilterParser* analyzer = zGetParserAnalyzer())
         state.fnParserAnalyzerView = [analyzer](zcEntry* entry) { return zParserAnalyzerViewHTML(analyzer, entry); };
 #endif
-    state.format = zFormatForMarks(m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings(),
-                                   CSectionPreviewHost::Marking());
+    state.format = CSectionPreviewHost::ShownFormat(m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings());
     state.format.bEditMode = !statistics && WantsPreviewEditPage();
     if (m_pPreviewArea)
         m_pPreviewArea->SetEditPage(state.format.bEditMode);

@@ -710,3 +710,44 @@ TEST(MergeActions, TakenOverReferencesLeadToTheSamePlaceHereOrAreReported)
     ASSERT_FALSE(p.host->messages.empty());
     EXPECT_NE(p.host->messages.back().find(L"cherry: durian"), std::wstring::npos) << zToUTF8(p.host->messages.back());
 }
+
+// In one batch, a taken-over reference to an entry the same batch adds later leads to that entry
+// once the batch ends (and its row compares equal); one to an entry the batch did not add stays
+// left out and reported.
+TEST(MergeActions, ABatchResolvesReferencesToEntriesItAddsLater)
+{
+    zsPair p;
+    for (const wchar_t* word : {L"aa", L"ab", L"ac"})
+        p.other.Add(word, L"x");
+    zcEntry* apple = p.other.Add(L"apple", L"appel");
+    zcEntry* cherry = p.other.Add(L"cherry", L"kers");
+    zcNode* secondThere = AddSense(p.other.doc.get(), cherry, L"kriek");
+    zcEntry* durian = p.other.Add(L"durian", L"doerian");
+    zcReferences* theirs = AddRefs(p.other.doc.get(), apple);
+    theirs->AddRefSense(cherry->GetID(), secondThere->GetID(), 0);
+    theirs->AddRefEntry(durian->GetID(), 0);
+    p.Compare();
+
+    // The batch over every row but durian's.
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : p.engine->Items())
+        if (item.get() != RowOf(*p.engine, "durian"))
+            rows.push_back(item.get());
+    const zsBatchSummary summary = p.actions->Batch(zsBatchOptions(), rows, {});
+    EXPECT_EQ(summary.nAdded, 5);
+
+    zcEntry* cherryHere = p.current.section->FindEntries(L"cherry").front();
+    zcEntry* appleHere = p.current.section->FindEntries(L"apple").front();
+    auto* refs = static_cast<zcReferences*>(appleHere->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(refs, nullptr);
+    ASSERT_EQ(refs->GetNumRefSenses(cherryHere->GetID()), 1) << "the reference to the cherry the batch added";
+    EXPECT_EQ(refs->GetRefSense(cherryHere->GetID(), 0), cherryHere->GetNthChildOfElementType(ELEMID_SENSE, 1));
+    EXPECT_FALSE(refs->HasRefEntry(durian->GetID()));
+    const std::wstring lost = p.actions->LostRefsMessage();
+    EXPECT_NE(lost.find(L"apple: durian"), std::wstring::npos) << zToUTF8(lost);
+    EXPECT_EQ(lost.find(L"cherry"), std::wstring::npos) << zToUTF8(lost);
+    EXPECT_EQ(Rows(*p.engine), "=aa =ab =ac ~apple =cherry >durian")
+        << "apple still lacks its reference to durian";
+    p.actions->Batch(zsBatchOptions(), {RowOf(*p.engine, "durian")}, {});
+    EXPECT_TRUE(p.actions->LostRefs().empty());
+}

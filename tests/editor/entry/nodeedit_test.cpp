@@ -12,16 +12,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
 #include "Shared/options/options.h"
 #include "editor/control/textinput.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/privilege.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
+#include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -430,6 +434,72 @@ TEST_F(NodeEditTest, CopyPastesAClonePasteAfterAndCutAcrossSectionsCopies)
   EXPECT_EQ(cut->GetParent(), a);
   EXPECT_EQ(other->GetNumChildrenOfElementType(ELEMID_SENSE), 2);
   EXPECT_EQ(doc->GetClipboard(), cut);
+}
+
+// A references node copied in another dictionary (its own node IDs) and pasted here leads to
+// what this dictionary has at the same place; a reference to what it lacks is left out and
+// reported, never left pointing at whatever node has that ID here. Within one dictionary a pasted
+// copy keeps the references as they are.
+TEST_F(NodeEditTest, ReferencesPastedFromAnotherDictionaryLeadToTheSamePlaceHereOrAreReported)
+{
+  zcEntry* bread = Sample(L"bread");
+  zcEntry* target = Sample(L"target");
+
+  std::unique_ptr<zcDocument> other(new zcDocument);
+  other->CreateDoc(L"Zedra");
+  other->CreateDefaultZedraDTD();
+  other->SetupDefaultSorting();
+  auto* otherDict = static_cast<zcDictionary*>(other->AllocateElementByID(ELEMID_DICTIONARY));
+  other->SetDictionary(otherDict);
+  otherDict->Create(L"Other", L"English", 0, L"Afrikaans", 0, L"", L"");
+  zcLanguage* otherEn = otherDict->GetLanguage(0);
+  auto add = [&](const wchar_t* lemma, int senses) {
+    auto* e = static_cast<zcEntry*>(other->AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma);
+    otherEn->InsertEntry(e);
+    for (int i = 0; i < senses; ++i)
+      e->AddChildLast(other->AllocateElementByID(ELEMID_SENSE));
+    return e;
+  };
+  // Numbered differently from this dictionary.
+  for (const wchar_t* filler : {L"aa", L"ab", L"ac", L"ad"})
+    add(filler, 2);
+  zcEntry* theirBread = add(L"bread", 2);
+  zcEntry* durian = add(L"durian", 1);
+  zcEntry* apple = add(L"apple", 1);
+  auto* theirRefs = static_cast<zcReferences*>(other->AllocateElementByID(ELEMID_REFERENCES));
+  apple->AddChildOrdered(theirRefs);
+  theirRefs->AddRefSense(theirBread->GetID(), Sense(theirBread, 1)->GetID(), 0);
+  theirRefs->AddRefEntry(durian->GetID(), 0);
+  ASSERT_NE(theirBread->GetID(), bread->GetID());
+  ASSERT_NE(Sense(theirBread, 1)->GetID(), Sense(bread, 1)->GetID());
+
+  doc->CopyNode(theirRefs);
+  ASSERT_TRUE(zMayPaste(target));
+  box.messages.clear();
+  askBox.messages.clear();
+  ASSERT_TRUE(zNodePaste(target, false).bChanged);
+  auto* pasted = static_cast<zcReferences*>(target->GetNthChildOfClassType(NODE_REFERENCES, 0));
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->GetNumRefSenses(bread->GetID()), 1);
+  EXPECT_EQ(pasted->GetRefSense(bread->GetID(), 0), Sense(bread, 1)) << "the second sense of this bread";
+  EXPECT_FALSE(pasted->HasRefEntry(durian->GetID())) << "no reference to whatever has that ID here";
+  EXPECT_FALSE(pasted->HasRefEntry(theirBread->GetID()));
+  EXPECT_EQ(pasted->GetElement(), doc->GetDTD()->FindElementByName(theirRefs->GetElementName().c_str()))
+      << "the pasted node is of this dictionary's element type";
+  ASSERT_EQ(askBox.messages.size(), 1u);
+  EXPECT_NE(askBox.messages.back().find(L"durian"), std::wstring::npos) << zToUTF8(askBox.messages.back());
+
+  // Within this dictionary the copy refers to the very same nodes.
+  zcEntry* third = Sample(L"third");
+  doc->CopyNode(pasted);
+  askBox.messages.clear();
+  ASSERT_TRUE(zNodePaste(third, false).bChanged);
+  auto* again = static_cast<zcReferences*>(third->GetNthChildOfClassType(NODE_REFERENCES, 0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetRefSense(bread->GetID(), 0), Sense(bread, 1));
+  EXPECT_TRUE(askBox.messages.empty());
+  doc->CopyNode(nullptr);
 }
 
 TEST_F(NodeEditTest, SiblingMovesFollowTheContentModel)

@@ -8,7 +8,8 @@
 // cells; Edit > Find "sea" gives the entry holding the mark the find border; the superuser switch
 // that keeps timestamps shows its notice without anything else asking for a new page; with View >
 // Fan-outs on, an entry edited to share bank 1's translation equivalent joins its fan-out block on
-// the next page and leaves it when edited back.
+// the next page and leaves it when edited back; the toolbar's Show whitespace shows the spaces of
+// the page as marks and takes them away again.
 // Screenshots are kept in ZD_PREVIEW_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/combobox.h>
 #include <wx/timer.h>
@@ -33,6 +34,7 @@
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/announce.h"
+#include "Shared/options/options.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -226,6 +228,24 @@ void RunChecks(CFrameWindow* frame)
         dialog->Close();
         SettleUntil([&] { return FindDialog() == nullptr; });
     }
+
+    // The toolbar's Show whitespace: the page of bank 2 shows its spaces as middle dots, and as
+    // spaces again when switched back.
+    const wxString dots = "String(document.body.innerText.indexOf('saldaesel')>=0&&"
+                          "document.body.innerText.indexOf('\\u00b7')>=0)";
+    Check(NextPage(s, [&] { s->SetSelectedEntry(bank2, true); s->RefreshPreview(); },
+                   "String(document.body.innerText.indexOf('saldaesel')>=0)") &&
+              Script(view, dots) == "false",
+          "with Show whitespace off, bank 2's page shows no whitespace marks");
+    MenuCommand(frame, ID_FORMAT_SHOWWHITESPACE);
+    Check(zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false), "Show whitespace is switched on");
+    Check(WaitFor([&] { return Script(view, dots) == "true"; }),
+          "with Show whitespace on, the section preview shows spaces as middle dots");
+    Shot(frame, "preview-marks-show-whitespace.png");
+    MenuCommand(frame, ID_FORMAT_SHOWWHITESPACE);
+    Check(!zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false) &&
+              WaitFor([&] { return Script(view, dots) == "false"; }),
+          "switched off, the marks go");
 
     // The superuser switch that keeps timestamps: its notice at once, gone when switched back.
     zSetAdvancedAdministration(true);
