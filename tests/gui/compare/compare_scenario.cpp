@@ -30,12 +30,14 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/progdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,8 +54,10 @@
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/dialogs/logon_ui.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/compare_ui.h"
+#include "editor/compare/mergepages_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -468,6 +472,57 @@ bool TreesEqual(zcNode* a, zcNode* b)
     return a && b && a->CompareTree(b, cc);
 }
 
+
+/// On the merge-restrictions page of `dlg`, the field list's row of element type `name` unticked
+/// by a real click on its box (the space key when the click lands on the text).
+bool LeaveOutOnRestrictionsPage(CDlgCompare* dlg, const std::wstring& name)
+{
+    wxNotebook* pages = dlg->GetNotebook();
+    for (size_t i = 0; i < pages->GetPageCount(); ++i)
+        if (pages->GetPage(i) == dlg->GetRestrictPage())
+            pages->SetSelection(i);
+    Settle(5);
+    auto* fields = dynamic_cast<CFieldList*>(dlg->FindWindowByName("CompareMergeFields"));
+    if (!Check(fields != nullptr && fields->IsShownOnScreen(), "the merge-restrictions page shows its field list"))
+        return false;
+    int row = -1;
+    for (size_t i = 0; i < fields->m_Items.size() && row < 0; ++i)
+        if (fields->m_Items[i].m_nType == zsFieldListItem::ELEMENT && fields->m_Items[i].m_pElement &&
+            name == fields->m_Items[i].m_pElement->GetName())
+            row = static_cast<int>(i);
+    if (!Check(row >= 0, "the field list has a row for the element type"))
+        return false;
+    wxCheckListBox* items = fields->GetCheckList();
+    items->EnsureVisible(row);
+    Settle(5);
+    // The row's first and last lines, found by hit tests down the list.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < items->GetClientSize().y; ++y)
+        if (items->HitTest(wxPoint(10, y)) == row) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    if (!Check(top >= 0, "the element type's row is shown in the field list"))
+        return false;
+    const wxRect rect(10, top, 1, bottom - top + 1);
+    ClickAt(items->ClientToScreen(wxPoint(rect.x, rect.y + rect.height / 2)));
+    SettleUntil([&] { return !items->IsChecked(static_cast<unsigned>(row)); }, 200);
+    if (items->IsChecked(static_cast<unsigned>(row))) {
+        // The click landed on the text: the space key ticks the selected line.
+        items->SetSelection(row);
+        Key(' ');
+        SettleUntil([&] { return !items->IsChecked(static_cast<unsigned>(row)); }, 200);
+    }
+    std::fprintf(stderr, "INFO: restrictions row %d of %zu at %d,%d: %s\n", row, fields->m_Items.size(), rect.x, rect.y,
+                 items->IsChecked(static_cast<unsigned>(row)) ? "still ticked" : "unticked");
+    const auto ignored = dlg->GetRestrictPage()->GetIgnoredFields();
+    return Check(!items->IsChecked(static_cast<unsigned>(row)) &&
+                     std::any_of(ignored.begin(), ignored.end(),
+                                 [&](const zcCloneContext::zcField& f) { return f.pElem == fields->m_Items[row].m_pElement && !f.pAttr; }),
+                 "the element type's row is unticked and the merge leaves it out");
+}
+
 /// The merge actions on the FreeDict pair (ZD_COMPARE_RUN=merge): single rows through their
 /// buttons and keys, the batch "add all" cancelled half-way and run again, File > Save; merge.sh
 /// holds the saved dictionary against the two native XML files in Python.
@@ -745,14 +800,24 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
     if (!saveAndReadAgain("merged.xml"))
         return;
 
-    // "Merge all", then "replace always", each over a new compare and saved and read again
-    // (merge.sh asks Python about both).
-    for (const char* box : {"MERGE_MERGEALL", "MERGE_REPLACEALL_ALWAYS"}) {
+    // "Merge all" with the senses left out on the merge-restrictions page, then "merge all" and
+    // "replace always", each over a new compare and saved and read again (merge.sh asks Python
+    // about all three: the first leaves every entry as it was).
+    struct zsPass {
+        const char* box;
+        const char* exportName;
+        bool sensesLeftOut;
+    };
+    for (const zsPass& pass : {zsPass{"MERGE_MERGEALL", "restricted.xml", true}, zsPass{"MERGE_MERGEALL", "mergedall.xml", false},
+                               zsPass{"MERGE_REPLACEALL_ALWAYS", "replaced.xml", false}}) {
+        const char* box = pass.box;
         const bool replacing = std::string(box) == "MERGE_REPLACEALL_ALWAYS";
         AnswerCompareWith(Work("other.zddict"));
         MenuBarCommand(frame, ID_FILE_COMPARE);
         dlg = WaitCompareWindow("the next compare window");
         if (!Check(dlg != nullptr && dlg->GetEngine().m_nDifferent > 0, "a new compare lists the differing pairs"))
+            return;
+        if (pass.sensesLeftOut && !LeaveOutOnRestrictionsPage(dlg, L"Sense"))
             return;
         dlg->GetNotebook()->SetSelection(2);
         Settle(5);
@@ -770,13 +835,13 @@ void RunMerge(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile
             ClickCentreNoWait(dlg->FindWindowByName("CompareBatchMerge"));
             SettleUntil([&] { return SummaryCount(answers.texts, label) >= 0; }, 6000);
             Settle(5);
-            Check(SummaryCount(answers.texts, label) == different,
+            Check(pass.sensesLeftOut || SummaryCount(answers.texts, label) == different,
                   std::string(box) + ": every differing pair: " + std::to_string(SummaryCount(answers.texts, label)) +
                       " of " + std::to_string(different));
         }
         if (replacing)
             Check(dlg->GetEngine().m_nDifferent == 0, "no differing pair is left: " + TitleOf(dlg));
-        if (!saveAndReadAgain(replacing ? "replaced.xml" : "mergedall.xml"))
+        if (!saveAndReadAgain(pass.exportName))
             return;
     }
 }

@@ -4,7 +4,8 @@
 # saved file opened again. Python then holds its native XML export against the two files the
 # compare started from: every other-only entry is there with the other's content and key, every
 # current-only entry is unchanged (the one deleted is gone), and comparing again leaves no
-# other-only row.
+# other-only row; a "merge all" with the senses unticked on the merge-restrictions page leaves
+# every entry's children as they were.
 # usage: merge.sh <zd_compare_scenario> <sample.xml> <folder of freedict_pair.py and native_compare.py>
 check=compare-merge
 . "$(dirname "$0")/comparecheck.sh"
@@ -66,6 +67,15 @@ for key, mine in start.items():
         faults.append("merge all: %s does not hold its children and the other's new ones" % (key,))
     checked += 1
 print("merged entries checked: %d" % checked, file=sys.stderr)
+# "Merge all" with the senses left out on the restrictions page: no entry gained or lost a child.
+restricted = children(work + "/restricted.xml")
+if set(restricted) != set(start):
+    faults.insert(0, "merge with the senses left out: the entries are not those saved before it")
+kept = [k for k, mine in start.items() if [sig(c) for c in restricted.get(k, [])] == [sig(c) for c in mine]]
+if len(kept) != len(start):
+    faults.insert(0, "merge with the senses left out changed %d entries, e.g. %s" %
+                  (len(start) - len(kept), sorted(set(start) - set(kept))[:3]))
+print("entries left as they were with the senses left out: %d" % len(kept), file=sys.stderr)
 replaced = entries(work + "/replaced.xml")
 unequal = sorted(k for k in replaced if k in other and replaced[k] != other[k])
 if unequal:

@@ -2,7 +2,9 @@
 // (200,000 entries, rich shape) against a copy in which every hundredth entry differs, beside a
 // minimal virtual list of as many plain rows filled in the same run (its row count set, then
 // painted). Counter "list_ratio": the rebuild (the box's handler and the paint) / the plain
-// list's fill; goal at most 1.5. A display is needed (run under xvfb-run).
+// list's fill; goal at most 1.5. Beside it, an entry edit with the compare window open against
+// the same edit with none (counter "edit_ratio", goal at most 1.2). A display is needed (run
+// under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <wx/checkbox.h>
@@ -21,9 +23,11 @@
 #include "Shared/testdata/fixture.h"
 #include "bench/toolkit_ui.h"
 #include "editor/compare/compare_ui.h"
+#include "editor/entry/attributeedits.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/modeldefs.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -84,21 +88,15 @@ void Paint(wxWindow* window)
     wxYield();
 }
 
-void BM_CompareListAfterShowBox(benchmark::State& state)
+// The fixture of `entries` entries and its changed copy (the first text of every hundredth entry
+// of the first section) written under `dir`; the fixture loaded into `current`. Empty on success,
+// else what failed.
+std::string MakePair(int entries, const fs::path& dir, std::string& base, std::unique_ptr<zcDocument>& current)
 {
-    if (!zBenchStartToolkit("bench_editor_compare_ui")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
-    const int entries = static_cast<int>(state.range(0));
-    const fs::path dir = fs::temp_directory_path() / ("zd-bench-comparelist-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string base = (dir / "fixture").string();
-    if (!zWriteFixtureFiles(entries, base)) {
-        state.SkipWithError("the fixture could not be written");
-        return;
-    }
-    // The changed copy: the first text of every hundredth entry of the first section.
+    base = (dir / "fixture").string();
+    if (!zWriteFixtureFiles(entries, base))
+        return "the fixture could not be written";
     {
         auto copy = LoadNative(base + ".zddict");
         zcLanguage* section = copy ? copy->GetDictionary()->GetLanguage(0) : nullptr;
@@ -114,20 +112,38 @@ void BM_CompareListAfterShowBox(benchmark::State& state)
         }
         zcZedraFile io;
         io.SetDoc(copy.get());
-        if (!copy || io.SaveAs(zFromUTF8(base + "-other.zddict")) < 0) {
-            state.SkipWithError("the changed copy could not be written");
-            return;
-        }
+        if (!copy || io.SaveAs(zFromUTF8(base + "-other.zddict")) < 0)
+            return "the changed copy could not be written";
         io.Close();
     }
-    auto current = LoadNative(base + ".zddict");
-    if (!current) {
-        state.SkipWithError("the fixture could not be loaded");
+    current = LoadNative(base + ".zddict");
+    if (!current)
+        return "the fixture could not be loaded";
+    static const bool registered = [] {
+        zIORegistriesInit();
+        zRegisterZedraFile(g_pIORegistry, IOFLAG_OPEN, L"zedra", L"Dictionary");
+        return true;
+    }();
+    (void)registered;
+    zApp()->SetNoUserInteraction(true);
+    return "";
+}
+
+void BM_CompareListAfterShowBox(benchmark::State& state)
+{
+    if (!zBenchStartToolkit("bench_editor_compare_ui")) {
+        state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    zIORegistriesInit();
-    zRegisterZedraFile(g_pIORegistry, IOFLAG_OPEN, L"zedra", L"Dictionary");
-    zApp()->SetNoUserInteraction(true);
+    const int entries = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("zd-bench-comparelist-" + std::to_string(::getpid()));
+    std::string base;
+    std::unique_ptr<zcDocument> current;
+    if (const std::string failed = MakePair(entries, dir, base, current); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        fs::remove_all(dir);
+        return;
+    }
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "compare", wxDefaultPosition, wxSize(1000, 800));
     frame->Show();
@@ -176,6 +192,91 @@ void BM_CompareListAfterShowBox(benchmark::State& state)
     current->DeleteDoc();
     fs::remove_all(dir);
 }
+
+// One entry edit as the section window makes it (the pronunciation through the edit gate, then
+// the event loop's pass that repaints), on 1,000 entries spread over the section, first with no
+// compare window, then on 1,000 others with the window open on the whole section pair (it refreshes the edited
+// entry's row and its title). Counter "edit_ratio": the median edit over all rounds with the window / without;
+// goal at most 1.2. A display is needed (run under xvfb-run).
+void BM_EntryEditWithCompareOpen(benchmark::State& state)
+{
+    if (!zBenchStartToolkit("bench_editor_compare_ui")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const int entries = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("zd-bench-compareedit-" + std::to_string(::getpid()));
+    std::string base;
+    std::unique_ptr<zcDocument> current;
+    if (const std::string failed = MakePair(entries, dir, base, current); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        fs::remove_all(dir);
+        return;
+    }
+    zApp()->AppSetDoc(current.get());
+    zcLanguage* section = current->GetDictionary()->GetLanguage(0);
+    // Two sets of as many entries, the one edited without the window, the other with it (so that
+    // its first round turns equal pairs into different ones).
+    std::vector<zcEntry*> editedWithout, editedWith;
+    const int step = std::max(2, section->GetNumEntries() / 1000);
+    for (int i = 0; i + step / 2 < section->GetNumEntries(); i += step) {
+        editedWithout.push_back(section->GetEntry(i));
+        editedWith.push_back(section->GetEntry(i + step / 2));
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "section", wxDefaultPosition, wxSize(1000, 800));
+    frame->Show();
+    wxYield();
+    int round = 0;
+    bool refused = false;
+    // The time of each edit and the repaint after it, each round giving a new text.
+    auto edits = [&](const std::vector<zcEntry*>& edited, wxWindow* painted, std::vector<double>& times) {
+        const std::wstring text = L"/edit " + std::to_wstring(++round) + L"/";
+        for (zcEntry* e : edited)
+            times.push_back(Seconds([&] {
+                refused |= !zEditAttributeText(e, ATTRID_ENTRY_PRONUNCIATION, text);
+                Paint(painted);
+            }));
+    };
+    auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        return times.empty() ? 0.0 : times[times.size() / 2];
+    };
+    std::vector<double> withoutTimes, withTimes;
+    double without = 0, with = 0;
+    long rows = 0;
+    bool followed = true;
+    for (auto _ : state) {
+        edits(editedWithout, frame, withoutTimes);
+        auto* dlg = new CDlgCompare(zFromUTF8(base + "-other.zddict"), frame, current.get(), wxSize(975, 775), false);
+        dlg->Show();
+        wxYield();
+        rows = dlg->GetListCtrl()->GetItemCount();
+        const int sameBefore = dlg->GetEngine().m_nSame;
+        edits(editedWith, frame, withTimes);
+        // The window followed the edits: in the first round pairs that were equal now differ.
+        if (round == 2)
+            followed = dlg->GetEngine().m_nSame < sameBefore;
+        dlg->Destroy();
+        wxYield();
+    }
+    without = median(withoutTimes);
+    with = median(withTimes);
+    if (refused || rows == 0 || !followed)
+        state.SkipWithError(refused     ? "an edit was refused"
+                            : rows == 0 ? "the compare window has no rows"
+                                        : "the compare window did not follow the edits");
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["edits"] = static_cast<double>(editedWith.size());
+    state.counters["without_us"] = without * 1e6;
+    state.counters["with_us"] = with * 1e6;
+    state.counters["edit_ratio"] = without > 0 ? with / without : 0;
+    frame->Destroy();
+    wxYield();
+    zApp()->AppSetDoc(nullptr);
+    current->DeleteDoc();
+    fs::remove_all(dir);
+}
 } // namespace
 
 BENCHMARK(BM_CompareListAfterShowBox)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EntryEditWithCompareOpen)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
