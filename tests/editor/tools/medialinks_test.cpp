@@ -180,15 +180,19 @@ TEST_F(MediaLinksTest, AMissingTargetNodeARefusedCheckOutAndAnUnmatchedEntryAreL
 
 // A node that cannot take the value (here: made before its attribute type, so it has no slot for
 // it) is not reported as linked.
-TEST_F(MediaLinksTest, AValueTheNodeDoesNotTakeIsNotCountedAsLinked)
+// An attribute type added to the structure after the entries were made takes its link there too.
+TEST_F(MediaLinksTest, AnAttributeAddedAfterTheEntriesWereMadeTakesItsLink)
 {
     zcAttribute* late = NewAttr(Elem(L"Sense"), L"Clip");
     late->SetDefaultType(ATTRDEF_VIDEOFILE);
     const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Video, {L"huis_2.mp4"}, kMediaNamePattern, L"");
-    EXPECT_TRUE(run.aLinked.empty());
-    ASSERT_EQ(run.aSkipped.size(), 1u);
-    EXPECT_EQ(run.aSkipped[0].second, L"the value could not be stored in [Sense]");
-    EXPECT_FALSE(huis2->HasChanged());
+    EXPECT_TRUE(run.aSkipped.empty());
+    ASSERT_EQ(run.aLinked.size(), 1u);
+    std::vector<zcNode*> senses;
+    huis2->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_EQ(senses.size(), 1u);
+    EXPECT_EQ(Value(senses[0], late), L"huis_2.mp4");
+    EXPECT_TRUE(huis2->HasChanged());
 }
 
 TEST_F(MediaLinksTest, AQueryIsComparedWithTheNameExactlyAndWithCase)
