@@ -1,5 +1,9 @@
 #include "editor/tools/medialinks.h"
 
+#include "Shared/editing/structure.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "quendle/export/exportformatted.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -193,6 +197,23 @@ TEST_F(MediaLinksTest, AnAttributeAddedAfterTheEntriesWereMadeTakesItsLink)
     ASSERT_EQ(senses.size(), 1u);
     EXPECT_EQ(Value(senses[0], late), L"huis_2.mp4");
     EXPECT_TRUE(huis2->HasChanged());
+}
+
+// A picture linked from the media folder shows in the preview from there, as a sound does.
+TEST_F(MediaLinksTest, ThePreviewTakesLinkedPicturesAndSoundsFromTheMediaFolder)
+{
+    doc->GetDictionary()->SetSoundPath(L"/srv/media");
+    zcElement* entry = huis2->GetElement();
+    const zcAttribute* pic = zAddAttribute(doc.get(), entry, L"Photo", ATTR_CDATA, ATTRDEF_IMAGEFILE, L"");
+    const zcAttribute* snd = zAddAttribute(doc.get(), entry, L"Voice", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"");
+    ASSERT_TRUE(pic && snd);
+    huis2->SetAttributeS(pic, L"huis.png");
+    huis2->SetAttributeS(snd, L"huis.wav");
+    std::string html;
+    zcExportFormatted walk;
+    Entry2HTML(html, huis2, zsFormatSettings(), nullptr, false, true, false, &walk);
+    for (const char* url : {"/srv/media/huis.png\"", "/srv/media/huis.wav\""})
+        EXPECT_NE(html.find(url), std::string::npos) << url << " in " << html;
 }
 
 TEST_F(MediaLinksTest, AQueryIsComparedWithTheNameExactlyAndWithCase)
