@@ -6,8 +6,8 @@
 #include <wx/mstream.h>
 #include <wx/string.h>
 
-#include "quendle/runtime/properties.h"
 #include "quendle/text/path.h"
+#include "quendle/text/strings.h"
 
 #include <sys/stat.h>
 
@@ -37,15 +37,7 @@ protected:
         wxString text;
         if (!DoReadString(key, &text))
             return false;
-        bool b = false;
-        long n = 0;
-        if (zParsePropertyBool(text.ToStdWstring(), b))
-            *pb = b;
-        else if (text.Strip(wxString::both).ToLong(&n))
-            *pb = n != 0;
-        else
-            return false;
-        return true;
+        return zParseSwitchText(text.ToStdWstring(), *pb);
     }
 };
 

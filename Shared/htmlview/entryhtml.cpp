@@ -1,4 +1,6 @@
 #include "Shared/htmlview/entryhtml.h"
+
+#include "quendle/text/mediafolder.h"
 #include "Shared/htmlview/entryhtmlhiding.h"
 
 #include "Shared/htmlview/browserkind.h"
@@ -83,11 +85,13 @@ void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles*
     if (doc)
     {
         generator.SetNewAudioTags(g_bNewHTMLAudioTags, true, true);
-        if (zcIO* io = zApp()->GetDocIO(doc))
-            generator.SetBasePath(io->GetRelativeRoot());
-        if (zcDictionary* dict = doc->GetDictionary())
-            if (const wchar_t* sounds = dict->GetSoundPath())
-                generator.SetSoundPath(sounds);
+        // Sounds, images and videos all come from the document's media folder.
+        zcIO* io = zApp()->GetDocIO(doc);
+        zcDictionary* dict = doc->GetDictionary();
+        const std::wstring media = zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(),
+                                                dict ? dict->GetSoundPathL() : std::wstring());
+        generator.SetBasePath(media);
+        generator.SetSoundPath(media);
     }
 }
 

@@ -167,16 +167,6 @@ void WalkRegularFiles(const std::string& folder, const std::string& relative, st
 
 }  // namespace
 
-std::wstring zMediaFolder(const std::wstring& documentFolder, const std::wstring& soundPath)
-{
-    if (soundPath.empty())
-        return documentFolder;
-    const fs::path sounds(zToUTF8(soundPath));
-    if (sounds.is_absolute() || documentFolder.empty())
-        return soundPath;
-    return zFromUTF8((fs::path(zToUTF8(documentFolder)) / sounds).lexically_normal().string());
-}
-
 std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std::wstring& masks)
 {
     // One walk: every regular file below the folder, links neither followed nor taken.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "quendle/text/mediafolder.h"
+
 class zcAttribute;
 class zcDTD;
 class zcDocument;
@@ -58,9 +60,6 @@ zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pa
 /// The same with the pattern compiled (null or invalid: the stem is a headword whole).
 zsMediaName zParseMediaFileName(const std::wstring& stem, const zcRegEx* pattern);
 
-/// The document's media folder: its sound path (the dictionary's) when absolute, else that path
-/// below the document's folder; the document's folder when the sound path is empty.
-std::wstring zMediaFolder(const std::wstring& documentFolder, const std::wstring& soundPath);
 
 /// The files below `folder` whose names match one of the "/"-separated `masks` (wildcards "*" and
 /// "?", case-sensitive): for each mask in order its files in path order, a file matching two masks

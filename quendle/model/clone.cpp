@@ -97,7 +97,7 @@ void zcNode::Clone(zcNode* src, zcCloneContext& ctx) {
       }
     }
     if (!ta || Ignored(ctx, ta)) continue;
-    zcAttrValue* tv = SlotFor(ta);
+    zcAttrValue* tv = WritableSlotFor(ta);
     if (!tv) continue;
     if (!ctx.bOverwriteAttributes && !tv->IsEmpty()) continue;
     if (ta == sa) tv->CopyFrom(src->Values()[i]);

@@ -910,6 +910,19 @@ zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const {
   return &Values()[i];
 }
 
+zcAttrValue* zcNode::WritableSlotFor(const zcAttribute* attr) {
+  if (zcAttrValue* v = SlotFor(attr)) return v;
+  if (!attr || !m_pElement || attr->GetOwnerElement() != m_pElement || (m_nNodeFlags & NF_TEXT)) return nullptr;
+  const int i = attr->GetAttributeIndex();
+  if (i < (int)m_nNumValues || m_pElement->GetAttribute((unsigned)i) != attr) return nullptr;
+  const unsigned old = m_nNumValues;
+  ResizeValues(m_pElement->GetNumAttributes());
+  for (unsigned k = old; k < m_nNumValues; ++k)
+    if (zcAttribute* a = m_pElement->GetAttribute(k))
+      CreateDefaultAttrValue((int)k, a->GetType(), a->GetDefaultType(), a->GetDefault(), false);
+  return SlotFor(attr);
+}
+
 namespace {
 std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, const std::wstring& sep, bool raw) {
   std::wstring out;
@@ -1024,7 +1037,7 @@ bool zcNode::AttributeHasValue(const zcAttribute* attr) const {
 }
 
 void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return;
   if (!text) text = L"";
   switch (attr->GetType()) {
@@ -1058,7 +1071,7 @@ bool zcNode::SetAttributeSByID(moID id, const wchar_t* text) {
 }
 
 void zcNode::SetAttributeI(const zcAttribute* attr, int value) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return;
   switch (attr->GetType()) {
     case ATTR_NDATA: v->SetInt(value); break;
@@ -1127,7 +1140,7 @@ bool zcNode::SetAttributeDisplayByString(const zcAttribute* attr, const wchar_t*
 
 bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar_t* text, bool bCreate,
                                             const std::wstring& sep) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return false;
   std::wstring t = text ? text : L"";
   if (attr->IsListType()) return SetListByTexts(this, attr, v, t, bCreate, sep.empty() ? L"," : sep);
@@ -1143,7 +1156,7 @@ bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar
 }
 
 bool zcNode::SetAttributeRawByString(const zcAttribute* attr, const wchar_t* text, bool bDropUnknown, const std::wstring& sep) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return false;
   std::wstring t = text ? text : L"";
   if (!attr->IsListType()) return SetAttributeDeprecatedByString(attr, t.c_str(), false, sep);
@@ -1202,13 +1215,13 @@ const std::vector<int>& zcNode::GetAttributeListN(const zcAttribute* attr) const
 }
 
 std::vector<int>* zcNode::EditAttributeListN(const zcAttribute* attr) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v || !attr->IsMultiList()) return nullptr;
   return &v->Items();
 }
 
 void zcNode::SetAttributeListID(const zcAttribute* attr, unsigned itemID) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return;
   if (attr->IsMultiList()) v->Items().assign(itemID ? 1 : 0, (int)itemID);
   else if (itemID) v->SetItem((int)itemID);
@@ -1216,7 +1229,7 @@ void zcNode::SetAttributeListID(const zcAttribute* attr, unsigned itemID) {
 }
 
 void zcNode::AddAttributeListID(const zcAttribute* attr, unsigned itemID) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v || !itemID) return;
   if (!attr->IsMultiList()) {
     v->SetItem((int)itemID);
@@ -1230,7 +1243,7 @@ void zcNode::AddAttributeListID(const zcAttribute* attr, unsigned itemID) {
 }
 
 bool zcNode::HasAttributeListID(const zcAttribute* attr, unsigned itemID) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return false;
   if (v->Kind() == zcAttrValue::ITEM) return v->Int() == (int)itemID;
   if (v->Kind() == zcAttrValue::ITEMS) return std::find(v->ItemList()->begin(), v->ItemList()->end(), (int)itemID) != v->ItemList()->end();
@@ -1238,14 +1251,14 @@ bool zcNode::HasAttributeListID(const zcAttribute* attr, unsigned itemID) {
 }
 
 void zcNode::RemoveAttributeListID(const zcAttribute* attr, unsigned itemID) {
-  zcAttrValue* v = SlotFor(attr);
+  zcAttrValue* v = WritableSlotFor(attr);
   if (!v) return;
   if (v->Kind() == zcAttrValue::ITEM && v->Int() == (int)itemID) v->Clear();
   else if (v->Kind() == zcAttrValue::ITEMS) v->ItemList()->erase(std::remove(v->ItemList()->begin(), v->ItemList()->end(), (int)itemID), v->ItemList()->end());
 }
 
 bool zcNode::ToggleAttributeListID(const zcAttribute* attr, unsigned itemID) {
-  if (!SlotFor(attr)) return false;
+  if (!WritableSlotFor(attr)) return false;
   if (HasAttributeListID(attr, itemID)) {
     RemoveAttributeListID(attr, itemID);
     return false;

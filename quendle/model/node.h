@@ -385,6 +385,9 @@ protected:
   void OnAttached(zcNode* child, int index);
   void OnDetached(zcNode* child);
   zcAttrValue* SlotFor(const zcAttribute* attr) const;
+  // The slot a value of attr is written to. A node made before attribute types were added to
+  // its element takes their slots (with their defaults) first, so the value is not lost.
+  zcAttrValue* WritableSlotFor(const zcAttribute* attr);
   // Told after a child was attached or detached, and after the children were reordered.
   virtual void ChildAdded(zcNode* child, int index) {}
   virtual void ChildRemoved(zcNode* child) {}

@@ -24,25 +24,6 @@ zcVar::zcVar(zeVarType type, const std::wstring& path, const std::wstring& name,
 
 zcProperty::zcProperty(const zcVar& var, const std::wstring& value) : zcVar(var), m_sValue(value) {}
 
-bool zParsePropertyBool(const std::wstring& text, bool& value)
-{
-    std::wstring t;
-    for (wchar_t c : text)
-        if (!std::iswspace(c))
-            t.push_back(static_cast<wchar_t>(std::towlower(c)));
-    if (t == L"true" || t == L"on" || t == L"1" || t == L"t" || t == L"yes")
-    {
-        value = true;
-        return true;
-    }
-    if (t == L"false" || t == L"off" || t == L"0" || t == L"f" || t == L"no")
-    {
-        value = false;
-        return true;
-    }
-    return false;
-}
-
 namespace {
 
 bool ValidType(int type) { return type >= zTYPE_BOOL && type <= zTYPE_DOUBLE; }
@@ -56,7 +37,7 @@ bool Canonical(zeVarType type, const std::wstring& text, std::wstring& out)
     case zTYPE_BOOL:
     {
         bool b;
-        if (!zParsePropertyBool(text, b))
+        if (!zParseSwitchText(text, b))
             return false;
         out = b ? L"true" : L"false";
         return true;
@@ -266,7 +247,7 @@ bool zcProperties::GetBool(const std::wstring& path, const std::wstring& key, bo
 {
     std::wstring text;
     bool b;
-    if (m_pImpl->ValueOf(path, key, text) && zParsePropertyBool(text, b))
+    if (m_pImpl->ValueOf(path, key, text) && zParseSwitchText(text, b))
         return b;
     return defaultValue;
 }

@@ -7,8 +7,9 @@
 // - Paths compare without leading and trailing "/" ("/Exporters/HTML" == "Exporters/HTML") and
 //   may hold sub-groups ("OnlinePublishing/3/IndexGen"). Keys compare exactly.
 // - Values are stored as text: booleans "true"/"false", integers decimal, doubles in their
-//   shortest round-trip form, strings as given. Boolean input accepts "true"/"false", "ON"/"OFF",
-//   "1"/"0", "t", "yes"/"no" in any case.
+//   shortest round-trip form, strings as given. Boolean input is read by zParseSwitchText
+//   (quendle/text/strings.h): "true"/"false", "ON"/"OFF", "t"/"f", "yes"/"no" in any case, or an
+//   integer (any but 0 is true).
 // - Getters return the given default when the property is absent (or its text does not parse).
 // - Setters create a missing property. A value text that does not parse for the property's type
 //   is refused (false) and the stored value stays.
@@ -156,5 +157,3 @@ private:
 std::wstring zGetTypeName(int type);
 /// Display names of the metatypes ("" for unspecified and out of range).
 std::wstring zGetMetatypeName(int metatype);
-/// Parses boolean text as the rules above; false when it is none of the spellings.
-bool zParsePropertyBool(const std::wstring& text, bool& value);

@@ -16,14 +16,12 @@ bool TagsEqual(const char* a, const char* b)
     return a && b && std::strcmp(a, b) == 0;
 }
 
+// A switch word or whole integer as every switch reads it, else the leading number.
 bool TextIsTrue(const std::wstring& text)
 {
-    std::wstring t;
-    for (wchar_t c : text)
-        if (!std::iswspace(c))
-            t.push_back(static_cast<wchar_t>(std::towlower(c)));
-    if (t == L"true" || t == L"t" || t == L"on" || t == L"yes")
-        return true;
+    bool value = false;
+    if (zParseSwitchText(text, value))
+        return value;
     return zStringToInt64(text) != 0;
 }
 

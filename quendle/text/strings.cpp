@@ -572,6 +572,24 @@ bool zStrIsTrueHelper(std::wstring_view text) {
 
 bool zStrIsTrueHelper(std::string_view text) { return zStrIsTrueHelper(zFromUTF8(text)); }
 
+bool zParseSwitchText(std::wstring_view text, bool& value) {
+  std::wstring t(text);
+  zStrTrim(t);
+  zMakeLower(t);
+  if (t == L"true" || t == L"t" || t == L"yes" || t == L"on") {
+    value = true;
+    return true;
+  }
+  if (t == L"false" || t == L"f" || t == L"no" || t == L"off") {
+    value = false;
+    return true;
+  }
+  int64_t n = 0;
+  if (!zParseInt64(t, n)) return false;
+  value = n != 0;
+  return true;
+}
+
 long zStringToLong(std::wstring_view text) { return LeadingInteger<long>(text); }
 int zStringToInt(std::wstring_view text) { return LeadingInteger<int>(text); }
 int64_t zStringToInt64(std::wstring_view text) { return LeadingInteger<int64_t>(text); }

@@ -95,6 +95,10 @@ std::vector<std::wstring> zSmartSplit(std::wstring_view text, std::wstring_view 
 // True for "t", "true", "1", "on", "y", "yes" in any case, leading and trailing space ignored.
 bool zStrIsTrueHelper(std::wstring_view text);
 bool zStrIsTrueHelper(std::string_view text);
+// Reads a switch as a person types it into a settings file, a property or a script: "true"/"false",
+// "t"/"f", "yes"/"no", "on"/"off" in any case, or a whole decimal integer (any but 0 is on), white
+// space around ignored. False, value unchanged, for any other text.
+bool zParseSwitchText(std::wstring_view text, bool& value);
 // The number at the start of text (after white space), 0 when there is none; out-of-range values
 // saturate.
 long zStringToLong(std::wstring_view text);

@@ -14,7 +14,9 @@
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
-TEST(CorpusConfigure, OnlyOpeningAndClosingLeaveTheDocumentClean)
+// A text's figures are measured from its file: asking for them (a freshly opened corpus does so
+// for every text without stored figures) changes nothing the user made.
+TEST(CorpusConfigure, OnlyChangesToTheTextsMarkTheDocumentUnsaved)
 {
     using E = zeConfigureEvent;
     struct Case
@@ -25,7 +27,7 @@ TEST(CorpusConfigure, OnlyOpeningAndClosingLeaveTheDocumentClean)
         {E::TextAdded, true, false, true},
         {E::TextChanged, true, false, true},
         {E::TextRemoved, true, true, false},
-        {E::StatsRequested, true, true, true},
+        {E::StatsRequested, false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zConfigureEventMarksDirty(c.event, false, false), c.idle) << int(c.event);

@@ -177,7 +177,7 @@ TEST(UserPrefsTable, HelpTextsNameTheRealDefault)
                 continue;
             const std::wstring rest = help.substr(at + std::wcslen(lead));
             bool said = false;
-            if (!zParsePropertyBool(rest.substr(0, rest.find_first_of(L"]). ")), said))
+            if (!zParseSwitchText(rest.substr(0, rest.find_first_of(L"]). ")), said))
                 continue;
             ++named;
             EXPECT_EQ(said, zStrIsTrueHelper(var.GetDefault())) << var.GetName();

@@ -1,5 +1,9 @@
 #include "editor/tools/medialinks.h"
 
+#include "Shared/editing/structure.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "quendle/export/exportformatted.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,15 +184,36 @@ TEST_F(MediaLinksTest, AMissingTargetNodeARefusedCheckOutAndAnUnmatchedEntryAreL
 
 // A node that cannot take the value (here: made before its attribute type, so it has no slot for
 // it) is not reported as linked.
-TEST_F(MediaLinksTest, AValueTheNodeDoesNotTakeIsNotCountedAsLinked)
+// An attribute type added to the structure after the entries were made takes its link there too.
+TEST_F(MediaLinksTest, AnAttributeAddedAfterTheEntriesWereMadeTakesItsLink)
 {
     zcAttribute* late = NewAttr(Elem(L"Sense"), L"Clip");
     late->SetDefaultType(ATTRDEF_VIDEOFILE);
     const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Video, {L"huis_2.mp4"}, kMediaNamePattern, L"");
-    EXPECT_TRUE(run.aLinked.empty());
-    ASSERT_EQ(run.aSkipped.size(), 1u);
-    EXPECT_EQ(run.aSkipped[0].second, L"the value could not be stored in [Sense]");
-    EXPECT_FALSE(huis2->HasChanged());
+    EXPECT_TRUE(run.aSkipped.empty());
+    ASSERT_EQ(run.aLinked.size(), 1u);
+    std::vector<zcNode*> senses;
+    huis2->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    ASSERT_EQ(senses.size(), 1u);
+    EXPECT_EQ(Value(senses[0], late), L"huis_2.mp4");
+    EXPECT_TRUE(huis2->HasChanged());
+}
+
+// A picture linked from the media folder shows in the preview from there, as a sound does.
+TEST_F(MediaLinksTest, ThePreviewTakesLinkedPicturesAndSoundsFromTheMediaFolder)
+{
+    doc->GetDictionary()->SetSoundPath(L"/srv/media");
+    zcElement* entry = huis2->GetElement();
+    const zcAttribute* pic = zAddAttribute(doc.get(), entry, L"Photo", ATTR_CDATA, ATTRDEF_IMAGEFILE, L"");
+    const zcAttribute* snd = zAddAttribute(doc.get(), entry, L"Voice", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"");
+    ASSERT_TRUE(pic && snd);
+    huis2->SetAttributeS(pic, L"huis.png");
+    huis2->SetAttributeS(snd, L"huis.wav");
+    std::string html;
+    zcExportFormatted walk;
+    Entry2HTML(html, huis2, zsFormatSettings(), nullptr, false, true, false, &walk);
+    for (const char* url : {"/srv/media/huis.png\"", "/srv/media/huis.wav\""})
+        EXPECT_NE(html.find(url), std::string::npos) << url << " in " << html;
 }
 
 TEST_F(MediaLinksTest, AQueryIsComparedWithTheNameExactlyAndWithCase)

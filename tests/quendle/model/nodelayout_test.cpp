@@ -123,6 +123,34 @@ TEST_F(NodeLayout, ValuesMoveOutOfTheRoomAndBackKeepingTheirPlaces) {
   delete e;
 }
 
+// An attribute type added to the element after its nodes were made: a value set on such a node
+// afterwards is kept, beside the node's earlier values.
+TEST_F(NodeLayout, AValueOfAnAttributeAddedAfterTheNodeWasMadeIsKept) {
+  zcEntry* e = FullEntry();
+  zcNode* sense = e->GetChild(0);
+  for (zcNode* n : {static_cast<zcNode*>(e), sense}) {
+    const std::vector<SlotView> before = Views(n);
+    zcElement* elem = n->GetElement();
+    auto* text = new zcAttribute(elem);
+    text->SetName(L"Source");
+    text->SetType(ATTR_CDATA);
+    elem->AddAttribute(text);
+    auto* number = new zcAttribute(elem);
+    number->SetName(L"Rank");
+    number->SetType(ATTR_NDATA);
+    elem->AddAttribute(number);
+    n->SetAttributeI(number, 7);
+    n->SetAttributeS(text, L"field notes");
+    EXPECT_EQ(n->GetAttributeI(number), 7) << n->GetElementName();
+    EXPECT_EQ(std::wstring(n->GetAttributeS(text)), L"field notes") << n->GetElementName();
+    std::vector<SlotView> after = Views(n);
+    ASSERT_EQ(after.size(), before.size() + 2);
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+  }
+  delete e;
+}
+
 TEST_F(NodeLayout, ChangingTheElementTypeRebuildsTheValues) {
   zcNode* n = b.doc->AllocateElementByID(ELEMID_TE);
   const unsigned small = n->GetNumAttributes();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quendle/runtime/properties.h"
+#include "quendle/runtime/variant.h"
 
 namespace {
 
@@ -67,6 +68,19 @@ TEST(RuntimeProperties, AbsentPropertiesAndUnparsableTextGiveTheCallersDefault)
     props.AddProperty(zTYPE_INTEGER, L"X", L"Y", L"not a number");  // kept as given
     EXPECT_EQ(props.GetInt(L"X", L"Y", 12), 12);
     EXPECT_EQ(props.GetValue(L"X", L"Y", L""), L"not a number");
+}
+
+// A switch typed into a property reads as the same text does in a script.
+TEST(RuntimeProperties, SwitchPropertiesReadAsScriptValuesDo)
+{
+    for (const wchar_t* text : {L"on", L"OFF", L"yes", L"no", L"t", L"f", L"1", L"0", L"2", L" -1 "}) {
+        zcProperties props;
+        props.AddProperty(zTYPE_STRING, L"G", L"K", text);
+        const bool script = zcVariant(std::wstring(text)).GetBool();
+        EXPECT_EQ(props.GetBool(L"G", L"K", !script), script) << text;
+        EXPECT_TRUE(props.SetProperty(zTYPE_BOOL, L"G", L"B", text)) << text;
+        EXPECT_EQ(props.GetPropertyValue(1), script ? L"true" : L"false") << text;
+    }
 }
 
 struct SetCase

@@ -140,6 +140,23 @@ TEST(Strings, ShortestFloatTextReadsBackExactly) {
   EXPECT_EQ(zIntToString(-5), L"-5");
 }
 
+TEST(Strings, SwitchTextReadsWordsAndWholeIntegers) {
+  struct Case {
+    const wchar_t* text;
+    bool read, value;
+  } cases[] = {
+      {L"true", true, true},   {L" ON ", true, true}, {L"Yes", true, true},  {L"t", true, true},
+      {L"2", true, true},      {L"-1", true, true},   {L"FALSE", true, false}, {L"off", true, false},
+      {L"no", true, false},    {L"f", true, false},   {L" 0 ", true, false},   {L"", false, false},
+      {L"maybe", false, false}, {L"o n", false, false}, {L"1x", false, false}, {L"0.5", false, false},
+  };
+  for (const Case& c : cases) {
+    bool value = !c.value;
+    EXPECT_EQ(zParseSwitchText(c.text, value), c.read) << c.text;
+    EXPECT_EQ(value, c.read ? c.value : !c.value) << c.text;  // untouched when not read
+  }
+}
+
 TEST(Strings, TruthAndCommas) {
   for (const wchar_t* t : {L"t", L"TRUE", L" 1 ", L"On", L"yes"}) EXPECT_TRUE(zStrIsTrueHelper(std::wstring_view(t))) << t;
   for (const wchar_t* t : {L"", L"0", L"false", L"off", L"tru"}) EXPECT_FALSE(zStrIsTrueHelper(std::wstring_view(t))) << t;
