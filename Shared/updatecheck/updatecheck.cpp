@@ -18,6 +18,7 @@
 #include <memory>
 
 const wchar_t* const kDefaultUpdateCheckEndpoint = L"https://updates.brenlow.example/app/checkver.php";
+const wchar_t* const kDefaultUpdatePage = L"https://zedra.example/app/checkver.php";
 
 zcWorkQueue* g_pCheckVersionQueue = nullptr;
 
@@ -112,13 +113,37 @@ zcWorkCheckVersion::~zcWorkCheckVersion() = default;
 
 std::wstring zcWorkCheckVersion::GetRequestURL() const
 {
-    const std::vector<std::wstring> parts = zcStrTok::StrTokFast(m_sVersion, L".");
-    std::wstring url = m_sBaseURL + L"?mode=app&app=" + zFromUTF8(zURLEscape(m_sApp));
+    return m_sBaseURL + L"?mode=app&" + zVersionQuery(m_sApp, m_sVersion);
+}
+
+std::wstring zVersionQuery(const std::wstring& product, const std::wstring& version)
+{
+    const std::vector<std::wstring> parts = zcStrTok::StrTokFast(version, L".");
+    std::wstring query = L"app=" + zFromUTF8(zURLEscape(product));
     for (size_t i = 0; i < 4; ++i) {
         const std::wstring part = i < parts.size() && !parts[i].empty() ? parts[i] : L"0";
-        url += zStrFormat(L"&v%d=", static_cast<int>(i + 1)) + zFromUTF8(zURLEscape(part));
+        query += zStrFormat(L"&v%d=", static_cast<int>(i + 1)) + zFromUTF8(zURLEscape(part));
     }
-    return url;
+    return query;
+}
+
+std::wstring zUpdatePageURL(const std::wstring& page, const std::wstring& product, const std::wstring& version)
+{
+    return page + L"?" + zVersionQuery(product, version);
+}
+
+std::wstring zGetUpdatePage()
+{
+    zGetOptions()->AddProperty(zTYPE_STRING, kGroup, L"UpdatePage", kDefaultUpdatePage,
+                               L"Address of the page Help > Check for updates opens in the web browser");
+    return zGetOptions()->GetString(kGroup, L"UpdatePage", kDefaultUpdatePage);
+}
+
+std::wstring zUpdateCheckProductName(int major)
+{
+    const zcProperties* config = zGetAppConfig();
+    const std::wstring name = config ? config->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") : L"UNKNOWN";
+    return name + L"_" + std::to_wstring(major);
 }
 
 bool zcWorkCheckVersion::DoWork()

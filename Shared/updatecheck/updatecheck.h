@@ -11,6 +11,8 @@
 
 /// Default of the "Endpoint" option.
 extern const wchar_t* const kDefaultUpdateCheckEndpoint;
+/// Default of the "UpdatePage" option.
+extern const wchar_t* const kDefaultUpdatePage;
 
 /// The job run on the check's queue: one GET of the endpoint with the application and its version.
 class zcWorkCheckVersion : public zcWork
@@ -34,6 +36,21 @@ extern zcWorkQueue* g_pCheckVersionQueue;
 
 /// The "Endpoint" option (registered on first use).
 std::wstring zGetUpdateCheckEndpoint();
+
+/// The "UpdatePage" option (registered on first use): the page Help > Check for updates opens in
+/// the web browser.
+std::wstring zGetUpdatePage();
+
+/// The product name the check and the page send: the application configuration's
+/// "BrowserCheckForUpdatesName" (root group, default "UNKNOWN") + "_" + the major version.
+std::wstring zUpdateCheckProductName(int major);
+
+/// "app=<product>&v1=..&v2=..&v3=..&v4=..": the first four dot-separated parts of `version` (a
+/// missing or empty part is "0"); every value URL-escaped, so none can add parameters of its own.
+std::wstring zVersionQuery(const std::wstring& product, const std::wstring& version);
+
+/// The update page for the browser: page + "?" + zVersionQuery(product, version).
+std::wstring zUpdatePageURL(const std::wstring& page, const std::wstring& product, const std::wstring& version);
 
 /// The time of the last check as "LastChecked" stores it: seconds since 1970 as decimal text, 64
 /// bits wide. Earlier versions stored a 32-bit integer, which turns negative after January 2038;

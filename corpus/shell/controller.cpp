@@ -6,6 +6,7 @@
 #include "Shared/corpus/filetypes.h"
 #include "Shared/http/httpjobs.h"
 #include "Shared/text/clipboard.h"
+#include "Shared/updatecheck/updatecheck.h"
 #include "corpus/base/corpusdocument.h"
 #include "corpus/shell/interfaces.h"
 #include "corpus/shell/linecommands.h"
@@ -21,6 +22,9 @@
 #include "quendle/text/mime.h"
 #include "Shared/textcommands/websearch.h"
 #include "corpus/shell/controllerrules.h"
+#include "corpus/shell/environmentdump.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 #include "corpus/shell/corpusmonkey.h"
 #include "quendle/base/log.h"
 
@@ -241,6 +245,19 @@ void CController::DoSearchResultCommand(unsigned command, const std::vector<zsCo
     hooks.tell = [](const std::wstring& text) { moLogVisibleWarningStr(text); };
     hooks.busy = m_Windows.busy;
     zRunLineCommand(command, lines, m_pCorpus.get(), hooks);
+}
+
+bool CController::CheckForUpdatesInBrowser()
+{
+    const std::wstring page = zGetUpdatePage();
+    // Only a web address leaves the program; the setting could name anything.
+    if (!zIsWebAddress(page)) {
+        moLog(L"Update page refused (not a web address): %ls", page.c_str());
+        return false;
+    }
+    const std::wstring url = zUpdatePageURL(page, zUpdateCheckProductName(kCorpusMajorVersion), zFromUTF8(kCorpusVersion));
+    moLog(L"CController::CheckForUpdatesInBrowser: %ls", url.c_str());
+    return zShellExecuteW(url);
 }
 
 CCorpusDocument* CController::GetModel()

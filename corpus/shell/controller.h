@@ -90,6 +90,10 @@ public:
 
     /// The corpus document (the program's one, zGetCorpusDocument).
     CCorpusDocument* GetModel();
+    /// Opens the maker's update page in the web browser, naming this program and its version
+    /// (zUpdatePageURL over the "/CheckIfNewVersion" "UpdatePage" setting). False, with nothing
+    /// opened, when the setting is not a web address or the browser cannot be started.
+    bool CheckForUpdatesInBrowser();
     /// Closes the main frame as a close that cannot be vetoed does and returns true; false (and
     /// nothing closed) while no frame is connected.
     bool CloseApplication();

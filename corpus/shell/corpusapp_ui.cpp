@@ -20,6 +20,8 @@
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/http/http.h"
 #include "Shared/trust/doctrust.h"
+#include "Shared/updatecheck/updatecheck.h"
+#include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/messages/messagebox.h"
@@ -208,6 +210,12 @@ bool CCorpusApp::OnInit()
     zPluginsInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
     StartScripting();
+    // As in the editor, an unattended run asks no server: the check and its page are for a user.
+    if (!zApp()->GetNoUserInteraction()) {
+        zcLog::LogStr("<App:CheckNewVersion>");
+        zCheckIfNewVersionHelper(zUpdateCheckProductName(kCorpusMajorVersion), zFromUTF8(kCorpusVersion),
+                                 zGetUpdateCheckEndpoint());
+    }
 
     m_pController = std::make_unique<CController>();
     zSetCorpusHost(m_pController.get());
@@ -461,6 +469,7 @@ int CCorpusApp::OnExit()
     zcLog::LogStr("~App: ErrorReportSender");
     zErrReportSenderDone();
     zcLog::LogStr("~App: NewVersion");
+    zCheckIfNewVersionDone();
     zcLog::LogStr("~App: SaveOptions");
     SaveOptions();
     zcLog::LogStr("~App: UnregisterIO");

@@ -388,9 +388,10 @@ void CCorpusFrame::OnHelpSupport(wxCommandEvent&)
     OpenHelpAddress(this, L"SupportURL", L"https://zedra.example/support/");
 }
 
-void CCorpusFrame::OnHelpCheckForUpdates(wxCommandEvent& event)
+void CCorpusFrame::OnHelpCheckForUpdates(wxCommandEvent&)
 {
-    OnNotAvailable(event);
+    if (!m_pController || !m_pController->CheckForUpdatesInBrowser())
+        zMessageBox("The update page could not be opened in the web browser.", wxString(), wxOK | wxICON_WARNING, this);
 }
 
 void CCorpusFrame::OnHelpAbout(wxCommandEvent&)

@@ -17,26 +17,6 @@ const wchar_t* const zMAKER_SITE = L"https://zedra.example";
 
 std::wstring zMakerPageURL(const wchar_t* page) { return std::wstring(zMAKER_SITE) + (page ? page : L"/"); }
 
-std::wstring zCheckForUpdatesURL(const std::wstring& browserName, const std::string& version, int major)
-{
-    std::wstring parts[4] = {L"0", L"0", L"0", L"0"};
-    size_t start = 0;
-    for (int i = 0; i < 4 && start <= version.size(); ++i)
-    {
-        size_t end = version.find('.', start);
-        if (end == std::string::npos)
-            end = version.size();
-        if (end > start)
-            parts[i] = zFromUTF8(version.substr(start, end - start));
-        start = end + 1;
-    }
-    const std::wstring name = browserName + L"_" + std::to_wstring(major);
-    std::wstring url = zMakerPageURL(L"/app/checkver.php") + L"?app=" + zFromUTF8(zURLEscape(name));
-    for (int i = 0; i < 4; ++i)
-        url += L"&v" + std::to_wstring(i + 1) + L"=" + parts[i];
-    return url;
-}
-
 bool zIsExternalLinkAllowed(const std::wstring& url)
 {
     const size_t colon = url.find(L':');

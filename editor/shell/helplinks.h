@@ -15,10 +15,6 @@ extern const wchar_t* const zMAKER_SITE;
 /// The address of a page of the maker's site ("/faq.html" gives zMAKER_SITE + "/faq.html").
 std::wstring zMakerPageURL(const wchar_t* page);
 
-/// The version page: "/app/checkver.php?app=<name>_<major>&v1=..&v2=..&v3=..&v4=.." with the
-/// four dotted parts of `version` (a missing part is "0"); the name is URL-escaped.
-std::wstring zCheckForUpdatesURL(const std::wstring& browserName, const std::string& version, int major);
-
 /// True for an absolute http, https or mailto link (scheme compared without regard to case).
 bool zIsExternalLinkAllowed(const std::wstring& url);
 

@@ -6,6 +6,7 @@
 #include "Shared/about/help_ui.h"
 #include "Shared/htmlview/pagehelpers.h"
 #include "Shared/options/options.h"
+#include "Shared/updatecheck/updatecheck.h"
 #include "Shared/usagelog/usagelog.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/shell/framewindow_ui.h"
@@ -17,6 +18,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/path.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -139,9 +141,8 @@ void CFrameWindow::OnHelpSupport(wxCommandEvent&)
 void CFrameWindow::OnHelpCheckForUpdates(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpCheckForUpdates");
-    const zcProperties* config = zGetAppConfig();
-    const std::wstring name =
-        config ? config->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") : L"UNKNOWN";
-    if (!zOpenExternalLink(zCheckForUpdatesURL(name, zGetProgramVersion(), zGetProgramMajorVersion())))
+    const std::wstring url = zUpdatePageURL(zGetUpdatePage(), zUpdateCheckProductName(zGetProgramMajorVersion()),
+                                            zFromUTF8(zGetProgramVersion()));
+    if (!zOpenExternalLink(url))
         SayCouldNotOpen(this, wxT("The update page"));
 }

@@ -750,9 +750,7 @@ void ZedraApp::Startup::CheckNewVersion()
     // No quiet opening runs at this point, so the mode alone says whether a user is there.
     if (zApp()->GetNoUserInteraction())
         return;
-    const std::wstring product = zGetAppConfig()->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") + L"_" +
-                                 std::to_wstring(zGetProgramMajorVersion());
-    zCheckIfNewVersionHelper(product, zFromUTF8(zGetProgramVersion()), zGetUpdateCheckEndpoint());
+    zCheckIfNewVersionHelper(zUpdateCheckProductName(zGetProgramMajorVersion()), zFromUTF8(zGetProgramVersion()), zGetUpdateCheckEndpoint());
 }
 
 bool ZedraApp::OnInit()

@@ -282,4 +282,29 @@ TEST(UpdateCheckEndpointTest, DefaultIsTheMakersHttpsAddress)
     EXPECT_EQ(zGetUpdateCheckEndpoint().rfind(L"https://", 0), 0u);
 }
 
+TEST(UpdatePageTest, TheBrowsersPageCarriesTheProductAndFourVersionPartsEscaped)
+{
+    const std::wstring page = L"http://127.0.0.1:8/app/checkver.php";
+    struct Case
+    {
+        const wchar_t* product;
+        const wchar_t* version;
+        const wchar_t* query;
+    } cases[] = {
+        {L"UNKNOWN_15", L"15.1.0.4535", L"app=UNKNOWN_15&v1=15&v2=1&v3=0&v4=4535"},
+        {L"Store_2", L"2.3", L"app=Store_2&v1=2&v2=3&v3=0&v4=0"},
+        {L"A_1", L"1..5.6.7", L"app=A_1&v1=1&v2=0&v3=5&v4=6"},  // an empty part is 0, a fifth is dropped
+        // A name from the configuration cannot add parameters or a fragment of its own.
+        {L"x&v1=99 #y_1", L"1.0.0.0", L"app=x%26v1%3D99%20%23y_1&v1=1&v2=0&v3=0&v4=0"},
+        {L"\u00e9_15", L"15.1&x=1", L"app=%C3%A9_15&v1=15&v2=1%26x%3D1&v3=0&v4=0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zUpdatePageURL(page, c.product, c.version), page + L"?" + c.query) << zToUTF8(c.product);
+}
+
+TEST(UpdatePageTest, DefaultPageIsAnHttpsAddress)
+{
+    EXPECT_EQ(zGetUpdatePage().rfind(L"https://", 0), 0u);
+}
+
 } // namespace

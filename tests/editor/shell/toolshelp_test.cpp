@@ -116,18 +116,6 @@ TEST(HelpWindow, PlacementInsideTheFrame)
     }
 }
 
-TEST(HelpLinks, VersionPageAddress)
-{
-    EXPECT_EQ(zCheckForUpdatesURL(L"UNKNOWN", "15.1.0.4535", 15),
-              zMakerPageURL(L"/app/checkver.php") + L"?app=UNKNOWN_15&v1=15&v2=1&v3=0&v4=4535");
-    EXPECT_EQ(zCheckForUpdatesURL(L"Store", "2.3", 2),
-              zMakerPageURL(L"/app/checkver.php") + L"?app=Store_2&v1=2&v2=3&v3=0&v4=0");
-    // A name from the configuration cannot add parameters of its own.
-    const std::wstring url = zCheckForUpdatesURL(L"x&v1=99", "1.0.0.0", 1);
-    EXPECT_EQ(url.find(L"&v1=99"), std::wstring::npos);
-    EXPECT_TRUE(zIsExternalLinkAllowed(url));
-}
-
 TEST(HelpLinks, OnlyWebAndMailLinksLeaveTheProgram)
 {
     struct Case
