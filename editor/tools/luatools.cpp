@@ -1,6 +1,7 @@
 #include "editor/tools/luatools.h"
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/scriptruns.h"
 #include "Shared/editing/structure.h"
 #include "quendle/base/log.h"
 #include "quendle/lua/luaglobals.h"
@@ -15,13 +16,28 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 
+namespace {
+/// A Tools-menu run of the script file on `entry` (gCurrentEntry and gCurrentNode); the tool
+/// shows the outcome itself.
+zsScriptRun ToolRun(const std::wstring& path, zcEntry* entry)
+{
+    zsScriptRun run;
+    run.sName = path;
+    run.bReport = false;
+    run.pEntry = entry;
+    run.pNode = entry;
+    return run;
+}
+}  // namespace
+
 zsLuaToolRun zLuaRunScriptFile(const std::wstring& path)
 {
     zsLuaToolRun run;
     std::wstring text;
     moLog(L"LuaExec:%ls{", path.c_str());
     ++run.nRuns;
-    if (zLuaExecuteScriptFromFile(path, text, "main") != zLUA_OK) {
+    // The user started it: it runs as the user's action, its changes going through the edit gate.
+    if (zRunScriptFile(ToolRun(path, nullptr), path, text) != zLUA_OK) {
         ++run.nFailed;
         run.sError = text;
     } else {
@@ -45,14 +61,12 @@ zsLuaToolRun zLuaRunScriptOverEntries(zcDictionary* dict, const zLuaEntryShown& 
             zcEntry* entry = section->GetEntry(i);
             if (!entry || !shown(section, entry))
                 continue;
-            gCurrentEntry = entry;
-            gCurrentNode = entry;
             if (!zRequestLoadSafe(entry))
                 continue;
             std::wstring text;
             moLog(L"LuaEntryExec[%d]%ls{", i, path.c_str());
             ++run.nRuns;
-            if (zLuaExecuteScriptFromFile(path, text, "main") != zLUA_OK) {
+            if (zRunScriptFile(ToolRun(path, entry), path, text) != zLUA_OK) {
                 if (run.nFailed++ == 0)
                     run.sError = text;
             } else {
@@ -61,8 +75,6 @@ zsLuaToolRun zLuaRunScriptOverEntries(zcDictionary* dict, const zLuaEntryShown& 
             moLog("}");
         }
     }
-    gCurrentEntry = nullptr;
-    gCurrentNode = nullptr;
     return run;
 }
 

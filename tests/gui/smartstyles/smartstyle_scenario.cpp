@@ -3,8 +3,8 @@
 // - "refuse": the sense style gets a modifier typed into the style dialog's smart-style box; the
 //   question whether to run the document's scripts is answered No: nothing is drawn bold, the HTML
 //   export is complete; then Save;
-// - "trust": the saved document reopened, the question answered Yes: the preview draws the senses
-//   bold through a copy of the style, the stored style stays as it was; the HTML export
+// - "trust": the saved document reopened, the question answered Yes: the preview draws the noun
+//   senses bold through a copy of the style, the stored style stays as it was; the HTML export
 //   (ZD_SMART_HTML) and the native XML export (ZD_SMART_XML) are written for the driver's counts;
 // - "failing": a modifier with an error on line 2: the HTML export (ZD_SMART_FAIL) completes, its
 //   warnings in the log between markers;
@@ -54,7 +54,8 @@
 namespace {
 using namespace zdgui;
 
-const char kModifier[] = "gCurrentStyle:SetBold(1)";
+// Bold only the senses whose part of speech is a noun.
+const char kModifier[] = "if gCurrentNode:GetAttributeSByName(\"POS\") == \"noun\" then gCurrentStyle:SetBold(1) end";
 const wxString kShots = wxString(Env("ZD_SMART_SHOTS"));
 
 zcStyleElement* SenseStyle()
@@ -247,11 +248,11 @@ void Trust(CFrameWindow* frame)
     ShowEntry(1);
     WaitFor([&] { return answerer.m_nSeen >= 1; }, 600);
     Check(answerer.m_nSeen >= 1, "the document's scripts are asked about");
-    // The page shows the entries around the selected one: the senses among them turn bold (the
+    // The page shows the entries around the selected one: the noun senses among them turn bold (the
     // export's count is checked exactly by the driver).
     WaitFor([&] { return BoldSpansInPreview() > baseline; }, 600);
     std::fprintf(stderr, "INFO: %d bold spans, %d before the modifier\n", BoldSpansInPreview(), baseline);
-    Check(baseline >= 0 && BoldSpansInPreview() > baseline, "answered Yes: the preview draws the senses bold");
+    Check(baseline >= 0 && BoldSpansInPreview() > baseline, "answered Yes: the preview draws the noun senses bold");
     if (CSection* section = Section(0); section && section->GetPreviewView())
         ShotOfDisplay(section->GetPreviewView()->GetWindow(), kShots, "preview-bold.png");
     Check(style->nB == storedBold && !style->IsHidden(), "the stored style is unchanged");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Smart styles with the sample: the first start types a modifier into the sense style and refuses
 # the document's scripts, the second start reopens the saved file and trusts them. Both HTML exports
-# are parsed with html5lib: the trusted one draws exactly one span more bold per sense of the native
-# XML export (counted by xmllint).
+# are parsed with html5lib: the modifier bolds only noun senses, so the trusted one draws exactly one
+# span more bold per sense whose part of speech is "noun" in the native XML export (counted by xmllint).
 # usage: trust.sh <zd_smartstyle_scenario> <sample.zddict> <screenshot folder>
 source "$(dirname "$0")/../section/common.sh"
 check=smartstyles
@@ -17,6 +17,11 @@ ZD_SMART_SCENARIO=trust ZD_SMART_SHOTS="$shots" ZD_SMART_BASELINE="$tmp/baseline
 checks_ran "$tmp/out2" $? "the scenario ran to its end" "second run"
 for f in refused.html trusted.html native.xml; do [ -s "$tmp/$f" ] || fail "$f was not written"; done
 senses=$(xmllint --xpath "count(//Sense)" "$tmp/native.xml") || fail "the native XML does not parse"
+# The native XML stores a list attribute as its item's id; the list itself names the items.
+nouns=$(xmllint --xpath "count(//Sense[@POS=//dtdlist[@name='Part of speech']/dtdlistitem[@name='noun']/@id])" "$tmp/native.xml") || fail "the native XML does not parse"
+# The sample must have both noun and other senses, or bolding every sense would pass too.
+[ "${nouns%.*}" -gt 0 ] && [ "${nouns%.*}" -lt "${senses%.*}" ] ||
+  fail "the native XML has $nouns noun senses of $senses: the check cannot tell nouns from the rest"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 "$py" -c "import html5lib" 2>/dev/null || fail "html5lib is not installed"
@@ -31,11 +36,11 @@ PY
 }
 refused=$(count "$tmp/refused.html") || fail "the HTML export of the refused run does not parse"
 trusted=$(count "$tmp/trusted.html") || fail "the HTML export of the trusted run does not parse"
-# The refused export is the document's own formatting; the trusted one adds one bold span per sense.
+# The refused export is the document's own formatting; the trusted one adds one bold span per noun sense.
 added=$((trusted - refused))
-[ "${senses%.*}" -gt 0 ] && [ "$added" = "${senses%.*}" ] ||
-  fail "trusted: $added spans more drawn bold than refused, the native XML has $senses senses"
-echo "PASS: trusted: the HTML export draws bold exactly the native XML's $senses senses more than refused ($refused)"
+[ "$added" = "${nouns%.*}" ] ||
+  fail "trusted: $added spans more drawn bold than refused, the native XML has $nouns noun senses (of $senses)"
+echo "PASS: trusted: the HTML export draws bold exactly the native XML's $nouns noun senses (of $senses) more than refused ($refused)"
 # A failing modifier: the export completes with one warning, naming line 2.
 ZD_SMART_SCENARIO=failing ZD_SMART_FAIL="$tmp/fail.html" \
   timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out3" 2>&1

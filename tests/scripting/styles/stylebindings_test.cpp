@@ -13,6 +13,7 @@
 
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
+#include "editor/tools/luatools.h"
 #include "quendle/base/log.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
@@ -392,6 +393,36 @@ TEST_F(StyleBindings, ChangesToTheOpenDocumentsStylesGoThroughTheGate)
     }
     EXPECT_NE(set->FindElementStyle(example), nullptr);
     Evt_StylesChanged.RemoveHandler(&owner);
+}
+
+// Tools > Lua and Tools > Lua entry script run the user's file as the user's own action: its
+// changes to the open document's styles and orders are kept and announced, not refused.
+TEST_F(StyleBindings, TheToolsMenusLuaToolsKeepTheScriptsStyleChanges)
+{
+    const std::string path = ::testing::TempDir() + "luatool_styles_" + std::to_string(getpid()) + ".lua";
+    std::ofstream(path) << "function main()\n"
+                           "  local s = styles:FindElementStyle(entryElem)\n"
+                           "  s:SetFontSize(s:GetFontSize() + 1)\n"
+                           "  return 'ok'\n"
+                           "end\n";
+    zcStyleElement* headword = set->FindElementStyle(entryElem);
+    ASSERT_NE(headword, nullptr);
+    headword->fSize = 10;
+    doc.m_bStylesChanged = false;
+    const zsLuaToolRun once = zLuaRunScriptFile(zFromUTF8(path));
+    EXPECT_EQ(once.nFailed, 0) << zToUTF8(once.sError);
+    EXPECT_EQ(once.sResult, L"ok");
+    EXPECT_FLOAT_EQ(headword->fSize, 11.f);
+    EXPECT_TRUE(doc.m_bStylesChanged);
+    // Once per entry of the first section: every run's change kept.
+    const int entries = doc.GetSection(0)->GetNumEntries();
+    const zsLuaToolRun each = zLuaRunScriptOverEntries(
+        doc.GetDictionary(), [&](zcLanguage* section, const zcEntry*) { return section == doc.GetSection(0); },
+        zFromUTF8(path));
+    EXPECT_EQ(each.nFailed, 0) << zToUTF8(each.sError);
+    EXPECT_EQ(each.nRuns, entries);
+    EXPECT_FLOAT_EQ(headword->fSize, 11.f + entries);
+    std::remove(path.c_str());
 }
 
 TEST_F(StyleBindings, AClonedStyleSetIsTheScriptsUntilTheDocumentTakesIt)
