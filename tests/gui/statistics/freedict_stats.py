@@ -13,7 +13,14 @@ fields <export.xml> <values.txt> <characters.txt> <uniq.txt>: the Values popup o
   of Lemma::Pronunciation against Python's Counter over the export's pronunciations.
 usefilters <export.xml> <usefilters.txt>: the "USE FILTERS" line of the filtered child-values page
   (the first section filtered by a list item, the second not) against Python's count of the entries
-  that pass and of all entries."""
+  that pass and of all entries.
+childparent <export.xml> <childparent.html> <childparent-filters.txt>: the child/parent page of a
+  three-section document as the web view held it, parsed by lxml: every row's three section counts
+  and total against Python's count of each element and text under each element per section (rows
+  of relations that never occur hold zeros), a filter link
+  in a section's cell exactly where that section has the pair, the total's link where any has it;
+  the entry lists of the third section's and the total's link for senses under entries against
+  Python's count of the entries with a sense."""
 import collections
 import re
 import sys
@@ -227,7 +234,88 @@ def usefilters(export, shown):
     return True
 
 
+def childparent(export, page, filters):
+    import lxml.html
+    # The dictionary and its sections are element types of their own, counted in the section
+    # they open (the dictionary under the document root in the total only), never filtered by.
+    database = ET.parse(export).getroot().find('./Database')
+    sections = database.findall('./Section')
+    counts = collections.defaultdict(lambda: [0] * len(sections))
+    special = {database.tag, 'Section'}
+    for i, section in enumerate(sections):
+        counts[(database.tag, section.tag)][i] += 1
+        for parent in section.iter():
+            texts = [parent.text] + [child.tail for child in parent]
+            counts[(parent.tag, '#text')][i] += sum(1 for t in texts if t and t.strip())
+            for child in parent:
+                counts[(parent.tag, child.tag)][i] += 1
+    shown = {}
+    ok = True
+    for row in lxml.html.parse(page).getroot().iter('tr'):
+        cells = row.findall('td')
+        name = cells[0].text_content().replace('\xa0', ' ').strip() if cells else ''
+        if ' -> ' not in name:
+            continue
+        parent, child = name.split(' -> ')
+        numbers = [cells[k].text_content().strip() for k in (2, 4, 6, 8)] if len(cells) == 10 else []
+        links = [[a.get('href') for a in cells[k].iter('a')] for k in (3, 5, 7, 9)] if len(cells) == 10 else []
+        if not all(n.isdigit() for n in numbers) or len(numbers) != 4:
+            print('FAIL: the row %s has %d cells, numbers %s' % (name, len(cells), numbers))
+            ok = False
+            continue
+        numbers = [int(n) for n in numbers]
+        if parent == '*' and child == database.tag:
+            if numbers != [0, 0, 0, 1]:
+                print('FAIL: the row %s shows %s, not the one dictionary in the total only' % (name, numbers))
+                ok = False
+            continue
+        if numbers[3] != sum(numbers[:3]):
+            print('FAIL: the row %s: total %d is not the sum of %s' % (name, numbers[3], numbers[:3]))
+            ok = False
+        ordinary = not {parent, child} & special and parent[0] != '#' and child[0] != '#'
+        ids = set()
+        for k, (n, hrefs) in enumerate(zip(numbers, links)):
+            want = 1 if ordinary and n > 0 else 0
+            if len(hrefs) != want:
+                print('FAIL: the row %s column %d (count %d) has %d filter links' % (name, k + 1, n, len(hrefs)))
+                ok = False
+            for h in hrefs:
+                m = re.fullmatch(r'zedra://FILTER_CHILD_SECTION:(\d+),(\d+),(\d+)/', h)
+                if not m or int(m.group(1)) != k:
+                    print('FAIL: the row %s column %d links %s' % (name, k + 1, h))
+                    ok = False
+                else:
+                    ids.add(m.group(2, 3))
+        if len(ids) > 1:
+            print('FAIL: the row %s links different pairs %s' % (name, ids))
+            ok = False
+        if any(numbers):
+            shown[(parent, child)] = numbers[:3]
+    expected = {pair: n for pair, n in counts.items() if any(n)}
+    if shown != expected:
+        for pair in sorted(set(shown) | set(expected)):
+            if shown.get(pair) != expected.get(pair):
+                print('FAIL: %s -> %s: the page shows %s, Python counts %s' % (pair + (shown.get(pair), expected.get(pair))))
+        ok = False
+    print('INFO: %d pairs with counts as Python counts them, Lemma -> Sense %s' % (len(shown), shown.get(('Lemma', 'Sense'))))
+    with_sense = [sum(1 for e in s if e.find('Sense') is not None) for s in sections]
+    entries = [len(s) for s in sections]
+    want = {'2': [entries[0], entries[1], with_sense[2]], '3': with_sense}
+    with open(filters, encoding='utf-8') as f:
+        for line in f:
+            href, *lengths = line.rstrip('\n').split('\t')
+            column = re.match(r'zedra://FILTER_CHILD_SECTION:(\d+),', href).group(1)
+            if [int(n) for n in lengths] != want[column]:
+                print('FAIL: %s: the windows list %s entries, Python counts %s' % (href, lengths, want[column]))
+                ok = False
+            else:
+                print('INFO: %s lists %s' % (href, lengths))
+    return ok
+
+
 if __name__ == '__main__':
+    if sys.argv[1] == 'childparent':
+        sys.exit(0 if childparent(sys.argv[2], sys.argv[3], sys.argv[4]) else 1)
     if sys.argv[1] == 'usefilters':
         sys.exit(0 if usefilters(sys.argv[2], sys.argv[3]) else 1)
     elif sys.argv[1] == 'fields':

@@ -6,7 +6,9 @@
 # (the save dialog answered from here), the child-values pages and a copy link (xclip reads the
 # clipboard); xmlstarlet and Python check the numbers against the
 # document's native XML export. With "simple" the toolkit's simple HTML window shows the page.
-# usage: statspages.sh <zd_statspages_scenario> <sample.xml> <web|simple>
+# With "three" the document has a third section (the maker's --three) and only the child/parent
+# page is checked: its numbers and filter links against Python's count (lxml reads the page).
+# usage: statspages.sh <zd_statspages_scenario> <sample.xml> <web|simple|three>
 source "$(dirname "$0")/../frame/common.sh"
 . "$(dirname "$0")/../common/filedialogs.sh"
 check=statistics-$3
@@ -16,7 +18,9 @@ for f in freedict-nld-eng freedict-eng-nld; do
   [ -f "/usr/share/dictd/$f.index" ] || fail "dict-$f is not installed (scripts/install-deps)"
 done
 command -v xmlstarlet >/dev/null || fail "xmlstarlet is not installed (scripts/install-deps)"
-python3 "$here/../../editor/statistics/data/make_freedict_sections.py" "$sample" "$tmp/made.xml" ||
+sections=
+[ "$view" = three ] && sections=--three
+python3 "$here/../../editor/statistics/data/make_freedict_sections.py" $sections "$sample" "$tmp/made.xml" ||
   fail "the document could not be made"
 python3 "$here/freedict_stats.py" verbs "$tmp/made.xml" "$tmp/freedict.xml" || fail "the verbs could not be marked"
 preseed_attended fonts
@@ -29,6 +33,12 @@ ZD_STATS_OUT=$out ZD_STATS_WORK=$tmp/work ZD_STATS_VIEW=$view timeout -k 10 360 
 answer_file_dialogs "$tmp/work" "$!"
 if [ "$view" = simple ]; then
   checks_ran "$tmp/run.out" $rc "the command bar has ten \" | \" separators: 10" "simple HTML window"
+  exit 0
+fi
+if [ "$view" = three ]; then
+  checks_ran "$tmp/run.out" $rc "the child/parent page's links filter the section windows" "child/parent page"
+  /usr/bin/python3 "$here/freedict_stats.py" childparent "$out/export.xml" "$out/childparent.html" \
+    "$out/childparent-filters.txt" >&2 || fail "the child/parent page differs from Python's count"
   exit 0
 fi
 checks_ran "$tmp/run.out" $rc "the total's link filters both section windows" "full statistics"

@@ -263,8 +263,10 @@ protected:
         m_pOpening.reset();
         zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
         CSection* s = Section(0);
-        if (!Check(frame && dict && s && dict->GetNumLanguages() == 2 && dict->GetLanguage(0)->GetNumEntries() > 1000,
-                   "the FreeDict document is open in two sections"))
+        const bool three = Env("ZD_STATS_VIEW") == "three";
+        const int sections = three ? 3 : 2;
+        if (!Check(frame && dict && s && dict->GetNumLanguages() == sections && dict->GetLanguage(0)->GetNumEntries() > 1000,
+                   "the FreeDict document is open in " + std::to_string(sections) + " sections"))
             return;
         Settle();
         std::wstring error;
@@ -287,6 +289,11 @@ protected:
         }
         if (!Check(WebView(view) != nullptr, "the preview is the web view"))
             return;
+        if (three) {
+            CheckChildParentThree(frame, s);
+            CloseFrame();
+            return;
+        }
         if (!ShowFull(frame, s, "zedra://STATS_EXTENDED:1/"))
             return;
         Check(Separators(Script(view, "document.querySelector('.zCmdBar').textContent").utf8_string()) == 0,
@@ -540,6 +547,58 @@ protected:
             if (w && w->GetCurrentFilter())
                 w->RemoveCurrentFilter();
         Settle();
+    }
+
+    // Child<-Parent from the full page's command bar on the three-section document: the page's
+    // HTML as the web view holds it goes to childparent.html (Python counts the rows' numbers and
+    // links); the third section's link for senses under entries filters only the third window, the
+    // total's link all three; the entry lists' lengths go to childparent-filters.txt.
+    void CheckChildParentThree(CFrameWindow* frame, CSection* s)
+    {
+        CHtmlProvider* view = s->GetPreviewView();
+        const std::string pair = "," + std::to_string(ELEMID_ENTRY) + "," + std::to_string(ELEMID_SENSE) + "/";
+        const std::string third = "zedra://FILTER_CHILD_SECTION:2" + pair, all = "zedra://FILTER_CHILD_SECTION:3" + pair;
+        if (!ShowFull(frame, s, "zedra://STATS_CHILDPARENT/"))
+            return;
+        MarkShownPage(view);
+        if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"zedra://STATS_CHILDPARENT/\"]")), "a click on Child<-Parent") ||
+            !Check(WaitFor([&] { return NewPageHasLink(view, all); }, 8000), "the child/parent page links " + all))
+            return;
+        std::ofstream(Out("childparent.html")) << Script(view, "document.documentElement.outerHTML").utf8_string() << "\n";
+        CSection* windows[] = {SectionShowing(0), SectionShowing(1), SectionShowing(2)};
+        if (!Check(windows[0] == s && windows[1] && windows[2], "each of the three sections has its window"))
+            return;
+        long unfiltered[3];
+        for (int i = 0; i < 3; ++i)
+            unfiltered[i] = static_cast<long>(windows[i]->GetEntries()->GetModel().GetCount());
+        std::ofstream lengths(Out("childparent-filters.txt"));
+        for (const std::string& href : {third, all}) {
+            const bool total = href == all;
+            if (!Check(ClickPagePoint(view, MiddlePointOf("a[href=\"" + href + "\"]")), "a click on " + href) ||
+                !Check(SettleUntil([&] {
+                           return windows[2]->GetCurrentFilter() && (!total || (windows[0]->GetCurrentFilter() &&
+                                                                                windows[1]->GetCurrentFilter()));
+                       }, 4000),
+                       "the filter of " + href + " is applied"))
+                return;
+            Settle();
+            lengths << href;
+            for (int i = 0; i < 3; ++i) {
+                const long n = static_cast<long>(windows[i]->GetEntries()->GetModel().GetCount());
+                lengths << "\t" << n;
+                if (!total && i < 2)
+                    Check(windows[i]->GetCurrentFilter() == nullptr && n == unfiltered[i],
+                          "the third section's link leaves section window " + std::to_string(i + 1) + " unfiltered");
+            }
+            lengths << "\n";
+            for (CSection* w : windows)
+                if (w->GetCurrentFilter())
+                    w->RemoveCurrentFilter();
+            SettleUntil([&] { return !windows[0]->GetCurrentFilter() && !windows[1]->GetCurrentFilter() &&
+                                     !windows[2]->GetCurrentFilter(); }, 500);
+            Settle();
+        }
+        Check(true, "the child/parent page's links filter the section windows");
     }
 
     // "All section windows mode" switched on in the quick-settings menu, then the sibling link

@@ -5,7 +5,10 @@ FreeDict dictd files: section 1 Dutch-English (dict-freedict-nld-eng), section 2
 numbered meaning, one TE per comma-separated translation. A headword met again gets homonym
 numbers. With --users the entry type gets two user stamps, CreatedBy and ChangedBy, holding
 the user IDs 1 to 3 by a fixed rule (some entries were never changed); the accounts themselves
-are added by the test. Usage: make_freedict_sections.py [--users] <sample.xml> <out.xml> [dictd folder]"""
+are added by the test. With --three every fifth English entry goes to a third section, "English
+(short)", and every other one of those keeps no senses, so that the third section has entries
+without senses beside entries with them.
+Usage: make_freedict_sections.py [--users] [--three] <sample.xml> <out.xml> [dictd folder]"""
 import gzip
 import os
 import re
@@ -61,7 +64,8 @@ def stamps(n):
 def main():
     args = sys.argv[1:]
     users = '--users' in args
-    args = [a for a in args if a != '--users']
+    three = '--three' in args
+    args = [a for a in args if a not in ('--users', '--three')]
     sample, out = args[0], args[1]
     folder = args[2] if len(args) > 2 else '/usr/share/dictd'
     with open(sample, encoding='utf-8') as f:
@@ -78,15 +82,16 @@ def main():
         return next_id[0]
 
     body = ['<Database id="1" Name="Dutch - English (FreeDict)">\n']
-    for sid, (name, lang, dictd) in enumerate([('Dutch', 'nl', 'freedict-nld-eng'),
-                                               ('English', 'en', 'freedict-eng-nld')], start=2):
+    sections = [('Dutch', 'nl', 'freedict-nld-eng'), ('English', 'en', 'freedict-eng-nld')]
+    short = []
+    for sid, (name, lang, dictd) in enumerate(sections, start=2):
         body.append('<Section id="%d" Name="%s" Options="0" xml:lang="%s">\n' % (sid, name, lang))
         entries = read_dictd(folder, dictd)
         seen = {}
         for word, _, _ in entries:
             seen[word] = seen.get(word, 0) + 1
         hom = {}
-        for word, pron, senses in entries:
+        for k, (word, pron, senses) in enumerate(entries):
             hom[word] = hom.get(word, 0) + 1
             homnum = hom[word] if seen[word] > 1 else 0
             attrs = ' LemmaSign=%s HomNum="%d" Incomplete="0"' % (quoteattr(word), homnum)
@@ -95,6 +100,9 @@ def main():
             if users:
                 attrs += stamps(entry_number[0])
             entry_number[0] += 1
+            moved = three and lang == 'en' and k % 5 == 0
+            if moved and k % 10 == 5:
+                senses = []
             parts = ['<Lemma id="%d"%s>' % (new_id(), attrs)]
             for n, tes in enumerate(senses, start=1):
                 parts.append('<Sense id="%d" Number="%d">' % (new_id(), n))
@@ -102,7 +110,11 @@ def main():
                     parts.append('<TE id="%d">%s</TE>' % (new_id(), escape(te)))
                 parts.append('</Sense>')
             parts.append('</Lemma>\n')
-            body.append(''.join(parts))
+            (short if moved else body).append(''.join(parts))
+        body.append('</Section>\n')
+    if three:
+        body.append('<Section id="4" Name="English (short)" Options="0" xml:lang="en">\n')
+        body.extend(short)
         body.append('</Section>\n')
     body.append('</Database>\n</zedralexicon>\n')
     with open(out, 'w', encoding='utf-8') as f:
