@@ -15,6 +15,7 @@
 // then File > Save, and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
 // names as saved and writes the dictionary's native XML for xmllint.
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -69,6 +70,24 @@ std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 void RunTool(CFrameWindow* frame, const wxString& label, const std::string& answer = {})
 {
     RunToolAnswered(frame, label, kWork, answer);
+}
+
+// Whether the bitmap shows the pixels of the shipped 16-pixel icon `file`.
+bool ShowsIcon(const wxBitmap& bitmap, const std::wstring& file)
+{
+    const wxImage shown = bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+    wxImage icon;
+    if (!shown.IsOk() || !icon.LoadFile(wxString(g_sDataPath + L"/Images/Icons/16/" + file), wxBITMAP_TYPE_PNG) ||
+        shown.GetSize() != icon.GetSize())
+        return false;
+    for (int y = 0; y < icon.GetHeight(); ++y)
+        for (int x = 0; x < icon.GetWidth(); ++x) {
+            const int a = icon.HasAlpha() ? icon.GetAlpha(x, y) : 255, b = shown.HasAlpha() ? shown.GetAlpha(x, y) : 255;
+            if (a != b || (a > 0 && (icon.GetRed(x, y) != shown.GetRed(x, y) || icon.GetGreen(x, y) != shown.GetGreen(x, y) ||
+                                     icon.GetBlue(x, y) != shown.GetBlue(x, y))))
+                return false;
+        }
+    return true;
 }
 
 std::vector<zcEntry*> Entries(zcLanguage* section)
@@ -250,6 +269,12 @@ class ImportRepairApp : public CScenarioApp
         SettleUntil([&] { return frame->GetSelectedSectionWindow() == Section(0); });
         zcEntry* copied = Section(0) ? Section(0)->GetSelectedEntry() : nullptr;
         Check(copied != nullptr, "an entry is selected for the copy");
+        {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(ToolCommand(frame, "Copy entry as JSON (structured)"));
+            Check(item && ShowsIcon(item->GetBitmap(), L"drawn-json.png") &&
+                      !ShowsIcon(item->GetBitmap(), L"text-x-generic.png"),
+                  "the JSON copy's menu row shows the drawn JSON icon, not the generic text page");
+        }
         RunTool(frame, "Copy entry as JSON (structured)");
         std::ofstream(kWork + "/copied") << "1";
         const bool parsed = WaitUntil([&] { return !ReadAll(kWork + "/clip.done").empty(); }, "the clipboard read by xclip");
