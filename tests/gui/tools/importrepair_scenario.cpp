@@ -12,7 +12,8 @@
 //   into a section as the same native XML apart from IDs;
 // - "Toolbox import [Tlingit]": the closing box and the statistics in the log;
 // - "[Advanced] Force re-parse of all 'text' nodes" behind the experimental switch;
-// then File > Save, and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
+// then File > Save; the dictionary written to an SQLite database and opened from it, where the
+// batch import refuses before its file dialog; and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
 // names as saved and writes the dictionary's native XML for xmllint.
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -28,7 +29,9 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "editor/database/odbc.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionwindowctrl_ui.h"
 #include "editor/shell/commandids.h"
@@ -42,6 +45,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/query.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
@@ -342,7 +346,42 @@ class ImportRepairApp : public CScenarioApp
         MenuCommand(frame, ID_FILE_SAVE);
         SettleUntil([&] { return !doc->IsDirty(); });
         Check(!doc->IsDirty(), "File > Save leaves the document clean");
+        BatchRefusedOnDatabase(frame, hook);
         Check(true, "import-side tools ran through the Tools menu");
+    }
+
+    // The dictionary written to an SQLite database and opened from it as Admin: the batch
+    // import, which adds sections, refuses before its file dialog and adds nothing.
+    void BatchRefusedOnDatabase(CFrameWindow* frame, CMessageHook& hook)
+    {
+        zcUserManager* users = g_pDoc->GetUserManager();
+        zcUser* admin = users ? users->AddUser(L"Admin", L"Vortu", L"Admin", L"all rights") : nullptr;
+        if (!Check(admin != nullptr, "the account Admin is made"))
+            return;
+        users->SetEnabled(true);
+        users->ForceLogon(admin);
+        const std::wstring database = zFromUTF8(kWork + "/batch.sqlite");
+        {
+            zcODBC writer;  // gone before the document it writes is closed
+            writer.SetDoc(g_pDoc);
+            if (!Check(writer.SaveAs(database + L"|zd_") == 1, "the dictionary is written to an SQLite database"))
+                return;
+        }
+        g_pDoc->ClearDirty();
+        Check(frame->OpenDocument(L"Admin:Vortu?odbc|" + database + L"|zd_", true, false), "the database is opened as Admin");
+        SettleUntil([&] { return g_pDoc && zIsNetworkDocument(g_pDoc) && frame->GetSelectedSectionWindow(); });
+        if (!Check(g_pDoc && zIsNetworkDocument(g_pDoc) && zUserHasPrivilege(100, g_pDoc),
+                   "a database document is open, Admin with the structure right"))
+            return;
+        const int sections = g_pDoc->GetDictionary()->GetNumSections();
+        hook.m_aMessages.clear();
+        hook.m_nFileDialogs = 0;
+        RunTool(frame, "Import JSON BATCH each file into new section [beta]", kWork + "/batch/a.b.json\n");
+        SettleUntil([&] { return !hook.m_aMessages.empty(); });
+        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("not supported for database and server documents") &&
+                  hook.m_nFileDialogs == 0 && g_pDoc->GetDictionary()->GetNumSections() == sections && !g_pDoc->IsDirty(),
+              "on a database document the batch import says it is not supported, shows no file dialog and adds no section: " +
+                  (hook.m_aMessages.empty() ? std::string() : U(hook.m_aMessages.back())));
     }
     // The section names and the imported entries' native XML without node IDs.
     static std::string ImportedState(zcDictionary* dict)
