@@ -25,7 +25,7 @@ const std::map<std::wstring, zsImageSource> kImages = {
     {L"Samples.png", {"", L"package-x-generic.png"}},
     {L"WindowsODBC.png", {"", L"network-server.png"}},
     {L"database.png", {"", L"network-server.png"}},
-    {L"JSON.png", {"", L"text-x-generic.png"}},
+    {L"JSON.png", {"", L"drawn-json.png"}},
     {L"Excel.png", {"", L"x-office-spreadsheet.png"}},
     {L"MicrosoftWord.png", {"", L"x-office-document.png"}},
     {L"MicrosoftWordOn.png", {"", L"drawn-document-on.png"}},

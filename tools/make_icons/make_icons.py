@@ -168,6 +168,7 @@ DRAWN = {
     "drawn-sort": draw_sort,
     "drawn-document-on": lambda s, o: draw_on_tango(s, o, "x-office-document", "\u2714", GREEN,
                                                     "southeast", 0.7),
+    "drawn-json": lambda s, o: draw_on_tango(s, o, "text-x-generic", "{}", ORANGE, "center", 0.6),
 }
 
 

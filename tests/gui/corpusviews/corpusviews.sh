@@ -2,7 +2,8 @@
 # The corpus program's texts list (corpusviews_scenario.cpp) on corpus files made by
 # make_corpus_file: the Debian texts, whose figures read back from the grid must equal Python's
 # counts (recount.py's words), then saved, reopened and checked again; a small corpus with a
-# deleted source and an HTML page; and the program under the converter's name.
+# deleted source and an HTML page; five texts, two removed together, saved and reopened; and the
+# program under the converter's name.
 # usage: corpusviews.sh <scenario program> <fixtures folder> <make_corpus_file> <screenshot folder>
 check=corpusviews
 app=zdCorpus
@@ -69,6 +70,14 @@ printf '%s\n' "$work/states/kept.txt" "$work/states/gone.txt" "$work/states/page
 rm "$work/states/gone.txt"
 cp "$work/states.zdcorpus" "$work/convert.zdcorpus"
 run states "$prog" "$work/states.zdcorpus"
+
+# Five texts, two of them removed together and the corpus saved, then opened again.
+mkdir -p "$work/five"
+for i in 1 2 3 4 5; do echo "words of text $i" >"$work/five/text$i.txt"; done
+printf "$work/five/text%s.txt\n" 1 2 3 4 5 >"$work/five.txt"
+"$make" "$work/five.zdcorpus" $(cat "$work/five.txt") >"$tmp/five.made" 2>&1 || fail "make_corpus_file: $(cat "$tmp/five.made")"
+run remove "$prog" "$work/five.zdcorpus"
+run removed "$prog" "$work/five.zdcorpus"
 
 ln -s "$(readlink -f "$prog")" "$tmp/zdconvert"
 run converter "$tmp/zdconvert" "$work/convert.zdcorpus"

@@ -7,6 +7,9 @@
 //   states    a text whose source was deleted (red), an HTML text converted (its figures
 //             arrive), and the Remove button
 //   converter the program under the converter's name: the tab's own title
+//   remove    five texts: two rows selected by Ctrl+click and removed with the Remove button,
+//             then File > Save
+//   removed   the same file again: the three texts left, in their order
 //   menu      the grid's context menu chosen after real right clicks: selection by folder, tree,
 //             pattern (typed into the input dialog) and inversion, the copied paths read back
 //             with xclip, a terminal started in the text's folder, files named on the clipboard
@@ -172,6 +175,10 @@ private:
                 States();
             else if (phase == "converter")
                 Converter();
+            else if (phase == "remove")
+                RemoveTwo();
+            else if (phase == "removed")
+                RemovedReopened();
             else if (phase == "menu")
                 Menu();
             else if (phase == "addtexts")
@@ -565,6 +572,66 @@ private:
         Check(g_bConverterMode, "started as the converter");
         WaitUntil([&] { return TabText().rfind("Configure File List [3]", 0) == 0; }, "the converter's tab title");
         Check(TabText().rfind("Configure File List [3]", 0) == 0, "the tab reads Configure File List [3]");
+    }
+
+    // A real click on the row's name, with Ctrl held to add the row to the selection; a click
+    // the display took only to focus the window is given again.
+    void CtrlClickRow(int row)
+    {
+        const wxPoint where = CellCentre(row, 0);
+        wxUIActionSimulator sim;
+        for (int attempt = 0; attempt < 2 && !Grid()->IsInSelection(row, 0); ++attempt) {
+            sim.KeyDown(WXK_CONTROL);
+            ClickAt(where);
+            sim.KeyUp(WXK_CONTROL);
+            SettleUntil([&] { return Grid()->IsInSelection(row, 0); }, 100);
+        }
+    }
+
+    // The rows' files, in order.
+    std::vector<std::string> Files()
+    {
+        std::vector<std::string> files;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            files.push_back(Cell(r, 1));
+        return files;
+    }
+
+    void RemoveTwo()
+    {
+        const std::vector<std::string> five = Lines(m_Work / "five.txt");
+        Check(five.size() == 5 && Files() == five, "five texts listed in corpus order");
+        if (Files() != five)
+            return;
+        ClickAt(CellCentre(1, 0));
+        WaitUntil([&] { return zGetSelectedGridRows(Grid()) == std::vector<size_t>{1}; }, "the second row selected");
+        CtrlClickRow(3);
+        WaitUntil([&] { return zGetSelectedGridRows(Grid()) == std::vector<size_t>{1, 3}; },
+                  "the second and fourth rows selected by Ctrl+click");
+        auto* remove = dynamic_cast<wxButton*>(Panel()->FindWindow(26009));
+        Check(remove != nullptr, "the panel has a Remove button");
+        if (!remove)
+            return;
+        ClickCentre(remove);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 3; }, "two rows removed");
+        const std::vector<std::string> left = {five[0], five[2], five[4]};
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < Corpus()->GetNumTexts(); ++i)
+            texts.push_back(zToUTF8(Corpus()->GetText(i)->GetFilename()));
+        Check(Files() == left && texts == left && Cell(1, 0) == "text3.txt" && Dirty(),
+              "Remove took out the two selected texts; the others keep their order; the corpus is unsaved");
+        WaitUntil([&] { return TabText().rfind("Configure Corpus [3]", 0) == 0; }, "the tab counting three texts");
+        Check(TabText().rfind("Configure Corpus [3]", 0) == 0, "the tab reads Configure Corpus [3]: " + TabText());
+        Check(Save(), "File > Save");
+    }
+
+    void RemovedReopened()
+    {
+        const std::vector<std::string> five = Lines(m_Work / "five.txt");
+        Check(five.size() == 5 && Files() == std::vector<std::string>{five[0], five[2], five[4]} &&
+                  Corpus()->GetNumTexts() == 3,
+              "reopened, the saved corpus holds the three texts left, in their order");
+        WaitUntil([&] { return TabText().rfind("Configure Corpus [3]", 0) == 0; }, "the tab counting three texts");
     }
 
     // The rows' files, sorted.

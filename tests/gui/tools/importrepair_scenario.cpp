@@ -12,9 +12,11 @@
 //   into a section as the same native XML apart from IDs;
 // - "Toolbox import [Tlingit]": the closing box and the statistics in the log;
 // - "[Advanced] Force re-parse of all 'text' nodes" behind the experimental switch;
-// then File > Save, and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
+// then File > Save; the dictionary written to an SQLite database and opened from it, where the
+// batch import refuses before its file dialog; and a second run (ZD_IMPORT_REOPEN) finds the imported entries and section
 // names as saved and writes the dictionary's native XML for xmllint.
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -27,7 +29,9 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "editor/database/odbc.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionwindowctrl_ui.h"
 #include "editor/shell/commandids.h"
@@ -41,6 +45,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/query.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
@@ -69,6 +74,24 @@ std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 void RunTool(CFrameWindow* frame, const wxString& label, const std::string& answer = {})
 {
     RunToolAnswered(frame, label, kWork, answer);
+}
+
+// Whether the bitmap shows the pixels of the shipped 16-pixel icon `file`.
+bool ShowsIcon(const wxBitmap& bitmap, const std::wstring& file)
+{
+    const wxImage shown = bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+    wxImage icon;
+    if (!shown.IsOk() || !icon.LoadFile(wxString(g_sDataPath + L"/Images/Icons/16/" + file), wxBITMAP_TYPE_PNG) ||
+        shown.GetSize() != icon.GetSize())
+        return false;
+    for (int y = 0; y < icon.GetHeight(); ++y)
+        for (int x = 0; x < icon.GetWidth(); ++x) {
+            const int a = icon.HasAlpha() ? icon.GetAlpha(x, y) : 255, b = shown.HasAlpha() ? shown.GetAlpha(x, y) : 255;
+            if (a != b || (a > 0 && (icon.GetRed(x, y) != shown.GetRed(x, y) || icon.GetGreen(x, y) != shown.GetGreen(x, y) ||
+                                     icon.GetBlue(x, y) != shown.GetBlue(x, y))))
+                return false;
+        }
+    return true;
 }
 
 std::vector<zcEntry*> Entries(zcLanguage* section)
@@ -250,6 +273,12 @@ class ImportRepairApp : public CScenarioApp
         SettleUntil([&] { return frame->GetSelectedSectionWindow() == Section(0); });
         zcEntry* copied = Section(0) ? Section(0)->GetSelectedEntry() : nullptr;
         Check(copied != nullptr, "an entry is selected for the copy");
+        {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(ToolCommand(frame, "Copy entry as JSON (structured)"));
+            Check(item && ShowsIcon(item->GetBitmap(), L"drawn-json.png") &&
+                      !ShowsIcon(item->GetBitmap(), L"text-x-generic.png"),
+                  "the JSON copy's menu row shows the drawn JSON icon, not the generic text page");
+        }
         RunTool(frame, "Copy entry as JSON (structured)");
         std::ofstream(kWork + "/copied") << "1";
         const bool parsed = WaitUntil([&] { return !ReadAll(kWork + "/clip.done").empty(); }, "the clipboard read by xclip");
@@ -317,7 +346,42 @@ class ImportRepairApp : public CScenarioApp
         MenuCommand(frame, ID_FILE_SAVE);
         SettleUntil([&] { return !doc->IsDirty(); });
         Check(!doc->IsDirty(), "File > Save leaves the document clean");
+        BatchRefusedOnDatabase(frame, hook);
         Check(true, "import-side tools ran through the Tools menu");
+    }
+
+    // The dictionary written to an SQLite database and opened from it as Admin: the batch
+    // import, which adds sections, refuses before its file dialog and adds nothing.
+    void BatchRefusedOnDatabase(CFrameWindow* frame, CMessageHook& hook)
+    {
+        zcUserManager* users = g_pDoc->GetUserManager();
+        zcUser* admin = users ? users->AddUser(L"Admin", L"Vortu", L"Admin", L"all rights") : nullptr;
+        if (!Check(admin != nullptr, "the account Admin is made"))
+            return;
+        users->SetEnabled(true);
+        users->ForceLogon(admin);
+        const std::wstring database = zFromUTF8(kWork + "/batch.sqlite");
+        {
+            zcODBC writer;  // gone before the document it writes is closed
+            writer.SetDoc(g_pDoc);
+            if (!Check(writer.SaveAs(database + L"|zd_") == 1, "the dictionary is written to an SQLite database"))
+                return;
+        }
+        g_pDoc->ClearDirty();
+        Check(frame->OpenDocument(L"Admin:Vortu?odbc|" + database + L"|zd_", true, false), "the database is opened as Admin");
+        SettleUntil([&] { return g_pDoc && zIsNetworkDocument(g_pDoc) && frame->GetSelectedSectionWindow(); });
+        if (!Check(g_pDoc && zIsNetworkDocument(g_pDoc) && zUserHasPrivilege(100, g_pDoc),
+                   "a database document is open, Admin with the structure right"))
+            return;
+        const int sections = g_pDoc->GetDictionary()->GetNumSections();
+        hook.m_aMessages.clear();
+        hook.m_nFileDialogs = 0;
+        RunTool(frame, "Import JSON BATCH each file into new section [beta]", kWork + "/batch/a.b.json\n");
+        SettleUntil([&] { return !hook.m_aMessages.empty(); });
+        Check(!hook.m_aMessages.empty() && hook.m_aMessages.back().Contains("not supported for database and server documents") &&
+                  hook.m_nFileDialogs == 0 && g_pDoc->GetDictionary()->GetNumSections() == sections && !g_pDoc->IsDirty(),
+              "on a database document the batch import says it is not supported, shows no file dialog and adds no section: " +
+                  (hook.m_aMessages.empty() ? std::string() : U(hook.m_aMessages.back())));
     }
     // The section names and the imported entries' native XML without node IDs.
     static std::string ImportedState(zcDictionary* dict)
