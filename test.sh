@@ -3,7 +3,10 @@
 # virtual display). With --sanitizers: builds the window-free libraries and their tests with Clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs those tests. With --tsan:
 # builds the window-free tests that exercise worker threads (the stress tester's and the corpus
-# engine's) with Clang's ThreadSanitizer in build-tsan and runs them.
+# engine's) with Clang's ThreadSanitizer in build-tsan and runs them. With --corpus-sanitizers:
+# builds the corpus program's window-free test program (left out of the two builds above, which
+# have no window code) with AddressSanitizer and UBSan in build-asan-corpus and runs its threaded
+# counts (word lists, collocates and their recount) with leak checking.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -42,6 +45,21 @@ if [ "${1:-}" = "--sanitizers" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$PWD/../tests/lsan-odbc.supp \
     run_ctest --output-on-failure -L logic -j "$jobs"
+  exit 0
+fi
+
+if [ "${1:-}" = "--corpus-sanitizers" ]; then
+  # The corpus libraries are configured only with the window code on; only the test program is
+  # built. A test per process: the few tests chosen take about 35 s on six cores, where the
+  # program's slowest ones (n-grams, file statistics) take minutes under the sanitizer.
+  cmake -S . -B build-asan-corpus -G Ninja -DZD_SANITIZE=ON -DZD_SHARED_LIBS=ON -DZD_BUILD_BENCH=OFF \
+        -DZD_TESTS_BY_PROGRAM=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build-asan-corpus -j "$jobs" --target test_corpus_views
+  cd build-asan-corpus
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/../tests/lsan-odbc.supp \
+    run_ctest --output-on-failure -L logic -j "$jobs" \
+    -R '^(Wordlist|WordlistRows|Collocates|ResultsLayout)\.|^DebianCounts\.(TheWordList|TheRecount|ASearchDeleted|CollocatesOf)'
   exit 0
 fi
 
