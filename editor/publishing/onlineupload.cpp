@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "Shared/http/http.h"
@@ -93,6 +95,12 @@ struct zsUploadShared
 {
     std::atomic<bool> bSucceeded{false};  ///< a file answered the success marker
     std::atomic<bool> bStop{false};       ///< a Fail came first: the rest are not sent
+    // The upload's owner gone: its items not started do nothing, the running one is cancelled and
+    // waited for, so no packing or post of it outlives the upload.
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool bGivenUp = false;
+    zcWork* pRunning = nullptr;  ///< the item of this upload in its DoWork (one worker)
 };
 
 namespace {
@@ -113,6 +121,23 @@ public:
 
     bool DoWork() override
     {
+        {
+            std::lock_guard<std::mutex> lock(m_pShared->mutex);
+            if (m_pShared->bGivenUp) {
+                m_bNotSent = true;
+                WipePassword();
+                return true;
+            }
+            m_pShared->pRunning = this;
+        }
+        PackAndPost();
+        std::lock_guard<std::mutex> lock(m_pShared->mutex);
+        m_pShared->pRunning = nullptr;
+        m_pShared->idle.notify_all();
+        return true;
+    }
+    void PackAndPost()
+    {
         if (m_pShared->bStop.load()) {
             m_bNotSent = true;
         } else if (m_sPackError = Pack(m_sBatch, m_sFile); m_sPackError.empty()) {
@@ -120,7 +145,6 @@ public:
             zcWorkSendFile::DoWork();
         }
         WipePassword();
-        return true;
     }
     void OnSendDone(int, const std::wstring&, const std::string& response) override
     {
@@ -334,7 +358,18 @@ zcOnlineUpload::zcOnlineUpload(const std::vector<std::wstring>& files, const std
     Wipe(fields["uploadpass"]);
 }
 
-zcOnlineUpload::~zcOnlineUpload() { --g_nUploads; }
+zcOnlineUpload::~zcOnlineUpload()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_pShared->mutex);
+        m_pShared->bGivenUp = true;
+        if (m_pShared->pRunning)
+            m_pShared->pRunning->RequestCancel();
+        // A cancelled transfer ends at libcurl's next progress call.
+        m_pShared->idle.wait(lock, [this] { return m_pShared->pRunning == nullptr; });
+    }
+    --g_nUploads;
+}
 
 std::vector<zsUploadVerdict> zcOnlineUpload::Poll()
 {

@@ -15,6 +15,9 @@
 //   never logged. Descriptions and messages show the URL with its credentials redacted.
 // - One upload at a time: zOnlineUploadRunning() is true from construction until the upload is
 //   destroyed. Everything but the items' own work runs on the thread that made the upload.
+// - Destroying an upload before its end gives it up: its files not started are neither packed nor
+//   sent, the one being sent is cancelled, and the destructor returns once that one has stopped
+//   (nothing of the upload runs past it, even at the program's exit).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,8 +1,19 @@
 // The upload's window-free rules: how a reply is judged, the running tally and its status text,
-// and which publish URLs may carry the password.
+// and which publish URLs may carry the password; an upload given up before its end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "editor/publishing/onlineupload.h"
+#include "onlinepackage.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -141,6 +152,65 @@ TEST(OnlineUploadURL, TheDescriptionNeverShowsCredentials)
     EXPECT_NE(upload.Description().find(L"dict.example.org/publish.php"), std::wstring::npos);
     EXPECT_NE(upload.Description().find(L"TablePrefix=t_"), std::wstring::npos);
     EXPECT_TRUE(zOnlineUploadRunning());
+}
+
+// A loopback port that takes connections and never answers: every post to it hangs.
+struct zsSilentServer
+{
+    int fd = -1;
+    int port = 0;
+    zsSilentServer()
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && bind(fd, (sockaddr*)&a, sizeof a) == 0 && listen(fd, 16) == 0 &&
+            getsockname(fd, (sockaddr*)&a, &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~zsSilentServer()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    std::wstring URL() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/publish.php"; }
+};
+
+TEST(OnlineUploadLifetime, AnUploadGivenUpBeforeItsEndPacksAndSendsNothingMorePastItsDestruction)
+{
+    namespace fs = std::filesystem;
+    zsTestFolder folder;
+    zsSilentServer server;
+    ASSERT_NE(server.port, 0);
+    zcOnlineUpload::SetStallSecondsForTests(1);
+    std::vector<std::wstring> batches;
+    for (const char* name : {"db0001_utf8.sql", "db0002_utf8.sql", "db0003_utf8.sql"}) {
+        std::ofstream(folder.dir / name) << "SELECT 1;\n";
+        batches.push_back(zFromUTF8((folder.dir / name).string()));
+    }
+    {
+        zcOnlineUpload upload(batches, server.URL(), L"pw", L"t");
+        // The first file is packed and being posted when the upload is given up (the window closed,
+        // the program quitting).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(folder.dir / "db0001_utf8.sql.zip") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(folder.dir / "db0001_utf8.sql.zip"));
+    }
+    EXPECT_FALSE(zOnlineUploadRunning());
+    // The upload worker runs its items in order: once a later upload is through, anything the
+    // given-up one had left queued has had its turn.
+    std::ofstream(folder.dir / "probe.sql") << "SELECT 2;\n";
+    {
+        zcOnlineUpload probe({zFromUTF8((folder.dir / "probe.sql").string())}, server.URL(), L"", L"t");
+        probe.Wait();
+        EXPECT_EQ(probe.Tally().Finished(), 1);
+    }
+    zcOnlineUpload::SetStallSecondsForTests(kOnlineUploadStallSeconds);
+    EXPECT_FALSE(fs::exists(folder.dir / "db0002_utf8.sql.zip"));
+    EXPECT_FALSE(fs::exists(folder.dir / "db0003_utf8.sql.zip"));
 }
 
 }  // namespace
