@@ -26,7 +26,7 @@ bool zConfigureEventMarksDirty(zeConfigureEvent event, bool loading, bool closin
     case zeConfigureEvent::TextRemoved:
         return !closing;
     case zeConfigureEvent::StatsRequested:
-        return false;
+        return true;
     }
     return false;
 }

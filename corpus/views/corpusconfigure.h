@@ -20,8 +20,8 @@ inline constexpr int kConfigureFirstStatsColumn = 5;
 enum class zeConfigureEvent { TextAdded, TextChanged, TextRemoved, StatsRequested };
 
 /// True when the event marks the document unsaved in that phase: additions and changes made by
-/// opening a file do not; removals made by closing it do not; a statistics request never does
-/// (the figures are measured from the text's file, nothing the user changed).
+/// opening a file do not; removals made by closing it do not; a statistics request always does
+/// (the recomputed figures change what is saved).
 bool zConfigureEventMarksDirty(zeConfigureEvent event, bool loading, bool closing);
 
 /// The tab title: "Configure Corpus" ("Configure File List" in converter mode), followed by

@@ -14,9 +14,7 @@
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
-// A text's figures are measured from its file: asking for them (a freshly opened corpus does so
-// for every text without stored figures) changes nothing the user made.
-TEST(CorpusConfigure, OnlyChangesToTheTextsMarkTheDocumentUnsaved)
+TEST(CorpusConfigure, OnlyOpeningAndClosingLeaveTheDocumentClean)
 {
     using E = zeConfigureEvent;
     struct Case
@@ -27,7 +25,7 @@ TEST(CorpusConfigure, OnlyChangesToTheTextsMarkTheDocumentUnsaved)
         {E::TextAdded, true, false, true},
         {E::TextChanged, true, false, true},
         {E::TextRemoved, true, true, false},
-        {E::StatsRequested, false, false, false},
+        {E::StatsRequested, true, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zConfigureEventMarksDirty(c.event, false, false), c.idle) << int(c.event);
