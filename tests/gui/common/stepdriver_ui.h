@@ -15,6 +15,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace zdgui
 {
@@ -99,4 +100,36 @@ CStepDriver::Step On(std::function<bool(T*)> act)
         return d && d->IsShownOnScreen() && act(d);
     };
 }
+/// Runs `steps` once, from inside the modal loop of a dialog of type T, when one is on screen:
+/// the dialog is raised (unless `raise` is false) and given `settle` rounds of events first.
+/// m_bDone says whether the steps ran.
+template <class T>
+class CInsideModal : public wxTimer
+{
+public:
+    explicit CInsideModal(std::function<void(T*)> steps, int settle = 20, bool raise = true)
+        : m_fnSteps(std::move(steps)), m_nSettle(settle), m_bRaise(raise)
+    {
+        Start(100);
+    }
+    void Notify() override
+    {
+        auto* dlg = ModalOfType<T>();
+        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
+            return;
+        Stop();
+        m_bDone = true;
+        if (m_bRaise)
+            dlg->Raise();
+        Settle(m_nSettle);
+        m_fnSteps(dlg);
+    }
+    bool m_bDone = false;
+
+private:
+    std::function<void(T*)> m_fnSteps;
+    int m_nSettle;
+    bool m_bRaise;
+};
+
 } // namespace zdgui

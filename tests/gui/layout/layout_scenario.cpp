@@ -38,6 +38,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -52,27 +53,14 @@ void Info(const char* what, wxWindow* w)
     std::fprintf(stderr, "INFO: %s at %d,%d %dx%d\n", what, r.x, r.y, r.width, r.height);
 }
 
-/// Runs `steps` once the modal structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
+/// `steps` for the structure dialog, then its closing with OK (the layout is only looked at).
+std::function<void(CDlgDTD*)> ThenClose(std::function<void(CDlgDTD*)> steps)
 {
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        Settle(20);
-        m_fnSteps(dlg);
+    return [steps = std::move(steps)](CDlgDTD* dlg) {
+        steps(dlg);
         dlg->EndModal(wxID_OK);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
+    };
+}
 
 /// Yes to the structure dialog's opening warning: a click on the Yes (or OK) button of a modal
 /// dialog other than the structure dialog.
@@ -146,11 +134,11 @@ void Filter(CFrameWindow* frame)
 
 void Structure(CFrameWindow* frame)
 {
-    CInsideDialog steps([](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps(ThenClose([](CDlgDTD* dlg) {
         Info("structure dialog", dlg);
         ShotOfWindow(dlg, kShots, "structure.png");
         Check(ReportLayout(dlg, "structure dialog"), "structure dialog: every control whole at the opening size");
-    });
+    }), 20, false);
     CAnswerYes warning;
     MenuCommand(frame, ID_DICT_DTD);
     Check(steps.m_bDone, "Dictionary > Customise DTD opened the structure dialog after its warning");
@@ -186,7 +174,7 @@ double ShareReadableOn(const wxString& png, const wxColour& colour)
 
 void Styles(CFrameWindow* frame)
 {
-    CInsideDialog steps([](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps(ThenClose([](CDlgDTD* dlg) {
         CStyles* page = nullptr;
         for (size_t i = 0; i < dlg->GetNotebook()->GetPageCount(); ++i)
             if (auto* p = dynamic_cast<CStyles*>(dlg->GetNotebook()->GetPage(i)))
@@ -224,7 +212,7 @@ void Styles(CFrameWindow* frame)
                 ShotOfWindow(dlg, kShots, "borders.png");
                 Check(ReportLayout(dlg, "border page"), "border page: every control whole at the opening size");
             }
-    });
+    }), 20, false);
     MenuCommand(frame, ID_FORMAT_STYLES);
     Check(steps.m_bDone, "Format > Styles opened the dialog");
 }

@@ -43,6 +43,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/toolkitwindows_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -93,31 +94,10 @@ void Shot(wxWindow* window, const char* name)
     ShotOfWindow(window, wxGetenv("ZD_PREVIEW_SHOTS"), name);
 }
 
-/// The toolkit's print dialog, when one is shown: found among the toolkit's top windows by its
-/// title (the toolkit's functions, loaded with the web view, reached by name).
+/// The toolkit's print dialog, when one is shown.
 void* FindPrintDialog()
 {
-    using fnList = void* (*)();
-    using fnTitle = const char* (*)(void*);
-    using fnVisible = int (*)(void*);
-    static auto list = reinterpret_cast<fnList>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
-    static auto visible = reinterpret_cast<fnVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
-    if (!list || !title || !visible)
-        return nullptr;
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    void* found = nullptr;
-    for (auto* l = static_cast<GList*>(list()); l; l = l->next) {
-        const char* t = title(l->data);
-        if (t && std::string(t) == "Print" && visible(l->data))
-            found = l->data;
-    }
-    return found;
+    return ShownToolkitWindow("Print");
 }
 
 struct PrintResults

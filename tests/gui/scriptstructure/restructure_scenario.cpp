@@ -39,6 +39,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -157,28 +158,6 @@ void Restructure(CFrameWindow* frame)
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
 
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
-
 void Structure(CFrameWindow* frame)
 {
     CSection* s = nullptr;
@@ -200,7 +179,7 @@ void Structure(CFrameWindow* frame)
           "the preview shows the sense's etymology");
     Check(ShotOfDisplay(frame, wxString(Env("ZD_SCRIPTSTRUCTURE_SHOTS")), "etymology-preview.png"),
           "screenshot of the preview");
-    CInsideDialog inside([](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> inside([](CDlgDTD* dlg) {
         Check(RowOf(dlg->GetElementList(), L"Etymology") >= 0, "the structure dialog lists Etymology");
         dlg->Update();
         Check(ShotOfDisplay(dlg, wxString(Env("ZD_SCRIPTSTRUCTURE_SHOTS")), "structure-dialog.png"),

@@ -33,6 +33,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -86,28 +87,6 @@ zcEntry* WithExample(std::wstring& sentence)
     return nullptr;
 }
 
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
-
 void Run(CFrameWindow* frame)
 {
     CSection* s = SectionShowing(0);
@@ -131,7 +110,7 @@ void Run(CFrameWindow* frame)
     Check(SettleUntil([&] { return s->GetPreviewPage().find("Print copy") != std::string::npos; }, 400),
           "Format > Preview all style sets shows the entry in \"Print copy\"");
     Check(ShotOfDisplay(frame, shots, "allstylesets.png"), "screenshot of the preview of all style sets");
-    CInsideDialog inside([&](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> inside([&](CDlgDTD* dlg) {
         wxNotebook* book = dlg->GetNotebook();
         for (size_t i = 0; book && i < book->GetPageCount(); ++i)
             if (book->GetPageText(i) == "Styles")

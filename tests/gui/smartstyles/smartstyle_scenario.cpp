@@ -46,6 +46,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -87,27 +88,6 @@ public:
 
 private:
     int m_nId;
-};
-
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
 };
 
 CStyles* StylesPage(CDlgDTD* dlg)
@@ -189,7 +169,7 @@ void Refuse(CFrameWindow* frame)
         return;
     const int storedBold = style->nB;
     {
-        CInsideDialog steps([&](CDlgDTD* dlg) {
+        CInsideModal<CDlgDTD> steps([&](CDlgDTD* dlg) {
             CStyles* page = StylesPage(dlg);
             wxListCtrl* styles = page ? page->GetStylesList() : nullptr;
             const long row = styles ? RowOf(styles, "Sense") : -1;
@@ -208,7 +188,7 @@ void Refuse(CFrameWindow* frame)
                   "the typed modifier is the sense style's");
             ShotOfDisplay(dlg, kShots, "modifier-typed.png");
             ClickWindow(dlg->FindWindow(wxID_OK));
-        });
+        }, 0);
         MenuCommand(frame, ID_FORMAT_STYLES);
         Check(steps.m_bDone, "Format > Styles opened the dialog");
     }

@@ -62,6 +62,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -150,28 +151,6 @@ std::function<void(wxDialog*)> TypeName(const wxString& name)
         }
     };
 }
-
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
 
 void WaitAnswered(CAnswerer& answerer, int count)
 {
@@ -511,7 +490,7 @@ void Edit(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     {
         CAnswerer warning(AnswerYes, 1);
-        CInsideDialog steps(AttributeSteps);
+        CInsideModal<CDlgDTD> steps(AttributeSteps);
         MenuCommand(frame, ID_DICT_DTD);
         Check(steps.m_bDone, "Dictionary > Customise DTD opened the dialog");
     }
@@ -567,7 +546,7 @@ void Reader(CFrameWindow* frame)
         else
             d->EndModal(wxID_OK);
     });
-    CInsideDialog steps([](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([](CDlgDTD* dlg) {
         CStructure* tab = dlg->GetStructurePanel();
         if (!Check(tab && !dlg->MayEdit(), "the posted Customise DTD command opens the dialog read-only"))
             return;

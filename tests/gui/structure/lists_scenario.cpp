@@ -63,6 +63,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -134,28 +135,6 @@ void AnswerYes(wxDialog* d)
     wxWindow* yes = d->FindWindow(wxID_YES);
     ClickWindow(yes ? yes : d->FindWindow(wxID_OK));
 }
-
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
 
 bool NoOtherModal()
 {
@@ -577,7 +556,7 @@ void Edit(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     {
         CAnswerer warning(AnswerYes, 1);
-        CInsideDialog steps([](CDlgDTD* dlg) {
+        CInsideModal<CDlgDTD> steps([](CDlgDTD* dlg) {
             ListSteps(dlg);
             MaskSteps(dlg);
             ClickWindow(dlg->FindWindow(wxID_OK));
@@ -595,7 +574,7 @@ void Reader(CFrameWindow* frame)
     Check(zIsEditGateClosed(), "the reader's edit gate is closed");
     zApp()->SetNoUserInteraction(false);
     CAnswerer answerer([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_OK)); });
-    CInsideDialog steps([&answerer](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([&answerer](CDlgDTD* dlg) {
         // The dialog is as large as its pages need: into the bottom right corner, whole.
         const wxSize screen = wxGetDisplaySize();
         dlg->Move(std::max(0, screen.x - dlg->GetSize().x), std::max(0, screen.y - dlg->GetSize().y));

@@ -58,6 +58,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -133,28 +134,6 @@ void AnswerYes(wxDialog* d)
     wxWindow* yes = d->FindWindow(wxID_YES);
     ClickWindow(yes ? yes : d->FindWindow(wxID_OK));
 }
-
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
 
 /// Waits until the answerer saw `count` dialogs and none of them is open any more.
 void WaitAnswered(CAnswerer& answerer, int count)
@@ -372,7 +351,7 @@ void Edit(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     {
         CAnswerer warning(AnswerYes, 1);
-        CInsideDialog steps(EditSteps);
+        CInsideModal<CDlgDTD> steps(EditSteps);
         MenuCommand(frame, ID_DICT_DTD);
         Check(steps.m_bDone, "Dictionary > Customise DTD opened the dialog after its warning");
         Check(warning.m_nSeen >= 1, "the opening warning was answered");
@@ -394,7 +373,7 @@ void Edit(CFrameWindow* frame)
 
     // Format > Styles: the styles mode on the entry element.
     {
-        CInsideDialog steps([](CDlgDTD* dlg) {
+        CInsideModal<CDlgDTD> steps([](CDlgDTD* dlg) {
             Check(!dlg->IsStructureMode() && dlg->GetTitle() == wxString(zTranslate("STYLES_TITLE")),
                   "Format > Styles opens the styles mode");
             Check(dlg->GetNotebook()->GetPageCount() == 3 && dlg->GetNotebook()->GetSelection() == 1,
@@ -437,7 +416,7 @@ void Tester(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     const unsigned seed = static_cast<unsigned>(std::atoi(Env("ZD_STRUCTURE_SEED").c_str()));
     CAnswerer warning(AnswerYes, 1);
-    CInsideDialog steps([seed](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([seed](CDlgDTD* dlg) {
         std::srand(seed);
         zcStressTest_DlgDTD tester(dlg, 1);
         zcStressTest_DlgDTD again(dlg, 1);
@@ -470,7 +449,7 @@ void Reader(CFrameWindow* frame)
     Check(zIsEditGateClosed(), "the reader's edit gate is closed");
     zApp()->SetNoUserInteraction(false);
     CAnswerer answerer([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_OK)); });
-    CInsideDialog steps([&answerer](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([&answerer](CDlgDTD* dlg) {
         Check(dlg->IsStructureMode() && !dlg->MayEdit(), "the posted Customise DTD command opens the dialog read-only");
         Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_ADD)->IsEnabled(), "Add is disabled");
         // Without a window manager the reader's section window can stay above the dialog's
@@ -501,7 +480,7 @@ void Reader(CFrameWindow* frame)
     wxCommandEvent dtdCommand(wxEVT_MENU, ID_DICT_DTD);
     frame->ProcessWindowEvent(dtdCommand);
     Check(steps.m_bDone, "the dialog was shown");
-    CInsideDialog styles([](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> styles([](CDlgDTD* dlg) {
         Check(!dlg->IsStructureMode() && dlg->GetSelectedElement() &&
                   dlg->GetSelectedElement()->GetID() == ELEMID_ENTRY,
               "the posted styles command opens the styles mode on the entry element");

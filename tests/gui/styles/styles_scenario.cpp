@@ -70,6 +70,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -171,28 +172,6 @@ void AnswerYes(wxDialog* d)
     wxWindow* yes = d->FindWindow(wxID_YES);
     ClickWindow(yes ? yes : d->FindWindow(wxID_OK));
 }
-
-/// Runs `steps` once the structure dialog is on screen, from inside its modal loop.
-class CInsideDialog : public wxTimer
-{
-public:
-    explicit CInsideDialog(std::function<void(CDlgDTD*)> steps) : m_fnSteps(std::move(steps)) { Start(100); }
-    void Notify() override
-    {
-        auto* dlg = ModalOfType<CDlgDTD>();
-        if (!dlg || !dlg->IsShownOnScreen() || m_bDone)
-            return;
-        Stop();
-        m_bDone = true;
-        dlg->Raise();
-        Settle(20);
-        m_fnSteps(dlg);
-    }
-    bool m_bDone = false;
-
-private:
-    std::function<void(CDlgDTD*)> m_fnSteps;
-};
 
 long RowOf(wxListCtrl* list, const wxString& text)
 {
@@ -609,7 +588,7 @@ void Edit(CFrameWindow* frame)
     }
     zApp()->SetNoUserInteraction(false);
     {
-        CInsideDialog steps([frame](CDlgDTD* dlg) { EditSteps(dlg, frame); });
+        CInsideModal<CDlgDTD> steps([frame](CDlgDTD* dlg) { EditSteps(dlg, frame); });
         MenuCommand(frame, ID_FORMAT_STYLES);
         Check(steps.m_bDone, "Format > Styles opened the dialog");
     }
@@ -643,7 +622,7 @@ void Edit(CFrameWindow* frame)
     Check(g_pDoc->GetCurrentStyles() && g_pDoc->GetCurrentStyles()->GetName() == std::wstring(L"Print"),
           "Format > style set switches the section to Print");
     {
-        CInsideDialog steps([](CDlgDTD* dlg) {
+        CInsideModal<CDlgDTD> steps([](CDlgDTD* dlg) {
             CStyles* page = StylesPage(dlg);
             int phase = 0;
             CAnswerer answerer([&phase](wxDialog* d) {
@@ -720,7 +699,7 @@ void Tester(CFrameWindow* frame)
 {
     zApp()->SetNoUserInteraction(false);
     const unsigned seed = static_cast<unsigned>(std::atoi(Env("ZD_STYLES_SEED").c_str()));
-    CInsideDialog steps([seed](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([seed](CDlgDTD* dlg) {
         std::srand(seed);
         zcStressTest_DlgDTD tester(dlg, 1);
         zcActionList& actions = tester.Actions();
@@ -753,7 +732,7 @@ void Reader(CFrameWindow* frame)
     Check(!frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(ID_FORMAT_STYLES), "the reader has no Format > Styles");
     zApp()->SetNoUserInteraction(false);
     CAnswerer answerer([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_OK)); });
-    CInsideDialog steps([&answerer](CDlgDTD* dlg) {
+    CInsideModal<CDlgDTD> steps([&answerer](CDlgDTD* dlg) {
         CStyles* page = StylesPage(dlg);
         if (!Check(page && !dlg->MayEdit(), "the posted command opens the styles mode read-only"))
             return;
