@@ -114,7 +114,8 @@ private:
         Check(MenuBarCommand(Frame(), ID_CORPUS_UPDATES), "Help > Check for updates with a file address is taken");
         Check(SettleUntil([&] { return driver.m_aTexts.size() > boxes && !ModalOpen(); }, 300) &&
                   driver.m_aTexts.back().Contains("could not be opened"),
-              "and says the update page could not be opened");
+              "and says the update page could not be opened" +
+                  std::string(driver.m_aTexts.size() > boxes ? ": " + driver.m_aTexts.back().utf8_string() : ""));
         Check(lines().size() == 1, "and opens nothing");
     }
     static bool ModalOpen() { return ModalOfType<wxDialog>() != nullptr; }
