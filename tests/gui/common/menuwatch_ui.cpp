@@ -196,9 +196,15 @@ bool ChooseFromCellMenu(wxGrid* grid, int row, int col, const std::string& label
     const wxPoint at = grid->GetGridWindow()->ClientToScreen(
         grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(std::min(rect.width / 2, 30), rect.height / 2));
     wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    Settle(3);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    // A busy display can lose a click: the right click is given again (up to three times) while no
+    // menu has opened, and only the last wait reports.
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        sim.MouseMove(at);
+        Settle(3);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        if (attempt < 2)
+            SettleUntil([&] { return opened || MenuOpen(); }, 300);
+    }
     WaitUntil([&] { return opened; }, "the context menu");
     WaitMenusClosed();
     shownOver->Unbind(wxEVT_MENU_OPEN, onOpen);
