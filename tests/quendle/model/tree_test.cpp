@@ -615,8 +615,10 @@ TEST(ModelReferences, TheReferrerIndexFollowsEveryChangeAsAWholeWalkWouldFindIt)
   zcReferences* fromElm = b.Refer(entries[3], entries[1]);
   check("a references node joined");
   b.doc->DeleteTreeFromDoc(fromElm);
+  b.doc->DeleteTreeFromMem(fromElm);
   check("a references node left");
   b.doc->DeleteTreeFromDoc(entries[0]);
+  b.doc->DeleteTreeFromMem(entries[0]);
   entries.erase(entries.begin());
   check("an entry holding references went");
   fromCedar->RemoveAll();
