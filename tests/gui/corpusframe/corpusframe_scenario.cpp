@@ -34,6 +34,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
+#include "tests/gui/common/toolkitwindows_ui.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -70,30 +71,6 @@ std::vector<int> Ids(wxMenu* menu)
 std::string Text(const std::wstring& s)
 {
     return zToUTF8(s);
-}
-
-// The toolkit's shown top window of that title, found among its own top windows; null if none.
-void* ShownToolkitWindow(const std::string& wanted)
-{
-    using fnList = void* (*)();
-    using fnTitle = const char* (*)(void*);
-    using fnVisible = int (*)(void*);
-    static auto list = reinterpret_cast<fnList>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
-    static auto visible = reinterpret_cast<fnVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
-    if (!list || !title || !visible)
-        return nullptr;
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    void* found = nullptr;
-    for (auto* l = static_cast<GList*>(list()); l; l = l->next)
-        if (const char* t = title(l->data); t && wanted == t && visible(l->data))
-            found = l->data;
-    return found;
 }
 
 class CCorpusFrameScenarioApp : public CCorpusScenarioApp
