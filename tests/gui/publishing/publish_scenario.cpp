@@ -286,8 +286,10 @@ bool RunWrongPassword(CFrameWindow* frame, const fs::path& work, const fs::path&
     auto seen = std::make_shared<wxString>();
     bool titled = false;
     CBoxAnswers boxes({"TIME:GENERATE_INDEX:", "Possible authentication error, check password"}, seen,
-                      "publish-wrong-password", [&titled](const wxString& needle, zcMessageBox*) {
-                          if (!needle.StartsWith("Possible"))
+                      "publish-wrong-password", [&titled](const wxString&, zcMessageBox* box) {
+                          // The upload may end before the index times' box is up: then its
+                          // warnings join that box, which the first needle answers.
+                          if (!BoxText(box).Contains("Possible authentication error"))
                               return;
                           for (wxWindow* w : wxTopLevelWindows)
                               titled |= w->IsShown() && w->GetLabel() == "PUBLISH COMPLETED WITH ERRORS OR WARNINGS";
