@@ -1,6 +1,7 @@
 // Entry point of the dictionary editor: hands the script bindings to start-up, then runs the
 // application.
 #include "Shared/app/scriptbindinghook.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/shell/stresstesthook.h"
 #include "editor/shell/toolshook.h"
 #include "editor/stresstest/monkey_ui.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
 #ifndef ZD_READER
     zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetStressTestStopAction(&zRestoreFrameAfterStressRun);
     zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif
     return wxEntry(argc, argv);

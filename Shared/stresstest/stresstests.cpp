@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "Shared/options/options.h"
+#include "Shared/stresstest/layoutsetting.h"
+#include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/text/format.h"
 #include "quendle/runtime/appcontext.h"
@@ -15,6 +17,7 @@ namespace
 {
 
 bool s_bNoUserInteractionBefore = false;
+std::function<void()> s_StopAction;
 
 // Enable groups and their options; a group left out is always on.
 const zeStressGroup kGroups[] = {zeStressGroup::Filters, zeStressGroup::SortBy,   zeStressGroup::Replace,
@@ -227,9 +230,21 @@ void zStressTestsStop()
     moLog("%s", rule.c_str());
     moLog("|%s", zStressTestStopSummary(s.nTicks, static_cast<uint64_t>(s.RunWatch.GetTime())).c_str());
     moLog("%s", rule.c_str());
+    if (!zApp()->IsHandlingFatalException() && !zcErrorHandlers::IsReportingAssertion()) {
+        zGetOptions()->SetDouble(kStressLayoutGroup, L"PreviewWidth", 0.55);
+        zGetOptions()->SetDouble(kStressLayoutGroup, L"EditPanelsHeight", 0.6);
+        zGetOptions()->SetInt(kStressLayoutGroup, L"SidePanelWidth", 140);
+        if (s_StopAction)
+            s_StopAction();
+    }
     zApp()->SetNoUserInteraction(s_bNoUserInteractionBefore);
     moLog("StressTests: stopped after %llu action(s), seed %u, run %u",
           static_cast<unsigned long long>(s.Record.NumActions()), s.Record.Seed(), s.nRuns);
+}
+
+void zSetStressTestStopAction(std::function<void()> action)
+{
+    s_StopAction = std::move(action);
 }
 
 std::wstring zStressTestsGetStatusText()

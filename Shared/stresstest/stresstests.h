@@ -5,6 +5,7 @@
 // that acts on the editor, monkey_ui.h) reads and drives it from the frame's timer. GUI thread
 // only, except that the worker threads read the running flag.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -102,8 +103,14 @@ std::string zStressTestStopSummary(uint64_t ticks, uint64_t runMs);
 /// window side takes it from the next timer tick.
 void zStressTestsStart();
 /// Ends the run: clears the running flag, joins the worker threads, logs the summary between two
-/// rules, switches no-user-interaction back to what it was.
+/// rules, switches no-user-interaction back to what it was. Unless a fatal error or an assertion
+/// is being reported, the section layout the run may have scrambled goes back to its defaults
+/// ("/UserInterface/Section" "PreviewWidth" 0.55, "EditPanelsHeight" 0.6, "SidePanelWidth" 140)
+/// and the stop action runs.
 void zStressTestsStop();
+/// What the window side does at a stop that restores the layout (the main frame brought back from
+/// the minimised state and refreshed); empty: nothing.
+void zSetStressTestStopAction(std::function<void()> action);
 /// The frame title's status while a run lasts: " [MONKEYS:<actions> actions, seed <seed>]".
 std::wstring zStressTestsGetStatusText();
 /// Queues an action by name to run once the run has lasted `dueMs`; an unknown name queues nothing

@@ -698,6 +698,16 @@ void StressTestTick()
     g_Monkey.RunTick();
 }
 
+void zRestoreFrameAfterStressRun()
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame)
+        return;
+    if (frame->IsIconized())
+        frame->Iconize(false);
+    frame->Refresh();
+}
+
 void zStressTestOptions()
 {
     zStressTestOptions_SetupOptions();

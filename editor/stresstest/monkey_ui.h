@@ -22,6 +22,8 @@ class CSection;
 CSection* GetSectionWindowForAction();
 /// The frame's timer tick; does nothing unless a run is going.
 void StressTestTick();
+/// The stop's window side: the main frame brought back from the minimised state and refreshed.
+void zRestoreFrameAfterStressRun();
 /// Registers the Tools-menu entries of the stress tester (start, stop, settings, edit
 /// "Monkey.txt") when the system is enabled; unregisters them.
 void zRegisterStressTestTools();

@@ -38,7 +38,7 @@ bool zScriptDoCommand(const std::wstring& command)
     CFrameWindow* frame = zGetFrame();
     if (!frame || command != L"export_entry.treexml")
         return false;
-    frame->DoExportByIOName(L"xml_tree_entry");
+    frame->DoExportByIOTag(L"xml_tree_entry");
     return true;
 #endif
 }

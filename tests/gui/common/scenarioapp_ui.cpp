@@ -5,6 +5,7 @@
 #include "editor/shell/stresstesthook.h"
 #include "editor/shell/toolshook.h"
 #ifndef ZD_READER
+#include "Shared/stresstest/stresstests.h"
 #include "editor/stresstest/monkey_ui.h"
 #include "editor/tools/toolplugins_ui.h"
 #endif
@@ -18,6 +19,7 @@ bool CScenarioApp::OnInit()
     zSetScriptBindingRegistrar(BindingRegistrar());
 #ifndef ZD_READER
     zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetStressTestStopAction(&zRestoreFrameAfterStressRun);
     zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif
     if (!ZedraApp::OnInit())

@@ -10,6 +10,7 @@ screen=1280x1024x24
 prog=$1
 samples=$2
 command -v xwininfo >/dev/null || fail "xwininfo is needed"
+command -v xmllint >/dev/null || fail "xmllint is needed"
 preseed_attended fonts
 python3 - "$tmp/image.png" <<'PY'
 import struct, sys, zlib

@@ -12,9 +12,12 @@
 //   - zStressTests_AddProgrammedAction with an unknown action logs "Unknown action specified";
 //   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
 //   - every window function the generator lists is refused to a trusted document's script;
-//   - zStressTestsStart twice starts one run of the enabled stress tester, zStressTestsStop ends it;
 //   - with the sample open, zExecJavascript runs in the selected section window's preview and
-//     returns the page's answer and the script.
+//     returns the page's answer and the script;
+//   - zDoCommand("export_entry.treexml") writes the selected entry's raw XML (read by xmllint);
+//   - zStressTestsStart twice starts one run of the enabled stress tester; zStressTestsStop ends
+//     it and puts the section layout a run scrambles back to its defaults, in the settings and in
+//     the section window.
 // ZD_SCRIPTAPP_PNG, ZD_SCRIPTAPP_FAKEPNG, ZD_SCRIPTAPP_DOCSCRIPTS and ZD_SCRIPTAPP_DOC name the files.
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -22,7 +25,10 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -33,6 +39,8 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/stresstest/stresstests.h"
 #include "dialogdriver.h"
 #include "editor/section/section_ui.h"
@@ -41,6 +49,7 @@
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "scripting/runtime/binding.h"
 #include "tests/gui/common/check.h"
@@ -317,15 +326,68 @@ void PreviewScript(CFrameWindow* frame)
     Check(answered, "zExecJavascript returns the page's answer and the script: " + got);
 }
 
-void StressTester()
+// With the sample open, the one command the script function knows runs the current entry's raw
+// XML export; unattended, it writes below the documents folder without asking.
+void DoCommandExport(CFrameWindow* frame)
+{
+    auto* section = frame ? dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()) : nullptr;
+    if (!Check(g_pDoc != nullptr && section != nullptr, "a document is open for zDoCommand"))
+        return;
+    // The export writes the entry the user selected.
+    section->EntryNext();
+    if (!WaitUntil([&] { return section->GetSelectedEntry() != nullptr; }, "an entry selected"))
+        return;
+    namespace fs = std::filesystem;
+    const fs::path docs = zToUTF8(GetDefaultAppDocumentsFolder());
+    auto files = [&] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        if (fs::exists(docs, ec))
+            for (auto it = fs::recursive_directory_iterator(docs, ec); it != fs::recursive_directory_iterator(); ++it)
+                if (it->is_regular_file())
+                    found.push_back(it->path());
+        return found;
+    };
+    const size_t before = files().size();
+    const bool unattended = zApp()->GetNoUserInteraction();
+    zApp()->SetNoUserInteraction(true);
+    const std::string got = Run("return zDoCommand('export_entry.treexml')");
+    zApp()->SetNoUserInteraction(unattended);
+    Check(got == "true", "zDoCommand('export_entry.treexml') runs the export and says so: " + got);
+    const std::vector<fs::path> after = files();
+    std::string written;
+    for (const fs::path& f : after)
+        if (f.extension() == ".xml" && fs::file_size(f) > 0)
+            written = f.string();
+    Check(after.size() > before && !written.empty(), "and the entry's XML file is written: " + written);
+    if (!written.empty())
+        Check(std::system(("xmllint --noout '" + written + "'").c_str()) == 0, "xmllint reads the written file");
+}
+
+void StressTester(CFrameWindow* frame)
 {
     // Enabled as the start switch does; started twice from a script, one run starts.
     InitStressTestSystem(L"", true);
+    auto* section = frame ? dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()) : nullptr;
+    // The sizes a run's random layout setting leaves behind.
+    const wchar_t* layout = L"/UserInterface/Section";
+    zGetOptions()->SetInt(layout, L"SidePanelWidth", 300);
+    zGetOptions()->SetDouble(layout, L"PreviewWidth", 0.3);
+    zGetOptions()->SetDouble(layout, L"EditPanelsHeight", 0.8);
+    Check(section && section->GetSidePanelWidth() == 300, "the section window takes a changed side panel width");
     const int before = zStressTestStartCount();
     Run("zStressTestsStart() zStressTestsStart()");
     Check(zStressTestsRunning() && zStressTestStartCount() == before + 1, "zStressTestsStart twice starts one run");
     Run("zStressTestsStop()");
     Check(!zStressTestsRunning(), "zStressTestsStop stops it");
+    const int side = zGetOptions()->GetInt(layout, L"SidePanelWidth", 0);
+    const double preview = zGetOptions()->GetDouble(layout, L"PreviewWidth", 0);
+    const double panels = zGetOptions()->GetDouble(layout, L"EditPanelsHeight", 0);
+    std::printf("after the stop: SidePanelWidth %d, PreviewWidth %.3f, EditPanelsHeight %.3f\n", side, preview, panels);
+    Check(side == 140 && std::abs(preview - 0.55) < 1e-9 && std::abs(panels - 0.6) < 1e-9,
+          "zStressTestsStop puts the section layout settings back to their defaults");
+    Check(section && section->GetSidePanelWidth() == 140 && std::abs(section->GetPreviewWidthFraction() - 0.55) < 0.02,
+          "and the section window is laid out with them");
 }
 
 class CScriptAppApp : public CScenarioApp
@@ -339,7 +401,8 @@ class CScriptAppApp : public CScenarioApp
         EventsAndQueue();
         DocumentScripts();
         PreviewScript(frame);
-        StressTester();
+        DoCommandExport(frame);
+        StressTester(frame);
         Check(true, "the scenario ran to its end");
     }
 };
