@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A command-line script walks the dictionary through the bindings (the dictionary node, each
-# section, each entry) and writes per section its entry count and every lemma sign; on the sample
+# section, each entry) and writes per section its entry count and every lemma sign (read also
+# through zGetAttributeAsStringByName, and each sense's entry through zGetNodeEntry); on the sample
 # and on a 10,000-entry generated dictionary with Greek and Hebrew headwords the counts and lists
 # equal what xmllint reads from the same dictionary's native XML (the sample's in the same order;
 # the generated XML is in code-point order, so there each list is checked in its section's order).
@@ -34,6 +35,7 @@ for base in sample fixture; do
   cat >"$tmp/walk.lua" <<LUA
 function main()
   local f = assert(io.open("$out", "w"))
+  local senses = assert(io.open("$out.senses", "w"))
   local dict = assert(g_pDoc, "no document"):GetDictionary()
   assert(dict, "no dictionary node")
   for i = 0, dict:GetNumLanguages() - 1 do
@@ -44,12 +46,22 @@ function main()
     for j = 0, n - 1 do
       local e = s:GetEntry(j)
       f:write(i, "\t", e:GetLemmaSign(), "\n")
+      -- The global functions read the same headword, and each sense's entry is this entry.
+      local byName = zGetAttributeAsStringByName(e, "LemmaSign")
+      if byName ~= e:GetLemmaSign() then f:write("by name at ", j, ": ", byName, "\n") end
+      for c = 0, e:GetNumChildren() - 1 do
+        local child = e:GetChild(c)
+        if child:GetElementName() == "Sense" then
+          senses:write(i, "\t", zGetNodeEntry(child):GetLemmaSign(), "\n")
+        end
+      end
       -- The list is in the section's own order.
       if prev and s:CmpLemmaSignsAndHomNum(prev, e) > 0 then f:write("out of order at ", j, "\n") end
       prev = e
     end
   end
   f:close()
+  senses:close()
 end
 LUA
   rm -f "$log"
@@ -60,6 +72,18 @@ LUA
   grep -q -F "Lua error" "$log" && fail "the script failed on the $base"
   [ -s "$out" ] || fail "the script wrote nothing for the $base"
   expected "$tmp/$base.xml" >"$tmp/$base-expected.txt" || fail "xmllint could not read the $base"
+  grep -q "^by name at" "$out" && fail "zGetAttributeAsStringByName read another headword in the $base: $(grep -m1 '^by name at' "$out")"
+  # Each sense's entry, as Python's XML reader pairs senses with the headword of the entry around them.
+  python3 - "$tmp/$base.xml" >"$tmp/$base-senses.txt" <<'PY' || fail "Python could not read the $base"
+import sys, xml.etree.ElementTree as ET
+for i, section in enumerate(ET.parse(sys.argv[1]).getroot().find("Database").findall("Section")):
+    for lemma in section.findall("Lemma"):
+        for sense in lemma.findall("Sense"):
+            print(f"{i}\t{lemma.get('LemmaSign')}")
+PY
+  [ -s "$tmp/$base-senses.txt" ] || fail "the $base has no senses"
+  diff -u <(LC_ALL=C sort "$tmp/$base-senses.txt") <(LC_ALL=C sort "$out.senses") >"$tmp/diff" ||
+    { head -40 "$tmp/diff" >&2; fail "the senses' entries (zGetNodeEntry) differ in the $base"; }
   grep -q "^out of order" "$out" && fail "the $base's list is not in section order: $(grep -m1 '^out of order' "$out")"
   if [ "$base" = sample ]; then
     diff -u "$tmp/$base-expected.txt" "$out" >"$tmp/diff" || { head -40 "$tmp/diff" >&2; fail "the $base's lists differ"; }
