@@ -473,15 +473,48 @@ bool TreesEqual(zcNode* a, zcNode* b)
 }
 
 
-/// On the merge-restrictions page of `dlg`, the field list's row of element type `name` unticked
-/// by a real click on its box (the space key when the click lands on the text).
-bool LeaveOutOnRestrictionsPage(CDlgCompare* dlg, const std::wstring& name)
+/// Row `row` of a check list ticked or unticked by a real click on its box (the space key when the
+/// click lands on the text); false when the row is not shown.
+bool ToggleCheckListRow(wxCheckListBox* items, int row)
+{
+    const bool before = items->IsChecked(static_cast<unsigned>(row));
+    items->EnsureVisible(row);
+    Settle(5);
+    // The row's first and last lines, found by hit tests down the list.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < items->GetClientSize().y; ++y)
+        if (items->HitTest(wxPoint(10, y)) == row) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    if (top < 0)
+        return false;
+    ClickAt(items->ClientToScreen(wxPoint(10, (top + bottom) / 2)));
+    SettleUntil([&] { return items->IsChecked(static_cast<unsigned>(row)) != before; }, 200);
+    if (items->IsChecked(static_cast<unsigned>(row)) == before) {
+        items->SetSelection(row);
+        Key(' ');
+        SettleUntil([&] { return items->IsChecked(static_cast<unsigned>(row)) != before; }, 200);
+    }
+    return true;
+}
+
+/// Shows the merge-restrictions page of `dlg`.
+void ShowRestrictionsPage(CDlgCompare* dlg)
 {
     wxNotebook* pages = dlg->GetNotebook();
     for (size_t i = 0; i < pages->GetPageCount(); ++i)
         if (pages->GetPage(i) == dlg->GetRestrictPage())
             pages->SetSelection(i);
     Settle(5);
+}
+
+/// On the merge-restrictions page of `dlg`, the field list's row of element type `name` unticked
+/// by a real click on its box (the space key when the click lands on the text).
+bool LeaveOutOnRestrictionsPage(CDlgCompare* dlg, const std::wstring& name)
+{
+    ShowRestrictionsPage(dlg);
     auto* fields = dynamic_cast<CFieldList*>(dlg->FindWindowByName("CompareMergeFields"));
     if (!Check(fields != nullptr && fields->IsShownOnScreen(), "the merge-restrictions page shows its field list"))
         return false;
@@ -493,28 +526,9 @@ bool LeaveOutOnRestrictionsPage(CDlgCompare* dlg, const std::wstring& name)
     if (!Check(row >= 0, "the field list has a row for the element type"))
         return false;
     wxCheckListBox* items = fields->GetCheckList();
-    items->EnsureVisible(row);
-    Settle(5);
-    // The row's first and last lines, found by hit tests down the list.
-    int top = -1, bottom = -1;
-    for (int y = 0; y < items->GetClientSize().y; ++y)
-        if (items->HitTest(wxPoint(10, y)) == row) {
-            if (top < 0)
-                top = y;
-            bottom = y;
-        }
-    if (!Check(top >= 0, "the element type's row is shown in the field list"))
+    if (!Check(ToggleCheckListRow(items, row), "the element type's row is shown in the field list"))
         return false;
-    const wxRect rect(10, top, 1, bottom - top + 1);
-    ClickAt(items->ClientToScreen(wxPoint(rect.x, rect.y + rect.height / 2)));
-    SettleUntil([&] { return !items->IsChecked(static_cast<unsigned>(row)); }, 200);
-    if (items->IsChecked(static_cast<unsigned>(row))) {
-        // The click landed on the text: the space key ticks the selected line.
-        items->SetSelection(row);
-        Key(' ');
-        SettleUntil([&] { return !items->IsChecked(static_cast<unsigned>(row)); }, 200);
-    }
-    std::fprintf(stderr, "INFO: restrictions row %d of %zu at %d,%d: %s\n", row, fields->m_Items.size(), rect.x, rect.y,
+    std::fprintf(stderr, "INFO: restrictions row %d of %zu: %s\n", row, fields->m_Items.size(),
                  items->IsChecked(static_cast<unsigned>(row)) ? "still ticked" : "unticked");
     const auto ignored = dlg->GetRestrictPage()->GetIgnoredFields();
     return Check(!items->IsChecked(static_cast<unsigned>(row)) &&
@@ -1449,10 +1463,116 @@ void RunSample(CFrameWindow* frame)
     Check(true, "the sample run ended");
 }
 
+/// Merge by same ID with a list-value restriction on the sample (ZD_COMPARE_RUN=restrictlist):
+/// restrictlist.sh gave the other copy's "bird" two new senses, a noun and a verb. With "same ID"
+/// ticked and only "noun" of Sense::POS ticked on the merge-restrictions page, Merge on the bird
+/// row adds the noun sense alone; File > Save, the file opened again and written as native XML
+/// for restrictlist.sh's Python.
+void RunRestrictList(CFrameWindow* frame)
+{
+    const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+    if (!Check(MakeDictionaryFile(Work("sample-current.xml"), current, Work("current.xml")) &&
+                   MakeDictionaryFile(Work("sample-other.xml"), other, Work("other.xml")),
+               "the two copies of the sample are written as dictionary files"))
+        return;
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the current copy open", 2000),
+               "the current copy of the sample is open"))
+        return;
+    AnswerCompareWith(other);
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = WaitCompareWindow("the compare window");
+    if (!Check(dlg != nullptr, "File > Compare opens the compare window"))
+        return;
+
+    // Settings: merge by same ID.
+    dlg->GetNotebook()->SetSelection(1);
+    Settle(5);
+    auto* sameID = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_REPLACE_SAMEID"));
+    if (!Check(sameID != nullptr, "the settings page has the same-ID box"))
+        return;
+    if (!sameID->GetValue())
+        ClickWindow(sameID, 8);
+    Check(WaitUntil([&] { return sameID->GetValue(); }, "same ID ticked"), "MERGE_REPLACE_SAMEID ticked by a click");
+
+    // Restrictions: Sense::POS chosen by a click, "noun" ticked.
+    ShowRestrictionsPage(dlg);
+    auto* attributes = dynamic_cast<wxListCtrl*>(dlg->FindWindowByName("CompareRestrictAttributes"));
+    auto* values = dynamic_cast<wxCheckListBox*>(dlg->FindWindowByName("CompareRestrictValues"));
+    if (!Check(attributes && values && attributes->IsShownOnScreen(), "the restrictions page shows its lists"))
+        return;
+    long pos = -1;
+    for (long i = 0; i < attributes->GetItemCount() && pos < 0; ++i)
+        if (attributes->GetItemText(i) == "Sense::POS")
+            pos = i;
+    if (!Check(pos >= 0, "the list attributes include Sense::POS"))
+        return;
+    ClickRow(attributes, pos);
+    int noun = -1;
+    Check(WaitUntil(
+              [&] {
+                  noun = values->FindString("noun");
+                  return noun != wxNOT_FOUND && values->FindString("verb") != wxNOT_FOUND;
+              },
+              "the part-of-speech values listed"),
+          "choosing Sense::POS lists its values");
+    if (noun < 0 || !Check(ToggleCheckListRow(values, noun) && values->IsChecked(static_cast<unsigned>(noun)),
+                           "\"noun\" ticked by a click"))
+        return;
+    Check(dlg->GetRestrictPage()->GetRestrictions().size() == 1, "one restriction is set");
+    ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-restrict-list.png");
+
+    // Merge on the bird row.
+    dlg->GetNotebook()->SetSelection(0);
+    Settle(5);
+    wxListCtrl* list = dlg->GetListCtrl();
+    long row = -1;
+    for (long i = 0; i < list->GetItemCount() && row < 0; ++i) {
+        const zsCompareItem* item = dlg->GetList().RowAt(i);
+        if (item && item->pNode && item->pNodeOther && LemmaOf(item->pNode) == "bird")
+            row = i;
+    }
+    if (!Check(row >= 0, "the bird row is listed"))
+        return;
+    zsCompareItem* bird = dlg->GetList().RowAt(row);
+    const int before = bird->pNode->GetNumChildrenOfElementType(ELEMID_SENSE);
+    ClickRow(list, row);
+    wxWindow* merge = dlg->FindWindowByName("CompareMerge");
+    WaitUntil([&] { return merge->IsEnabled(); }, "Merge enabled");
+    ClickCentre(merge);
+    Check(WaitUntil([&] { return bird->pNode->GetNumChildrenOfElementType(ELEMID_SENSE) != before; }, "the merged sense"),
+          "Merge changes the bird entry");
+    Check(bird->pNode->GetNumChildrenOfElementType(ELEMID_SENSE) == before + 1,
+          "only the sense with the ticked value comes in: " +
+              zToUTF8(bird->pNode->GenerateXML(true, false, true)));
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    {
+        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+        Settle(10);
+    }
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved copy open", 4000),
+               "the saved dictionary opens again"))
+        return;
+    Check(zWriteNativeXMLFile(g_pDoc, Work("reopened.xml").wstring()), "reopened.xml: the native XML export is written");
+    Check(true, "the restriction run ended");
+}
+
 class CCompareScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
+        if (Env("ZD_COMPARE_RUN") == "restrictlist") {
+            RunRestrictList(frame);
+            return;
+        }
         if (Env("ZD_COMPARE_RUN") == "reportcancel") {
             RunReportCancel(frame);
             return;
