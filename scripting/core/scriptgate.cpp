@@ -547,6 +547,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
     zcNode* moveInto = Is(call.pName, "MoveNode") && IsNodeType(call.pType) ? static_cast<zcNode*>(call.pTarget) : nullptr;
     if (!doc && moveInto)
         doc = OpenDocumentOf(moveInto, "zcNode", false);
+    // The reader's closed gate is the reason, before any right or check of the call itself.
+    if (doc && zIsEditGateClosed())
+        return Refuse(refusal, call, "this program changes no document");
     {
         std::string reason;
         if (!zNodeCallAllowed(call, doc, reason))

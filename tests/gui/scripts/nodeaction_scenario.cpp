@@ -1,8 +1,8 @@
 // The editor started for real with the sample (ZD_SCRIPT_FILE, a copy the check owns); the node
 // action "[Advanced] Run a selected (gCurrentEntry and gCurrentNode) Lua script (using dialog)" of
 // the F5 panel runs over the matches of "Element: Example" with a script typed into the real
-// dialog, which changes each matched example's text through a call bound the way the package
-// binds document changes (tests/scripting/core/gatepackage.h). ZD_SCRIPT_SCENARIO names the run:
+// dialog, which changes each matched example's text through the program's own binding of node
+// values. ZD_SCRIPT_SCENARIO names the run:
 //   "edit":     the confirmation is answered with Yes, the dialog by typing and a click; every
 //               example of the section ends in " (checked)", its entry is marked changed, the
 //               preview and the title show it, File > Save leaves the document saved;
@@ -23,33 +23,24 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/loc/locengine.h"
-#include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
-#include "tests/scripting/core/gatepackage.h"
 
 namespace {
 using namespace zdgui;
 
 /// The node action's place in the registry (the F5 panel's "Advanced" menu sends it).
 constexpr unsigned kRunTypedScript = 6;
-const char* const kScript = "function main() local n = CurrentNode() n:SetAttr(1, n:GetAttr(1) .. ' (checked)') end";
+const char* const kScript =
+    "function main() local n = gCurrentNode n:SetAttributeSByID(1, n:GetAttributeSByID(1) .. ' (checked)') end";
 const wchar_t* const kSuffix = L" (checked)";
-
-void RegisterWithGatePackage()
-{
-    zRegisterLuaBindings();
-    zcLuaLock lock;
-    zOpenGatePackage(g_pLua);
-}
 
 std::vector<zcNode*> Examples(zcNode* root)
 {
@@ -164,7 +155,6 @@ void Reopened()
 
 class CNodeActionApp : public CScenarioApp
 {
-    void (*BindingRegistrar() const)() override { return &RegisterWithGatePackage; }
     void Started() override
     {
         const char* mode = std::getenv("ZD_SCRIPT_SCENARIO");

@@ -8,7 +8,7 @@ app=zdReader
 prog=$1 sample=$2
 cp "$sample" "$tmp/work.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/original.zddict"
-printf '%s\n' 'function main()' '  Entry(0):SetAttr(2, "/from the command line/")' 'end' >"$tmp/change.lua"
+printf '%s\n' 'function main()' '  g_pDoc:GetSection(0):GetEntry(0):SetAttributeSByID(2, "/from the command line/")' 'end' >"$tmp/change.lua"
 timeout -k 10 150 "$prog" --nouserinteraction --runluascript "$tmp/change.lua" "$tmp/work.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the scenario ran to its end" "reader run"
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" || fail "the dictionary file changed"

@@ -1,7 +1,6 @@
 // The reader started for real with the sample (ZD_SCRIPT_FILE, a copy the check owns) and a script
-// on its command line (--runluascript) that changes the first entry through a call bound the way
-// the package binds document changes (tests/scripting/core/gatepackage.h, registered with the
-// program's package). The reader's closed edit gate refuses the change: the entry keeps its
+// on its command line (--runluascript) that changes the first entry through the program's own
+// binding of node values. The reader's closed edit gate refuses the change: the entry keeps its
 // value, the document stays clean, the refusal is in the log.
 #include <wx/app.h>
 
@@ -10,27 +9,16 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/base/log.h"
-#include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
-#include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/scenarioapp_ui.h"
-#include "tests/scripting/core/gatepackage.h"
 
 namespace {
 using namespace zdgui;
 
-void RegisterWithGatePackage()
-{
-    zRegisterLuaBindings();
-    zcLuaLock lock;
-    zOpenGatePackage(g_pLua);
-}
-
 class CReaderRefusalApp : public CScenarioApp
 {
-    void (*BindingRegistrar() const)() override { return &RegisterWithGatePackage; }
     void RunSteps(CFrameWindow*) override
     {
         if (!Check(g_pDoc && g_pDoc->GetNumSections() > 0, "the reader opened the sample"))
@@ -39,7 +27,7 @@ class CReaderRefusalApp : public CScenarioApp
         Check(entry && std::wstring(entry->GetAttributeSByID(2)) != L"/from the command line/",
               "the first entry keeps its value");
         Check(entry && !entry->HasChanged() && !g_pDoc->IsDirty(), "the document stays clean");
-        Check(zcLog::GetRecentLines(400).find("SetAttr: this program changes no document") != std::string::npos,
+        Check(zcLog::GetRecentLines(400).find("SetAttributeSByID: this program changes no document") != std::string::npos,
               "the refusal is in the log");
         Check(true, "the scenario ran to its end");
     }
