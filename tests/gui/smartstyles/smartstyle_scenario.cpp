@@ -133,12 +133,23 @@ int BoldSpansInPreview()
     return n.ToLong(&value) ? static_cast<int>(value) : -1;
 }
 
-/// Shows the entry of row `row` in the preview.
+/// Shows the entry of row `row` in the preview: selected, and its page (with its headword) loaded.
 void ShowEntry(long row)
 {
     if (CSection* section = Section(0); section && section->GetEntryList()->GetItemCount() > row) {
         ClickRow(section->GetEntryList(), row);
         WaitFor([&] { return section->GetSelectedEntry() != nullptr; }, 600);
+        zcEntry* entry = section->GetSelectedEntry();
+        CHtmlProvider* view = section->GetPreviewView();
+        if (!entry || !view)
+            return;
+        const wxString headword(entry->GetLemmaSignL());
+        Check(WaitFor(
+                  [&] {
+                      return Script(view, "document.body ? document.body.innerText : ''").Contains(headword);
+                  },
+                  600),
+              "the preview shows the entry \"" + headword.ToStdString(wxConvUTF8) + "\"");
     }
 }
 
