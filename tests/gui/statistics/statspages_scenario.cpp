@@ -902,7 +902,9 @@ protected:
               "the element command \"ChildValuesFiltered\" runs for the translations");
         const std::string line = "USE FILTERS: " + std::to_string(entries) + "/" + std::to_string(entries) + " entries";
         if (!Check(WaitFor([&] {
-                       return Script(view, wxString::Format("(document.body&&!document.body.hasAttribute('data-zd-old')&&"
+                       // The whole page: a long one is still being parsed when its first lines show.
+                       return Script(view, wxString::Format("(document.readyState==='complete'&&document.body&&"
+                                                            "!document.body.hasAttribute('data-zd-old')&&"
                                                             "document.body.textContent.indexOf('%s')>=0)?'yes':'no'",
                                                             line)) == "yes";
                    }, 400),
