@@ -32,24 +32,29 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 grep -q "^DIALOG:" "$tmp/prog.out" || stop "the menu command was not sent"
-# The save dialog: the program's viewable window that is not its main window.
+# The save dialog: the program's file chooser, answered by typing the path into its name field;
+# on a loaded machine the keys can reach it before it takes them, so while the same chooser is
+# still up ten seconds later it is answered again.
+. "$(dirname "$0")/../common/filedialogs.sh"
 dialog=""
 for _ in $(seq 1 300); do
   for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
     case "$(xdotool getwindowname "$w" 2>/dev/null)" in Zedra*) ;; *) dialog=$w;; esac
   done
   [ -n "$dialog" ] && break
+  kill -0 "$pid" 2>/dev/null || stop "the program ended before the save dialog"
   sleep 0.1
 done
 [ -n "$dialog" ] || stop "no save dialog appeared"
-sleep 2  # the chooser reads its folder first
-focus_window "$dialog"
-xdotool type --delay 30 "$target"
-sleep 1  # completion of the typed name happens after the typing
-# An inline completion the chooser may have added after the typed text is selected: delete it.
-xdotool key --delay 100 Delete Return
-for _ in $(seq 1 600); do
+title=$(xdotool getwindowname "$dialog" 2>/dev/null)
+type_into_chooser "$dialog" "$target" "ctrl+a"
+since=$SECONDS
+for _ in $(seq 1 900); do
   kill -0 "$pid" 2>/dev/null || break
+  if [ $((SECONDS - since)) -ge 10 ] && [ "$(file_chooser "$pid" "$title")" = "$dialog" ]; then
+    type_into_chooser "$dialog" "$target" "ctrl+a"
+    since=$SECONDS
+  fi
   sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && stop "the program did not end after the save"
