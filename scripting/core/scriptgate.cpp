@@ -464,16 +464,24 @@ bool GivesHeldDocument(const zsLuaEffectCall& call)
 /// A write of the section list or the selection of a context (no document change).
 bool IsContextWrite(const zsLuaEffectCall& call)
 {
-    return Is(call.pType, "zcZedraAppContext") && IsOneOf(call.pName, {"aSections", "nSelectedSection"});
+    return Is(call.pType, "zcZedraAppContext") && IsOneOf(call.pName, {"aSections", "nSelectedSection", "SetSelectedSection"});
 }
 
 /// The application's own context takes only records of the current document and an index in range.
 bool ContextWriteAllowed(const zsLuaEffectCall& call, std::string& refusal)
 {
     auto* context = static_cast<zcZedraAppContext*>(call.pObject);
-    if (!context || !zIsApplicationContext(context) || !call.L || call.nValueIndex <= 0)
+    if (!context || !zIsApplicationContext(context) || !call.L)
         return true;
     std::string reason;
+    if (Is(call.pName, "SetSelectedSection")) {
+        int index = 0;
+        return zCheckSelectedSection(lua_tonumber(call.L, 2), static_cast<int>(context->aSections.size()), index,
+                                     reason) ||
+               Refuse(refusal, call, reason);
+    }
+    if (call.nValueIndex <= 0)
+        return true;
     if (Is(call.pName, "nSelectedSection")) {
         int index = 0;
         return zCheckSelectedSection(lua_tonumber(call.L, call.nValueIndex), static_cast<int>(context->aSections.size()),

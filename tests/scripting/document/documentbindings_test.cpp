@@ -44,7 +44,7 @@ int InsertHandling(lua_State* L, zsLuaFailure& f)
     return 0;
 }
 
-int g_nInserted = 0, g_nResorted = 0, g_nStylesChanged = 0;
+int g_nInserted = 0, g_nResorted = 0, g_nStylesChanged = 0, g_nEntriesChanged = 0;
 
 // What a save of the document sees: the homonym numbers of the `hw` group, whether the last entry
 // of it is flagged new, and the dirty flag, which it then clears as a save does.
@@ -520,6 +520,105 @@ TEST_F(DocumentBindings, EdgeCasesOnTheScriptsOwnObjects)
             EXPECT_REFUSED(out, c.expected);
     }
     EXPECT_TRUE(Clean());
+}
+
+// The application's context as scripts reach it through zApp(): its document and driver are the
+// program's, its section list is checked, a context the script made is the script's own; what a
+// script leaves switched off is switched on again at the run's end.
+TEST_F(DocumentBindings, TheApplicationContextGivesTheProgramsDocumentAndKeepsItsOwnState)
+{
+    const struct
+    {
+        const wchar_t* script;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"assert(zApp():GetCurrentDoc() == doc and zApp():GetDoc() == doc and zApp():GetActiveDocument() == doc)",
+         L"ok"},
+        {L"zApp():AppSetDoc(nil)", L"AppSetDoc: the program sets the current document"},
+        {L"zApp():AppDeleteDoc()", L"AppDeleteDoc: the program sets the current document"},
+        {L"zApp():AppSetIO(nil)", L"AppSetIO: the program sets the current document"},
+        {L"tolua.cast(zApp(), 'zcZedraAppContext'):AppDeleteDoc()", L"AppDeleteDoc: the program sets the current document"},
+        // A context the script made: its own document.
+        {L"local c = zcAppContext:new_local() assert(c:GetCurrentDoc() == nil) c:AppSetDoc(doc) "
+         L"assert(c:GetCurrentDoc() == doc) c:AppDeleteDoc() assert(c:GetCurrentDoc() == nil)",
+         L"ok"},
+        // The section list on screen: none here, so only -1 may be selected.
+        {L"local z = tolua.cast(zApp(), 'zcZedraAppContext') z:SetSelectedSection(-1) assert(z.nSelectedSection == -1)",
+         L"ok"},
+        {L"tolua.cast(zApp(), 'zcZedraAppContext'):SetSelectedSection(2)", L"nSelectedSection must be -1 or an index"},
+        {L"tolua.cast(zApp(), 'zcZedraAppContext').nSelectedSection = 0", L"nSelectedSection must be -1 or an index"},
+        {L"local z = zcZedraAppContext:new_local() z:SetSelectedSection(3) assert(z.nSelectedSection == 3)", L"ok"},
+        // Switched off and left so: the run's end switches it on again.
+        {L"zApp():PreventBackgroundProcess() assert(not zApp():CanBackgroundProcess())", L"ok"},
+        {L"local before = zApp():GetNoUserInteraction() zApp():SetNoUserInteraction(not before) "
+         L"assert(zApp():GetNoUserInteraction() ~= before)",
+         L"ok"},
+        {L"zApp():SetLastActivity() assert(zApp():GetLastActivity() ~= nil)", L"ok"},
+    };
+    const bool unattended = zApp()->GetNoUserInteraction();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(N(c.script));
+        const std::wstring out = Run(c.script);
+        if (std::wstring(c.expected) == L"ok")
+            EXPECT_EQ(out, L"ok");
+        else
+            EXPECT_REFUSED(out, c.expected);
+        EXPECT_EQ(zApp()->GetCurrentDoc(), held.get());
+        EXPECT_TRUE(zApp()->CanBackgroundProcess());
+        EXPECT_EQ(zApp()->GetNoUserInteraction(), unattended);
+    }
+    EXPECT_TRUE(Clean());
+}
+
+// The program's structure helpers: a new node comes with the children its type requires; the
+// required children added below an entry of the program's document change that entry once.
+TEST_F(DocumentBindings, AllocatedNodesHaveTheirRequiredChildrenAndAddingThemChangesTheEntry)
+{
+    zcElement* lemma = held->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    ASSERT_TRUE(lemma);
+    const int sense = lemma->GetChildIndexByID(ELEMID_SENSE);
+    ASSERT_GE(sense, 0);
+    lemma->SetChildRelationship(sense, CHILD_ONE);
+    EXPECT_EQ(Run(L"local n = AllocateElementByIDHelper(4, doc) "
+                  L"assert(n and n:GetNumChildrenOfElementType(5) == 1, 'a sense below the new entry') "
+                  L"local m = AllocateElementHelper(doc:GetDTD():GetElementByID(4), doc) "
+                  L"assert(m:GetNumChildrenOfElementType(5) == 1) doc:DeleteTreeFromMem(n) doc:DeleteTreeFromMem(m) "
+                  L"assert(AllocateElementByIDHelper(999999, doc) == nil)"),
+              L"ok");
+    // An entry of the program's document without its sense: AutoAddRequiredChildren adds it.
+    zcEntry* entry = nullptr;
+    for (int i = 0; !entry && i < section->GetNumEntries(); ++i)
+        if (section->GetEntry(i)->GetNumChildrenOfElementType(ELEMID_SENSE) == 0)
+            entry = section->GetEntry(i);
+    if (!entry) {
+        entry = section->GetEntry(0);
+        while (zcNode* s = entry->GetNthChildOfElementType(ELEMID_SENSE, 0)) {
+            entry->RemoveChild(s);
+            zDeleteTree(s);
+        }
+    }
+    ClearState();
+    const int index = section->FindLemmaIndex(entry);
+    ASSERT_GE(index, 0);
+    g_nEntriesChanged = 0;
+    Evt_EntryChanged.AddHandler(this, [](zcEvent*, void*, void*, void*) { ++g_nEntriesChanged; });
+    EXPECT_EQ(Run(L"local e = doc:GetSection(0):GetEntry(" + std::to_wstring(index) + L") AutoAddRequiredChildren(e) "
+                  L"AutoAddRequiredChild(e, doc:GetDTD():GetElementByID(5))"),
+              L"ok");
+    Evt_EntryChanged.RemoveHandler(this);
+    EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+    EXPECT_TRUE(entry->HasChanged());
+    EXPECT_TRUE(held->IsDirty());
+    EXPECT_EQ(g_nEntriesChanged, 1);
+    // In a read-only run nothing is added.
+    zcNode* added = entry->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    entry->RemoveChild(added);
+    zDeleteTree(added);
+    EXPECT_REFUSED(Run(L"AutoAddRequiredChildren(doc:GetSection(0):GetEntry(" + std::to_wstring(index) + L"))",
+                       zeScriptRunKind::ReadOnly),
+                   L"documents cannot be changed while a sort runs");
+    EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), 0);
+    EXPECT_EQ(Run(L"assert(AutoNumberHelper_GetString(3, AUTONUMBER_NUMBERS) == '3')"), L"ok");
 }
 
 }  // namespace
