@@ -137,7 +137,8 @@ zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pa
 namespace {
 
 // The walk of a media folder: each regular file's path (relative to the folder, in the file
-// system's bytes) put in the bucket of the first mask its name matches.
+// system's bytes) put in the bucket of the first mask its name matches. Each folder's names are
+// taken in order, a sub-folder's as its name and "/", so the files come in path order.
 struct zsMediaWalk
 {
     std::string root;
@@ -153,6 +154,7 @@ struct zsMediaWalk
         DIR* dir = ::opendir(here.c_str());
         if (!dir)
             return;
+        std::vector<std::string> keys;  // a file's name, or a sub-folder's name and "/"
         while (const dirent* e = ::readdir(dir)) {
             const char* entry = e->d_name;
             if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0)))
@@ -164,19 +166,28 @@ struct zsMediaWalk
                     continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
             }
-            if (type == DT_DIR) {
-                Walk(relative.empty() ? std::string(entry) : relative + "/" + entry);
-            } else if (type == DT_REG) {
-                name.clear();
-                zFromUTF8Append(entry, name);
-                for (size_t m = 0; m < masks.size(); ++m)
-                    if (zWildcardMatch(masks[m], name)) {
-                        buckets[m].push_back(relative.empty() ? std::string(entry) : relative + "/" + entry);
-                        break;
-                    }
-            }
+            if (type == DT_DIR)
+                keys.push_back(std::string(entry) + "/");
+            else if (type == DT_REG)
+                keys.emplace_back(entry);
         }
         ::closedir(dir);
+        std::sort(keys.begin(), keys.end());
+        const std::string prefix = relative.empty() ? std::string() : relative + "/";
+        for (std::string& key : keys) {
+            if (key.back() == '/') {
+                key.pop_back();
+                Walk(prefix + key);
+                continue;
+            }
+            name.clear();
+            zFromUTF8Append(key, name);
+            for (size_t m = 0; m < masks.size(); ++m)
+                if (zWildcardMatch(masks[m], name)) {
+                    buckets[m].push_back(prefix + key);
+                    break;
+                }
+        }
     }
 };
 
@@ -197,9 +208,8 @@ std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std:
     // One walk of the folder; the buckets then in mask order, each in path order.
     walk.Walk(std::string());
     std::vector<std::wstring> files;
-    for (std::vector<std::string>& bucket : walk.buckets) {
+    for (const std::vector<std::string>& bucket : walk.buckets) {
         // UTF-8 bytes sort as their characters do; names that are not UTF-8 are sorted again wide.
-        std::sort(bucket.begin(), bucket.end());
         const size_t first = files.size();
         for (const std::string& path : bucket)
             files.push_back(zFromUTF8(path));
@@ -258,13 +268,15 @@ namespace {
 
 // The section's entries by the text a file's headword is compared with (the lemma sign, or the
 // query's value), each read once into one buffer and hashed into one flat table: for each text
-// its entries in section order. An entry is found again by its node ID, so one that a check-out
-// reloaded is the one changed.
+// its entries in section order. In a multi-user document an entry is found again by its node ID,
+// so one that a check-out reloaded is the one changed.
 class zcEntryIndex
 {
 public:
     zcEntryIndex(zcDocument* doc, zcLanguage* section, const std::wstring& query) : m_pDoc(doc)
     {
+        // Only a multi-user driver reloads entries.
+        const bool byID = zIsNetworkDocument(doc);
         const int n = section->GetNumEntries();
         m_apEntries.resize(n);
         m_aIDs.resize(n);
@@ -273,7 +285,7 @@ public:
         for (int i = 0; i < n; ++i) {
             zcEntry* e = section->GetEntry(i);
             m_apEntries[i] = e;
-            m_aIDs[i] = e && e->GetID() && doc->FindNodeByID(e->GetID()) == e ? e->GetID() : 0;
+            m_aIDs[i] = byID && e && e->GetID() && doc->FindNodeByID(e->GetID()) == e ? e->GetID() : 0;
             if (!e) {
             } else if (query.empty()) {
                 if (const wchar_t* lemma = e->GetLemmaSign())
@@ -294,14 +306,23 @@ public:
             zsSlot& slot = Find(text, h);
             if (slot.place >= 0)
                 m_aNext[i] = slot.place;
-            slot = {(uint32_t)(h >> 32), i, (size_t)(text.data() - m_sTexts.data()), text.size()};
+            slot = {(uint32_t)(h >> 32), i, slot.count + 1, (size_t)(text.data() - m_sTexts.data()), text.size()};
         }
     }
     int Size() const { return (int)m_apEntries.size(); }
-    /// The first place whose text is `text`, or -1.
-    int First(std::wstring_view text) { return Find(text, std::hash<std::wstring_view>()(text)).place; }
-    /// The next place of the same text, or -1.
-    int Next(int place) const { return m_aNext[place]; }
+    /// The place of the `nth` entry (1 = first) whose text is `text`, or -1; `count` is set to
+    /// the number of those entries.
+    int Nth(std::wstring_view text, int nth, int& count)
+    {
+        const zsSlot& slot = Find(text, std::hash<std::wstring_view>()(text));
+        count = (int)slot.count;
+        if (nth < 1 || nth > count)
+            return -1;
+        int place = slot.place;
+        while (--nth > 0)
+            place = m_aNext[place];
+        return place;
+    }
     /// The entry standing at the place now, or null when it left the document.
     zcEntry* At(int place) const
     {
@@ -314,8 +335,9 @@ public:
 private:
     struct zsSlot
     {
-        uint32_t hash = 0;  // the upper half of the text's hash
-        int place = -1;     // the text's first place; -1 for an empty slot
+        uint32_t hash = 0;          // the upper half of the text's hash
+        int place = -1;             // the text's first place; -1 for an empty slot
+        uint32_t count = 0;         // its places
         size_t from = 0, size = 0;  // the text in m_sTexts
     };
     std::wstring_view Text(int place) const
@@ -389,10 +411,8 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
             homonym = read.nHomonym;
             variant = read.nVariant;
         }
-        int place = -1, candidates = 0;
-        for (int p = index.First(headword); p >= 0; p = index.Next(p))
-            if (++candidates == homonym)
-                place = p;
+        int candidates = 0;
+        const int place = index.Nth(headword, homonym, candidates);
         if (!candidates) {
             run.aUnlinked.push_back(path);
             continue;
