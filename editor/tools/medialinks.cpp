@@ -2,13 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <set>
-#include <system_error>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,8 +20,6 @@
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
-
-namespace fs = std::filesystem;
 
 const zeMediaKind kMediaKinds[3] = {zeMediaKind::Sound, zeMediaKind::Image, zeMediaKind::Video};
 const wchar_t* const kMediaNamePattern = L"(.+)_([1-9][0-9]*)\\^?([1-9]*)";
@@ -306,22 +299,19 @@ public:
             zsSlot& slot = Find(text, h);
             if (slot.place >= 0)
                 m_aNext[i] = slot.place;
-            slot = {(uint32_t)(h >> 32), i, slot.count + 1, (size_t)(text.data() - m_sTexts.data()), text.size()};
+            slot = {(uint32_t)(h >> 32), i, (uint32_t)(text.data() - m_sTexts.data()), (uint32_t)text.size()};
         }
     }
     int Size() const { return (int)m_apEntries.size(); }
-    /// The place of the `nth` entry (1 = first) whose text is `text`, or -1; `count` is set to
-    /// the number of those entries.
-    int Nth(std::wstring_view text, int nth, int& count)
+    /// The place of the `nth` entry (1 = first) whose text is `text`, or -1. `count` is set to
+    /// `nth` when it is found, else to the number of those entries.
+    int Nth(std::wstring_view text, int nth, int& count) const
     {
-        const zsSlot& slot = Find(text, std::hash<std::wstring_view>()(text));
-        count = (int)slot.count;
-        if (nth < 1 || nth > count)
-            return -1;
-        int place = slot.place;
-        while (--nth > 0)
-            place = m_aNext[place];
-        return place;
+        count = 0;
+        for (int place = Find(text, std::hash<std::wstring_view>()(text)).place; place >= 0; place = m_aNext[place])
+            if (++count == nth)
+                return place;
+        return -1;
     }
     /// The entry standing at the place now, or null when it left the document.
     zcEntry* At(int place) const
@@ -335,10 +325,9 @@ public:
 private:
     struct zsSlot
     {
-        uint32_t hash = 0;          // the upper half of the text's hash
-        int place = -1;             // the text's first place; -1 for an empty slot
-        uint32_t count = 0;         // its places
-        size_t from = 0, size = 0;  // the text in m_sTexts
+        uint32_t hash = 0;            // the upper half of the text's hash
+        int place = -1;               // the text's first place; -1 for an empty slot
+        uint32_t from = 0, size = 0;  // the text in m_sTexts
     };
     std::wstring_view Text(int place) const
     {
@@ -346,10 +335,11 @@ private:
         return std::wstring_view(m_sTexts).substr(from, m_aEnds[place] - from);
     }
     // The text's slot, or the empty slot where it would go.
-    zsSlot& Find(std::wstring_view text, size_t h)
+    zsSlot& Find(std::wstring_view text, size_t h) { return const_cast<zsSlot&>(std::as_const(*this).Find(text, h)); }
+    const zsSlot& Find(std::wstring_view text, size_t h) const
     {
         for (size_t i = h & m_nMask;; i = (i + 1) & m_nMask) {
-            zsSlot& slot = m_aSlots[i];
+            const zsSlot& slot = m_aSlots[i];
             if (slot.place < 0 || (slot.hash == (uint32_t)(h >> 32) && slot.size == text.size() &&
                                    std::wstring_view(m_sTexts).substr(slot.from, slot.size) == text))
                 return slot;
@@ -388,7 +378,7 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
     const std::vector<zsMediaTarget> targets = zMediaTargets(doc ? doc->GetDTD() : nullptr, kind);
     if (!doc || !section || targets.empty())
         return run;
-    zcEntryIndex index(doc, section, query);
+    const zcEntryIndex index(doc, section, query);
     const int n = index.Size();
     std::vector<char> given(n, 0);
     std::vector<int> linkedPlace;  // beside aLinked
