@@ -2,13 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <set>
-#include <system_error>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,8 +20,6 @@
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
-
-namespace fs = std::filesystem;
 
 const zeMediaKind kMediaKinds[3] = {zeMediaKind::Sound, zeMediaKind::Image, zeMediaKind::Video};
 const wchar_t* const kMediaNamePattern = L"(.+)_([1-9][0-9]*)\\^?([1-9]*)";
@@ -136,68 +129,246 @@ zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pa
 
 namespace {
 
-// Appends the regular files below `folder` + "/" + `relative` (paths relative to the folder) to
-// `out`, from the directory entries' types (a stat only where the file system gives none);
-// symbolic links are neither followed nor listed.
-void WalkRegularFiles(const std::string& folder, const std::string& relative, std::vector<std::wstring>& out)
+// The walk of a media folder: each regular file's path (relative to the folder, in the file
+// system's bytes) put in the bucket of the first mask its name matches. Each folder's names are
+// taken in order, a sub-folder's as its name and "/", so the files come in path order.
+struct zsMediaWalk
 {
-    const std::string here = relative.empty() ? folder : folder + "/" + relative;
-    DIR* dir = ::opendir(here.c_str());
-    if (!dir)
-        return;
-    while (const dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st{};
-            if (::lstat((here + "/" + name).c_str(), &st) != 0)
+    std::string root;
+    std::vector<std::wstring> masks;
+    std::vector<std::vector<std::string>> buckets;
+    std::wstring name;  // the current file's name, converted for the masks
+
+    // Walks `relative` below the root from the directory entries' types (a stat only where the
+    // file system gives none); symbolic links are neither followed nor taken.
+    void Walk(const std::string& relative)
+    {
+        const std::string here = relative.empty() ? root : root + "/" + relative;
+        DIR* dir = ::opendir(here.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> keys;  // a file's name, or a sub-folder's name and "/"
+        while (const dirent* e = ::readdir(dir)) {
+            const char* entry = e->d_name;
+            if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0)))
                 continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st{};
+                if (::lstat((here + "/" + entry).c_str(), &st) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            }
+            if (type == DT_DIR)
+                keys.push_back(std::string(entry) + "/");
+            else if (type == DT_REG)
+                keys.emplace_back(entry);
         }
-        const std::string path = relative.empty() ? std::string(name) : relative + "/" + name;
-        if (type == DT_DIR)
-            WalkRegularFiles(folder, path, out);
-        else if (type == DT_REG)
-            out.push_back(zFromUTF8(path));
+        ::closedir(dir);
+        std::sort(keys.begin(), keys.end());
+        const std::string prefix = relative.empty() ? std::string() : relative + "/";
+        for (std::string& key : keys) {
+            if (key.back() == '/') {
+                key.pop_back();
+                Walk(prefix + key);
+                continue;
+            }
+            name.clear();
+            zFromUTF8Append(key, name);
+            for (size_t m = 0; m < masks.size(); ++m)
+                if (zWildcardMatch(masks[m], name)) {
+                    buckets[m].push_back(prefix + key);
+                    break;
+                }
+        }
     }
-    ::closedir(dir);
-}
+};
 
 }  // namespace
 
 std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std::wstring& masks)
 {
-    // One walk: every regular file below the folder, links neither followed nor taken.
-    std::vector<std::wstring> all;
+    zsMediaWalk walk;
+    walk.root = zToUTF8(folder);
     struct stat st{};
-    const std::string root = zToUTF8(folder);
-    if (root.empty() || ::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (walk.root.empty() || ::lstat(walk.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    WalkRegularFiles(root, std::string(), all);
-    std::vector<std::wstring> maskList;
-    zStrTok(masks, maskList, L"/");
-    maskList.erase(std::remove(maskList.begin(), maskList.end(), std::wstring()), maskList.end());
-    // Each file in the bucket of the first mask it matches; the buckets in mask order.
-    std::vector<std::vector<std::wstring>> buckets(maskList.size());
-    for (std::wstring& path : all) {
-        const size_t slash = path.rfind(L'/');
-        const std::wstring_view name =
-            slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1);
-        for (size_t m = 0; m < maskList.size(); ++m)
-            if (zWildcardMatch(maskList[m], name)) {
-                buckets[m].push_back(std::move(path));
-                break;
-            }
-    }
+    zStrTok(masks, walk.masks, L"/");
+    walk.masks.erase(std::remove(walk.masks.begin(), walk.masks.end(), std::wstring()), walk.masks.end());
+    if (walk.masks.empty())
+        return {};
+    walk.buckets.resize(walk.masks.size());
+    // One walk of the folder; the buckets then in mask order, each in path order.
+    walk.Walk(std::string());
     std::vector<std::wstring> files;
-    for (std::vector<std::wstring>& bucket : buckets) {
-        std::sort(bucket.begin(), bucket.end());
-        files.insert(files.end(), std::make_move_iterator(bucket.begin()), std::make_move_iterator(bucket.end()));
+    for (const std::vector<std::string>& bucket : walk.buckets) {
+        // UTF-8 bytes sort as their characters do; names that are not UTF-8 are sorted again wide.
+        const size_t first = files.size();
+        for (const std::string& path : bucket)
+            files.push_back(zFromUTF8(path));
+        if (!std::is_sorted(files.begin() + first, files.end()))
+            std::sort(files.begin() + first, files.end());
     }
     return files;
 }
+
+namespace {
+
+// A run of decimal digits from `at` (only 1-9 with `noZero`), moved past; its value as the
+// pattern's numbers are read: 1 when empty or above a million.
+int DigitsOrOne(std::wstring_view text, size_t& at, bool noZero)
+{
+    int64_t n = 0;
+    bool big = false;
+    const size_t from = at;
+    for (; at < text.size() && text[at] >= (noZero ? L'1' : L'0') && text[at] <= L'9'; ++at) {
+        n = n * 10 + (text[at] - L'0');
+        big = big || n > 1000000;
+        if (big)
+            n = 0;
+    }
+    return at == from || big || n < 1 ? 1 : (int)n;
+}
+
+}  // namespace
+
+bool zReadOfferedMediaName(std::wstring_view stem, std::wstring_view& headword, int& homonym, int& variant)
+{
+    for (wchar_t c : stem)
+        if (c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029 ||
+            (c >= 0xD800 && c <= 0xDFFF) || (uint32_t)c > 0x10FFFF)
+            return false;
+    headword = stem;
+    homonym = variant = 1;
+    size_t underscore = std::wstring_view::npos;
+    for (size_t i = stem.size() >= 2 ? stem.size() - 2 : 0; i >= 1 && i + 1 < stem.size(); --i)
+        if (stem[i] == L'_' && stem[i + 1] >= L'1' && stem[i + 1] <= L'9') {
+            underscore = i;
+            break;
+        }
+    if (underscore == std::wstring_view::npos)
+        return true;
+    headword = stem.substr(0, underscore);
+    size_t at = underscore + 1;
+    homonym = DigitsOrOne(stem, at, false);
+    if (at < stem.size() && stem[at] == L'^')
+        ++at;
+    variant = DigitsOrOne(stem, at, true);
+    return true;
+}
+
+namespace {
+
+// The section's entries by the text a file's headword is compared with (the lemma sign, or the
+// query's value), each read once into one buffer and hashed into one flat table: for each text
+// its entries in section order. In a multi-user document an entry is found again by its node ID,
+// so one that a check-out reloaded is the one changed.
+class zcEntryIndex
+{
+public:
+    zcEntryIndex(zcDocument* doc, zcLanguage* section, const std::wstring& query) : m_pDoc(doc)
+    {
+        // Only a multi-user driver reloads entries.
+        const bool byID = zIsNetworkDocument(doc);
+        const int n = section->GetNumEntries();
+        m_apEntries.resize(n);
+        m_aIDs.resize(n);
+        m_aNext.assign(n, -1);
+        m_aEnds.resize(n);
+        for (int i = 0; i < n; ++i) {
+            zcEntry* e = section->GetEntry(i);
+            m_apEntries[i] = e;
+            m_aIDs[i] = byID && e && e->GetID() && doc->FindNodeByID(e->GetID()) == e ? e->GetID() : 0;
+            if (!e) {
+            } else if (query.empty()) {
+                if (const wchar_t* lemma = e->GetLemmaSign())
+                    m_sTexts += lemma;
+            } else {
+                m_sTexts += zQueryS(e, query);
+            }
+            m_aEnds[i] = m_sTexts.size();
+        }
+        size_t slots = 16;
+        while (slots < 2 * (size_t)n)
+            slots *= 2;
+        m_aSlots.assign(slots, zsSlot{});
+        m_nMask = slots - 1;
+        for (int i = n - 1; i >= 0; --i) {
+            const std::wstring_view text = Text(i);
+            const size_t h = std::hash<std::wstring_view>()(text);
+            zsSlot& slot = Find(text, h);
+            if (slot.place >= 0)
+                m_aNext[i] = slot.place;
+            slot = {(uint32_t)(h >> 32), i, (uint32_t)(text.data() - m_sTexts.data()), (uint32_t)text.size()};
+        }
+    }
+    int Size() const { return (int)m_apEntries.size(); }
+    /// The place of the `nth` entry (1 = first) whose text is `text`, or -1. `count` is set to
+    /// `nth` when it is found, else to the number of those entries.
+    int Nth(std::wstring_view text, int nth, int& count) const
+    {
+        count = 0;
+        for (int place = Find(text, std::hash<std::wstring_view>()(text)).place; place >= 0; place = m_aNext[place])
+            if (++count == nth)
+                return place;
+        return -1;
+    }
+    /// The entry standing at the place now, or null when it left the document.
+    zcEntry* At(int place) const
+    {
+        if (!m_aIDs[place])
+            return m_apEntries[place];
+        zcNode* node = m_pDoc->FindNodeByID(m_aIDs[place]);
+        return node && node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : nullptr;
+    }
+
+private:
+    struct zsSlot
+    {
+        uint32_t hash = 0;            // the upper half of the text's hash
+        int place = -1;               // the text's first place; -1 for an empty slot
+        uint32_t from = 0, size = 0;  // the text in m_sTexts
+    };
+    std::wstring_view Text(int place) const
+    {
+        const size_t from = place ? m_aEnds[place - 1] : 0;
+        return std::wstring_view(m_sTexts).substr(from, m_aEnds[place] - from);
+    }
+    // The text's slot, or the empty slot where it would go.
+    zsSlot& Find(std::wstring_view text, size_t h) { return const_cast<zsSlot&>(std::as_const(*this).Find(text, h)); }
+    const zsSlot& Find(std::wstring_view text, size_t h) const
+    {
+        for (size_t i = h & m_nMask;; i = (i + 1) & m_nMask) {
+            const zsSlot& slot = m_aSlots[i];
+            if (slot.place < 0 || (slot.hash == (uint32_t)(h >> 32) && slot.size == text.size() &&
+                                   std::wstring_view(m_sTexts).substr(slot.from, slot.size) == text))
+                return slot;
+        }
+    }
+    zcDocument* m_pDoc;
+    std::vector<zcEntry*> m_apEntries;
+    std::vector<moID> m_aIDs;
+    std::vector<int> m_aNext;
+    std::vector<size_t> m_aEnds;  // where each place's text ends in m_sTexts
+    std::wstring m_sTexts;
+    std::vector<zsSlot> m_aSlots;
+    size_t m_nMask = 0;
+};
+
+// True when the node's attribute shows `path`.
+bool Holds(const zcNode* node, const zcAttribute* attr, const std::wstring& path)
+{
+    return node->GetAttributeDisplayAsString(attr) == path;
+}
+
+// The node of the entry that takes the target's attribute, or null.
+zcNode* TargetNode(zcEntry* entry, const zsMediaTarget& target)
+{
+    return entry->GetElement() == target.pElement ? static_cast<zcNode*>(entry)
+                                                  : entry->GetNthDescendantOfElementType(target.pElement->GetID(), 0);
+}
+
+}  // namespace
 
 zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind kind,
                                const std::vector<std::wstring>& files, const std::wstring& pattern,
@@ -207,51 +378,56 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
     const std::vector<zsMediaTarget> targets = zMediaTargets(doc ? doc->GetDTD() : nullptr, kind);
     if (!doc || !section || targets.empty())
         return run;
-    const int n = section->GetNumEntries();
-    std::unordered_map<zcEntry*, int> place;
-    for (int i = 0; i < n; ++i)
-        place[section->GetEntry(i)] = i;
-    std::unordered_set<zcEntry*> given;
+    const zcEntryIndex index(doc, section, query);
+    const int n = index.Size();
+    std::vector<char> given(n, 0);
+    std::vector<int> linkedPlace;  // beside aLinked
     std::unique_ptr<zcRegEx> compiled;
     if (!pattern.empty())
         compiled = std::make_unique<zcRegEx>(pattern);
+    const bool offered = pattern == kMediaNamePattern;
     for (const std::wstring& path : files) {
         const size_t slash = path.rfind(L'/');
-        const std::wstring fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        const std::wstring_view fileName =
+            slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1);
         const size_t dot = fileName.rfind(L'.');
-        const zsMediaName name =
-            zParseMediaFileName(dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot), compiled.get());
-        std::vector<zcEntry*> candidates;
-        if (!query.empty()) {
-            for (int i = 0; i < n; ++i)
-                if (zcEntry* e = section->GetEntry(i); zQueryS(e, query) == name.sHeadword)
-                    candidates.push_back(e);
-        } else {
-            section->FindEntries(name.sHeadword.c_str(), candidates);
+        const std::wstring_view stem = dot == std::wstring_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+        std::wstring_view headword;
+        int homonym = 1, variant = 1;
+        zsMediaName read;
+        if (!offered || !zReadOfferedMediaName(stem, headword, homonym, variant)) {
+            read = zParseMediaFileName(std::wstring(stem), compiled.get());
+            headword = read.sHeadword;
+            homonym = read.nHomonym;
+            variant = read.nVariant;
         }
-        if (candidates.empty()) {
+        int candidates = 0;
+        const int place = index.Nth(headword, homonym, candidates);
+        if (!candidates) {
             run.aUnlinked.push_back(path);
             continue;
         }
-        if (name.nHomonym > (int)candidates.size()) {
-            run.aSkipped.push_back({path, L"homonym " + std::to_wstring(name.nHomonym) + L" of \"" + name.sHeadword +
-                                              L"\", which has " + std::to_wstring(candidates.size()) + L" entries"});
+        if (place < 0) {
+            run.aSkipped.push_back({path, L"homonym " + std::to_wstring(homonym) + L" of \"" + std::wstring(headword) +
+                                              L"\", which has " + std::to_wstring(candidates) + L" entries"});
             continue;
         }
-        zcEntry* entry = candidates[name.nHomonym - 1];
-        if (name.nVariant > (int)targets.size()) {
-            run.aSkipped.push_back({path, L"variant " + std::to_wstring(name.nVariant) + L", but the structure has " +
+        if (variant > (int)targets.size()) {
+            run.aSkipped.push_back({path, L"variant " + std::to_wstring(variant) + L", but the structure has " +
                                               std::to_wstring(targets.size()) + L" attributes of this kind"});
             continue;
         }
-        const zsMediaTarget& target = targets[name.nVariant - 1];
-        zcNode* node = entry->GetElement() == target.pElement
-                           ? static_cast<zcNode*>(entry)
-                           : entry->GetNthDescendantOfElementType(target.pElement->GetID(), 0);
+        zcEntry* entry = index.At(place);
+        if (!entry) {
+            run.aSkipped.push_back({path, L"its entry is no longer in the document"});
+            continue;
+        }
+        const zsMediaTarget& target = targets[variant - 1];
+        zcNode* node = TargetNode(entry, target);
         if (!node) {
             const std::wstring why = L"Could not find an instance of element type [" +
                                      std::wstring(target.pElement->GetName()) + L"] on which to place " +
-                                     KindWord(kind) + L" file [" + fileName + L"]";
+                                     KindWord(kind) + L" file [" + std::wstring(fileName) + L"]";
             moLog(L"%ls", why.c_str());
             run.aSkipped.push_back({path, why});
             continue;
@@ -260,13 +436,22 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
             run.aSkipped.push_back({path, L"the entry \"" + LemmaLine(entry) + L"\" could not be checked out"});
             continue;
         }
+        // A check-out that brought the document up to date may have put a new copy in its place.
+        if (zcEntry* now = index.At(place); now != entry) {
+            entry = now;
+            node = entry ? TargetNode(entry, target) : nullptr;
+            if (!node) {
+                run.aSkipped.push_back({path, L"its entry changed while it was checked out"});
+                continue;
+            }
+        }
         bool stored = false;
         {
             zcDocumentWriteLock lock(doc);
-            const std::wstring before = node->GetAttributeDisplayAsString(target.pAttribute);
+            const bool already = node->AttributeHasValue(target.pAttribute) && Holds(node, target.pAttribute, path);
             node->SetAttributeS(target.pAttribute, path.c_str());
-            stored = node->GetAttributeDisplayAsString(target.pAttribute) == path;
-            if (stored && before != path)
+            stored = Holds(node, target.pAttribute, path);
+            if (stored && !already)
                 zAnnounceNodeEdit(doc, node);
         }
         if (!stored) {
@@ -274,44 +459,78 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
                 {path, L"the value could not be stored in [" + std::wstring(target.pElement->GetName()) + L"]"});
             continue;
         }
-        given.insert(entry);
+        given[place] = 1;
         run.aLinked.push_back({path, entry});
+        linkedPlace.push_back(place);
     }
-    // By path, then by the entry's place in the section (looked up once per link).
-    std::vector<std::pair<int, size_t>> order;  // (place, index into aLinked)
-    order.reserve(run.aLinked.size());
-    for (size_t i = 0; i < run.aLinked.size(); ++i)
-        order.push_back({place[run.aLinked[i].second], i});
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        const std::wstring& pa = run.aLinked[a.second].first;
-        const std::wstring& pb = run.aLinked[b.second].first;
-        return pa != pb ? pa < pb : a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    std::vector<std::pair<std::wstring, zcEntry*>> sorted;
-    sorted.reserve(order.size());
-    for (const auto& [at, i] : order)
-        sorted.push_back(std::move(run.aLinked[i]));
-    run.aLinked = std::move(sorted);
+    // By path, then by the entry's place in the section; the files usually come in path order.
+    std::vector<size_t> order(run.aLinked.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&](size_t a, size_t b) {
+        const std::wstring& pa = run.aLinked[a].first;
+        const std::wstring& pb = run.aLinked[b].first;
+        const int c = pa.compare(pb);
+        return c != 0 ? c < 0 : linkedPlace[a] != linkedPlace[b] ? linkedPlace[a] < linkedPlace[b] : a < b;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+        std::vector<std::pair<std::wstring, zcEntry*>> sorted;
+        sorted.reserve(order.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(run.aLinked[i]));
+        run.aLinked = std::move(sorted);
+    }
     for (int i = 0; i < n; ++i)
-        if (!given.count(section->GetEntry(i)))
-            run.aUnmatched.push_back(section->GetEntry(i));
+        if (!given[i])
+            if (zcEntry* e = index.At(i))
+                run.aUnmatched.push_back(e);
     return run;
 }
 
+namespace {
+
+void AppendLemmaLine(std::wstring& text, zcEntry* entry)
+{
+    if (const wchar_t* lemma = entry->GetLemmaSign())
+        text += lemma;
+    if (const int hom = entry->GetHomNum(); hom >= 1) {
+        text += L" [";
+        text += std::to_wstring(hom);
+        text += L']';
+    }
+    text += L'\n';
+}
+
+}  // namespace
+
 std::wstring zMediaLinkReport(const zsMediaLinkRun& run)
 {
-    std::wstring text = L"SUCCESSFULLY LINKED ENTRIES:\n";
+    size_t size = 128;
     for (const auto& [path, entry] : run.aLinked)
-        text += LemmaLine(entry) + L"\n";
-    text += L"\nFILES THAT WERE NOT LINKED TO ENTRIES:\n";
+        size += path.size() + 8;
     for (const std::wstring& path : run.aUnlinked)
-        text += path + L"\n";
+        size += path.size() + 1;
+    std::wstring text;
+    text.reserve(size + run.aUnmatched.size() * 16);
+    text += L"SUCCESSFULLY LINKED ENTRIES:\n";
+    for (const auto& [path, entry] : run.aLinked)
+        AppendLemmaLine(text, entry);
+    text += L"\nFILES THAT WERE NOT LINKED TO ENTRIES:\n";
+    for (const std::wstring& path : run.aUnlinked) {
+        text += path;
+        text += L'\n';
+    }
     text += L"\nENTRIES THAT WERE NOT MATCHED TO FILES:\n";
     for (zcEntry* entry : run.aUnmatched)
-        text += LemmaLine(entry) + L"\n";
+        AppendLemmaLine(text, entry);
     text += L"\nFILES SKIPPED:\n";
-    for (const auto& [path, why] : run.aSkipped)
-        text += path + L": " + why + L"\n";
+    for (const auto& [path, why] : run.aSkipped) {
+        text += path;
+        text += L": ";
+        text += why;
+        text += L'\n';
+    }
     return text;
 }
 

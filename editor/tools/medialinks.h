@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,12 @@ struct zsMediaName
 zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pattern);
 /// The same with the pattern compiled (null or invalid: the stem is a headword whole).
 zsMediaName zParseMediaFileName(const std::wstring& stem, const zcRegEx* pattern);
+/// kMediaNamePattern read without the regular-expression engine, with the engine's result: the
+/// longest headword (one character at least) followed by "_" and a digit 1-9, then the homonym
+/// digits, an optional "^" and the variant digits; `headword` views `stem`. False, with nothing
+/// set, for a stem holding a line break or a value that is no Unicode character: the engine reads
+/// those.
+bool zReadOfferedMediaName(std::wstring_view stem, std::wstring_view& headword, int& homonym, int& variant);
 
 
 /// The files below `folder` whose names match one of the "/"-separated `masks` (wildcards "*" and
@@ -84,7 +91,7 @@ struct zsMediaLinkRun
 /// Links `files` (relative paths from zFindMediaFiles) to the entries of `section`. The entry of
 /// a file: when `query` is not empty, the section's entries (in order) whose zQueryS result for it
 /// equals the headword exactly, else the entries with that lemma sign; the homonym number picks
-/// among them (1 = first). The target node is the entry when its element type is the target's,
+/// among them (1 = first). Lemma signs and query results are read once, before the first link. The target node is the entry when its element type is the target's,
 /// else the entry's first descendant of that type; the file's path is stored in the target's
 /// attribute. Each entry is checked out before its change, which ends in the post-edit sequence.
 /// Nothing is linked for a kind without targets.

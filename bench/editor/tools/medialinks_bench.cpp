@@ -2,8 +2,12 @@
 // named after the entries of a 90,000-entry section, 10,000 naming no entry): the folder scan,
 // the linking and the report (counter "link_s", of which "scan_s" the folder scan) beside `find <folder> -type f` over the same tree
 // (counter "find_s"), in the same run. Counter "find_ratio": ours over find's, goal at most 3.
-// The tree is removed at the end. Printed, never asserted.
+// On a loaded machine the processor times say more than the clock: "link_cpu_s" (this thread's),
+// "find_cpu_s" (the child processes') and their "cpu_ratio". The tree is removed at the end.
+// Printed, never asserted.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +31,22 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// Processor seconds of this thread.
+double ThreadCPU()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+// Processor seconds of the finished child processes, user and system.
+double ChildrenCPU()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_CHILDREN, &r);
+    return (double)(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + (double)(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 std::string Name(int i)
 {
     char buf[16];
@@ -45,7 +65,7 @@ void BM_MediaLinksBesideFind(benchmark::State& state)
         std::ofstream(dir / ("d" + std::to_string(i % 100)) /
                       (i < entries ? Name(i) + ".wav" : "x" + std::to_string(i) + ".mp3"));
     zsMediaLinkRun run;
-    double link = 0, scan = 0, find = 0;
+    double link = 0, scan = 0, find = 0, linkCPU = 0, findCPU = 0;
     for (auto _ : state) {
         state.PauseTiming();
         zcDocument doc;
@@ -70,6 +90,7 @@ void BM_MediaLinksBesideFind(benchmark::State& state)
         }
         state.ResumeTiming();
 
+        const double c0 = ThreadCPU();
         const auto t0 = Clock::now();
         const std::vector<std::wstring> found =
             zFindMediaFiles(zFromUTF8(dir.string()), zMediaKindMasks(zeMediaKind::Sound));
@@ -77,11 +98,14 @@ void BM_MediaLinksBesideFind(benchmark::State& state)
         run = zLinkMediaFiles(&doc, section, zeMediaKind::Sound, found, kMediaNamePattern, L"");
         benchmark::DoNotOptimize(zMediaLinkReport(run));
         link = Since(t0);
+        linkCPU = ThreadCPU() - c0;
 
         state.PauseTiming();
+        const double fc0 = ChildrenCPU();
         const auto f0 = Clock::now();
         const int rc = std::system(("find '" + dir.string() + "' -type f > /dev/null").c_str());
         find = rc == 0 ? Since(f0) : -1;
+        findCPU = ChildrenCPU() - fc0;
         zApp()->AppSetDoc(nullptr);
         state.ResumeTiming();
     }
@@ -90,6 +114,9 @@ void BM_MediaLinksBesideFind(benchmark::State& state)
     state.counters["scan_s"] = scan;
     state.counters["find_s"] = find;
     state.counters["find_ratio"] = find > 0 ? link / find : 0;
+    state.counters["link_cpu_s"] = linkCPU;
+    state.counters["find_cpu_s"] = findCPU;
+    state.counters["cpu_ratio"] = findCPU > 0 ? linkCPU / findCPU : 0;
     state.counters["linked"] = (double)run.aLinked.size();
     state.counters["unlinked"] = (double)run.aUnlinked.size();
 }

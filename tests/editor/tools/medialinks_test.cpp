@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "quendle/model/dtd.h"
+#include "quendle/text/regex.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -42,6 +43,47 @@ TEST(MediaLinkNames, TheNamePatternGivesHeadwordHomonymAndVariant)
         EXPECT_EQ(name.nHomonym, c.homonym) << zToUTF8(c.stem);
         EXPECT_EQ(name.nVariant, c.variant) << zToUTF8(c.stem);
     }
+}
+
+// The offered pattern read by hand gives what the regular-expression engine gives: named cases,
+// then every stem of up to five characters over an alphabet of the pattern's own characters.
+TEST(MediaLinkNames, TheOfferedPatternReadByHandEqualsTheEngine)
+{
+    const zcRegEx engine(kMediaNamePattern);
+    ASSERT_TRUE(engine.IsValid());
+    std::vector<std::wstring> stems = {L"",          L"_2",          L"a_2",       L"a_02",     L"a__2",
+                                       L"a_2^",      L"a_2^^3",      L"a_2^0",     L"a_2^30x",  L"a_2x_3",
+                                       L"a_2_3^4",   L"a_1000000",   L"a_1000001", L"a_99999999999999999999^2",
+                                       L"\u00e9\u4e2d_3^2", L"huis_2^2_"};
+    const wchar_t alphabet[] = {L'a', L'_', L'0', L'1', L'2', L'^', L'\u00e9'};
+    std::vector<std::wstring> layer = {L""};
+    for (int length = 1; length <= 5; ++length) {
+        std::vector<std::wstring> next;
+        for (const std::wstring& s : layer)
+            for (wchar_t c : alphabet)
+                next.push_back(s + c);
+        stems.insert(stems.end(), next.begin(), next.end());
+        layer = std::move(next);
+    }
+    int differ = 0;
+    for (const std::wstring& stem : stems) {
+        std::wstring_view headword;
+        int homonym = 0, variant = 0;
+        ASSERT_TRUE(zReadOfferedMediaName(stem, headword, homonym, variant)) << zToUTF8(stem);
+        const zsMediaName expected = zParseMediaFileName(stem, &engine);
+        if (headword != expected.sHeadword || homonym != expected.nHomonym || variant != expected.nVariant) {
+            ADD_FAILURE() << "\"" << zToUTF8(stem) << "\": " << zToUTF8(headword) << " " << homonym << " " << variant
+                          << ", the engine " << zToUTF8(expected.sHeadword) << " " << expected.nHomonym << " "
+                          << expected.nVariant;
+            if (++differ > 10)
+                break;
+        }
+    }
+    // Line breaks are left to the engine.
+    std::wstring_view headword;
+    int homonym = 0, variant = 0;
+    EXPECT_FALSE(zReadOfferedMediaName(L"a\n_2", headword, homonym, variant));
+    EXPECT_FALSE(zReadOfferedMediaName(L"a_2\u2028", headword, homonym, variant));
 }
 
 TEST(MediaLinkFiles, TheMediaFolderIsTheSoundPathBelowTheDocumentsFolder)

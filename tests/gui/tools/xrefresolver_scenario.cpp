@@ -8,8 +8,15 @@
 //               attribute of the entry before it (set to the same headword) keeps that entry's
 //               other content, and a click on the link in its preview selects the first entry;
 //               File > Save;
-//   "reopened": the saved file opened again holds the same reference.
+//   "reopened": the saved file opened again holds the same reference;
+//   "cancel":   every entry of the first section gets forty such "xr" nodes (set-up), the resolver runs over them with
+//               the same rows, its progress dialog's Cancel is clicked after the first changes:
+//               the nodes resolved are the first ones in document order, each whole (a reference
+//               and the unmatched text), the others untouched, the closing box and the report say
+//               it was cancelled; File > Save; what each node holds goes to ZD_XREF_STATE;
+//   "cancelled": the saved file opened again holds exactly that.
 #include <wx/app.h>
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -30,6 +37,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/fakeopener.h"
@@ -100,8 +108,192 @@ std::vector<zcEntry*> Targets(zcNode* n)
     return out;
 }
 
+
+// Every "xr" node of the document, in document order (the order the resolver takes them in).
+std::vector<zcNode*> XrNodes()
+{
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    zcElement* xr = doc->GetDTD()->FindElementByName(L"xr");
+    std::vector<zcNode*> found;
+    if (xr)
+        doc->GetDictionary()->FindDescendantsOfElementType(xr->GetID(), found);
+    return found;
+}
+
+// What an "xr" node holds: "R" resolved whole (a reference to `target`, then ",nergens"), "T" the
+// text as it was ("<headword>, nergens"), else "?" with what it holds.
+std::string XrState(zcNode* n, zcEntry* target)
+{
+    if (n->GetNumChildren() == 2 && Targets(n) == std::vector<zcEntry*>{target} &&
+        n->GetChild(1)->GenerateXML(true, false, false) == L",nergens")
+        return "R";
+    if (n->GetNumChildren() == 1 && Targets(n).empty() &&
+        n->GetChild(0)->GenerateXML(true, false, false) == target->GetLemmaSignL() + L", nergens")
+        return "T";
+    return "?" + zToUTF8(n->GenerateXML(true, false, false));
+}
+
+// While the resolver runs: counts the entries it changes, and after `cancelAfter` of them clicks
+// the Cancel button of the progress dialog shown.
+struct zsCancelWatch
+{
+    int changes = 0;
+    int cancelAfter = 0;
+    bool progressSeen = false;
+    bool cancelClicked = false;
+    static void OnEntryChanged(zcEvent*, void* owner, void*, void*)
+    {
+        auto* self = static_cast<zsCancelWatch*>(owner);
+        ++self->changes;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w); d && d->IsShown()) {
+                self->progressSeen = true;
+                if (!self->cancelClicked && self->changes >= self->cancelAfter)
+                    if (wxWindow* cancel = d->FindWindow(wxID_CANCEL)) {
+                        self->cancelClicked = true;
+                        ClickCentre(cancel);
+                    }
+            }
+    }
+};
+
 class CXrefScenarioApp : public CScenarioApp
 {
+    // The Tools item whose label ends with the tool's name (tool items are numbered "1. ...").
+    static int ResolverItem(CFrameWindow* frame)
+    {
+        wxMenuBar* bar = frame->GetMenuBar();
+        const int menu = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
+        if (menu != wxNOT_FOUND)
+            for (wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
+                if (item->GetItemLabelText().EndsWith("[Experimental] Cross-reference resolver"))
+                    return item->GetId();
+        return wxNOT_FOUND;
+    }
+
+    void CancelRun(CFrameWindow* frame, bool first, zcEntry* target)
+    {
+        const std::string statePath = Env("ZD_XREF_STATE");
+        if (!first) {
+            std::ifstream in(statePath);
+            std::stringstream saved;
+            saved << in.rdbuf();
+            std::string now;
+            for (zcNode* n : XrNodes())
+                now += XrState(n, target) + "\n";
+            // The first node that differs, for the failure line.
+            std::string first;
+            std::istringstream a(saved.str()), b(now);
+            for (size_t node = 0; first.empty() && (a || b); ++node) {
+                std::string x, y;
+                std::getline(a, x);
+                std::getline(b, y);
+                if (x != y)
+                    first = "(node " + std::to_string(node) + ": saved \"" + x + "\", reopened \"" + y + "\")";
+            }
+            Check(!saved.str().empty() && now == saved.str(),
+                  "the reopened file holds what the cancelled run left, node by node " + first);
+            return;
+        }
+        // Set-up: forty textual references to the first entry under every entry of its section.
+        zcDocument* doc = zApp()->GetCurrentDoc();
+        zcDTD* dtd = doc->GetDTD();
+        auto* xr = new zcElement(dtd);
+        xr->SetName(L"xr");
+        xr->SetID(dtd->AssignTypeID());
+        dtd->AddElement(xr);
+        dtd->GetElementByID(ELEMID_ENTRY)->AddChildElement(xr, CHILD_ZEROORMORE, 0);
+        xr->AddChildElement(dtd->GetElementByID(ELEMID_REFERENCES), CHILD_ZEROORMORE, 0);
+        zcLanguage* section = Section0();
+        for (int i = 0; i < section->GetNumEntries(); ++i) {
+            zcEntry* e = section->GetEntry(i);
+            for (int k = 0; k < 40; ++k) {
+                zcNode* n = doc->AllocateElementByID(xr->GetID());
+                e->AddChildLast(n);
+                n->AddChildLast(doc->AllocateTextNodeWithValue(target->GetLemmaSignL() + L", nergens"));
+            }
+            e->SetChanged(true, true);  // saved with the rest, as an edit would be
+        }
+        doc->SetDirty();
+        const size_t total = XrNodes().size();
+        const int id = ResolverItem(frame);
+        Check(id != wxNOT_FOUND, "Tools holds \"[Experimental] Cross-reference resolver\"");
+        if (id == wxNOT_FOUND)
+            return;
+        CFakeOpener opener;
+        std::string summary;
+        zsCancelWatch watch;
+        watch.cancelAfter = 20;
+        Evt_EntryChanged.AddHandler(&watch, &zsCancelWatch::OnEntryChanged);
+        Drive(frame, id,
+              {On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   Check(f.size() == 14, "the dialog has a row per setting (" + std::to_string(f.size()) + ")");
+                   if (f.size() == 14) {
+                       TypeOver(f[0], "xr");
+                       TypeInto(f[13], ",");
+                   }
+                   return true;
+               }),
+               On<CDlgTextInput>([](CDlgTextInput* d) {
+                   std::vector<wxTextCtrl*> f;
+                   TextFields(d, f);
+                   if (f.size() != 14 || f[0]->GetValue() != "xr" || f[13]->GetValue() != ",")
+                       return false;
+                   ClickCentre(d->FindWindow(wxID_OK));
+                   return true;
+               }),
+               [&] {
+                   wxDialog* box = TopModal();
+                   if (!box || dynamic_cast<CDlgTextInput*>(box) || dynamic_cast<wxGenericProgressDialog*>(box) ||
+                       !box->IsShownOnScreen() || !box->FindWindow(wxID_OK))
+                       return false;
+                   summary = Texts(box);
+                   ClickCentre(box->FindWindow(wxID_OK));
+                   return true;
+               }});
+        Evt_EntryChanged.RemoveHandler(&watch, &zsCancelWatch::OnEntryChanged);
+        Check(watch.progressSeen, "the progress dialog showed while the run changed entries");
+        Check(watch.cancelClicked, "its Cancel was clicked");
+        Check(summary.find("Cancelled") != std::string::npos, "the closing box says the run was cancelled: " + summary);
+        std::vector<std::string> opened;
+        SettleUntil([&] { return !(opened = opener.Opened()).empty(); }, 400);
+        std::string report;
+        if (!opened.empty()) {
+            std::ifstream in(opened[0]);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            report = ss.str();
+        }
+        Check(report.find("(cancelled)") != std::string::npos, "the report says the run was cancelled");
+        // The nodes resolved are the first ones, each whole; the rest are as they were.
+        size_t resolved = 0, untouched = 0, other = 0;
+        bool prefix = true;
+        std::string state, firstOther;
+        for (zcNode* n : XrNodes()) {
+            const std::string st = XrState(n, target);
+            state += st + "\n";
+            if (st == "R") {
+                prefix = prefix && untouched == 0;
+                ++resolved;
+            } else if (st == "T") {
+                ++untouched;
+            } else if (other++ == 0) {
+                firstOther = st;
+            }
+        }
+        Check(other == 0, "no node is half made: " + std::to_string(other) + " " + firstOther);
+        Check(resolved > 0 && untouched > 0 && prefix,
+              "the nodes before the Cancel are resolved, the later ones untouched: " + std::to_string(resolved) +
+                  " resolved, " + std::to_string(untouched) + " untouched of " + std::to_string(total));
+        Check(summary.find("Added: " + std::to_string(resolved) + ";") != std::string::npos,
+              "the closing box counts the nodes resolved: " + summary);
+        std::ofstream(statePath) << state;
+        MenuCommand(frame, ID_FILE_SAVE);
+        Check(SettleUntil([&] { return !doc->IsDirty(); }, 400), "File > Save saved the document");
+    }
+
     void RunSteps(CFrameWindow* frame) override
     {
         const std::string run = Env("ZD_XREF_SCENARIO");
@@ -110,6 +302,10 @@ class CXrefScenarioApp : public CScenarioApp
         if (!section || section->GetNumEntries() <= 2)
             return;
         zcEntry* target = section->GetEntry(0);
+        if (run == "cancel" || run == "cancelled") {
+            CancelRun(frame, run == "cancel", target);
+            return;
+        }
         if (run == "reopened") {
             zcNode* n = XrNode();
             Check(n != nullptr, "the reopened file holds the source node");
