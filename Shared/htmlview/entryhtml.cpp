@@ -88,8 +88,8 @@ void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles*
         // Sounds, images and videos all come from the document's media folder.
         zcIO* io = zApp()->GetDocIO(doc);
         zcDictionary* dict = doc->GetDictionary();
-        const std::wstring media = zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(),
-                                                dict ? dict->GetSoundPathL() : std::wstring());
+        const std::wstring media = dict ? dict->GetDocumentSoundPath()
+                                        : zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), std::wstring());
         generator.SetBasePath(media);
         generator.SetSoundPath(media);
     }

@@ -76,8 +76,7 @@ void MapMediaFiles()
             return;
         }
     }
-    zcIO* io = zApp()->GetDocIO(doc);
-    const std::wstring folder = zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), dict->GetSoundPathL());
+    const std::wstring folder = dict->GetDocumentSoundPath();
     moLog(L"MapMediaFiles: media folder %ls", folder.c_str());
 
     wxString summary;

@@ -1,9 +1,15 @@
 #include "editor/tools/smartstyles.h"
 
+#include <memory>
+
 #include "Shared/editing/editgate.h"
 #include "quendle/base/log.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/exportinfo.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/io/io.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
@@ -11,6 +17,7 @@
 #include "quendle/model/structurebuild.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
+#include "quendle/text/escape.h"
 
 namespace
 {
@@ -165,4 +172,79 @@ bool zCreateSmartRefStructure(zcDocument* doc)
     doc->SetDirty();
     moLog("DONE");
     return true;
+}
+
+// ---- the smart-style report ---------------------------------------------------------------
+
+namespace
+{
+void AddStyleRow(zsSmartStyleReport& report, zcNode* node, zcAttribute* attr, const zcStyle& stored,
+                 bool runModifiers, std::set<std::wstring>& failed)
+{
+    const zcStyle* shown = &stored;
+    std::unique_ptr<zcStyle> copy;
+    if (runModifiers && stored.HasLuaModifier()) {
+        const std::wstring key = zcExportFormatted::ModifierKey(node, attr);
+        if (!failed.count(key)) {
+            std::wstring error;
+            copy = zRunStyleModifier(stored, node, error);
+            if (!error.empty()) {
+                failed.insert(key);
+                moLogVisibleWarningStr(key + L" " + error);
+            }
+            if (copy)
+                shown = copy.get();
+        }
+    }
+    report.rows.insert({node->GetElementName(), attr ? std::wstring(attr->GetName()) : std::wstring(),
+                        shown->sBeforeI, shown->sBeforeO, shown->sAfterI, shown->sAfterO, shown->sBetween,
+                        shown->sHTMLStyle});
+}
+}  // namespace
+
+void zCollectSmartStyles(zcNode* node, zsSmartStyleReport& report, const zcStyles* styles, bool runModifiers,
+                         std::set<std::wstring>& failed)
+{
+    if (!node || node->IsClass(NODE_TEXTNODE))
+        return;
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        zCollectSmartStyles(node->GetChild(i), report, styles, runModifiers, failed);
+    zcElement* elem = node->GetElement();
+    if (!elem || !styles)
+        return;
+    if (const zcStyleElement* style = styles->FindElementStyle(elem))
+        AddStyleRow(report, node, nullptr, *style, runModifiers, failed);
+    for (unsigned a = 0; a < elem->GetNumAttributes(); ++a)
+        if (zcAttribute* attr = elem->GetAttribute(a))
+            if (const zcStyleAttribute* style = styles->FindAttributeStyle(elem, attr))
+                AddStyleRow(report, node, attr, *style, runModifiers, failed);
+}
+
+zsSmartStyleReport zCollectDocumentSmartStyles(zcDocument* doc)
+{
+    zsSmartStyleReport report;
+    if (!doc || !doc->GetDictionary())
+        return report;
+    zcPreviewExportScope preview;
+    report.bModifiersRan = zIsDocumentTrusted(doc);
+    std::set<std::wstring> failed;
+    zCollectSmartStyles(doc->GetDictionary(), report, doc->GetCurrentStyles(), report.bModifiersRan, failed);
+    return report;
+}
+
+std::wstring zSmartStyleReportHTML(const zsSmartStyleReport& report)
+{
+    std::wstring html = L"<html><body>";
+    if (!report.bModifiersRan)
+        html += L"<p>The document's scripts are not trusted, so its smart-style modifiers did not run: the table "
+                L"shows the styles as stored.</p>";
+    html += L"<table border=2px><tr><td>Element</td><td>Attribute</td><td>BeforeI</td><td>BeforeO</td><td>AfterI</td>"
+            L"<td>AfterO</td><td>Between</td><td>CSS</td></tr>";
+    for (const zsSmartStyleRow& row : report.rows) {
+        html += L"<tr>";
+        for (const std::wstring& cell : row)
+            html += L"<td>" + zEscapeHTMLChars(cell) + L"</td>";
+    }
+    html += L"</table></body></html>";
+    return html;
 }

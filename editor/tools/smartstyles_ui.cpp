@@ -2,13 +2,39 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include "Shared/localisation/translate.h"
+#include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/messages/popup_ui.h"
+#include "Shared/usagelog/usagelog.h"
 #include "editor/tools/smartstyles.h"
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+
+void Tool_GenerateSmartStyleReport()
+{
+    zLogUsage("func,Tool_GenerateSmartStyleReport");
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    if (!doc || !doc->GetDictionary())
+        return;
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1) {
+        const std::wstring text = L"Smart style report: the document's entries could not all be loaded; no report was made.";
+        moLog(L"%ls", text.c_str());
+        if (!zApp()->GetNoUserInteraction())
+            zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
+                        wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        return;
+    }
+    std::wstring page;
+    {
+        wxBusyCursor busy;
+        page = zSmartStyleReportHTML(zCollectDocumentSmartStyles(doc));
+    }
+    zShowPopupHTML(nullptr, "Smart Style Report", page, 1050, 150);
+}
 
 void zCreateSmartRefElements()
 {

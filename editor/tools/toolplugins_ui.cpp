@@ -124,6 +124,8 @@ const std::vector<zsToolRow>& zToolTable()
         {L"Copy entry as JSON (structured)", L"-", &Tool_CopyEntryAsJSON, nullptr, C::Always, L"Images/JSON.png"},
         {L"Import JSON [beta]", L"", &zImportJSON, nullptr, C::Always},
         {L"Import JSON BATCH each file into new section [beta]", L"", &zImportJSON_Batch, nullptr, C::Always},
+        {L"Generate a report of before/after/between styling with Lua smart-styling accounted for. [beta]", L"-",
+         &Tool_GenerateSmartStyleReport, nullptr, C::Always},
         {L"Auto-sort elements", L"-", &Tools_NodeSort, nullptr, C::Always, L"Images/Menu/SortAscending.png"},
         {L"[Advanced] Convert attribute to PCDATA [beta]", L"-", &zConvertAttributeToPCDATA, nullptr, C::Always},
         {L"Split field", L"-", &SplitField, nullptr, C::Always},

@@ -219,32 +219,14 @@ const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* no
     if (!m_bTrusted)
         return style;
 
-    // The modifier changes a copy of the style, seen as gCurrentStyle, for this one node.
     const bool attribute = style->GetType() == STYLE_ATTRIBUTE;
     zcAttribute* attr = attribute ? static_cast<const zcStyleAttribute*>(style)->pAttribute : nullptr;
     // One that failed is not run again in this walk (an endless loop would cost its limit per node).
     if (!m_setModifierFailures.empty() && m_setModifierFailures.count(ModifierKey(node, attr)))
         return style;
-    std::unique_ptr<zcStyle> copy;
-    if (attribute)
-        copy = std::make_unique<zcStyleAttribute>(static_cast<const zcStyleAttribute&>(*style));
-    else
-        copy = std::make_unique<zcStyleElement>(static_cast<const zcStyleElement&>(*style));
-    zcStyle* const savedStyle = gCurrentStyle;
-    zcNode* const savedNode = gCurrentNode;
-    zcEntry* const savedEntry = gCurrentEntry;
-    zcAttribute* const savedAttr = gCurrentStyleAttribute;
-    gCurrentStyle = copy.get();
-    gCurrentNode = node;
-    gCurrentEntry = zGetNodeEntry(node, false);
-    gCurrentStyleAttribute = attr;
     std::wstring error;
-    const int rc = zLuaRunTrustedDocumentScript(style->GetLuaModifier(), error, "main", {});
-    gCurrentStyle = savedStyle;
-    gCurrentNode = savedNode;
-    gCurrentEntry = savedEntry;
-    gCurrentStyleAttribute = savedAttr;
-    if (rc != zLUA_OK) {
+    std::unique_ptr<zcStyle> copy = zRunStyleModifier(*style, node, error);
+    if (!error.empty()) {
         // Once per element and attribute of a walk; the node keeps its stored style.
         const std::wstring key = ModifierKey(node, attr);
         if (m_setModifierFailures.insert(key).second) {
@@ -255,6 +237,38 @@ const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* no
     }
     m_apModified.push_back(std::move(copy));
     return m_apModified.back().get();
+}
+
+std::unique_ptr<zcStyle> zRunStyleModifier(const zcStyle& style, zcNode* node, std::wstring& error)
+{
+    error.clear();
+    if (!style.HasLuaModifier())
+        return nullptr;
+    // The modifier changes a copy of the style, seen as gCurrentStyle, for this one node.
+    const bool attribute = style.GetType() == STYLE_ATTRIBUTE;
+    zcAttribute* attr = attribute ? static_cast<const zcStyleAttribute&>(style).pAttribute : nullptr;
+    std::unique_ptr<zcStyle> copy;
+    if (attribute)
+        copy = std::make_unique<zcStyleAttribute>(static_cast<const zcStyleAttribute&>(style));
+    else
+        copy = std::make_unique<zcStyleElement>(static_cast<const zcStyleElement&>(style));
+    zcStyle* const savedStyle = gCurrentStyle;
+    zcNode* const savedNode = gCurrentNode;
+    zcEntry* const savedEntry = gCurrentEntry;
+    zcAttribute* const savedAttr = gCurrentStyleAttribute;
+    gCurrentStyle = copy.get();
+    gCurrentNode = node;
+    gCurrentEntry = node ? zGetNodeEntry(node, false) : nullptr;
+    gCurrentStyleAttribute = attr;
+    std::wstring result;
+    const int rc = zLuaRunTrustedDocumentScript(style.GetLuaModifier(), result, "main", {});
+    gCurrentStyle = savedStyle;
+    gCurrentNode = savedNode;
+    gCurrentEntry = savedEntry;
+    gCurrentStyleAttribute = savedAttr;
+    if (rc != zLUA_OK)
+        error = result.empty() ? L"the modifier failed" : result;
+    return copy;
 }
 
 void zcExportFormatted::StyleBegin(const zcStyle* style, bool attribute)

@@ -169,6 +169,8 @@ public:
     /// The text the walk writes for an attribute value (lists by their item texts, numbering,
     /// homonym numbers, ...), before tilde and entity expansion; "" when nothing is written.
     std::wstring GetValueText(zcNode* node, const zcAttribute* attr) const;
+    /// "[SmartStyle]element::attribute" of a modifier's reports.
+    static std::wstring ModifierKey(zcNode* node, const zcAttribute* attr);
 
 protected:
     void AddError(zcNode* node, const std::wstring& text);
@@ -177,8 +179,6 @@ protected:
     /// A copy of the style changed by its smart-style modifier for `node`; the style itself when
     /// it has none, the document is not trusted or the modifier failed.
     const zcStyle* ApplyModifier(const zcStyle* style, zcNode* node);
-    /// "[SmartStyle]element::attribute" of a modifier's reports.
-    static std::wstring ModifierKey(zcNode* node, const zcAttribute* attr);
     std::wstring ExpandText(zcNode* node, const std::wstring& text) const;
     void WriteTextNodes(zcNode* node);
     void WriteTextNode(zcNode* node, zcNode* text);
@@ -226,6 +226,13 @@ private:
     bool m_bTrusted = false;
     bool m_bTrustChecked = false;
 };
+
+/// Runs `style`'s smart-style modifier for one node as the walk does, whatever the document's
+/// trust (the caller decides that): on a copy of the style seen as gCurrentStyle, with
+/// gCurrentNode, gCurrentEntry and gCurrentStyleAttribute set for the run and restored after.
+/// Returns the copy as the modifier left it, also when the run failed (`error` then holds its
+/// text, else ""); null for a style without a modifier.
+std::unique_ptr<zcStyle> zRunStyleModifier(const zcStyle& style, zcNode* node, std::wstring& error);
 
 /// The entries of every section that a walk with these options writes, in section order
 /// (filter, incomplete entries and masks applied with the document's current style set).

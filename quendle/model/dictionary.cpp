@@ -9,6 +9,9 @@
 #include <unordered_set>
 
 #include "quendle/base/globals.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/mediafolder.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodeutil.h"
@@ -718,4 +721,9 @@ std::wstring zGetEntryFriendlyString(const zcEntry* entry) {
   std::wstring text = entry->GetLemmaSignL();
   if (const int hom = entry->GetHomNum()) text += L" [" + std::to_wstring(hom) + L"]";
   return text;
+}
+
+std::wstring zcDictionary::GetDocumentSoundPath() const {
+  zcIO* io = m_pDoc && zApp() ? zApp()->GetDocIO(m_pDoc) : nullptr;
+  return zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), GetSoundPathL());
 }

@@ -254,6 +254,9 @@ public:
   // ---- properties and users
   zcProperties* GetProperties() const { return m_pProperties.get(); }
   void PropertiesModified() { SetDirty(); }
+  /// Brings the stored properties up to date with the property set: the file's properties are
+  /// written from the set as it stands at the next save, so this marks the document changed.
+  void UpdatePropertiesBlock() { PropertiesModified(); }
   zcUserManager* GetUserManager() const { return m_pUserManager.get(); }
 
   // ---- special types (ascending code)

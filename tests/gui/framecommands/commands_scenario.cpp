@@ -144,7 +144,7 @@ struct zsRow
 };
 
 /// Where the server's four tools start in the Tools menu (after the table's other rows).
-constexpr int kServerTools = 34;
+constexpr int kServerTools = 35;
 
 zsRow Job(int id, const char* what, zPrepare prepare)
 {
@@ -528,34 +528,36 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Asks(ID_TOOLS_PLUGIN_FIRST + 9, "Tools > Import JSON [beta]", "[file dialog]"),
         Asks(ID_TOOLS_PLUGIN_FIRST + 10, "Tools > Import JSON BATCH each file into new section [beta]", "[file dialog]"),
         // The node sort and the batch field tools ask for their settings.
-        Asks(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Auto-sort elements: its settings dialog (cancelled)", "Auto-sort elements"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
+        Job(ID_TOOLS_PLUGIN_FIRST + 11, "Tools > Generate a report of before/after/between styling (smart styles)",
+            Opens("Smart Style Report")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 12, "Tools > Auto-sort elements: its settings dialog (cancelled)", "Auto-sort elements"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > [Advanced] Convert attribute to PCDATA [beta]: its settings dialog (cancelled)",
              "Convert attribute to PCDATA"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 13, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > List missing character glyphs", Opens("Missing glyph report")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > Auto-link sound/image/video files (answered No)",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 14, "Tools > Split field: its settings dialog (cancelled)", "Split field"),
+        Job(ID_TOOLS_PLUGIN_FIRST + 15, "Tools > List missing character glyphs", Opens("Missing glyph report")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > Auto-link sound/image/video files (answered No)",
              "This process may modify many entries"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 16, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > [Experimental] Cross-reference resolver: its dialog"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Advanced] Delete selected section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Advanced] Edit section", "Edit section details"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > [Advanced] Add a new section", "for advanced users only"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 17, "Tools > Copy field: its settings dialog (cancelled)", "Copy field"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 18, "Tools > [Experimental] Cross-reference resolver: its dialog"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 19, "Tools > [Advanced] Delete selected section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 20, "Tools > [Advanced] Edit section", "Edit section details"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 21, "Tools > [Advanced] Add a new section", "for advanced users only"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 22, "Tools > [Advanced] Section editor", "Section Editor [Advanced]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 23, "Tools > [Experimental] XML bulk regex replace (all): the rule file", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > [Experimental] XML bulk regex replace (entry): the rule file",
              "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 24, "Tools > Load styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Save styles", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Save current styleset", "[file dialog]"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Reset cache(s) with a document open: asks to close it first",
+        Asks(ID_TOOLS_PLUGIN_FIRST + 25, "Tools > Load styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 26, "Tools > Save styles", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 27, "Tools > Save current styleset", "[file dialog]"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > Reset cache(s) with a document open: asks to close it first",
              "close the document before proceeding"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 28, "Tools > Tag shared headwords", LogShows("entries tagged")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > WORD2HTML 2023 [beta] (no folder set)", "WordTestFolder"),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
+        Job(ID_TOOLS_PLUGIN_FIRST + 29, "Tools > Tag shared headwords", LogShows("entries tagged")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 30, "Tools > WORD2HTML 2023 [beta] (no folder set)", "WordTestFolder"),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 31, "Tools > [Advanced] Create dynamic-ref-tree smartref elements (answered No)",
              "smart-reference output"),
-        Job(ID_TOOLS_PLUGIN_FIRST + 31, "Tools > Open document folder", OpensAddress("/")),
-        Job(ID_TOOLS_PLUGIN_FIRST + 32, "Tools > Open application log folder", OpensAddress("/")),
-        Asks(ID_TOOLS_PLUGIN_FIRST + 33, "Tools > Take screenshot", "Saved to: "),
+        Job(ID_TOOLS_PLUGIN_FIRST + 32, "Tools > Open document folder", OpensAddress("/")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 33, "Tools > Open application log folder", OpensAddress("/")),
+        Asks(ID_TOOLS_PLUGIN_FIRST + 34, "Tools > Take screenshot", "Saved to: "),
         // The server tools: the program's server on any free port (no settings dialog when
         // unattended), then the linked-mode server (also on a free port: checks run side by
         // side), each listening after its start and stopped again.

@@ -11,6 +11,10 @@
 // - "endless": a modifier that never ends: the preview shows the entry with the stored style and the
 //   HTML export (ZD_SMART_FAIL) completes, the instruction limit stopping the modifier (its
 //   warnings in the log between markers).
+// - "report": a modifier that marks its result with whether the export information says
+//   "preview export" and adds a text to noun senses, trusted: the preview and the HTML export
+//   (ZD_SMART_HTML) are not preview exports; Tools > the smart-style report is, its popup table
+//   written to ZD_SMART_REPORT for the driver; the flag is off again afterwards.
 // Screenshots go to ZD_SMART_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -31,6 +35,8 @@
 #include "editor/structure/dtddialog_ui.h"
 #include "editor/structure/styles_ui.h"
 #include "editor/structure/stylesadvanced_ui.h"
+#include "Shared/messages/popup_ui.h"
+#include "quendle/export/exportinfo.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -51,6 +57,7 @@
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
+#include "tests/gui/tools/toolmenu_ui.h"
 
 namespace {
 using namespace zdgui;
@@ -320,6 +327,49 @@ void Endless(CFrameWindow* frame)
     g_pDoc->ClearDirty();
 }
 
+/// The smart-style report through the Tools menu, beside the preview and the HTML export.
+void Report(CFrameWindow* frame)
+{
+    zcStyleElement* style = SenseStyle();
+    if (!Check(style, "the sample has a sense style"))
+        return;
+    zApp()->SetNoUserInteraction(false);
+    CAnswerer answerer(wxID_YES);
+    style->SetLuaModifier(L"gCurrentStyle:SetAfterO(zGetExportInfo():IsPreviewExport() and ' [report]' or ' [export]')\n"
+                          L"if gCurrentNode:GetAttributeSByName('POS') == 'noun' then gCurrentStyle:SetBetween('[noun]') end");
+    zStyleChanged(g_pDoc, style, true);
+    ShowEntry(0);
+    ShowEntry(1);
+    WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
+    Check(answerer.m_nSeen >= 1, "the document's scripts are asked about");
+    Check(WaitFor([] { return PreviewHolds("[export]"); }, 600) && !PreviewHolds("[report]"),
+          "the preview's modifier runs outside a preview export");
+    Check(Export(frame, kHTML, Env("ZD_SMART_HTML")), "File > Export of the HTML format is written");
+    const std::wstring storedAfter = style->sAfterO, storedBetween = style->sBetween;
+
+    RunToolAnswered(frame, "Generate a report of before/after/between styling with Lua smart-styling accounted for. [beta]",
+                    "", "");
+    SettleUntil([] { return g_pPopup && g_pPopup->GetTitle() == "Smart Style Report" && g_pPopupHtml; });
+    const wxString rows = "String(document.querySelectorAll('tr').length)";
+    long n = 0;
+    Check(g_pPopupHtml && WaitFor([&] { return Script(g_pPopupHtml, rows).ToLong(&n) && n > 1; }, 600),
+          "Tools opened the smart-style report's table");
+    const wxString page = g_pPopupHtml ? Script(g_pPopupHtml, "document.documentElement.outerHTML") : wxString();
+    if (FILE* f = std::fopen(Env("ZD_SMART_REPORT").c_str(), "wb")) {
+        const wxScopedCharBuffer utf8 = page.utf8_str();
+        std::fwrite(utf8.data(), 1, utf8.length(), f);
+        std::fclose(f);
+    }
+    if (g_pPopup)
+        ShotOfDisplay(g_pPopup, kShots, "smart-style-report.png");
+    Check(!zGetExportInfo()->IsPreviewExport(), "the preview export is over when the report is shown");
+    Check(style->sAfterO == storedAfter && style->sBetween == storedBetween, "the stored style is unchanged");
+    zClosePopup();
+    zApp()->SetNoUserInteraction(true);
+    style->SetLuaModifier(L"");
+    g_pDoc->ClearDirty();
+}
+
 class CSmartStyleApp : public CScenarioApp
 {
 protected:
@@ -336,6 +386,8 @@ protected:
             Failing(frame);
         else if (scenario == "endless")
             Endless(frame);
+        else if (scenario == "report")
+            Report(frame);
         Check(true, "the scenario ran to its end");
     }
 };

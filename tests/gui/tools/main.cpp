@@ -135,6 +135,8 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
                                          "9. Copy entry as JSON (structured)",
                                          "0. Import JSON [beta]",
                                          "Import JSON BATCH each file into new section [beta]",
+                                         "Generate a report of before/after/between styling with Lua smart-styling "
+                                         "accounted for. [beta]",
                                          "Auto-sort elements",
                                          "[Advanced] Convert attribute to PCDATA [beta]",
                                          "Split field",
@@ -173,13 +175,13 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST + row), "no built-in tool after the Toolbox analysis");
     // The rows the table gives an icon carry it in the menu (zdCorpus, extensions, Lua, ODBC, JSON,
     // sort, the folders); the others none.
-    for (int icon : {0, 1, 2, 5, 6, 7, 8, 11, 31, 32})
+    for (int icon : {0, 1, 2, 5, 6, 7, 8, 12, 32, 33})
     {
         const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + icon);
         Check(item && item->GetBitmap().IsOk() && item->GetBitmap().GetWidth() > 0,
               "built-in tool " + std::to_string(icon + 1) + " has its icon");
     }
-    for (int plain : {3, 4, 9, 15, 33})
+    for (int plain : {3, 4, 9, 11, 16, 34})
     {
         const wxMenuItem* item = bar->FindItem(ID_TOOLS_PLUGIN_FIRST + plain);
         Check(item && !item->GetBitmap().IsOk(), "built-in tool " + std::to_string(plain + 1) + " has no icon");
@@ -206,7 +208,7 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     };
     WaitUntil([&] { return openedHolds(odbcIni); }, "the ODBC file handed to the opener");
     // The log folder item opens a folder under the logs.
-    Command(frame, ID_TOOLS_PLUGIN_FIRST + 32);
+    Command(frame, ID_TOOLS_PLUGIN_FIRST + 33);
     const std::string logFolder = std::filesystem::path(zToUTF8(g_sLogFilename)).parent_path().string();
     Check(!logFolder.empty(), "the run has a log file");
     WaitUntil([&] { return !logFolder.empty() && openedHolds(logFolder); }, "the log folder " + logFolder + " handed to the opener");

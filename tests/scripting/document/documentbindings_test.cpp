@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
 #include "scripting/core/scriptgate.h"
@@ -619,6 +622,72 @@ TEST_F(DocumentBindings, AllocatedNodesHaveTheirRequiredChildrenAndAddingThemCha
                    L"documents cannot be changed while a sort runs");
     EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), 0);
     EXPECT_EQ(Run(L"assert(AutoNumberHelper_GetString(3, AUTONUMBER_NUMBERS) == '3')"), L"ok");
+TEST_F(DocumentBindings, UpdatePropertiesBlockHasTheNextSaveWriteThePropertySetAndTemplatesAreNotAvailable)
+{
+    // A value the program put into the set without marking the document.
+    held->GetProperties()->SetString(L"Format", L"Kept", L"by the block");
+    ASSERT_TRUE(Clean());
+    EXPECT_EQ(Run(L"doc:UpdatePropertiesBlock()"), L"ok");
+    EXPECT_TRUE(held->IsDirty());
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "properties-block.zddict").string();
+    std::filesystem::remove(path);
+    {
+        zcZedraFile io;
+        io.SetDoc(held.get());
+        ASSERT_GE(io.SaveAs(zFromUTF8(path)), 0);
+    }
+    zcDocument reopened;
+    zcZedraFile io;
+    io.AttachDoc(&reopened);
+    ASSERT_GE(io.OpenDatasource(zFromUTF8(path)), 0);
+    int progress = 0;
+    std::wstring status;
+    ASSERT_GE(io.LoadDictionary(progress, status), 0);
+    EXPECT_EQ(reopened.GetProperties()->GetString(L"Format", L"Kept", L""), L"by the block");
+    io.Close();
+    std::filesystem::remove(path);
+
+    // The program's documents keep no templates: said, nothing changed.
+    ClearState();
+    EXPECT_REFUSED(Run(L"doc:UpdateTemplatesBlock()"), L"UpdateTemplatesBlock: not available in this version");
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(DocumentBindings, TheDocumentSoundPathIsTheMediaFolderThePreviewReadsFrom)
+{
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) / "soundpath").string();
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/dict.zddict";
+    zcZedraFile io;
+    io.SetDoc(held.get());
+    ASSERT_GE(io.SaveAs(zFromUTF8(path)), 0);
+    ASSERT_GE(io.OpenDatasource(zFromUTF8(path)), 0);
+    zcDictionary* dict = held->GetDictionary();
+    const std::wstring root = io.GetRelativeRoot();
+    ASSERT_FALSE(root.empty());
+    const struct
+    {
+        const wchar_t* stored;
+        bool driver;            // the document is the program's, with its file's driver
+        std::wstring expected;
+    } cases[] = {
+        {L"", true, root},
+        {L"media/sounds", true, root + L"/media/sounds"},
+        {L"../shared", true, zFromUTF8(std::filesystem::path(folder).parent_path().string()) + L"/shared"},
+        {L"/srv/sounds", true, L"/srv/sounds"},
+        {L"media/sounds", false, L"media/sounds"},
+        {L"", false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(N(c.stored) + (c.driver ? " with the driver" : " without"));
+        dict->SetSoundPath(c.stored);
+        zApp()->AppSetIO(c.driver ? &io : nullptr);
+        EXPECT_EQ(Run(L"assert(doc:GetDictionary():GetDocumentSoundPath() == '" + c.expected + L"', doc:GetDictionary():GetDocumentSoundPath())"),
+                  L"ok");
+    }
+    zApp()->AppSetIO(nullptr);
+    io.Close();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

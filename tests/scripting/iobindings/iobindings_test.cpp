@@ -531,6 +531,9 @@ TEST_F(IOBindings, ExportOptionsAndExportInformation)
          "i:GetProperty('nosuch') .. '|' .. tostring(zGetExportInfo() == i) i:SetProperty('type', '')",
          "WEBDAV||true"},
         {"zGetExportInfo():delete()", "error: main:1: "},
+        // Only the smart-style report turns the preview-export flag on; scripts read it.
+        {"result = tostring(zGetExportInfo():IsPreviewExport())", "false"},
+        {"zGetExportInfo():SetPreviewExport(true)", "error: main:1: "},
     };
     for (const Case& c : cases) {
         const std::string got = Run(c.body);

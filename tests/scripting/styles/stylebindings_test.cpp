@@ -14,6 +14,8 @@
 #include "Shared/editing/scriptruns.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/tools/luatools.h"
+#include "editor/tools/smartstyles.h"
+#include "quendle/export/exportinfo.h"
 #include "quendle/base/log.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
@@ -612,6 +614,112 @@ TEST_F(SmartStyles, AModifierRunByAnExportInsideAUsersScriptStillChangesNoDocume
               std::string::npos)
         << U8(warnings[0]);
     EXPECT_FALSE(doc.m_bStylesChanged);
+}
+
+// The smart-style report: every distinct result of the current set's styles over the document.
+class SmartStyleReport : public SmartStyles
+{
+protected:
+    // The report's rows of one element style (attribute "").
+    std::vector<zsSmartStyleRow> RowsOf(const zsSmartStyleReport& report, const zcElement* elem)
+    {
+        std::vector<zsSmartStyleRow> out;
+        for (const zsSmartStyleRow& row : report.rows)
+            if (row[0] == elem->GetName() && row[1].empty())
+                out.push_back(row);
+        return out;
+    }
+};
+
+TEST_F(SmartStyleReport, WithoutModifiersEachStyleInUseIsOneRowOfItsStoredTexts)
+{
+    zcStyleElement* senseStyle = set->FindElementStyle(sense);
+    senseStyle->sBetween = L"; ";
+    senseStyle->sHTMLStyle = L"color:#800000";
+    const zsSmartStyleReport report = zCollectDocumentSmartStyles(&doc);
+    EXPECT_TRUE(report.bModifiersRan);
+    const std::vector<zsSmartStyleRow> rows = RowsOf(report, sense);
+    ASSERT_EQ(rows.size(), 1u);
+    const zsSmartStyleRow want = {sense->GetName(), L"", senseStyle->sBeforeI, senseStyle->sBeforeO,
+                                  senseStyle->sAfterI, senseStyle->sAfterO, L"; ", L"color:#800000"};
+    EXPECT_EQ(rows[0], want);
+    // One row per element and attribute: no styling of the same pair twice.
+    std::set<std::pair<std::wstring, std::wstring>> pairs;
+    for (const zsSmartStyleRow& row : report.rows)
+        EXPECT_TRUE(pairs.insert({row[0], row[1]}).second) << U8(row[0]) << "::" << U8(row[1]);
+    EXPECT_TRUE(pairs.count({sense->GetName(), L"POS"})) << "attribute styles are listed too";
+}
+
+TEST_F(SmartStyleReport, AModifierGivingTwoResultsMakesTwoRowsAndTheStoredStyleStays)
+{
+    zcStyleElement* senseStyle = set->FindElementStyle(sense);
+    senseStyle->sBetween = L", ";
+    senseStyle->SetLuaModifier(L"if testPOS(gCurrentNode) == 'noun' then gCurrentStyle:SetBetween('<n>&') end");
+    ASSERT_GT(NounSenses(), 0);
+    const zsSmartStyleReport report = zCollectDocumentSmartStyles(&doc);
+    const std::vector<zsSmartStyleRow> rows = RowsOf(report, sense);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][6], L", ");
+    EXPECT_EQ(rows[1][6], L"<n>&");
+    EXPECT_EQ(senseStyle->sBetween, L", ");
+    EXPECT_EQ(gCurrentStyle, nullptr);
+    EXPECT_EQ(gCurrentNode, nullptr);
+    EXPECT_TRUE(warnings.empty());
+    const std::wstring html = zSmartStyleReportHTML(report);
+    EXPECT_EQ(html.rfind(L"<html><body><table border=2px><tr><td>Element</td><td>Attribute</td><td>BeforeI</td>"
+                         L"<td>BeforeO</td><td>AfterI</td><td>AfterO</td><td>Between</td><td>CSS</td></tr>",
+                         0),
+              0u);
+    EXPECT_NE(html.find(L"<td>&lt;n&gt;&amp;</td>"), std::wstring::npos);
+    EXPECT_EQ(html.find(L"<n>&"), std::wstring::npos);
+    EXPECT_EQ(html.find(L"not trusted"), std::wstring::npos);
+}
+
+TEST_F(SmartStyleReport, AnUntrustedDocumentIsReportedWithItsStoredTextsAndANote)
+{
+    zcStyleElement* senseStyle = set->FindElementStyle(sense);
+    senseStyle->SetLuaModifier(L"testCount() gCurrentStyle:SetBetween('changed')");
+    g_bTrusted = false;
+    g_nCounted = 0;
+    const zsSmartStyleReport report = zCollectDocumentSmartStyles(&doc);
+    EXPECT_FALSE(report.bModifiersRan);
+    EXPECT_EQ(g_nCounted, 0);
+    const std::vector<zsSmartStyleRow> rows = RowsOf(report, sense);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][6], senseStyle->sBetween);
+    EXPECT_NE(zSmartStyleReportHTML(report).find(L"smart-style modifiers did not run"), std::wstring::npos);
+}
+
+TEST_F(SmartStyleReport, ModifiersSeeThePreviewExportFlagOnlyWhileTheReportRuns)
+{
+    set->FindElementStyle(sense)->SetLuaModifier(
+        L"gCurrentStyle:SetAfterO(zGetExportInfo():IsPreviewExport() and '[report]' or '[export]')");
+    EXPECT_FALSE(zGetExportInfo()->IsPreviewExport());
+    const std::vector<zsSmartStyleRow> rows = RowsOf(zCollectDocumentSmartStyles(&doc), sense);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][5], L"[report]");
+    EXPECT_FALSE(zGetExportInfo()->IsPreviewExport()) << "off again after the report";
+    const std::string html = ExportHTML();
+    EXPECT_NE(html.find("[export]"), std::string::npos);
+    EXPECT_EQ(html.find("[report]"), std::string::npos);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SmartStyleReport, AFailingModifierIsReportedOnceAndItsRowStaysAsTheRunLeftIt)
+{
+    zcStyleElement* senseStyle = set->FindElementStyle(sense);
+    senseStyle->sBetween = L", ";
+    senseStyle->SetLuaModifier(L"testCount() gCurrentStyle:SetBetween('half')\nerror('no good')");
+    g_nCounted = 0;
+    const std::vector<zsSmartStyleRow> rows = RowsOf(zCollectDocumentSmartStyles(&doc), sense);
+    EXPECT_EQ(g_nCounted, 1) << "not run again after failing";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(U8(warnings[0]).rfind("[SmartStyle]" + U8(sense->GetName()) + ":: ", 0), 0u) << U8(warnings[0]);
+    EXPECT_NE(U8(warnings[0]).find(":2:"), std::string::npos) << U8(warnings[0]);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][6], L", ");
+    EXPECT_EQ(rows[1][6], L"half");
+    EXPECT_EQ(senseStyle->sBetween, L", ");
 }
 
 }  // namespace
