@@ -622,6 +622,8 @@ TEST_F(DocumentBindings, AllocatedNodesHaveTheirRequiredChildrenAndAddingThemCha
                    L"documents cannot be changed while a sort runs");
     EXPECT_EQ(entry->GetNumChildrenOfElementType(ELEMID_SENSE), 0);
     EXPECT_EQ(Run(L"assert(AutoNumberHelper_GetString(3, AUTONUMBER_NUMBERS) == '3')"), L"ok");
+}
+
 TEST_F(DocumentBindings, UpdatePropertiesBlockHasTheNextSaveWriteThePropertySetAndTemplatesAreNotAvailable)
 {
     // A value the program put into the set without marking the document.
