@@ -63,6 +63,12 @@ bool zStatsHandleLink(const zsStatsLinkHost& host, const zsStatsLink& link)
             host.fnShowInView(zStatsFontsPage(doc, host.look, moFontExists));
         return true;
     }
+    case zSTATSLINK_MEMORY:
+        if (doc && host.fnShowInView && zRequestLoadAll(nullptr, true, nullptr, nullptr) == 1) {
+            wxBusyCursor busy;
+            host.fnShowInView(zStatsMemoryPage(doc, host.look));
+        }
+        return true;
     case zSTATSLINK_FIELD_DISTRIBUTION:
         zStatsShowFieldDistribution(host.pWindow, doc);
         return true;

@@ -16,6 +16,7 @@
 #include "quendle/intl/unicodedb.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/memstats.h"
 #include "quendle/model/node.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
@@ -222,6 +223,23 @@ std::string zStatsFontsPage(zcDocument* doc, const zsStatsBarLook& look, bool (*
     zStatsAppendCommandBar(page, look);
     zStatsAppendFonts(page, doc, fontExists);
     return page + "</body></html>";
+}
+
+std::string zStatsMemoryPage(zcDocument* doc, const zsStatsBarLook& look)
+{
+    std::string page;
+    zStatsAppendHeader(page, doc);
+    zStatsAppendCommandBar(page, look);
+    zsMemStats stats;
+    if (doc)
+        zcMemStats::GenerateDocumentStatistics(stats, doc->GetDocumentRoot());
+    page += "<div><div><strong><div>Document Memory Statistics<br></strong></div><div style=\"font-size:0.9em\">";
+    for (const auto& [name, bytes] : stats.mapBytes)
+        page += "<div>" + Esc(name) + ": " + zCommafyIntC(bytes) + " bytes</div>";
+    page += "</div><div><strong>Document Instance Statistics:</strong></div><div style=\"font-size:0.9em\">";
+    for (const auto& [name, count] : stats.mapCount)
+        page += "<div>" + Esc(name) + ": " + Esc(std::to_wstring(count)) + "</div>";
+    return page + "</div></div></body></html>";
 }
 
 namespace

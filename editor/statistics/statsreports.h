@@ -49,6 +49,9 @@ bool zStatsAppendCharacterRows(std::string& page, zcDocument* doc, int group, in
 std::string zStatsLuaPage(zcDocument* doc);
 std::string zStatsEntitiesPage(zcDocument* doc);
 std::string zStatsFontsPage(zcDocument* doc, const zsStatsBarLook& look, bool (*fontExists)(const std::wstring& font));
+/// The memory page after the document head and the command bar: the bytes of the document's
+/// tree by kind (zcMemStats), then the instances by kind. Nothing more without a document.
+std::string zStatsMemoryPage(zcDocument* doc, const zsStatsBarLook& look);
 
 /// The characters page of attribute `attrID` of element type `elemID`, or with both 0 of every
 /// attribute of every element type but the special ones and then of the text; the values page

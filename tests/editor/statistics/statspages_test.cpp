@@ -17,6 +17,7 @@
 
 #include "editor/statistics/statsbar.h"
 #include "editor/statistics/statscensus.h"
+#include "editor/statistics/statsreports.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/docinfo.h"
@@ -643,3 +644,27 @@ TEST(StatsPageFrame, DTDCountersLeaveOutTheSpecialElements)
     EXPECT_EQ(special, 12) << "the dictionary's six and the section's six";
     EXPECT_EQ(zStatsCountElements(nullptr, true), 0);
 }
+
+// The memory page: the command bar, then the bytes by kind and the instances by kind, each in
+// key order, the names escaped.
+TEST(StatsPageFrame, TheMemoryPageListsBytesThenInstancesOfTheDocumentsTree)
+{
+    zsSmallDoc d(1);
+    d.Entry(0, L"apple");
+    d.Entry(0, L"pear");
+    const std::string page = zStatsMemoryPage(d.doc.get(), zsStatsBarLook{false, true, "t"});
+    const zsPage p = Parse(page.substr(0, page.rfind("</body></html>")));
+    ASSERT_TRUE(p.bRead);
+    EXPECT_EQ(p.bars.size(), 1u) << "the command bar";
+    const size_t bytes = page.find("Document Memory Statistics"), instances = page.find("Document Instance Statistics:");
+    ASSERT_NE(bytes, std::string::npos);
+    ASSERT_NE(instances, std::string::npos);
+    EXPECT_LT(bytes, instances);
+    EXPECT_NE(page.find("<div>zcEntry: 2</div>", instances), std::string::npos) << page.substr(instances);
+    const size_t entryBytes = page.find("<div>zcEntry: ", bytes);
+    ASSERT_LT(entryBytes, instances);
+    EXPECT_NE(page.find(" bytes</div>", entryBytes), std::string::npos);
+    EXPECT_LT(page.find("<div>Attribute texts: "), page.find("<div>zcEntry: ", bytes)) << "key order";
+    EXPECT_EQ(page.compare(page.size() - 14, 14, "</body></html>"), 0);
+}
+

@@ -504,6 +504,19 @@ protected:
         if (click("zedra://STATS_DOC_FONTS/"))
             Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000),
                   "the fonts page is shown in the preview");
+        // Memory Analysis from the fonts page's bar: the document's entries among the instances.
+        int entries = 0;
+        for (int i = 0; i < g_pDoc->GetDictionary()->GetNumLanguages(); ++i)
+            entries += g_pDoc->GetDictionary()->GetLanguage(i)->GetNumEntries();
+        const std::string line = "<div>zcEntry: " + std::to_string(entries) + "</div>";
+        MarkShownPage(view);
+        if (click("zedra://STATS_DOC_MEMORY_USAGE/"))
+            Check(SettleUntil([&] {
+                      const std::string page = s->GetPreviewPage();
+                      return page.find("Document Instance Statistics:") != std::string::npos &&
+                             page.find(line) != std::string::npos;
+                  }, 4000),
+                  "the memory page is shown in the preview with " + line);
     }
 
     // Child<-Parent from the fonts page's command bar: the page in the preview, then its filter
