@@ -57,10 +57,11 @@ std::wstring WithoutParentheses(const std::wstring& text)
 
 // Every pair in key order, each on the result of the ones before. A key whose first character is
 // not in the text (nor brought in by an earlier replacement) cannot match, so its pass is skipped.
-void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
+// True when any pair replaced something.
+bool ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
 {
     if (replacements.empty() || text.empty())
-        return;
+        return false;
     // The characters seen: ASCII by table, the others in a sorted list.
     bool ascii[128] = {};
     std::vector<wchar_t> others;
@@ -79,51 +80,97 @@ void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wst
         return (unsigned)c < 128 ? ascii[c] : std::binary_search(others.begin(), others.end(), c);
     };
     mark(text);
+    bool replaced = false;
     for (const auto& [from, to] : replacements) {
         if (from.empty() || !seen(from[0]))
             continue;
-        if (zStrReplaceW(text, from, to))
+        if (zStrReplaceW(text, from, to)) {
             mark(to);
+            replaced = true;
+        }
     }
+    return replaced;
 }
 
 // The score-100, count and hyphen-part words.
 class zcAdder
 {
 public:
-    zcAdder(std::set<zsIndexWord>& words, unsigned entry, int title, unsigned minScore)
+    zcAdder(zcIndexWords& words, unsigned entry, int title, unsigned minScore)
         : m_Words(words), m_nEntry(entry), m_nTitle(title), m_nMin(minScore)
     {
     }
-    void Add(const std::wstring& word, unsigned score, unsigned subelement)
+    void Add(std::wstring_view word, unsigned score, unsigned subelement)
     {
         if (score >= m_nMin)
-            m_Words.insert(zsIndexWord{word, m_nEntry, score, m_nTitle, subelement});
+            m_Words.Add(word, m_nEntry, score, m_nTitle, subelement);
     }
     // Every non-empty part of a word holding "-".
-    void AddParts(const std::wstring& word, unsigned score)
+    void AddParts(std::wstring_view word, unsigned score)
     {
-        if (word.find(L'-') == std::wstring::npos)
+        if (score < m_nMin || word.find(L'-') == std::wstring_view::npos)
             return;
-        std::vector<std::wstring> parts;
-        zStrTok(word, parts, L"-");
-        for (const std::wstring& part : parts)
-            if (!part.empty())
-                Add(part, score, 0);
+        for (size_t start = 0; start <= word.size();) {
+            size_t end = word.find(L'-', start);
+            if (end == std::wstring_view::npos)
+                end = word.size();
+            if (end > start)
+                Add(word.substr(start, end - start), score, 0);
+            start = end + 1;
+        }
     }
 
 private:
-    std::set<zsIndexWord>& m_Words;
+    zcIndexWords& m_Words;
     unsigned m_nEntry;
     int m_nTitle;
     unsigned m_nMin;
 };
 
+// One counter for every text of the thread: counting allocates only while it grows.
+zcTextWordCounts& Counts()
+{
+    thread_local zcTextWordCounts counts;
+    return counts;
+}
+
 }  // namespace
 
+void zcIndexWords::Add(std::wstring_view word, unsigned entry, unsigned score, int title, unsigned subelement)
+{
+    if (m_nSize == m_aWords.size())
+        m_aWords.emplace_back();
+    zsIndexWord& w = m_aWords[m_nSize++];
+    w.sWord.assign(word);  // keeps the memory of the word that stood here before
+    w.nEntry = entry;
+    w.nScore = score;
+    w.nTitle = title;
+    w.nSubelement = subelement;
+    m_bSorted = false;
+}
+
+std::span<const zsIndexWord> zcIndexWords::Sorted()
+{
+    if (!m_bSorted) {
+        const auto begin = m_aWords.begin(), end = begin + (std::ptrdiff_t)m_nSize;
+        std::sort(begin, end);
+        // Repeats dropped by swapping, so the strings of the dropped ones stay for reuse.
+        auto out = begin;
+        for (auto it = begin; it != end; ++it)
+            if (out == begin || !(*(out - 1) == *it)) {
+                if (out != it)
+                    std::swap(*out, *it);
+                ++out;
+            }
+        m_nSize = (size_t)(out - begin);
+        m_bSorted = true;
+    }
+    return {m_aWords.data(), m_nSize};
+}
+
 void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* field, const zcAttribute* attr,
-                         std::wstring text, std::set<zsIndexWord>& words, const SOnlineExportOptions& options,
-                         const std::set<std::wstring>& stopWords, bool fieldMode)
+                         std::wstring text, zcIndexWords& words, const SOnlineExportOptions& options,
+                         const zcStopWords& stopWords, bool fieldMode)
 {
     if (text.empty())
         return;
@@ -175,12 +222,11 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
 
     if (fieldMode && !text.empty()) {
         add.Add(text, 100, sub);
-        zcWordCounter counter;
-        counter.CountWords(text, true);
+        zcTextWordCounts& counter = Counts();
+        counter.Count(text, true);
         const uint64_t total = counter.GetTotalNumWords();
         if (total > 1) {
-            // The words land in a set: the order they come in does not matter.
-            counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
+            counter.ForEachCount([&](std::wstring_view word, uint64_t count) {
                 const double ratio = (double)count / (double)total;
                 add.Add(word, 90 + (unsigned)(5.0 * ratio), 0);
                 add.AddParts(word, 90 + (unsigned)(4.0 * ratio));
@@ -197,18 +243,20 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     if (fieldMode && !text.empty() && text != cleaned)
         add.Add(text, 100, sub);
 
-    ApplyReplacements(text, options.Replacements);
-    zMakeLower(text);
+    // The text is lower case already: only a replacement can bring in capitals.
+    if (ApplyReplacements(text, options.Replacements))
+        zMakeLower(text);
     zStrTrim(text);
 
-    zcWordCounter counter;
-    counter.CountWords(text, true);
+    zcTextWordCounts& counter = Counts();
+    counter.Count(text, true);
     const uint64_t total = counter.GetTotalNumWords();
     if (total == 0)
         return;
     const bool headword = field && field->GetElement() && field->GetElement()->GetID() == 4 && attr && attr->GetID() == 1;
-    counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
-        if (!headword && stopWords.count(word))
+    const bool stopping = !headword && !stopWords.empty();
+    counter.ForEachCount([&](std::wstring_view word, uint64_t count) {
+        if (stopping && stopWords.find(word) != stopWords.end())
             return;
         const double m = double(std::min<uint64_t>(count, 10));
         const double ratio = (double)count / (double)total;

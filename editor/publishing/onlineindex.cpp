@@ -9,11 +9,11 @@
 const wchar_t* const kOnlineFieldStart = L"<__SpecialTag__>";
 const wchar_t* const kOnlineFieldEnd = L"</__SpecialTag__>";
 
-std::set<std::wstring> zOnlineStopWords(const std::wstring& setting)
+zcStopWords zOnlineStopWords(const std::wstring& setting)
 {
     std::vector<std::wstring> tokens;
     zStrTok(setting, tokens, L",", L'"');
-    std::set<std::wstring> out;
+    zcStopWords out;
     for (std::wstring& t : tokens)
         if (!t.empty())
             out.insert(std::move(t));

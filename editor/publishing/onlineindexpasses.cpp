@@ -92,7 +92,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
 {
     const int n = section->GetNumEntries();
     zcDTD* dtd = m_pDoc->GetDTD();
-    const std::set<std::wstring> stopWords = zOnlineStopWords(m_Options.StopWords);
+    const zcStopWords stopWords = zOnlineStopWords(m_Options.StopWords);
     zcDictionary* dict = m_pDoc->GetDictionary();
     const zsOnlineIndexRules rules = zOnlineIndexRules(dict ? dict->GetDatabaseNameL() : std::wstring(),
                                                        m_Options.ClientMarkerA, m_Options.ClientMarkerB);
@@ -114,7 +114,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         zcSQLRowPacker packer("INSERT INTO " + zSQLTableName(m_Schema.sPrefix, "i") + " VALUES");
         const std::vector<zcAttribute*> fields = IndexFields();
         const auto start = std::chrono::steady_clock::now();
-        std::set<zsIndexWord> words;
+        zcIndexWords words;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
@@ -122,7 +122,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             zcEntry* e = section->GetEntry(i);
             if (!passes(e))
                 continue;
-            words.clear();
+            words.Clear();
             const int title = (int)TitleIDOf(e);
             for (zcAttribute* attr : fields) {
                 zcElement* owner = attr->GetOwnerElement();
@@ -149,7 +149,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             const std::wstring text = IndexText(section, e);
             if (!text.empty())
                 zGenerateIndexWords(m_pDoc, e, title, nullptr, nullptr, text, words, m_Options, stopWords, false);
-            for (const zsIndexWord& w : words)
+            for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
                     !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, w.nSubelement)))
                     return failed();
@@ -176,7 +176,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         CFieldMarker marker(m_pStyles.get(), elem, attr);
         zcSQLRowPacker packer("INSERT INTO " + zSQLTableName(m_Schema.sPrefix, "j") + " VALUES");
         const auto start = std::chrono::steady_clock::now();
-        std::set<zsIndexWord> words;
+        zcIndexWords words;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
@@ -184,7 +184,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             zcEntry* e = section->GetEntry(i);
             if (!marker.Marked() || !passes(e))
                 continue;
-            words.clear();
+            words.Clear();
             const int title = (int)TitleIDOf(e);
             std::set<std::wstring> texts;
             for (std::wstring t : zOnlineMarkedTexts(IndexText(section, e))) {
@@ -195,7 +195,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             for (const std::wstring& t : texts)
                 zGenerateIndexWords(m_pDoc, e, title, nullptr, nullptr, t, words, m_Options, stopWords,
                                     field.WholeValue());
-            for (const zsIndexWord& w : words)
+            for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
                     !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, field.nNumber)))
                     return failed();

@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
-#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,13 @@ void GatherText(const zcNode* node, std::wstring& out)
         GatherText(node->GetChild(c), out);
 }
 
+// FNV-1a over the index words in their order, so a change that alters any word shows.
+void Digest(uint64_t& h, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i, v >>= 8)
+        h = (h ^ (v & 0xff)) * 1099511628211ULL;
+}
+
 void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
 {
     const int entries = (int)state.range(0);
@@ -57,7 +66,7 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
     SOnlineExportOptions options;
     zcOnlineExportController::GetDefaultReplacements(options.Replacements);
     zGetLines(L"!\r?", options.Suffixes);
-    std::set<std::wstring> stopWords;
+    zcStopWords stopWords;
     {
         std::vector<std::wstring> words;
         zStrTok(options.StopWords, words, L",");
@@ -83,14 +92,27 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
 
     for (auto _ : state) {
         size_t words = 0;
+        uint64_t digest = 14695981039346656037ULL;
+        double digestSeconds = 0;  // left out of the index time
         auto t0 = std::chrono::steady_clock::now();
+        zcIndexWords set;
         for (const Row& row : rows) {
-            std::set<zsIndexWord> set;
+            set.Clear();
             zGenerateIndexWords(&doc, row.entry, 1, row.entry, lemma, row.headword, set, options, stopWords, true);
             zGenerateIndexWords(&doc, row.entry, 1, nullptr, nullptr, row.text, set, options, stopWords, false);
-            words += set.size();
+            const std::span<const zsIndexWord> sorted = set.Sorted();
+            words += sorted.size();
+            const auto d0 = std::chrono::steady_clock::now();
+            for (const zsIndexWord& w : sorted) {
+                for (wchar_t c : w.sWord)
+                    Digest(digest, (uint64_t)c);
+                Digest(digest, ((uint64_t)w.nScore << 32) | w.nSubelement);
+            }
+            digestSeconds += Seconds(d0);
         }
-        const double indexSeconds = Seconds(t0);
+        const double indexSeconds = Seconds(t0) - digestSeconds;
+        std::printf("%s index words digest: %016llx\n", shape == zeFixtureShape::Rich ? "rich" : "short",
+                    (unsigned long long)digest);
 
         size_t bytes = 0;
         zcOnlineEntryIDMap map;
