@@ -152,17 +152,21 @@ void zcIndexWords::Add(std::wstring_view word, unsigned entry, unsigned score, i
 std::span<const zsIndexWord> zcIndexWords::Sorted()
 {
     if (!m_bSorted) {
-        const auto begin = m_aWords.begin(), end = begin + (std::ptrdiff_t)m_nSize;
-        std::sort(begin, end);
-        // Repeats dropped by swapping, so the strings of the dropped ones stay for reuse.
-        auto out = begin;
-        for (auto it = begin; it != end; ++it)
-            if (out == begin || !(*(out - 1) == *it)) {
-                if (out != it)
-                    std::swap(*out, *it);
-                ++out;
-            }
-        m_nSize = (size_t)(out - begin);
+        // Positions are sorted, not the words (moving a word moves its string), then the words go
+        // over to the other list in that order, each once, by swapping: both lists keep their
+        // strings' memory for reuse.
+        m_aOrder.resize(m_nSize);
+        for (uint32_t i = 0; i < (uint32_t)m_nSize; ++i)
+            m_aOrder[i] = i;
+        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](uint32_t a, uint32_t b) { return m_aWords[a] < m_aWords[b]; });
+        if (m_aSorted.size() < m_aWords.size())
+            m_aSorted.resize(m_aWords.size());
+        size_t n = 0;
+        for (uint32_t i : m_aOrder)
+            if (n == 0 || !(m_aSorted[n - 1] == m_aWords[i]))
+                std::swap(m_aSorted[n++], m_aWords[i]);
+        m_aWords.swap(m_aSorted);
+        m_nSize = n;
         m_bSorted = true;
     }
     return {m_aWords.data(), m_nSize};

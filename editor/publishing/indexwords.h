@@ -1,6 +1,7 @@
 #pragma once
 // Search-index words: how one field value or one entry's text becomes scored index words for the
 // published database, and the line splitter of the multi-line index settings.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ public:
 
 private:
     std::vector<zsIndexWord> m_aWords;  ///< the first m_nSize are in use
+    std::vector<zsIndexWord> m_aSorted;  ///< where sorting puts them (then the lists change places)
+    std::vector<uint32_t> m_aOrder;
     size_t m_nSize = 0;
     bool m_bSorted = true;
 };
