@@ -149,22 +149,53 @@ void zcIndexWords::Add(std::wstring_view word, unsigned entry, unsigned score, i
     m_bSorted = false;
 }
 
+namespace {
+
+// A code unit as an unsigned number in the order of its (signed) wchar_t value.
+uint64_t Unit(const std::wstring& word, size_t i)
+{
+    return i < word.size() ? (uint64_t)((uint32_t)word[i] ^ 0x80000000u) : 0;
+}
+
+}  // namespace
+
+zcIndexWords::zsKey zcIndexWords::KeyOf(uint32_t i) const
+{
+    const zsIndexWord& w = m_aWords[i];
+    zsKey k;
+    k.nHigh = (uint64_t)w.nEntry << 32 | (uint32_t)~w.nScore;
+    k.nMiddle = (uint64_t)(uint32_t)w.nTitle << 32 | w.nSubelement;
+    // The first two code units, a missing one as 0: ordered as the words, but not all ties are
+    // equal words.
+    k.nWord = Unit(w.sWord, 0) << 32 | Unit(w.sWord, 1);
+    k.nIndex = i;
+    return k;
+}
+
 std::span<const zsIndexWord> zcIndexWords::Sorted()
 {
     if (!m_bSorted) {
-        // Positions are sorted, not the words (moving a word moves its string), then the words go
-        // over to the other list in that order, each once, by swapping: both lists keep their
-        // strings' memory for reuse.
+        // Keys holding the numbers and the words' beginnings are sorted, not the words (moving a
+        // word moves its string; comparing one reads it), then the words go over to the other list
+        // in that order, each once, by swapping: both lists keep their strings' memory for reuse.
         m_aOrder.resize(m_nSize);
         for (uint32_t i = 0; i < (uint32_t)m_nSize; ++i)
-            m_aOrder[i] = i;
-        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](uint32_t a, uint32_t b) { return m_aWords[a] < m_aWords[b]; });
+            m_aOrder[i] = KeyOf(i);
+        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](const zsKey& a, const zsKey& b) {
+            if (a.nHigh != b.nHigh)
+                return a.nHigh < b.nHigh;
+            if (a.nMiddle != b.nMiddle)
+                return a.nMiddle < b.nMiddle;
+            if (a.nWord != b.nWord)
+                return a.nWord < b.nWord;
+            return m_aWords[a.nIndex] < m_aWords[b.nIndex];
+        });
         if (m_aSorted.size() < m_aWords.size())
             m_aSorted.resize(m_aWords.size());
         size_t n = 0;
-        for (uint32_t i : m_aOrder)
-            if (n == 0 || !(m_aSorted[n - 1] == m_aWords[i]))
-                std::swap(m_aSorted[n++], m_aWords[i]);
+        for (const zsKey& k : m_aOrder)
+            if (n == 0 || !(m_aSorted[n - 1] == m_aWords[k.nIndex]))
+                std::swap(m_aSorted[n++], m_aWords[k.nIndex]);
         m_aWords.swap(m_aSorted);
         m_nSize = n;
         m_bSorted = true;

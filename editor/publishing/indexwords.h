@@ -58,7 +58,13 @@ public:
 private:
     std::vector<zsIndexWord> m_aWords;  ///< the first m_nSize are in use
     std::vector<zsIndexWord> m_aSorted;  ///< where sorting puts them (then the lists change places)
-    std::vector<uint32_t> m_aOrder;
+    struct zsKey
+    {
+        uint64_t nHigh, nMiddle, nWord;
+        uint32_t nIndex;
+    };
+    zsKey KeyOf(uint32_t i) const;
+    std::vector<zsKey> m_aOrder;
     size_t m_nSize = 0;
     bool m_bSorted = true;
 };
