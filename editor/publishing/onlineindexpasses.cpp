@@ -124,6 +124,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
                 continue;
             words.Clear();
             const int title = (int)TitleIDOf(e);
+            const int64_t id = EntryIDAt(index, i);
             for (zcAttribute* attr : fields) {
                 zcElement* owner = attr->GetOwnerElement();
                 if (!owner)
@@ -151,7 +152,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
                 zGenerateIndexWords(m_pDoc, e, title, nullptr, nullptr, text, words, m_Options, stopWords, false);
             for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
-                    !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, w.nSubelement)))
+                    !emit(packer, zOnlineIndexRow(w.sWord, id, w.nScore, w.nTitle, w.nSubelement)))
                     return failed();
         }
         if (!flush(packer))
@@ -186,6 +187,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
                 continue;
             words.Clear();
             const int title = (int)TitleIDOf(e);
+            const int64_t id = EntryIDAt(index, i);
             std::set<std::wstring> texts;
             for (std::wstring t : zOnlineMarkedTexts(IndexText(section, e))) {
                 for (const auto& [pattern, repl] : field.aReplacements)
@@ -197,7 +199,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
                                     field.WholeValue());
             for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
-                    !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, field.nNumber)))
+                    !emit(packer, zOnlineIndexRow(w.sWord, id, w.nScore, w.nTitle, field.nNumber)))
                     return failed();
         }
         if (!flush(packer))
@@ -220,7 +222,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         const std::wstring text = IndexText(section, e);
         if (text.empty())
             continue;
-        if (!m_Writer.Statement(fPrefix + std::to_string(EntryIDOf(e)) + ",'" + zSQLString(zNormaliseFullText(text)) +
+        if (!m_Writer.Statement(fPrefix + std::to_string(EntryIDAt(index, i)) + ",'" + zSQLString(zNormaliseFullText(text)) +
                                 "'," + std::to_string(TitleIDOf(e)) + ");"))
             return failed();
     }
@@ -249,7 +251,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             if (!marker.Marked() || !passes(e))
                 continue;
             for (const std::wstring& t : zOnlineMarkedTexts(IndexText(section, e)))
-                if (!m_Writer.Statement(gPrefix + std::to_string(EntryIDOf(e)) + ",'" +
+                if (!m_Writer.Statement(gPrefix + std::to_string(EntryIDAt(index, i)) + ",'" +
                                         zSQLString(zNormaliseFullText(t)) + "'," + std::to_string(TitleIDOf(e)) +
                                         "," + std::to_string(c) + ");"))
                     return failed();

@@ -4,11 +4,13 @@
 // "package_ratio" (package time / text time, goal at most 4) and "memory_ratio" (the package's
 // peak resident memory beyond the document / the text export's, goal at most 1.5; 0 when the
 // text export, which streams, raised no peak beyond what was resident). Timings are
-// printed, never asserted.
+// printed, never asserted. With ZD_BENCH_KEEP_PACKAGE=<folder> set, each package is copied into
+// <folder>/<benchmark name> (to compare the bytes of two builds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -43,7 +45,8 @@ double Measured(F&& f, double& peakMB)
     return seconds;
 }
 
-void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, uint32_t batchSize = 50000)
+void BM_PackageBesideTextExport(benchmark::State& state, const char* name, zeFixtureShape shape,
+                                 uint32_t batchSize = 50000)
 {
     zcDocument doc;
     zBuildFixtureDictionary(doc, (int)state.range(0), 1, shape);
@@ -74,6 +77,12 @@ void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, u
         uintmax_t bytes = 0;
         for (const auto& f : fs::directory_iterator(dir / "package"))
             bytes += f.file_size();
+        if (const char* keep = std::getenv("ZD_BENCH_KEEP_PACKAGE"); keep && *keep) {
+            const fs::path to = fs::path(keep) / name;
+            fs::remove_all(to);
+            fs::create_directories(to.parent_path());
+            fs::copy(dir / "package", to, fs::copy_options::recursive);
+        }
         state.counters["package_s"] = package;
         state.counters["text_s"] = textSeconds;
         state.counters["package_ratio"] = textSeconds > 0 ? package / textSeconds : 0;
@@ -87,14 +96,14 @@ void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, u
     fs::remove_all(dir);
 }
 
-void BM_PackageRich(benchmark::State& state) { BM_PackageBesideTextExport(state, zeFixtureShape::Rich); }
-void BM_PackageShort(benchmark::State& state) { BM_PackageBesideTextExport(state, zeFixtureShape::Short); }
+void BM_PackageRich(benchmark::State& state) { BM_PackageBesideTextExport(state, "rich", zeFixtureShape::Rich); }
+void BM_PackageShort(benchmark::State& state) { BM_PackageBesideTextExport(state, "short", zeFixtureShape::Short); }
 
 // The default BatchSize writes 1,600 delete files (each alone, as the receiver wants them); with
 // one delete per table the entries' own cost shows.
 void BM_PackageShortOneDelete(benchmark::State& state)
 {
-    BM_PackageBesideTextExport(state, zeFixtureShape::Short, 10000000);
+    BM_PackageBesideTextExport(state, "short-one-delete", zeFixtureShape::Short, 10000000);
 }
 
 BENCHMARK(BM_PackageRich)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
