@@ -87,8 +87,18 @@ zsOnlineIndexRules zOnlineIndexRules(const std::wstring& databaseName, const std
 std::string zOnlineIndexRow(const std::wstring& word, long long entryID, unsigned score, long long titleID,
                             long long last)
 {
-    return "('" + zSQLString(word) + "'," + std::to_string(entryID) + "," + std::to_string(score) + "," +
-           std::to_string(titleID) + "," + std::to_string(last) + ")";
+    std::string row = "('";
+    row += zSQLString(word);
+    row += "',";
+    row += std::to_string(entryID);
+    row += ',';
+    row += std::to_string(score);
+    row += ',';
+    row += std::to_string(titleID);
+    row += ',';
+    row += std::to_string(last);
+    row += ')';
+    return row;
 }
 
 std::vector<std::wstring> zOnlineMarkedTexts(const std::wstring& rendered)

@@ -115,6 +115,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         const std::vector<zcAttribute*> fields = IndexFields();
         const auto start = std::chrono::steady_clock::now();
         zcIndexWords words;
+        std::vector<zcNode*> nodes;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
@@ -129,7 +130,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
                 zcElement* owner = attr->GetOwnerElement();
                 if (!owner)
                     continue;
-                std::vector<zcNode*> nodes;
+                nodes.clear();
                 if (e->GetElement() == owner)
                     nodes.push_back(e);
                 e->FindDescendantsOfElementType(owner->GetID(), nodes);

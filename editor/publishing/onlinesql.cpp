@@ -62,7 +62,18 @@ std::wstring zEscapeSQLString(std::wstring_view text)
     return out;
 }
 
-std::string zSQLString(std::wstring_view text) { return zToUTF8(zEscapeSQLString(text)); }
+std::string zSQLString(std::wstring_view text)
+{
+    // Every escaped character is ASCII, and no byte of a longer UTF-8 sequence is: the UTF-8 text
+    // is escaped as it is.
+    std::string utf8 = zToUTF8(text);
+    static constexpr char kEscaped[] = {'\'', '\\', '\0', '\x1a', '\n', '\r'};
+    if (utf8.find_first_of(kEscaped, 0, sizeof kEscaped) == std::string::npos)
+        return utf8;
+    std::string out;
+    zAppendSQLStringUTF8(out, utf8);
+    return out;
+}
 
 void zAppendSQLStringUTF8(std::string& out, std::string_view utf8, bool dropLineBreaks)
 {
