@@ -39,8 +39,10 @@ void CollapseDoubleSpaces(std::wstring& text)
 
 // Drops every character inside parentheses; an unbalanced ")" drops what follows until a "("
 // brings the depth back to 0.
-std::wstring WithoutParentheses(const std::wstring& text)
+void RemoveParentheses(std::wstring& text)
 {
+    if (text.find_first_of(L"()") == std::wstring::npos)
+        return;
     std::wstring out;
     out.reserve(text.size());
     int depth = 0;
@@ -52,12 +54,12 @@ std::wstring WithoutParentheses(const std::wstring& text)
         else if (depth == 0)
             out += c;
     }
-    return out;
+    text.swap(out);
 }
 
 // Every pair in key order, each on the result of the ones before. A key whose first character is
 // not in the text (nor brought in by an earlier replacement) cannot match, so its pass is skipped.
-// True when any pair replaced something.
+// True when a pair brought in a character that lower-casing changes.
 bool ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
 {
     if (replacements.empty() || text.empty())
@@ -80,13 +82,15 @@ bool ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wst
         return (unsigned)c < 128 ? ascii[c] : std::binary_search(others.begin(), others.end(), c);
     };
     mark(text);
-    bool replaced = false;
+    bool replaced = false;  // with capitals
     for (const auto& [from, to] : replacements) {
         if (from.empty() || !seen(from[0]))
             continue;
         if (zStrReplaceW(text, from, to)) {
             mark(to);
-            replaced = true;
+            if (!replaced)
+                for (wchar_t c : to)
+                    replaced = replaced || zToLower(c) != c;
         }
     }
     return replaced;
@@ -151,10 +155,27 @@ void zcIndexWords::Add(std::wstring_view word, unsigned entry, unsigned score, i
 
 namespace {
 
-// A code unit as an unsigned number in the order of its (signed) wchar_t value.
-uint64_t Unit(const std::wstring& word, size_t i)
+// Code units i, i + 1 and i + 2 of the word in 21 bits each, in the order of their (signed)
+// wchar_t values: a missing unit is 0 (a shorter word comes first), a unit is its value + 2. A
+// value outside 0 to 0x1FFFFC stands as 1 or 0x1FFFFF, and no unit after it counts: such keys
+// only ever tie where the words may differ.
+uint64_t Units(const std::wstring& word, size_t i, bool& exact)
 {
-    return i < word.size() ? (uint64_t)((uint32_t)word[i] ^ 0x80000000u) : 0;
+    uint64_t key = 0;
+    for (size_t k = i; k < i + 3; ++k) {
+        uint64_t unit = 0;
+        if (exact && k < word.size()) {
+            const int64_t v = (int64_t)word[k];
+            if (v < 0 || v > 0x1FFFFC) {
+                unit = v < 0 ? 1 : 0x1FFFFF;
+                exact = false;
+            } else {
+                unit = (uint64_t)v + 2;
+            }
+        }
+        key = key << 21 | unit;
+    }
+    return key;
 }
 
 }  // namespace
@@ -165,9 +186,10 @@ zcIndexWords::zsKey zcIndexWords::KeyOf(uint32_t i) const
     zsKey k;
     k.nHigh = (uint64_t)w.nEntry << 32 | (uint32_t)~w.nScore;
     k.nMiddle = (uint64_t)(uint32_t)w.nTitle << 32 | w.nSubelement;
-    // The first two code units, a missing one as 0: ordered as the words, but not all ties are
-    // equal words.
-    k.nWord = Unit(w.sWord, 0) << 32 | Unit(w.sWord, 1);
+    // The first six code units: ordered as the words, but not all ties are equal words.
+    bool exact = true;
+    k.nWord1 = Units(w.sWord, 0, exact);
+    k.nWord2 = Units(w.sWord, 3, exact);
     k.nIndex = i;
     return k;
 }
@@ -186,8 +208,10 @@ std::span<const zsIndexWord> zcIndexWords::Sorted()
                 return a.nHigh < b.nHigh;
             if (a.nMiddle != b.nMiddle)
                 return a.nMiddle < b.nMiddle;
-            if (a.nWord != b.nWord)
-                return a.nWord < b.nWord;
+            if (a.nWord1 != b.nWord1)
+                return a.nWord1 < b.nWord1;
+            if (a.nWord2 != b.nWord2)
+                return a.nWord2 < b.nWord2;
             return m_aWords[a.nIndex] < m_aWords[b.nIndex];
         });
         if (m_aSorted.size() < m_aWords.size())
@@ -248,7 +272,7 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
         }
     }
 
-    text = WithoutParentheses(text);
+    RemoveParentheses(text);
     zStrTrim(text);
     CollapseDoubleSpaces(text);
     zMakeLower(text);
@@ -278,7 +302,8 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     if (fieldMode && !text.empty() && text != cleaned)
         add.Add(text, 100, sub);
 
-    // The text is lower case already: only a replacement can bring in capitals.
+    // The text is lower case already: only a replacement can bring in capitals (lower-casing goes
+    // character by character).
     if (ApplyReplacements(text, options.Replacements))
         zMakeLower(text);
     zStrTrim(text);

@@ -60,7 +60,7 @@ private:
     std::vector<zsIndexWord> m_aSorted;  ///< where sorting puts them (then the lists change places)
     struct zsKey
     {
-        uint64_t nHigh, nMiddle, nWord;
+        uint64_t nHigh, nMiddle, nWord1, nWord2;
         uint32_t nIndex;
     };
     zsKey KeyOf(uint32_t i) const;

@@ -4,7 +4,8 @@
 // COnlineGenerator per section), in the same run. Index work per entry: the headword as a field
 // value and the entry's text (every value of the entry, gathered before the clock starts) with
 // the default stop words, suffixes and replacements. Counter "index_ratio": index time / HTML
-// time, goal at most 1.0. Timings are printed, never asserted.
+// time, goal at most 1.0; "index_cpu_ratio" the same in CPU seconds (fairer on a shared machine).
+// Timings are printed, never asserted.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/common/cputime.h"
 #include "editor/publishing/indexwords.h"
 #include "editor/publishing/onlinegenerator.h"
 #include "editor/publishing/onlineoptions.h"
@@ -94,6 +96,8 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
         size_t words = 0;
         uint64_t digest = 14695981039346656037ULL;
         double digestSeconds = 0;  // left out of the index time
+        double digestCPU = 0;
+        double c0 = zdbench::ProcessCPU();
         auto t0 = std::chrono::steady_clock::now();
         zcIndexWords set;
         for (const Row& row : rows) {
@@ -103,14 +107,17 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
             const std::span<const zsIndexWord> sorted = set.Sorted();
             words += sorted.size();
             const auto d0 = std::chrono::steady_clock::now();
+            const double dc0 = zdbench::ProcessCPU();
             for (const zsIndexWord& w : sorted) {
                 for (wchar_t c : w.sWord)
                     Digest(digest, (uint64_t)c);
                 Digest(digest, ((uint64_t)w.nScore << 32) | w.nSubelement);
             }
             digestSeconds += Seconds(d0);
+            digestCPU += zdbench::ProcessCPU() - dc0;
         }
         const double indexSeconds = Seconds(t0) - digestSeconds;
+        const double indexCPU = zdbench::ProcessCPU() - c0 - digestCPU;
         std::printf("%s index words digest: %016llx\n", shape == zeFixtureShape::Rich ? "rich" : "short",
                     (unsigned long long)digest);
 
@@ -119,6 +126,7 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
         for (const Row& row : rows)
             map[(unsigned)row.entry->GetID()] = 10000000 + (int)map.size();
         t0 = std::chrono::steady_clock::now();
+        c0 = zdbench::ProcessCPU();
         zcLanguage* current = nullptr;
         std::unique_ptr<COnlineGenerator> gen;
         for (const Row& row : rows) {
@@ -137,11 +145,15 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
             bytes += out.GetSize();
         }
         const double htmlSeconds = Seconds(t0);
+        const double htmlCPU = zdbench::ProcessCPU() - c0;
 
         state.counters["entries"] = (double)rows.size();
         state.counters["index_s"] = indexSeconds;
         state.counters["html_s"] = htmlSeconds;
         state.counters["index_ratio"] = htmlSeconds > 0 ? indexSeconds / htmlSeconds : 0;
+        state.counters["index_cpu_ratio"] = htmlCPU > 0 ? indexCPU / htmlCPU : 0;
+        state.counters["index_cpu_s"] = indexCPU;
+        state.counters["html_cpu_s"] = htmlCPU;
         state.counters["index_words"] = (double)words;
         state.counters["html_bytes"] = (double)bytes;
     }

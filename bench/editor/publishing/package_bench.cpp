@@ -1,7 +1,8 @@
 // The publishing package of a generated 100,000-entry dictionary (the fixture's two sections,
 // cross-references, homonyms, long and short entries, Greek and Hebrew headwords) beside the
 // formatted text export of the same dictionary (zExportTextFile), in one run. Counters:
-// "package_ratio" (package time / text time, goal at most 4) and "memory_ratio" (the package's
+// "package_ratio" (package time / text time, goal at most 4; "package_cpu_ratio" the same in CPU
+// seconds, fairer on a shared machine) and "memory_ratio" (the package's
 // peak resident memory beyond the document / the text export's, goal at most 1.5; 0 when the
 // text export, which streams, raised no peak beyond what was resident). Timings are
 // printed, never asserted. With ZD_BENCH_KEEP_PACKAGE=<folder> set, each package is copied into
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "editor/publishing/onlineexporter.h"
 #include "quendle/export/textexport.h"
@@ -34,13 +36,15 @@ struct zsQuietUI : zcOnlineExportUI {
 };
 
 template <class F>
-double Measured(F&& f, double& peakMB)
+double Measured(F&& f, double& peakMB, double& cpuSeconds)
 {
     zdbench::PeakMeter meter;
     meter.Start();
+    const double c0 = zdbench::ProcessCPU();
     const auto t0 = std::chrono::steady_clock::now();
     f();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpuSeconds = zdbench::ProcessCPU() - c0;
     peakMB = meter.PeakBeyondKB() / 1024.0;
     return seconds;
 }
@@ -62,18 +66,18 @@ void BM_PackageBesideTextExport(benchmark::State& state, const char* name, zeFix
         zsQuietUI ui;
         int result = 0;
         size_t files = 0;
-        double packagePeak = 0, textPeak = 0;
+        double packagePeak = 0, textPeak = 0, packageCPU = 0, textCPU = 0;
         const double package = Measured(
             [&] {
                 COnlineExporter run(&doc, &record, SExportOptions{}, ui);
                 result = run.Run();
                 files = run.Files().size();
             },
-            packagePeak);
+            packagePeak, packageCPU);
         bool text = false;
         const double textSeconds = Measured(
             [&] { text = zExportTextFile(&doc, zFromUTF8((dir / "text.txt").string()), nullptr, SExportOptions{}); },
-            textPeak);
+            textPeak, textCPU);
         uintmax_t bytes = 0;
         for (const auto& f : fs::directory_iterator(dir / "package"))
             bytes += f.file_size();
@@ -86,6 +90,7 @@ void BM_PackageBesideTextExport(benchmark::State& state, const char* name, zeFix
         state.counters["package_s"] = package;
         state.counters["text_s"] = textSeconds;
         state.counters["package_ratio"] = textSeconds > 0 ? package / textSeconds : 0;
+        state.counters["package_cpu_ratio"] = textCPU > 0 ? packageCPU / textCPU : 0;
         state.counters["package_peak_MB"] = packagePeak;
         state.counters["text_peak_MB"] = textPeak;
         state.counters["memory_ratio"] = textPeak > 0 ? packagePeak / textPeak : 0;
