@@ -157,6 +157,8 @@ TEST(IndexWordReplacements, ApplyInKeyOrderOnTheResultOfTheOnesBefore) {
       {{{L"\u00e9", L"\u00fc"}, {L"\u00fc", L"u"}}, L"caf\u00e9", L"cafu"},
       {{{L"\u03ac", L"\u03b1"}, {L"x", L"y"}}, L"\u03bb\u03ac\u03b8\u03bf\u03c2", L"\u03bb\u03b1\u03b8\u03bf\u03c2"},
       {{{L"q", L""}}, L"aqq", L"a"},
+      // A value holding capitals is lowered with the text; the text itself is lowered already.
+      {{{L"q", L"K\u0394"}, {L"z", L"y"}}, L"Aqz", L"ak\u03b4y"},
   };
   for (const auto& c : cases) {
     SOnlineExportOptions options;
