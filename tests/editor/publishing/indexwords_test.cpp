@@ -196,13 +196,26 @@ TEST(IndexWordOrder, EntryThenScoreDescendingThenTitleSubelementAndWord) {
 // The collection reads like a set of the words added: the set's order, each word once, and after
 // Clear only what was added since (the first round leaves more words behind than the second adds).
 TEST(IndexWordCollection, ReadsAsTheSetOfTheWordsAddedSinceItWasCleared) {
-  const std::vector<std::vector<zsIndexWord>> rounds = {
+  std::vector<std::vector<zsIndexWord>> rounds = {
       {{L"bank", 1, 50, 1, 0}, {L"a", 1, 100, 1, 0}, {L"bank", 1, 50, 1, 0}, {L"river-bank", 1, 90, 1, 3},
        {L"bank", 1, 50, 1, 3}, {L"\u03bb\u03cc\u03b3\u03bf\u03c2", 1, 50, 1, 0}, {L"a", 1, 100, 1, 0},
        {L"b", 0, 10, 1, 0}, {L"a", 1, 100, -1, 0}},
       {{L"z", 2, 60, 1, 0}, {L"y", 2, 60, 1, 0}, {L"z", 2, 60, 1, 0}},
       {},
   };
+  // Words alike in their first characters, shorter ones, and code units beyond any character
+  // (negative as wchar_t, or above U+10FFFF) in each place: in the order of the words.
+  std::vector<zsIndexWord> alike;
+  const wchar_t odd[] = {(wchar_t)-5, (wchar_t)-1, (wchar_t)0x7fffffff, (wchar_t)0x1FFFFD, (wchar_t)0x10FFFF, L'\0'};
+  for (const std::wstring& base : {std::wstring(L"abcdef"), std::wstring(L"abc"), std::wstring(L"ab")})
+    for (size_t at = 0; at <= base.size(); ++at)
+      for (wchar_t c : odd)
+        for (const wchar_t* tail : {L"", L"a", L"b"}) {
+          std::wstring w = base.substr(0, at) + std::wstring(1, c) + base.substr(at) + tail;
+          alike.push_back({w, 3, 70, 1, 0});
+          alike.push_back({base + tail, 3, 70, 1, 0});
+        }
+  rounds.push_back(alike);
   zcIndexWords collected;
   for (const auto& round : rounds) {
     collected.Clear();
