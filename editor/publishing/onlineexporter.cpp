@@ -404,9 +404,11 @@ std::wstring COnlineExporter::Headword(zcDocument* doc, zcEntry* entry)
         text = entry->GetLemmaSignL();
     }
     text = zExpandEntities(doc->GetDTD(), text);
-    for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
-        zStrReplaceW(text, code, L"");
-    zStrReplaceW(text, L"%n", L" ");
+    if (text.find(L'%') != std::wstring::npos) {
+        for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
+            zStrReplaceW(text, code, L"");
+        zStrReplaceW(text, L"%n", L" ");
+    }
     zStrReplaceW(text, L"+", L"");
     zStrReplaceW(text, L"\u00B7", L"");
     if (entry->GetHomNum() > 0)
