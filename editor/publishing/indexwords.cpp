@@ -277,7 +277,8 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     CollapseDoubleSpaces(text);
     zMakeLower(text);
     zStrTrim(text);
-    const std::wstring cleaned = text;
+    // The field value before prefixes and suffixes come off (entry texts do not need it).
+    const std::wstring cleaned = fieldMode ? text : std::wstring();
 
     if (fieldMode && !text.empty()) {
         add.Add(text, 100, sub);
