@@ -32,16 +32,25 @@ bool zsIndexWord::operator<(const zsIndexWord& o) const
 
 namespace {
 
+// (Searched for in one plain pass first: a search for the pair stops at every single blank.)
 void CollapseDoubleSpaces(std::wstring& text)
 {
-    zStrReplaceW(text, L"  ", L" ");
+    if (std::adjacent_find(text.begin(), text.end(), [](wchar_t a, wchar_t b) { return a == L' ' && b == L' '; }) !=
+        text.end())
+        zStrReplaceW(text, L"  ", L" ");
+}
+
+// (One plain pass: a search for any of several characters looks each character up in them.)
+bool HasParenthesis(const std::wstring& text)
+{
+    return std::find_if(text.begin(), text.end(), [](wchar_t c) { return c == L'(' || c == L')'; }) != text.end();
 }
 
 // Drops every character inside parentheses; an unbalanced ")" drops what follows until a "("
 // brings the depth back to 0.
 void RemoveParentheses(std::wstring& text)
 {
-    if (text.find_first_of(L"()") == std::wstring::npos)
+    if (!HasParenthesis(text))
         return;
     std::wstring out;
     out.reserve(text.size());
@@ -256,7 +265,7 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     CollapseDoubleSpaces(text);
 
     if (fieldMode) {
-        if (text.find_first_of(L"()") != std::wstring::npos)
+        if (HasParenthesis(text))
             add.Add(text, 100, sub);
         for (const std::wstring& pattern : options.HeadwordRegexSplitters) {
             if (pattern.empty())
