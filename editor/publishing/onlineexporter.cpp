@@ -449,12 +449,15 @@ int64_t COnlineExporter::TitleIDOf(zcEntry* entry) const
     return it == m_TitleIDs.end() ? m_nTitleID : it->second;
 }
 
-bool COnlineExporter::Tick(int& counter, const std::function<std::wstring()>& text)
+bool COnlineExporter::ProgressDue() const
 {
     zcProgress* progress = m_Options.ExportOptions.pProgress;
-    if (progress && progress->ShouldUpdate())
-        return progress->Update(std::min(counter, m_nProgressMax), text());
-    return true;
+    return progress && progress->ShouldUpdate();
+}
+
+bool COnlineExporter::Report(int counter, const std::wstring& text)
+{
+    return m_Options.ExportOptions.pProgress->Update(std::min(counter, m_nProgressMax), text);
 }
 
 int COnlineExporter::ExportSection(int index, zcLanguage* section)
@@ -543,6 +546,8 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
                        : -1;
         };
         std::set<std::pair<int64_t, int64_t>> pairs;
+        std::vector<zcNode*> lists;
+        std::vector<zcReferences*> referrers;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating references: %d/%d", i + 1, n); }))
@@ -551,7 +556,7 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
             if (!included[(size_t)i])
                 continue;
             const int64_t id = EntryIDAt(index, i);
-            std::vector<zcNode*> lists;
+            lists.clear();
             e->FindDescendantsOfClassKind(NODE_REFERENCES, lists);
             for (zcNode* node : lists) {
                 auto* refs = dynamic_cast<zcReferences*>(node);
@@ -560,7 +565,7 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
                         if (const int64_t to = includedID(target); to >= 0)
                             pairs.insert({id, to});
             }
-            std::vector<zcReferences*> referrers;
+            referrers.clear();
             LemmaFindReferrers(e, referrers);
             for (zcReferences* refs : referrers)
                 if (zcEntry* from = zGetNodeEntry(refs))

@@ -98,7 +98,13 @@ private:
     std::wstring IndexText(zcLanguage* section, zcEntry* entry) const;
     /// Reports progress when the dialog asks for an update (the text is made only then); false
     /// when the user cancelled.
-    bool Tick(int& counter, const std::function<std::wstring()>& text);
+    template <class F>
+    bool Tick(int& counter, F&& text)
+    {
+        return !ProgressDue() || Report(counter, text());
+    }
+    bool ProgressDue() const;
+    bool Report(int counter, const std::wstring& text);
     int64_t TitleIDOf(zcEntry* entry) const;
     int64_t EntryIDOf(zcEntry* entry) const;
     /// The ID of entry i of section s (0 for a missing entry).

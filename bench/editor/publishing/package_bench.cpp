@@ -91,6 +91,8 @@ void BM_PackageBesideTextExport(benchmark::State& state, const char* name, zeFix
         state.counters["text_s"] = textSeconds;
         state.counters["package_ratio"] = textSeconds > 0 ? package / textSeconds : 0;
         state.counters["package_cpu_ratio"] = textCPU > 0 ? packageCPU / textCPU : 0;
+        state.counters["package_cpu_s"] = packageCPU;
+        state.counters["text_cpu_s"] = textCPU;
         state.counters["package_peak_MB"] = packagePeak;
         state.counters["text_peak_MB"] = textPeak;
         state.counters["memory_ratio"] = textPeak > 0 ? packagePeak / textPeak : 0;
