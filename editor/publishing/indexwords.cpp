@@ -32,15 +32,26 @@ bool zsIndexWord::operator<(const zsIndexWord& o) const
 
 namespace {
 
+// (Searched for in one plain pass first: a search for the pair stops at every single blank.)
 void CollapseDoubleSpaces(std::wstring& text)
 {
-    zStrReplaceW(text, L"  ", L" ");
+    if (std::adjacent_find(text.begin(), text.end(), [](wchar_t a, wchar_t b) { return a == L' ' && b == L' '; }) !=
+        text.end())
+        zStrReplaceW(text, L"  ", L" ");
+}
+
+// (One plain pass: a search for any of several characters looks each character up in them.)
+bool HasParenthesis(const std::wstring& text)
+{
+    return std::find_if(text.begin(), text.end(), [](wchar_t c) { return c == L'(' || c == L')'; }) != text.end();
 }
 
 // Drops every character inside parentheses; an unbalanced ")" drops what follows until a "("
 // brings the depth back to 0.
-std::wstring WithoutParentheses(const std::wstring& text)
+void RemoveParentheses(std::wstring& text)
 {
+    if (!HasParenthesis(text))
+        return;
     std::wstring out;
     out.reserve(text.size());
     int depth = 0;
@@ -52,15 +63,16 @@ std::wstring WithoutParentheses(const std::wstring& text)
         else if (depth == 0)
             out += c;
     }
-    return out;
+    text.swap(out);
 }
 
 // Every pair in key order, each on the result of the ones before. A key whose first character is
 // not in the text (nor brought in by an earlier replacement) cannot match, so its pass is skipped.
-void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
+// True when a pair brought in a character that lower-casing changes.
+bool ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wstring>& replacements)
 {
     if (replacements.empty() || text.empty())
-        return;
+        return false;
     // The characters seen: ASCII by table, the others in a sorted list.
     bool ascii[128] = {};
     std::vector<wchar_t> others;
@@ -79,51 +91,154 @@ void ApplyReplacements(std::wstring& text, const std::map<std::wstring, std::wst
         return (unsigned)c < 128 ? ascii[c] : std::binary_search(others.begin(), others.end(), c);
     };
     mark(text);
+    bool replaced = false;  // with capitals
     for (const auto& [from, to] : replacements) {
         if (from.empty() || !seen(from[0]))
             continue;
-        if (zStrReplaceW(text, from, to))
+        if (zStrReplaceW(text, from, to)) {
             mark(to);
+            if (!replaced)
+                for (wchar_t c : to)
+                    replaced = replaced || zToLower(c) != c;
+        }
     }
+    return replaced;
 }
 
 // The score-100, count and hyphen-part words.
 class zcAdder
 {
 public:
-    zcAdder(std::set<zsIndexWord>& words, unsigned entry, int title, unsigned minScore)
+    zcAdder(zcIndexWords& words, unsigned entry, int title, unsigned minScore)
         : m_Words(words), m_nEntry(entry), m_nTitle(title), m_nMin(minScore)
     {
     }
-    void Add(const std::wstring& word, unsigned score, unsigned subelement)
+    void Add(std::wstring_view word, unsigned score, unsigned subelement)
     {
         if (score >= m_nMin)
-            m_Words.insert(zsIndexWord{word, m_nEntry, score, m_nTitle, subelement});
+            m_Words.Add(word, m_nEntry, score, m_nTitle, subelement);
     }
     // Every non-empty part of a word holding "-".
-    void AddParts(const std::wstring& word, unsigned score)
+    void AddParts(std::wstring_view word, unsigned score)
     {
-        if (word.find(L'-') == std::wstring::npos)
+        if (score < m_nMin || word.find(L'-') == std::wstring_view::npos)
             return;
-        std::vector<std::wstring> parts;
-        zStrTok(word, parts, L"-");
-        for (const std::wstring& part : parts)
-            if (!part.empty())
-                Add(part, score, 0);
+        for (size_t start = 0; start <= word.size();) {
+            size_t end = word.find(L'-', start);
+            if (end == std::wstring_view::npos)
+                end = word.size();
+            if (end > start)
+                Add(word.substr(start, end - start), score, 0);
+            start = end + 1;
+        }
     }
 
 private:
-    std::set<zsIndexWord>& m_Words;
+    zcIndexWords& m_Words;
     unsigned m_nEntry;
     int m_nTitle;
     unsigned m_nMin;
 };
 
+// One counter for every text of the thread: counting allocates only while it grows.
+zcTextWordCounts& Counts()
+{
+    thread_local zcTextWordCounts counts;
+    return counts;
+}
+
 }  // namespace
 
+void zcIndexWords::Add(std::wstring_view word, unsigned entry, unsigned score, int title, unsigned subelement)
+{
+    if (m_nSize == m_aWords.size())
+        m_aWords.emplace_back();
+    zsIndexWord& w = m_aWords[m_nSize++];
+    w.sWord.assign(word);  // keeps the memory of the word that stood here before
+    w.nEntry = entry;
+    w.nScore = score;
+    w.nTitle = title;
+    w.nSubelement = subelement;
+    m_bSorted = false;
+}
+
+namespace {
+
+// Code units i, i + 1 and i + 2 of the word in 21 bits each, in the order of their (signed)
+// wchar_t values: a missing unit is 0 (a shorter word comes first), a unit is its value + 2. A
+// value outside 0 to 0x1FFFFC stands as 1 or 0x1FFFFF, and no unit after it counts: such keys
+// only ever tie where the words may differ.
+uint64_t Units(const std::wstring& word, size_t i, bool& exact)
+{
+    uint64_t key = 0;
+    for (size_t k = i; k < i + 3; ++k) {
+        uint64_t unit = 0;
+        if (exact && k < word.size()) {
+            const int64_t v = (int64_t)word[k];
+            if (v < 0 || v > 0x1FFFFC) {
+                unit = v < 0 ? 1 : 0x1FFFFF;
+                exact = false;
+            } else {
+                unit = (uint64_t)v + 2;
+            }
+        }
+        key = key << 21 | unit;
+    }
+    return key;
+}
+
+}  // namespace
+
+zcIndexWords::zsKey zcIndexWords::KeyOf(uint32_t i) const
+{
+    const zsIndexWord& w = m_aWords[i];
+    zsKey k;
+    k.nHigh = (uint64_t)w.nEntry << 32 | (uint32_t)~w.nScore;
+    k.nMiddle = (uint64_t)(uint32_t)w.nTitle << 32 | w.nSubelement;
+    // The first six code units: ordered as the words, but not all ties are equal words.
+    bool exact = true;
+    k.nWord1 = Units(w.sWord, 0, exact);
+    k.nWord2 = Units(w.sWord, 3, exact);
+    k.nIndex = i;
+    return k;
+}
+
+std::span<const zsIndexWord> zcIndexWords::Sorted()
+{
+    if (!m_bSorted) {
+        // Keys holding the numbers and the words' beginnings are sorted, not the words (moving a
+        // word moves its string; comparing one reads it), then the words go over to the other list
+        // in that order, each once, by swapping: both lists keep their strings' memory for reuse.
+        m_aOrder.resize(m_nSize);
+        for (uint32_t i = 0; i < (uint32_t)m_nSize; ++i)
+            m_aOrder[i] = KeyOf(i);
+        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](const zsKey& a, const zsKey& b) {
+            if (a.nHigh != b.nHigh)
+                return a.nHigh < b.nHigh;
+            if (a.nMiddle != b.nMiddle)
+                return a.nMiddle < b.nMiddle;
+            if (a.nWord1 != b.nWord1)
+                return a.nWord1 < b.nWord1;
+            if (a.nWord2 != b.nWord2)
+                return a.nWord2 < b.nWord2;
+            return m_aWords[a.nIndex] < m_aWords[b.nIndex];
+        });
+        if (m_aSorted.size() < m_aWords.size())
+            m_aSorted.resize(m_aWords.size());
+        size_t n = 0;
+        for (const zsKey& k : m_aOrder)
+            if (n == 0 || !(m_aSorted[n - 1] == m_aWords[k.nIndex]))
+                std::swap(m_aSorted[n++], m_aWords[k.nIndex]);
+        m_aWords.swap(m_aSorted);
+        m_nSize = n;
+        m_bSorted = true;
+    }
+    return {m_aWords.data(), m_nSize};
+}
+
 void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* field, const zcAttribute* attr,
-                         std::wstring text, std::set<zsIndexWord>& words, const SOnlineExportOptions& options,
-                         const std::set<std::wstring>& stopWords, bool fieldMode)
+                         std::wstring text, zcIndexWords& words, const SOnlineExportOptions& options,
+                         const zcStopWords& stopWords, bool fieldMode)
 {
     if (text.empty())
         return;
@@ -150,7 +265,7 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     CollapseDoubleSpaces(text);
 
     if (fieldMode) {
-        if (text.find_first_of(L"()") != std::wstring::npos)
+        if (HasParenthesis(text))
             add.Add(text, 100, sub);
         for (const std::wstring& pattern : options.HeadwordRegexSplitters) {
             if (pattern.empty())
@@ -166,21 +281,21 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
         }
     }
 
-    text = WithoutParentheses(text);
+    RemoveParentheses(text);
     zStrTrim(text);
     CollapseDoubleSpaces(text);
     zMakeLower(text);
     zStrTrim(text);
-    const std::wstring cleaned = text;
+    // The field value before prefixes and suffixes come off (entry texts do not need it).
+    const std::wstring cleaned = fieldMode ? text : std::wstring();
 
     if (fieldMode && !text.empty()) {
         add.Add(text, 100, sub);
-        zcWordCounter counter;
-        counter.CountWords(text, true);
+        zcTextWordCounts& counter = Counts();
+        counter.Count(text, true);
         const uint64_t total = counter.GetTotalNumWords();
         if (total > 1) {
-            // The words land in a set: the order they come in does not matter.
-            counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
+            counter.ForEachCount([&](std::wstring_view word, uint64_t count) {
                 const double ratio = (double)count / (double)total;
                 add.Add(word, 90 + (unsigned)(5.0 * ratio), 0);
                 add.AddParts(word, 90 + (unsigned)(4.0 * ratio));
@@ -197,18 +312,21 @@ void zGenerateIndexWords(zcDocument* doc, zcNode* entry, int title, zcNode* fiel
     if (fieldMode && !text.empty() && text != cleaned)
         add.Add(text, 100, sub);
 
-    ApplyReplacements(text, options.Replacements);
-    zMakeLower(text);
+    // The text is lower case already: only a replacement can bring in capitals (lower-casing goes
+    // character by character).
+    if (ApplyReplacements(text, options.Replacements))
+        zMakeLower(text);
     zStrTrim(text);
 
-    zcWordCounter counter;
-    counter.CountWords(text, true);
+    zcTextWordCounts& counter = Counts();
+    counter.Count(text, true);
     const uint64_t total = counter.GetTotalNumWords();
     if (total == 0)
         return;
     const bool headword = field && field->GetElement() && field->GetElement()->GetID() == 4 && attr && attr->GetID() == 1;
-    counter.ForEachCount([&](const std::wstring& word, uint64_t count) {
-        if (!headword && stopWords.count(word))
+    const bool stopping = !headword && !stopWords.empty();
+    counter.ForEachCount([&](std::wstring_view word, uint64_t count) {
+        if (stopping && stopWords.find(word) != stopWords.end())
             return;
         const double m = double(std::min<uint64_t>(count, 10));
         const double ratio = (double)count / (double)total;

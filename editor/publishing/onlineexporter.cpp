@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_set>
 
 #include "Shared/localisation/translate.h"
 #include "editor/publishing/onlineindex.h"
@@ -256,15 +255,25 @@ bool COnlineExporter::AssignIDs()
         else if (bad.size() == 20)
             bad.push_back(L"  ...");
     };
-    size_t problems = 0;
+    size_t problems = 0, total = 0;
+    for (int s = 0; s < dict->GetNumLanguages(); ++s)
+        total += (size_t)dict->GetLanguage(s)->GetNumEntries();
+    m_EntryIDs.reserve(total);
+    m_Places.reserve(total);
+    // Without a query the IDs count up and cannot repeat.
+    const bool queried = !m_Options.EntryIDQuery.empty();
+    if (queried)
+        used.reserve(total);
+    m_aSectionIDs.assign((size_t)dict->GetNumLanguages(), {});
     for (int s = 0; s < dict->GetNumLanguages(); ++s) {
         zcLanguage* section = dict->GetLanguage(s);
+        m_aSectionIDs[(size_t)s].assign((size_t)section->GetNumEntries(), 0);
         for (int i = 0; i < section->GetNumEntries(); ++i, ++next) {
             zcEntry* e = section->GetEntry(i);
             if (!e)
                 continue;
             int64_t id = next;
-            if (!m_Options.EntryIDQuery.empty()) {
+            if (queried) {
                 const std::wstring text = zQueryS(e, m_Options.EntryIDQuery);
                 if (!zParseInt64(text, id)) {
                     ++problems;
@@ -277,14 +286,16 @@ bool COnlineExporter::AssignIDs()
                 complain(e, zStrFormat(L"entry ID %lld lies outside the title's range", (long long)id));
                 continue;
             }
-            if (auto [it, added] = used.emplace(id, e); !added) {
-                ++problems;
-                complain(e, zStrFormat(L"entry ID %lld is also the ID of \"%ls\"", (long long)id,
-                                       Headword(m_pDoc, it->second).c_str()));
-                continue;
-            }
+            if (queried)
+                if (auto [it, added] = used.emplace(id, e); !added) {
+                    ++problems;
+                    complain(e, zStrFormat(L"entry ID %lld is also the ID of \"%ls\"", (long long)id,
+                                           Headword(m_pDoc, it->second).c_str()));
+                    continue;
+                }
             m_EntryIDs[(unsigned)e->GetID()] = (int)id;
-            m_IDOfEntry[e] = id;
+            m_Places[e] = {id, s, i};
+            m_aSectionIDs[(size_t)s][(size_t)i] = id;
             if (!m_Options.TitleIDQuery.empty()) {
                 const std::wstring text = zQueryS(e, m_Options.TitleIDQuery);
                 int64_t title = 0;
@@ -393,9 +404,11 @@ std::wstring COnlineExporter::Headword(zcDocument* doc, zcEntry* entry)
         text = entry->GetLemmaSignL();
     }
     text = zExpandEntities(doc->GetDTD(), text);
-    for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
-        zStrReplaceW(text, code, L"");
-    zStrReplaceW(text, L"%n", L" ");
+    if (text.find(L'%') != std::wstring::npos) {
+        for (const wchar_t* code : {L"%i", L"%b", L"%u", L"%s", L"%l", L"%I", L"%B"})
+            zStrReplaceW(text, code, L"");
+        zStrReplaceW(text, L"%n", L" ");
+    }
     zStrReplaceW(text, L"+", L"");
     zStrReplaceW(text, L"\u00B7", L"");
     if (entry->GetHomNum() > 0)
@@ -424,22 +437,27 @@ bool COnlineExporter::EntryPasses(zcDocument* doc, int section, zcEntry* entry, 
 
 int64_t COnlineExporter::EntryIDOf(zcEntry* entry) const
 {
-    auto it = m_IDOfEntry.find(entry);
-    return it == m_IDOfEntry.end() ? 0 : it->second;
+    auto it = m_Places.find(entry);
+    return it == m_Places.end() ? 0 : it->second.nID;
 }
 
 int64_t COnlineExporter::TitleIDOf(zcEntry* entry) const
 {
+    if (m_TitleIDs.empty())
+        return m_nTitleID;
     auto it = m_TitleIDs.find((unsigned)entry->GetID());
     return it == m_TitleIDs.end() ? m_nTitleID : it->second;
 }
 
-bool COnlineExporter::Tick(int& counter, const std::function<std::wstring()>& text)
+bool COnlineExporter::ProgressDue() const
 {
     zcProgress* progress = m_Options.ExportOptions.pProgress;
-    if (progress && progress->ShouldUpdate())
-        return progress->Update(std::min(counter, m_nProgressMax), text());
-    return true;
+    return progress && progress->ShouldUpdate();
+}
+
+bool COnlineExporter::Report(int counter, const std::wstring& text)
+{
+    return m_Options.ExportOptions.pProgress->Update(std::min(counter, m_nProgressMax), text);
 }
 
 int COnlineExporter::ExportSection(int index, zcLanguage* section)
@@ -503,10 +521,8 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
             exporter.SetLanguage(section);
             exporter.WriteArticle(e);
             exporter.Done();
-            std::wstring html = zFromUTF8(out.GetString());
-            html.erase(std::remove_if(html.begin(), html.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
-                       html.end());
-            if (!m_Writer.Statement(zOnlineEntryRow(m_Schema, k, EntryIDOf(e), html, Headword(m_pDoc, e))))
+            if (!m_Writer.Statement(
+                    zOnlineEntryRowUTF8(m_Schema, k, EntryIDAt(index, i), out.GetString(), Headword(m_pDoc, e))))
                 return Fail(m_Writer.Error() + L" (entry \"" + Headword(m_pDoc, e) + L"\")"), -1;
         }
     }
@@ -516,34 +532,45 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
     moLog("References - generate");
     m_Writer.NextFile();
     if (m_Options.GenerateTableRefs) {
-        std::unordered_set<zcEntry*> included;
+        std::vector<char> included((size_t)n, 0);
         for (int i = 0; i < n; ++i) {
             if (!Tick(counter, [&] { return zStrFormat(L"Generating references: Generating included-entries cache: %d/%d", i, n); }))
                 return 0;
-            if (zcEntry* e = section->GetEntry(i); EntryPasses(m_pDoc, index, e, so, m_pStyles.get()))
-                included.insert(e);
+            included[(size_t)i] = EntryPasses(m_pDoc, index, section->GetEntry(i), so, m_pStyles.get());
         }
+        // The ID of an entry of this section that is published, else -1 (IDs are never negative).
+        auto includedID = [&](const zcEntry* e) -> int64_t {
+            auto it = m_Places.find(e);
+            return it != m_Places.end() && it->second.nSection == index && included[(size_t)it->second.nIndex]
+                       ? it->second.nID
+                       : -1;
+        };
         std::set<std::pair<int64_t, int64_t>> pairs;
+        std::vector<zcNode*> lists;
+        std::vector<zcReferences*> referrers;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating references: %d/%d", i + 1, n); }))
                 return 0;
             zcEntry* e = section->GetEntry(i);
-            if (!included.count(e))
+            if (!included[(size_t)i])
                 continue;
-            std::vector<zcNode*> lists;
+            const int64_t id = EntryIDAt(index, i);
+            lists.clear();
             e->FindDescendantsOfClassKind(NODE_REFERENCES, lists);
             for (zcNode* node : lists) {
                 auto* refs = dynamic_cast<zcReferences*>(node);
                 for (int t = 0; refs && t < refs->GetNumRefEntries(); ++t)
-                    if (zcEntry* target = refs->GetRefEntry(t); target && included.count(target))
-                        pairs.insert({EntryIDOf(e), EntryIDOf(target)});
+                    if (zcEntry* target = refs->GetRefEntry(t))
+                        if (const int64_t to = includedID(target); to >= 0)
+                            pairs.insert({id, to});
             }
-            std::vector<zcReferences*> referrers;
+            referrers.clear();
             LemmaFindReferrers(e, referrers);
             for (zcReferences* refs : referrers)
-                if (zcEntry* from = zGetNodeEntry(refs); from && included.count(from))
-                    pairs.insert({EntryIDOf(e), EntryIDOf(from)});
+                if (zcEntry* from = zGetNodeEntry(refs))
+                    if (const int64_t to = includedID(from); to >= 0)
+                        pairs.insert({id, to});
         }
         m_Writer.NextFile();
         moLog("References - write");
@@ -566,18 +593,25 @@ int COnlineExporter::ExportSection(int index, zcLanguage* section)
 bool COnlineExporter::WriteEntryList(int index, zcLanguage* section, const SExportOptions& so, int& counter)
 {
     const int n = section->GetNumEntries();
-    auto collect = [&](std::vector<zcEntry*>& kept) {
+    struct zsRow
+    {
+        std::wstring sText;
+        zcEntry* pEntry;
+        int64_t nID;
+    };
+    auto collect = [&](std::vector<int>& kept) {
         for (int i = 0; i < n; ++i) {
             if (!Tick(counter, [&] { return zStrFormat(L"Generating entry list: %d/%d", i + 1, n); }))
                 return false;
             if (zcEntry* e = section->GetEntry(i); EntryPasses(m_pDoc, index, e, so, m_pStyles.get()))
-                kept.push_back(e);
+                kept.push_back(i);
         }
         return true;
     };
-    auto write = [&](const std::vector<std::pair<std::wstring, zcEntry*>>& rows, int list) {
-        for (const auto& [text, e] : rows)
-            if (!m_Writer.Statement(zOnlineListRow(m_Schema, m_nListPosition++, EntryIDOf(e), list, text, TitleIDOf(e))))
+    auto write = [&](const std::vector<zsRow>& rows, int list) {
+        for (const zsRow& r : rows)
+            if (!m_Writer.Statement(
+                    zOnlineListRow(m_Schema, m_nListPosition++, r.nID, list, r.sText, TitleIDOf(r.pEntry))))
                 return Fail(m_Writer.Error()), false;
         return true;
     };
@@ -586,27 +620,32 @@ bool COnlineExporter::WriteEntryList(int index, zcLanguage* section, const SExpo
         for (const zcAttributeDesc& d : TermFields(m_pDoc)) {
             ++m;
             m_Writer.NextFile();
-            std::vector<zcEntry*> kept;
+            std::vector<int> kept;
             if (!collect(kept))
                 return false;
-            std::vector<std::pair<std::wstring, zcEntry*>> rows;
-            for (zcEntry* e : kept)
+            std::vector<zsRow> rows;
+            for (int i : kept) {
+                zcEntry* e = section->GetEntry(i);
                 for (const std::wstring& t : TermTexts(m_pDoc, e, d))
-                    rows.push_back({t, e});
-            std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-                return section->CmpLemmaSignsSS(a.first.c_str(), b.first.c_str()) < 0;
+                    rows.push_back({t, e, EntryIDAt(index, i)});
+            }
+            std::stable_sort(rows.begin(), rows.end(), [&](const zsRow& a, const zsRow& b) {
+                return section->CmpLemmaSignsSS(a.sText.c_str(), b.sText.c_str()) < 0;
             });
             if (!write(rows, m))
                 return false;
         }
         return true;
     }
-    std::vector<zcEntry*> kept;
+    std::vector<int> kept;
     if (!collect(kept))
         return false;
-    std::vector<std::pair<std::wstring, zcEntry*>> rows;
-    for (zcEntry* e : kept)
-        rows.push_back({e->GetLemmaSignL(), e});
+    std::vector<zsRow> rows;
+    rows.reserve(kept.size());
+    for (int i : kept) {
+        zcEntry* e = section->GetEntry(i);
+        rows.push_back({e->GetLemmaSignL(), e, EntryIDAt(index, i)});
+    }
     m_Writer.NextFile();
     return write(rows, index + 1);
 }

@@ -98,9 +98,17 @@ private:
     std::wstring IndexText(zcLanguage* section, zcEntry* entry) const;
     /// Reports progress when the dialog asks for an update (the text is made only then); false
     /// when the user cancelled.
-    bool Tick(int& counter, const std::function<std::wstring()>& text);
+    template <class F>
+    bool Tick(int& counter, F&& text)
+    {
+        return !ProgressDue() || Report(counter, text());
+    }
+    bool ProgressDue() const;
+    bool Report(int counter, const std::wstring& text);
     int64_t TitleIDOf(zcEntry* entry) const;
     int64_t EntryIDOf(zcEntry* entry) const;
+    /// The ID of entry i of section s (0 for a missing entry).
+    int64_t EntryIDAt(int s, int i) const { return m_aSectionIDs[(size_t)s][(size_t)i]; }
 
     zcDocument* m_pDoc;
     SOnlineExportOptions m_Options;
@@ -108,7 +116,14 @@ private:
     COnlineSQLWriter m_Writer;
     zsOnlineSchema m_Schema;
     zcOnlineEntryIDMap m_EntryIDs;
-    std::unordered_map<const zcEntry*, int64_t> m_IDOfEntry;  ///< the same IDs, looked up per row
+    /// Where an entry stands, and its ID.
+    struct zsPlace
+    {
+        int64_t nID;
+        int nSection, nIndex;
+    };
+    std::unordered_map<const zcEntry*, zsPlace> m_Places;
+    std::vector<std::vector<int64_t>> m_aSectionIDs;  ///< the same IDs by section and position
     std::map<unsigned, int64_t> m_TitleIDs;  ///< per entry node, when TitleIDQuery is set
     int64_t m_nTitleID = 0;
     int64_t m_nListPosition = 0;             ///< runs on across sections

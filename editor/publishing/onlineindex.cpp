@@ -9,11 +9,11 @@
 const wchar_t* const kOnlineFieldStart = L"<__SpecialTag__>";
 const wchar_t* const kOnlineFieldEnd = L"</__SpecialTag__>";
 
-std::set<std::wstring> zOnlineStopWords(const std::wstring& setting)
+zcStopWords zOnlineStopWords(const std::wstring& setting)
 {
     std::vector<std::wstring> tokens;
     zStrTok(setting, tokens, L",", L'"');
-    std::set<std::wstring> out;
+    zcStopWords out;
     for (std::wstring& t : tokens)
         if (!t.empty())
             out.insert(std::move(t));
@@ -87,8 +87,18 @@ zsOnlineIndexRules zOnlineIndexRules(const std::wstring& databaseName, const std
 std::string zOnlineIndexRow(const std::wstring& word, long long entryID, unsigned score, long long titleID,
                             long long last)
 {
-    return "('" + zSQLString(word) + "'," + std::to_string(entryID) + "," + std::to_string(score) + "," +
-           std::to_string(titleID) + "," + std::to_string(last) + ")";
+    std::string row = "('";
+    row += zSQLString(word);
+    row += "',";
+    row += std::to_string(entryID);
+    row += ',';
+    row += std::to_string(score);
+    row += ',';
+    row += std::to_string(titleID);
+    row += ',';
+    row += std::to_string(last);
+    row += ')';
+    return row;
 }
 
 std::vector<std::wstring> zOnlineMarkedTexts(const std::wstring& rendered)

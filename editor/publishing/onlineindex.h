@@ -2,14 +2,15 @@
 // The search tables of the publishing package, the parts that need no document: stop words, the
 // full-text normalisation the database's full-text search reads, the index row text and the
 // built-in field lists of client dictionaries recognised by a database-name marker.
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editor/publishing/indexwords.h"
+
 /// The stop words of the StopWords setting: split at "," (with '"' quoting); every non-empty
 /// token taken exactly as written (no trimming, no case change).
-std::set<std::wstring> zOnlineStopWords(const std::wstring& setting);
+zcStopWords zOnlineStopWords(const std::wstring& setting);
 
 /// A full text as the full-text tables hold it: lower case, one blank at either end, line breaks,
 /// punctuation and digits turned into blanks, "·" removed (syllables join), every word of one to

@@ -92,7 +92,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
 {
     const int n = section->GetNumEntries();
     zcDTD* dtd = m_pDoc->GetDTD();
-    const std::set<std::wstring> stopWords = zOnlineStopWords(m_Options.StopWords);
+    const zcStopWords stopWords = zOnlineStopWords(m_Options.StopWords);
     zcDictionary* dict = m_pDoc->GetDictionary();
     const zsOnlineIndexRules rules = zOnlineIndexRules(dict ? dict->GetDatabaseNameL() : std::wstring(),
                                                        m_Options.ClientMarkerA, m_Options.ClientMarkerB);
@@ -114,7 +114,8 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         zcSQLRowPacker packer("INSERT INTO " + zSQLTableName(m_Schema.sPrefix, "i") + " VALUES");
         const std::vector<zcAttribute*> fields = IndexFields();
         const auto start = std::chrono::steady_clock::now();
-        std::set<zsIndexWord> words;
+        zcIndexWords words;
+        std::vector<zcNode*> nodes;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
@@ -122,13 +123,14 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             zcEntry* e = section->GetEntry(i);
             if (!passes(e))
                 continue;
-            words.clear();
+            words.Clear();
             const int title = (int)TitleIDOf(e);
+            const int64_t id = EntryIDAt(index, i);
             for (zcAttribute* attr : fields) {
                 zcElement* owner = attr->GetOwnerElement();
                 if (!owner)
                     continue;
-                std::vector<zcNode*> nodes;
+                nodes.clear();
                 if (e->GetElement() == owner)
                     nodes.push_back(e);
                 e->FindDescendantsOfElementType(owner->GetID(), nodes);
@@ -149,9 +151,9 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             const std::wstring text = IndexText(section, e);
             if (!text.empty())
                 zGenerateIndexWords(m_pDoc, e, title, nullptr, nullptr, text, words, m_Options, stopWords, false);
-            for (const zsIndexWord& w : words)
+            for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
-                    !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, w.nSubelement)))
+                    !emit(packer, zOnlineIndexRow(w.sWord, id, w.nScore, w.nTitle, w.nSubelement)))
                     return failed();
         }
         if (!flush(packer))
@@ -176,7 +178,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         CFieldMarker marker(m_pStyles.get(), elem, attr);
         zcSQLRowPacker packer("INSERT INTO " + zSQLTableName(m_Schema.sPrefix, "j") + " VALUES");
         const auto start = std::chrono::steady_clock::now();
-        std::set<zsIndexWord> words;
+        zcIndexWords words;
         for (int i = 0; i < n; ++i) {
             ++counter;
             if (!Tick(counter, [&] { return zStrFormat(L"Generating forward index: %d/%d", i + 1, n); }))
@@ -184,8 +186,9 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             zcEntry* e = section->GetEntry(i);
             if (!marker.Marked() || !passes(e))
                 continue;
-            words.clear();
+            words.Clear();
             const int title = (int)TitleIDOf(e);
+            const int64_t id = EntryIDAt(index, i);
             std::set<std::wstring> texts;
             for (std::wstring t : zOnlineMarkedTexts(IndexText(section, e))) {
                 for (const auto& [pattern, repl] : field.aReplacements)
@@ -195,9 +198,9 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             for (const std::wstring& t : texts)
                 zGenerateIndexWords(m_pDoc, e, title, nullptr, nullptr, t, words, m_Options, stopWords,
                                     field.WholeValue());
-            for (const zsIndexWord& w : words)
+            for (const zsIndexWord& w : words.Sorted())
                 if (!w.sWord.empty() &&
-                    !emit(packer, zOnlineIndexRow(w.sWord, EntryIDOf(e), w.nScore, w.nTitle, field.nNumber)))
+                    !emit(packer, zOnlineIndexRow(w.sWord, id, w.nScore, w.nTitle, field.nNumber)))
                     return failed();
         }
         if (!flush(packer))
@@ -220,7 +223,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
         const std::wstring text = IndexText(section, e);
         if (text.empty())
             continue;
-        if (!m_Writer.Statement(fPrefix + std::to_string(EntryIDOf(e)) + ",'" + zSQLString(zNormaliseFullText(text)) +
+        if (!m_Writer.Statement(fPrefix + std::to_string(EntryIDAt(index, i)) + ",'" + zSQLString(zNormaliseFullText(text)) +
                                 "'," + std::to_string(TitleIDOf(e)) + ");"))
             return failed();
     }
@@ -249,7 +252,7 @@ int COnlineExporter::WriteIndexes(int index, zcLanguage* section, const SExportO
             if (!marker.Marked() || !passes(e))
                 continue;
             for (const std::wstring& t : zOnlineMarkedTexts(IndexText(section, e)))
-                if (!m_Writer.Statement(gPrefix + std::to_string(EntryIDOf(e)) + ",'" +
+                if (!m_Writer.Statement(gPrefix + std::to_string(EntryIDAt(index, i)) + ",'" +
                                         zSQLString(zNormaliseFullText(t)) + "'," + std::to_string(TitleIDOf(e)) +
                                         "," + std::to_string(c) + ");"))
                     return failed();

@@ -62,7 +62,48 @@ std::wstring zEscapeSQLString(std::wstring_view text)
     return out;
 }
 
-std::string zSQLString(std::wstring_view text) { return zToUTF8(zEscapeSQLString(text)); }
+std::string zSQLString(std::wstring_view text)
+{
+    // Every escaped character is ASCII, and no byte of a longer UTF-8 sequence is: the UTF-8 text
+    // is escaped as it is.
+    std::string utf8 = zToUTF8(text);
+    static constexpr char kEscaped[] = {'\'', '\\', '\0', '\x1a', '\n', '\r'};
+    if (utf8.find_first_of(kEscaped, 0, sizeof kEscaped) == std::string::npos)
+        return utf8;
+    std::string out;
+    zAppendSQLStringUTF8(out, utf8);
+    return out;
+}
+
+void zAppendSQLStringUTF8(std::string& out, std::string_view utf8, bool dropLineBreaks)
+{
+    if (!zIsValidUTF8(utf8)) {
+        std::wstring text = zFromUTF8(utf8);
+        if (dropLineBreaks)
+            text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
+                       text.end());
+        zAppendUTF8(out, zEscapeSQLString(text));
+        return;
+    }
+    out.reserve(out.size() + utf8.size() + 8);
+    size_t run = 0;  // start of the bytes not yet copied
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char* escaped;
+        switch (utf8[i]) {
+        case '\'': escaped = "''"; break;
+        case '\\': escaped = "\\\\"; break;
+        case '\0': escaped = "\\0"; break;
+        case '\x1a': escaped = "\\Z"; break;
+        case '\n': escaped = dropLineBreaks ? "" : "\\n"; break;
+        case '\r': escaped = dropLineBreaks ? "" : "\\r"; break;
+        default: continue;
+        }
+        out.append(utf8.data() + run, i - run);
+        out.append(escaped);
+        run = i + 1;
+    }
+    out.append(utf8.data() + run, utf8.size() - run);
+}
 
 std::wstring zCleanTablePrefix(const std::wstring& prefix)
 {
@@ -275,6 +316,19 @@ std::string zOnlineEntryRow(const zsOnlineSchema& sc, int k, int64_t entryID, st
 {
     return "INSERT INTO " + zSQLTableName(sc.sPrefix, zOnlineEntriesSuffix(sc, k)) + " VALUES (" + N(entryID) + ",'" +
            zSQLString(html) + "','" + zSQLString(headword) + "');";
+}
+
+std::string zOnlineEntryRowUTF8(const zsOnlineSchema& sc, int k, int64_t entryID, std::string_view htmlUTF8,
+                                std::wstring_view headword)
+{
+    std::string row = "INSERT INTO " + zSQLTableName(sc.sPrefix, zOnlineEntriesSuffix(sc, k)) + " VALUES (";
+    row += N(entryID);
+    row += ",'";
+    zAppendSQLStringUTF8(row, htmlUTF8, true);
+    row += "','";
+    zAppendSQLStringUTF8(row, zToUTF8(headword));
+    row += "');";
+    return row;
 }
 
 std::string zOnlineRefRow(const zsOnlineSchema& sc, int64_t entryID, int64_t refEntryID)

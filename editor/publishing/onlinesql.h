@@ -17,6 +17,10 @@
 std::wstring zEscapeSQLString(std::wstring_view text);
 /// zEscapeSQLString of the text, in UTF-8.
 std::string zSQLString(std::wstring_view text);
+/// Appends zSQLString(zFromUTF8(utf8)) to `out`, leaving out line feeds and carriage returns when
+/// `dropLineBreaks`. Well-formed UTF-8 is escaped byte by byte (every escaped character is ASCII
+/// and no byte of a longer sequence is), without going through wide text.
+void zAppendSQLStringUTF8(std::string& out, std::string_view utf8, bool dropLineBreaks = false);
 
 /// The table prefix as the run uses it: carriage returns, line feeds, tabs, spaces, apostrophes
 /// and double quotes removed.
@@ -65,6 +69,10 @@ zcSQLScript zOnlineLastScript(const SOnlineExportOptions& options, const zsOnlin
 /// Row statements (values already checked; texts given as document text).
 std::string zOnlineEntryRow(const zsOnlineSchema& schema, int k, int64_t entryID, std::wstring_view html,
                             std::wstring_view headword);
+/// The statement of zOnlineEntryRow from the entry's HTML as UTF-8 with its line feeds and
+/// carriage returns left out (the rendered entry as the package holds it).
+std::string zOnlineEntryRowUTF8(const zsOnlineSchema& schema, int k, int64_t entryID, std::string_view htmlUTF8,
+                                std::wstring_view headword);
 std::string zOnlineRefRow(const zsOnlineSchema& schema, int64_t entryID, int64_t refEntryID);
 std::string zOnlineListRow(const zsOnlineSchema& schema, int64_t position, int64_t entryID, int list,
                            std::wstring_view text, int64_t titleID);

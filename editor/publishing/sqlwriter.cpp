@@ -97,9 +97,7 @@ bool COnlineSQLWriter::Statement(const std::string& text)
             return false;
     }
     m_bBreak = false;
-    std::string line = text;
-    line += '\n';
-    if (m_pFile->Write(line.data(), line.size()) != line.size())
+    if (m_pFile->Write(text.data(), text.size()) != text.size() || m_pFile->Write("\n", 1) != 1)
         return Fail(L"The batch file " + m_asFiles.back() + L" could not be written.");
     m_nBytes += text.size();
     m_bEmpty = false;

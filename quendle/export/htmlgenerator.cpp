@@ -318,7 +318,7 @@ void zcHTMLGenerator::ArticleBegin(zcEntry* entry)
     // Anchors serve the "#e<id>" links; pages of the program's own views link by entry links and
     // may show an entry more than once, so they carry none (element ids stay unique there).
     if (entry && !m_bInternalLinks)
-        OutStrA(zStrFormat8("<div class=\"zEntry\" id=\"e%u\">", (unsigned)entry->GetID()));
+        OutStrA("<div class=\"zEntry\" id=\"e" + std::to_string((unsigned)entry->GetID()) + "\">");
     else
         OutStrA("<div class=\"zEntry\">");
 }
@@ -333,7 +333,7 @@ void zcHTMLGenerator::WriteAnchorPoint(zcNode* node)
 {
     // The article's own anchor is its div; nested entries get one of their own.
     if (node && node != m_pArticle && !m_bInternalLinks)
-        OutStrA(zStrFormat8("<a id=\"e%u\"></a>", (unsigned)node->GetID()));
+        OutStrA("<a id=\"e" + std::to_string((unsigned)node->GetID()) + "\"></a>");
 }
 
 void zcHTMLGenerator::BeginHyperlinkAttr(zcNode* node, const zcAttribute* attr, bool clickable,

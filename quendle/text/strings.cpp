@@ -333,7 +333,13 @@ wchar_t zToUpper(wchar_t c) {
 }
 
 void zMakeLower(std::wstring& s) {
-  for (wchar_t& c : s) c = zToLower(c);
+  for (wchar_t& c : s) {
+    if (static_cast<uint32_t>(c) < 0x80) {
+      if (c >= L'A' && c <= L'Z') c = wchar_t(c + 32);
+    } else {
+      c = zToLower(c);
+    }
+  }
 }
 void zMakeUpper(std::wstring& s) {
   for (wchar_t& c : s) c = zToUpper(c);

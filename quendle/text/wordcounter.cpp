@@ -1,5 +1,7 @@
 #include "quendle/text/wordcounter.h"
 
+#include <algorithm>
+
 #include "quendle/text/strings.h"
 
 void zcWordCounter::CountWords(std::wstring_view text, bool joined)
@@ -67,4 +69,37 @@ void zcWordCounter::Clear()
     m_bOrdered = true;
     m_nTotal = 0;
     m_sCarry.clear();
+}
+
+void zcTextWordCounts::Count(std::wstring_view text, bool joined)
+{
+    m_aWords.clear();
+    m_nTotal = 0;
+    // A word takes at least one character and one separator: at most half the slots fill.
+    size_t slots = 16;
+    while (slots < text.size() + 1)
+        slots *= 2;
+    if (m_aSlots.size() < slots)
+        m_aSlots.resize(slots);
+    std::fill(m_aSlots.begin(), m_aSlots.begin() + (std::ptrdiff_t)slots, 0u);
+    const size_t mask = slots - 1;
+    const std::hash<std::wstring_view> hash;
+    size_t length = 0;
+    for (size_t pos = zNextWord(text, 0, length, joined); pos != std::wstring_view::npos;
+         pos = zNextWord(text, pos + length, length, joined)) {
+        const std::wstring_view word = text.substr(pos, length);
+        ++m_nTotal;
+        for (size_t i = hash(word) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_aSlots[i];
+            if (slot == 0) {
+                m_aWords.push_back({word, 1});
+                m_aSlots[i] = (uint32_t)m_aWords.size();
+                break;
+            }
+            if (m_aWords[slot - 1].sWord == word) {
+                ++m_aWords[slot - 1].nCount;
+                break;
+            }
+        }
+    }
 }

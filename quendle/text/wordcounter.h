@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class zcWordCounter
 {
@@ -61,4 +62,36 @@ private:
     // The end of the pieces read so far that may still continue in the next piece.
     std::wstring m_sCarry;
     bool m_bJoined = true;
+};
+
+/// zcTextWordCounts: the distinct words of one text with their counts, as views into the text,
+/// which must outlive the reading of the counts. Words are those of zcWordCounter. Counting a text
+/// forgets the one before but keeps the memory, so one instance reused over many texts allocates
+/// only while it grows. Not thread-safe.
+class zcTextWordCounts
+{
+public:
+    /// Counts the words of `text` (see zcWordCounter::CountWords for `joined`), forgetting any
+    /// text counted before.
+    void Count(std::wstring_view text, bool joined);
+    /// Each distinct word with its count, in the order of first occurrence.
+    template <class F>
+    void ForEachCount(F&& visit) const
+    {
+        for (const Word& w : m_aWords)
+            visit(w.sWord, w.nCount);
+    }
+    size_t GetNumUniqueWords() const { return m_aWords.size(); }
+    /// Every word counted, repeats included.
+    uint64_t GetTotalNumWords() const { return m_nTotal; }
+
+private:
+    struct Word
+    {
+        std::wstring_view sWord;
+        uint64_t nCount;
+    };
+    std::vector<Word> m_aWords;
+    std::vector<uint32_t> m_aSlots;  ///< open addressing: index into m_aWords + 1, 0 when free
+    uint64_t m_nTotal = 0;
 };

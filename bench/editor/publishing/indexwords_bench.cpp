@@ -4,16 +4,20 @@
 // COnlineGenerator per section), in the same run. Index work per entry: the headword as a field
 // value and the entry's text (every value of the entry, gathered before the clock starts) with
 // the default stop words, suffixes and replacements. Counter "index_ratio": index time / HTML
-// time, goal at most 1.0. Timings are printed, never asserted.
+// time, goal at most 1.0; "index_cpu_ratio" the same in CPU seconds (fairer on a shared machine).
+// Timings are printed, never asserted.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
-#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/common/cputime.h"
 #include "editor/publishing/indexwords.h"
 #include "editor/publishing/onlinegenerator.h"
 #include "editor/publishing/onlineoptions.h"
@@ -47,6 +51,13 @@ void GatherText(const zcNode* node, std::wstring& out)
         GatherText(node->GetChild(c), out);
 }
 
+// FNV-1a over the index words in their order, so a change that alters any word shows.
+void Digest(uint64_t& h, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i, v >>= 8)
+        h = (h ^ (v & 0xff)) * 1099511628211ULL;
+}
+
 void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
 {
     const int entries = (int)state.range(0);
@@ -57,7 +68,7 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
     SOnlineExportOptions options;
     zcOnlineExportController::GetDefaultReplacements(options.Replacements);
     zGetLines(L"!\r?", options.Suffixes);
-    std::set<std::wstring> stopWords;
+    zcStopWords stopWords;
     {
         std::vector<std::wstring> words;
         zStrTok(options.StopWords, words, L",");
@@ -83,20 +94,39 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
 
     for (auto _ : state) {
         size_t words = 0;
+        uint64_t digest = 14695981039346656037ULL;
+        double digestSeconds = 0;  // left out of the index time
+        double digestCPU = 0;
+        double c0 = zdbench::ProcessCPU();
         auto t0 = std::chrono::steady_clock::now();
+        zcIndexWords set;
         for (const Row& row : rows) {
-            std::set<zsIndexWord> set;
+            set.Clear();
             zGenerateIndexWords(&doc, row.entry, 1, row.entry, lemma, row.headword, set, options, stopWords, true);
             zGenerateIndexWords(&doc, row.entry, 1, nullptr, nullptr, row.text, set, options, stopWords, false);
-            words += set.size();
+            const std::span<const zsIndexWord> sorted = set.Sorted();
+            words += sorted.size();
+            const auto d0 = std::chrono::steady_clock::now();
+            const double dc0 = zdbench::ProcessCPU();
+            for (const zsIndexWord& w : sorted) {
+                for (wchar_t c : w.sWord)
+                    Digest(digest, (uint64_t)c);
+                Digest(digest, ((uint64_t)w.nScore << 32) | w.nSubelement);
+            }
+            digestSeconds += Seconds(d0);
+            digestCPU += zdbench::ProcessCPU() - dc0;
         }
-        const double indexSeconds = Seconds(t0);
+        const double indexSeconds = Seconds(t0) - digestSeconds;
+        const double indexCPU = zdbench::ProcessCPU() - c0 - digestCPU;
+        std::printf("%s index words digest: %016llx\n", shape == zeFixtureShape::Rich ? "rich" : "short",
+                    (unsigned long long)digest);
 
         size_t bytes = 0;
         zcOnlineEntryIDMap map;
         for (const Row& row : rows)
             map[(unsigned)row.entry->GetID()] = 10000000 + (int)map.size();
         t0 = std::chrono::steady_clock::now();
+        c0 = zdbench::ProcessCPU();
         zcLanguage* current = nullptr;
         std::unique_ptr<COnlineGenerator> gen;
         for (const Row& row : rows) {
@@ -115,11 +145,15 @@ void IndexWordsBesideHTML(benchmark::State& state, zeFixtureShape shape)
             bytes += out.GetSize();
         }
         const double htmlSeconds = Seconds(t0);
+        const double htmlCPU = zdbench::ProcessCPU() - c0;
 
         state.counters["entries"] = (double)rows.size();
         state.counters["index_s"] = indexSeconds;
         state.counters["html_s"] = htmlSeconds;
         state.counters["index_ratio"] = htmlSeconds > 0 ? indexSeconds / htmlSeconds : 0;
+        state.counters["index_cpu_ratio"] = htmlCPU > 0 ? indexCPU / htmlCPU : 0;
+        state.counters["index_cpu_s"] = indexCPU;
+        state.counters["html_cpu_s"] = htmlCPU;
         state.counters["index_words"] = (double)words;
         state.counters["html_bytes"] = (double)bytes;
     }

@@ -1,18 +1,22 @@
 // The publishing package of a generated 100,000-entry dictionary (the fixture's two sections,
 // cross-references, homonyms, long and short entries, Greek and Hebrew headwords) beside the
 // formatted text export of the same dictionary (zExportTextFile), in one run. Counters:
-// "package_ratio" (package time / text time, goal at most 4) and "memory_ratio" (the package's
+// "package_ratio" (package time / text time, goal at most 4; "package_cpu_ratio" the same in CPU
+// seconds, fairer on a shared machine) and "memory_ratio" (the package's
 // peak resident memory beyond the document / the text export's, goal at most 1.5; 0 when the
 // text export, which streams, raised no peak beyond what was resident). Timings are
-// printed, never asserted.
+// printed, never asserted. With ZD_BENCH_KEEP_PACKAGE=<folder> set, each package is copied into
+// <folder>/<benchmark name> (to compare the bytes of two builds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Shared/testdata/fixture.h"
+#include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "editor/publishing/onlineexporter.h"
 #include "quendle/export/textexport.h"
@@ -32,18 +36,21 @@ struct zsQuietUI : zcOnlineExportUI {
 };
 
 template <class F>
-double Measured(F&& f, double& peakMB)
+double Measured(F&& f, double& peakMB, double& cpuSeconds)
 {
     zdbench::PeakMeter meter;
     meter.Start();
+    const double c0 = zdbench::ProcessCPU();
     const auto t0 = std::chrono::steady_clock::now();
     f();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpuSeconds = zdbench::ProcessCPU() - c0;
     peakMB = meter.PeakBeyondKB() / 1024.0;
     return seconds;
 }
 
-void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, uint32_t batchSize = 50000)
+void BM_PackageBesideTextExport(benchmark::State& state, const char* name, zeFixtureShape shape,
+                                 uint32_t batchSize = 50000)
 {
     zcDocument doc;
     zBuildFixtureDictionary(doc, (int)state.range(0), 1, shape);
@@ -59,24 +66,33 @@ void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, u
         zsQuietUI ui;
         int result = 0;
         size_t files = 0;
-        double packagePeak = 0, textPeak = 0;
+        double packagePeak = 0, textPeak = 0, packageCPU = 0, textCPU = 0;
         const double package = Measured(
             [&] {
                 COnlineExporter run(&doc, &record, SExportOptions{}, ui);
                 result = run.Run();
                 files = run.Files().size();
             },
-            packagePeak);
+            packagePeak, packageCPU);
         bool text = false;
         const double textSeconds = Measured(
             [&] { text = zExportTextFile(&doc, zFromUTF8((dir / "text.txt").string()), nullptr, SExportOptions{}); },
-            textPeak);
+            textPeak, textCPU);
         uintmax_t bytes = 0;
         for (const auto& f : fs::directory_iterator(dir / "package"))
             bytes += f.file_size();
+        if (const char* keep = std::getenv("ZD_BENCH_KEEP_PACKAGE"); keep && *keep) {
+            const fs::path to = fs::path(keep) / name;
+            fs::remove_all(to);
+            fs::create_directories(to.parent_path());
+            fs::copy(dir / "package", to, fs::copy_options::recursive);
+        }
         state.counters["package_s"] = package;
         state.counters["text_s"] = textSeconds;
         state.counters["package_ratio"] = textSeconds > 0 ? package / textSeconds : 0;
+        state.counters["package_cpu_ratio"] = textCPU > 0 ? packageCPU / textCPU : 0;
+        state.counters["package_cpu_s"] = packageCPU;
+        state.counters["text_cpu_s"] = textCPU;
         state.counters["package_peak_MB"] = packagePeak;
         state.counters["text_peak_MB"] = textPeak;
         state.counters["memory_ratio"] = textPeak > 0 ? packagePeak / textPeak : 0;
@@ -87,14 +103,14 @@ void BM_PackageBesideTextExport(benchmark::State& state, zeFixtureShape shape, u
     fs::remove_all(dir);
 }
 
-void BM_PackageRich(benchmark::State& state) { BM_PackageBesideTextExport(state, zeFixtureShape::Rich); }
-void BM_PackageShort(benchmark::State& state) { BM_PackageBesideTextExport(state, zeFixtureShape::Short); }
+void BM_PackageRich(benchmark::State& state) { BM_PackageBesideTextExport(state, "rich", zeFixtureShape::Rich); }
+void BM_PackageShort(benchmark::State& state) { BM_PackageBesideTextExport(state, "short", zeFixtureShape::Short); }
 
 // The default BatchSize writes 1,600 delete files (each alone, as the receiver wants them); with
 // one delete per table the entries' own cost shows.
 void BM_PackageShortOneDelete(benchmark::State& state)
 {
-    BM_PackageBesideTextExport(state, zeFixtureShape::Short, 10000000);
+    BM_PackageBesideTextExport(state, "short-one-delete", zeFixtureShape::Short, 10000000);
 }
 
 BENCHMARK(BM_PackageRich)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);

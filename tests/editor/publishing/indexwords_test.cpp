@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "editor/publishing/onlineoptions.h"
 #include "editor/publishing/onlinesettings.h"
@@ -70,25 +72,29 @@ TEST_P(IndexWords, GiveExactlyTheseWords) {
   for (const wchar_t* p : c.splitters) options.HeadwordRegexSplitters.push_back(p);
   options.MinScorePercent = c.minScore;
   if (c.defaultReplacements) zcOnlineExportController::GetDefaultReplacements(options.Replacements);
-  std::set<std::wstring> stop(c.stopWords.begin(), c.stopWords.end());
+  zcStopWords stop(c.stopWords.begin(), c.stopWords.end());
   zcNode* field = c.field == kSense ? d.sense : c.field == kHeadword ? static_cast<zcNode*>(d.entry) : nullptr;
   const zcAttribute* attr = c.field == kHeadword ? d.lemma : nullptr;
 
-  std::set<zsIndexWord> words;
-  zGenerateIndexWords(d.doc.get(), d.entry, 7, field, attr, c.text, words, options, stop, c.fieldMode);
+  zcIndexWords collected;
+  zGenerateIndexWords(d.doc.get(), d.entry, 7, field, attr, c.text, collected, options, stop, c.fieldMode);
+  const std::span<const zsIndexWord> sorted = collected.Sorted();
+  const std::vector<zsIndexWord> words(sorted.begin(), sorted.end());
 
   std::set<zsIndexWord> expected;
   for (const W& w : c.expected)
     expected.insert(zsIndexWord{w.word, (unsigned)d.entry->GetID(), w.score, 7,
                                 w.sub == 'S' ? (unsigned)d.sense->GetID() : 0u});
-  auto show = [](const std::set<zsIndexWord>& s) {
+  auto show = [](const auto& s) {
     std::string out;
     for (const zsIndexWord& w : s)
       out += "(" + zToUTF8(w.sWord) + "," + std::to_string(w.nScore) + "," + std::to_string(w.nSubelement) + ") ";
     return out;
   };
+  // In the set's order, each word once.
   EXPECT_EQ(words.size(), expected.size()) << show(words);
-  EXPECT_TRUE(words == expected) << "got " << show(words) << "\nwant " << show(expected);
+  EXPECT_TRUE(words == std::vector<zsIndexWord>(expected.begin(), expected.end()))
+      << "got " << show(words) << "\nwant " << show(expected);
 }
 
 const std::vector<const wchar_t*> kStop = {L"a", L"the", L"to", L"of"};
@@ -151,14 +157,17 @@ TEST(IndexWordReplacements, ApplyInKeyOrderOnTheResultOfTheOnesBefore) {
       {{{L"\u00e9", L"\u00fc"}, {L"\u00fc", L"u"}}, L"caf\u00e9", L"cafu"},
       {{{L"\u03ac", L"\u03b1"}, {L"x", L"y"}}, L"\u03bb\u03ac\u03b8\u03bf\u03c2", L"\u03bb\u03b1\u03b8\u03bf\u03c2"},
       {{{L"q", L""}}, L"aqq", L"a"},
+      // A value holding capitals is lowered with the text; the text itself is lowered already.
+      {{{L"q", L"K\u0394"}, {L"z", L"y"}}, L"Aqz", L"ak\u03b4y"},
   };
   for (const auto& c : cases) {
     SOnlineExportOptions options;
     options.Replacements = c.pairs;
-    std::set<zsIndexWord> words;
-    zGenerateIndexWords(d.doc.get(), d.entry, 7, nullptr, nullptr, c.text, words, options, {}, false);
+    zcIndexWords collected;
+    zGenerateIndexWords(d.doc.get(), d.entry, 7, nullptr, nullptr, c.text, collected, options, {}, false);
+    const std::span<const zsIndexWord> words = collected.Sorted();
     ASSERT_EQ(words.size(), 1u) << zToUTF8(c.text);
-    EXPECT_EQ(zToUTF8(words.begin()->sWord), zToUTF8(c.word)) << zToUTF8(c.text);
+    EXPECT_EQ(zToUTF8(words.front().sWord), zToUTF8(c.word)) << zToUTF8(c.text);
   }
 }
 
@@ -182,6 +191,43 @@ TEST(IndexWordOrder, EntryThenScoreDescendingThenTitleSubelementAndWord) {
   EXPECT_EQ((++it)->sWord, L"b");
   EXPECT_EQ((++it)->nSubelement, 9u);
   EXPECT_EQ((++it)->nTitle, -1);
+}
+
+// The collection reads like a set of the words added: the set's order, each word once, and after
+// Clear only what was added since (the first round leaves more words behind than the second adds).
+TEST(IndexWordCollection, ReadsAsTheSetOfTheWordsAddedSinceItWasCleared) {
+  std::vector<std::vector<zsIndexWord>> rounds = {
+      {{L"bank", 1, 50, 1, 0}, {L"a", 1, 100, 1, 0}, {L"bank", 1, 50, 1, 0}, {L"river-bank", 1, 90, 1, 3},
+       {L"bank", 1, 50, 1, 3}, {L"\u03bb\u03cc\u03b3\u03bf\u03c2", 1, 50, 1, 0}, {L"a", 1, 100, 1, 0},
+       {L"b", 0, 10, 1, 0}, {L"a", 1, 100, -1, 0}},
+      {{L"z", 2, 60, 1, 0}, {L"y", 2, 60, 1, 0}, {L"z", 2, 60, 1, 0}},
+      {},
+  };
+  // Words alike in their first characters, shorter ones, and code units beyond any character
+  // (negative as wchar_t, or above U+10FFFF) in each place: in the order of the words.
+  std::vector<zsIndexWord> alike;
+  const wchar_t odd[] = {(wchar_t)-5, (wchar_t)-1, (wchar_t)0x7fffffff, (wchar_t)0x1FFFFD, (wchar_t)0x10FFFF, L'\0'};
+  for (const std::wstring& base : {std::wstring(L"abcdef"), std::wstring(L"abc"), std::wstring(L"ab")})
+    for (size_t at = 0; at <= base.size(); ++at)
+      for (wchar_t c : odd)
+        for (const wchar_t* tail : {L"", L"a", L"b"}) {
+          std::wstring w = base.substr(0, at) + std::wstring(1, c) + base.substr(at) + tail;
+          alike.push_back({w, 3, 70, 1, 0});
+          alike.push_back({base + tail, 3, 70, 1, 0});
+        }
+  rounds.push_back(alike);
+  zcIndexWords collected;
+  for (const auto& round : rounds) {
+    collected.Clear();
+    for (const zsIndexWord& w : round) collected.Add(w.sWord, w.nEntry, w.nScore, w.nTitle, w.nSubelement);
+    const std::set<zsIndexWord> expected(round.begin(), round.end());
+    const std::span<const zsIndexWord> sorted = collected.Sorted();
+    EXPECT_EQ(std::vector<zsIndexWord>(sorted.begin(), sorted.end()),
+              std::vector<zsIndexWord>(expected.begin(), expected.end()));
+    EXPECT_EQ(collected.Empty(), round.empty());
+    // Read again without adding: the same.
+    EXPECT_EQ(collected.Sorted().size(), expected.size());
+  }
 }
 
 TEST(GetLines, MixedBreaksEmptyLinesAndRepeats) {

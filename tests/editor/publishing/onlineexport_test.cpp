@@ -202,15 +202,21 @@ TEST_F(OnlineRun, IDsRunOnAcrossSectionsAndHeadwordsAreCleaned)
 
 TEST_F(OnlineRun, ReferencesBetweenPublishedEntriesGiveBothPairsOnce)
 {
-    // 0 and 1 refer to each other, 2 refers to 1; 3 refers to 4 in another section.
+    // 0 and 1 refer to each other, 2 refers to 1; 3 refers to 4 in another section. With the
+    // default EntryIDBase 0 the first entry's ID is 0, and its pairs are written like any other.
     auto doc = zMakeTestDictionary({{{"a", 0, "x", {1}}, {"b", 0, "x", {0}}, {"c", 0, "x", {1}}},
                                     {{"d", 0, "x", {4}}, {"e", 0, "x"}}});
-    ASSERT_EQ(Run(doc.get()), 1);
-    const std::string all = AllFiles(folder);
-    for (const char* pair : {"VALUES(10000000,10000001);", "VALUES(10000001,10000000);", "VALUES(10000001,10000002);",
-                             "VALUES(10000002,10000001);", "VALUES(10000003,10000004);", "VALUES(10000004,10000003);"})
-        EXPECT_EQ(Occurrences(all, pair), 1u) << pair;
-    EXPECT_EQ(Occurrences(all, "INSERT INTO `tr`"), 6u);
+    for (const uint32_t base : {10000000u, 0u}) {
+        record.EntryIDBase = base;
+        record.EntryIDMax = base + 9999999;
+        ASSERT_EQ(Run(doc.get()), 1);
+        const std::string all = AllFiles(folder);
+        for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {1, 2}, {2, 1}, {3, 4}, {4, 3}}) {
+            const std::string pair = "VALUES(" + std::to_string(base + a) + "," + std::to_string(base + b) + ");";
+            EXPECT_EQ(Occurrences(all, pair), 1u) << pair;
+        }
+        EXPECT_EQ(Occurrences(all, "INSERT INTO `tr`"), 6u) << base;
+    }
 }
 
 TEST_F(OnlineRun, EntryListPositionsRunOnAcrossSections)

@@ -23,7 +23,7 @@ namespace {
 
 TEST(OnlineStopWords, TokensAreTakenExactlyAsWrittenBetweenTheCommas)
 {
-    struct Case { const wchar_t* setting; std::set<std::wstring> words; } cases[] = {
+    struct Case { const wchar_t* setting; zcStopWords words; } cases[] = {
         {L"a,an,the", {L"a", L"an", L"the"}},
         {L"a, a,A", {L"a", L" a", L"A"}},             // a leading blank makes another word; case kept
         {L"x,,y,", {L"x", L"y"}},                      // empty tokens add nothing

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -192,6 +195,34 @@ TEST(OnlineSQL, RowStatements)
               "INSERT INTO `te1` VALUES (10000001,'<b>it''s</b>','bank 2');");
     EXPECT_EQ(zOnlineRefRow(sc, 10000001, 10000002), "INSERT INTO `tr` VALUES(10000001,10000002);");
     EXPECT_EQ(zOnlineListRow(sc, 10000000, 10000001, 2, L"a\\b", 5), "INSERT INTO `tl` VALUES(10000000,10000001,2,'a\\\\b',5);");
+}
+
+// The rendered entry goes into its row as UTF-8: the statement is the one made from the wide text
+// with its line breaks left out, for every escaped character, text beyond ASCII, and bytes that are
+// not UTF-8 (which go the wide way and come out as U+FFFD).
+TEST(OnlineSQL, TheEntryRowFromUTF8IsTheRowFromItsWideTextWithoutLineBreaks)
+{
+    const zsOnlineSchema sc = Schema(1);
+    const std::string html[] = {
+        "",
+        "<p class=\"x\">it's</p>",
+        "a\\b\\'",
+        std::string("a\0b\x1a" "c", 5),
+        "one\ntwo\r\nthree\n\rfour\r",
+        "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80'",
+        "bad \xC3( \xED\xA0\x80 \xFF' end\n",
+        "\n\r'",
+    };
+    const std::wstring headwords[] = {L"bank 2", L"it's \\ \u03BB\U0001F600", std::wstring(L"a\0\nb", 4)};
+    for (const std::string& h : html)
+        for (const std::wstring& headword : headwords) {
+            std::wstring wide = zFromUTF8(h);
+            wide.erase(std::remove_if(wide.begin(), wide.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
+                       wide.end());
+            EXPECT_EQ(zOnlineEntryRowUTF8(sc, 0, 7, h, headword), zOnlineEntryRow(sc, 0, 7, wide, headword)) << h;
+        }
+    EXPECT_EQ(zOnlineEntryRowUTF8(sc, 0, 7, "<b>it's</b>\r\n", L"bank"),
+              "INSERT INTO `te` VALUES (7,'<b>it''s</b>','bank');");
 }
 
 TEST(OnlineSQL, IndexRowsArePackedUnder400BytesAndALongRowStandsAlone)

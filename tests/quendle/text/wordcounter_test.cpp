@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -97,6 +99,45 @@ TEST(WordCounter, TextsReadInPiecesDoNotRunIntoEachOther) {
   EXPECT_EQ(counter.GetMapWordCount(), (zcWordCounter::Counts{{L"abc", 1}, {L"def", 1}, {L"ends", 1},
                                                               {L"starts", 1}, {L"with", 1}}));
   EXPECT_EQ(counter.GetNumUniqueWords(), 5u);
+}
+
+// The counts of one text as views: the words and counts of zcWordCounter, in first-occurrence
+// order, whatever the instance counted before (one instance goes through the texts in turn, a
+// long one between short ones, so a table left from an earlier text would show).
+TEST(TextWordCounts, GiveTheWordCountersWordsForEachTextInFirstOccurrenceOrder) {
+  std::wstring many;
+  for (int i = 0; i < 300; ++i) many += L"w" + std::to_wstring(i % 120) + L" ";
+  const struct {
+    std::wstring text;
+    bool joined;
+    std::vector<std::wstring> order;  // first occurrences; empty: not checked
+  } cases[] = {
+      {L"the dog and the cat", true, {L"the", L"dog", L"and", L"cat"}},
+      {L"well-known dog's well", false, {L"well", L"known", L"dog", L"s"}},
+      {many, true, {}},
+      {L"b a b", true, {L"b", L"a"}},
+      {L"\u6F22\u5B57 \u03BB\u03CC\u03B3\u03BF\u03C2 Dog dog \U00010330", true,
+       {L"\u6F22\u5B57", L"\u03BB\u03CC\u03B3\u03BF\u03C2", L"Dog", L"dog", L"\U00010330"}},
+      {L"  ... ", true, {}},
+      {L"", true, {}},
+      {many + L"x-y", true, {}},
+  };
+  zcTextWordCounts counts;
+  for (const auto& c : cases) {
+    zcWordCounter reference;
+    reference.CountWords(c.text, c.joined);
+    counts.Count(c.text, c.joined);
+    zcWordCounter::Counts got;
+    std::vector<std::wstring> order;
+    counts.ForEachCount([&](std::wstring_view word, uint64_t n) {
+      EXPECT_TRUE(got.emplace(std::wstring(word), n).second) << "twice: " << zToUTF8(std::wstring(word));
+      order.emplace_back(word);
+    });
+    EXPECT_EQ(got, reference.GetMapWordCount()) << zToUTF8(c.text);
+    EXPECT_EQ(counts.GetTotalNumWords(), reference.GetTotalNumWords()) << zToUTF8(c.text);
+    EXPECT_EQ(counts.GetNumUniqueWords(), reference.GetNumUniqueWords()) << zToUTF8(c.text);
+    if (!c.order.empty()) EXPECT_EQ(order, c.order) << zToUTF8(c.text);
+  }
 }
 
 }  // namespace
