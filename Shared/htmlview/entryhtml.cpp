@@ -88,7 +88,7 @@ void SetUpGenerator(zcHTMLGenerator& generator, zcDocument* doc, const zcStyles*
         // Sounds, images and videos all come from the document's media folder.
         zcIO* io = zApp()->GetDocIO(doc);
         zcDictionary* dict = doc->GetDictionary();
-        const std::wstring media = dict ? dict->GetDocumentSoundPath()
+        const std::wstring media = dict ? zDocumentSoundPath(dict)
                                         : zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), std::wstring());
         generator.SetBasePath(media);
         generator.SetSoundPath(media);

@@ -76,7 +76,7 @@ void MapMediaFiles()
             return;
         }
     }
-    const std::wstring folder = dict->GetDocumentSoundPath();
+    const std::wstring folder = zDocumentSoundPath(dict);
     moLog(L"MapMediaFiles: media folder %ls", folder.c_str());
 
     wxString summary;

@@ -3,7 +3,9 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
+#include "quendle/text/mediafolder.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -226,3 +228,13 @@ void zcIO::ClearSaveErrors()
     std::lock_guard<std::mutex> lock(m_mutexErrors);
     m_aSaveErrors.clear();
 }
+
+std::wstring zDocumentSoundPath(const zcDictionary* dict)
+{
+    if (!dict)
+        return std::wstring();
+    zcDocument* doc = dict->GetDoc();
+    zcIO* io = doc && zApp() ? zApp()->GetDocIO(doc) : nullptr;
+    return zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), dict->GetSoundPathL());
+}
+

@@ -191,3 +191,11 @@ private:
     std::vector<std::wstring> m_asLoadErrors;
     std::vector<std::pair<std::wstring, uint32_t>> m_aSaveErrors;
 };
+
+class zcDictionary;
+/// The folder the dictionary's sounds, images and videos are read from (zMediaFolder): the sound
+/// path when absolute, else that path below the folder of the document's file (the current
+/// driver's relative root), that folder when the sound path is empty; the sound path as stored
+/// for a dictionary of no open document. "" for null.
+std::wstring zDocumentSoundPath(const zcDictionary* dict);
+

@@ -9,9 +9,6 @@
 #include <unordered_set>
 
 #include "quendle/base/globals.h"
-#include "quendle/io/io.h"
-#include "quendle/runtime/appcontext.h"
-#include "quendle/text/mediafolder.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodeutil.h"
@@ -723,7 +720,3 @@ std::wstring zGetEntryFriendlyString(const zcEntry* entry) {
   return text;
 }
 
-std::wstring zcDictionary::GetDocumentSoundPath() const {
-  zcIO* io = m_pDoc && zApp() ? zApp()->GetDocIO(m_pDoc) : nullptr;
-  return zMediaFolder(io ? io->GetRelativeRoot() : std::wstring(), GetSoundPathL());
-}

@@ -255,11 +255,6 @@ public:
   std::wstring GetCopyrightL() const { return OrEmpty(GetCopyright()); }
   std::wstring GetURLL() const { return OrEmpty(GetURL()); }
   std::wstring GetSoundPathL() const { return OrEmpty(GetSoundPath()); }
-  /// The folder the document's sounds, images and videos are read from (zMediaFolder): the sound
-  /// path when absolute, else that path below the folder of the document's file (its driver's
-  /// relative root), that folder when the sound path is empty; the sound path as stored for a
-  /// dictionary of no open document.
-  std::wstring GetDocumentSoundPath() const;
   void SetDatabaseName(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_NAME, t); }
   void SetDescription(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_DESCRIPTION, t); }
   void SetCreatedBy(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_CREATEDBY, t); }
