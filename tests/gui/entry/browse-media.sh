@@ -38,7 +38,9 @@ chooser=$(next_dialog)
 # The path typed into the chooser's location field, then Return. On a loaded machine keys can be
 # lost or come before the chooser takes them: a chooser still up twenty seconds later, with no
 # other window of the program over it (the question comes as the chooser goes), gets the whole
-# path again over whatever its field holds.
+# path again over whatever its field holds. The path is typed from the sound folder the chooser
+# opens in: a full path would have the field complete "/tmp/tmp." against every other check's
+# folder there, and that list took the keys typed after it.
 chooser_up() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser"; }
 chooser_alone() {
   local w
@@ -53,7 +55,7 @@ for keys in ctrl+l "ctrl+l ctrl+a" "ctrl+l ctrl+a"; do
   focus_window "$chooser"
   # shellcheck disable=SC2086
   xdotool key $keys
-  xdotool type --delay 30 "$tmp/recordings/bell.wav"
+  xdotool type --delay 30 "../recordings/bell.wav"
   # sound sleep: the field completes a typed folder's name before it takes Delete and Return
   sleep 1
   xdotool key --delay 100 Delete Return
