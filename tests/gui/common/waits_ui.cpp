@@ -1,6 +1,7 @@
 #include "tests/gui/common/waits_ui.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <wx/app.h>
@@ -33,7 +34,7 @@ namespace
 class CWatcher : public wxModalDialogHook, public wxEventFilter
 {
 public:
-    std::vector<wxDialog*> m_aOpen;
+    std::vector<ModalShowing> m_aOpen;
     size_t m_nShown = 0;
     std::vector<wxMenu*> m_aMenus;
 
@@ -58,16 +59,17 @@ protected:
     {
         FilterMenus();
         // The desktop's chooser passes the hook twice (its own ShowModal, then the dialog's).
-        if (!m_aOpen.empty() && m_aOpen.back() == dialog)
+        if (!m_aOpen.empty() && m_aOpen.back().pDialog == dialog)
             return wxID_NONE;
-        m_aOpen.push_back(dialog);
-        ++m_nShown;
+        m_aOpen.push_back({dialog, ++m_nShown});
         return wxID_NONE;
     }
     void Exit(wxDialog* dialog) override
     {
-        if (auto it = std::find(m_aOpen.begin(), m_aOpen.end(), dialog); it != m_aOpen.end())
-            m_aOpen.erase(it);
+        auto it = std::find_if(m_aOpen.rbegin(), m_aOpen.rend(),
+                               [dialog](const ModalShowing& open) { return open.pDialog == dialog; });
+        if (it != m_aOpen.rend())
+            m_aOpen.erase(std::next(it).base());
     }
     int FilterEvent(wxEvent& event) override
     {
@@ -210,7 +212,12 @@ bool ClickTreeRow(wxTreeCtrl* tree, const wxTreeItemId& row, int rounds)
 
 wxDialog* TopModalDialog()
 {
-    return g_Watcher.m_aOpen.empty() ? nullptr : g_Watcher.m_aOpen.back();
+    return g_Watcher.m_aOpen.empty() ? nullptr : g_Watcher.m_aOpen.back().pDialog;
+}
+
+const std::vector<ModalShowing>& OpenModalDialogs()
+{
+    return g_Watcher.m_aOpen;
 }
 
 size_t ModalDialogsShown()

@@ -5,6 +5,7 @@
 // saved in the folder ZD_GUI_FAILURE_SHOTS names (CTest sets it beside the check's output).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -45,6 +46,18 @@ wxDialog* TopModalDialog();
 
 /// How many dialogs have been shown modally since the program started.
 size_t ModalDialogsShown();
+
+/// A dialog shown modally and not yet closed, with the number of its showing (the count of
+/// ModalDialogsShown it made): a dialog shown again, or a new one at the address of one that
+/// closed, has a number of its own.
+struct ModalShowing
+{
+    wxDialog* pDialog;
+    size_t nShowing;
+};
+
+/// The dialogs shown modally and not yet closed, outermost first (the desktop's choosers too).
+const std::vector<ModalShowing>& OpenModalDialogs();
 
 /// Waits until a dialog of type T is the top modal dialog and on screen; null (and the check
 /// failed) when none came. For a wait outside the dialog's own loop (a step of a CStepDriver runs

@@ -14,20 +14,34 @@ work=$tmp/work
 mkdir -p "$work"
 python3 "$2" build "$work/debian" --text-only 2>"$tmp/debian.err" || fail "the Debian texts could not be built: $(cat "$tmp/debian.err")"
 mkdir -p "$HOME/Documents"
-# Once the scenario asks ("<work>/cancel-load" holding the dialog's title), Escape is pressed on
-# the progress dialog of its load, as a user does; the request is then removed.
-cancel_progress() {
-  local pid=$1 title w
+# Once the scenario asks ("<work>/escape" holding a window's title), Escape is pressed on that
+# window as a user does (the load's progress dialog, the save chooser), again every three seconds
+# while it stays up in case the key came before the window took keys; the request is removed once
+# the window is gone.
+press_escape() {
+  local pid=$1 title w pressed= x y
   while kill -0 "$pid" 2>/dev/null; do
-    if [ -f "$work/cancel-load" ]; then
-      title=$(cat "$work/cancel-load")
+    if [ -f "$work/escape" ]; then
+      title=$(cat "$work/escape")
       w=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -1)
       if [ -n "$w" ]; then
-        xdotool mousemove --window "$w" 20 20 2>/dev/null
-        focus_window "$w"
-        xdotool key Escape 2>/dev/null
-        rm -f "$work/cancel-load"
+        if [ -z "$pressed" ] || [ $((SECONDS - pressed)) -ge 3 ]; then
+          xdotool mousemove --window "$w" 20 20 2>/dev/null
+          focus_window "$w"
+          xdotool key Escape 2>/dev/null
+          pressed=$SECONDS
+        fi
+      elif [ -n "$pressed" ]; then
+        rm -f "$work/escape"
+        pressed=
       fi
+    fi
+    # A click asked for at a point of the screen ("<work>/click": x y), given once.
+    if [ -f "$work/click" ]; then
+      read -r x y <"$work/click"
+      xdotool mousemove "$x" "$y" 2>/dev/null
+      xdotool click 1 2>/dev/null
+      rm -f "$work/click"
     fi
     # sound sleep: the pause of a poll that ends with the program
     sleep 0.2
@@ -35,7 +49,7 @@ cancel_progress() {
 }
 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout -k 10 200 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
-cancel_progress "$pid" &
+press_escape "$pid" &
 answer_file_dialogs "$work" "$pid"
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"

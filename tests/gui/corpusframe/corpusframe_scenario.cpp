@@ -5,6 +5,8 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -341,8 +343,21 @@ private:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // File > Save As with its chooser cancelled: nothing is written and
-    // nothing lost; the corpus keeps its texts, its file name and its unsaved mark.
+    // Asks corpusframe.sh to press Escape on the window titled `title` once it shows (again while
+    // it stays up); the request goes when the window is gone.
+    void EscapeOn(const std::wstring& title)
+    {
+        std::ofstream(m_Work / "escape.new") << Text(title) << "\n";
+        fs::rename(m_Work / "escape.new", m_Work / "escape");
+    }
+    bool EscapePressed()
+    {
+        return WaitUntil([&] { return !fs::exists(m_Work / "escape"); }, "Escape pressed on the window and the window gone");
+    }
+
+    // File > Save As with its chooser cancelled, by Escape on the chooser and by the chooser's
+    // Cancel response: nothing is written and nothing lost; the corpus keeps its texts, its file
+    // name and its unsaved mark.
     void CancelledSave()
     {
         const fs::path a = m_Work / "first.zdcorpus";
@@ -359,29 +374,37 @@ private:
             std::sort(out.begin(), out.end());
             return out;
         };
-        const std::vector<fs::path> listed = files();
-        // The chooser answered with its own Cancel response, as its Cancel button gives it (the
-        // toolkit's functions reached by name).
-        bool chooser = false;
-        wxTimer answer;
-        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (void* dialog = ShownToolkitWindow(Text(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")))) {
-                chooser = true;
-                answer.Stop();
-                using fnResponse = void (*)(void*, int);
-                if (auto respond = reinterpret_cast<fnResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
-                    respond(dialog, -6);  // Cancel
-            }
-        });
-        answer.Start(100);
-        Check(Command(ID_CORPUS_SAVEAS), "File > Save As ran");
-        answer.Stop();
-        Check(chooser && !Modal(), "the save chooser came up and was cancelled");
-        Check(Dirty() && Title() == title && Frame()->GetDocumentFilename() == a.wstring(),
-              "the corpus keeps its file name and unsaved mark: " + Title());
-        Check(Corpus()->GetNumTexts() == texts && Corpus()->GetText(texts - 1)->GetName() == L"kept",
-              "every text stays, the unsaved one too");
-        Check(Bytes(a) == before && files() == listed, "nothing was written: the file is as it was, no other file");
+        const std::wstring chooserTitle = g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE");
+        for (const bool escape : {true, false}) {
+            const std::string way = escape ? "Escape on the save chooser" : "the save chooser's Cancel";
+            // The chooser answered from outside with Escape, or with its own Cancel response as its
+            // Cancel button gives it (the toolkit's functions reached by name).
+            bool chooser = false;
+            wxTimer answer;
+            answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (void* dialog = ShownToolkitWindow(Text(chooserTitle))) {
+                    chooser = true;
+                    if (escape)
+                        return;
+                    answer.Stop();
+                    using fnResponse = void (*)(void*, int);
+                    if (auto respond = reinterpret_cast<fnResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                        respond(dialog, -6);  // Cancel
+                }
+            });
+            answer.Start(100);
+            const std::vector<fs::path> listed = files();
+            if (escape)
+                EscapeOn(chooserTitle);
+            Check(Command(ID_CORPUS_SAVEAS), way + ": File > Save As ran");
+            answer.Stop();
+            Check(chooser && !Modal() && (!escape || EscapePressed()), way + ": the chooser came up and was cancelled");
+            Check(Dirty() && Title() == title && Frame()->GetDocumentFilename() == a.wstring(),
+                  way + ": the corpus keeps its file name and unsaved mark: " + Title());
+            Check(Corpus()->GetNumTexts() == texts && Corpus()->GetText(texts - 1)->GetName() == L"kept",
+                  way + ": every text stays, the unsaved one too");
+            Check(Bytes(a) == before && files() == listed, way + ": nothing was written: the file is as it was, no other file");
+        }
         // Saved at last, the change is in the file (with the new text's figures).
         WaitForFigures();
         Check(Command(ID_CORPUS_SAVE) && !Dirty(), "File > Save then saves it");
@@ -392,9 +415,38 @@ private:
               "the file holds the kept text");
     }
 
-    // A corpus of many texts opened and its progress dialog cancelled (Escape, pressed by
-    // corpusframe.sh on the dialog): an empty untitled clean corpus, no file changed, the window
-    // usable again.
+    // Asks corpusframe.sh for a click on the Cancel button of the progress dialog once it is on
+    // screen ("<work>/click" holding the button's middle on the screen). The load runs on the GUI
+    // thread and lets only input and drawing events through while it goes on, so the button is
+    // looked for from the event filter as the dialog's own events pass.
+    class CProgressCancelClick : public wxEventFilter
+    {
+    public:
+        explicit CProgressCancelClick(const fs::path& work) : m_Work(work) { wxEvtHandler::AddFilter(this); }
+        ~CProgressCancelClick() override { wxEvtHandler::RemoveFilter(this); }
+        bool m_bAsked = false;
+        int FilterEvent(wxEvent&) override
+        {
+            if (m_bAsked)
+                return Event_Skip;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* progress = dynamic_cast<wxGenericProgressDialog*>(w); progress && progress->IsShownOnScreen())
+                    if (wxWindow* cancel = progress->FindWindow(wxID_CANCEL); cancel && cancel->IsShownOnScreen()) {
+                        m_bAsked = true;
+                        const wxPoint middle = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+                        std::ofstream(m_Work / "click.new") << middle.x << " " << middle.y << "\n";
+                        fs::rename(m_Work / "click.new", m_Work / "click");
+                    }
+            return Event_Skip;
+        }
+
+    private:
+        fs::path m_Work;
+    };
+
+    // A corpus of many texts opened and its progress dialog cancelled, by Escape (pressed by
+    // corpusframe.sh on the dialog) and by a click on its Cancel button: an empty untitled clean
+    // corpus, no file changed, the window usable again.
     void CancelledLoad()
     {
         const fs::path a = m_Work / "first.zdcorpus", big = m_Work / "big.zdcorpus";
@@ -406,27 +458,35 @@ private:
         std::wstring err;
         Check(zWriteCorpusFile(big.wstring(), zCorpusTemplatePath(), many, err), "a corpus file of 200,000 texts");
         const std::string first = Bytes(a), written = Bytes(big);
-        Check(!Dirty(), "the open corpus is saved");
         const std::wstring wait = g_LocEngine.FindTranslation("GENERIC_PLEASEWAIT");
-        {
-            std::ofstream(m_Work / "cancel-load.new") << Text(wait) << "\n";
+        for (const bool escape : {true, false}) {
+            const std::string way = escape ? "Escape on the load's progress" : "the load's progress Cancel button";
+            Check(!Dirty(), way + ": the open corpus is saved");
+            // As File > Open does: the open corpus closed (it is clean: unasked), then the file read.
+            Check(Command(ID_CORPUS_CLOSE) && !Modal() && Corpus()->GetNumTexts() == 0, way + ": the saved corpus closed");
+            if (escape) {
+                EscapeOn(wait);
+                Frame()->DoOpen(big.wstring());
+                Check(EscapePressed(), way + ": the progress dialog came up and Escape was pressed on it");
+            } else {
+                CProgressCancelClick click(m_Work);
+                Frame()->DoOpen(big.wstring());
+                Check(click.m_bAsked && WaitUntil([&] { return !fs::exists(m_Work / "click"); }, "the click on Cancel"),
+                      way + ": the progress dialog came up and its Cancel button was clicked");
+            }
+            Check(Corpus()->GetNumTexts() == 0 && Frame()->GetDocumentFilename().empty() && !Dirty(),
+                  way + ": the cancelled load leaves an empty untitled clean corpus (" +
+                      std::to_string(Corpus()->GetNumTexts()) + " texts, file \"" + Text(Frame()->GetDocumentFilename()) +
+                      "\", " + (Dirty() ? "dirty" : "clean") + ")");
+            Check(Title() == Text(g_sAppName) && Frame()->GetNotebook()->GetPageCount() == 1,
+                  way + ": the title is the name alone, the configuration tab alone: " + Title() + ", " +
+                      std::to_string(Frame()->GetNotebook()->GetPageCount()) + " tabs");
+            Check(Bytes(big) == written && Bytes(a) == first, way + ": no corpus file changed");
+            Check(SettleUntil([&] { return Frame()->IsEnabled() && !ShownToolkitWindow(Text(wait)); }),
+                  way + ": the progress dialog is gone and the window takes commands");
+            Check(Frame()->DoOpen(a.wstring()) && Frame()->GetDocumentFilename() == a.wstring() && !Dirty(),
+                  way + ": the saved corpus opens again");
         }
-        fs::rename(m_Work / "cancel-load.new", m_Work / "cancel-load");
-        // As File > Open does: the open corpus closed (it is clean: unasked), then the file read.
-        Check(Command(ID_CORPUS_CLOSE) && !Modal() && Corpus()->GetNumTexts() == 0, "the saved corpus closed");
-        Frame()->DoOpen(big.wstring());
-        Check(!fs::exists(m_Work / "cancel-load"), "the load's progress dialog came up and Escape was pressed on it");
-        Check(Corpus()->GetNumTexts() == 0 && Frame()->GetDocumentFilename().empty() && !Dirty(),
-              "the cancelled load leaves an empty untitled clean corpus (" + std::to_string(Corpus()->GetNumTexts()) +
-                  " texts, file \"" + Text(Frame()->GetDocumentFilename()) + "\", " + (Dirty() ? "dirty" : "clean") + ")");
-        Check(Title() == Text(g_sAppName) && Frame()->GetNotebook()->GetPageCount() == 1,
-              "the title is the name alone, the configuration tab alone: " + Title() + ", " +
-                  std::to_string(Frame()->GetNotebook()->GetPageCount()) + " tabs");
-        Check(Bytes(big) == written && Bytes(a) == first, "no corpus file changed");
-        Check(SettleUntil([&] { return Frame()->IsEnabled() && !ShownToolkitWindow(Text(wait)); }),
-              "the progress dialog is gone and the window takes commands");
-        Check(Frame()->DoOpen(a.wstring()) && Frame()->GetDocumentFilename() == a.wstring() && !Dirty(),
-              "the saved corpus opens again");
         fs::remove(big);
     }
 

@@ -35,11 +35,36 @@ next_dialog() {
 }
 chooser=$(next_dialog)
 [ -n "$chooser" ] || stop "no file chooser appeared"
-sleep 2  # the chooser reads its folder first
-focus_window "$chooser"
-xdotool type --delay 30 "$tmp/recordings/bell.wav"
-sleep 1
-xdotool key --delay 100 Delete Return
+# The path typed into the chooser's location field, then Return. On a loaded machine keys can be
+# lost or come before the chooser takes them: a chooser still up twenty seconds later, with no
+# other window of the program over it (the question comes as the chooser goes), gets the whole
+# path again over whatever its field holds. The path is typed from the sound folder the chooser
+# opens in: a full path would have the field complete "/tmp/tmp." against every other check's
+# folder there, and that list took the keys typed after it.
+chooser_up() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser"; }
+chooser_alone() {
+  local w
+  chooser_up || return 1
+  for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$w" = "$main" ] || [ "$w" = "$chooser" ] || return 1
+  done
+}
+for keys in ctrl+l "ctrl+l ctrl+a" "ctrl+l ctrl+a"; do
+  [ "$keys" = ctrl+l ] || chooser_alone || break
+  xdotool mousemove --window "$chooser" 40 40
+  focus_window "$chooser"
+  # shellcheck disable=SC2086
+  xdotool key $keys
+  xdotool type --delay 30 "../recordings/bell.wav"
+  # sound sleep: the field completes a typed folder's name before it takes Delete and Return
+  sleep 1
+  xdotool key --delay 100 Delete Return
+  for _ in $(seq 1 200); do
+    chooser_up || break
+    sleep 0.1  # sound sleep: the pause of one round of a bounded wait
+  done
+  chooser_up || break
+done
 question=""
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break

@@ -108,6 +108,47 @@ void CheckQuestionsAreAnswered()
     }
 }
 
+// Boxes back to back: a box that opens as soon as the one before it closed (same title, same
+// buttons, same place) and a box opened on top of one still up are each seen and answered as
+// their own box, and the box below is answered once it is back on top, not seen a second time.
+void CheckBoxesBackToBack()
+{
+    zApp()->SetNoUserInteraction(false);
+    auto says = [](wxDialog* d, const char* text) {
+        for (wxWindow* child : d->GetChildren())
+            if (!wxDynamicCast(child, wxButton) && child->GetLabel().Contains(text))
+                return true;
+        return false;
+    };
+    {
+        DialogDriver driver([&](wxDialog* d) { ClickWindow(ButtonOf(d, says(d, "first") ? wxID_YES : wxID_NO)); });
+        const int first = zMessageBox("Keep the first change?", "Question", wxYES_NO | wxICON_QUESTION);
+        const int second = zMessageBox("Keep the second change?", "Question", wxYES_NO | wxICON_QUESTION);
+        Check(first == wxYES && second == wxNO, "two boxes in a row get their own answers");
+        Check(driver.m_aTexts.size() == 2 && driver.m_aTexts[0].Contains("first") &&
+                  driver.m_aTexts.back().Contains("second"),
+              "  and both are seen, in order (seen " + std::to_string(driver.m_aTexts.size()) + ")");
+    }
+    {
+        int inner = 0;
+        bool asked = false;
+        DialogDriver driver([&](wxDialog* d) {
+            if (says(d, "inner"))
+                ClickWindow(ButtonOf(d, wxID_OK));
+            else if (!asked) {
+                asked = true;  // the outer box asks its inner one from its own loop
+                wxTheApp->CallAfter([&inner] { inner = zMessageBox("The inner notice", "Question", wxOK); });
+            } else if (inner == wxOK)
+                ClickWindow(ButtonOf(d, wxID_YES));
+        });
+        const int outer = zMessageBox("The outer question?", "Question", wxYES_NO | wxICON_QUESTION);
+        Check(inner == wxOK && outer == wxYES, "a box over a box still up is answered, then the one below");
+        Check(driver.m_aTexts.size() == 2 && driver.m_aTexts[0].Contains("outer") &&
+                  driver.m_aTexts.back().Contains("inner"),
+              "  and each is seen once (seen " + std::to_string(driver.m_aTexts.size()) + ")");
+    }
+}
+
 // The remembered question: the check box with Yes stores the key and the next call shows nothing;
 // the check box with No stores nothing.
 void CheckDontShowAgain()
@@ -551,6 +592,7 @@ public:
         wxImage(16, 16).SaveFile(png, wxBITMAP_TYPE_PNG);
 
         CheckQuestionsAreAnswered();
+        CheckBoxesBackToBack();
         CheckDontShowAgain();
         CheckMessageBoxFromWorker();
         CheckMessageDialogLayout();

@@ -73,28 +73,18 @@ zcStyleElement* SenseStyle()
 }
 
 /// Answers the modal message boxes (the trust question) with `id`, counting them.
-class CAnswerer : public wxTimer
+class CAnswerer : public DialogDriver
 {
 public:
-    explicit CAnswerer(int id) : m_nId(id) { Start(50); }
-    ~CAnswerer() override { Stop(); }
-    void Notify() override
+    explicit CAnswerer(int id)
+        : DialogDriver(
+              [id](wxDialog* d) {
+                  wxWindow* button = d->FindWindow(id);
+                  ClickWindow(button ? button : d->FindWindow(wxID_OK));
+              },
+              [](wxDialog* d) { return dynamic_cast<CDlgDTD*>(d) != nullptr; })
     {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog);
-                d && d->IsShownOnScreen() && d->IsModal() && !dynamic_cast<CDlgDTD*>(d)) {
-                Stop();
-                ++m_nSeen;
-                wxWindow* button = d->FindWindow(m_nId);
-                ClickWindow(button ? button : d->FindWindow(wxID_OK));
-                Start(50);
-                return;
-            }
     }
-    int m_nSeen = 0;
-
-private:
-    int m_nId;
 };
 
 CStyles* StylesPage(CDlgDTD* dlg)
@@ -210,11 +200,11 @@ void Refuse(CFrameWindow* frame)
         MenuCommand(frame, ID_FORMAT_STYLES);
         Check(steps.m_bDone, "Format > Styles opened the dialog");
     }
-    Check(answerer.m_nSeen == 0, "nothing was asked while the modifier was typed");
+    Check(answerer.Seen() == 0, "nothing was asked while the modifier was typed");
     ShowEntry(0);
     ShowEntry(1);
-    WaitFor([&] { return answerer.m_nSeen >= 1; }, 600);
-    Check(answerer.m_nSeen == 1, "the document's scripts are asked about once");
+    WaitFor([&] { return answerer.Seen() >= 1; }, 600);
+    Check(answerer.Seen() == 1, "the document's scripts are asked about once");
     WaitFor([] { return BoldSpansInPreview() >= 0; }, 600);
     std::fprintf(stderr, "INFO: %d bold spans, %d before the modifier\n", BoldSpansInPreview(), baseline);
     Check(baseline >= 0 && BoldSpansInPreview() == baseline, "answered No: nothing more is drawn bold");
@@ -244,8 +234,8 @@ void Trust(CFrameWindow* frame)
     // A new page of the preview asks the question.
     ShowEntry(0);
     ShowEntry(1);
-    WaitFor([&] { return answerer.m_nSeen >= 1; }, 600);
-    Check(answerer.m_nSeen >= 1, "the document's scripts are asked about");
+    WaitFor([&] { return answerer.Seen() >= 1; }, 600);
+    Check(answerer.Seen() >= 1, "the document's scripts are asked about");
     // The page shows the entries around the selected one: the noun senses among them turn bold (the
     // export's count is checked exactly by the driver).
     WaitFor([&] { return BoldSpansInPreview() > baseline; }, 600);
@@ -277,8 +267,8 @@ void Failing(CFrameWindow* frame)
         // The preview's page with the new modifier first (asking the question), then the export.
         ShowEntry(0);
         ShowEntry(1);
-        WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
-        Check(answerer.m_nSeen >= 1, "the changed modifier is asked about");
+        WaitFor([&] { return answerer.Seen() > 0; }, 600);
+        Check(answerer.Seen() >= 1, "the changed modifier is asked about");
         WaitFor([] { return BoldSpansInPreview() >= 0; }, 600);
         moLog("SMARTSTYLE export begins");
         const bool written = Export(frame, kHTML, Env("ZD_SMART_FAIL"));
@@ -313,8 +303,8 @@ void Endless(CFrameWindow* frame)
         zStyleChanged(g_pDoc, style, true);
         ShowEntry(0);
         ShowEntry(1);
-        WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
-        Check(answerer.m_nSeen >= 1, "the changed modifier is asked about");
+        WaitFor([&] { return answerer.Seen() > 0; }, 600);
+        Check(answerer.Seen() >= 1, "the changed modifier is asked about");
         Check(WaitFor([&] { return PreviewHolds("instruction limit exceeded"); }, 600),
               "the preview names the instruction limit that stopped the modifier");
         ShotOfDisplay(frame, kShots, "endless-preview.png");

@@ -77,53 +77,14 @@ zcElement* Elem(const wchar_t* name)
     return g_pDoc->GetDTD()->FindElementByName(name);
 }
 
-/// Answers the modal dialogs other than the structure dialog with `act`, once each has settled
-/// (again now and then while it stays, in case a click was lost).
-class CAnswerer : public wxTimer
+/// Answers the modal dialogs other than the structure dialog with `act`, at most `limit` of them.
+class CAnswerer : public DialogDriver
 {
 public:
-    /// Answers at most `limit` dialogs.
-    explicit CAnswerer(std::function<void(wxDialog*)> act, int limit = 1000) : m_fnAct(std::move(act)), m_nLimit(limit)
+    explicit CAnswerer(std::function<void(wxDialog*)> act, size_t limit = SIZE_MAX)
+        : DialogDriver(std::move(act), [](wxDialog* d) { return dynamic_cast<CDlgDTD*>(d) != nullptr; }, limit)
     {
-        Start(50);
     }
-    ~CAnswerer() override { Stop(); }
-    void Notify() override
-    {
-        wxDialog* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog);
-                d && d->IsModal() && d->IsShownOnScreen() && !dynamic_cast<CDlgDTD*>(d))
-                dialog = d;
-        if (!dialog) {
-            m_nTicks = 0;
-            m_pLast = nullptr;
-            return;
-        }
-        if (dialog != m_pLast || dialog->GetTitle() != m_sLastSeen) {
-            // A dialog that follows another with no tick between them is a new one too.
-            m_pLast = dialog;
-            m_sLastSeen = dialog->GetTitle();
-            m_nTicks = 0;
-        }
-        if (m_nTicks == 0 && m_nSeen >= m_nLimit)
-            return;
-        if (m_nTicks++ == 0) {
-            ++m_nSeen;
-            m_aTitles.push_back(dialog->GetTitle());
-        }
-        if (m_nTicks % 20 == 3)
-            m_fnAct(dialog);
-    }
-    int m_nSeen = 0;
-    std::vector<wxString> m_aTitles;
-
-private:
-    std::function<void(wxDialog*)> m_fnAct;
-    int m_nLimit;
-    int m_nTicks = 0;
-    wxDialog* m_pLast = nullptr;
-    wxString m_sLastSeen;
 };
 
 void AnswerYes(wxDialog* d)
@@ -154,7 +115,7 @@ std::function<void(wxDialog*)> TypeName(const wxString& name)
 
 void WaitAnswered(CAnswerer& answerer, int count)
 {
-    SettleUntil([&] { return answerer.m_nSeen >= count; }, 600);
+    SettleUntil([&] { return answerer.Seen() >= count; }, 600);
     SettleUntil(
         [] {
             for (wxWindow* w : wxTopLevelWindows)
@@ -368,7 +329,7 @@ void AttributeSteps(CDlgDTD* dlg)
         });
         Choose(tab, CStructure::ID_ATTR_TYPE, ATTR_LIST);
         WaitAnswered(answerer, 2);
-        std::fprintf(stderr, "INFO: chooser %d seen %d\n", chooserSeen, answerer.m_nSeen);
+        std::fprintf(stderr, "INFO: chooser %d seen %d\n", chooserSeen, answerer.Seen());
         Check(chooserSeen && answerer.m_aTitles.size() >= 1, "a list type asks for the list, then confirms");
     }
     Check(reg->GetType() == ATTR_LIST && reg->GetList() && std::wstring(reg->GetList()->GetName()) == L"register",
@@ -390,7 +351,7 @@ void AttributeSteps(CDlgDTD* dlg)
         CAnswerer answerer(AnswerYes);
         Choose(tab, CStructure::ID_ATTR_DEFAULT_TYPE, zDefaultTypeChoiceIndex(ATTRDEF_AUTONUMBER));
         WaitAnswered(answerer, 1);
-        Check(answerer.m_nSeen == 1, "AUTONUMBER asks first");
+        Check(answerer.Seen() == 1, "AUTONUMBER asks first");
     }
     Check(reg->GetDefaultType() == ATTRDEF_AUTONUMBER && reg->GetType() == ATTR_NDATA,
           "answered Yes, register is an automatically numbered integer");
@@ -636,7 +597,7 @@ void Reader(CFrameWindow* frame)
     frame->ProcessWindowEvent(dtdCommand);
     Check(steps.m_bDone, "the dialog was shown");
     zApp()->SetNoUserInteraction(true);
-    Check(answerer.m_nSeen >= 1, "the refusals are told");
+    Check(answerer.Seen() >= 1, "the refusals are told");
     Check(!g_pDoc->IsDirty(), "the reader's document stays clean");
 }
 #endif

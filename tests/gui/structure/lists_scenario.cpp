@@ -73,61 +73,14 @@ using namespace zdgui;
 
 const wxString kShots = wxString(Env("ZD_LISTS_SHOTS"));
 
-/// Answers the modal dialogs other than the structure dialog with `act`, once each has settled.
-class CAnswerer : public wxTimer
+/// Answers the modal dialogs other than the structure dialog with `act`, at most `limit` of them.
+class CAnswerer : public DialogDriver
 {
 public:
-    /// Answers at most `limit` dialogs.
-    explicit CAnswerer(std::function<void(wxDialog*)> act, int limit = 1000) : m_fnAct(std::move(act)), m_nLimit(limit)
+    explicit CAnswerer(std::function<void(wxDialog*)> act, size_t limit = SIZE_MAX)
+        : DialogDriver(std::move(act), [](wxDialog* d) { return dynamic_cast<CDlgDTD*>(d) != nullptr; }, limit)
     {
-        Start(50);
     }
-    ~CAnswerer() override { Stop(); }
-    void Notify() override
-    {
-        wxDialog* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog);
-                d && d->IsModal() && d->IsShownOnScreen() && !dynamic_cast<CDlgDTD*>(d))
-                dialog = d;
-        if (!dialog) {
-            m_nTicks = 0;
-            m_pLast = nullptr;
-            return;
-        }
-        if (dialog != m_pLast || dialog->GetTitle() != m_sLastSeen) {
-            // A dialog that follows another with no tick between them is a new one too.
-            m_pLast = dialog;
-            m_sLastSeen = dialog->GetTitle();
-            m_nTicks = 0;
-        }
-        if (m_nTicks == 0 && m_nSeen >= m_nLimit)
-            return;
-        if (m_nTicks++ == 0) {
-            ++m_nSeen;
-            m_sLastTitle = dialog->GetTitle();
-            m_sLastText.clear();
-            for (wxWindow* c : dialog->GetChildren())
-                if (auto* t = wxDynamicCast(c, wxStaticText))
-                    m_sLastText += t->GetLabel() + "\n";
-        }
-        if (m_nTicks % 20 == 3 && !m_bBusy) {
-            m_bBusy = true;
-            m_fnAct(dialog);
-            m_bBusy = false;
-        }
-    }
-    int m_nSeen = 0;
-    wxString m_sLastTitle;
-    wxString m_sLastText;
-
-private:
-    std::function<void(wxDialog*)> m_fnAct;
-    int m_nLimit;
-    int m_nTicks = 0;
-    wxDialog* m_pLast = nullptr;
-    wxString m_sLastSeen;
-    bool m_bBusy = false;
 };
 
 void AnswerYes(wxDialog* d)
@@ -146,7 +99,7 @@ bool NoOtherModal()
 
 void WaitAnswered(CAnswerer& answerer, int count)
 {
-    SettleUntil([&] { return answerer.m_nSeen >= count; }, 600);
+    SettleUntil([&] { return answerer.Seen() >= count; }, 600);
     SettleUntil(NoOtherModal, 600);
     Settle(5);
 }
@@ -360,7 +313,7 @@ void ListSteps(CDlgDTD* dlg)
         CAnswerer answerer(AnswerYes);
         ClickId(lists, CLists::ID_ITEM_REMOVE);
         WaitAnswered(answerer, 1);
-        Check(answerer.m_sLastTitle == wxString(zTranslate("MESSAGETITLE_CONFIRM")), "Remove asks for confirmation");
+        Check(answerer.LastTitle() == wxString(zTranslate("MESSAGETITLE_CONFIRM")), "Remove asks for confirmation");
     }
     Check(g_pList->FindByText(L"verb") == 0 && RowOf(lists->GetItemsCtrl(), "verb") < 0,
           "answered Yes, verb is gone from the list and its rows");
@@ -597,7 +550,7 @@ void Reader(CFrameWindow* frame)
                   page->FindWindow(CLists::ID_ITEM_COPY)->IsEnabled(),
               "the changing buttons are disabled, Copy is not");
         force(page, CLists::ID_LIST_ADD);
-        Check(answerer.m_sLastText.Contains(wxString(zTranslate("STRUCTURE_NO_PRIVILEGE"))), "a forced Add list is refused");
+        Check(answerer.LastText().Contains(wxString(zTranslate("STRUCTURE_NO_PRIVILEGE"))), "a forced Add list is refused");
         if (page->GetSelectedList()) {
             const unsigned items = page->GetSelectedList()->GetNumItems();
             force(page, CLists::ID_ITEM_REMOVE);
@@ -605,7 +558,7 @@ void Reader(CFrameWindow* frame)
             Check(page->GetSelectedList()->GetNumItems() == items, "forced Remove and Load items are refused");
             if (page->GetSelectedLabelSet()) {
                 force(page, CLists::ID_LABEL_LOAD);
-                Check(answerer.m_sLastTitle != wxString(), "a forced labels load is refused before any file is asked for");
+                Check(answerer.LastTitle() != wxString(), "a forced labels load is refused before any file is asked for");
             }
         }
         ShowTab(dlg, wxString(zTranslate("DTD_TAB_ENTITIES")));
@@ -613,7 +566,7 @@ void Reader(CFrameWindow* frame)
         if (Check(ents != nullptr, "the reader shows the Entities tab")) {
             force(ents, CEntities::ID_ADD);
             force(ents, CEntities::ID_LOAD);
-            Check(answerer.m_sLastText.Contains(wxString(zTranslate("STRUCTURE_NO_PRIVILEGE"))),
+            Check(answerer.LastText().Contains(wxString(zTranslate("STRUCTURE_NO_PRIVILEGE"))),
                   "a forced entity-file load is refused before any file is asked for");
         }
         ShowTab(dlg, wxString(zTranslate("DTD_TAB_MASKS")));

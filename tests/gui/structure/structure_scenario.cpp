@@ -79,53 +79,14 @@ bool Logged(const std::string& text)
     return zcLog::GetRecentLines(400).find(text) != std::string::npos;
 }
 
-/// Answers the modal dialogs other than the structure dialog: each that comes on screen gets
-/// `act` once it has settled (again now and then while it stays, in case a click was lost).
-class CAnswerer : public wxTimer
+/// Answers the modal dialogs other than the structure dialog with `act`, at most `limit` of them.
+class CAnswerer : public DialogDriver
 {
 public:
-    /// Answers at most `limit` dialogs.
-    explicit CAnswerer(std::function<void(wxDialog*)> act, int limit = 1000) : m_fnAct(std::move(act)), m_nLimit(limit)
+    explicit CAnswerer(std::function<void(wxDialog*)> act, size_t limit = SIZE_MAX)
+        : DialogDriver(std::move(act), [](wxDialog* d) { return dynamic_cast<CDlgDTD*>(d) != nullptr; }, limit)
     {
-        Start(50);
     }
-    ~CAnswerer() override { Stop(); }
-    void Notify() override
-    {
-        wxDialog* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog);
-                d && d->IsModal() && d->IsShownOnScreen() && !dynamic_cast<CDlgDTD*>(d))
-                dialog = d;
-        if (!dialog) {
-            m_nTicks = 0;
-            m_pLast = nullptr;
-            return;
-        }
-        if (dialog != m_pLast || dialog->GetTitle() != m_sLastSeen) {
-            // A dialog that follows another with no tick between them is a new one too.
-            m_pLast = dialog;
-            m_sLastSeen = dialog->GetTitle();
-            m_nTicks = 0;
-        }
-        if (m_nTicks == 0 && m_nSeen >= m_nLimit)
-            return;
-        if (m_nTicks++ == 0) {
-            ++m_nSeen;
-            m_sLastTitle = dialog->GetTitle();
-        }
-        if (m_nTicks % 20 == 3)
-            m_fnAct(dialog);
-    }
-    int m_nSeen = 0;
-    wxString m_sLastTitle;
-
-private:
-    std::function<void(wxDialog*)> m_fnAct;
-    int m_nLimit;
-    int m_nTicks = 0;
-    wxDialog* m_pLast = nullptr;
-    wxString m_sLastSeen;
 };
 
 /// Yes (or OK) on whatever asks.
@@ -138,7 +99,7 @@ void AnswerYes(wxDialog* d)
 /// Waits until the answerer saw `count` dialogs and none of them is open any more.
 void WaitAnswered(CAnswerer& answerer, int count)
 {
-    SettleUntil([&] { return answerer.m_nSeen >= count; }, 600);
+    SettleUntil([&] { return answerer.Seen() >= count; }, 600);
     SettleUntil(
         [] {
             for (wxWindow* w : wxTopLevelWindows)
@@ -296,7 +257,7 @@ void EditSteps(CDlgDTD* dlg)
         choose.SetInt(CHILD_ONE);
         constraint->ProcessWindowEvent(choose);
         WaitAnswered(answerer, 1);
-        Check(answerer.m_nSeen == 1, "changing to one offers to add the child");
+        Check(answerer.Seen() == 1, "changing to one offers to add the child");
     }
     std::vector<zcNode*> senses;
     g_pDoc->GetDocumentRoot()->FindDescendantsOfElementType(ELEMID_SENSE, senses);
@@ -326,7 +287,7 @@ void EditSteps(CDlgDTD* dlg)
         CAnswerer answerer(AnswerYes);
         ClickId(dlg, CDlgDTD::ID_ELEMENT_REMOVE);
         WaitAnswered(answerer, 1);
-        Check(answerer.m_nSeen == 1 && answerer.m_sLastTitle == wxString(zTranslate("MESSAGETITLE_WARNING")),
+        Check(answerer.Seen() == 1 && answerer.LastTitle() == wxString(zTranslate("MESSAGETITLE_WARNING")),
               "Remove asks under the warning title");
     }
     Check(!Elem(L"X") && RowOf(elements, L"X") < 0, "answered Yes, X is gone from the structure and the list");
@@ -354,7 +315,7 @@ void Edit(CFrameWindow* frame)
         CInsideModal<CDlgDTD> steps(EditSteps);
         MenuCommand(frame, ID_DICT_DTD);
         Check(steps.m_bDone, "Dictionary > Customise DTD opened the dialog after its warning");
-        Check(warning.m_nSeen >= 1, "the opening warning was answered");
+        Check(warning.Seen() >= 1, "the opening warning was answered");
     }
     Settle(10);
     Check(ModalOfType<CDlgDTD>() == nullptr, "Close ends the dialog");
