@@ -182,8 +182,8 @@ void zcFullReversal::Changed(zcEntry* entry)
 void zcFullReversal::PostEdit(zcEntry* entry)
 {
     // The post-edit steps of one entry (stamps, automatic numbers); its announcement is the
-    // section's one at the end.
-    entry->SetChanged(true, true);
+    // section's one at the end. The stamps are zNodeModified's.
+    entry->SetChanged(true, false);
     zcEventSuppressor quiet(&Evt_NodeModified);
     zNodeModified(m_pDoc, entry, true, true);
 }
@@ -207,21 +207,27 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         return;
 
     std::vector<zcEntry*> found;
+    zsMade* made = nullptr;
     if (m_nFirstAppended < 0) {
         m_pTarget->FindEntries(text.c_str(), found);
     } else {
         // During a run: the entries that were there, then those made in it.
         m_pTarget->FindEntriesBefore(m_nFirstAppended, text.c_str(), found);
         if (found.empty())
-            if (auto it = m_Created.find(text); it != m_Created.end())
-                found.push_back(it->second);
+            if (auto it = m_Created.find(text); it != m_Created.end()) {
+                made = &it->second;
+                found.push_back(made->pEntry);
+            }
     }
     zcNode* fill = nullptr;
     zcNode* branchParent = nullptr;
     int branchFrom = -1;
     if (!found.empty()) {
         zcEntry* target = found.front();
-        if (AlreadyThere(target, headword)) {
+        const bool there = made ? std::find(made->aHeadwords.begin(), made->aHeadwords.end(), headword) !=
+                                      made->aHeadwords.end()
+                                : AlreadyThere(target, headword);
+        if (there) {
             ++m_Result.nAlreadyThere;
             return;
         }
@@ -239,6 +245,12 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         if (!fill)
             return;
         Fill(fill, headword);
+        if (made) {
+            // A new entry is on the changed list since it was made.
+            if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty())
+                made->aHeadwords.push_back(std::move(filled));
+            return;
+        }
         Filled(target, fill);
         Changed(target);
         return;
@@ -249,29 +261,32 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     if (!entry)
         return;
     entry->SetLemmaSign(text.c_str());
-    entry->SetNew(true, true);
+    // Stamped by its post-edit steps.
+    entry->SetNew(true, false);
     if (m_Options.bMarkIncomplete)
         entry->SetIncomplete(true);
     // A target structure without a fitting field still gets the entry, without the headword.
+    zsMade known{entry, {}};
     if (PlanField(entry, fill, branchParent, branchFrom)) {
         if (!fill)
             fill = MakeBranch(branchParent, branchFrom);
         if (fill) {
             Fill(fill, headword);
             // What a new entry holds is known: the one headword just filled in.
-            if (m_nFirstAppended >= 0)
-                m_Headwords.try_emplace(entry, std::vector<std::wstring>{FieldText(fill, m_pAttribute)});
+            if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty() && m_nFirstAppended >= 0)
+                known.aHeadwords.push_back(std::move(filled));
         }
     } else {
         ++m_Result.nNoRoom;
     }
     if (m_nFirstAppended < 0) {
         m_pTarget->InsertEntry(entry);
+        Changed(entry);
     } else {
         m_pTarget->AddChildLast(entry);
-        m_Created.emplace(text, entry);
+        m_Created.emplace(text, std::move(known));
+        m_apChanged.push_back(entry);
     }
-    Changed(entry);
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
 }

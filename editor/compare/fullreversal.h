@@ -124,10 +124,17 @@ private:
     /// During Run: the section's entry count before it (new entries are appended after them until
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
-    std::unordered_map<std::wstring, zcEntry*> m_Created;
-    /// During Run: the TE texts of each target entry met so far.
+    /// An entry made during a run and the TE texts it holds (kept in step as fields are filled).
+    struct zsMade
+    {
+        zcEntry* pEntry = nullptr;
+        std::vector<std::wstring> aHeadwords;
+    };
+    std::unordered_map<std::wstring, zsMade> m_Created;
+    /// During Run: the TE texts of each target entry that was there before it, met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
-    /// During Run: the entries changed so far, in the order they first changed.
+    /// During Run: the entries changed so far, in the order they first changed; those that were
+    /// there before it also in the set (a new entry joins the list once, when it is made).
     std::vector<zcEntry*> m_apChanged;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;
