@@ -325,6 +325,7 @@ const zsFullReversalResult& zcFullReversal::Run()
                        m_pSource->GetNumEntries(),
                        zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
                            zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    std::vector<zcNode*> nodes;
     for (int i = 0; i < m_pSource->GetNumEntries(); ++i) {
         if (progress && progress->ShouldUpdate() &&
             !progress->Update(i, zProgressCountText(i, m_pSource->GetNumEntries()))) {
@@ -335,7 +336,7 @@ const zsFullReversalResult& zcFullReversal::Run()
         if (!entry || (filter && !filter->Pass(entry)))
             continue;
         for (const zcAttributeDesc& field : fields) {
-            std::vector<zcNode*> nodes;
+            nodes.clear();
             entry->FindDescendantsOfElementType(field.elemID, nodes);
             for (zcNode* node : nodes)
                 ReverseTE(node, field.attrID, entry);
