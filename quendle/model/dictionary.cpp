@@ -479,14 +479,6 @@ void zcLanguage::FixHomonymNumbers(const std::vector<zcEntry*>& entries, std::ve
       for (int k = i; k < end; ++k) {
         zcEntry* e = GetEntry(k);
         if (!isGiven(e)) continue;
-        // Alone under its exact lemma sign and unnumbered, it needs nothing, as alone in its run.
-        const wchar_t* lemma = LemmaOf(e);
-        if (*lemma && e->GetHomNum() == 0) {
-          bool alone = true;
-          for (int o = i; o < end && alone; ++o)
-            alone = o == k || wcscmp(LemmaOf(GetEntry(o)), lemma) != 0;
-          if (alone) continue;
-        }
         // An entry without a lemma sign is in no group: each is numbered 0 on its own.
         if (!*LemmaOf(e) || std::none_of(groups.begin() + (std::ptrdiff_t)runStart, groups.end(),
                                          [&](zcEntry* o) { return wcscmp(LemmaOf(o), LemmaOf(e)) == 0; }))
