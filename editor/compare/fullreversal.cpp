@@ -188,6 +188,39 @@ void zcFullReversal::PostEdit(zcEntry* entry)
     zNodeModified(m_pDoc, entry, true, true);
 }
 
+zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_t hash)
+{
+    if (m_aMadeSlots.empty())
+        return nullptr;
+    const size_t mask = m_aMadeSlots.size() - 1;
+    for (size_t i = hash & mask; m_aMadeSlots[i]; i = (i + 1) & mask) {
+        zsMade& made = m_aMade[m_aMadeSlots[i] - 1];
+        if (made.nHash == hash && made.sText == text)
+            return &made;
+    }
+    return nullptr;
+}
+
+void zcFullReversal::AddMade(zsMade made)
+{
+    m_aMade.push_back(std::move(made));
+    const auto place = [this](uint32_t k) {
+        const size_t mask = m_aMadeSlots.size() - 1;
+        size_t i = m_aMade[k].nHash & mask;
+        while (m_aMadeSlots[i])
+            i = (i + 1) & mask;
+        m_aMadeSlots[i] = k + 1;
+    };
+    if (m_aMade.size() * 2 <= m_aMadeSlots.size()) {
+        place(static_cast<uint32_t>(m_aMade.size() - 1));
+        return;
+    }
+    // Half full: twice the room, every made entry placed again.
+    m_aMadeSlots.assign(std::max<size_t>(64, m_aMadeSlots.size() * 2), 0);
+    for (uint32_t k = 0; k < m_aMade.size(); ++k)
+        place(k);
+}
+
 void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
 {
     zcDebugInfo scope("TE_Reverse");
@@ -214,10 +247,8 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         // During a run: the entries that were there, then those made in it.
         m_pTarget->FindEntriesBefore(m_nFirstAppended, text.c_str(), found);
         if (found.empty())
-            if (auto it = m_Created.find(text); it != m_Created.end()) {
-                made = &it->second;
+            if ((made = FindMade(text, std::hash<std::wstring>{}(text))) != nullptr)
                 found.push_back(made->pEntry);
-            }
     }
     zcNode* fill = nullptr;
     zcNode* branchParent = nullptr;
@@ -266,7 +297,8 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     if (m_Options.bMarkIncomplete)
         entry->SetIncomplete(true);
     // A target structure without a fitting field still gets the entry, without the headword.
-    zsMade known{entry, {}};
+    zsMade known;
+    known.pEntry = entry;
     if (PlanField(entry, fill, branchParent, branchFrom)) {
         if (!fill)
             fill = MakeBranch(branchParent, branchFrom);
@@ -284,7 +316,9 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         Changed(entry);
     } else {
         m_pTarget->AddChildLast(entry);
-        m_Created.emplace(text, std::move(known));
+        known.nHash = std::hash<std::wstring>{}(text);
+        known.sText = text;
+        AddMade(std::move(known));
         m_apChanged.push_back(entry);
     }
     m_apCreated.push_back(entry);
@@ -318,7 +352,11 @@ const zsFullReversalResult& zcFullReversal::Run()
     }
     // About an entry per source entry is met: room for them up front, not grown step by step.
     m_Headwords.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
-    m_Created.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    m_aMade.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    size_t slots = 64;
+    while (slots < 2 * static_cast<size_t>(m_pSource->GetNumEntries()))
+        slots *= 2;
+    m_aMadeSlots.assign(slots, 0);
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
@@ -356,7 +394,8 @@ void zcFullReversal::Finish()
         if (m_pTarget->GetNumEntries() > m_nFirstAppended)
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
-        m_Created.clear();
+        std::vector<zsMade>().swap(m_aMade);
+        std::vector<uint32_t>().swap(m_aMadeSlots);
         m_Headwords.clear();
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);
