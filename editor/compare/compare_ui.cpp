@@ -499,16 +499,19 @@ bool CDlgCompare::AskLogon(std::wstring& user, std::wstring& password, int attem
 
 // ---------------------------------------------------------------- list, title, buttons
 
-void CDlgCompare::UpdateList()
+void CDlgCompare::UpdateList(bool rowsChanged)
 {
-    m_List.Rebuild(m_Engine.Items(), [this](const zsCompareItem& item) { return m_Settings.IsItemVisible(item); });
+    const std::vector<zsCompareItem*> selectedBefore = m_List.SelectedRows();
+    m_List.Rebuild(m_Engine.Items(), m_Settings);
     m_bListDiffCounts = m_Settings.m_bDiffCounts;
     m_pList->SetItemCount(m_List.GetCount());
     ApplySelectionToList();
     m_pList->Refresh();
     UpdateTitle();
     UpdateButtonStates();
-    m_bPreviewDirty = true;
+    // The preview shows the selected rows.
+    if (rowsChanged || m_List.SelectedRows() != selectedBefore)
+        m_bPreviewDirty = true;
 }
 
 void CDlgCompare::ApplySelectionToList()
@@ -680,8 +683,9 @@ void CDlgCompare::OnShowBox(wxCommandEvent& event)
     for (const auto& [id, cls] : kShowBoxes)
         if (id == event.GetId()) {
             wxBusyCursor busy;
+            // Only which rows are listed changes, not what they hold.
             if (m_Settings.SetShow(cls, event.IsChecked(), g_pConfig) == zeCompareFollowUp::UpdateList)
-                UpdateList();
+                UpdateList(false);
             return;
         }
 }

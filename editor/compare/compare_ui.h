@@ -96,8 +96,9 @@ public:
     wxNotebook* GetNotebook() const { return m_pNotebook; }
     CHtmlProvider* GetPreview() const { return m_pHTML; }
 
-    /// Rebuilds the list from the engine's rows (the show boxes decide which are listed).
-    void UpdateList();
+    /// Rebuilds the list from the engine's rows (the show boxes decide which are listed). The
+    /// preview is built again when `rowsChanged` or the selected rows changed.
+    void UpdateList(bool rowsChanged = true);
     void UpdateTitle();
     void UpdateButtonStates();
     void UpdateLanguageControls();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "quendle/model/clone.h"
+#include "quendle/model/nodepool.h"
 
 class zcDocument;
 class zcNode;
@@ -52,6 +53,11 @@ struct zsCompareItem
     int nDiffOnlyOther = 0;
     zcNode* pNode = nullptr;
     zcNode* pNodeOther = nullptr;
+
+    // Rows come from the small-object pool: made one after the other, they lie side by side, so
+    // that a walk over every row (each list rebuild) reads memory in order.
+    static void* operator new(size_t size) { return zdmodel::PoolAlloc(size); }
+    static void operator delete(void* p, size_t size) { zdmodel::PoolFree(p, size); }
 };
 
 /// Current only, other only, same, or different: newer when the current entry's changed time is

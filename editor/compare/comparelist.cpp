@@ -63,13 +63,14 @@ void zcCompareList::Clear()
     m_aSelIndices.clear();
 }
 
-void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zVisibleFunction& visible)
+template <class Visible>
+void zcCompareList::RebuildWith(const std::vector<std::unique_ptr<zsCompareItem>>& items, const Visible& visible)
 {
     const std::unordered_set<const zsCompareItem*> kept(m_aSelRows.begin(), m_aSelRows.end());
     Clear();
     m_aRows.reserve(items.size());
     for (const std::unique_ptr<zsCompareItem>& item : items)
-        if (!visible || visible(*item))
+        if (visible(*item))
             m_aRows.push_back(item.get());
     if (kept.empty())
         return;
@@ -78,6 +79,16 @@ void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& i
             m_aSelRows.push_back(m_aRows[static_cast<size_t>(i)]);
             m_aSelIndices.push_back(i);
         }
+}
+
+void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zVisibleFunction& visible)
+{
+    RebuildWith(items, [&visible](const zsCompareItem& item) { return !visible || visible(item); });
+}
+
+void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings)
+{
+    RebuildWith(items, [&settings](const zsCompareItem& item) { return settings.IsItemVisible(item); });
 }
 
 void zcCompareList::Reindex(size_t from) const

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/compare/compareengine.h"
+#include "editor/compare/comparesettings.h"
 
 /// A column heading: a text longer than 50 characters becomes "..." and its last 47 characters
 /// (counted in characters, never in bytes); a shorter one stands whole.
@@ -81,6 +82,8 @@ public:
     /// Lists the rows of `items` that `visible` lets through, in their order. Selected rows still
     /// listed stay selected, in list order; the others leave the selection.
     void Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zVisibleFunction& visible);
+    /// The same with the rows the settings' show boxes let through (IsItemVisible).
+    void Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings);
     /// Nothing listed, nothing selected.
     void Clear();
 
@@ -111,6 +114,8 @@ public:
     bool RemoveRow(const zsCompareItem* row);
 
 private:
+    template <class Visible>
+    void RebuildWith(const std::vector<std::unique_ptr<zsCompareItem>>& items, const Visible& visible);
     /// The index of each row, made at the first lookup after a rebuild (a rebuild only filters).
     void Reindex(size_t from) const;
 

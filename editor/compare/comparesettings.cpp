@@ -118,20 +118,3 @@ zeCompareFollowUp zcCompareSettings::OnPropertyEdited(const zcProperties* option
     merge.LoadOptions(options);
     return zeCompareFollowUp::CompareAgain;
 }
-
-bool zcCompareSettings::IsItemVisible(const zsCompareItem& item) const
-{
-    switch (zGetCompareClass(item)) {
-    case COMPARE_ONLYINCURRENT:
-        return m_bShowOnlyInCurrent;
-    case COMPARE_ONLYINOTHER:
-        return m_bShowOnlyInOther;
-    case COMPARE_SAME:
-        return m_bShowSame;
-    case COMPARE_DIFFERENTNEWER:
-        return m_bShowDifferentNewer;
-    case COMPARE_DIFFERENT:
-        return m_bShowDifferent;
-    }
-    return true;
-}

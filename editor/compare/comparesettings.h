@@ -48,7 +48,20 @@ public:
     zeCompareFollowUp OnPropertyEdited(const zcProperties* options, zcCompareMerge& merge);
 
     /// Whether rows of the row's class are listed (and written to the report of shown rows).
-    bool IsItemVisible(const zsCompareItem& item) const;
+    /// Asked of every row at each list rebuild: the changed times of a differing pair are read
+    /// only when one of its two classes is listed and the other not.
+    bool IsItemVisible(const zsCompareItem& item) const
+    {
+        if (item.pNode && !item.pNodeOther)
+            return m_bShowOnlyInCurrent;
+        if (!item.pNode && item.pNodeOther)
+            return m_bShowOnlyInOther;
+        if (!item.pNode || item.nResult == 0)
+            return m_bShowSame;
+        if (m_bShowDifferent == m_bShowDifferentNewer)
+            return m_bShowDifferent;
+        return zGetCompareClass(item) == COMPARE_DIFFERENTNEWER ? m_bShowDifferentNewer : m_bShowDifferent;
+    }
 
 private:
     void ReadOptions(const zcProperties* options);

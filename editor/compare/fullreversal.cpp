@@ -182,10 +182,43 @@ void zcFullReversal::Changed(zcEntry* entry)
 void zcFullReversal::PostEdit(zcEntry* entry)
 {
     // The post-edit steps of one entry (stamps, automatic numbers); its announcement is the
-    // section's one at the end.
-    entry->SetChanged(true, true);
+    // section's one at the end. The stamps are zNodeModified's.
+    entry->SetChanged(true, false);
     zcEventSuppressor quiet(&Evt_NodeModified);
     zNodeModified(m_pDoc, entry, true, true);
+}
+
+zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_t hash)
+{
+    if (m_aMadeSlots.empty())
+        return nullptr;
+    const size_t mask = m_aMadeSlots.size() - 1;
+    for (size_t i = hash & mask; m_aMadeSlots[i]; i = (i + 1) & mask) {
+        zsMade& made = m_aMade[m_aMadeSlots[i] - 1];
+        if (made.nHash == hash && made.sText == text)
+            return &made;
+    }
+    return nullptr;
+}
+
+void zcFullReversal::AddMade(zsMade made)
+{
+    m_aMade.push_back(std::move(made));
+    const auto place = [this](uint32_t k) {
+        const size_t mask = m_aMadeSlots.size() - 1;
+        size_t i = m_aMade[k].nHash & mask;
+        while (m_aMadeSlots[i])
+            i = (i + 1) & mask;
+        m_aMadeSlots[i] = k + 1;
+    };
+    if (m_aMade.size() * 2 <= m_aMadeSlots.size()) {
+        place(static_cast<uint32_t>(m_aMade.size() - 1));
+        return;
+    }
+    // Half full: twice the room, every made entry placed again.
+    m_aMadeSlots.assign(std::max<size_t>(64, m_aMadeSlots.size() * 2), 0);
+    for (uint32_t k = 0; k < m_aMade.size(); ++k)
+        place(k);
 }
 
 void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
@@ -207,21 +240,25 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         return;
 
     std::vector<zcEntry*> found;
+    zsMade* made = nullptr;
     if (m_nFirstAppended < 0) {
         m_pTarget->FindEntries(text.c_str(), found);
     } else {
         // During a run: the entries that were there, then those made in it.
         m_pTarget->FindEntriesBefore(m_nFirstAppended, text.c_str(), found);
         if (found.empty())
-            if (auto it = m_Created.find(text); it != m_Created.end())
-                found.push_back(it->second);
+            if ((made = FindMade(text, std::hash<std::wstring>{}(text))) != nullptr)
+                found.push_back(made->pEntry);
     }
     zcNode* fill = nullptr;
     zcNode* branchParent = nullptr;
     int branchFrom = -1;
     if (!found.empty()) {
         zcEntry* target = found.front();
-        if (AlreadyThere(target, headword)) {
+        const bool there = made ? std::find(made->aHeadwords.begin(), made->aHeadwords.end(), headword) !=
+                                      made->aHeadwords.end()
+                                : AlreadyThere(target, headword);
+        if (there) {
             ++m_Result.nAlreadyThere;
             return;
         }
@@ -239,6 +276,12 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         if (!fill)
             return;
         Fill(fill, headword);
+        if (made) {
+            // A new entry is on the changed list since it was made.
+            if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty())
+                made->aHeadwords.push_back(std::move(filled));
+            return;
+        }
         Filled(target, fill);
         Changed(target);
         return;
@@ -249,29 +292,35 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     if (!entry)
         return;
     entry->SetLemmaSign(text.c_str());
-    entry->SetNew(true, true);
+    // Stamped by its post-edit steps.
+    entry->SetNew(true, false);
     if (m_Options.bMarkIncomplete)
         entry->SetIncomplete(true);
     // A target structure without a fitting field still gets the entry, without the headword.
+    zsMade known;
+    known.pEntry = entry;
     if (PlanField(entry, fill, branchParent, branchFrom)) {
         if (!fill)
             fill = MakeBranch(branchParent, branchFrom);
         if (fill) {
             Fill(fill, headword);
             // What a new entry holds is known: the one headword just filled in.
-            if (m_nFirstAppended >= 0)
-                m_Headwords.try_emplace(entry, std::vector<std::wstring>{FieldText(fill, m_pAttribute)});
+            if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty() && m_nFirstAppended >= 0)
+                known.aHeadwords.push_back(std::move(filled));
         }
     } else {
         ++m_Result.nNoRoom;
     }
     if (m_nFirstAppended < 0) {
         m_pTarget->InsertEntry(entry);
+        Changed(entry);
     } else {
         m_pTarget->AddChildLast(entry);
-        m_Created.emplace(text, entry);
+        known.nHash = std::hash<std::wstring>{}(text);
+        known.sText = text;
+        AddMade(std::move(known));
+        m_apChanged.push_back(entry);
     }
-    Changed(entry);
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
 }
@@ -303,13 +352,18 @@ const zsFullReversalResult& zcFullReversal::Run()
     }
     // About an entry per source entry is met: room for them up front, not grown step by step.
     m_Headwords.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
-    m_Created.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    m_aMade.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    size_t slots = 64;
+    while (slots < 2 * static_cast<size_t>(m_pSource->GetNumEntries()))
+        slots *= 2;
+    m_aMadeSlots.assign(slots, 0);
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
                        m_pSource->GetNumEntries(),
                        zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
                            zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    std::vector<zcNode*> nodes;
     for (int i = 0; i < m_pSource->GetNumEntries(); ++i) {
         if (progress && progress->ShouldUpdate() &&
             !progress->Update(i, zProgressCountText(i, m_pSource->GetNumEntries()))) {
@@ -320,7 +374,7 @@ const zsFullReversalResult& zcFullReversal::Run()
         if (!entry || (filter && !filter->Pass(entry)))
             continue;
         for (const zcAttributeDesc& field : fields) {
-            std::vector<zcNode*> nodes;
+            nodes.clear();
             entry->FindDescendantsOfElementType(field.elemID, nodes);
             for (zcNode* node : nodes)
                 ReverseTE(node, field.attrID, entry);
@@ -340,7 +394,8 @@ void zcFullReversal::Finish()
         if (m_pTarget->GetNumEntries() > m_nFirstAppended)
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
-        m_Created.clear();
+        std::vector<zsMade>().swap(m_aMade);
+        std::vector<uint32_t>().swap(m_aMadeSlots);
         m_Headwords.clear();
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);

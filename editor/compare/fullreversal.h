@@ -11,6 +11,7 @@
 // homonym renumbering and one announcement for the target section (Evt_LemmasInserted).
 // GUI thread; the document's write lock is taken for each change and never held across a
 // check-out request.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -124,10 +125,28 @@ private:
     /// During Run: the section's entry count before it (new entries are appended after them until
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
-    std::unordered_map<std::wstring, zcEntry*> m_Created;
-    /// During Run: the TE texts of each target entry met so far.
+    /// An entry made during a run, its lemma sign, and the TE texts it holds (kept in step as
+    /// fields are filled).
+    struct zsMade
+    {
+        std::wstring sText;
+        size_t nHash = 0;
+        zcEntry* pEntry = nullptr;
+        std::vector<std::wstring> aHeadwords;
+    };
+    /// The entry made in this run with lemma sign `text` (its hash `hash`); null for none. Valid
+    /// until the next AddMade.
+    zsMade* FindMade(const std::wstring& text, size_t hash);
+    void AddMade(zsMade made);
+    /// During Run: the entries made, in the order they were made, and their places in it (+1; 0
+    /// a free slot) in an open-addressing table by lemma sign, at most half full: a made entry
+    /// costs no node of its own.
+    std::vector<zsMade> m_aMade;
+    std::vector<uint32_t> m_aMadeSlots;
+    /// During Run: the TE texts of each target entry that was there before it, met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
-    /// During Run: the entries changed so far, in the order they first changed.
+    /// During Run: the entries changed so far, in the order they first changed; those that were
+    /// there before it also in the set (a new entry joins the list once, when it is made).
     std::vector<zcEntry*> m_apChanged;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;

@@ -459,7 +459,13 @@ void zcLanguage::FixHomonymNumbers(const std::vector<zcEntry*>& entries, std::ve
       if (e && e->GetParent() == this) FixHomonymNumbers(e, changed);
     return;
   }
-  const std::unordered_set<const zcEntry*> given(entries.begin(), entries.end());
+  // The given entries as a sorted array: looked up rarely (numbered entries and runs of equal
+  // lemma signs), so made in one sort rather than a node per entry.
+  std::vector<const zcEntry*> sortedGiven(entries.begin(), entries.end());
+  std::sort(sortedGiven.begin(), sortedGiven.end(), std::less<const zcEntry*>());
+  const auto isGiven = [&sortedGiven](const zcEntry* e) {
+    return std::binary_search(sortedGiven.begin(), sortedGiven.end(), e, std::less<const zcEntry*>());
+  };
   std::vector<zcEntry*> groups;
   const int n = GetNumEntries();
   for (int i = 0; i < n;) {
@@ -467,12 +473,12 @@ void zcLanguage::FixHomonymNumbers(const std::vector<zcEntry*>& entries, std::ve
     int end = i + 1;
     while (first && end < n && GetEntry(end) && CmpLemmaSigns(first, GetEntry(end)) == 0) ++end;
     if (end - i == 1) {
-      if (first && first->GetHomNum() != 0 && given.count(first)) groups.push_back(first);
+      if (first && first->GetHomNum() != 0 && isGiven(first)) groups.push_back(first);
     } else {
       const size_t runStart = groups.size();
       for (int k = i; k < end; ++k) {
         zcEntry* e = GetEntry(k);
-        if (!given.count(e)) continue;
+        if (!isGiven(e)) continue;
         // An entry without a lemma sign is in no group: each is numbered 0 on its own.
         if (!*LemmaOf(e) || std::none_of(groups.begin() + (std::ptrdiff_t)runStart, groups.end(),
                                          [&](zcEntry* o) { return wcscmp(LemmaOf(o), LemmaOf(e)) == 0; }))

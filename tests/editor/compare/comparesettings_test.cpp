@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wx/fileconf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,57 @@ TEST_F(CompareSettings, ShownClassesDecideWhichRowsAreVisible)
     EXPECT_TRUE(s.IsItemVisible(other));
     s.SetShow(COMPARE_ONLYINOTHER, false, nullptr);
     EXPECT_FALSE(s.IsItemVisible(other));
+}
+
+// Every row shape under every combination of the five show boxes: a row is visible exactly when
+// the box of its class is ticked, the two classes of differing pairs told apart by changed times.
+TEST_F(CompareSettings, EachRowIsVisibleExactlyWhenTheBoxOfItsClassIsTicked)
+{
+    comparetest::zsDict mine, theirs;
+    zcAttribute* mineChanged = mine.ChangedAttribute();
+    zcAttribute* theirsChanged = theirs.ChangedAttribute();
+    const auto pair = [&](const wchar_t* lemma, int result, const wchar_t* mineTime, const wchar_t* theirsTime) {
+        zsCompareItem item;
+        item.nResult = result;
+        item.pNode = mine.Add(lemma);
+        item.pNodeOther = theirs.Add(lemma);
+        item.pNode->SetAttributeS(mineChanged, mineTime);
+        item.pNodeOther->SetAttributeS(theirsChanged, theirsTime);
+        return item;
+    };
+    zsCompareItem current, other;
+    current.pNode = mine.Add(L"apple");
+    current.nResult = -1;
+    other.pNodeOther = theirs.Add(L"bee");
+    other.nResult = 1;
+    const struct
+    {
+        const char* what;
+        zsCompareItem item;
+        zeCompareClass cls;
+    } rows[] = {
+        {"current only", current, COMPARE_ONLYINCURRENT},
+        {"other only", other, COMPARE_ONLYINOTHER},
+        {"same", pair(L"cat", 0, L"2024-01-01 10:00:00", L"2024-03-01 10:00:00"), COMPARE_SAME},
+        {"different, the other newer", pair(L"dog", 1, L"2024-01-01 10:00:00", L"2024-03-01 10:00:00"),
+         COMPARE_DIFFERENTNEWER},
+        {"different, the current newer", pair(L"eel", 1, L"2024-03-01 10:00:00", L"2024-01-01 10:00:00"),
+         COMPARE_DIFFERENT},
+        {"different, no changed time", pair(L"fox", 1, L"", L""), COMPARE_DIFFERENT},
+    };
+    const zeCompareClass classes[] = {COMPARE_ONLYINCURRENT, COMPARE_ONLYINOTHER, COMPARE_SAME,
+                                      COMPARE_DIFFERENTNEWER, COMPARE_DIFFERENT};
+    for (const auto& row : rows)
+        ASSERT_EQ(zGetCompareClass(row.item), row.cls) << row.what;
+    for (int ticked = 0; ticked < 32; ++ticked) {
+        zcCompareSettings s;
+        for (int c = 0; c < 5; ++c)
+            s.SetShow(classes[c], (ticked >> c) & 1, nullptr);
+        for (const auto& row : rows) {
+            const int c = static_cast<int>(std::find(std::begin(classes), std::end(classes), row.cls) - classes);
+            EXPECT_EQ(s.IsItemVisible(row.item), ((ticked >> c) & 1) != 0) << row.what << ", boxes " << ticked;
+        }
+    }
 }
 
 TEST_F(CompareSettings, TheStrictTypeBoxIsThePreference)

@@ -5,6 +5,9 @@ make <sample.xml> <index> <dict.dz> <out.xml>
     A two-section native XML document in the sample's structure: a Dutch section filled from a
     FreeDict dictd dictionary (one sense with one TE per equivalent) and an empty English
     section; both sections name the TE element's text as their equivalent field.
+cancelled <before.xml> <after.xml> <created> <added>
+    A run cancelled part-way: the counts against what the export shows added, and nothing
+    half-made (each source entry reversed whole or not at all, a prefix of the section).
 check <before.xml> <after.xml> <created> <added> [word limit]
     The counts the summary gave against the prediction from the export before the run, and
     every (Dutch headword, English equivalent) pair of the source as an English entry carrying
@@ -159,11 +162,35 @@ def cancelled(before, after, created, added):
     strange = carried - pairs
     if strange:
         fail("%d pairs added that the source does not hold, e.g. %r" % (len(strange), sorted(strange)[:3]))
+    # Nothing half-made: every new entry carries a headword, the homonym numbers of each lemma
+    # sign are 0 alone or 1..n, and the run stopped between two source entries: the source
+    # entries whose pairs are all there come first, in section order, and none after them has any.
+    empty = [lemma for lemma, tes, _ in tgt_after if not any(tes)]
+    if empty:
+        fail("%d English entries carry no headword, e.g. %r" % (len(empty), empty[:3]))
+    numbers = {}
+    for lemma, _, attrs in tgt_after:
+        numbers.setdefault(lemma, []).append(int(attrs.get("HomNum", "0")))
+    for lemma, nums in numbers.items():
+        if sorted(nums) != ([0] if len(nums) == 1 else list(range(1, len(nums) + 1))):
+            fail("the homonyms of %r are numbered %r" % (lemma, nums))
+    states = []
+    for lemma, tes, _ in src:
+        mine = {(te, lemma) for te in tes if te}
+        done = len(mine & carried)
+        if 0 < done < len(mine):
+            fail("the source entry %r was reversed half: %d of its %d pairs" % (lemma, done, len(mine)))
+        if mine:
+            states.append(done > 0)
+    first_missing = states.index(False) if False in states else len(states)
+    if any(states[first_missing:]):
+        fail("source entries after the first one left out were reversed: the run did not stop between two entries")
     if not 0 < len(carried) < len(pairs) or not 0 < len(tgt_after) < len(lemmas):
         fail("the cancelled run added %d of %d pairs and %d of %d entries: not part of the way"
              % (len(carried), len(pairs), len(tgt_after), len(lemmas)))
-    print("PASS: the cancelled run added %d of %d pairs in %d entries, as its summary counted"
-          % (len(carried), len(pairs), len(tgt_after)))
+    print("PASS: the cancelled run added %d of %d pairs in %d entries, as its summary counted, and stopped "
+          "after the first %d of %d source entries" % (len(carried), len(pairs), len(tgt_after), first_missing,
+                                                     len(states)))
 
 
 def normal(path):

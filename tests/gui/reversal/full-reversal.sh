@@ -3,8 +3,9 @@
 # Dutch-English dictionary (Dutch filled, English empty) by freedict_reversal.py, reversed through
 # the menu command with every dialog answered by clicks; Python checks the summary's counts and
 # every pair in the native XML exports, and that a second run changes nothing. "cancel": the first
-# run is cancelled half-way through its progress dialog; its summary's counts are what Python finds
-# added, and after a second run the export equals that of one uncancelled run.
+# run is cancelled half-way through its progress dialog; its summary says so and its counts are what
+# Python finds added, each source entry reversed whole or not at all; the document saved and opened
+# again holds the same, and after a second run the export equals that of one uncancelled run.
 # usage: full-reversal.sh <zd_fullreversal_scenario> <sample.xml> <all|two|cancel>
 source "$(dirname "$0")/../frame/common.sh"
 check=fullreversal
@@ -28,6 +29,8 @@ if [ "$mode" = cancel ]; then
   read -r created added _ _ <"$tmp/counts.txt" || fail "no counts were written"
   python3 "$here/freedict_reversal.py" cancelled "$tmp/before.xml" "$tmp/first.xml" "$created" "$added" >&2 ||
     fail "Python's check of the cancelled run failed"
+  python3 "$here/freedict_reversal.py" same "$tmp/first.xml" "$tmp/reopened.xml" >&2 ||
+    fail "the saved and reopened document differs from what the cancelled run left"
   python3 "$here/freedict_reversal.py" same "$tmp/whole/first.xml" "$tmp/second.xml" >&2 ||
     fail "after the second run the export differs from that of one uncancelled run"
   exit 0

@@ -8,7 +8,9 @@
 // (before.xml, first.xml, second.xml) with the two summaries' counts (counts.txt), which the
 // check's Python compares. With ZD_FULLREV_CANCEL=1 the first run is cancelled half-way: a filter
 // that lets every entry pass slows it down and, once half the entries have passed, clicks Cancel
-// in the progress dialog on screen; the second run, without the filter, completes the work.
+// in the progress dialog on screen; its summary must say so. The document is then saved as a
+// native file (cancelled.zddict) and opened again (reopened.xml), and the second run, without
+// the filter, completes the work on the reopened document.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -30,6 +32,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/filter.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
@@ -87,6 +90,9 @@ private:
     int m_nAfter;
 };
 
+/// The text of the last summary shown.
+wxString g_sLastSummary;
+
 /// One Dictionary > Full reversal through the frame's command, every dialog answered by clicks;
 /// the summary's two counts, -1 when it was not seen.
 std::pair<int, int> RunReversal(CFrameWindow* frame, int limit)
@@ -134,6 +140,7 @@ std::pair<int, int> RunReversal(CFrameWindow* frame, int limit)
         if (t.Contains("Full reversal finished"))
             summary = t;
     std::fprintf(stderr, "INFO: summary: %s\n", summary.utf8_str().data());
+    g_sLastSummary = summary;
     Check(dialogSeen, "the full-reversal dialog came up after the question");
     if (limit == 2)
         Check(limitClicked, "the word limit 'up to two words' was chosen by a click");
@@ -180,12 +187,25 @@ class CFullReversalScenarioApp : public CScenarioApp
                          halfWay.m_nClickedAt, total, halfWay.m_nPassed);
             Check(halfWay.m_nClickedAt >= total / 2 && halfWay.m_nPassed < total,
                   "Cancel was clicked in the progress dialog half-way and the run stopped before the end");
+            Check(g_sLastSummary.Contains("The reversal was cancelled"), "the summary says the run was cancelled");
+        } else {
+            Check(!g_sLastSummary.Contains("cancelled"), "the summary of a whole run does not say it was cancelled");
         }
         Check(first.first > 0 && g_pDoc->IsDirty(), "the first run made entries and left the document unsaved");
         Export("first.xml");
         std::pair<int, int> second{-1, -1};
         if (cancel) {
+            // What the cancelled run left is saved as a native file and opened again; the second
+            // run works on the reopened document.
+            const std::wstring saved = zFromUTF8(Out("cancelled.zddict"));
+            Check(frame->SaveAs(zZedraFileGUID(), saved) && !g_pDoc->IsDirty(),
+                  "the cancelled run's document was saved as a native file");
+            Check(frame->OpenDocument(saved, false, false) && g_pDoc && frame->GetDatasourceName() == saved,
+                  "the saved file was opened again");
+            Settle();
+            Export("reopened.xml");
             second = RunReversal(frame, limit);
+            Check(!g_sLastSummary.Contains("cancelled"), "the second run's summary does not say it was cancelled");
             Check(second.first > 0 && second.second > 0, "the second run completes the work");
             Export("second.xml");
         } else if (limit == -1) {

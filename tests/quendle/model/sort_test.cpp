@@ -47,6 +47,52 @@ TEST(ModelSorting, SectionsSortWithTheirLocale) {
   }
 }
 
+// Many new entries renumbered at once (an import, a full reversal) end as each renumbered on its
+// own would leave them: groups of one exact lemma sign numbered 1..n in their order, an entry
+// alone under its exact lemma sign unnumbered, also where the sort method sets other spellings
+// equal beside it.
+TEST(ModelSorting, RenumberingManyEntriesAtOnceEndsAsOneByOne) {
+  struct Entry {
+    const wchar_t* lemma;
+    int number;
+  };
+  const struct {
+    const char* tag;  // nullptr: code point order
+    std::vector<Entry> entries;
+  } cases[] = {
+      {nullptr, {{L"bank", 0}, {L"bank", 0}, {L"cloud", 0}, {L"door", 2}, {L"apple", 0}}},
+      {"en", {{L"apple", 0}, {L"Apple", 0}, {L"APPLE", 3}, {L"apple", 0}, {L"eclair", 1}, {L"Éclair", 0}}},
+      {"de", {{L"Apfel", 0}, {L"apfel", 2}, {L"Äpfel", 0}, {L"Baum", 0}, {L"baum", 0}, {L"Baum", 1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> lemmas[2];
+    std::vector<int> changedCount[2];
+    for (int way = 0; way < 2; ++way) {
+      zsBilingual b;
+      if (c.tag) UseLocale(b, b.en, c.tag);
+      std::vector<zcEntry*> made;
+      for (const Entry& e : c.entries) {
+        zcEntry* entry = b.NewEntry(e.lemma);
+        entry->SetHomNum(e.number);
+        b.en->AddChildLast(entry);
+        made.push_back(entry);
+      }
+      b.en->ResortEntries(false, false, false);
+      std::vector<zcEntry*> changed;
+      if (way == 0) {
+        b.en->FixHomonymNumbers(made, changed);
+      } else {
+        for (zcEntry* e : made) b.en->FixHomonymNumbers(e, changed);
+      }
+      lemmas[way] = b.Lemmas(b.en);
+      std::sort(changed.begin(), changed.end());
+      changedCount[way].push_back(static_cast<int>(std::unique(changed.begin(), changed.end()) - changed.begin()));
+    }
+    EXPECT_EQ(lemmas[0], lemmas[1]) << (c.tag ? c.tag : "code points");
+    EXPECT_EQ(changedCount[0], changedCount[1]) << (c.tag ? c.tag : "code points");
+  }
+}
+
 // Entries of the same headword and number (both unnumbered, say, while another user holds the
 // group) stand in node ID order: a reopened file reads them in that order, so the section must
 // not depend on the order they arrived in.
