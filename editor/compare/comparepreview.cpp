@@ -281,18 +281,18 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
             zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
             html += marked;
         } else {
-            html += Esc(text);
+            zAppendEscapedHTML(html, text);
         }
         html += "'";
     } else if (node->IsKindOfClass(NODE_CDATA)) {
         html += " cdata:'";
-        html += Esc(TextOf(node));
+        zAppendEscapedHTML(html, TextOf(node));
         html += "'";
     } else if (node->IsKindOfClass(NODE_ERROR)) {
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
         html += "<b>";
-        html += Esc(type->GetName());
+        zAppendEscapedHTML(html, type->GetName());
         html += "</b>";
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
@@ -301,9 +301,9 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
             if (!highlighted && value.empty())
                 continue;
             html += " ";
-            html += Esc(attr->GetName());
+            zAppendEscapedHTML(html, attr->GetName());
             html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
-            html += Esc(value);
+            zAppendEscapedHTML(html, value);
             html += "</font>\"";
         }
     }

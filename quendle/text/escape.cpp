@@ -247,6 +247,42 @@ std::wstring zEscapeHTMLChars(std::wstring_view text) {
   return out;
 }
 
+void zAppendEscapedHTML(std::string& out, std::wstring_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    // Plain printable ASCII goes in as a run.
+    size_t run = i;
+    while (run < n) {
+      const uint32_t u = static_cast<uint32_t>(text[run]);
+      if (u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'') break;
+      ++run;
+    }
+    if (run > i) {
+      const size_t w = out.size();
+      out.resize(w + (run - i));
+      for (size_t k = i; k < run; ++k) out[w + (k - i)] = static_cast<char>(text[k]);
+      i = run;
+      if (i == n) break;
+    }
+    uint32_t c = static_cast<uint32_t>(text[i++]);
+    if (zIsSurrogateHi(c) && i < n && zIsSurrogateLo(static_cast<uint32_t>(text[i])))
+      c = zSurrogatePairToChar(c, static_cast<uint32_t>(text[i++]));
+    else if (!zIsHTMLChar(c)) {
+      if (c == L'\v') out += ' ';
+      continue;
+    }
+    if (!zIsHTMLChar(c)) continue;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: zAppendUTF8Char(out, c);
+    }
+  }
+}
+
 std::string zEscapeHTMLChars8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
