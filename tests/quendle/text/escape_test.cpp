@@ -51,6 +51,18 @@ TEST(Escape, HtmlEscapedStraightIntoUTF8GivesTheBytesOfTheWideEscaper) {
     zAppendEscapedHTML(out, text);
     EXPECT_EQ(out, "kept " + zToUTF8(zEscapeHTMLChars(text))) << zToUTF8(text);
   }
+  // Over UTF-8 as stored texts hold it, bad sequences included: the bytes of the wide escaper
+  // over the wide decoding.
+  const std::string stored[] = {
+      "", "translation 12", "<a href=\"x\">Tom & Jerry's</a>", "caf\xC3\xA9 \xD7\xA9\xD7\x9C&\xF0\x9F\x98\x80<",
+      "a\x0B" "b\x01\x7F" "c", "\xC2\x85\xEF\xBF\xBE\xEF\xB7\x90" "d", "stray\x80 and cut \xE6\xBC",
+      "\xC0\xAF overlong, \xED\xA0\x80 surrogate, \xF4\x90\x80\x80 too high", "\t\n\r\"'>",
+  };
+  for (const std::string& bytes : stored) {
+    std::string out = "kept ";
+    zAppendEscapedHTMLUTF8(out, bytes);
+    EXPECT_EQ(out, "kept " + zToUTF8(zEscapeHTMLChars(zFromUTF8(bytes)))) << bytes;
+  }
 }
 
 TEST(Escape, XmlDropsCharactersXmlForbids) {
