@@ -268,9 +268,9 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
     if (match)
         html += "<font color=\"#FF3030\">";
     if (node->IsKindOfClass(NODE_TEXTNODE)) {
-        std::wstring text = TextOf(node);
         html += " text:'";
         if (match && match->otherNode) {
+            std::wstring text = TextOf(node);
             std::vector<zsTextRun> mine, theirs;
             const std::wstring other = TextOf(match->otherNode);
             zDiffCharacterRuns(text.c_str(), other.c_str(), mine, theirs);
@@ -281,29 +281,29 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
             zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
             html += marked;
         } else {
-            html += Esc(text);
+            zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         }
         html += "'";
     } else if (node->IsKindOfClass(NODE_CDATA)) {
         html += " cdata:'";
-        html += Esc(TextOf(node));
+        zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         html += "'";
     } else if (node->IsKindOfClass(NODE_ERROR)) {
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
         html += "<b>";
-        html += Esc(type->GetName());
+        zAppendEscapedHTML(html, type->GetName());
         html += "</b>";
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
             const std::wstring value = node->GetAttributeDeprecatedAsStringByIndex(i);
-            const bool highlighted = marks.Highlighted(node, attr);
+            const bool highlighted = match && marks.Highlighted(node, attr);
             if (!highlighted && value.empty())
                 continue;
             html += " ";
-            html += Esc(attr->GetName());
+            zAppendEscapedHTML(html, attr->GetName());
             html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
-            html += Esc(value);
+            zAppendEscapedHTML(html, value);
             html += "</font>\"";
         }
     }

@@ -247,6 +247,73 @@ std::wstring zEscapeHTMLChars(std::wstring_view text) {
   return out;
 }
 
+namespace {
+// Printable ASCII that HTML takes as it is.
+inline bool PlainHTMLChar(uint32_t u) {
+  return u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"' && u != '\'';
+}
+}  // namespace
+
+void zAppendEscapedHTML(std::string& out, std::wstring_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    // Plain printable ASCII goes in as a run.
+    size_t run = i;
+    while (run < n && PlainHTMLChar(static_cast<uint32_t>(text[run]))) ++run;
+    if (run > i) {
+      const size_t w = out.size();
+      out.resize(w + (run - i));
+      for (size_t k = i; k < run; ++k) out[w + (k - i)] = static_cast<char>(text[k]);
+      i = run;
+      if (i == n) break;
+    }
+    uint32_t c = static_cast<uint32_t>(text[i++]);
+    if (zIsSurrogateHi(c) && i < n && zIsSurrogateLo(static_cast<uint32_t>(text[i])))
+      c = zSurrogatePairToChar(c, static_cast<uint32_t>(text[i++]));
+    else if (!zIsHTMLChar(c)) {
+      if (c == L'\v') out += ' ';
+      continue;
+    }
+    if (!zIsHTMLChar(c)) continue;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: zAppendUTF8Char(out, c);
+    }
+  }
+}
+
+void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
+  // Plain bytes are their own characters; each run of the others is decoded on its own, which
+  // reads it as in the whole text (a sequence never takes in a plain byte).
+  thread_local std::wstring wide;
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    size_t run = i;
+    while (run < n && static_cast<unsigned char>(bytes[run]) >= 0x80) ++run;
+    if (run == i) {
+      while (run < n && static_cast<unsigned char>(bytes[run]) < 0x80) {
+        size_t plain = run;
+        while (plain < n && PlainHTMLChar(static_cast<unsigned char>(bytes[plain]))) ++plain;
+        out.append(bytes.data() + run, plain - run);
+        run = plain;
+        if (run < n && static_cast<unsigned char>(bytes[run]) < 0x80) {
+          const wchar_t c = static_cast<wchar_t>(bytes[run++]);
+          zAppendEscapedHTML(out, std::wstring_view(&c, 1));
+        }
+      }
+    } else {
+      wide.clear();
+      zFromUTF8Append(bytes.substr(i, run - i), wide);
+      zAppendEscapedHTML(out, wide);
+    }
+    i = run;
+  }
+}
+
 std::string zEscapeHTMLChars8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);

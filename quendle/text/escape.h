@@ -12,6 +12,10 @@
 // surrogates, the non-characters U+FDD0..U+FDEF and U+xFFFE/U+xFFFF) are dropped; a vertical tab,
 // the line break word processors paste, becomes a space.
 std::wstring zEscapeHTMLChars(std::wstring_view text);
+// The UTF-8 of zEscapeHTMLChars(text) appended to out, in one pass and without temporaries.
+void zAppendEscapedHTML(std::string& out, std::wstring_view text);
+// The same for UTF-8 bytes, read as zFromUTF8 reads them (a bad sequence as U+FFFD).
+void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes);
 // True for the characters zEscapeHTMLChars keeps.
 bool zIsHTMLChar(uint32_t c);
 std::string zEscapeHTMLChars8(std::string_view text);

@@ -150,6 +150,21 @@ void zAppendUTF8(std::string& out, std::wstring_view text) {
   }
 }
 
+size_t zWriteUTF8(std::wstring_view text, char* out) {
+  size_t w = 0, i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const uint32_t c = static_cast<uint32_t>(text[i]);
+    if (c < 0x80) {
+      out[w++] = static_cast<char>(c);
+      ++i;
+    } else {
+      w += PutUTF8(out + w, NextWide(text, i));
+    }
+  }
+  return w;
+}
+
 void zAppendUTF8Char(std::string& out, char32_t c) {
   if (zIsSurrogateHi(c) || zIsSurrogateLo(c) || c > 0x10FFFF) c = kReplacement;
   char buf[4];
@@ -169,6 +184,14 @@ void zFromUTF8Append(std::string_view bytes, std::wstring& out) {
   wchar_t* dst = out.data();
   size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of plain bytes go eight at a time.
+    uint64_t eight;
+    while (i + 8 <= bytes.size() && (std::memcpy(&eight, bytes.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+      for (size_t k = 0; k < 8; ++k) dst[w + k] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i + k]));
+      w += 8;
+      i += 8;
+    }
+    if (i == bytes.size()) break;
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
       dst[w++] = static_cast<wchar_t>(b);
@@ -198,6 +221,25 @@ const wchar_t* moFromUTF8LUA(const char* bytes) {
   slot.clear();
   if (bytes) zFromUTF8Append(bytes, slot);
   return slot.c_str();
+}
+
+bool zIsUTF8Of(std::string_view bytes, std::wstring_view text) {
+  // zToUTF8 writes only well-formed UTF-8, whose decoding is one to one: the bytes match when
+  // they decode without error to the code points zToUTF8 reads from text.
+  size_t i = 0, k = 0;
+  const size_t n = bytes.size(), m = text.size();
+  while (i < n && k < m) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      if (static_cast<uint32_t>(text[k]) != b) return false;
+      ++i;
+      ++k;
+      continue;
+    }
+    char32_t c;
+    if (!DecodeUTF8(bytes, i, c) || NextWide(text, k) != c) return false;
+  }
+  return i == n && k == m;
 }
 
 size_t zUTF8Length(std::wstring_view text) {

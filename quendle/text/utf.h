@@ -17,6 +17,9 @@ using zUTF32CHAR = char32_t;
 std::string zToUTF8(std::wstring_view text);
 void zToUTF8(std::wstring_view text, std::string& out);
 void zAppendUTF8(std::string& out, std::wstring_view text);
+// Wide text as UTF-8 into out, which has room for 4 * text.size() bytes, in one pass; returns the
+// bytes written (those of zToUTF8). For buffers kept at their largest size from call to call.
+size_t zWriteUTF8(std::wstring_view text, char* out);
 // One code point appended as UTF-8 (U+FFFD for a surrogate or a value above U+10FFFF).
 void zAppendUTF8Char(std::string& out, char32_t c);
 // UTF-8 to wide text. Overlong forms, encoded surrogates, values above U+10FFFF, stray or missing
@@ -27,6 +30,8 @@ std::wstring moFromUTF8(const char* bytes);  // null gives ""
 // For script bindings: the decoded text in a per-thread ring of 16 buffers, so at least ten results
 // stay valid at once within one call. Null gives "".
 const wchar_t* moFromUTF8LUA(const char* bytes);
+// True when bytes are exactly what zToUTF8(text) gives, found without encoding text.
+bool zIsUTF8Of(std::string_view bytes, std::wstring_view text);
 // Number of UTF-8 bytes zToUTF8 produces for text.
 size_t zUTF8Length(std::wstring_view text);
 // True when bytes are well-formed UTF-8.

@@ -1589,6 +1589,46 @@ const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent)
     return text ? moFromUTF8LUA(text) : L"";
 }
 
+namespace {
+// The strings zcLuaWideArgument lends, each kept with its room; one pool per thread.
+std::vector<std::unique_ptr<std::wstring>>& WidePool()
+{
+    thread_local std::vector<std::unique_ptr<std::wstring>> pool;
+    return pool;
+}
+// A string that grew past this many characters is given back its memory when it returns.
+constexpr size_t kPooledRoom = 4096;
+}  // namespace
+
+zcLuaWideArgument::zcLuaWideArgument(lua_State* L, int idx, const wchar_t* absent)
+{
+    auto& pool = WidePool();
+    if (pool.empty()) {
+        m_pText = new std::wstring;
+    } else {
+        m_pText = pool.back().release();
+        pool.pop_back();
+        m_pText->clear();
+    }
+    if (Absent(L, idx)) {
+        if (absent)
+            m_pText->assign(absent);
+        return;
+    }
+    // Up to the first zero byte, as zLuaToWide reads it.
+    if (const char* text = lua_tostring(L, idx))
+        zFromUTF8Append(text, *m_pText);
+}
+
+zcLuaWideArgument::~zcLuaWideArgument()
+{
+    if (m_pText->capacity() > kPooledRoom) {
+        m_pText->clear();
+        m_pText->shrink_to_fit();
+    }
+    WidePool().emplace_back(m_pText);
+}
+
 std::string zLuaToNarrow(lua_State* L, int idx, const char* absent)
 {
     if (Absent(L, idx))
@@ -1607,10 +1647,12 @@ void zLuaPushBoolean(lua_State* L, bool value) { lua_pushboolean(L, value); }
 namespace {
 void PushWideView(lua_State* L, std::wstring_view text)
 {
-    // One buffer per thread: a push allocates nothing once the buffer has grown.
+    // One buffer per thread, kept at its largest size: a push allocates nothing once the buffer
+    // has grown, and the text is encoded in one pass.
     thread_local std::string utf8;
-    zToUTF8(text, utf8);
-    lua_pushlstring(L, utf8.data(), utf8.size());
+    if (utf8.size() < 4 * text.size())
+        utf8.resize(4 * text.size());
+    lua_pushlstring(L, utf8.data(), zWriteUTF8(text, utf8.data()));
 }
 }  // namespace
 
@@ -1624,6 +1666,19 @@ void zLuaPushWide(lua_State* L, const wchar_t* text)
 }
 
 void zLuaPushWide(lua_State* L, const std::wstring& text) { PushWideView(L, text); }
+
+void zLuaPushWideBack(lua_State* L, const std::wstring& text, int idx)
+{
+    if (!Absent(L, idx) && lua_type(L, idx) == LUA_TSTRING) {
+        size_t n = 0;
+        const char* bytes = lua_tolstring(L, idx, &n);
+        if (zIsUTF8Of(std::string_view(bytes, n), text)) {
+            lua_pushvalue(L, idx);
+            return;
+        }
+    }
+    PushWideView(L, text);
+}
 
 void zLuaPushNarrow(lua_State* L, const char* text)
 {

@@ -127,6 +127,21 @@ bool zLuaToBoolean(lua_State* L, int idx, bool absent = false);
 /// The text through moFromUTF8LUA (valid until the call returns; never freed by the caller);
 /// an empty text for nil, `absent` when left off.
 const wchar_t* zLuaToWide(lua_State* L, int idx, const wchar_t* absent = L"");
+/// The same text in a string lent from the thread's pool for the life of this value: the strings
+/// keep their room from call to call, so decoding a text allocates nothing once a text as long
+/// has been met. A wrapper holds one per text parameter.
+class zcLuaWideArgument
+{
+public:
+    zcLuaWideArgument(lua_State* L, int idx, const wchar_t* absent = L"");
+    ~zcLuaWideArgument();
+    zcLuaWideArgument(const zcLuaWideArgument&) = delete;
+    zcLuaWideArgument& operator=(const zcLuaWideArgument&) = delete;
+    std::wstring& Text() { return *m_pText; }
+
+private:
+    std::wstring* m_pText;
+};
 /// A light userdata's pointer, a bound object's address; null for nil or when left off.
 void* zLuaToUserdata(lua_State* L, int idx);
 /// The UTF-8 bytes; empty for nil.
@@ -154,6 +169,10 @@ void zLuaPushBoolean(lua_State* L, bool value);
 /// UTF-8 of the wide text; nil for a null pointer.
 void zLuaPushWide(lua_State* L, const wchar_t* text);
 void zLuaPushWide(lua_State* L, const std::wstring& text);
+/// A text parameter pushed back after the call (see the non-const references above): the same
+/// string as zLuaPushWide gives, taken from the argument at `idx` without encoding when the
+/// argument's bytes are already the UTF-8 of `text`.
+void zLuaPushWideBack(lua_State* L, const std::wstring& text, int idx);
 /// The bytes as they are; nil for a null pointer.
 void zLuaPushNarrow(lua_State* L, const char* text);
 /// A pointer only handed on (a `void*` result), as a light userdata; nil for null.

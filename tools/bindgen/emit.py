@@ -486,7 +486,13 @@ class Emitter:
                         absent = '""'
                     if r.kind == "wide":
                         holder = "std::wstring" if not p.type.ptr else "const wchar_t*"
-                        val = "zLuaToWide(L, %d%s)" % (idx, ", L" + absent if absent and not absent.startswith("L") else (", " + absent if absent else ""))
+                        extra = ", L" + absent if absent and not absent.startswith("L") else (", " + absent if absent else "")
+                        if not p.type.ptr:
+                            # decoded into a pooled string: no allocation per call
+                            fetch.append("    zcLuaWideArgument %sHeld(L, %d%s);" % (var, idx, extra))
+                            holder, val = "std::wstring&", "%sHeld.Text()" % var
+                        else:
+                            val = "zLuaToWide(L, %d%s)" % (idx, extra)
                     else:
                         holder = "std::string"
                         val = "zLuaToNarrow(L, %d%s)" % (idx, ", " + absent if absent else "")
@@ -500,7 +506,11 @@ class Emitter:
                     fetch.append("    %s %s = %s;" % (cpp, var, scalar_to(r.kind, idx, cpp, absent)))
                     call_args.append(var)
                 if p.type.ref and not p.type.const:
-                    outs.append(self.push_value(r, Type_plain(), var, False)[0])
+                    if r.kind == "wide":
+                        # Most callees leave the text as it came: its argument goes back unencoded.
+                        outs.append("    zLuaPushWideBack(L, %s, %d);" % (var, idx))
+                    else:
+                        outs.append(self.push_value(r, Type_plain(), var, False)[0])
             idx += 1
         checks.append("zLuaCheckNoMore(L, %d, f)" % idx)
         fail = "return %s(L, f);" % ("Run_" + prev) if prev else "return zLuaFailArgument(f, \"%s\");" % report

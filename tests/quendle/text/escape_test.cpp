@@ -34,6 +34,37 @@ TEST(Escape, HtmlDropsCharactersHtmlForbids) {
   for (const Case& c : cases) EXPECT_EQ(zEscapeHTMLChars(c.text), c.html) << zToUTF8(c.html);
 }
 
+TEST(Escape, HtmlEscapedStraightIntoUTF8GivesTheBytesOfTheWideEscaper) {
+  const std::wstring texts[] = {
+      L"",
+      L"plain words of a translation 12",
+      L"<a href=\"x\">Tom & Jerry's</a>",
+      L"caf\u00E9 \u05E9\u05DC\u05D5\u05DD \u6F22\U0001F600&",
+      {L'a', wchar_t(0x0B), L'b', wchar_t(0x01), wchar_t(0x7F), wchar_t(0x85), L'c'},
+      {L'a', wchar_t(0xFFFE), wchar_t(0xFDD0), wchar_t(0x1FFFE), wchar_t(0x110000), L'b'},
+      {L'a', wchar_t(0xD800), L'b', wchar_t(0xDC00)},
+      {wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xD83F), wchar_t(0xDFFE), wchar_t(0xD800)},
+      {L'\t', L'\n', wchar_t(0x0C), L'\r', L'"', L'\'', L'>'},
+  };
+  for (const std::wstring& text : texts) {
+    std::string out = "kept ";
+    zAppendEscapedHTML(out, text);
+    EXPECT_EQ(out, "kept " + zToUTF8(zEscapeHTMLChars(text))) << zToUTF8(text);
+  }
+  // Over UTF-8 as stored texts hold it, bad sequences included: the bytes of the wide escaper
+  // over the wide decoding.
+  const std::string stored[] = {
+      "", "translation 12", "<a href=\"x\">Tom & Jerry's</a>", "caf\xC3\xA9 \xD7\xA9\xD7\x9C&\xF0\x9F\x98\x80<",
+      "a\x0B" "b\x01\x7F" "c", "\xC2\x85\xEF\xBF\xBE\xEF\xB7\x90" "d", "stray\x80 and cut \xE6\xBC",
+      "\xC0\xAF overlong, \xED\xA0\x80 surrogate, \xF4\x90\x80\x80 too high", "\t\n\r\"'>",
+  };
+  for (const std::string& bytes : stored) {
+    std::string out = "kept ";
+    zAppendEscapedHTMLUTF8(out, bytes);
+    EXPECT_EQ(out, "kept " + zToUTF8(zEscapeHTMLChars(zFromUTF8(bytes)))) << bytes;
+  }
+}
+
 TEST(Escape, XmlDropsCharactersXmlForbids) {
   std::wstring bad = {L'a', wchar_t(1), L'\t', wchar_t(0xFFFE), wchar_t(0xD800), L'b'};
   EXPECT_EQ(zEscapeXMLCharacters(bad), L"a\tb");

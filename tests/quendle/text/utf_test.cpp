@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "quendle/text/utf.h"
 
@@ -57,6 +59,46 @@ TEST(Utf, EncodingIntoAUsedBufferReplacesWhatItHeld) {
   EXPECT_EQ(zToUTF8(mixed).size(), zUTF8Length(mixed));
 }
 
+TEST(Utf, OnePassEncodingIntoARoomyBufferGivesTheBytesOfAWholeConversion) {
+  std::vector<std::wstring> texts;
+  for (const RoundTrip& c : kRoundTrips) texts.push_back(c.text);
+  texts.push_back({L'a', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xD800), L'b', wchar_t(0x110000)});
+  for (const std::wstring& text : texts) {
+    std::string room(4 * text.size() + 1, '#');
+    const size_t n = zWriteUTF8(text, room.data());
+    EXPECT_EQ(room.substr(0, n), zToUTF8(text));
+    EXPECT_EQ(room[n], '#');  // nothing past the bytes it reported
+  }
+}
+
+TEST(Utf, BytesAreTheUtf8OfATextOnlyWhenTheyAreWhatEncodingGives) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::wstring text;
+    bool expected;
+  } cases[] = {
+      {"both empty", "", L"", true},
+      {"ascii", "Lemma 1", L"Lemma 1", true},
+      {"every width", "caf\xC3\xA9 \xE6\xBC\xA2 \xF0\x9F\x98\x80", L"caf\u00E9 \u6F22 \U0001F600", true},
+      {"nul inside", std::string("a\0b", 3), std::wstring(L"a\0b", 3), true},
+      {"stored pair", "\xF0\x9F\x98\x80", {wchar_t(0xD83D), wchar_t(0xDE00)}, true},
+      {"lone surrogate is encoded as U+FFFD", "a\xEF\xBF\xBD", {L'a', wchar_t(0xD800)}, true},
+      {"one letter differs", "caf\xC3\xA8", L"caf\u00E9", false},
+      {"text longer", "caf", L"caf\u00E9", false},
+      {"bytes longer", "caf\xC3\xA9!", L"caf\u00E9", false},
+      {"truncated sequence", "caf\xC3", L"caf\uFFFD", false},
+      {"invalid byte decoding to the text", "a\x80", L"a\uFFFD", false},
+      {"overlong form", "\xC0\xAF", L"\uFFFD\uFFFD", false},
+      {"case differs", "Bank", L"bank", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(zIsUTF8Of(c.bytes, c.text), c.expected);
+    EXPECT_EQ(zIsUTF8Of(c.bytes, c.text), zToUTF8(c.text) == c.bytes);
+  }
+}
+
 TEST(Utf, NonBmpCharacterBecomesSurrogatePairInUtf16) {
   std::u16string units = moWStringToUTF16(L"\U0001F600");
   ASSERT_EQ(units.size(), 2u);
@@ -83,6 +125,8 @@ TEST(Utf, InvalidUtf8BecomesReplacementCharacters) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(zFromUTF8(c.bytes), c.expected);
     EXPECT_FALSE(zIsValidUTF8(c.bytes));
+    // after and before runs of plain bytes longer than eight
+    EXPECT_EQ(zFromUTF8("0123456789" + c.bytes + "abcdefghij"), L"0123456789" + c.expected + L"abcdefghij");
   }
   EXPECT_TRUE(zIsValidUTF8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
 }

@@ -129,6 +129,24 @@ TEST_F(ScriptText, TextFunctionsGiveTheirResultsInOrder)
     ExpectCases(std::begin(cases), std::end(cases), Eval);
 }
 
+TEST_F(ScriptText, ATextPassedBackIsItsWideFormEncodedAgain)
+{
+    // A text parameter that comes back among the results is the text the function saw, encoded
+    // again: invalid bytes repaired, a number as its digits, nothing after a zero byte.
+    const Case cases[] = {
+        {"local a, b = zMakeLower('ÅNGSTRÖM 𐐀') return a, b, b == 'ÅNGSTRÖM 𐐀'", "ångström 𐐨|ÅNGSTRÖM 𐐀|true"},
+        {"return zMakeLower('A\\xffB\\xe6\\xbc')", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD|A\xEF\xBF\xBD" "B\xEF\xBF\xBD"},
+        {"return zMakeLower('\\u{D800}x')", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
+        {"local a, b = zMakeUpper(12) return a, b, math.type(b), type(b)", "12|12|nil|string"},
+        {"local a, b = zMakeLower('AB\\0CD') return a, b, #a, #b", "ab|AB|2|2"},
+        {"return zMakeUpper('')", "|"},
+        // a callee that changes its text gives the changed text back
+        {"return zStrReplaceW('ΑλφαΑ', 'Α', 'ω')", "2|ωλφαω|Α|ω"},
+        {"return zStripDiacriticsInPlace('Ἀθῆναι')", "Αθηναι"},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Eval);
+}
+
 TEST_F(ScriptText, CharactersAreCodePoints)
 {
     const Case cases[] = {
