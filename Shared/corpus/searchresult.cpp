@@ -1,6 +1,7 @@
 #include "Shared/corpus/searchresult.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "quendle/text/utf.h"
@@ -40,37 +41,52 @@ namespace {
 // Eight bytes of a sort key from at, big-endian, so that they order as those bytes do.
 uint64_t Prefix(const std::string& key, size_t at)
 {
+    if (key.size() >= at + 8) {
+        uint64_t p;
+        std::memcpy(&p, key.data() + at, 8);
+        return __builtin_bswap64(p);
+    }
     uint64_t p = 0;
     for (size_t i = at; i < at + 8; ++i)
         p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
     return p;
 }
 
+// Sort keys of two entries compared: negative, 0 or positive.
+inline int CompareKeys(const zsCorpusSortEntry& a, const zsCorpusSortEntry& b)
+{
+    if (a.nPrefix[0] != b.nPrefix[0])
+        return a.nPrefix[0] < b.nPrefix[0] ? -1 : 1;
+    if (a.nPrefix[1] != b.nPrefix[1])
+        return a.nPrefix[1] < b.nPrefix[1] ? -1 : 1;
+    const std::string& x = a.pResult->sSortKey;
+    const std::string& y = b.pResult->sSortKey;
+    // The first 16 bytes are equal; a shorter key's prefix was padded, so it compares whole.
+    if (x.size() >= 16 && y.size() >= 16)
+        return std::string_view(x).substr(16).compare(std::string_view(y).substr(16));
+    return x.compare(y);
+}
+
 } // namespace
+
+zsCorpusSortEntry zCorpusSortEntry(zsCorpusResult& result)
+{
+    return zsCorpusSortEntry{{Prefix(result.sSortKey, 0), Prefix(result.sSortKey, 8)}, &result};
+}
 
 std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results)
 {
-    // The first 16 bytes of each key beside its index decide most comparisons without a visit to
-    // the key itself.
-    struct Item
-    {
-        uint64_t p0, p1;
-        uint32_t index;
-    };
-    std::vector<Item> items(results.size());
-    for (uint32_t i = 0; i < items.size(); ++i)
-        items[i] = {Prefix(results[i].sSortKey, 0), Prefix(results[i].sSortKey, 8), i};
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.p0 != b.p0)
-            return a.p0 < b.p0;
-        if (a.p1 != b.p1)
-            return a.p1 < b.p1;
-        const int c = results[a.index].sSortKey.compare(results[b.index].sSortKey);
-        return c != 0 ? c < 0 : a.index < b.index;
+    std::vector<zsCorpusSortEntry> entries(results.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = zCorpusSortEntry(const_cast<zsCorpusResult&>(results[i]));
+    // Equal keys in the order of the records, which is the order of their addresses.
+    std::sort(entries.begin(), entries.end(), [](const zsCorpusSortEntry& a, const zsCorpusSortEntry& b) {
+        const int c = CompareKeys(a, b);
+        return c != 0 ? c < 0 : a.pResult < b.pResult;
     });
-    std::vector<uint32_t> order(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        order[i] = items[i].index;
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = uint32_t(entries[i].pResult - results.data());
     return order;
 }
 
@@ -84,21 +100,19 @@ bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b,
                                           b.pSortValues ? *b.pSortValues : none, language);
 }
 
-bool zcSortedResults::After(const zsCorpusResult& a, const zsCorpusResult& b) const
+bool zcSortedResults::Before(const Entry& a, const Entry& b) const
 {
-    return zCorpusResultAfterOrEqual(a, b, m_aOrder, m_pLanguage);
+    if (!m_pLanguage)
+        return CompareKeys(a, b) < 0;
+    return !zCorpusResultAfterOrEqual(*a.pResult, *b.pResult, m_aOrder, m_pLanguage);
 }
 
-bool zcSortedResults::After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const
+void zcSortedResults::MergeSorted(std::vector<Entry>& entries, size_t from, size_t mid, size_t to) const
 {
-    // Keys that differ in their first 16 bytes are decided without visiting the other record.
-    if (!a.sSortKey.empty() && !b.pResult->sSortKey.empty()) {
-        if (prefixA[0] != b.nPrefix[0])
-            return prefixA[0] > b.nPrefix[0];
-        if (prefixA[1] != b.nPrefix[1])
-            return prefixA[1] > b.nPrefix[1];
-    }
-    return After(a, *b.pResult);
+    if (from == mid || mid == to || !Before(entries[mid], entries[mid - 1]))
+        return;  // already in order (the common case of runs that follow each other)
+    std::inplace_merge(entries.begin() + ptrdiff_t(from), entries.begin() + ptrdiff_t(mid),
+                       entries.begin() + ptrdiff_t(to), [this](const Entry& a, const Entry& b) { return Before(a, b); });
 }
 
 void zcSortedResults::Insert(zsCorpusResult result)
@@ -116,8 +130,61 @@ void zcSortedResults::InsertRuns(std::vector<std::vector<zsCorpusResult>> runs)
 
 void zcSortedResults::SortRun(std::vector<zsCorpusResult>& run) const
 {
-    std::stable_sort(run.begin(), run.end(),
-                     [&](const zsCorpusResult& a, const zsCorpusResult& b) { return !After(a, b); });
+    zsCorpusRun sorted;
+    sorted.aChunks.push_back(std::move(run));
+    SortRun(sorted);
+    std::vector<zsCorpusResult> out;
+    out.reserve(sorted.aSorted.size());
+    for (const Entry& e : sorted.aSorted)
+        out.push_back(std::move(*e.pResult));
+    run = std::move(out);
+}
+
+void zcSortedResults::SortRun(zsCorpusRun& run) const
+{
+    std::vector<Entry>& entries = run.aSorted;
+    entries.clear();
+    size_t total = 0;
+    for (const auto& chunk : run.aChunks)
+        total += chunk.size();
+    entries.reserve(total);
+    std::vector<size_t> bounds{0};
+    for (auto& chunk : run.aChunks) {
+        const auto from = entries.end() - entries.begin();
+        for (zsCorpusResult& r : chunk)
+            entries.push_back(zCorpusSortEntry(r));
+        if (m_pLanguage) {
+            std::stable_sort(entries.begin() + from, entries.end(),
+                             [this](const Entry& a, const Entry& b) { return Before(a, b); });
+        } else {
+            // Within a chunk the order found is the order of the records' addresses.
+            std::sort(entries.begin() + from, entries.end(), [](const Entry& a, const Entry& b) {
+                const int c = CompareKeys(a, b);
+                return c != 0 ? c < 0 : a.pResult < b.pResult;
+            });
+        }
+        bounds.push_back(entries.size());
+    }
+    // The chunks' sorted entries merged pairwise, an earlier chunk's before the later ones they equal.
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
+            MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
+            next.push_back(bounds[r + 2]);
+        }
+        if (next.back() != bounds.back())
+            next.push_back(bounds.back());
+        bounds = std::move(next);
+    }
+}
+
+void zcSortedResults::AppendRun(zsCorpusRun& run, zsCorpusRun later) const
+{
+    const size_t mid = run.aSorted.size();
+    run.aSorted.insert(run.aSorted.end(), later.aSorted.begin(), later.aSorted.end());
+    MergeSorted(run.aSorted, 0, mid, run.aSorted.size());
+    for (auto& chunk : later.aChunks)
+        run.aChunks.push_back(std::move(chunk));  // moved whole: the records keep their place
 }
 
 namespace {
@@ -140,32 +207,51 @@ std::vector<size_t> BlockStarts(const Blocks& blocks)
 
 zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<std::vector<zsCorpusResult>> runs) const
 {
+    std::vector<zsCorpusRun> found;
+    for (auto& records : runs) {
+        if (records.empty())
+            continue;
+        zsCorpusRun& run = found.emplace_back();
+        run.aChunks.push_back(std::move(records));
+        run.aSorted.reserve(run.aChunks[0].size());
+        for (zsCorpusResult& r : run.aChunks[0])
+            run.aSorted.push_back(zCorpusSortEntry(r));
+    }
+    return PrepareRuns(std::move(found));
+}
+
+zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<zsCorpusRun> runs) const
+{
     zcJoin join;
-    for (auto& run : runs)
-        if (!run.empty())
-            join.m_aRuns.push_back(std::move(run));  // the records keep their place from here on
-    if (join.m_aRuns.empty())
-        return join;
-    auto before = [&](const Entry& a, const Entry& b) { return !After(*a.pResult, a.nPrefix, b); };
     // The runs as one: merged pairwise, an earlier run's results before the later ones they equal.
     std::vector<Entry> entries;
+    size_t total = 0;
+    for (const zsCorpusRun& run : runs)
+        total += run.aSorted.size();
+    if (total == 0)
+        return join;
+    entries.reserve(total);
     std::vector<size_t> bounds{0};
-    for (auto& run : join.m_aRuns) {
-        for (zsCorpusResult& r : run)
-            entries.push_back(Entry{{Prefix(r.sSortKey, 0), Prefix(r.sSortKey, 8)}, &r});
+    for (zsCorpusRun& run : runs) {
+        for (auto& chunk : run.aChunks)
+            if (!chunk.empty())
+                join.m_aRuns.push_back(std::move(chunk));  // the records keep their place from here on
+        if (run.aSorted.empty())
+            continue;
+        entries.insert(entries.end(), run.aSorted.begin(), run.aSorted.end());
         bounds.push_back(entries.size());
     }
     while (bounds.size() > 2) {
         std::vector<size_t> next{0};
         for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
-            std::inplace_merge(entries.begin() + ptrdiff_t(bounds[r]), entries.begin() + ptrdiff_t(bounds[r + 1]),
-                               entries.begin() + ptrdiff_t(bounds[r + 2]), before);
+            MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
             next.push_back(bounds[r + 2]);
         }
         if (next.back() != bounds.back())
             next.push_back(bounds.back());
         bounds = std::move(next);
     }
+    auto before = [this](const Entry& a, const Entry& b) { return Before(a, b); };
     // Blocks no new result falls into are shared with the list as it is; each block that takes
     // new results (those that sort before its last one) is merged anew, the results it held
     // before the new ones they equal.
@@ -251,11 +337,9 @@ void zcSortedResults::Resort(std::vector<int32_t> order)
     m_aOrder = std::move(order);
     for (Entry& e : entries) {
         zRekeyCorpusResult(*e.pResult, m_aOrder);
-        e.nPrefix[0] = Prefix(e.pResult->sSortKey, 0);
-        e.nPrefix[1] = Prefix(e.pResult->sSortKey, 8);
+        e = zCorpusSortEntry(*e.pResult);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return !After(*a.pResult, a.nPrefix, b); });
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return Before(a, b); });
     m_aBlocks.clear();
     for (size_t at = 0; at < entries.size(); at += kBlock)
         m_aBlocks.push_back(std::make_shared<const Block>(entries.begin() + ptrdiff_t(at),
