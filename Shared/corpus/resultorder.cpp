@@ -1,5 +1,7 @@
 #include "Shared/corpus/resultorder.h"
 
+#include <cstring>
+
 #include "quendle/model/dictionary.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -139,6 +141,17 @@ char32_t DecodeAt(std::string_view s, size_t& i)
     return c;
 }
 
+// Whether the code point at i is white space, i moved past it (plain ASCII without a call).
+inline bool SpaceAt(std::string_view s, size_t& i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b == ' ' || (b >= '\t' && b <= '\r');
+    }
+    return zIsWhitespace(wchar_t(DecodeAt(s, i)));
+}
+
 // The byte ranges of the first four white-space-separated tokens of text, or with fromEnd of the
 // last four, nearest first (as FourTokens counts them over the decoded text). The last four are
 // found walking back from the end, so a long left context is not read whole.
@@ -153,7 +166,7 @@ size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
             while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
                 --at;
             size_t next = at;
-            const bool space = zIsWhitespace(wchar_t(DecodeAt(text, next)));
+            const bool space = SpaceAt(text, next);
             if (!space && end == kNone) {
                 end = i;
             } else if (space && end != kNone) {
@@ -169,7 +182,7 @@ size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
     size_t i = 0, start = kNone;
     while (i < text.size()) {
         const size_t at = i;
-        const bool space = zIsWhitespace(wchar_t(DecodeAt(text, i)));
+        const bool space = SpaceAt(text, i);
         if (!space && start == kNone) {
             start = at;
         } else if (space && start != kNone) {
@@ -184,24 +197,35 @@ size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
     return count;
 }
 
-// Appends the value folded to lower case, its bytes 00 and 01 escaped as the key writes them.
-void AppendFolded(std::string& key, std::string_view value)
+// Writes the value folded to lower case at out, its bytes 00 and 01 escaped as the key writes
+// them; the end of what was written. Room for KeyRoom(value) bytes is needed.
+char* AppendFolded(char* out, std::string_view value)
 {
     for (size_t i = 0; i < value.size();) {
         const unsigned char b = static_cast<unsigned char>(value[i]);
         if (b >= 0x80) {
-            zAppendUTF8Char(key, char32_t(zToLower(wchar_t(DecodeAt(value, i)))));
+            std::string c;  // short: no allocation
+            zAppendUTF8Char(c, char32_t(zToLower(wchar_t(DecodeAt(value, i)))));
+            std::memcpy(out, c.data(), c.size());
+            out += c.size();
             continue;
         }
         ++i;
-        const char c = char(zToLower(wchar_t(b)));
-        if (c == '\0' || c == '\1') {
-            key += '\1';
-            key += char(c == '\0' ? 1 : 2);
+        if (b <= 1) {
+            *out++ = '\1';
+            *out++ = char(b + 1);
         } else {
-            key += c;
+            *out++ = char(b >= 'A' && b <= 'Z' ? b + 32 : b);
         }
     }
+    return out;
+}
+
+// Bytes a folded, escaped value may take: an escaped byte takes two, and no code point's lower
+// case takes more than twice its bytes.
+size_t KeyRoom(std::string_view value)
+{
+    return 2 * value.size();
 }
 
 } // namespace
@@ -215,29 +239,39 @@ bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_
                            right = window.substr(matchOffset + matchLength);
     std::string_view before[4], after[4];
     const size_t nBefore = FourTokens8(left, true, before), nAfter = FourTokens8(right, false, after);
-    // Built in a buffer of the thread's, so that the key kept takes only its own length.
-    thread_local std::string out;
-    out.clear();
+    std::string_view values[zCORPUS_SORT_KEYS];
+    values[0] = match;
+    for (size_t n = 0; n < 4; ++n) {
+        values[1 + n] = n < nBefore ? before[n] : std::string_view();
+        values[5 + n] = n < nAfter ? after[n] : std::string_view();
+    }
+    size_t room = 0;
+    for (int32_t k : order)
+        if (k >= 0 && k < zCORPUS_SORT_KEYS)
+            room += (k == 9 ? 2 * source.size() : KeyRoom(values[k])) + 1;
+    // Built on the stack (or in a buffer of its own when long), so that the key kept takes only
+    // its own length.
+    char stack[2048];
+    std::string heap;
+    char* const begin = room <= sizeof stack ? stack : (heap.resize(room), heap.data());
+    char* out = begin;
     for (int32_t k : order) {
         if (k < 0 || k >= zCORPUS_SORT_KEYS)
             continue;
-        if (k == 0)
-            AppendFolded(out, match);
-        else if (k <= 4)
-            AppendFolded(out, size_t(k - 1) < nBefore ? before[k - 1] : std::string_view());
-        else if (k <= 8)
-            AppendFolded(out, size_t(k - 5) < nAfter ? after[k - 5] : std::string_view());
-        else  // the source key is folded already, as zMakeCorpusSortValues' caller makes it
+        if (k != 9) {
+            out = AppendFolded(out, values[k]);
+        } else {  // the source key is folded already, as zMakeCorpusSortValues' caller makes it
             for (char c : source) {
                 if (c == '\0' || c == '\1') {
-                    out += '\1';
-                    out += char(c == '\0' ? 1 : 2);
+                    *out++ = '\1';
+                    *out++ = char(c == '\0' ? 1 : 2);
                 } else {
-                    out += c;
+                    *out++ = c;
                 }
             }
-        out += '\0';
+        }
+        *out++ = '\0';
     }
-    key.assign(out);
+    key.assign(begin, size_t(out - begin));
     return true;
 }

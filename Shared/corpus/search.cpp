@@ -537,13 +537,14 @@ size_t CCorpusSearch::CommitRuns(std::vector<zsCorpusRun>& runs)
                     if (r.nSequence >= 0)
                         keep.push_back(std::move(r));
             if (byKey && !keep.empty()) {
-                // The worker's order of them stands: a kept record's place is its number's.
+                // The worker's order of them stands: a kept record's place is its number's (its
+                // entry is made anew: a short key moved with it).
                 const int32_t first = keep.front().nSequence;
                 std::vector<zsCorpusSortEntry> sorted;
                 sorted.reserve(keep.size());
                 for (const zsCorpusSortEntry& e : run.aSorted)
                     if (e.pResult->nSequence >= 0)
-                        sorted.push_back({{e.nPrefix[0], e.nPrefix[1]}, &keep[size_t(e.pResult->nSequence - first)]});
+                        sorted.push_back(zCorpusSortEntry(keep[size_t(e.pResult->nSequence - first)]));
                 run.aSorted = std::move(sorted);
             }
             run.aChunks.clear();

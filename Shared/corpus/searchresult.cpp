@@ -59,19 +59,19 @@ inline int CompareKeys(const zsCorpusSortEntry& a, const zsCorpusSortEntry& b)
         return a.nPrefix[0] < b.nPrefix[0] ? -1 : 1;
     if (a.nPrefix[1] != b.nPrefix[1])
         return a.nPrefix[1] < b.nPrefix[1] ? -1 : 1;
-    const std::string& x = a.pResult->sSortKey;
-    const std::string& y = b.pResult->sSortKey;
     // The first 16 bytes are equal; a shorter key's prefix was padded, so it compares whole.
-    if (x.size() >= 16 && y.size() >= 16)
-        return std::string_view(x).substr(16).compare(std::string_view(y).substr(16));
-    return x.compare(y);
+    const size_t from = a.nKeySize >= 16 && b.nKeySize >= 16 ? 16 : 0;
+    return std::string_view(a.pKey + from, a.nKeySize - from).compare(std::string_view(b.pKey + from, b.nKeySize - from));
 }
 
 } // namespace
 
 zsCorpusSortEntry zCorpusSortEntry(zsCorpusResult& result)
 {
-    return zsCorpusSortEntry{{Prefix(result.sSortKey, 0), Prefix(result.sSortKey, 8)}, &result};
+    return zsCorpusSortEntry{{Prefix(result.sSortKey, 0), Prefix(result.sSortKey, 8)},
+                             result.sSortKey.data(),
+                             result.sSortKey.size(),
+                             &result};
 }
 
 std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results)

@@ -50,15 +50,18 @@ bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b,
 /// that all have a sort key (made without a section language).
 std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results);
 
-/// A result beside the first 16 bytes of its sort key, big-endian (zeros beyond the key's end), so
-/// that most comparisons of keys are decided without a visit to the record.
+/// A result beside the first 16 bytes of its sort key, big-endian (zeros beyond the key's end), and
+/// where its key lies, so that keys are compared without a visit to the record. Made anew when the
+/// key changes or the record moves.
 struct zsCorpusSortEntry
 {
     uint64_t nPrefix[2];
+    const char* pKey;
+    size_t nKeySize;
     zsCorpusResult* pResult;
 };
 
-/// The entry of a result (its key's prefix; the result is not copied).
+/// The entry of a result (the result is not copied).
 zsCorpusSortEntry zCorpusSortEntry(zsCorpusResult& result);
 
 /// Results found one after another, ready to join a list: the records where they were made (moved
