@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "quendle/text/utf.h"
 
 namespace {
 constexpr size_t kBlock = 512;
+// New results from which a join is made in parts side by side, and the parts at most.
+constexpr size_t kParallelJoin = 65536;
+constexpr size_t kJoinParts = 8;
 }
 
 std::wstring zsCorpusResult::GetLeft() const
@@ -220,50 +224,21 @@ zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<std::vector<zsC
     return PrepareRuns(std::move(found));
 }
 
-zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<zsCorpusRun> runs) const
+void zcSortedResults::JoinBlocks(const std::vector<Entry>& entries, size_t blockFrom, size_t blockTo, bool last,
+                                 std::vector<std::shared_ptr<const Block>>& blocks) const
 {
-    zcJoin join;
-    // The runs as one: merged pairwise, an earlier run's results before the later ones they equal.
-    std::vector<Entry> entries;
-    size_t total = 0;
-    for (const zsCorpusRun& run : runs)
-        total += run.aSorted.size();
-    if (total == 0)
-        return join;
-    entries.reserve(total);
-    std::vector<size_t> bounds{0};
-    for (zsCorpusRun& run : runs) {
-        for (auto& chunk : run.aChunks)
-            if (!chunk.empty())
-                join.m_aRuns.push_back(std::move(chunk));  // the records keep their place from here on
-        if (run.aSorted.empty())
-            continue;
-        entries.insert(entries.end(), run.aSorted.begin(), run.aSorted.end());
-        bounds.push_back(entries.size());
-    }
-    while (bounds.size() > 2) {
-        std::vector<size_t> next{0};
-        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
-            MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
-            next.push_back(bounds[r + 2]);
-        }
-        if (next.back() != bounds.back())
-            next.push_back(bounds.back());
-        bounds = std::move(next);
-    }
-    auto before = [this](const Entry& a, const Entry& b) { return Before(a, b); };
     // Blocks no new result falls into are shared with the list as it is; each block that takes
     // new results (those that sort before its last one) is merged anew, the results it held
     // before the new ones they equal.
-    std::vector<std::shared_ptr<const Block>>& blocks = join.m_aBlocks;
-    blocks.reserve(m_aBlocks.size() + entries.size() / kBlock + 2);
-    size_t j = 0, from = 0;
+    auto before = [this](const Entry& a, const Entry& b) { return Before(a, b); };
+    const auto end = m_aBlocks.begin() + ptrdiff_t(blockTo);
+    size_t j = 0, from = blockFrom;
     while (j < entries.size()) {
-        const auto into = std::partition_point(m_aBlocks.begin() + ptrdiff_t(from), m_aBlocks.end(),
+        const auto into = std::partition_point(m_aBlocks.begin() + ptrdiff_t(from), end,
                                                [&](const auto& b) { return !before(entries[j], b->back()); });
         blocks.insert(blocks.end(), m_aBlocks.begin() + ptrdiff_t(from), into);
         from = size_t(into - m_aBlocks.begin());
-        if (into == m_aBlocks.end())
+        if (into == end)
             break;
         const Block& held = **into;
         size_t k = j;
@@ -284,27 +259,109 @@ zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<zsCorpusRun> ru
             blocks.push_back(std::make_shared<const Block>(merged.begin() + ptrdiff_t(at),
                                                            merged.begin() + ptrdiff_t(std::min(merged.size(), at + kBlock))));
     }
-    blocks.insert(blocks.end(), m_aBlocks.begin() + ptrdiff_t(from), m_aBlocks.end());
-    if (j < entries.size()) {
-        // The rest sort after every result held: the last block filled up, then new ones.
-        std::shared_ptr<Block> tail;
-        if (!blocks.empty() && blocks.back()->size() < kBlock) {
-            tail = std::make_shared<Block>(*blocks.back());
-            blocks.pop_back();
+    blocks.insert(blocks.end(), m_aBlocks.begin() + ptrdiff_t(from), end);
+    if (!last || j == entries.size())
+        return;
+    // The rest sort after every result held: the last block filled up, then new ones.
+    std::shared_ptr<Block> tail;
+    if (!blocks.empty() && blocks.back()->size() < kBlock) {
+        tail = std::make_shared<Block>(*blocks.back());
+        blocks.pop_back();
+    }
+    for (; j < entries.size(); ++j) {
+        if (!tail || tail->size() >= kBlock) {
+            if (tail)
+                blocks.push_back(std::move(tail));
+            tail = std::make_shared<Block>();
+            tail->reserve(kBlock);
         }
-        for (; j < entries.size(); ++j) {
-            if (!tail || tail->size() >= kBlock) {
-                if (tail)
-                    blocks.push_back(std::move(tail));
-                tail = std::make_shared<Block>();
-                tail->reserve(kBlock);
+        tail->push_back(entries[j]);
+    }
+    blocks.push_back(std::move(tail));
+}
+
+zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<zsCorpusRun> runs) const
+{
+    zcJoin join;
+    size_t total = 0;
+    for (const zsCorpusRun& run : runs)
+        total += run.aSorted.size();
+    if (total == 0)
+        return join;
+    std::vector<const std::vector<Entry>*> sorted;
+    for (zsCorpusRun& run : runs) {
+        for (auto& chunk : run.aChunks)
+            if (!chunk.empty())
+                join.m_aRuns.push_back(std::move(chunk));  // the records keep their place from here on
+        if (!run.aSorted.empty())
+            sorted.push_back(&run.aSorted);
+    }
+    // A large join is made in parts side by side: the held blocks cut into ranges, each range
+    // with the new results that fall into it (equal results always fall into the same one).
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = total >= kParallelJoin && m_aBlocks.size() >= 64
+                             ? std::min({cores, kJoinParts, m_aBlocks.size() / 16})
+                             : 1;
+    std::vector<size_t> blockCut(parts + 1);
+    for (size_t g = 0; g <= parts; ++g)
+        blockCut[g] = g * m_aBlocks.size() / parts;
+    // cuts[r][g]: where run r's part g begins.
+    std::vector<std::vector<size_t>> cuts(sorted.size(), std::vector<size_t>(parts + 1));
+    for (size_t r = 0; r < sorted.size(); ++r) {
+        const std::vector<Entry>& run = *sorted[r];
+        cuts[r][parts] = run.size();
+        for (size_t g = 1; g < parts; ++g) {
+            const Entry& last = m_aBlocks[blockCut[g] - 1]->back();
+            cuts[r][g] = size_t(std::partition_point(run.begin() + ptrdiff_t(cuts[r][g - 1]), run.end(),
+                                                     [&](const Entry& e) { return Before(e, last); }) -
+                                run.begin());
+        }
+    }
+    std::vector<std::vector<std::shared_ptr<const Block>>> made(parts);
+    auto MakePart = [&](size_t g) {
+        // The runs' results of this part as one: merged pairwise, an earlier run's results before
+        // the later ones they equal.
+        std::vector<Entry> entries;
+        std::vector<size_t> bounds{0};
+        for (size_t r = 0; r < sorted.size(); ++r) {
+            if (cuts[r][g + 1] == cuts[r][g])
+                continue;
+            entries.insert(entries.end(), sorted[r]->begin() + ptrdiff_t(cuts[r][g]),
+                           sorted[r]->begin() + ptrdiff_t(cuts[r][g + 1]));
+            bounds.push_back(entries.size());
+        }
+        while (bounds.size() > 2) {
+            std::vector<size_t> next{0};
+            for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
+                MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
+                next.push_back(bounds[r + 2]);
             }
-            tail->push_back(entries[j]);
+            if (next.back() != bounds.back())
+                next.push_back(bounds.back());
+            bounds = std::move(next);
         }
-        blocks.push_back(std::move(tail));
+        made[g].reserve(blockCut[g + 1] - blockCut[g] + entries.size() / kBlock + 2);
+        JoinBlocks(entries, blockCut[g], blockCut[g + 1], g + 1 == parts, made[g]);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t g = 1; g < parts; ++g)
+        helpers.emplace_back(MakePart, g);
+    MakePart(0);
+    for (std::thread& t : helpers)
+        t.join();
+    std::vector<std::shared_ptr<const Block>>& blocks = join.m_aBlocks;
+    if (parts == 1) {
+        blocks = std::move(made[0]);
+    } else {
+        size_t count = 0;
+        for (const auto& m : made)
+            count += m.size();
+        blocks.reserve(count);
+        for (auto& m : made)
+            blocks.insert(blocks.end(), std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
     }
     join.m_aStarts = BlockStarts(blocks);
-    join.m_nSize = m_nSize + entries.size();
+    join.m_nSize = m_nSize + total;
     return join;
 }
 

@@ -149,6 +149,10 @@ public:
 private:
     // True when a sorts before b (b does not sort after it or equal to it).
     bool Before(const Entry& a, const Entry& b) const;
+    // Joins sorted new entries into the held blocks [blockFrom, blockTo), appending the blocks
+    // made to blocks; the entries after every held result are added only when last.
+    void JoinBlocks(const std::vector<Entry>& entries, size_t blockFrom, size_t blockTo, bool last,
+                    std::vector<std::shared_ptr<const Block>>& blocks) const;
     // Merges sorted entries [from, mid) and [mid, to), the first range's before equal ones.
     void MergeSorted(std::vector<Entry>& entries, size_t from, size_t mid, size_t to) const;
 

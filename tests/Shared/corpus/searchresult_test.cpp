@@ -173,6 +173,9 @@ TEST(CorpusSortedResults, FoundRunsJoinInTheOrderOfAStableSortOfEveryResult)
         {2000, {{40, 40, 40, 40}}, 0},
         {600, {{5000}, {1}, {600, 600}}, 3},
         {1, {{1, 1, 1}, {900, 2000}}, 2},
+        // Joins large enough to be made in parts side by side.
+        {100000, {{30000, 25000, 20000}}, 0},
+        {70000, {{70000}, {66000, 1}}, 4},
     };
     for (const Case& c : cases) {
         std::mt19937 rng(unsigned(c.held * 13 + c.batches.size() + c.leaveOut));
