@@ -231,9 +231,10 @@ size_t KeyRoom(std::string_view value)
 } // namespace
 
 bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_t matchLength,
-                              const std::string& source, const std::vector<int32_t>& order, std::string& key)
+                              const std::string& source, const std::vector<int32_t>& order, std::string& key,
+                              bool wellFormed)
 {
-    if (matchOffset > window.size() || matchLength > window.size() - matchOffset || !zIsValidUTF8(window))
+    if (matchOffset > window.size() || matchLength > window.size() - matchOffset || (!wellFormed && !zIsValidUTF8(window)))
         return false;
     const std::string_view left = window.substr(0, matchOffset), match = window.substr(matchOffset, matchLength),
                            right = window.substr(matchOffset + matchLength);

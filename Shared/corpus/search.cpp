@@ -365,10 +365,11 @@ void CCorpusSearch::Work()
                 r.bRTL = rtl;
                 r.pSource = sharedSource;
                 r.pSourceKey = sourceKey;
-                // The common case, a key without a language: made from the window's bytes.
+                // The common case, a key without a language: made from the window's bytes (the
+                // reader's text is well-formed UTF-8, and the window is cut at code points).
                 if (fold && !tagged &&
                     zMakeFoldedCorpusSortKey(r.sWindow, r.nMatchOffset, r.nMatchLength, *sourceKey,
-                                             m_pResults->GetOrder(), r.sSortKey)) {
+                                             m_pResults->GetOrder(), r.sSortKey, true)) {
                     Add(std::move(r));
                     return true;
                 }
