@@ -141,15 +141,34 @@ char32_t DecodeAt(std::string_view s, size_t& i)
     return c;
 }
 
-// Whether the code point at i is white space, i moved past it (plain ASCII without a call).
-inline bool SpaceAt(std::string_view s, size_t& i)
+// White space among plain ASCII bytes, as zIsWhitespace has it.
+inline bool AsciiSpace(unsigned char b)
+{
+    return b == ' ' || unsigned(b - '\t') <= unsigned('\r' - '\t');
+}
+
+// Whether the code point at i is white space (i moved past it when moved is given).
+inline bool SpaceAt(std::string_view s, size_t i, size_t* moved = nullptr)
 {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-        ++i;
-        return b == ' ' || (b >= '\t' && b <= '\r');
+        if (moved)
+            *moved = i + 1;
+        return AsciiSpace(b);
     }
-    return zIsWhitespace(wchar_t(DecodeAt(s, i)));
+    const bool space = zIsWhitespace(wchar_t(DecodeAt(s, i)));
+    if (moved)
+        *moved = i;
+    return space;
+}
+
+// The start of the code point that ends at i (i > 0).
+inline size_t StartBefore(std::string_view s, size_t i)
+{
+    size_t at = i - 1;
+    while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
 }
 
 // The byte ranges of the first four white-space-separated tokens of text, or with fromEnd of the
@@ -157,43 +176,74 @@ inline bool SpaceAt(std::string_view s, size_t& i)
 // found walking back from the end, so a long left context is not read whole.
 size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
 {
-    constexpr size_t kNone = std::string_view::npos;
     size_t count = 0;
     if (fromEnd) {
-        size_t end = kNone;  // the end of the token being walked through
-        for (size_t i = text.size(); i > 0 && count < 4;) {
-            size_t at = i - 1;
-            while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-                --at;
-            size_t next = at;
-            const bool space = SpaceAt(text, next);
-            if (!space && end == kNone) {
-                end = i;
-            } else if (space && end != kNone) {
-                out[count++] = text.substr(i, end - i);
-                end = kNone;
+        size_t i = text.size();
+        while (count < 4) {
+            // White space, then the token before it.
+            for (; i > 0; --i) {
+                const unsigned char b = static_cast<unsigned char>(text[i - 1]);
+                if (b >= 0x80) {
+                    const size_t at = StartBefore(text, i);
+                    if (!SpaceAt(text, at))
+                        break;
+                    i = at + 1;
+                } else if (!AsciiSpace(b)) {
+                    break;
+                }
             }
-            i = at;
+            if (i == 0)
+                break;
+            const size_t end = i;
+            for (; i > 0; --i) {
+                const unsigned char b = static_cast<unsigned char>(text[i - 1]);
+                if (b >= 0x80) {
+                    const size_t at = StartBefore(text, i);
+                    if (SpaceAt(text, at))
+                        break;
+                    i = at + 1;
+                } else if (AsciiSpace(b)) {
+                    break;
+                }
+            }
+            out[count++] = text.substr(i, end - i);
         }
-        if (count < 4 && end != kNone)
-            out[count++] = text.substr(0, end);
         return count;
     }
-    size_t i = 0, start = kNone;
-    while (i < text.size()) {
-        const size_t at = i;
-        const bool space = SpaceAt(text, i);
-        if (!space && start == kNone) {
-            start = at;
-        } else if (space && start != kNone) {
-            out[count++] = text.substr(start, at - start);
-            start = kNone;
-            if (count == 4)
-                return count;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (count < 4) {
+        while (i < n) {
+            const unsigned char b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
+                if (!AsciiSpace(b))
+                    break;
+                ++i;
+            } else {
+                size_t next = i;
+                if (!SpaceAt(text, i, &next))
+                    break;
+                i = next;
+            }
         }
+        if (i == n)
+            break;
+        const size_t start = i;
+        while (i < n) {
+            const unsigned char b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
+                if (AsciiSpace(b))
+                    break;
+                ++i;
+            } else {
+                size_t next = i;
+                if (SpaceAt(text, i, &next))
+                    break;
+                i = next;
+            }
+        }
+        out[count++] = text.substr(start, i - start);
     }
-    if (start != kNone)
-        out[count++] = text.substr(start);
     return count;
 }
 
