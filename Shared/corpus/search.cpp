@@ -42,7 +42,7 @@ void CCorpusSearch::Start()
         moLog(L"srch: NEW THREAD [%ls]", m_sQuery.c_str());
         {
             std::lock_guard<std::mutex> lock(m_PauseMutex);
-            m_nWorkers = 1;  // the thread's own Work, counted before it runs
+            m_nWorkers = 1;  // the first worker, counted before the thread starts it
         }
         m_bRunning = true;
         m_Thread = std::thread([this] { Run(); });
@@ -56,6 +56,7 @@ void CCorpusSearch::Start()
     if (resumed) {
         moLog(L"Corpus:Resuming Thread [%ls]", m_sQuery.c_str());
         m_PauseChanged.notify_all();
+        m_JoinWanted.notify_all();
     }
 }
 
@@ -79,6 +80,7 @@ void CCorpusSearch::Cancel()
         m_bPaused = false;
     }
     m_PauseChanged.notify_all();
+    m_JoinWanted.notify_all();
 }
 
 bool CCorpusSearch::IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const
@@ -241,9 +243,27 @@ void CCorpusSearch::Run()
         std::lock_guard<std::mutex> lock(m_PauseMutex);
         m_nWorkers += workers - 1;
     }
-    for (size_t w = 1; w < workers; ++w)
+    for (size_t w = 0; w < workers; ++w)
         helpers.emplace_back([this] { Work(); });
-    Work();
+    // This thread joins what the workers hand over, so that none of them stops searching for it;
+    // nothing joins while the search is paused.
+    {
+        std::unique_lock<std::mutex> lock(m_PauseMutex);
+        for (;;) {
+            m_JoinWanted.wait(lock, [this] {
+                return m_bKill.load() || m_nWorkers == 0 || (m_bCommitWanted.load() && !m_bPaused.load());
+            });
+            if (m_bKill || m_nWorkers == 0)
+                break;
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> commit(m_CommitMutex);
+                while (m_bCommitWanted.exchange(false) && !m_bKill)
+                    CommitReady();
+            }
+            lock.lock();
+        }
+    }
     for (std::thread& t : helpers)
         t.join();
     {
@@ -273,6 +293,7 @@ void CCorpusSearch::Work()
             std::lock_guard<std::mutex> lock(self->m_PauseMutex);
             --self->m_nWorkers;
             self->m_ParkedChanged.notify_all();
+            self->m_JoinWanted.notify_all();
         }
     } leave{this};
     zcCorpusPattern pattern;
@@ -394,6 +415,8 @@ void CCorpusSearch::Work()
             },
             [this] { return m_bStopWorkers || TestDestroy(); });
         reader.Cleanup();
+        if (m_bKill)
+            break;  // thrown away: what this worker holds is not sorted or handed over
         std::vector<std::wstring> warnings;
         const bool tooComplex = scan == zSCAN_TOO_COMPLEX;
         if (tooComplex)
@@ -409,6 +432,8 @@ void CCorpusSearch::Work()
 void CCorpusSearch::Deliver(size_t text, zsCorpusRun run, bool done, std::vector<std::wstring> warnings,
                             bool endsSearch, uint32_t generation)
 {
+    if (m_bKill)
+        return;  // a cancelled search joins nothing more
     // A re-sort came while this run was gathered: part of it has keys of the old order. (The
     // order changes only while every worker waits, so this one reads it safely.)
     if (generation != m_nOrderGeneration.load()) {
@@ -428,16 +453,12 @@ void CCorpusSearch::Deliver(size_t text, zsCorpusRun run, bool done, std::vector
         p.bDone = p.bDone || done;
         p.bEndsSearch = p.bEndsSearch || endsSearch;
     }
-    // One thread joins at a time; the others go on searching. A run handed over while a join is
-    // made is taken by the joining thread's next round (it sees the flag after letting go).
-    m_bCommitWanted = true;
-    while (m_bCommitWanted.load() && !m_bKill) {
-        std::unique_lock<std::mutex> commit(m_CommitMutex, std::try_to_lock);
-        if (!commit.owns_lock())
-            return;
-        while (m_bCommitWanted.exchange(false) && !m_bKill)
-            CommitReady();
+    // The search's own thread joins it (a run handed over during a join is taken by its next one).
+    {
+        std::lock_guard<std::mutex> lock(m_PauseMutex);
+        m_bCommitWanted = true;
     }
+    m_JoinWanted.notify_all();
 }
 
 void CCorpusSearch::CommitReady()

@@ -100,9 +100,8 @@ private:
     void Run();
     // One worker: takes the next text until none is left or the search stops.
     void Work();
-    // Hands a run of the text's matches over and joins what is ready, unless another thread is
-    // joining (which then joins this run too). generation: m_nOrderGeneration when the run's
-    // first key was made.
+    // Hands a run of the text's matches over, for the search's thread to join. generation:
+    // m_nOrderGeneration when the run's first key was made.
     void Deliver(size_t text, zsCorpusRun run, bool done, std::vector<std::wstring> warnings, bool endsSearch,
                  uint32_t generation);
     // Moves the pending matches of the next texts in order into the results (m_CommitMutex held).
@@ -147,6 +146,8 @@ private:
     size_t m_nWorkers = 0;  // workers started and not through Work yet (m_PauseMutex)
     size_t m_nParked = 0;   // of them, waiting while paused (m_PauseMutex)
     std::condition_variable m_ParkedChanged;
+    // Wakes the search's thread to join runs handed over (m_PauseMutex), or to end.
+    std::condition_variable m_JoinWanted;
     // Raised by a re-sort (while every worker waits): a chunk begun before it gets keys anew.
     std::atomic<uint32_t> m_nOrderGeneration{0};
     std::atomic<bool> m_bKill{false};
