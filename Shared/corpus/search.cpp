@@ -348,6 +348,10 @@ void CCorpusSearch::Work()
         chunk.reserve(chunkSize);
         uint32_t generation = m_nOrderGeneration.load();
         auto EndChunk = [&] {
+            // A text's last chunk is seldom full: the records stay as long as the results, so
+            // they are given a place of their own size (before any entry points at them).
+            if (chunk.capacity() - chunk.size() > chunk.size() / 4)
+                chunk.shrink_to_fit();
             zsCorpusRun sorted;
             sorted.aChunks.push_back(std::move(chunk));
             chunk = {};

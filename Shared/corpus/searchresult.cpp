@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kBlock = 512;
 // New results from which a join is made in parts side by side, and the parts at most.
 constexpr size_t kParallelJoin = 65536;
-constexpr size_t kJoinParts = 8;
+constexpr size_t kJoinParts = 4;
 }
 
 std::wstring zsCorpusResult::GetLeft() const
