@@ -69,7 +69,7 @@ if [ "${1:-}" = "--tsan" ]; then
   cmake --build build-tsan -j "$jobs" --target test_shared_stresstest test_shared_corpus
   cd build-tsan
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest --output-on-failure -L logic \
-    -R '^(Stress|CorpusThreads|TextReader|CorpusSearchTest|CorpusManagerTest)' -j "$jobs"
+    -R '^(Stress|CorpusThreads|TextReader|CorpusSearchTest|CorpusSortedResults|CorpusManagerTest)' -j "$jobs"
   exit 0
 fi
 

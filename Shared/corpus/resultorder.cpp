@@ -1,5 +1,7 @@
 #include "Shared/corpus/resultorder.h"
 
+#include <cstring>
+
 #include "quendle/model/dictionary.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -139,105 +141,188 @@ char32_t DecodeAt(std::string_view s, size_t& i)
     return c;
 }
 
+// White space among plain ASCII bytes, as zIsWhitespace has it.
+inline bool AsciiSpace(unsigned char b)
+{
+    return b == ' ' || unsigned(b - '\t') <= unsigned('\r' - '\t');
+}
+
+// Whether the code point at i is white space (i moved past it when moved is given).
+inline bool SpaceAt(std::string_view s, size_t i, size_t* moved = nullptr)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        if (moved)
+            *moved = i + 1;
+        return AsciiSpace(b);
+    }
+    const bool space = zIsWhitespace(wchar_t(DecodeAt(s, i)));
+    if (moved)
+        *moved = i;
+    return space;
+}
+
+// The start of the code point that ends at i (i > 0).
+inline size_t StartBefore(std::string_view s, size_t i)
+{
+    size_t at = i - 1;
+    while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
 // The byte ranges of the first four white-space-separated tokens of text, or with fromEnd of the
 // last four, nearest first (as FourTokens counts them over the decoded text). The last four are
 // found walking back from the end, so a long left context is not read whole.
 size_t FourTokens8(std::string_view text, bool fromEnd, std::string_view* out)
 {
-    constexpr size_t kNone = std::string_view::npos;
     size_t count = 0;
     if (fromEnd) {
-        size_t end = kNone;  // the end of the token being walked through
-        for (size_t i = text.size(); i > 0 && count < 4;) {
-            size_t at = i - 1;
-            while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-                --at;
-            size_t next = at;
-            const bool space = zIsWhitespace(wchar_t(DecodeAt(text, next)));
-            if (!space && end == kNone) {
-                end = i;
-            } else if (space && end != kNone) {
-                out[count++] = text.substr(i, end - i);
-                end = kNone;
+        size_t i = text.size();
+        while (count < 4) {
+            // White space, then the token before it.
+            for (; i > 0; --i) {
+                const unsigned char b = static_cast<unsigned char>(text[i - 1]);
+                if (b >= 0x80) {
+                    const size_t at = StartBefore(text, i);
+                    if (!SpaceAt(text, at))
+                        break;
+                    i = at + 1;
+                } else if (!AsciiSpace(b)) {
+                    break;
+                }
             }
-            i = at;
+            if (i == 0)
+                break;
+            const size_t end = i;
+            for (; i > 0; --i) {
+                const unsigned char b = static_cast<unsigned char>(text[i - 1]);
+                if (b >= 0x80) {
+                    const size_t at = StartBefore(text, i);
+                    if (SpaceAt(text, at))
+                        break;
+                    i = at + 1;
+                } else if (AsciiSpace(b)) {
+                    break;
+                }
+            }
+            out[count++] = text.substr(i, end - i);
         }
-        if (count < 4 && end != kNone)
-            out[count++] = text.substr(0, end);
         return count;
     }
-    size_t i = 0, start = kNone;
-    while (i < text.size()) {
-        const size_t at = i;
-        const bool space = zIsWhitespace(wchar_t(DecodeAt(text, i)));
-        if (!space && start == kNone) {
-            start = at;
-        } else if (space && start != kNone) {
-            out[count++] = text.substr(start, at - start);
-            start = kNone;
-            if (count == 4)
-                return count;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (count < 4) {
+        while (i < n) {
+            const unsigned char b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
+                if (!AsciiSpace(b))
+                    break;
+                ++i;
+            } else {
+                size_t next = i;
+                if (!SpaceAt(text, i, &next))
+                    break;
+                i = next;
+            }
         }
+        if (i == n)
+            break;
+        const size_t start = i;
+        while (i < n) {
+            const unsigned char b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
+                if (AsciiSpace(b))
+                    break;
+                ++i;
+            } else {
+                size_t next = i;
+                if (SpaceAt(text, i, &next))
+                    break;
+                i = next;
+            }
+        }
+        out[count++] = text.substr(start, i - start);
     }
-    if (start != kNone)
-        out[count++] = text.substr(start);
     return count;
 }
 
-// Appends the value folded to lower case, its bytes 00 and 01 escaped as the key writes them.
-void AppendFolded(std::string& key, std::string_view value)
+// Writes the value folded to lower case at out, its bytes 00 and 01 escaped as the key writes
+// them; the end of what was written. Room for KeyRoom(value) bytes is needed.
+char* AppendFolded(char* out, std::string_view value)
 {
     for (size_t i = 0; i < value.size();) {
         const unsigned char b = static_cast<unsigned char>(value[i]);
         if (b >= 0x80) {
-            zAppendUTF8Char(key, char32_t(zToLower(wchar_t(DecodeAt(value, i)))));
+            std::string c;  // short: no allocation
+            zAppendUTF8Char(c, char32_t(zToLower(wchar_t(DecodeAt(value, i)))));
+            std::memcpy(out, c.data(), c.size());
+            out += c.size();
             continue;
         }
         ++i;
-        const char c = char(zToLower(wchar_t(b)));
-        if (c == '\0' || c == '\1') {
-            key += '\1';
-            key += char(c == '\0' ? 1 : 2);
+        if (b <= 1) {
+            *out++ = '\1';
+            *out++ = char(b + 1);
         } else {
-            key += c;
+            *out++ = char(b >= 'A' && b <= 'Z' ? b + 32 : b);
         }
     }
+    return out;
+}
+
+// Bytes a folded, escaped value may take: an escaped byte takes two, and no code point's lower
+// case takes more than twice its bytes.
+size_t KeyRoom(std::string_view value)
+{
+    return 2 * value.size();
 }
 
 } // namespace
 
 bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_t matchLength,
-                              const std::string& source, const std::vector<int32_t>& order, std::string& key)
+                              const std::string& source, const std::vector<int32_t>& order, std::string& key,
+                              bool wellFormed)
 {
-    if (matchOffset > window.size() || matchLength > window.size() - matchOffset || !zIsValidUTF8(window))
+    if (matchOffset > window.size() || matchLength > window.size() - matchOffset || (!wellFormed && !zIsValidUTF8(window)))
         return false;
     const std::string_view left = window.substr(0, matchOffset), match = window.substr(matchOffset, matchLength),
                            right = window.substr(matchOffset + matchLength);
     std::string_view before[4], after[4];
     const size_t nBefore = FourTokens8(left, true, before), nAfter = FourTokens8(right, false, after);
-    // Built in a buffer of the thread's, so that the key kept takes only its own length.
-    thread_local std::string out;
-    out.clear();
+    std::string_view values[zCORPUS_SORT_KEYS];
+    values[0] = match;
+    for (size_t n = 0; n < 4; ++n) {
+        values[1 + n] = n < nBefore ? before[n] : std::string_view();
+        values[5 + n] = n < nAfter ? after[n] : std::string_view();
+    }
+    size_t room = 0;
+    for (int32_t k : order)
+        if (k >= 0 && k < zCORPUS_SORT_KEYS)
+            room += (k == 9 ? 2 * source.size() : KeyRoom(values[k])) + 1;
+    // Built on the stack (or in a buffer of its own when long), so that the key kept takes only
+    // its own length.
+    char stack[2048];
+    std::string heap;
+    char* const begin = room <= sizeof stack ? stack : (heap.resize(room), heap.data());
+    char* out = begin;
     for (int32_t k : order) {
         if (k < 0 || k >= zCORPUS_SORT_KEYS)
             continue;
-        if (k == 0)
-            AppendFolded(out, match);
-        else if (k <= 4)
-            AppendFolded(out, size_t(k - 1) < nBefore ? before[k - 1] : std::string_view());
-        else if (k <= 8)
-            AppendFolded(out, size_t(k - 5) < nAfter ? after[k - 5] : std::string_view());
-        else  // the source key is folded already, as zMakeCorpusSortValues' caller makes it
+        if (k != 9) {
+            out = AppendFolded(out, values[k]);
+        } else {  // the source key is folded already, as zMakeCorpusSortValues' caller makes it
             for (char c : source) {
                 if (c == '\0' || c == '\1') {
-                    out += '\1';
-                    out += char(c == '\0' ? 1 : 2);
+                    *out++ = '\1';
+                    *out++ = char(c == '\0' ? 1 : 2);
                 } else {
-                    out += c;
+                    *out++ = c;
                 }
             }
-        out += '\0';
+        }
+        *out++ = '\0';
     }
-    key.assign(out);
+    key.assign(begin, size_t(out - begin));
     return true;
 }

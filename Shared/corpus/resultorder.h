@@ -48,9 +48,12 @@ std::string zMakeCorpusSortKey(const zsCorpusSortValues& folded, const std::vect
 /// The same key made straight from a result's UTF-8 window (left context, match, right context
 /// at the given byte offsets) with source as key 9, equal to zMakeCorpusSortKey of the folded
 /// values zMakeCorpusSortValues makes of the decoded parts. False (key untouched) when the window
-/// is not well-formed UTF-8 or the match lies outside it: the caller then decodes.
+/// is not well-formed UTF-8 or the match lies outside it: the caller then decodes. With
+/// wellFormed the caller vouches for the window's UTF-8 (text the corpus reader decoded), which is
+/// then not checked again.
 bool zMakeFoldedCorpusSortKey(std::string_view window, size_t matchOffset, size_t matchLength,
-                              const std::string& source, const std::vector<int32_t>& order, std::string& key);
+                              const std::string& source, const std::vector<int32_t>& order, std::string& key,
+                              bool wellFormed = false);
 
 /// The index at which r goes into results (sorted under order): after every result it equals, so
 /// results found earlier stay in front. valuesOf gives an element's sort values. O(log n).

@@ -42,7 +42,7 @@ void CCorpusSearch::Start()
         moLog(L"srch: NEW THREAD [%ls]", m_sQuery.c_str());
         {
             std::lock_guard<std::mutex> lock(m_PauseMutex);
-            m_nWorkers = 1;  // the thread's own Work, counted before it runs
+            m_nWorkers = 1;  // the first worker, counted before the thread starts it
         }
         m_bRunning = true;
         m_Thread = std::thread([this] { Run(); });
@@ -56,6 +56,7 @@ void CCorpusSearch::Start()
     if (resumed) {
         moLog(L"Corpus:Resuming Thread [%ls]", m_sQuery.c_str());
         m_PauseChanged.notify_all();
+        m_JoinWanted.notify_all();
     }
 }
 
@@ -79,6 +80,7 @@ void CCorpusSearch::Cancel()
         m_bPaused = false;
     }
     m_PauseChanged.notify_all();
+    m_JoinWanted.notify_all();
 }
 
 bool CCorpusSearch::IsSameSearch(const std::wstring& query, zcNode* termTree, const zsCorpusSearchOptions& options) const
@@ -108,16 +110,18 @@ bool CCorpusSearch::SortResults(const std::vector<int32_t>& order, int waitMs)
     }
     if (still) {
         std::lock_guard<std::mutex> commit(m_CommitMutex);
+        std::lock_guard<std::mutex> pending(m_PendingMutex);
         std::lock_guard<std::shared_mutex> lock(m_ResultsMutex);
         if (m_pResults) {
             m_pResults->Resort(order);
-            // Matches handed over but not joined yet: keys and each chunk's order anew.
-            for (auto& [text, pending] : m_Pending)
-                for (size_t c = 0; c < pending.aChunks.size(); ++c) {
-                    for (zsCorpusResult& r : pending.aChunks[c])
-                        zRekeyCorpusResult(r, m_pResults->GetOrder());
-                    if (!pending.aSorted[c].empty())
-                        pending.aSorted[c] = zCorpusSortedOrderByKey(pending.aChunks[c]);
+            // Matches handed over but not joined yet: keys and each run's order anew.
+            for (auto& [text, p] : m_Pending)
+                for (zsCorpusRun& run : p.aRuns) {
+                    for (auto& chunk : run.aChunks)
+                        for (zsCorpusResult& r : chunk)
+                            zRekeyCorpusResult(r, m_pResults->GetOrder());
+                    if (!m_pResults->GetLanguage())
+                        m_pResults->SortRun(run);
                 }
         }
         ++m_nOrderGeneration;
@@ -239,9 +243,27 @@ void CCorpusSearch::Run()
         std::lock_guard<std::mutex> lock(m_PauseMutex);
         m_nWorkers += workers - 1;
     }
-    for (size_t w = 1; w < workers; ++w)
+    for (size_t w = 0; w < workers; ++w)
         helpers.emplace_back([this] { Work(); });
-    Work();
+    // This thread joins what the workers hand over, so that none of them stops searching for it;
+    // nothing joins while the search is paused.
+    {
+        std::unique_lock<std::mutex> lock(m_PauseMutex);
+        for (;;) {
+            m_JoinWanted.wait(lock, [this] {
+                return m_bKill.load() || m_nWorkers == 0 || (m_bCommitWanted.load() && !m_bPaused.load());
+            });
+            if (m_bKill || m_nWorkers == 0)
+                break;
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> commit(m_CommitMutex);
+                while (m_bCommitWanted.exchange(false) && !m_bKill)
+                    CommitReady();
+            }
+            lock.lock();
+        }
+    }
     for (std::thread& t : helpers)
         t.join();
     {
@@ -249,6 +271,7 @@ void CCorpusSearch::Run()
         std::lock_guard<std::mutex> lock(m_CommitMutex);
         if (!m_bKill)
             CommitReady();
+        std::lock_guard<std::mutex> pending(m_PendingMutex);
         m_Pending.clear();  // texts after a gap (a text added while the search ran) are not searched
     }
     if (m_bLimitHit)
@@ -270,6 +293,7 @@ void CCorpusSearch::Work()
             std::lock_guard<std::mutex> lock(self->m_PauseMutex);
             --self->m_nWorkers;
             self->m_ParkedChanged.notify_all();
+            self->m_JoinWanted.notify_all();
         }
     } leave{this};
     zcCorpusPattern pattern;
@@ -296,7 +320,7 @@ void CCorpusSearch::Work()
             }
         }
         if (h == 0 || !reader.OpenText(m_pCorpus, h)) {
-            Deliver(i, {}, true, reader.GetErrors(), false, m_nOrderGeneration.load());
+            Deliver(i, zsCorpusRun(), true, reader.GetErrors(), false, m_nOrderGeneration.load());
             continue;
         }
         const std::wstring tags = zGetPOSTagPattern(source, m_pTermTree.get());
@@ -305,7 +329,7 @@ void CCorpusSearch::Work()
             if (!pattern.Compile(zRewriteCorpusQuery(m_sQuery, m_Options.m_bWholeWordOnlyBoundaryTags, tags),
                                  m_Options.m_bCaseSensitive, error)) {
                 reader.Cleanup();
-                Deliver(i, {}, true, {error}, true, m_nOrderGeneration.load());
+                Deliver(i, zsCorpusRun(), true, {error}, true, m_nOrderGeneration.load());
                 break;
             }
             compiled = true;
@@ -314,18 +338,41 @@ void CCorpusSearch::Work()
         const bool tagged = zFilenameGetExt(source) == L"pos";
         const auto sharedSource = std::make_shared<const std::wstring>(source);
         const auto sourceKey = std::make_shared<const std::string>(fold ? zToUTF8(zStrToLower(source)) : zToUTF8(source));
+        // Matches are gathered in chunks, each sorted here when full (without a language). The
+        // text whose matches join next hands each chunk over at once, so that its first rows show;
+        // a later text's chunks are merged here into one run, handed over when the text is done,
+        // so that joining it is one merge.
         std::vector<zsCorpusResult> chunk;
+        zsCorpusRun run;
         size_t chunkSize = kFirstChunk;
         chunk.reserve(chunkSize);
         uint32_t generation = m_nOrderGeneration.load();
+        auto EndChunk = [&] {
+            // A text's last chunk is seldom full: the records stay as long as the results, so
+            // they are given a place of their own size (before any entry points at them).
+            if (chunk.capacity() - chunk.size() > chunk.size() / 4)
+                chunk.shrink_to_fit();
+            zsCorpusRun sorted;
+            sorted.aChunks.push_back(std::move(chunk));
+            chunk = {};
+            if (fold)
+                m_pResults->SortRun(sorted);
+            if (run.aChunks.empty())
+                run = std::move(sorted);
+            else
+                m_pResults->AppendRun(run, std::move(sorted));
+        };
         auto Add = [&](zsCorpusResult&& r) {
-            if (chunk.empty())
+            if (chunk.empty() && run.aChunks.empty())
                 generation = m_nOrderGeneration.load();
             chunk.push_back(std::move(r));
             if (chunk.size() >= chunkSize) {
-                Deliver(i, std::move(chunk), false, {}, false, generation);
-                chunk = {};
+                EndChunk();
                 chunkSize = std::min(2 * chunkSize, kLargestChunk);
+                if (i <= m_nCommitted.load()) {
+                    Deliver(i, std::move(run), false, {}, false, generation);
+                    run = {};
+                }
                 chunk.reserve(chunkSize);
             }
         };
@@ -343,10 +390,11 @@ void CCorpusSearch::Work()
                 r.bRTL = rtl;
                 r.pSource = sharedSource;
                 r.pSourceKey = sourceKey;
-                // The common case, a key without a language: made from the window's bytes.
+                // The common case, a key without a language: made from the window's bytes (the
+                // reader's text is well-formed UTF-8, and the window is cut at code points).
                 if (fold && !tagged &&
                     zMakeFoldedCorpusSortKey(r.sWindow, r.nMatchOffset, r.nMatchLength, *sourceKey,
-                                             m_pResults->GetOrder(), r.sSortKey)) {
+                                             m_pResults->GetOrder(), r.sSortKey, true)) {
                     Add(std::move(r));
                     return true;
                 }
@@ -371,77 +419,94 @@ void CCorpusSearch::Work()
             },
             [this] { return m_bStopWorkers || TestDestroy(); });
         reader.Cleanup();
+        if (m_bKill)
+            break;  // thrown away: what this worker holds is not sorted or handed over
         std::vector<std::wstring> warnings;
         const bool tooComplex = scan == zSCAN_TOO_COMPLEX;
         if (tooComplex)
             warnings.push_back(name + L": The search expression is too complex");
-        Deliver(i, std::move(chunk), true, std::move(warnings), tooComplex, generation);
+        if (!chunk.empty())
+            EndChunk();
+        Deliver(i, std::move(run), true, std::move(warnings), tooComplex, generation);
         if (tooComplex)
             break;
     }
 }
 
-void CCorpusSearch::Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
+void CCorpusSearch::Deliver(size_t text, zsCorpusRun run, bool done, std::vector<std::wstring> warnings,
                             bool endsSearch, uint32_t generation)
 {
-    // A re-sort came while this chunk was gathered: part of it has keys of the old order. (The
+    if (m_bKill)
+        return;  // a cancelled search joins nothing more
+    // A re-sort came while this run was gathered: part of it has keys of the old order. (The
     // order changes only while every worker waits, so this one reads it safely.)
-    if (generation != m_nOrderGeneration.load())
-        for (zsCorpusResult& r : chunk)
-            zRekeyCorpusResult(r, m_pResults->GetOrder());
-    // Sorted here, on the worker, when the results compare by their keys alone (no language):
-    // joining them is then one merge.
-    std::vector<uint32_t> sorted;
-    if (!m_pResults->GetLanguage() && chunk.size() > 1)
-        sorted = zCorpusSortedOrderByKey(chunk);
-    std::lock_guard<std::mutex> lock(m_CommitMutex);
-    zsPendingText& p = m_Pending[text];
-    if (!chunk.empty()) {
-        p.aChunks.push_back(std::move(chunk));
-        p.aSorted.push_back(std::move(sorted));
+    if (generation != m_nOrderGeneration.load()) {
+        for (auto& chunk : run.aChunks)
+            for (zsCorpusResult& r : chunk)
+                zRekeyCorpusResult(r, m_pResults->GetOrder());
+        if (!m_pResults->GetLanguage())
+            m_pResults->SortRun(run);
     }
-    for (std::wstring& w : warnings)
-        p.asWarnings.push_back(std::move(w));
-    p.bDone = p.bDone || done;
-    p.bEndsSearch = p.bEndsSearch || endsSearch;
-    if (!m_bKill)
-        CommitReady();
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        zsPendingText& p = m_Pending[text];
+        if (!run.aChunks.empty())
+            p.aRuns.push_back(std::move(run));
+        for (std::wstring& w : warnings)
+            p.asWarnings.push_back(std::move(w));
+        p.bDone = p.bDone || done;
+        p.bEndsSearch = p.bEndsSearch || endsSearch;
+    }
+    // The search's own thread joins it (a run handed over during a join is taken by its next one).
+    {
+        std::lock_guard<std::mutex> lock(m_PauseMutex);
+        m_bCommitWanted = true;
+    }
+    m_JoinWanted.notify_all();
 }
 
 void CCorpusSearch::CommitReady()
 {
     if (m_bCommitStopped)
         return;
-    // Every chunk ready in text order is taken in one go: one merge for many short texts.
-    std::vector<std::vector<zsCorpusResult>*> chunks;
-    std::vector<const std::vector<uint32_t>*> sorted;
-    for (size_t t = m_nCommitted;; ++t) {
-        auto it = m_Pending.find(t);
-        if (it == m_Pending.end())
-            break;
-        for (size_t c = 0; c < it->second.aChunks.size(); ++c) {
-            chunks.push_back(&it->second.aChunks[c]);
-            sorted.push_back(&it->second.aSorted[c]);
+    // Every run ready in text order is taken in one go: one merge for many short texts.
+    struct Taken
+    {
+        size_t nRuns;
+        bool bDone;
+    };
+    std::vector<zsCorpusRun> runs;
+    std::vector<Taken> taken;  // per text from m_nCommitted on
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        for (size_t t = m_nCommitted;; ++t) {
+            auto it = m_Pending.find(t);
+            if (it == m_Pending.end())
+                break;
+            zsPendingText& p = it->second;
+            taken.push_back({p.aRuns.size(), p.bDone});
+            for (zsCorpusRun& run : p.aRuns)
+                runs.push_back(std::move(run));
+            p.aRuns.clear();
+            if (!p.bDone || p.bEndsSearch)
+                break;
         }
-        if (!it->second.bDone || it->second.bEndsSearch)
-            break;
     }
-    const size_t stoppedAt = CommitChunks(chunks, sorted);
+    const size_t stoppedAt = CommitRuns(runs);
     // The texts taken, in order: finished ones are done (their warnings given) up to the one in
     // which the limit was reached.
-    size_t chunkPos = 0;
-    for (auto it = m_Pending.find(m_nCommitted); it != m_Pending.end(); it = m_Pending.find(m_nCommitted)) {
-        zsPendingText& p = it->second;
-        if (chunkPos > stoppedAt)
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    size_t runPos = 0;
+    for (const Taken& t : taken) {
+        if (runPos > stoppedAt)
             return;
-        chunkPos += p.aChunks.size();
-        p.aChunks.clear();
-        p.aSorted.clear();
-        if (!p.bDone)
+        runPos += t.nRuns;
+        if (!t.bDone)
             return;
-        for (const std::wstring& w : p.asWarnings)
+        auto it = m_Pending.find(m_nCommitted);
+        for (const std::wstring& w : it->second.asWarnings)
             Warn(w);
-        const bool ends = p.bEndsSearch;
+        const bool ends = it->second.bEndsSearch;
         m_Pending.erase(it);
         ++m_nCommitted;
         if (!m_bLimitHit)
@@ -454,55 +519,72 @@ void CCorpusSearch::CommitReady()
     }
 }
 
-size_t CCorpusSearch::CommitChunks(const std::vector<std::vector<zsCorpusResult>*>& chunks,
-                                   const std::vector<const std::vector<uint32_t>*>& sorted)
+size_t CCorpusSearch::CommitRuns(std::vector<zsCorpusRun>& runs)
 {
-    if (chunks.empty())
+    if (runs.empty())
         return 0;
     // Only this thread (m_CommitMutex held) changes the results: they are read here without their
     // lock, and the join is made while the views go on reading; the lock is held alone only to
     // put it in place.
     // Which matches join, in the order they were found: the limit and the sampling count them.
     const size_t held = m_pResults->Size();
-    size_t kept = 0, stoppedAt = chunks.size();
-    std::vector<std::vector<char>> keep(chunks.size());
-    for (size_t c = 0; c < chunks.size() && !m_bCommitStopped; ++c) {
-        std::vector<zsCorpusResult>& chunk = *chunks[c];
-        keep[c].assign(chunk.size(), 0);
-        for (size_t k = 0; k < chunk.size(); ++k) {
-            if (held + kept >= m_nLimit) {
-                m_bLimitHit = true;
-                m_bCommitStopped = true;
-                m_bStopWorkers = true;
-                stoppedAt = c;
-                break;
+    size_t kept = 0, stoppedAt = runs.size();
+    std::vector<char> whole(runs.size(), 1);  // every match of the run joins
+    for (size_t c = 0; c < runs.size() && !m_bCommitStopped; ++c) {
+        for (auto& chunk : runs[c].aChunks)
+            for (zsCorpusResult& r : chunk) {
+                if (!m_bCommitStopped && held + kept >= m_nLimit) {
+                    m_bLimitHit = true;
+                    m_bCommitStopped = true;
+                    m_bStopWorkers = true;
+                    stoppedAt = c;
+                }
+                if (m_bCommitStopped || ++m_nMatches % m_nSampleStep != 0) {
+                    r.nSequence = -1;
+                    whole[c] = 0;
+                    continue;
+                }
+                r.nSequence = int32_t(held + kept);
+                ++kept;
             }
-            if (++m_nMatches % m_nSampleStep != 0)
-                continue;
-            chunk[k].nSequence = int32_t(held + kept);
-            keep[c][k] = 1;
-            ++kept;
-        }
     }
+    runs.resize(std::min(runs.size(), stoppedAt + 1));
     if (kept == 0)
         return stoppedAt;
     const bool byKey = !m_pResults->GetLanguage();
-    std::vector<std::vector<zsCorpusResult>> runs(chunks.size());
-    for (size_t c = 0; c < chunks.size(); ++c) {
-        std::vector<zsCorpusResult>& chunk = *chunks[c];
-        const std::vector<uint32_t>& order = *sorted[c];
-        runs[c].reserve(size_t(std::count(keep[c].begin(), keep[c].end(), char(1))));
-        for (size_t n = 0; n < keep[c].size(); ++n) {
-            // Without a language the worker sorted the chunk already.
-            const size_t k = !byKey || order.empty() ? n : order[n];
-            if (keep[c][k])
-                runs[c].push_back(std::move(chunk[k]));
+    for (size_t c = 0; c < runs.size(); ++c) {
+        zsCorpusRun& run = runs[c];
+        if (!whole[c]) {
+            // Only some join: they move to a chunk of their own, in the order found, so that the
+            // others are freed at once.
+            std::vector<zsCorpusResult> keep;
+            for (auto& chunk : run.aChunks)
+                for (zsCorpusResult& r : chunk)
+                    if (r.nSequence >= 0)
+                        keep.push_back(std::move(r));
+            if (byKey && !keep.empty()) {
+                // The worker's order of them stands: a kept record's place is its number's (its
+                // entry is made anew: a short key moved with it).
+                const int32_t first = keep.front().nSequence;
+                std::vector<zsCorpusSortEntry> sorted;
+                sorted.reserve(keep.size());
+                for (const zsCorpusSortEntry& e : run.aSorted)
+                    if (e.pResult->nSequence >= 0)
+                        sorted.push_back(zCorpusSortEntry(keep[size_t(e.pResult->nSequence - first)]));
+                run.aSorted = std::move(sorted);
+            }
+            run.aChunks.clear();
+            if (!keep.empty())
+                run.aChunks.push_back(std::move(keep));
+            else
+                run.aSorted.clear();
         }
-        std::vector<zsCorpusResult>().swap(chunk);  // the moved-from records, freed at once
+        // Without a language the worker sorted the run already.
         if (!byKey)
-            m_pResults->SortRun(runs[c]);
+            m_pResults->SortRun(run);
     }
     zcSortedResults::zcJoin join = m_pResults->PrepareRuns(std::move(runs));
+    runs.clear();
     {
         std::lock_guard<std::shared_mutex> lock(m_ResultsMutex);
         m_pResults->Publish(join);

@@ -91,8 +91,7 @@ private:
     // The matches of one text not yet in the results (they join when every earlier text's have).
     struct zsPendingText
     {
-        std::vector<std::vector<zsCorpusResult>> aChunks;  // each in text order
-        std::vector<std::vector<uint32_t>> aSorted;        // per chunk, its sorted order, when any
+        std::vector<zsCorpusRun> aRuns;  // in text order; each sorted, when results compare by key
         std::vector<std::wstring> asWarnings;
         bool bDone = false;
         bool bEndsSearch = false;  // the search stops after this text (an expression error)
@@ -101,15 +100,15 @@ private:
     void Run();
     // One worker: takes the next text until none is left or the search stops.
     void Work();
-    // generation: m_nOrderGeneration when the chunk's first key was made.
-    void Deliver(size_t text, std::vector<zsCorpusResult> chunk, bool done, std::vector<std::wstring> warnings,
-                 bool endsSearch, uint32_t generation);
+    // Hands a run of the text's matches over, for the search's thread to join. generation:
+    // m_nOrderGeneration when the run's first key was made.
+    void Deliver(size_t text, zsCorpusRun run, bool done, std::vector<std::wstring> warnings, bool endsSearch,
+                 uint32_t generation);
     // Moves the pending matches of the next texts in order into the results (m_CommitMutex held).
     void CommitReady();
-    // Joins the chunks' matches to the results; the index of the chunk in which the limit was
-    // reached, else the number of chunks.
-    size_t CommitChunks(const std::vector<std::vector<zsCorpusResult>*>& chunks,
-                        const std::vector<const std::vector<uint32_t>*>& sorted);
+    // Joins the runs' matches to the results; the index of the run in which the limit was
+    // reached, else the number of runs.
+    size_t CommitRuns(std::vector<zsCorpusRun>& runs);
     // Polled by the worker: true when it is to end; waits while paused.
     bool TestDestroy();
     void Warn(const std::wstring& text);
@@ -125,9 +124,13 @@ private:
     mutable std::shared_mutex m_ResultsMutex;
     std::unique_ptr<zcSortedResults> m_pResults;
     int64_t m_nMatches = 0;
+    // Held by the one thread joining matches to the results (and by a re-sort).
     std::mutex m_CommitMutex;
+    // Guards m_Pending; taken after m_CommitMutex, never the other way round.
+    std::mutex m_PendingMutex;
     std::map<size_t, zsPendingText> m_Pending;
-    size_t m_nCommitted = 0;       // texts whose matches are in the results
+    std::atomic<size_t> m_nCommitted{0};  // texts whose matches are in the results
+    std::atomic<bool> m_bCommitWanted{false};  // runs were handed over since the last join began
     bool m_bCommitStopped = false;  // the limit or an expression error ended the results
     bool m_bLimitHit = false;
     std::atomic<size_t> m_nNextText{0};
@@ -143,6 +146,8 @@ private:
     size_t m_nWorkers = 0;  // workers started and not through Work yet (m_PauseMutex)
     size_t m_nParked = 0;   // of them, waiting while paused (m_PauseMutex)
     std::condition_variable m_ParkedChanged;
+    // Wakes the search's thread to join runs handed over (m_PauseMutex), or to end.
+    std::condition_variable m_JoinWanted;
     // Raised by a re-sort (while every worker waits): a chunk begun before it gets keys anew.
     std::atomic<uint32_t> m_nOrderGeneration{0};
     std::atomic<bool> m_bKill{false};

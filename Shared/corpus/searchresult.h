@@ -50,21 +50,41 @@ bool zCorpusResultAfterOrEqual(const zsCorpusResult& a, const zsCorpusResult& b,
 /// that all have a sort key (made without a section language).
 std::vector<uint32_t> zCorpusSortedOrderByKey(const std::vector<zsCorpusResult>& results);
 
-/// Results kept sorted by a sort order: a new result goes after every result it equals. Blocks of
-/// at most a few thousand records keep insertion cheap at any size. Not locked: its owner holds
-/// one lock around every read and every Publish. Only one thread changes the list; that thread
-/// prepares a join (PrepareRuns) while others go on reading the list as it was, and the join then
-/// takes its place in constant time (Publish). The records stay where they are until the list
-/// goes and only Resort changes them (their sort keys), so a join copies only the blocks it adds
-/// to, and a record's context may be read without the owner's lock while the list lives.
+/// A result beside the first 16 bytes of its sort key, big-endian (zeros beyond the key's end), and
+/// where its key lies, so that keys are compared without a visit to the record. Made anew when the
+/// key changes or the record moves.
+struct zsCorpusSortEntry
+{
+    uint64_t nPrefix[2];
+    const char* pKey;
+    size_t nKeySize;
+    zsCorpusResult* pResult;
+};
+
+/// The entry of a result (the result is not copied).
+zsCorpusSortEntry zCorpusSortEntry(zsCorpusResult& result);
+
+/// Results found one after another, ready to join a list: the records where they were made (moved
+/// with their chunk, never one by one) and, in aSorted, those of them that are to join, in the
+/// list's order, equal ones in the order found.
+struct zsCorpusRun
+{
+    std::vector<std::vector<zsCorpusResult>> aChunks;
+    std::vector<zsCorpusSortEntry> aSorted;
+};
+
+/// Results kept sorted by a sort order: a new result goes after every result it equals. Without a
+/// section language results compare by their sort keys alone (a result without one as an empty
+/// key); with one by their sort values. Blocks of at most a few thousand records keep insertion
+/// cheap at any size. Not locked: its owner holds one lock around every read and every Publish.
+/// Only one thread changes the list; that thread prepares a join (PrepareRuns) while others go on
+/// reading the list as it was, and the join then takes its place in constant time (Publish). The
+/// records stay where they are until the list goes and only Resort changes them (their sort keys),
+/// so a join copies only the blocks it adds to, and a record's context may be read without the
+/// owner's lock while the list lives.
 class zcSortedResults
 {
-    // A result with the first bytes of its sort key, compared before the record is visited.
-    struct Entry
-    {
-        uint64_t nPrefix[2];
-        zsCorpusResult* pResult;
-    };
+    using Entry = zsCorpusSortEntry;
     using Block = std::vector<Entry>;
 
 public:
@@ -91,10 +111,20 @@ public:
     void InsertRuns(std::vector<std::vector<zsCorpusResult>> runs);
     /// Sorts a run as the list orders its results, equal results in the order they come.
     void SortRun(std::vector<zsCorpusResult>& run) const;
+    /// Sets run.aSorted to every record of its chunks in the list's order, equal results in the
+    /// order found (the chunks' order, then each chunk's). Without a section language it reads
+    /// only the order and the records, so a worker may call it while the list is read or joined.
+    void SortRun(zsCorpusRun& run) const;
+    /// Appends the later run (both sorted by SortRun) to run: its chunks after run's, its sorted
+    /// results merged in, each after the results of run it equals. Reads what SortRun reads.
+    void AppendRun(zsCorpusRun& run, zsCorpusRun later) const;
     /// InsertRuns in two steps: the join is made without changing the list (readers may read it
     /// meanwhile), in time linear in the runs and the number of blocks, plus the blocks the runs
     /// fall into. The list must not change between PrepareRuns and Publish.
     zcJoin PrepareRuns(std::vector<std::vector<zsCorpusResult>> runs) const;
+    /// The same for runs of found results: each run's aSorted joins, the runs in the order their
+    /// results were found; records not in aSorted are kept with the others but never shown.
+    zcJoin PrepareRuns(std::vector<zsCorpusRun> runs) const;
     /// Makes a prepared join the list's content, in constant time; the join is left holding the
     /// list's former index.
     void Publish(zcJoin& join);
@@ -117,8 +147,14 @@ public:
     zcLanguage* GetLanguage() const { return m_pLanguage; }
 
 private:
-    bool After(const zsCorpusResult& a, const zsCorpusResult& b) const;
-    bool After(const zsCorpusResult& a, const uint64_t* prefixA, const Entry& b) const;
+    // True when a sorts before b (b does not sort after it or equal to it).
+    bool Before(const Entry& a, const Entry& b) const;
+    // Joins sorted new entries into the held blocks [blockFrom, blockTo), appending the blocks
+    // made to blocks; the entries after every held result are added only when last.
+    void JoinBlocks(const std::vector<Entry>& entries, size_t blockFrom, size_t blockTo, bool last,
+                    std::vector<std::shared_ptr<const Block>>& blocks) const;
+    // Merges sorted entries [from, mid) and [mid, to), the first range's before equal ones.
+    void MergeSorted(std::vector<Entry>& entries, size_t from, size_t mid, size_t to) const;
 
     std::vector<int32_t> m_aOrder;
     zcLanguage* m_pLanguage;

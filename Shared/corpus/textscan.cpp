@@ -1,5 +1,6 @@
 #include "Shared/corpus/textscan.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Shared/corpus/searchpattern.h"
@@ -16,10 +17,23 @@ bool IsContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Whether the eight bytes at p are all plain ASCII (eight code points).
+bool PlainEight(const char* p)
+{
+    uint64_t block;
+    std::memcpy(&block, p, 8);
+    return (block & 0x8080808080808080ull) == 0;
+}
+
 // The byte offset n code points before at (not below 0).
 size_t Back(const std::string& s, size_t at, size_t n)
 {
     while (n > 0 && at > 0) {
+        if (n >= 8 && at >= 8 && PlainEight(s.data() + at - 8)) {
+            at -= 8;
+            n -= 8;
+            continue;
+        }
         --at;
         while (at > 0 && IsContinuation(s[at]))
             --at;
@@ -33,6 +47,11 @@ size_t Forward(const std::string& s, size_t at, size_t n, size_t* counted = null
 {
     size_t k = 0;
     while (k < n && at < s.size()) {
+        if (n - k >= 8 && s.size() - at >= 8 && PlainEight(s.data() + at)) {
+            at += 8;
+            k += 8;
+            continue;
+        }
         ++at;
         while (at < s.size() && IsContinuation(s[at]))
             ++at;

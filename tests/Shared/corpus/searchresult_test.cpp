@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -20,6 +21,22 @@ zsCorpusResult Make(std::mt19937& rng, int sequence)
     v.bFolded = true;
     for (std::string& s : v.asValues)
         s = words[rng() % 5];
+    zsCorpusResult r;
+    r.nSequence = sequence;
+    r.sSortKey = zMakeCorpusSortKey(v, kOrder);
+    return r;
+}
+
+// A result of one of 18 keys, most of them alike in their first 16 bytes: nearly every result
+// equals many others.
+zsCorpusResult MakeTied(std::mt19937& rng, int sequence)
+{
+    static const char* words[] = {"a", "housekeeping-long-word", "housekeeping-long-wore"};
+    zsCorpusSortValues v;
+    v.bFolded = true;
+    v.asValues[0] = words[rng() % 3];
+    v.asValues[5] = words[rng() % 3];
+    v.asValues[1] = rng() % 2 ? "tree" : "";
     zsCorpusResult r;
     r.nSequence = sequence;
     r.sSortKey = zMakeCorpusSortKey(v, kOrder);
@@ -136,5 +153,77 @@ TEST(CorpusSortedResults, APreparedJoinChangesNothingReadersSeeUntilItIsPublishe
             now.insert(joined.At(i));
         for (const zsCorpusResult* r : records)
             EXPECT_TRUE(now.count(r));
+    }
+}
+
+TEST(CorpusSortedResults, FoundRunsJoinInTheOrderOfAStableSortOfEveryResult)
+{
+    // Runs made as the search's workers make them (chunks sorted one by one and appended, some
+    // results left out as the sampling leaves them), joined in batches: the list is every joined
+    // result stably sorted by its key, whatever the sizes.
+    struct Case
+    {
+        size_t held;                                // inserted one by one first
+        std::vector<std::vector<size_t>> batches;  // per batch, the chunk sizes of each of its runs
+        int leaveOut;                               // every leaveOut-th result does not join (0: none)
+    };
+    const Case cases[] = {
+        {0, {{1000}}, 0},
+        {0, {{300, 0, 700, 1}, {2}}, 0},
+        {2000, {{40, 40, 40, 40}}, 0},
+        {600, {{5000}, {1}, {600, 600}}, 3},
+        {1, {{1, 1, 1}, {900, 2000}}, 2},
+        // Joins large enough to be made in parts side by side.
+        {100000, {{30000, 25000, 20000}}, 0},
+        {70000, {{70000}, {66000, 1}}, 4},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(unsigned(c.held * 13 + c.batches.size() + c.leaveOut));
+        zcSortedResults list(kOrder, nullptr);
+        std::vector<std::pair<std::string, int32_t>> joined;  // key and number, in the order found
+        int sequence = 0;
+        for (size_t i = 0; i < c.held; ++i, ++sequence) {
+            zsCorpusResult r = MakeTied(rng, sequence);
+            joined.emplace_back(r.sSortKey, r.nSequence);
+            list.Insert(std::move(r));
+        }
+        for (const std::vector<size_t>& batch : c.batches) {
+            std::vector<zsCorpusRun> runs;
+            for (size_t runSize : batch) {
+                zsCorpusRun run;
+                // A run of up to three chunks: sorted one by one, then appended.
+                const size_t parts = 1 + size_t(rng() % 3);
+                for (size_t part = 0; part < parts; ++part) {
+                    zsCorpusRun chunk;
+                    chunk.aChunks.emplace_back();
+                    for (size_t i = part * runSize / parts; i < (part + 1) * runSize / parts; ++i)
+                        chunk.aChunks[0].push_back(MakeTied(rng, sequence++));
+                    list.SortRun(chunk);
+                    if (run.aChunks.empty())
+                        run = std::move(chunk);
+                    else
+                        list.AppendRun(run, std::move(chunk));
+                }
+                if (c.leaveOut > 0)
+                    run.aSorted.erase(std::remove_if(run.aSorted.begin(), run.aSorted.end(),
+                                                     [&](const zsCorpusSortEntry& e) {
+                                                         return e.pResult->nSequence % c.leaveOut == 0;
+                                                     }),
+                                      run.aSorted.end());
+                for (const auto& chunk : run.aChunks)
+                    for (const zsCorpusResult& r : chunk)
+                        if (c.leaveOut == 0 || r.nSequence % c.leaveOut != 0)
+                            joined.emplace_back(r.sSortKey, r.nSequence);
+                runs.push_back(std::move(run));
+            }
+            zcSortedResults::zcJoin join = list.PrepareRuns(std::move(runs));
+            list.Publish(join);
+        }
+        std::stable_sort(joined.begin(), joined.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int32_t> expected;
+        for (const auto& j : joined)
+            expected.push_back(j.second);
+        EXPECT_EQ(Sequences(list), expected) << "held " << c.held << ", " << c.batches.size() << " batches";
     }
 }
