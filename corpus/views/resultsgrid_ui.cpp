@@ -209,13 +209,9 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         }
         drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
     }
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
-        if (drawn->graphics.IsNull())
-            drawn->graphics = gc->CreateBitmap(drawn->bitmap);
-        gc->DrawBitmap(drawn->graphics, rect.x, rect.y, size.x + 1, size.y + 1);
-    } else {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || !drawn->screen.Draw(*gc, drawn->bitmap, rect.x, rect.y))
         dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
-    }
     std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(result.nSequence, col);
     boxes.clear();
     if (m_pOptions->bMouseOver)

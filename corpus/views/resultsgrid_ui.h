@@ -7,6 +7,8 @@
 #include <wx/graphics.h>
 #include <wx/grid.h>
 
+#include "Shared/controls/screenimage_ui.h"
+
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -14,6 +16,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Shared/controls/screenimage_ui.h"
 
 class CCorpus;
 struct zsCorpusResult;
@@ -44,7 +48,7 @@ struct zsWordHitBox
 struct zsDrawnCell
 {
     wxBitmap bitmap;                    ///< the cell's rectangle and one pixel more each way
-    wxGraphicsBitmap graphics;          ///< the same, made once for the paint contexts' drawing
+    zcScreenImage screen;               ///< the same, kept where the screen is drawn
     std::vector<zsWordHitBox> aBoxes;   ///< from the cell's top left corner
     uint64_t nLastUse = 0;
 };

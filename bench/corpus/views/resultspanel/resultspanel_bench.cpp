@@ -7,7 +7,8 @@
 // Printed as well: when the tab shows the collocates of all the results, and the search's ratio
 // to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
-// every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick.
+// every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
+// every repaint.
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -193,6 +194,8 @@ PanelRun SearchInPanel()
             grid->GetGridWindow()->Refresh();
             grid->GetGridWindow()->Update();
             run.repaints.push_back(Ms(paint, Clock::now()));
+            if (std::getenv("ZD_BENCH_TICKS"))
+                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms\n", Ms(start, paint), run.repaints.back());
             lastRepaint = Clock::now();
         }
     });
