@@ -34,6 +34,7 @@ struct Calls
 };
 
 constexpr int kContentColorAlpha = 0x3000;
+constexpr int kFormatRGB24 = 1;
 constexpr int kFormatA8 = 2;
 constexpr int kOperatorSource = 1;
 

@@ -7,6 +7,7 @@
 #include <wx/bitmap.h>
 #include <wx/graphics.h>
 
+#include <functional>
 #include <memory>
 
 class zcScreenImage
@@ -15,12 +16,21 @@ public:
     /// Draws the picture at (x, y) of gc's coordinates, making it from bitmap first when none is
     /// kept. False (nothing drawn) when gc's back end cannot keep one.
     bool Draw(wxGraphicsContext& gc, const wxBitmap& bitmap, int x, int y);
+    /// Draws the picture at (x, y) of gc's coordinates, making it first when none is kept: draw
+    /// paints it into a device context of the given size (whose pixels are those of a memory
+    /// device context on a bitmap of that size), without a bitmap in between. False (nothing
+    /// drawn, draw not called) when gc's back end cannot keep one.
+    bool Draw(wxGraphicsContext& gc, const wxSize& size, const std::function<void(wxDC&)>& draw, int x, int y);
     /// Whether a picture is kept.
     bool IsKept() const { return static_cast<bool>(m_pSurface); }
     /// Forgets the kept picture (the next Draw makes it again).
     void Forget() { m_pSurface.reset(); }
 
 private:
+    // Keeps a copy of source (a surface of the drawing library) made like gc's own surface.
+    bool Keep(void* context, void* source, int width, int height);
+    void DrawKept(void* context, int x, int y) const;
+
     std::shared_ptr<void> m_pSurface;
     int m_nWidth = 0, m_nHeight = 0;
 };

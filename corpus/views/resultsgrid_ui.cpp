@@ -199,6 +199,15 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         hover.nSequence == result.nSequence && hover.nRow == row && hover.nCol == col ? hover.nIndex : -1;
     const wxSize size = rect.GetSize();
     zsDrawnCell* drawn = own->FindDrawnCell(look, result.nSequence, col, size, isSelected, hovered);
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (drawn) {
+        if (gc && drawn->screen.IsKept() && drawn->screen.Draw(*gc, drawn->bitmap, rect.x, rect.y)) {
+        } else if (drawn->bitmap.IsOk()) {
+            dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
+        } else {
+            drawn = nullptr;  // kept for a screen this context cannot copy from: drawn again
+        }
+    }
     if (!drawn) {
         zsDrawnWords& words = own->DrawnWords();
         if (!words.bFresh) {
@@ -210,18 +219,24 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
             words.bFresh = true;
         }
         zsDrawnCell cell;
-        cell.bitmap.Create(size.x + 1, size.y + 1);
-        {
-            wxMemoryDC memory(cell.bitmap);
+        auto paint = [&](wxDC& memory) {
             memory.SetFont(words.textFont);
             DrawCell(memory, wxRect(wxPoint(0, 0), size), result, col, isSelected, hovered, look, &cell.aBoxes,
                      &words);
+        };
+        // Drawn straight into the picture kept for the screen where the paint context allows,
+        // through a bitmap otherwise.
+        if (!gc || !cell.screen.Draw(*gc, size + wxSize(1, 1), paint, rect.x, rect.y)) {
+            cell.aBoxes.clear();
+            cell.bitmap.Create(size.x + 1, size.y + 1);
+            {
+                wxMemoryDC memory(cell.bitmap);
+                paint(memory);
+            }
+            dc.DrawBitmap(cell.bitmap, rect.x, rect.y, false);
         }
         drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
     }
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (!gc || !drawn->screen.Draw(*gc, drawn->bitmap, rect.x, rect.y))
-        dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
     std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(result.nSequence, col);
     boxes.clear();
     if (m_pOptions->bMouseOver)

@@ -49,8 +49,9 @@ struct zsWordHitBox
 /// while results stream in and rows move, only the lines not drawn before are laid out anew.
 struct zsDrawnCell
 {
-    wxBitmap bitmap;                    ///< the cell's rectangle and one pixel more each way
-    zcScreenImage screen;               ///< the same, kept where the screen is drawn
+    zcScreenImage screen;               ///< the cell's rectangle and one pixel more each way, kept
+                                        ///< where the screen is drawn
+    wxBitmap bitmap;                    ///< the same where the paint context cannot keep one
     std::vector<zsWordHitBox> aBoxes;   ///< from the cell's top left corner
     uint64_t nLastUse = 0;
 };
