@@ -16,7 +16,10 @@ const Calls& Get()
         };
         c.ok = find(c.get_target, "cairo_get_target") && find(c.create_similar, "cairo_surface_create_similar") &&
                find(c.image_surface_create, "cairo_image_surface_create") &&
-               find(c.surface_status, "cairo_surface_status") && find(c.surface_destroy, "cairo_surface_destroy") &&
+               find(c.surface_status, "cairo_surface_status") && find(c.surface_flush, "cairo_surface_flush") &&
+               find(c.surface_mark_dirty, "cairo_surface_mark_dirty") &&
+               find(c.image_surface_get_data, "cairo_image_surface_get_data") &&
+               find(c.image_surface_get_stride, "cairo_image_surface_get_stride") && find(c.surface_destroy, "cairo_surface_destroy") &&
                find(c.create, "cairo_create") && find(c.destroy, "cairo_destroy") &&
                find(c.get_reference_count, "cairo_get_reference_count") && find(c.save, "cairo_save") &&
                find(c.restore, "cairo_restore") && find(c.set_operator, "cairo_set_operator") &&

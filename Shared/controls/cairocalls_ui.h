@@ -16,6 +16,10 @@ struct Calls
     Surface (*create_similar)(Surface, int, int, int) = nullptr;
     Surface (*image_surface_create)(int, int, int) = nullptr;
     int (*surface_status)(Surface) = nullptr;
+    void (*surface_flush)(Surface) = nullptr;
+    void (*surface_mark_dirty)(Surface) = nullptr;
+    unsigned char* (*image_surface_get_data)(Surface) = nullptr;
+    int (*image_surface_get_stride)(Surface) = nullptr;
     void (*surface_destroy)(Surface) = nullptr;
     Context (*create)(Surface) = nullptr;
     void (*destroy)(Context) = nullptr;

@@ -4,6 +4,7 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -70,12 +71,58 @@ const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wx
     }
     if (ownReference)
         cairo.destroy(context);
-    Image image;
-    image.surface = std::shared_ptr<void>(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
-    image.nPad = pad;
+    Image image = Crop(surface, size.x + 2 * pad, size.y + 2 * pad);
+    cairo.surface_destroy(surface);
+    if (!image.surface)
+        return nullptr;
+    image.nLeft -= pad;
+    image.nTop -= pad;
     if (m_mapImages.size() >= kMostImages)
         m_mapImages.clear();
     return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
+}
+
+// The part of a drawn coverage that any glyph touched (the rest composites to no change), as a
+// surface of its own; its place from the coverage's top left corner.
+zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
+{
+    const zCairo::Calls& cairo = zCairo::Get();
+    cairo.surface_flush(surface);
+    const unsigned char* data = cairo.image_surface_get_data(surface);
+    const int stride = cairo.image_surface_get_stride(surface);
+    Image image;
+    if (!data)
+        return image;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (data[y * stride + x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // A text of blanks only: one pixel of no coverage.
+    if (right < 0)
+        left = right = top = bottom = 0;
+    const int w = right - left + 1, h = bottom - top + 1;
+    void* tight = cairo.image_surface_create(zCairo::kFormatA8, w, h);
+    if (!tight)
+        return image;
+    if (cairo.surface_status(tight) != 0) {
+        cairo.surface_destroy(tight);
+        return image;
+    }
+    cairo.surface_flush(tight);
+    unsigned char* out = cairo.image_surface_get_data(tight);
+    const int outStride = cairo.image_surface_get_stride(tight);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(data + (top + y) * stride + left, w, out + y * outStride);
+    cairo.surface_mark_dirty(tight);
+    image.surface = std::shared_ptr<void>(tight, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+    image.nLeft = left;
+    image.nTop = top;
+    return image;
 }
 
 bool zcTextImages::Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y)
@@ -105,7 +152,7 @@ bool zcTextImages::DrawKept(wxDC& dc, const std::wstring& text, const wxSize& si
     cairo.save(context);
     cairo.new_path(context);
     cairo.set_source_rgb(context, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
-    cairo.mask_surface(context, image->surface.get(), x - image->nPad, y - image->nPad);
+    cairo.mask_surface(context, image->surface.get(), x + image->nLeft, y + image->nTop);
     cairo.restore(context);
     return true;
 }

@@ -32,8 +32,9 @@ private:
     struct Image
     {
         std::shared_ptr<void> surface;
-        int nPad = 0;
+        int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
     };
+    static Image Crop(void* surface, int width, int height);
     const Image* Make(const std::wstring& text, const wxSize& size);
     bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
     bool SameAsDrawn();

@@ -295,11 +295,19 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     dc.DrawRectangle(rect.x, rect.y, rect.width + 2, rect.height + 2);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     switch (col) {
-    case 3:
+    case 3: {
         dc.SetTextForeground(look.source);
-        dc.DrawLabel(result.GetSource(), wxRect(rect.x, rect.y + 2, rect.width, rect.height),
-                     wxALIGN_RIGHT | wxALIGN_TOP);
+        const std::wstring source = result.GetSource();
+        if (words && source.find_first_of(L"&\n") == std::wstring::npos) {
+            // One line at the right edge, as a label of the cell's width would stand.
+            const CWordDrawer drawer(dc, words);
+            const wxSize size = drawer.Measure(source);
+            drawer.Draw(source, size, rect.x + rect.width - size.x, rect.y + 2);
+        } else {
+            dc.DrawLabel(source, wxRect(rect.x, rect.y + 2, rect.width, rect.height), wxALIGN_RIGHT | wxALIGN_TOP);
+        }
         break;
+    }
     case 1: {
         const CWordDrawer drawer(dc, words);
         const std::wstring match = result.GetMatch();
