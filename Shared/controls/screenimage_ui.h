@@ -1,7 +1,8 @@
 #pragma once
 // A picture kept where the screen is composed (the display server's memory on X11), so that
-// painting it again is a copy there instead of sending its pixels for every paint. Made from a
-// bitmap in the paint context it is first drawn into; the same pixels as drawing the bitmap.
+// painting it again is a copy there instead of sending its pixels for every paint. Made, from a
+// bitmap or by drawing, in the paint context it is first drawn into; the same pixels as drawing
+// the bitmap.
 // Where the paint context cannot keep one (another drawing back end), nothing is kept and the
 // caller draws its bitmap as before. GUI thread only.
 #include <wx/bitmap.h>
@@ -23,8 +24,6 @@ public:
     bool Draw(wxGraphicsContext& gc, const wxSize& size, const std::function<void(wxDC&)>& draw, int x, int y);
     /// Whether a picture is kept.
     bool IsKept() const { return static_cast<bool>(m_pSurface); }
-    /// Forgets the kept picture (the next Draw makes it again).
-    void Forget() { m_pSurface.reset(); }
 
 private:
     // Keeps a copy of source (a surface of the drawing library) made like gc's own surface.

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Beyond this many kept texts they are all forgotten (a few megabytes of small images).
-constexpr size_t kMostImages = 50000;
+// Beyond this many kept texts they are all forgotten (some megabytes of small images).
+constexpr size_t kMostImages = 20000;
 
 // Whether a text is kept: one made of letters of the alphabetic scripts without combining marks
 // and of common punctuation, which the font lays out as one run of glyphs, so that its kept

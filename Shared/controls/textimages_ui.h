@@ -5,8 +5,7 @@
 // over and over (a concordance's context words). A font whose texts would not come out the same
 // (a font configuration rendering with coloured sub-pixels) keeps nothing; only texts of the
 // alphabetic scripts without combining marks are kept (see KeptAsImage); otherwise Draw answers
-// false and the caller draws the text directly.
-// GUI thread only.
+// false and the caller draws the text directly. GUI thread only.
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -20,13 +19,12 @@ class zcTextImages
 public:
     /// Forgets every kept text and draws the next ones in font.
     void Reset(const wxFont& font);
-    /// Draws text (whose extent in the font is size, or measured in dc when not given) at (x, y) in colour into dc, keeping it for
-    /// the next time. dc's font must be the one given to Reset (the caller knows; comparing
-    /// fonts at every word would cost more than it saves). False, with nothing drawn, when dc's
-    /// back end cannot take kept texts, the font keeps none or the text is not kept.
+    /// Draws text at (x, y) in colour into dc, keeping it for the next time; size is the text's
+    /// extent in the font (measured in dc when wxDefaultSize). dc's font must be the one given to
+    /// Reset (the caller knows; comparing fonts at every word would cost more than it saves).
+    /// False, with nothing drawn, when dc's back end cannot take kept texts, the font keeps none
+    /// or the text is not kept.
     bool Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
-    /// How many texts are kept.
-    size_t GetCount() const { return m_mapImages.size(); }
 
 private:
     struct Image

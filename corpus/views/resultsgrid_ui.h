@@ -7,9 +7,6 @@
 #include <wx/graphics.h>
 #include <wx/grid.h>
 
-#include "Shared/controls/screenimage_ui.h"
-#include "Shared/controls/textimages_ui.h"
-
 #include <cstdint>
 #include <map>
 #include <tuple>
