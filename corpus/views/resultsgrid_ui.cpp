@@ -94,7 +94,8 @@ zsDrawnCell& CSearchResultsGrid::KeepDrawnCell(int32_t sequence, int column, con
 void CSearchResultsGrid::ForgetDrawnCells()
 {
     m_mapDrawn.clear();
-    m_mapWordSizes.clear();
+    m_DrawnWords.mapSizes.clear();
+    m_DrawnWords.bFresh = false;
 }
 
 void CSearchResultsGrid::OnMouseMove(wxMouseEvent& event)
@@ -198,23 +199,43 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         hover.nSequence == result.nSequence && hover.nRow == row && hover.nCol == col ? hover.nIndex : -1;
     const wxSize size = rect.GetSize();
     zsDrawnCell* drawn = own->FindDrawnCell(look, result.nSequence, col, size, isSelected, hovered);
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (drawn) {
+        if (gc && drawn->screen.IsKept() && drawn->screen.Draw(*gc, drawn->bitmap, rect.x, rect.y)) {
+        } else if (drawn->bitmap.IsOk()) {
+            dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
+        } else {
+            drawn = nullptr;  // kept for a screen this context cannot copy from: drawn again
+        }
+    }
     if (!drawn) {
+        zsDrawnWords& words = own->DrawnWords();
+        if (!words.bFresh) {
+            words.textFont = sized();
+            words.numberFont = words.textFont;
+            words.numberFont.SetPointSize(7);
+            words.words.Reset(words.textFont);
+            words.numbers.Reset(words.numberFont);
+            words.bFresh = true;
+        }
         zsDrawnCell cell;
-        cell.bitmap.Create(size.x + 1, size.y + 1);
-        {
-            wxMemoryDC memory(cell.bitmap);
-            memory.SetFont(sized());
+        auto paint = [&](wxDC& memory) {
+            memory.SetFont(words.textFont);
             DrawCell(memory, wxRect(wxPoint(0, 0), size), result, col, isSelected, hovered, look, &cell.aBoxes,
-                     &own->WordSizes());
+                     &words);
+        };
+        // Drawn straight into the picture kept for the screen where the paint context allows,
+        // through a bitmap otherwise.
+        if (!gc || !cell.screen.Draw(*gc, size + wxSize(1, 1), paint, rect.x, rect.y)) {
+            cell.aBoxes.clear();
+            cell.bitmap.Create(size.x + 1, size.y + 1);
+            {
+                wxMemoryDC memory(cell.bitmap);
+                paint(memory);
+            }
+            dc.DrawBitmap(cell.bitmap, rect.x, rect.y, false);
         }
         drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
-    }
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
-        if (drawn->graphics.IsNull())
-            drawn->graphics = gc->CreateBitmap(drawn->bitmap);
-        gc->DrawBitmap(drawn->graphics, rect.x, rect.y, size.x + 1, size.y + 1);
-    } else {
-        dc.DrawBitmap(drawn->bitmap, rect.x, rect.y, false);
     }
     std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(result.nSequence, col);
     boxes.clear();
@@ -223,10 +244,50 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
             boxes.push_back({wxRect(box.rect.GetPosition() + rect.GetPosition(), box.rect.GetSize()), box.sWord});
 }
 
+namespace {
+
+// Measures and draws text in the words' caches when there are any.
+class CWordDrawer
+{
+public:
+    CWordDrawer(wxDC& dc, zsDrawnWords* words) : m_DC(dc), m_pWords(words) {}
+
+    wxSize Measure(const std::wstring& w) const
+    {
+        if (!m_pWords)
+            return m_DC.GetTextExtent(w);
+        auto& sizes = m_pWords->mapSizes;
+        auto it = sizes.find(w);
+        if (it == sizes.end()) {
+            if (sizes.size() >= 200000)
+                sizes.clear();
+            it = sizes.emplace(w, m_DC.GetTextExtent(w)).first;
+        }
+        return it->second;
+    }
+    // Text in the text font, in the DC's text colour.
+    void Draw(const std::wstring& w, const wxSize& size, int x, int y) const
+    {
+        if (!m_pWords || !m_pWords->words.Draw(m_DC, w, size, m_DC.GetTextForeground(), x, y))
+            m_DC.DrawText(w, x, y);
+    }
+    // Text in the number font (set in the DC by the caller), in the DC's text colour.
+    void DrawNumber(const std::wstring& number, int x, int y) const
+    {
+        if (!m_pWords || !m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, m_DC.GetTextForeground(), x, y))
+            m_DC.DrawText(number, x, y);
+    }
+
+private:
+    wxDC& m_DC;
+    zsDrawnWords* m_pWords;
+};
+
+}  // namespace
+
 void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col,
                                       bool isSelected, int hovered, const zsDrawnCellLook& look,
-                                      std::vector<zsWordHitBox>* boxes,
-                                      std::unordered_map<std::wstring, wxSize>* sizes) const
+                                      std::vector<zsWordHitBox>* boxes, zsDrawnWords* words) const
 {
     wxDCClipper clip(dc, wxRect(rect.x, rect.y, rect.width + 1, rect.height + 1));
     dc.SetPen(*wxGREY_PEN);
@@ -234,24 +295,34 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     dc.DrawRectangle(rect.x, rect.y, rect.width + 2, rect.height + 2);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     switch (col) {
-    case 3:
+    case 3: {
         dc.SetTextForeground(look.source);
-        dc.DrawLabel(result.GetSource(), wxRect(rect.x, rect.y + 2, rect.width, rect.height),
-                     wxALIGN_RIGHT | wxALIGN_TOP);
+        const std::wstring source = result.GetSource();
+        if (words && source.find_first_of(L"&\n") == std::wstring::npos) {
+            // One line at the right edge, as a label of the cell's width would stand.
+            const CWordDrawer drawer(dc, words);
+            const wxSize size = drawer.Measure(source);
+            drawer.Draw(source, size, rect.x + rect.width - size.x, rect.y + 2);
+        } else {
+            dc.DrawLabel(source, wxRect(rect.x, rect.y + 2, rect.width, rect.height), wxALIGN_RIGHT | wxALIGN_TOP);
+        }
         break;
+    }
     case 1: {
-        const wxString match = result.GetMatch();
-        const int left = rect.x + rect.width / 2 - dc.GetTextExtent(match).x / 2;
+        const CWordDrawer drawer(dc, words);
+        const std::wstring match = result.GetMatch();
+        const wxSize size = drawer.Measure(match);
+        const int left = rect.x + rect.width / 2 - size.x / 2;
         dc.SetTextForeground(ToColour(zResultsMatchColour(look.nColorScheme)));
         if (look.bBold)
-            dc.DrawText(match, left + 1, rect.y + 3);
-        dc.DrawText(match, left, rect.y + 2);
+            drawer.Draw(match, size, left + 1, rect.y + 3);
+        drawer.Draw(match, size, left, rect.y + 2);
         break;
     }
     case 0:
     case 2:
         DrawContext(dc, rect, col, result.GetLeft(), result.GetRight(), result.bRTL, hovered, look.aOrder,
-                    look.bMouseOver ? boxes : nullptr, sizes);
+                    look.bMouseOver ? boxes : nullptr, words);
         break;
     default:
         break;
@@ -261,30 +332,28 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
 void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left,
                                          const std::wstring& right, bool rtl, int hovered,
                                          const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
-                                         std::unordered_map<std::wstring, wxSize>* sizes) const
+                                         zsDrawnWords* drawnWords) const
 {
-    // Most words of a concordance recur: each is measured once while the look stays.
-    auto measure = [&](const std::wstring& w) {
-        if (!sizes)
-            return dc.GetTextExtent(w);
-        auto it = sizes->find(w);
-        if (it == sizes->end()) {
-            if (sizes->size() >= 200000)
-                sizes->clear();
-            it = sizes->emplace(w, dc.GetTextExtent(w)).first;
-        }
-        return it->second;
-    };
+    // Most words of a concordance recur: each is measured and rendered once while the look stays.
+    const CWordDrawer drawer(dc, drawnWords);
     const wxFont textFont = dc.GetFont();
-    wxFont numberFont = textFont;
-    numberFont.SetPointSize(7);
+    wxFont numberFont;
+    if (m_pOptions->bNumbers) {
+        if (drawnWords) {
+            numberFont = drawnWords->numberFont;
+        } else {
+            numberFont = textFont;
+            numberFont.SetPointSize(7);
+        }
+    }
     const int top = rect.y + 2;
-    const auto words =
-        zPlaceContextWords(col, rtl, left, right, rect.width, [&](const std::wstring& w) { return measure(w).x; });
+    const auto words = zPlaceContextWords(col, rtl, left, right, rect.width,
+                                          [&](const std::wstring& w) { return drawer.Measure(w).x; });
     for (size_t i = 0; i < words.size(); ++i) {
         const zsPlacedWord& word = words[i];
         const int x = rect.x + word.nLeft;
-        const int height = measure(word.sWord).y;
+        const wxSize size = drawer.Measure(word.sWord);
+        const int height = size.y;
         const bool isHovered = boxes && hovered == static_cast<int>(i);
         if (boxes)
             boxes->push_back({wxRect(x, top, word.nWidth, height), word.sWord});
@@ -293,20 +362,20 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
         if (isHovered) {
             dc.SetPen(*wxGREY_PEN);
             dc.DrawLine(x, top + height, x + word.nWidth, top + height);
-            dc.DrawText(word.sWord, x + 1, top + 1);
+            drawer.Draw(word.sWord, size, x + 1, top + 1);
         }
         if (m_pOptions->bNumbers) {
             dc.SetFont(numberFont);
-            const wxString number = wxString::Format("%d", word.nIndex + 1);
+            const std::wstring number = std::to_wstring(word.nIndex + 1);
             if (rtl)
                 dc.DrawLabel(number, wxRect(x, rect.y, word.nWidth, rect.height - 1), wxALIGN_RIGHT);
             else
-                dc.DrawText(number, x, rect.y);
+                drawer.DrawNumber(number, x, rect.y);
             dc.SetFont(textFont);
         }
         dc.SetTextForeground(ToColour(style.text));
         if (m_pOptions->bBold && style.bEmphasised)
-            dc.DrawText(word.sWord, x + 1, top + 1);
-        dc.DrawText(word.sWord, x, top);
+            drawer.Draw(word.sWord, size, x + 1, top + 1);
+        drawer.Draw(word.sWord, size, x, top);
     }
 }

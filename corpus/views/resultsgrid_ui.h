@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "Shared/controls/screenimage_ui.h"
+#include "Shared/controls/textimages_ui.h"
+
 class CCorpus;
 struct zsCorpusResult;
 
@@ -43,8 +46,9 @@ struct zsWordHitBox
 /// while results stream in and rows move, only the lines not drawn before are laid out anew.
 struct zsDrawnCell
 {
-    wxBitmap bitmap;                    ///< the cell's rectangle and one pixel more each way
-    wxGraphicsBitmap graphics;          ///< the same, made once for the paint contexts' drawing
+    zcScreenImage screen;               ///< the cell's rectangle and one pixel more each way, kept
+                                        ///< where the screen is drawn
+    wxBitmap bitmap;                    ///< the same where the paint context cannot keep one
     std::vector<zsWordHitBox> aBoxes;   ///< from the cell's top left corner
     uint64_t nLastUse = 0;
 };
@@ -63,6 +67,16 @@ struct zsDrawnCellLook
         return font == o.font && nFontSize == o.nFontSize && bBold == o.bBold && bNumbers == o.bNumbers && bMouseOver == o.bMouseOver &&
                nColorScheme == o.nColorScheme && aOrder == o.aOrder && source == o.source;
     }
+};
+
+/// What the renderer keeps from cell to cell while the look stays (forgotten with the drawn cells):
+/// the sized fonts, the words' sizes and their glyph images.
+struct zsDrawnWords
+{
+    bool bFresh = false;  ///< false: made again from the next cell's fonts before it is drawn
+    wxFont textFont, numberFont;
+    std::unordered_map<std::wstring, wxSize> mapSizes;
+    zcTextImages words, numbers;
 };
 
 /// The hovered word: the line's sequence number, row, column and the word's place in its cell's
@@ -101,8 +115,8 @@ public:
                                zsDrawnCell cell);
     /// Forgets every drawn cell.
     void ForgetDrawnCells();
-    /// The sizes of words as last drawn, kept with the drawn cells (and forgotten with them).
-    std::unordered_map<std::wstring, wxSize>& WordSizes() { return m_mapWordSizes; }
+    /// The words as last drawn, kept with the drawn cells (and forgotten with them).
+    zsDrawnWords& DrawnWords() { return m_DrawnWords; }
 
 private:
     using DrawnKey = std::tuple<int32_t, int, int, int, bool, int>;
@@ -115,7 +129,7 @@ private:
     zsHoverWord m_Hover;
     zsDrawnCellLook m_DrawnLook;
     std::map<DrawnKey, zsDrawnCell> m_mapDrawn;
-    std::unordered_map<std::wstring, wxSize> m_mapWordSizes;
+    zsDrawnWords m_DrawnWords;
     uint64_t m_nDrawnUses = 0;
 };
 
@@ -133,14 +147,15 @@ public:
     wxGridCellRenderer* Clone() const override;
 
 private:
-    // Draws the cell's content into rect; boxes (when not null) receive where its words went.
-    // sizes (when not null) holds the words' sizes measured before, and takes those measured here.
+    // Draws the cell's content into rect (dc's font is the text font); boxes (when not null)
+    // receive where its words went. words (when not null) holds the words drawn before, and takes
+    // those drawn here.
     void DrawCell(wxDC& dc, const wxRect& rect, const zsCorpusResult& result, int col, bool isSelected,
                   int hovered, const zsDrawnCellLook& look, std::vector<zsWordHitBox>* boxes,
-                  std::unordered_map<std::wstring, wxSize>* sizes) const;
+                  zsDrawnWords* words) const;
     void DrawContext(wxDC& dc, const wxRect& rect, int col, const std::wstring& left, const std::wstring& right,
                      bool rtl, int hovered, const std::vector<int32_t>& order, std::vector<zsWordHitBox>* boxes,
-                     std::unordered_map<std::wstring, wxSize>* sizes) const;
+                     zsDrawnWords* words) const;
 
     const zsResultsDisplayOptions* m_pOptions;
     int m_nSearchId;

@@ -86,8 +86,10 @@ private:
         return ours;
     }
 
-    // The pixels the tab's default renderer draws for a cell, drawn off screen.
-    std::vector<unsigned char> CellPixels(CSearchResults* tab, int row, int col)
+    // The pixels the tab's default renderer draws for a cell, drawn off screen; through another
+    // grid (drawing) when given, which keeps nothing from earlier cells.
+    std::vector<unsigned char> CellPixels(CSearchResults* tab, int row, int col, bool selected = false,
+                                          wxGrid* drawing = nullptr)
     {
         wxGrid* grid = tab->GetGrid();
         const wxRect rect(0, 0, std::max(50, grid->GetColSize(col)), 20);
@@ -100,13 +102,45 @@ private:
             dc.Clear();
             wxGridCellAttr* attr = grid->GetOrCreateCellAttr(row, col);
             wxGridCellRenderer* r = grid->GetCellRenderer(row, col);
-            r->Draw(*grid, *attr, dc, rect, row, col, false);
+            r->Draw(drawing ? *drawing : *grid, *attr, dc, rect, row, col, selected);
             r->DecRef();
             attr->DecRef();
         }
         const wxImage image = bitmap.ConvertToImage();
         pixels.assign(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
         return pixels;
+    }
+
+    // Whether the tab's lines, drawn as the grid draws them (from the words and lines it kept),
+    // have the same pixels as the same lines drawn word by word by a grid that keeps nothing:
+    // the first rows, each column, selected or not, drawn anew and again from what was kept.
+    bool SameAsWordByWord(CSearchResults* tab, const std::string& when)
+    {
+        wxGrid* own = tab->GetGrid();
+        if (!m_pPlain || m_pPlain->GetParent() != tab) {
+            m_pPlain = new wxGrid(tab, wxID_ANY);
+            m_pPlain->CreateGrid(1, 4);
+            m_pPlain->Hide();
+        }
+        m_pPlain->SetDefaultCellTextColour(own->GetDefaultCellTextColour());
+        const int rows = std::min(own->GetNumberRows(), 40);
+        int differing = 0, compared = 0;
+        std::string first;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int row = 0; row < rows; ++row)
+                for (int col = 0; col < 4; ++col)
+                    for (const bool selected : {false, true}) {
+                        ++compared;
+                        if (CellPixels(tab, row, col, selected) == CellPixels(tab, row, col, selected, m_pPlain))
+                            continue;
+                        if (differing++ == 0)
+                            first = "row " + std::to_string(row) + " column " + std::to_string(col) +
+                                    (selected ? " selected" : "") + (pass ? " (kept)" : "");
+                    }
+        Check(compared > 0 && differing == 0, "the lines drawn from what the grid kept equal the lines drawn word by word " +
+                                                  when + ": " + std::to_string(differing) + " of " +
+                                                  std::to_string(compared) + " cells differ " + first);
+        return differing == 0;
     }
 
     void Run()
@@ -159,6 +193,10 @@ private:
         Check(first.bRTL && boxes && !boxes->empty() && boxes->front().sWord == after &&
                   boxes->front().rect.GetRight() + 1 == cell.x + cell.width - 1,
               "the first word after the match is drawn first, at the right edge of the left column");
+        SameAsWordByWord(tab, "right to left");
+        tab->RunButton(L"ToggleNumbers");
+        SameAsWordByWord(tab, "right to left with numbers");
+        tab->RunButton(L"ToggleNumbers");
         ShotOfWindow(tab, m_sShots, "results-rtl");
     }
 
@@ -267,7 +305,16 @@ private:
             Click(the, button);
             const bool changed = CellPixels(the, 0, 0) != before0 || CellPixels(the, 0, 2) != before2;
             Check(changed, "the " + std::string(button.begin(), button.end()) + " button changes the drawing");
+            SameAsWordByWord(the, "after " + std::string(button.begin(), button.end()));
             ShotOfWindow(the, m_sShots, "results-" + wxString(button));
+        }
+        // A larger table font: the words kept at the old size are not drawn again.
+        {
+            const double size = zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 10);
+            SameAsWordByWord(the, "before a font change");
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size + 3);
+            SameAsWordByWord(the, "after the table font grew");
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size);
         }
 
         // The pointer over a word underlines it: the grid records it as the hovered word.
@@ -321,6 +368,7 @@ private:
     }
 
     wxString m_sShots;
+    wxGrid* m_pPlain = nullptr;
 };
 
 } // namespace

@@ -3,11 +3,13 @@
 // results tab while it runs, beside the same search with no tab open, in the same run (once
 // before and once after the tab's run; their mean is the reference). Goals: the search with the
 // tab within 1.1 times the one without; the tab's longest and 95th-percentile timer tick under
-// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms.
+// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms
+// (printed as well: the same with the search at rest, and at rest with every line new).
 // Printed as well: when the tab shows the collocates of all the results, and the search's ratio
 // to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
-// every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick.
+// every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
+// every repaint.
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -139,6 +141,7 @@ struct PanelRun
     size_t results = 0;
     std::vector<double> ticks, repaints;
     double repaintAtRest = 0;
+    double repaintNew = 0;
     int visibleRows = 0;
 };
 
@@ -182,6 +185,20 @@ PanelRun SearchInPanel()
                 }
                 std::sort(atRest.begin(), atRest.end());
                 run.repaintAtRest = atRest[4];
+                // A full repaint of lines none of which was drawn before (the worst case while
+                // results stream in, without the search's load beside it): the grid jumps to
+                // places far apart (the median of nine).
+                std::vector<double> fresh;
+                const int rows = grid->GetNumberRows();
+                for (int i = 0; i < 9 && rows > 0; ++i) {
+                    const Clock::time_point paint = Clock::now();
+                    grid->MakeCellVisible(std::min(rows - 1, (i + 1) * rows / 10), 0);
+                    grid->GetGridWindow()->Refresh();
+                    grid->GetGridWindow()->Update();
+                    fresh.push_back(Ms(paint, Clock::now()));
+                }
+                std::sort(fresh.begin(), fresh.end());
+                run.repaintNew = fresh.empty() ? 0 : fresh[fresh.size() / 2];
                 loop.Exit();
             }
             return;
@@ -193,6 +210,8 @@ PanelRun SearchInPanel()
             grid->GetGridWindow()->Refresh();
             grid->GetGridWindow()->Update();
             run.repaints.push_back(Ms(paint, Clock::now()));
+            if (std::getenv("ZD_BENCH_TICKS"))
+                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms\n", Ms(start, paint), run.repaints.back());
             lastRepaint = Clock::now();
         }
     });
@@ -272,6 +291,7 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["repaint_max_ms"] = Percentile(panel.repaints, 1.0);  // goal < 16
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
     state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
+    state.counters["repaint_new_lines_ms"] = panel.repaintNew;
     state.counters["grep_ms"] = grep;
     state.counters["grep_ratio"] = grep > 0 ? alone / grep : 0;  // the engine's goal <= 1.0
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Texts drawn in one font kept as the coverage of their glyphs, so that drawing a text again, in
+// any colour, is one composite instead of laying it out and rendering its glyphs anew: the same
+// pixels as drawing it through the device context. Meant for the many short words a view draws
+// over and over (a concordance's context words). A font whose texts would not come out the same
+// (a font configuration rendering with coloured sub-pixels) keeps nothing; only texts of the
+// alphabetic scripts without combining marks are kept (see KeptAsImage); otherwise Draw answers
+// false and the caller draws the text directly. GUI thread only.
+#include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/font.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class zcTextImages
+{
+public:
+    /// Forgets every kept text and draws the next ones in font.
+    void Reset(const wxFont& font);
+    /// Draws text at (x, y) in colour into dc, keeping it for the next time; size is the text's
+    /// extent in the font (measured in dc when wxDefaultSize). dc's font must be the one given to
+    /// Reset (the caller knows; comparing fonts at every word would cost more than it saves).
+    /// False, with nothing drawn, when dc's back end cannot take kept texts, the font keeps none
+    /// or the text is not kept.
+    bool Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
+
+private:
+    struct Image
+    {
+        std::shared_ptr<void> surface;
+        int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
+    };
+    static Image Crop(void* surface, int width, int height);
+    const Image* Make(const std::wstring& text, const wxSize& size);
+    bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
+    bool SameAsDrawn();
+
+    wxFont m_Font;
+    bool m_bChecked = false, m_bUsable = false;
+    std::unordered_map<std::wstring, Image> m_mapImages;
+};
