@@ -54,6 +54,31 @@ zcAttribute* AddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t
   return attr;
 }
 
+bool AddElementChild(zcDocument* doc, zcElement* parent, zcElement* child, zeChildRelationConstraint c, int flags)
+{
+  zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+  if (!dtd || !parent || !child || flags < 0) return false;
+  if (c < CHILD_ONE || c > CHILD_ZEROORONE) return false;
+  if (dtd->GetElementByID(parent->GetID()) != parent || dtd->GetElementByID(child->GetID()) != child) return false;
+  if (parent->GetChildIndexByID(child->GetID()) >= 0) return false;
+  parent->AddChildElement(child, c, flags);
+  return true;
+}
+
+zcAttribute* AddElementListAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, const wchar_t* listName,
+                                     zeType type, zeDefaultType defType, const wchar_t* defValue, int id, int flags,
+                                     bool bOrder, bool bVisible)
+{
+  zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+  if (!dtd || !listName || !*listName) return nullptr;
+  if (type != ATTR_LIST && type != ATTR_LISTN && type != ATTR_LISTNS) return nullptr;
+  zcAttrList* list = dtd->FindListByName(listName);
+  if (!list) return nullptr;
+  zcAttribute* attr = AddElementAttribute(doc, elem, name, type, defType, defValue, id, flags, bOrder, bVisible);
+  if (attr) attr->SetList(list);
+  return attr;
+}
+
 zcElement* zFindOrAddElement(zcDocument* doc, const std::wstring& name, const std::wstring& between, moID id,
                              int nodeClass, bool* created)
 {

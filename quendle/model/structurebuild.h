@@ -36,6 +36,20 @@ zcAttribute* AddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t
                                  zeDefaultType defType, const wchar_t* defValue, int id, int flags,
                                  bool bOrder = true, bool bVisible = true);
 
+// Makes `child` a permitted child of `parent` with the constraint (CHILD_*) and the relation's
+// flag word. Both types must be of the document's definition; false, changing nothing, for a
+// constraint out of range, a flag word below 0 or a child already permitted (its relation keeps
+// its constraint). Existing nodes are not touched.
+bool AddElementChild(zcDocument* doc, zcElement* parent, zcElement* child, zeChildRelationConstraint c, int flags);
+
+// AddElementAttribute for a list attribute: the data type must be a list type (ATTR_LIST,
+// ATTR_LISTN, ATTR_LISTNS) and its values come from the definition's list named `listName`. Null,
+// changing nothing, for an unknown list or a data type that is no list type, and where
+// AddElementAttribute refuses.
+zcAttribute* AddElementListAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, const wchar_t* listName,
+                                     zeType type, zeDefaultType defType, const wchar_t* defValue, int id, int flags,
+                                     bool bOrder = true, bool bVisible = true);
+
 // ---- helpers of the importers (structure grown from a file as it is read)
 
 // The element type named `name`, made when missing. The first type of an empty definition

@@ -75,7 +75,7 @@ struct SectionSnapshot
 struct Record
 {
     std::vector<Frame> aFrames;
-    std::vector<zcEntry*> aOrder;
+    std::vector<std::pair<zcEntry*, EntryChange*>> aOrder;  // changed entries in order, with their records
     std::unordered_map<zcEntry*, EntryChange> mapEntries;
     std::unordered_set<zcEntry*> setCheckedOut;
     std::vector<zcDocument*> aStructure, aStyles, aSettings;
@@ -350,7 +350,9 @@ void ForgetSubtree(Record* r, zcNode* subtree)
             for (Span& span : r->aSpans)
                 if (span.pChange == &it->second)
                     span.pChange = nullptr;
-            r->aOrder.erase(std::remove(r->aOrder.begin(), r->aOrder.end(), it->first), r->aOrder.end());
+            r->aOrder.erase(std::remove_if(r->aOrder.begin(), r->aOrder.end(),
+                                           [&](const auto& o) { return o.first == it->first; }),
+                            r->aOrder.end());
             r->setCheckedOut.erase(it->first);
             it = r->mapEntries.erase(it);
         } else {
@@ -368,7 +370,7 @@ EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
     if (added) {
         it->second.pDoc = doc;
         it->second.sLemmaBefore = LemmaKey(entry);
-        r->aOrder.push_back(entry);
+        r->aOrder.emplace_back(entry, &it->second);
     }
     return it->second;
 }
@@ -822,8 +824,8 @@ void PutBack(Record* r)
 /// The post-edit sequence for everything the run changed and did not announce itself.
 void Announce(Record* r)
 {
-    for (zcEntry* entry : r->aOrder) {
-        const EntryChange& change = r->mapEntries[entry];
+    for (const auto& [entry, record] : r->aOrder) {
+        const EntryChange& change = *record;
         if (!change.bPending || zGetNodeDoc(entry) != change.pDoc)
             continue;
         zcDocument* doc = change.pDoc;

@@ -1,6 +1,7 @@
 #include "scripting/core/structureroutes.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -1769,4 +1771,163 @@ void zScriptCloneAttribute(zcNode* src, zcAttribute* srcAttr, zcNode* dst, zcAtt
     default:
         return;
     }
+}
+
+// ---- the core's structure-building functions ----------------------------------------------------
+
+namespace {
+
+/// The open document when `doc` is it; refuses the open document's structure reached otherwise.
+zcDocument* OpenDocGiven(zcDocument* doc, const zcDTD* dtd)
+{
+    zcDocument* open = CurrentDoc();
+    if (open && doc == open)
+        return open;
+    if (OpenDocOf(dtd))
+        Refuse("the structure is the open document's: pass that document");
+    return nullptr;
+}
+
+/// Element types of the document's structure (the open one's or a script's own).
+void CheckElementsOf(zcDocument* doc, std::initializer_list<const zcElement*> elems)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    for (const zcElement* e : elems) {
+        if (!e)
+            Refuse("no element type given");
+        if (dtd && !Holds(dtd, e))
+            Refuse("the element type is not in the document's structure");
+    }
+}
+
+bool IsListTypeValue(int dataType)
+{
+    return dataType == ATTR_LIST || dataType == ATTR_LISTN || dataType == ATTR_LISTNS;
+}
+
+/// What AddElementAttribute would refuse with null, tested before anything is made.
+bool CoreRefusesAttribute(const zcDocument* doc, const zcElement* elem, const wchar_t* name, int dataType,
+                          int defType, int id)
+{
+    return !doc->GetDTD() || !name || !zIsXMLName(name) || id <= 0 || dataType < ATTR_CDATA || dataType >= ATTR_MAX ||
+           defType < ATTRDEF_VALUE || defType >= ATTRDEF_MAX || elem->FindAttributeByName(name) ||
+           elem->FindAttributeByID(static_cast<moID>(id));
+}
+
+/// An attribute type added to an element type of the open document as the structure editor adds
+/// one (check-outs, styles, order items, node values); null where the core function would give null.
+zcAttribute* AddToOpenDocument(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType, int defType,
+                               const wchar_t* defValue, int id, int flags, zcAttrList* list)
+{
+    if (CoreRefusesAttribute(doc, elem, name, dataType, defType, id)) {
+        zScriptGateCallChangedNothing();
+        return nullptr;
+    }
+    auto* attr = new zcAttribute(elem);
+    attr->SetName(name);
+    attr->SetType(static_cast<zeType>(dataType));
+    attr->SetDefaultType(static_cast<zeDefaultType>(defType));
+    attr->SetDefault(defValue ? defValue : L"");
+    attr->SetID(static_cast<moID>(id));
+    attr->SetFlags(static_cast<unsigned>(flags));
+    attr->SetList(list);
+    zScriptGateReleaseCallLock();
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()));
+    if (!zAddAttributeType(doc, elem, attr, -1, false)) {
+        delete attr;
+        RefuseCheckOut(zCheckOutEntries(entries));
+    }
+    if (static_cast<moID>(id) >= doc->GetDTD()->GetNextTypeID())
+        doc->GetDTD()->SetNextTypeID(static_cast<moID>(id) + 1);
+    return attr;
+}
+
+}  // namespace
+
+zcElement* zScriptBuildAddElement(zcDocument* doc, const wchar_t* name, int nodeClass, int id, int flags, bool bStyles,
+                                  zcDTD* dtd)
+{
+    zcDTD* target = dtd ? dtd : doc ? doc->GetDTD() : nullptr;
+    zcDocument* open = OpenDocGiven(doc, target);
+    if (open && target != open->GetDTD())
+        Refuse("the structure is not the document's");
+    zcElement* elem = AddElement(doc, name, nodeClass, id, flags, bStyles || open, target);
+    if (!elem)
+        zScriptGateCallChangedNothing();
+    else if (open)
+        zDTDStructureHasChanged(open, false);
+    return elem;
+}
+
+void zScriptBuildAddElementChild(zcDocument* doc, zcElement* parent, zcElement* child, int constraint, int flags)
+{
+    if (!doc || !doc->GetDTD())
+        Refuse("no document given");
+    zcDocument* open = OpenDocGiven(doc, doc->GetDTD());
+    if (!open && (OpenDocOfElement(parent) || OpenDocOfElement(child)))
+        Refuse("the element type is not in the document's structure");
+    CheckElementsOf(doc, {parent, child});
+    if (constraint < CHILD_ONE || constraint > CHILD_ZEROORONE)
+        Refuse("a constraint that is none of the CHILD_ constants");
+    if (flags < 0)
+        Refuse("a flag word below 0");
+    if (parent->GetChildIndexByID(child->GetID()) >= 0) {
+        zScriptGateCallChangedNothing();
+        return;
+    }
+    if (!open) {
+        AddElementChild(doc, parent, child, static_cast<zeChildRelationConstraint>(constraint), flags);
+        return;
+    }
+    Ops();
+    zScriptGateReleaseCallLock();
+    const int row = AddRelation(open, parent, child);
+    SetConstraint(open, parent, row, static_cast<zeChildRelationConstraint>(constraint));
+    if (flags != parent->GetChildFlags(static_cast<unsigned>(row))) {
+        zcDocumentWriteLock lock(open);
+        parent->SetChildFlags(static_cast<unsigned>(row), flags);
+    }
+}
+
+zcAttribute* zScriptBuildAddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType,
+                                             int defType, const wchar_t* defValue, int id, int flags, bool bOrder,
+                                             bool bVisible)
+{
+    if (!doc || !doc->GetDTD())
+        Refuse("no document given");
+    zcDocument* open = OpenDocGiven(doc, doc->GetDTD());
+    if (!open && OpenDocOfElement(elem))
+        Refuse("the element type is not in the document's structure");
+    CheckElementsOf(doc, {elem});
+    if (open)
+        return AddToOpenDocument(open, elem, name, dataType, defType, defValue, id, flags, nullptr);
+    zcAttribute* attr = AddElementAttribute(doc, elem, name, static_cast<zeType>(dataType),
+                                            static_cast<zeDefaultType>(defType), defValue, id, flags, bOrder, bVisible);
+    if (!attr)
+        zScriptGateCallChangedNothing();
+    return attr;
+}
+
+zcAttribute* zScriptBuildAddElementListAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name,
+                                                 const wchar_t* listName, int dataType, int defType,
+                                                 const wchar_t* defValue, int id, int flags)
+{
+    if (!doc || !doc->GetDTD())
+        Refuse("no document given");
+    zcDocument* open = OpenDocGiven(doc, doc->GetDTD());
+    if (!open && OpenDocOfElement(elem))
+        Refuse("the element type is not in the document's structure");
+    CheckElementsOf(doc, {elem});
+    if (!IsListTypeValue(dataType))
+        Refuse("a data type that is no list type (ATTR_LIST, ATTR_LISTN, ATTR_LISTNS)");
+    zcAttrList* list = listName && *listName ? doc->GetDTD()->FindListByName(listName) : nullptr;
+    if (!list)
+        Refuse("the structure has no list named \"" + Utf8(listName) + "\"; nothing was changed");
+    if (open)
+        return AddToOpenDocument(open, elem, name, dataType, defType, defValue, id, flags, list);
+    zcAttribute* attr = AddElementListAttribute(doc, elem, name, listName, static_cast<zeType>(dataType),
+                                                static_cast<zeDefaultType>(defType), defValue, id, flags);
+    if (!attr)
+        zScriptGateCallChangedNothing();
+    return attr;
 }

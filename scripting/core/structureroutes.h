@@ -238,6 +238,29 @@ zcAttrList* zScriptEnsureListExists(zcDTD* dtd, const wchar_t* name);
 /// for an unknown name or constraint. A read-only relation is refused.
 int zScriptSetChildRelation(zcDocument* doc, const wchar_t* parent, const wchar_t* child, const wchar_t* constraint);
 
+// ---- the core's structure-building functions (quendle/model/structurebuild.h)
+//
+// On the open document's structure they run as the structure editor's additions do: a new element
+// type gets its default style and output-order entry in every style set (whatever `bStyles`
+// says), a new attribute type its style, order item and a value slot in every node of its element
+// type (the entries holding such nodes are checked out first), a child relation goes through the
+// structure editor's operation. The structure must be reached through its document: the open
+// document's definition with another document (or none) is refused. On a structure the script
+// made they call the core function as it is. Null (nothing changed) where the core function
+// returns null; element types of another structure, a constraint out of range, a list attribute's
+// unknown list or a data type that is no list type are refused.
+
+zcElement* zScriptBuildAddElement(zcDocument* doc, const wchar_t* name, int nodeClass, int id, int flags, bool bStyles,
+                                  zcDTD* dtd);
+/// A child already permitted keeps its relation (nothing changed).
+void zScriptBuildAddElementChild(zcDocument* doc, zcElement* parent, zcElement* child, int constraint, int flags);
+zcAttribute* zScriptBuildAddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, int dataType,
+                                             int defType, const wchar_t* defValue, int id, int flags, bool bOrder,
+                                             bool bVisible);
+zcAttribute* zScriptBuildAddElementListAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name,
+                                                 const wchar_t* listName, int dataType, int defType,
+                                                 const wchar_t* defValue, int id, int flags);
+
 // ---- restructuring nodes
 
 /// zReplaceElementInPlace (Shared/editing/restructure.h) on a document: refused, naming the entry,

@@ -159,4 +159,67 @@ TEST(ModelStructureBuild, AddElementAttributeSetsTheTypeAndItsOrderItems) {
   zDeleteTree(existing);
 }
 
+TEST(ModelStructureBuild, AddElementChildAddsARelationOnlyBetweenTypesOfTheDefinition) {
+  zsStyled s;
+  zcDTD* dtd = s.doc->GetDTD();
+  zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+  zcElement* gloss = AddElement(s.doc.get(), L"Gloss", NODE_NODE, (int)dtd->GetNextTypeID() + 5, 0);
+  ASSERT_NE(gloss, nullptr);
+  zcElement foreign(nullptr);
+  foreign.SetID(gloss->GetID());
+  struct Case {
+    const char* what;
+    zcDocument* doc;
+    zcElement* parent;
+    zcElement* child;
+    int constraint, flags;
+  };
+  const Case refused[] = {
+      {"no document", nullptr, sense, gloss, CHILD_ONE, 0},
+      {"no parent", s.doc.get(), nullptr, gloss, CHILD_ONE, 0},
+      {"a child of no definition with a type's ID", s.doc.get(), sense, &foreign, CHILD_ONE, 0},
+      {"a constraint out of range", s.doc.get(), sense, gloss, CHILD_MAXIMUM, 0},
+      {"a flag word below 0", s.doc.get(), sense, gloss, CHILD_ONE, -1},
+  };
+  const unsigned before = sense->GetNumChildren();
+  for (const Case& k : refused)
+    EXPECT_FALSE(AddElementChild(k.doc, k.parent, k.child, (zeChildRelationConstraint)k.constraint, k.flags)) << k.what;
+  EXPECT_EQ(sense->GetNumChildren(), before);
+  ASSERT_TRUE(AddElementChild(s.doc.get(), sense, gloss, CHILD_ONEORMORE, CHILDFLAG_READONLY));
+  zcChildRelation rel;
+  ASSERT_TRUE(sense->GetChildByID(gloss->GetID(), rel));
+  EXPECT_EQ(rel.eConstraint, CHILD_ONEORMORE);
+  EXPECT_EQ(rel.nFlags, CHILDFLAG_READONLY);
+  EXPECT_FALSE(AddElementChild(s.doc.get(), sense, gloss, CHILD_ONE, 0)) << "already permitted";
+  ASSERT_TRUE(sense->GetChildByID(gloss->GetID(), rel));
+  EXPECT_EQ(rel.eConstraint, CHILD_ONEORMORE) << "the relation keeps its constraint";
+}
+
+TEST(ModelStructureBuild, AddElementListAttributeTakesItsListByName) {
+  zsStyled s;
+  zcDTD* dtd = s.doc->GetDTD();
+  zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+  dtd->AddAttrList(new zcAttrList(L"Registers"));
+  const unsigned before = sense->GetNumAttributes();
+  EXPECT_EQ(AddElementListAttribute(s.doc.get(), sense, L"Register", L"Styles", ATTR_LIST, ATTRDEF_IMPLIED, nullptr,
+                                    900, 0),
+            nullptr)
+      << "unknown list";
+  EXPECT_EQ(AddElementListAttribute(s.doc.get(), sense, L"Register", L"Registers", ATTR_CDATA, ATTRDEF_IMPLIED,
+                                    nullptr, 900, 0),
+            nullptr)
+      << "no list type";
+  EXPECT_EQ(AddElementListAttribute(s.doc.get(), sense, L"Register", nullptr, ATTR_LIST, ATTRDEF_IMPLIED, nullptr,
+                                    900, 0),
+            nullptr)
+      << "no list name";
+  EXPECT_EQ(sense->GetNumAttributes(), before);
+  zcAttribute* attr = AddElementListAttribute(s.doc.get(), sense, L"Register", L"Registers", ATTR_LISTN,
+                                              ATTRDEF_IMPLIED, nullptr, 900, 0);
+  ASSERT_NE(attr, nullptr);
+  EXPECT_EQ(attr->GetList(), dtd->FindListByName(L"Registers"));
+  EXPECT_TRUE(attr->IsMultiList());
+  EXPECT_EQ(sense->FindAttributeByName(L"Register"), attr);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/properties.h"
@@ -690,6 +692,53 @@ TEST_F(DocumentBindings, TheDocumentSoundPathIsTheMediaFolderThePreviewReadsFrom
     zApp()->AppSetIO(nullptr);
     io.Close();
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(DocumentBindings, MemberVectorsOfTheProgramsDocumentChangeOnlyWhereAssigningTheMemberWould)
+{
+    held->FindSpecial(SPECIAL_TE, true);
+    section->m_aSenseDesc.push_back(zcAttributeDesc(ELEMID_SENSE, 0));
+    ClearState();
+    const size_t specials = held->m_aSpecial.size();
+    const struct
+    {
+        const char* what;
+        std::wstring script;
+        std::wstring refusal;
+    } changes[] = {
+        {"push_back on the specials", L"doc.m_aSpecial:push_back(zcSpecialType())", L"m_aSpecial: documents cannot be changed while a sort runs"},
+        {"clear on the specials", L"doc.m_aSpecial:clear()", L"m_aSpecial: documents cannot be changed while a sort runs"},
+        {".seti on the specials", L"doc.m_aSpecial[0] = zcSpecialType()", L"m_aSpecial: documents cannot be changed while a sort runs"},
+        {"a specials vector kept in a local", L"local v = doc.m_aSpecial v:push_back(zcSpecialType())", L"m_aSpecial: documents cannot be changed while a sort runs"},
+        {"push_back on a descriptor list", L"local d = doc:GetSection(0).m_aSenseDesc d:push_back(d[0])", L"m_aSenseDesc: documents cannot be changed while a sort runs"},
+        {"clear on the reference cache", L"doc:GetSection(0).m_apRefCache:clear()", L"m_apRefCache: documents cannot be changed while a sort runs"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_REFUSED(Run(c.script, zeScriptRunKind::ReadOnly), c.refusal);
+    }
+    EXPECT_EQ(held->m_aSpecial.size(), specials);
+    EXPECT_EQ(section->m_aSenseDesc.size(), 1u);
+    EXPECT_TRUE(Clean());
+    // In an action the same change runs and marks the document changed as assigning the member does.
+    EXPECT_EQ(Run(L"doc.m_aSpecial:push_back(zcSpecialType())"), L"ok");
+    EXPECT_EQ(held->m_aSpecial.size(), specials + 1);
+    EXPECT_TRUE(held->IsDirty());
+    // A descriptor list changes as the structure does: not without the structure right.
+    zcUserManager* users = held->GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* user = users->AddUser(L"editor", L"pw", L"", L"");
+    user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    EXPECT_REFUSED(Run(L"local d = doc:GetSection(0).m_aSenseDesc d:push_back(d[0])"),
+                   L"m_aSenseDesc: you may not change the structure of this document; nothing was changed");
+    users->Logoff(false);
+    users->SetEnabled(false);
+    EXPECT_EQ(section->m_aSenseDesc.size(), 1u);
+    // A vector the script made is its own in any run.
+    EXPECT_EQ(Run(L"local v = vector_zcSpecialType_() v:push_back(zcSpecialType()) v:clear()", zeScriptRunKind::ReadOnly),
+              L"ok");
 }
 
 }  // namespace

@@ -1401,3 +1401,145 @@ TEST_F(StructureBindings, AReferencesNodeComesToReferToAnEntryOrASense)
     EXPECT_TRUE(own->HasChanged()) << "the entry holding the references changed";
     EXPECT_FALSE(other->HasChanged()) << "the referred entry did not";
 }
+
+// ---- the core's structure-building functions -------------------------------------------------
+
+TEST_F(StructureBindings, TheCoreBuildingFunctionsOnTheOpenDocumentAndOnAStructureOfTheirOwn)
+{
+    doc.GetDTD()->AddAttrList(new zcAttrList(L"Registers"));
+    zcDocument other;
+    zBuildFixtureDictionary(other, 2, 1, zeFixtureShape::Short);
+    other.GetDTD()->AddAttrList(new zcAttrList(L"Registers"));
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, &other, "zcDocument");
+        lua_setglobal(g_pLua, "mine");
+    }
+    const struct
+    {
+        const char* what;
+        std::string script;  // sets `result`
+        std::string expected;
+    } cases[] = {
+        {"an element type on the open document, styles asked for or not",
+         "local e = AddElement(doc, 'Etymology', NODE_NODE, 900, 0) result = e:GetName() .. ',' .. e:GetID()",
+         "Etymology,900"},
+        {"a name in use gives nil", "result = tostring(AddElement(doc, 'Etymology', NODE_NODE, 901, 0))", "nil"},
+        {"a child relation", "AddElementChild(doc, dtd:GetElementByID(5), dtd:FindElementByName('Etymology'), "
+                             "CHILD_ZEROORONE, 0) result = tostring(dtd:GetElementByID(5):GetChildIndexByID(900) >= 0)",
+         "true"},
+        {"an attribute type", "local a = AddElementAttribute(doc, dtd:GetElementByID(9), 'Page', ATTR_CDATA, "
+                              "ATTRDEF_IMPLIED, 'p. 1', 902, 0) result = a:GetID() .. ',' .. a:GetDefault()",
+         "902,p. 1"},
+        {"a list attribute takes its list by name",
+         "local a = AddElementListAttribute(doc, dtd:GetElementByID(9), 'Register', 'Registers', ATTR_LIST, "
+         "ATTRDEF_IMPLIED, '', 903, 0) result = a:GetList():GetName()",
+         "Registers"},
+        {"an unknown list", "AddElementListAttribute(doc, dtd:GetElementByID(9), 'Style', 'Styles', ATTR_LIST, "
+                            "ATTRDEF_IMPLIED, '', 904, 0)",
+         "error: main:1: AddElementListAttribute: the structure has no list named \"Styles\"; nothing was changed"},
+        {"a data type that is no list type",
+         "AddElementListAttribute(doc, dtd:GetElementByID(9), 'Style', 'Registers', ATTR_CDATA, "
+         "ATTRDEF_IMPLIED, '', 904, 0)",
+         "error: main:1: AddElementListAttribute: a data type that is no list type (ATTR_LIST, ATTR_LISTN, ATTR_LISTNS)"},
+        {"a constraint out of range", "AddElementChild(doc, dtd:GetElementByID(5), dtd:GetElementByID(9), 9, 0)",
+         "error: main:1: AddElementChild: a constraint that is none of the CHILD_ constants"},
+        {"the open structure without its document", "AddElement(nil, 'Origin', NODE_NODE, 905, 0, false, dtd)",
+         "error: main:1: AddElement: the structure is the open document's: pass that document"},
+        {"an element type of the open document on another",
+         "AddElementAttribute(mine, dtd:GetElementByID(9), 'Line', ATTR_CDATA, ATTRDEF_IMPLIED, '', 906, 0)",
+         "error: main:1: AddElementAttribute: the element type is not in the document's structure"},
+        {"a number for the name", "AddElement(doc, {}, NODE_NODE, 907, 0)", "error: main:1: error in function 'AddElement'."},
+        {"no element for the attribute", "AddElementAttribute(doc, 'Sense', 'Line', 0, 2, '', 908, 0)",
+         "error: main:1: error in function 'AddElementAttribute'."},
+        {"another document: directly, no styles asked",
+         "local e = AddElement(mine, 'Origin', NODE_NODE, 910, 0) "
+         "AddElementChild(mine, mine:GetDTD():GetElementByID(5), e, CHILD_ONE, 0) "
+         "local a = AddElementListAttribute(mine, e, 'Register', 'Registers', ATTR_LISTN, ATTRDEF_IMPLIED, '', 911, 0) "
+         "result = e:GetID() .. ',' .. a:GetList():GetName() .. ',' .. "
+         "mine:GetDTD():GetElementByID(5):GetChildIndexByID(910)",
+         "910,Registers," + std::to_string(other.GetDTD()->GetElementByID(ELEMID_SENSE)->GetNumChildren())},
+        {"a structure the script made", "local d = zcDTD() local e = AddElement(nil, 'Root', NODE_NODE, 5, 0, false, d) "
+                                        "result = d:GetNumElements() .. ',' .. e:GetID()",
+         "1,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = Eval(c.script);
+        EXPECT_EQ(out.substr(0, c.expected.size()), c.expected) << out;
+    }
+    // The open document: styles and orders follow, every node of the element type holds the new
+    // attributes, the structure is marked changed.
+    zcElement* etym = doc.GetDTD()->FindElementByName(L"Etymology");
+    ASSERT_NE(etym, nullptr);
+    zcElement* example = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE);
+    for (unsigned i = 0; i < doc.GetNumStyleSets(); ++i) {
+        EXPECT_NE(doc.GetStyleSet(i)->FindElementStyle(etym), nullptr) << i;
+        EXPECT_NE(doc.GetStyleSet(i)->FindAttributeStyle(example, example->FindAttributeByName(L"Register")), nullptr)
+            << i;
+    }
+    for (zcNode* n : zElementOccurrences(&doc, ELEMID_EXAMPLE))
+        EXPECT_EQ(n->GetNumAttributes(), example->GetNumAttributes());
+    zcChildRelation rel;
+    ASSERT_TRUE(doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetChildByID(900, rel));
+    EXPECT_EQ(rel.eConstraint, CHILD_ZEROORONE);
+    EXPECT_EQ(example->FindAttributeByName(L"Register")->GetList(), doc.GetDTD()->FindListByName(L"Registers"));
+    EXPECT_EQ(example->FindAttributeByName(L"Style"), nullptr);
+    EXPECT_EQ(doc.GetDTD()->FindElementByName(L"Origin"), nullptr);
+    EXPECT_GT(doc.GetDTD()->GetNextTypeID(), 903u);
+    EXPECT_TRUE(doc.m_bDTDChanged);
+    EXPECT_TRUE(doc.IsDirty());
+    // Another document got no styles it did not ask for.
+    zcElement* origin = other.GetDTD()->FindElementByName(L"Origin");
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(other.GetStyleSet(0) ? other.GetStyleSet(0)->FindElementStyle(origin) : nullptr, nullptr);
+}
+
+TEST_F(StructureBindings, TheCoreBuildingFunctionsAreRefusedWithoutTheStructureRightAndInAReadOnlyRun)
+{
+    doc.GetDTD()->AddAttrList(new zcAttrList(L"Registers"));
+    const unsigned elements = doc.GetDTD()->GetNumElements();
+    const unsigned attributes = doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->GetNumAttributes();
+    const unsigned children = doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetNumChildren();
+    const struct
+    {
+        const char* script;
+        const char* name;
+    } calls[] = {
+        {"AddElement(doc, 'Etymology', NODE_NODE, 900, 0, true)", "AddElement"},
+        {"AddElementChild(doc, dtd:GetElementByID(5), dtd:GetElementByID(4), CHILD_ONE, 0)",
+         "AddElementChild"},
+        {"AddElementAttribute(doc, dtd:GetElementByID(9), 'Page', ATTR_CDATA, ATTRDEF_IMPLIED, '', 902, 0)",
+         "AddElementAttribute"},
+        {"AddElementListAttribute(doc, dtd:GetElementByID(9), 'Register', 'Registers', ATTR_LIST, "
+         "ATTRDEF_IMPLIED, '', 903, 0)",
+         "AddElementListAttribute"},
+    };
+    zcUserManager* users = doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* user = users->AddUser(L"editor", L"pw", L"", L"");
+    user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.script);
+        const std::string out = Run(c.script);
+        EXPECT_NE(out.find(std::string("main:1: ") + c.name +
+                           ": you may not change the structure of this document; nothing was changed"),
+                  std::string::npos)
+            << out;
+    }
+    users->Logoff(false);
+    users->SetEnabled(false);
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.script);
+        const std::string out = Run(c.script, zeScriptRunKind::ReadOnly);
+        EXPECT_NE(out.find(std::string(c.name) + ": documents cannot be changed while a sort runs"), std::string::npos)
+            << out;
+    }
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_EXAMPLE)->GetNumAttributes(), attributes);
+    EXPECT_EQ(doc.GetDTD()->GetElementByID(ELEMID_SENSE)->GetNumChildren(), children);
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(doc.m_bDTDChanged);
+}
