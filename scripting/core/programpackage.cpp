@@ -17,7 +17,6 @@ bool zOpenProgramPackage(lua_State* L, zLuaPackageOpener openPackage, zsLuaBindi
     zLuaOpenEventMethods(L);
     zLuaOpenPropertySecrets(L);
     zLuaOpenSortMethods(L);
-    zLuaOpenRegistryMethods(L);
     return zLuaBindingsOpen(L, totals);
 }
 

@@ -61,6 +61,8 @@ OPAQUE = {
     "zcRefLabelSet": "zcRefLabelSet",
     "IO_ALLOCATER": "IO_ALLOCATER",
     "IO_EXPORTPROC": "IO_EXPORTPROC",
+    "zcCheckout": "zcCheckout",
+    "zcProgress": "zcProgress",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.
