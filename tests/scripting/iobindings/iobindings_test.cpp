@@ -61,7 +61,6 @@ protected:
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaOpenEventMethods(g_pLua);
             zLuaOpenPropertySecrets(g_pLua);
-            zLuaOpenSortMethods(g_pLua);
             zLuaPushObject(g_pLua, &doc, "zcDocument");
             lua_setglobal(g_pLua, "doc");
             zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
