@@ -63,6 +63,7 @@ OPAQUE = {
     "IO_EXPORTPROC": "IO_EXPORTPROC",
     "zcCheckout": "zcCheckout",
     "zcProgress": "zcProgress",
+    "moPROC_EVENTHANDLER": "moPROC_EVENTHANDLER",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.

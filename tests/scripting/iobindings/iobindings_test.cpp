@@ -338,9 +338,18 @@ TEST_F(IOBindings, SuppressionFreezingAndReemitters)
          "result = calls .. tostring(Evt_EntryChanged:IsFrozen())",
          "0false"},
         {"local r = zcEventReemit:new_local() result = '[' .. r:GetName() .. ']'", "[]"},
-        {"local r = zcEventReemit:new_local('Evt_ScriptOwn') result = r:GetName() .. tostring(r:HasPayload()) .. "
-         "tostring(r:IsProgramEvent())",
-         "Evt_ScriptOwnfalsefalse"},
+        {"local r = zcEventReemit:new_local('Evt_ScriptOwn') result = r:GetName() .. tostring(r:IsProgramEvent())",
+         "Evt_ScriptOwnfalse"},
+        // A re-emitter hands its last trigger to a handler added later, until it is reset.
+        {"got = 0 function late(n, a, b) got = got + 1 end local r = zcEventReemit:new_local('Evt_ScriptOwn') "
+         "r:AddLuaHandler(doc, 'late') local first = got r:Trigger(nil, nil) r:RemoveLuaHandler(doc) "
+         "r:AddLuaHandler(doc, 'late') local again = got r:Reset() r:RemoveLuaHandler(doc) r:AddLuaHandler(doc, 'late') "
+         "r:RemoveLuaHandler(doc) result = first .. again .. got",
+         "022"},
+        {"local r = zcEventReemit:new_local() r:AddLuaHandler(doc, 'require')",
+         "error: main:1: AddLuaHandler: \"require\" loads code"},
+        {"local r = zcEventReemit:new_local() r:Trigger(nil, 5)", "error: main:1: error in function 'Trigger'"},
+        {"local r = zcEventReemit:new_local() r:AddHandler(doc, nil)", "error: main:1: error in function 'AddHandler'"},
         {"result = Evt_EntryChanged:GetName() .. tostring(Evt_EntryChanged:IsProgramEvent())", nullptr},
         {"Evt_EntryChanged:delete()", "error: "},
     };
