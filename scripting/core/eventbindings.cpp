@@ -129,6 +129,16 @@ bool zIsScriptHandlerName(lua_State* L, const std::string& name, std::string& re
     return true;
 }
 
+int zLuaEventAddLuaHandler(lua_State* L, zsLuaFailure& f)
+{
+    return AddLuaHandler(L, f);
+}
+
+int zLuaEventTrigger(lua_State* L, zsLuaFailure& f)
+{
+    return Trigger(L, f);
+}
+
 void zLuaOpenEventMethods(lua_State* L)
 {
     zLuaAddFunction(L, "zcEvent", "AddLuaHandler", zLuaEntry<AddLuaHandler>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);

@@ -17,6 +17,11 @@
 #include <string>
 
 struct lua_State;
+struct zsLuaFailure;
+
+/// AddLuaHandler and Trigger as above, declared again on "zcEventReemit" (decl/events.pkg).
+int zLuaEventAddLuaHandler(lua_State* L, zsLuaFailure& f);
+int zLuaEventTrigger(lua_State* L, zsLuaFailure& f);
 
 /// Adds the methods to the class table of "zcEvent" (after the generated package was opened).
 void zLuaOpenEventMethods(lua_State* L);

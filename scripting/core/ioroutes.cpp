@@ -67,3 +67,31 @@ bool zScriptIOLoadEntry(lua_State*, zcIO* self, zcNode* node, bool& invalidated,
     }
     return self->LoadEntry(node, invalidated, allowReplace);
 }
+
+namespace {
+
+void CheckCheckoutArguments(const zcIO* self, const zcNode* node, const void* record)
+{
+    if (!node)
+        Refuse("no node given");
+    if (!record)
+        Refuse("no check-out record given (scripts cannot make one); nothing was asked");
+    if (zGetNodeDoc(node) != self->GetDoc())
+        Refuse("the node is not in the driver's document");
+}
+
+}  // namespace
+
+void zScriptIOGetCheckoutStatus(lua_State*, zcIO* self, zcNode* node, zcCheckout* checkout)
+{
+    CheckCheckoutArguments(self, node, checkout);
+    self->GetCheckoutStatus(node, checkout);
+}
+
+bool zScriptIORequestCheckout(lua_State*, zcIO* self, zcNode* node, zcCheckout* checkout, zeChangedStatus* status)
+{
+    CheckCheckoutArguments(self, node, checkout);
+    if (!status)
+        Refuse("no status given (scripts cannot make one); nothing was asked");
+    return self->RequestCheckout(node, checkout, status);
+}

@@ -6,6 +6,8 @@
 // say so).
 //
 // GUI thread, under the Lua state's lock.
+#include "quendle/model/checkout.h"
+
 struct lua_State;
 class zcDictionary;
 class zcIO;
@@ -22,3 +24,7 @@ void zScriptIOSetDictionary(lua_State* L, zcIO* self, zcDictionary* dict);
 /// On the program's open document the load runs as zRequestLoad does (refused in runs that may only
 /// read, re-entry refused). Refused for nil and for a node of another document.
 bool zScriptIOLoadEntry(lua_State* L, zcIO* self, zcNode* node, bool& invalidated, bool allowReplace);
+/// The check-out calls take a record and a status no binding makes: refused for nil (and for a
+/// node of another document than the driver's).
+void zScriptIOGetCheckoutStatus(lua_State* L, zcIO* self, zcNode* node, zcCheckout* checkout);
+bool zScriptIORequestCheckout(lua_State* L, zcIO* self, zcNode* node, zcCheckout* checkout, zeChangedStatus* status);

@@ -16,8 +16,6 @@ bool zOpenProgramPackage(lua_State* L, zLuaPackageOpener openPackage, zsLuaBindi
     openPackage(L);
     zLuaOpenEventMethods(L);
     zLuaOpenPropertySecrets(L);
-    zLuaOpenSortMethods(L);
-    zLuaOpenRegistryMethods(L);
     return zLuaBindingsOpen(L, totals);
 }
 

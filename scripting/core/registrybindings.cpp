@@ -2,14 +2,13 @@
 
 #include <lua.hpp>
 
+#include <stdexcept>
 #include <string>
 
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/text/guid.h"
-#include "quendle/text/utf.h"
-#include "scripting/runtime/binding.h"
 
 namespace {
 
@@ -19,55 +18,14 @@ zExportRecordMaker& RecordMaker()
     return maker;
 }
 
-int Export(lua_State* L, zsLuaFailure& f)
+/// The script's record without what only the program's own export gives it.
+SExportOptions ScriptOptions(const SExportOptions& given)
 {
-    if (!zLuaCheckObject(L, 1, "const zcIORegistry", f, zLUA_SELF) || !zLuaCheckObject(L, 2, "zGUID", f, zLUA_NIL_REFUSED) ||
-        !zLuaCheckObject(L, 3, "zcDocument", f, zLUA_NIL_REFUSED) ||
-        !zLuaCheckObject(L, 4, "SExportOptions", f, zLUA_NIL_REFUSED) || !zLuaCheckString(L, 5, f) ||
-        !zLuaCheckNoMore(L, 6, f))
-        return zLuaFailArgument(f, "Export");
-    const auto* self = static_cast<const zcIORegistry*>(zLuaToObject(L, 1));
-    if (!self)
-        return zLuaFailSelf(L, f, "Export");
-    const zGUID guid = *static_cast<const zGUID*>(zLuaToObject(L, 2));
-    auto* doc = static_cast<zcDocument*>(zLuaToObject(L, 3));
-    SExportOptions options = *static_cast<const SExportOptions*>(zLuaToObject(L, 4));
+    SExportOptions options = given;
     options.pProgress = nullptr;
     options.pMaskConditions = nullptr;
     options.mapSections.clear();
-    zsExportRequest request;
-    const bool hasTarget = !lua_isnoneornil(L, 5);
-    if (hasTarget)
-        request.sPath = zFromUTF8(lua_tostring(L, 5));
-    std::shared_ptr<void> record;
-    if (hasTarget && RecordMaker())
-        record = RecordMaker()(guid, doc);
-    request.pRecord = record.get();
-    const int rc = self->IsProcExporter(guid) ? self->Export(guid, doc, options, hasTarget ? &request : nullptr) : -1;
-    zLuaPushInteger(L, rc);
-    return 1;
-}
-
-int ExportDictionary(lua_State* L, zsLuaFailure& f)
-{
-    if (!zLuaCheckObject(L, 1, "zcIO", f, zLUA_SELF) || !zLuaCheckString(L, 2, f) || lua_isnil(L, 2) ||
-        !zLuaCheckObject(L, 3, "SExportOptions", f, zLUA_NIL_REFUSED) || !zLuaCheckNoMore(L, 4, f)) {
-        if (!f.Failed())
-            zLuaCheckObject(L, 2, "string", f, zLUA_NIL_REFUSED);
-        return zLuaFailArgument(f, "ExportDictionary");
-    }
-    auto* self = static_cast<zcIO*>(zLuaToObject(L, 1));
-    if (!self)
-        return zLuaFailSelf(L, f, "ExportDictionary");
-    // The driver exports the document it serves, and only that one.
-    if (!self->GetDoc())
-        return zLuaFailText(f, "ExportDictionary: the driver serves no document; nothing was exported");
-    SExportOptions options = *static_cast<const SExportOptions*>(zLuaToObject(L, 3));
-    options.pProgress = nullptr;
-    options.pMaskConditions = nullptr;
-    options.mapSections.clear();
-    zLuaPushInteger(L, self->ExportDictionary(zFromUTF8(lua_tostring(L, 2)), options, nullptr));
-    return 1;
+    return options;
 }
 
 }  // namespace
@@ -77,8 +35,35 @@ void zSetExportRecordMaker(zExportRecordMaker maker)
     RecordMaker() = std::move(maker);
 }
 
-void zLuaOpenRegistryMethods(lua_State* L)
+int zScriptRegistryExport(lua_State* L, const zcIORegistry* self, const zGUID& guid, zcDocument& doc,
+                          const SExportOptions& given, const std::wstring& path)
 {
-    zLuaAddFunction(L, "zcIORegistry", "Export", zLuaEntry<Export>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
-    zLuaAddFunction(L, "zcIO", "ExportDictionary", zLuaEntry<ExportDictionary>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
+    const SExportOptions options = ScriptOptions(given);
+    zsExportRequest request;
+    const bool hasTarget = !lua_isnoneornil(L, 5);
+    if (hasTarget)
+        request.sPath = path;
+    std::shared_ptr<void> record;
+    if (hasTarget && RecordMaker())
+        record = RecordMaker()(guid, &doc);
+    request.pRecord = record.get();
+    return self->IsProcExporter(guid) ? self->Export(guid, &doc, options, hasTarget ? &request : nullptr) : -1;
+}
+
+bool zScriptRegistrySelectDatasource(lua_State*, const zcIORegistry* self, const zGUID& guid,
+                                     const std::wstring& datasource)
+{
+    std::wstring buffer = datasource;
+    return self->SelectDatasource(guid, buffer);
+}
+
+int zScriptIOExportDictionary(lua_State* L, zcIO* self, const std::wstring& path, const SExportOptions& given,
+                              zcProgress* progress)
+{
+    if (lua_isnoneornil(L, 2))
+        throw std::runtime_error("no path given; nothing was exported");
+    // The driver exports the document it serves, and only that one.
+    if (!self->GetDoc())
+        throw std::runtime_error("the driver serves no document; nothing was exported");
+    return self->ExportDictionary(path, ScriptOptions(given), progress);
 }

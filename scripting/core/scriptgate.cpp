@@ -419,8 +419,11 @@ bool RefusedEverywhere(const zsLuaEffectCall& call, std::string& refusal)
     if (Is(call.pType, "zcIO") && call.pObject && zApp()) {
         auto* io = static_cast<zcIO*>(call.pObject);
         zcDocument* open = zApp()->GetCurrentDoc();
-        if (io == zApp()->GetCurrentIO() && IsOneOf(call.pName, {"AttachDoc", "DetachDoc", "SetDoc", "OpenDatasource",
-                                                                 "LoadDictionary", "LoadDictionaryPartial", "LoadMerge"}))
+        if (io == zApp()->GetCurrentIO() &&
+            IsOneOf(call.pName, {"AttachDoc", "DetachDoc", "SetDoc", "OpenDatasource", "LoadDictionary",
+                                 "LoadDictionaryPartial", "LoadMerge", "SetDatasourceType", "Restore", "ClearRestoreInfo",
+                                 "OptimiseIndexes", "Save", "SaveAs", "RequestCheckout", "ReleaseAllCheckouts",
+                                 "RequestDocLock", "RequestDocUnlock", "LoadAll", "LoadEntries"}))
             return !Refuse(refusal, call, "the program's driver of the current document is not the script's to change");
         if (IsOneOf(call.pName, {"AttachDoc", "SetDoc"}) && call.L && open && zLuaToObject(call.L, 2) == open)
             return !Refuse(refusal, call, "attaching a script's driver to the open document is not available in this "

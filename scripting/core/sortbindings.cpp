@@ -212,13 +212,37 @@ int ConfigureSortMethod(lua_State* L, zsLuaFailure& f)
 
 }  // namespace
 
-void zLuaOpenSortMethods(lua_State* L)
+int zLuaSortMethodInitUsingCfgData(lua_State* L, zsLuaFailure& f)
 {
-    zLuaAddFunction(L, "zcSortMethod", "InitUsingCfgData", zLuaEntry<StoreBlock<true>>);
-    zLuaAddFunction(L, "zcSortMethod", "SetCfgData", zLuaEntry<StoreBlock<false>>);
-    zLuaAddFunction(L, "zcSortMethod", "GetCfgData", zLuaEntry<GetCfgData>);
-    zLuaAddFunction(L, "zcSort", "InitializeSort", zLuaEntry<InitializeSort>);
-    zLuaAddFunction(L, "zcSort", "ConfigureSortMethod", zLuaEntry<ConfigureSortMethod>);
-    zLuaAddFunction(L, "zcSort", "SaveCfgBlock", zLuaEntry<SaveCfgBlock>);
-    zLuaAddFunction(L, "zcSort", "ReadCfgBlock", zLuaEntry<ReadCfgBlock>);
+    return StoreBlock<true>(L, f);
+}
+
+int zLuaSortMethodSetCfgData(lua_State* L, zsLuaFailure& f)
+{
+    return StoreBlock<false>(L, f);
+}
+
+int zLuaSortMethodGetCfgData(lua_State* L, zsLuaFailure& f)
+{
+    return GetCfgData(L, f);
+}
+
+int zLuaSortInitializeSort(lua_State* L, zsLuaFailure& f)
+{
+    return InitializeSort(L, f);
+}
+
+int zLuaSortConfigureSortMethod(lua_State* L, zsLuaFailure& f)
+{
+    return ConfigureSortMethod(L, f);
+}
+
+int zLuaSortSaveCfgBlock(lua_State* L, zsLuaFailure& f)
+{
+    return SaveCfgBlock(L, f);
+}
+
+int zLuaSortReadCfgBlock(lua_State* L, zsLuaFailure& f)
+{
+    return ReadCfgBlock(L, f);
 }

@@ -7,10 +7,17 @@
 // ConfigureSortMethod() (the plug-in's dialog) accepted on a method of the open document sort its
 // sections again and store the configuration in the method, as the sort-method editor does. These
 // three are not available to scripts stored in documents. The changes go through the edit gate as
-// settings changes of the method's document (the generated package binds the rest of the classes).
+// settings changes of the method's document. The declarations (decl/sorting.pkg, `//@wrapper`)
+// register these wrappers with the rest of the classes.
 //
 // Under the Lua state's lock, on the thread running the script.
 struct lua_State;
+struct zsLuaFailure;
 
-/// Adds the methods to "zcSortMethod" and "zcSort" (after the generated package was opened).
-void zLuaOpenSortMethods(lua_State* L);
+int zLuaSortMethodInitUsingCfgData(lua_State* L, zsLuaFailure& f);
+int zLuaSortMethodSetCfgData(lua_State* L, zsLuaFailure& f);
+int zLuaSortMethodGetCfgData(lua_State* L, zsLuaFailure& f);
+int zLuaSortInitializeSort(lua_State* L, zsLuaFailure& f);
+int zLuaSortConfigureSortMethod(lua_State* L, zsLuaFailure& f);
+int zLuaSortSaveCfgBlock(lua_State* L, zsLuaFailure& f);
+int zLuaSortReadCfgBlock(lua_State* L, zsLuaFailure& f);

@@ -433,6 +433,13 @@ class Emitter:
         ident = "%s_%s_%02d" % (c_ident(table) if table else "global", c_ident(lua_name), variant)
         prev = "%s_%s_%02d" % (c_ident(table) if table else "global", c_ident(lua_name), variant - 1) if variant else None
         report = lua_name
+        wrapper = fn.notes.get("wrapper")
+        if wrapper:
+            # Written by hand (its own checks, gate and results): registered and counted here.
+            if fn.kind != "method" or fn.notes.get("overload") or fn.notes.get("route") or fn.notes.get("effect"):
+                raise PkgError(fn.path, fn.line, "//@wrapper applies to a method without //@route, //@effect or //@overload")
+            self.register(fn, table, lua_name, wrapper)
+            return
         checks, fetch, call_args, outs = [], [], [], []
         obj_params = []  # (stack index, type) of the object arguments
         idx = 1
@@ -589,17 +596,21 @@ class Emitter:
         lines += outs
         lines += ["    return %d;" % pushed, "}", ""]
         self.out += lines
+        self.register(fn, table, lua_name, "Run_" + ident)
+
+    def register(self, fn, table, lua_name, entry):
+        """The registration of a function's wrapper `entry`, its count and its manifest line."""
         flags = "zLUA_NOT_IN_DOCUMENT_SCRIPTS" if fn.notes.get("nodocscripts") else "0"
         if fn.notes.get("nodocscripts"):
             shown = "new" if fn.kind == "ctor" else lua_name
             self.nodocscripts.append("%s.%s" % (table, shown) if table else shown)
         if fn.kind == "ctor":
-            self.regs.append("{zsLuaRegistration::CONSTRUCTOR, \"%s\", \"new\", zLuaEntry<Run_%s>, nullptr, 0, nullptr, %s}" % (table, ident, flags))
+            self.regs.append("{zsLuaRegistration::CONSTRUCTOR, \"%s\", \"new\", zLuaEntry<%s>, nullptr, 0, nullptr, %s}" % (table, entry, flags))
             self.counts["functions"] += 3
             self.manifest.append("  function new\n  function new_local\n  function .call")
         else:
-            self.regs.append("{zsLuaRegistration::FUNCTION, %s, \"%s\", zLuaEntry<Run_%s>, nullptr, 0, nullptr, %s}" % (
-                "\"%s\"" % table if table else "nullptr", lua_name, ident, flags))
+            self.regs.append("{zsLuaRegistration::FUNCTION, %s, \"%s\", zLuaEntry<%s>, nullptr, 0, nullptr, %s}" % (
+                "\"%s\"" % table if table else "nullptr", lua_name, entry, flags))
             self.counts["functions"] += 1
             if not table:
                 self.counts["global_functions"] += 1

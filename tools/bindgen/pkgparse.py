@@ -25,6 +25,7 @@ ANNOTATIONS = {
     "owned": 0,         # the object pointer returned is Lua's to free (until its owner takes it)
     "inside": 0,        # the object pointer returned lies inside self: it dies with self
     "route": 1,         # a method carried out by this C++ function (state, self, the arguments)
+    "wrapper": 1,       # the whole wrapper is this hand-written int f(lua_State*, zsLuaFailure&)
 }
 
 

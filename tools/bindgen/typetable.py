@@ -61,6 +61,9 @@ OPAQUE = {
     "zcRefLabelSet": "zcRefLabelSet",
     "IO_ALLOCATER": "IO_ALLOCATER",
     "IO_EXPORTPROC": "IO_EXPORTPROC",
+    "zcCheckout": "zcCheckout",
+    "zcProgress": "zcProgress",
+    "moPROC_EVENTHANDLER": "moPROC_EVENTHANDLER",
 }
 
 # Opaque 64-bit integers taken by value: their checks also accept a Lua integer.

@@ -61,8 +61,6 @@ protected:
             zLuaOpenPackageCore_Zedra(g_pLua);
             zLuaOpenEventMethods(g_pLua);
             zLuaOpenPropertySecrets(g_pLua);
-            zLuaOpenSortMethods(g_pLua);
-            zLuaOpenRegistryMethods(g_pLua);
             zLuaPushObject(g_pLua, &doc, "zcDocument");
             lua_setglobal(g_pLua, "doc");
             zLuaPushObject(g_pLua, doc.GetSection(0)->GetChild(0), "zcEntry");
@@ -178,7 +176,7 @@ TEST_F(IOBindings, LookupsByTagAndIndex)
          "result = tostring(ok) .. ' ' .. g_pIORegistry:GetIOName(g)",
          nullptr},  // filled below: the first "hw"
         {"local g = g_pIORegistry:GetIOType(0) result = tostring(g_pIORegistry:GetIOTypeFromTag('CSV', g))", "false"},
-        {"local g = g_pIORegistry:GetIOType(999) result = tostring(g_pIORegistry:IsRegistered(g)) .. "
+        {"local g = g_pIORegistry:GetIOType(999) result = tostring(g_pIORegistry:IsProcExporter(g)) .. "
          "g_pIORegistry:GetIOTag(g) .. g_pIORegistry:GetIOFlags(g)",
          "false0"},
         {"local g = g_pIORegistry:GetIOType(12) result = tostring(g_pIORegistry:IsProcExporter(g)) .. "
@@ -190,7 +188,7 @@ TEST_F(IOBindings, LookupsByTagAndIndex)
         {"g_pIORegistry:Export(g_pIORegistry:GetIOType(12), nil, SExportOptions(), 'x.html')",
          "error: main:1: error in function 'Export'.\n     argument #3 is 'nil'; 'zcDocument' expected.\n"},
         {"g_pIORegistry:Export(g_pIORegistry:GetIOType(12), doc, nil, 'x.html')",
-         "error: main:1: error in function 'Export'.\n     argument #4 is 'nil'; 'SExportOptions' expected.\n"},
+         "error: main:1: error in function 'Export'.\n     argument #4 is 'nil'; 'const SExportOptions' expected.\n"},
     };
     const std::string firstHw = "true " + zToUTF8(zTranslate("DATASOURCE_EXPORT_HEADWORDS"));
     for (const Case& c : cases)
@@ -340,9 +338,18 @@ TEST_F(IOBindings, SuppressionFreezingAndReemitters)
          "result = calls .. tostring(Evt_EntryChanged:IsFrozen())",
          "0false"},
         {"local r = zcEventReemit:new_local() result = '[' .. r:GetName() .. ']'", "[]"},
-        {"local r = zcEventReemit:new_local('Evt_ScriptOwn') result = r:GetName() .. tostring(r:HasPayload()) .. "
-         "tostring(r:IsProgramEvent())",
-         "Evt_ScriptOwnfalsefalse"},
+        {"local r = zcEventReemit:new_local('Evt_ScriptOwn') result = r:GetName() .. tostring(r:IsProgramEvent())",
+         "Evt_ScriptOwnfalse"},
+        // A re-emitter hands its last trigger to a handler added later, until it is reset.
+        {"got = 0 function late(n, a, b) got = got + 1 end local r = zcEventReemit:new_local('Evt_ScriptOwn') "
+         "r:AddLuaHandler(doc, 'late') local first = got r:Trigger(nil, nil) r:RemoveLuaHandler(doc) "
+         "r:AddLuaHandler(doc, 'late') local again = got r:Reset() r:RemoveLuaHandler(doc) r:AddLuaHandler(doc, 'late') "
+         "r:RemoveLuaHandler(doc) result = first .. again .. got",
+         "022"},
+        {"local r = zcEventReemit:new_local() r:AddLuaHandler(doc, 'require')",
+         "error: main:1: AddLuaHandler: \"require\" loads code"},
+        {"local r = zcEventReemit:new_local() r:Trigger(nil, 5)", "error: main:1: error in function 'Trigger'"},
+        {"local r = zcEventReemit:new_local() r:AddHandler(doc, nil)", "error: main:1: error in function 'AddHandler'"},
         {"result = Evt_EntryChanged:GetName() .. tostring(Evt_EntryChanged:IsProgramEvent())", nullptr},
         {"Evt_EntryChanged:delete()", "error: "},
     };
@@ -557,7 +564,8 @@ TEST_F(IOBindings, ScriptDriversAndWhatTheyMayNotDo)
         {"result = select('#', d:LoadDictionary(0, '')) .. ' ' .. type(select(2, d:LoadDictionary(0, '')))", "2 number"},
         {"d:AttachDoc(doc)", "error: main:1: AttachDoc: attaching a script's driver to the open document is not available"},
         {"d:SetDoc(doc)", "error: main:1: SetDoc: attaching a script's driver to the open document is not available"},
-        {"result = d:GetNumLoadErrors() .. tostring(pcall(d.GetLoadError, d, 0))", "0false"},
+        // The driver's error lists are the program's reports, not the script's.
+        {"result = tostring(d.GetNumLoadErrors) .. tostring(d.GetLoadError) .. tostring(d.GetNumSaveErrors)", "nilnilnil"},
         {"d:ExportDictionary('x.zddict', SExportOptions())", "error: main:1: ExportDictionary: the driver serves no document"},
         {"d:ExportDictionary('x.zddict')", "error: main:1: error in function 'ExportDictionary'"},
         {"local h = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('html', h)) "
@@ -719,6 +727,99 @@ TEST_F(IOBindings, TheDictionaryAndTheEntriesOfTheDocumentADriverServes)
         ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
     }
     EXPECT_NE(result.find(L"is not available to scripts stored in documents"), std::wstring::npos) << zToUTF8(result);
+    zApp()->AppSetIO(nullptr);
+    io->DetachDoc();
+}
+
+// The driver's own operations: a script's driver answers its queries, saves the document it serves
+// and loads its entries; the program's driver of the current document keeps its type, its locks,
+// its check-outs and its saves to the program; the check-out calls need a record no script makes.
+TEST_F(IOBindings, TheDriversOperationsOnTheScriptsAndOnTheProgramsDriver)
+{
+    std::unique_ptr<zcIO> io(g_pIORegistry->AllocateIO(g_pIORegistry->GetIOType(0)));
+    ASSERT_TRUE(io);
+    io->AttachDoc(&doc);
+    zApp()->AppSetIO(io.get());
+    zcDocument scratch;  // a document the program does not hold
+    scratch.CreateDoc(L"Zedra");
+    char folder[] = "/tmp/iodriverXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string saved = std::string(folder) + "/saved.zddict";
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, io.get(), "zcIO");
+        lua_setglobal(g_pLua, "current");
+        zLuaPushObject(g_pLua, &scratch, "zcDocument");
+        lua_setglobal(g_pLua, "sd");
+    }
+    doc.ClearDirty();
+    const std::string allocate = "local g = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('zddict', g)) "
+                                 "local h = g_pIORegistry:GetIOType(0) assert(g_pIORegistry:GetIOTypeFromTag('html', h)) "
+                                 "local d = g_pIORegistry:AllocateIO(g) ";
+    struct Case
+    {
+        std::string body;
+        std::string result;
+        bool programs = false;  // refused: the program's driver; `result` names the call
+    } cases[] = {
+        {allocate + "result = tostring(d:CanRestore()) .. tostring(d:CanOptimiseIndexes()) .. "
+                    "tostring(d:CanModifyDTDWithoutLocking()) .. ' ' .. d:GetNumCheckouts() .. ' ' .. "
+                    "tostring(d:CheckDocLock()) .. ' ' .. type(d:GetMaximumEntriesAllowedInMemory()) .. ' ' .. "
+                    "type(d:GetRelativeRoot()) .. ' ' .. tostring(d:Restore(entry))",
+         "falsefalsetrue 0 true number string nil"},
+        {allocate + "d:SetDatasourceType(h) result = g_pIORegistry:GetIOTag(d:GetDatasourceType())", "html"},
+        {allocate + "result = tostring(g_pIORegistry:SelectDatasource(g, ''))", "false"},
+        {allocate + "d:AttachDoc(sd) local r = d:SaveAs('" + saved + "') d:DetachDoc() result = tostring(r >= 0)", "true"},
+        {allocate + "d:AttachDoc(sd) local r, cancelled, replaced = d:LoadAll(nil, false, nil, false, false) d:DetachDoc() "
+                    "result = tostring(r) .. tostring(cancelled) .. tostring(replaced)",
+         "truefalsefalse"},
+        {allocate + "d:AttachDoc(sd) result = select('#', d:LoadEntries(vector_zcNode__(), false, nil, false, false, false)) "
+                    "d:DetachDoc()",
+         "3"},
+        {allocate + "d:AttachDoc(sd) local ok, e = pcall(function() return d:ExportDictionary(nil, SExportOptions()) end) "
+                    "d:DetachDoc() "
+                    "error(e, 0)",
+         "error: main:1: ExportDictionary: no path given; nothing was exported"},
+        {"current:GetCheckoutStatus(entry, nil)",
+         "error: main:1: GetCheckoutStatus: no check-out record given (scripts cannot make one)"},
+        {allocate + "d:RequestCheckout(nil, nil, nil)", "error: main:1: RequestCheckout: no node given"},
+        {"result = tostring(current:CheckDocLock()) .. current:GetNumCheckouts()", "true0"},
+        {allocate + "current:SetDatasourceType(h)", "SetDatasourceType", true},
+        {"current:Save(vector_zcEntry__())", "Save", true},
+        {"current:SaveAs('" + std::string(folder) + "/other.zddict')", "SaveAs", true},
+        {"current:ReleaseAllCheckouts()", "ReleaseAllCheckouts", true},
+        {"current:RequestDocLock()", "RequestDocLock", true},
+        {"current:RequestDocUnlock()", "RequestDocUnlock", true},
+        {"current:LoadAll(nil, false, nil, false, false)", "LoadAll", true},
+        {"current:LoadEntries(vector_zcNode__(), false, nil, false, false, false)", "LoadEntries", true},
+        {"current:ClearRestoreInfo()", "ClearRestoreInfo", true},
+        {"current:OptimiseIndexes()", "OptimiseIndexes", true},
+        {"current:Restore(entry)", "Restore", true},
+    };
+    for (const Case& c : cases) {
+        const std::string expected =
+            c.programs ? "error: main:1: " + c.result + ": the program's driver of the current document is not the script's"
+                       : c.result;
+        const std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, expected.size()), expected) << c.body << "\n" << got;
+    }
+    EXPECT_TRUE(std::filesystem::exists(saved)) << "the script's driver saved the document it serves";
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/other.zddict"));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(io->GetDatasourceType()), L"zddict");
+    EXPECT_EQ(io->GetDoc(), &doc);
+    EXPECT_FALSE(doc.IsDirty());
+
+    std::wstring result;
+    {
+        zcLuaLock lock;
+        const int rc = zLuaRunTrustedDocumentScript(
+            L"function main(io) local ok, e = pcall(function() return io:SaveAs('x.zddict') end) return tostring(e) end",
+            result, "main", {zsLuaArg::Object("zcIO", io.get())});
+        ASSERT_EQ(rc, zLUA_OK) << zToUTF8(result);
+    }
+    EXPECT_NE(result.find(L"SaveAs is not available to scripts stored in documents"), std::wstring::npos)
+        << zToUTF8(result);
+    std::filesystem::remove_all(folder);
     zApp()->AppSetIO(nullptr);
     io->DetachDoc();
 }

@@ -94,6 +94,9 @@ class Refusals(unittest.TestCase):
         ("two bases", "class B\n{\n};\nclass A : public B, public B\n{\n};\n", 4, "more than one base"),
         ("class declared twice", "class A\n{\n};\nclass A\n{\n};\n", 4, "declared twice"),
         ("a routed global function", "//@route zDoIt\nvoid zThing(int n);\n", 2, "//@route applies to a method"),
+        ("a hand-written global function", "//@wrapper zDoIt\nvoid zThing(int n);\n", 2, "//@wrapper applies to a method"),
+        ("a hand-written method with a route", "class A\n{\n    //@wrapper zDoIt\n    //@route zDoIt\n    void m();\n};\n", 5,
+         "//@wrapper applies to a method without"),
     ]
 
     def test_refused_declarations_name_file_and_line(self):
@@ -263,6 +266,20 @@ class Output(unittest.TestCase):
         self.assertIn("auto&& result = zThingSetValue(L, self, a1);", body)
         self.assertNotIn("self->SetValue(", body)
         self.assertLess(body.index("gate(std::in_place"), body.index("zThingSetValue("))
+
+    def test_a_hand_written_wrapper_is_registered_and_counted_as_declared(self):
+        pkg = Package("class Thing\n{\n    //@nodocscripts\n    //@wrapper zThingBlock\n    bool Block(int n);\n"
+                      "    int Other();\n};\n")
+        try:
+            files = pkg.generate()
+        finally:
+            pkg.close()
+        text, manifest = files["fam.cpp"], files["Test_manifest.txt"]
+        self.assertNotIn("Run_Thing_Block_00", text)
+        self.assertIn("{zsLuaRegistration::FUNCTION, \"Thing\", \"Block\", zLuaEntry<zThingBlock>, nullptr, 0, nullptr, "
+                      "zLUA_NOT_IN_DOCUMENT_SCRIPTS}", text)
+        self.assertIn("  function Block\n  function Other", manifest)
+        self.assertIn("Thing.Block", files["Test_docscripts.txt"])
 
     def test_unchanged_files_are_not_rewritten(self):
         out = os.path.join(self.pkg.dir.name, "out")
