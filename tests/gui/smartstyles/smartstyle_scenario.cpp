@@ -330,8 +330,8 @@ void Report(CFrameWindow* frame)
     zStyleChanged(g_pDoc, style, true);
     ShowEntry(0);
     ShowEntry(1);
-    WaitFor([&] { return answerer.m_nSeen > 0; }, 600);
-    Check(answerer.m_nSeen >= 1, "the document's scripts are asked about");
+    WaitFor([&] { return answerer.Seen() > 0; }, 600);
+    Check(answerer.Seen() >= 1, "the document's scripts are asked about");
     Check(WaitFor([] { return PreviewHolds("[export]"); }, 600) && !PreviewHolds("[report]"),
           "the preview's modifier runs outside a preview export");
     Check(Export(frame, kHTML, Env("ZD_SMART_HTML")), "File > Export of the HTML format is written");
