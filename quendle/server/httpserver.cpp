@@ -42,6 +42,8 @@ struct zcPocoHTTPServer::Impl
     std::shared_ptr<zcServer> pServer;
     zsHTTPServerLimits limits;
     net::io_context ioc;
+    // The acceptor is not safe across threads: its accepts and its close run on this strand.
+    net::strand<net::io_context::executor_type> acceptStrand{net::make_strand(ioc)};
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
     bool acceptorClosed = false;  // guarded by mutex
@@ -266,13 +268,14 @@ bool zcPocoHTTPServer::Impl::Serve(tcp::socket&& socket)
 
 void zcPocoHTTPServer::Impl::Accept()
 {
-    acceptor->async_accept(net::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket socket) {
-        if (self->stopping || !self->acceptor || !self->acceptor->is_open())
-            return;
-        if (!ec)
-            self->Serve(std::move(socket));
-        self->Accept();
-    });
+    acceptor->async_accept(net::make_strand(ioc),
+                           net::bind_executor(acceptStrand, [self = this](beast::error_code ec, tcp::socket socket) {
+                               if (self->stopping || !self->acceptor || !self->acceptor->is_open())
+                                   return;
+                               if (!ec)
+                                   self->Serve(std::move(socket));
+                               self->Accept();
+                           }));
 }
 
 zcPocoHTTPServer::zcPocoHTTPServer(std::shared_ptr<zcServer> server, int port, const std::string& bindAddress,
@@ -347,7 +350,7 @@ bool zcPocoHTTPServer::StopServer()
     // holds every thread keeps the acceptor open until the wait below ends, then it is abandoned.)
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> acceptorGone = closed->get_future();
-    net::post(impl.ioc, [&impl, closed] {
+    net::post(impl.acceptStrand, [&impl, closed] {
         impl.CloseAcceptor();
         closed->set_value();
     });

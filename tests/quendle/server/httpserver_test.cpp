@@ -322,6 +322,44 @@ TEST_F(ServerTransport, TheListenerCanStartAgainAfterAStop)
     EXPECT_EQ(Get("/x"), "again|/x|GET|");
 }
 
+// Connections keep arriving while the listener stops and starts again: the stop's close of the
+// acceptor never meets an accept re-armed on another request thread (the sanitizer builds see
+// the acceptor used after its close when they do).
+TEST_F(ServerTransport, StopsWhileConnectionsArriveLeaveTheListenerWhole)
+{
+    m_pServer->AddRequestHandler("", new EchoHandler("busy"));
+    zsHTTPServerLimits limits;
+    limits.nThreads = 4;
+    Start(limits);
+    std::atomic<bool> done{false};
+    std::atomic<int> port{m_pListener->GetPort()};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 4; ++c)
+        clients.emplace_back([&] {
+            while (!done) {
+                const int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in addr{};
+                addr.sin_family = AF_INET;
+                addr.sin_port = htons(static_cast<uint16_t>(port.load()));
+                addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                    const char request[] = "GET /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+                    (void)!write(fd, request, sizeof request - 1);
+                }
+                close(fd);
+            }
+        });
+    for (int round = 0; round < 40; ++round) {
+        m_pListener->StopServer();
+        ASSERT_TRUE(m_pListener->StartServer()) << m_pListener->GetStartError();
+        port = m_pListener->GetPort();
+    }
+    done = true;
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(Get("/x"), "busy|/x|GET|");
+}
+
 TEST(ServerManager, CountsItsServersAndStopsThem)
 {
     zServerManagerInit();
