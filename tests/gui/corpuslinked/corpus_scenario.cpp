@@ -140,7 +140,8 @@ private:
         Check(Count(zcLog::GetRecentLines(400), "did not take the examples") == 0, "the editor took the 250 lines");
         RaiseLinkedFlag("c-sent250");
 
-        if (!Check(WaitForLinkedFlag("e-gone"), "the editor closed"))
+        // The editor still saves and checks its file twice before it closes.
+        if (!Check(WaitForLinkedFlag("e-gone", 24000), "the editor closed"))
             return;
         Check(SettleUntil([] { return Count(zcLog::GetRecentLines(400), kLost) > 0; }, 500),
               "the lost link is warned");

@@ -40,10 +40,10 @@ inline std::string LinkedFlagValue(const std::string& name)
     return text.str();
 }
 
-/// Waits (about 60 s at most) for the other program's flag, letting events run.
-inline bool WaitForLinkedFlag(const std::string& name)
+/// Waits (about 60 s at most, or `rounds` of 10 ms) for the other program's flag, letting events run.
+inline bool WaitForLinkedFlag(const std::string& name, int rounds = 6000)
 {
-    return SettleUntil([&] { return LinkedFlagRaised(name); }, 6000);
+    return SettleUntil([&] { return LinkedFlagRaised(name); }, rounds);
 }
 
 /// Milliseconds of the machine's monotonic clock, the same in both programs.
