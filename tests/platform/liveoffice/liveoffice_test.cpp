@@ -208,11 +208,14 @@ TEST_F(LiveOffice, ReadingsResumeAfterTheBridgeIsKilled)
     ASSERT_TRUE(Read().ok);
     const pid_t first = m_pBridge->GetPid();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
-    // The kill shows on the next reading: false.
-    while (::kill(first, 0) == 0 && m_pBridge->GetPid() == first)
-        if (!Read().ok)
-            break;
-    EXPECT_FALSE(Read().ok);
+    // The kill shows on the next reading: false (read while the killed bridge is still being
+    // reaped, or right after; the reading after that one may already reach a new bridge).
+    bool failed = false;
+    while (!failed && ::kill(first, 0) == 0 && m_pBridge->GetPid() == first)
+        failed = !Read().ok;
+    if (!failed)
+        failed = !Read().ok;
+    EXPECT_TRUE(failed);
     SReading r;
     const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < until && !(r = Read()).ok)
