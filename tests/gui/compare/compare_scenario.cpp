@@ -1359,6 +1359,26 @@ void RunUsers(CFrameWindow* frame)
     Check(true, "the user merge run ended");
 }
 
+/// File > Save, File > Close, the saved file `current` opened again and written as native XML to
+/// reopened.xml for the driver's Python; false when it did not open again.
+bool SaveReopenAndExport(CFrameWindow* frame, const fs::path& current)
+{
+    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
+    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
+    {
+        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
+        Settle(10);
+    }
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved copy open", 4000),
+               "the saved dictionary opens again"))
+        return false;
+    return Check(zWriteNativeXMLFile(g_pDoc, Work("reopened.xml").wstring()),
+                 "reopened.xml: the native XML export is written");
+}
+
 /// Compare and merge on the sample dictionary, which has cross-references and homonyms
 /// (ZD_COMPARE_RUN=sample): sample.sh made an other copy with changed entries on both ends of
 /// references, a third homonym and a new entry holding a reference. The batch
@@ -1437,19 +1457,8 @@ void RunSample(CFrameWindow* frame)
     WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
 
     // File > Save, File > Close, the saved file opened again and exported for Python.
-    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
-    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
-    {
-        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
-        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
-        Settle(10);
-    }
-    frame->OpenDocument(current.wstring(), true, false);
-    zApp()->SetNoUserInteraction(false);
-    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved copy open", 4000),
-               "the saved dictionary opens again"))
+    if (!SaveReopenAndExport(frame, current))
         return;
-    Check(zWriteNativeXMLFile(g_pDoc, Work("reopened.xml").wstring()), "reopened.xml: the native XML export is written");
 
     // Compared again, the reopened dictionary equals the other one.
     dlg = compare("the compare window over the reopened dictionary");
@@ -1549,19 +1558,8 @@ void RunRestrictList(CFrameWindow* frame)
     dlg->Close();
     WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
 
-    Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save");
-    Check(WaitUntil([] { return g_pDoc && !g_pDoc->IsDirty(); }, "the document saved", 4000), "the document is saved");
-    {
-        DialogDriver no([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
-        Check(MenuBarCommand(frame, ID_FILE_CLOSE), "File > Close");
-        Settle(10);
-    }
-    frame->OpenDocument(current.wstring(), true, false);
-    zApp()->SetNoUserInteraction(false);
-    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the saved copy open", 4000),
-               "the saved dictionary opens again"))
+    if (!SaveReopenAndExport(frame, current))
         return;
-    Check(zWriteNativeXMLFile(g_pDoc, Work("reopened.xml").wstring()), "reopened.xml: the native XML export is written");
     Check(true, "the restriction run ended");
 }
 
