@@ -111,6 +111,20 @@ bool zcSortedResults::Before(const Entry& a, const Entry& b) const
     return !zCorpusResultAfterOrEqual(*a.pResult, *b.pResult, m_aOrder, m_pLanguage);
 }
 
+void zcSortedResults::MergeRuns(std::vector<Entry>& entries, std::vector<size_t> bounds) const
+{
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
+            MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
+            next.push_back(bounds[r + 2]);
+        }
+        if (next.back() != bounds.back())
+            next.push_back(bounds.back());
+        bounds = std::move(next);
+    }
+}
+
 void zcSortedResults::MergeSorted(std::vector<Entry>& entries, size_t from, size_t mid, size_t to) const
 {
     if (from == mid || mid == to || !Before(entries[mid], entries[mid - 1]))
@@ -170,16 +184,7 @@ void zcSortedResults::SortRun(zsCorpusRun& run) const
         bounds.push_back(entries.size());
     }
     // The chunks' sorted entries merged pairwise, an earlier chunk's before the later ones they equal.
-    while (bounds.size() > 2) {
-        std::vector<size_t> next{0};
-        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
-            MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
-            next.push_back(bounds[r + 2]);
-        }
-        if (next.back() != bounds.back())
-            next.push_back(bounds.back());
-        bounds = std::move(next);
-    }
+    MergeRuns(entries, std::move(bounds));
 }
 
 void zcSortedResults::AppendRun(zsCorpusRun& run, zsCorpusRun later) const
@@ -330,16 +335,7 @@ zcSortedResults::zcJoin zcSortedResults::PrepareRuns(std::vector<zsCorpusRun> ru
                            sorted[r]->begin() + ptrdiff_t(cuts[r][g + 1]));
             bounds.push_back(entries.size());
         }
-        while (bounds.size() > 2) {
-            std::vector<size_t> next{0};
-            for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
-                MergeSorted(entries, bounds[r], bounds[r + 1], bounds[r + 2]);
-                next.push_back(bounds[r + 2]);
-            }
-            if (next.back() != bounds.back())
-                next.push_back(bounds.back());
-            bounds = std::move(next);
-        }
+        MergeRuns(entries, std::move(bounds));
         made[g].reserve(blockCut[g + 1] - blockCut[g] + entries.size() / kBlock + 2);
         JoinBlocks(entries, blockCut[g], blockCut[g + 1], g + 1 == parts, made[g]);
     };

@@ -155,6 +155,9 @@ private:
                     std::vector<std::shared_ptr<const Block>>& blocks) const;
     // Merges sorted entries [from, mid) and [mid, to), the first range's before equal ones.
     void MergeSorted(std::vector<Entry>& entries, size_t from, size_t mid, size_t to) const;
+    // Merges the sorted runs entries[bounds[i], bounds[i + 1]) pairwise into one sorted run, an
+    // earlier run's entries before the later ones they equal.
+    void MergeRuns(std::vector<Entry>& entries, std::vector<size_t> bounds) const;
 
     std::vector<int32_t> m_aOrder;
     zcLanguage* m_pLanguage;
