@@ -4,7 +4,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "editor/statistics/rulercsv.h"
 #include "editor/statistics/rulers.h"
@@ -70,14 +73,23 @@ TEST(RulerCSV, TextThatIsNotUTF8ChangesNothing)
     EXPECT_EQ(Percentages(r), std::vector<float>{9});
 }
 
-// Sets the locale, compiling it into a private folder (LOCPATH) when the system lacks it.
+// The private folder locales the system lacks are compiled into: this process's own, since two
+// runs of the suite side by side would otherwise read each other's half-written locale.
+std::string LocaleFolder()
+{
+    return testing::TempDir() + "zd-locales-" + std::to_string(::getpid());
+}
+
+// Sets the locale, compiling it into the private folder (LOCPATH) when the system lacks it.
 bool UseLocale(const std::string& name)
 {
     if (std::setlocale(LC_ALL, name.c_str()))
         return true;
-    const std::string dir = testing::TempDir() + "zd-locales";
+    // A folder per locale: the C library remembers a name it did not find under a path.
     const std::string base = name.substr(0, name.find('.'));
-    std::system(("mkdir -p '" + dir + "' && localedef -i " + base + " -f UTF-8 '" + dir + "/" + base + ".utf8' >/dev/null 2>&1").c_str());
+    const std::string dir = LocaleFolder() + "/" + base;
+    // localedef run with LOCPATH set (by an earlier call) looks for its sources there.
+    std::system(("mkdir -p '" + dir + "' && env -u LOCPATH localedef -i " + base + " -f UTF-8 '" + dir + "/" + base + ".utf8' >/dev/null 2>&1").c_str());
     ::setenv("LOCPATH", dir.c_str(), 1);
     return std::setlocale(LC_ALL, name.c_str()) != nullptr;
 }
@@ -104,6 +116,8 @@ TEST(RulerCSV, AnExportReadBackRestoresEveryPercentageWhateverTheLocale)
         std::setlocale(LC_ALL, "C");
     }
     EXPECT_EQ(zRulerToCSV(Ruler({L"A"})), "A,9.000000\n");
+    std::error_code ec;
+    std::filesystem::remove_all(LocaleFolder(), ec);
 }
 
 TEST(RulerCSV, TypedPercentagesMustBeWholeNumbersFrom0To100)

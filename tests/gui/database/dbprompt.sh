@@ -8,6 +8,10 @@
 run() {
   local file=$1 prefix=$2 expect=$3
   export ZD_DATABASE_FILE=$file ZD_DATABASE_PREFIX=$prefix ZD_DATABASE_EXPECT=$expect ZD_DATABASE_SHOTS=$shots
+  # Emptied here, not by the launch's own redirection: that runs in the child, and until it does
+  # the wait below would read the last run's "DIALOG:" line.
+  : >"$tmp/prog.out"
+  : >"$tmp/prog.err"
   "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>"$tmp/prog.err" &
   pid=$!
   stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
