@@ -4,6 +4,9 @@
 # program's settings name, default Zedra), screen (xvfb screen, e.g. "1280x1024x24") and
 # log_lines (how much of the log a failure shows, default 60).
 set -uo pipefail
+# Under pipefail a "producer | grep -q" fails when grep stops at its match while the producer still
+# writes (its SIGPIPE is the pipe's status): a pipe from a log or a long listing reads to the end
+# ("grep ... >/dev/null") instead.
 if [ -z "${DISPLAY:-}" ]; then
   if [ -n "${screen:-}" ]; then
     exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb" -s "-screen 0 $screen" "$0" "$@"

@@ -9,7 +9,7 @@
 file_chooser() {
   local w found= chooser=
   for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
+    xwininfo -children -id "$w" 2>/dev/null | grep '^ *Parent window id: .*(the root window)' >/dev/null || continue
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "${2:-}" ] || continue
     [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
     found=$w

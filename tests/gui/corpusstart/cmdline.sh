@@ -47,7 +47,7 @@ rc=$?
 clog=$XDG_DATA_HOME/zdConvert/Log64.txt
 [ -f "$clog" ] || fail "the converter writes no log of its own"
 grep -q -F "argv[0]=$tmp/zdconvert" "$clog" || fail "the converter's log does not name its program"
-grep -q -F "AppDataPath: " "$clog" && grep -F "AppDataPath: " "$clog" | grep -q "/Data/zdConvert$" ||
+grep -q -F "AppDataPath: " "$clog" && grep -F "AppDataPath: " "$clog" | grep "/Data/zdConvert$" >/dev/null ||
   fail "the converter's data folder is not its own"
 
 out=$tmp/script-ran.txt
@@ -69,7 +69,7 @@ timeout -k 10 60 "$prog" --nouserinteraction --linked 10.1.2.3:31230 --token sec
 rc=$?
 [ "$rc" -eq 0 ] || fail "the refused linked run exited with $rc"
 grep -q -F "Linked mode refused" "$log" || fail "a remote linked-mode host is not refused"
-grep -F "MSG:" "$log" | grep -q -F "10.1.2.3" || fail "the refusal is not shown as a message"
+grep -F "MSG:" "$log" | grep -F "10.1.2.3" >/dev/null || fail "the refusal is not shown as a message"
 grep -q -F "secret-token" "$log" && fail "the linked-mode token is written to the log"
 echo "$check: passed"
 exit 0

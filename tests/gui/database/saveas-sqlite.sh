@@ -94,7 +94,7 @@ export ZD_DATABASE_FROMCACHE=1
 lines=$(wc -l <"$log")
 run "$file" "zd_" cached
 checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "second cached open"
-tail -n +"$((lines + 1))" "$log" | grep -q "loaded and [0-9]* not loaded entries read from the cache" ||
+tail -n +"$((lines + 1))" "$log" | grep "loaded and [0-9]* not loaded entries read from the cache" >/dev/null ||
   fail "the log does not say the second open read the cache"
 [ -s "$shots/database-cached-second.png" ] || fail "no screenshot of the open from the cache"
 exit 0

@@ -11,7 +11,7 @@ cp "$sample" "$tmp/original.zddict"
 ZD_EDITSAFETY_SCENARIO=edit timeout -k 10 150 "$prog" --nouserinteraction "$tmp/work.zddict" >"$tmp/edit.out" 2>&1
 checks_ran "$tmp/edit.out" $? "File > Save leaves the document saved" "edit run"
 grep -q "not valid markup" "$tmp/edit.out" "$log" 2>/dev/null || fail "Save did not say which entries hold text that is not valid markup"
-grep -A3 "not valid markup" "$tmp/edit.out" "$log" 2>/dev/null | grep -q "always" || fail "the save message does not name \"always\""
+grep -A3 "not valid markup" "$tmp/edit.out" "$log" 2>/dev/null | grep "always" >/dev/null || fail "the save message does not name \"always\""
 cp "$tmp/work.zddict" "$tmp/saved.zddict"
 ZD_EDITSAFETY_SCENARIO=verify ZD_EDITSAFETY_ORIGINAL="$tmp/original.zddict" ZD_EDITSAFETY_SAVED="$tmp/saved.zddict" \
   timeout -k 10 150 "$prog" --nouserinteraction "$tmp/work.zddict" >"$tmp/verify.out" 2>&1

@@ -49,7 +49,7 @@ checks_ran "$tmp/out3" $? "the scenario ran to its end" "third run"
 grep -q -i "</html>" "$tmp/fail.html" || fail "the export with a failing modifier is not complete"
 sed -n "/SMARTSTYLE export begins/,/SMARTSTYLE export ends/p" "$log" >"$tmp/warnings"
 n=$(grep -c -F "[SmartStyle]Sense:: " "$tmp/warnings")
-[ "$n" = 1 ] && grep -F "[SmartStyle]Sense:: " "$tmp/warnings" | grep -q ":2:" ||
+[ "$n" = 1 ] && grep -F "[SmartStyle]Sense:: " "$tmp/warnings" | grep ":2:" >/dev/null ||
   { cat "$tmp/warnings" >&2; fail "the export logged $n smart-style warnings, or none naming line 2"; }
 echo "PASS: a modifier failing on line 2: the export completes with one warning naming line 2"
 # A modifier that never ends: the limit stops it; the preview and the export complete with the stored styles.
@@ -59,7 +59,7 @@ checks_ran "$tmp/out4" $? "the scenario ran to its end" "fourth run"
 grep -q -i "</html>" "$tmp/endless.html" || fail "the export with an endless modifier is not complete"
 # The export's own run of the modifier is stopped and reported (and not run again for every sense).
 sed -n "/SMARTSTYLE export begins/,/SMARTSTYLE export ends/p" "$log" >"$tmp/endless-warnings"
-grep -F "[SmartStyle]Sense:: " "$tmp/endless-warnings" | grep -q "instruction limit exceeded" ||
+grep -F "[SmartStyle]Sense:: " "$tmp/endless-warnings" | grep "instruction limit exceeded" >/dev/null ||
   { cat "$tmp/endless-warnings" >&2; fail "the export did not report the instruction limit"; }
 # The stopped modifier's copy is dropped: the senses are drawn as the document's own styles draw them.
 stopped=$(count "$tmp/endless.html") || fail "the HTML export with an endless modifier does not parse"

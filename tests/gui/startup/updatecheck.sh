@@ -17,6 +17,6 @@ WINDOW_SHOT_SETTLE=2 "$shot" "$tmp/shot.png" "$app" "$prog" >"$tmp/out" 2>&1 \
   || { cat "$tmp/out" >&2; fail "attended run did not open and close cleanly"; }
 in_order "<App:FrameShown>" "<App:CheckNewVersion>" ">>> CHECK VERSION: UNKNOWN_" \
   "<App:CheckNewVersion:Done>" "<App:InitSuccess>" "~App: DoneCURL"
-grep -F ">>> CHECK VERSION: UNKNOWN_" "$log" | grep -q -F "http://127.0.0.1:9/app/checkver.php" \
+grep -F ">>> CHECK VERSION: UNKNOWN_" "$log" | grep -F "http://127.0.0.1:9/app/checkver.php" >/dev/null \
   || fail "the check did not ask the configured endpoint"
 exit 0
