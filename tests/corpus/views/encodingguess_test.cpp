@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "Shared/corpus/corpus.h"
 #include "Shared/text/textdetect.h"
+#include "corpus/views/corpusconfigure.h"
+#include "corpus/views/filestatistics.h"
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
@@ -265,4 +268,56 @@ TEST(EncodingGuess, SeveralLanguagesAndEncodingsBesideUchardet)
             EXPECT_EQ(chosen, row.chosenLanguage) << row.file;
         }
     }
+}
+
+// The folder import lists its texts before it detects their encodings, and the texts list asks
+// for each one's figures as it is listed: the figures measured with the encoding a text has then
+// (none) must be those of the encoding detected after, or the list would show wrong counts. Over
+// every answer the detection gives: both marks of UTF-16, UTF-8 with and without mark, a plain
+// head before a UTF-8 tail, plain text, and legacy encodings left to the default.
+TEST(EncodingGuess, FiguresAskedForBeforeDetectionAreThoseOfTheDetectedEncoding)
+{
+    TempFolder tmp;
+    const fs::path folder = tmp.Path() / "texts";
+    const std::string script = Quote(std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_encoding_table.py");
+    const std::string made = Shell("python3 " + script + " " + Quote(folder.string()) + " 2>&1");
+    if (made.rfind("FAILED", 0) == 0)
+        GTEST_SKIP() << made;
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 \xCF\x84\xCE\xBF\xCF\x85\n";
+    std::ofstream(folder / "greek-after-40k.txt", std::ios::binary) << Lines(40 * 1024) + greek;
+    std::string be = "\xFE\xFF";
+    for (const char c : std::string("Plain words, then \x03\xBA\x03\xB1\x03\xBB\x03\xAE.\n", 38))
+        be += c;
+    std::ofstream(folder / "mark-utf16be.txt", std::ios::binary) << be;
+
+    CCorpus corpus(nullptr, 0, L"import", true);
+    std::vector<std::pair<zHANDLE, zsStatsRequest>> asked;
+    corpus.m_SigTextAdded.Connect([&](zHANDLE h) {
+        zsStatsRequest request;
+        if (const CText* text = corpus.GetTextByTextHandle(h); text && zGetStatsRequest(*text, request))
+            asked.emplace_back(h, request);
+    });
+    std::vector<CText*> added;
+    std::wstring password;
+    corpus.AddTexts(&added, zFromUTF8(folder.string()), L"*.txt", false, password, false);
+    ASSERT_EQ(added.size(), asked.size());
+    ASSERT_GT(added.size(), 20u);
+    std::set<std::wstring> detected;
+    for (const CText* text : added)
+        corpus.DetectTextEncodingLanguageAndDirection(corpus.GetTextIndex(text));
+    for (const auto& [handle, early] : asked) {
+        const CText* text = corpus.GetTextByTextHandle(handle);
+        ASSERT_NE(text, nullptr);
+        detected.insert(text->GetEncoding());
+        zsStatsRequest late;
+        ASSERT_TRUE(zGetStatsRequest(*text, late));
+        zsCachedStats before, after;
+        bool binary = false;
+        zMeasureTextFile(early.sFilename, early.sEncoding, before, binary);
+        zMeasureTextFile(late.sFilename, late.sEncoding, after, binary);
+        EXPECT_TRUE(before == after) << zToUTF8(late.sFilename) << " (" << zToUTF8(late.sEncoding) << "): characters "
+                                     << before.counts[3] << " against " << after.counts[3];
+    }
+    for (const wchar_t* kind : {L"unicode", L"unicodeFFFE", L"utf-8", L"us-ascii", L""})
+        EXPECT_EQ(detected.count(kind), 1u) << zToUTF8(kind);
 }
