@@ -28,7 +28,10 @@
 //             Yes), a folder handed to the drop target, and clipboard texts filled by xclip
 //   cancel    a new, empty corpus: Add Multi of 2,000 texts cancelled part way (the texts added
 //             so far stay, the box says how many), those texts removed one by one while their
-//             figures are measured, and a dropped folder of 10,001 files asking first
+//             figures are measured, and a dropped folder of 10,001 files asking first, answered
+//             No, then Yes (cancelled part way, then dropped again to its end), then saved with
+//             File > Save As (the chooser answered by the script)
+//   hugereopen that file again: its 10,001 texts in name order
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -72,6 +75,7 @@
 #include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/views/selectfileinfo_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
@@ -185,6 +189,8 @@ private:
                 AddTexts();
             else if (phase == "cancel")
                 CancelImport();
+            else if (phase == "hugereopen")
+                HugeReopened();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -977,11 +983,32 @@ private:
                   names.size() == 10001 && names.count((folder / "h10000.txt").string()) == 1,
               "dropped again and answered Yes, the rest is added: every one of the 10,001 files once (in " +
                   std::to_string(took) + " ms)");
-        // The texts' figures follow in the background; the corpus is emptied for the next phase.
-        Corpus()->ClearSearches();
-        while (Corpus()->GetNumTexts() > 0)
-            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
-        WaitUntil([&] { return Grid()->GetNumberRows() == 0; }, "the dropped texts removed");
+
+        // File > Save As, the chooser answered from outside; the next phase opens the file.
+        const fs::path saved = m_Work / "huge.zdcorpus";
+        std::ofstream(m_Work / "answer.new") << saved.string() << "\n"
+                                             << zToUTF8(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE"))
+                                             << "\nctrl+a\n";
+        fs::rename(m_Work / "answer.new", m_Work / "answer");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SAVEAS), "File > Save As ran");
+        WaitUntil([&] { return !Dirty() && fs::exists(saved) && TopModal() == nullptr; }, "the corpus saved", 2400);
+        Check(!Dirty() && Frame()->GetDocumentFilename() == saved.wstring(),
+              "the 10,001 dropped texts saved through Save As: no unsaved mark, the window named by the file");
+    }
+
+    // The corpus saved after the large drop, opened again: every one of its texts, in name order.
+    void HugeReopened()
+    {
+        const fs::path folder = m_Work / "huge";
+        WaitUntil([&] { return Grid()->GetNumberRows() == 10001; }, "the 10,001 rows listed", 6000);
+        bool inOrder = Grid()->GetNumberRows() == 10001 && Corpus()->GetNumTexts() == 10001;
+        for (int r = 0; inOrder && r < 10001; ++r) {
+            char name[32];
+            std::snprintf(name, sizeof name, "h%05d.txt", r);
+            inOrder = Cell(r, 1) == (folder / name).string();
+        }
+        Check(inOrder, "reopened, the saved corpus lists the 10,001 dropped files, each once, in name order (" +
+                           std::to_string(Grid()->GetNumberRows()) + " rows)");
     }
 
     // The dialog's field that holds a file name (the output file's), looked for depth first.
