@@ -4,7 +4,8 @@
 // file. Two trees of the Debian fixture's texts: 10,000 small files, 1,000 files of 1 MB.
 // Goal: ratio (ours / floor) within 3. Most of the large files are plain text all through: their
 // encoding detection reads each whole (a plain start is read on to 4 MiB), where the floor reads
-// 32 KiB of each.
+// 32 KiB of each. A second reference reads what that rule reads of a plain file: every file whole
+// with cat (whole_ratio; a file with an early non-plain byte is read less far by the rule).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,6 +73,11 @@ double FloorSeconds(const fs::path& tree)
                             "' -type f -name '*.txt' -print0 | xargs -0 head -q -c 32768 > /dev/null");
 }
 
+double WholeFilesSeconds(const fs::path& tree)
+{
+    return zdbench::Seconds("find '" + tree.string() + "' -type f -name '*.txt' -print0 | xargs -0 cat > /dev/null");
+}
+
 void Run(benchmark::State& state, const char* name, int count, size_t bytes)
 {
     const fs::path tree = Folder() / name;
@@ -80,9 +86,10 @@ void Run(benchmark::State& state, const char* name, int count, size_t bytes)
         return;
     }
     size_t added = 0;
-    double ours = 0, floor = 0, adding = 0;
+    double ours = 0, floor = 0, adding = 0, whole = 0;
     for (auto _ : state) {
         floor = FloorSeconds(tree);
+        whole = WholeFilesSeconds(tree);
         ours = AddMultiSeconds(tree, added, adding);
     }
     state.counters["texts"] = double(added);
@@ -90,6 +97,8 @@ void Run(benchmark::State& state, const char* name, int count, size_t bytes)
     state.counters["adding_ms"] = adding * 1000;  // the texts added, before their detection
     state.counters["floor_ms"] = floor * 1000;
     state.counters["ratio"] = floor > 0 ? ours / floor : -1;
+    state.counters["whole_ms"] = whole * 1000;
+    state.counters["whole_ratio"] = whole > 0 ? ours / whole : -1;
     state.counters["goal_met"] = floor > 0 && ours <= 3 * floor && added == size_t(count) ? 1 : 0;
     fs::remove_all(tree);
 }

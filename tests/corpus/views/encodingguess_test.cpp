@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "Shared/corpus/corpus.h"
 #include "Shared/text/textdetect.h"
+#include "corpus/views/corpusconfigure.h"
+#include "corpus/views/filestatistics.h"
 #include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
@@ -180,4 +183,141 @@ TEST(EncodingGuess, TheFixtureTextsAgreeWithUchardetAndFileOrDifferForTheReasons
     // Every kind is among them, so no branch above is empty.
     for (const wchar_t* kind : {L"unicode", L"unicodeFFFE", L"utf-8", L"us-ascii", L""})
         EXPECT_GT(seen[kind], 0) << zToUTF8(kind);
+}
+
+// One text per language and encoding, made from the Debian handbook by make_encoding_table.py:
+// uchardet's answer, ours, and the language we find in the encoding we detect and, for a
+// single-byte encoding the core reads, in the encoding the user chooses for it.
+TEST(EncodingGuess, SeveralLanguagesAndEncodingsBesideUchardet)
+{
+    if (Shell("command -v uchardet > /dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "uchardet missing (scripts/install-deps)";
+    TempFolder tmp;
+    const std::string script = Quote(std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_encoding_table.py");
+    const std::string made = Shell("python3 " + script + " " + Quote(tmp.Path().string()) + " 2>&1");
+    if (made.rfind("FAILED", 0) == 0)
+        GTEST_SKIP() << made;
+
+    // We name the three Unicode forms by their marks, UTF-8 by its well-formed sequences and
+    // plain text when no byte has the high bit set. Every other encoding is left to the caller's
+    // default (""): the user chooses it in Select Language/Encoding. uchardet also guesses the
+    // legacy encodings from letter statistics, and names no form for UTF-16 without its mark.
+    struct Row
+    {
+        const char* file;
+        const char* uchardet;
+        const wchar_t* encoding;
+        const wchar_t* language;
+        const wchar_t* chosen = nullptr;         // the encoding a user would choose, when the core reads it
+        const wchar_t* chosenLanguage = nullptr; // the language found read in it
+    };
+    const Row rows[] = {
+        {"ja-JP.utf-8.txt", "UTF-8", L"utf-8", L"ja"},
+        {"ja-JP.shift_jis.txt", "SHIFT_JIS", L"", L""},
+        {"ja-JP.euc_jp.txt", "EUC-JP", L"", L""},
+        {"zh-CN.gb18030.txt", "GB18030", L"", L""},
+        // Without a mark neither names a form; NUL bytes make it no text for file either.
+        {"zh-CN.utf-16-be.txt", "unknown", L"", L""},
+        {"zh-TW.big5.txt", "BIG5", L"", L""},
+        // uchardet names the superset Windows uses for Korean.
+        {"ko-KR.euc_kr.txt", "UHC", L"", L""},
+        {"ko-KR.utf-16-le.txt", "unknown", L"", L""},
+        {"ru-RU.cp1251.txt", "WINDOWS-1251", L"", L""},
+        {"ru-RU.koi8_r.txt", "KOI8-R", L"", L""},
+        // Python's "utf-16" writes the little-endian mark; Cyrillic names no language here.
+        {"ru-RU.utf-16.txt", "UTF-16", L"unicode", L""},
+        {"el-GR.utf-8.txt", "UTF-8", L"utf-8", L"el"},
+        {"el-GR.iso8859_7.txt", "ISO-8859-7", L"", L""},
+        // The two share nearly every Greek letter; uchardet takes the older.
+        {"el-GR.cp1253.txt", "ISO-8859-7", L"", L""},
+        {"ar-MA.utf-8.txt", "UTF-8", L"utf-8", L"ar"},
+        {"ar-MA.cp1256.txt", "WINDOWS-1256", L"", L""},
+        // The mark is UTF-8's; uchardet names no mark.
+        {"fa-IR.utf-8-sig.txt", "UTF-8", L"utf-8", L"fa"},
+        {"he.utf-8.txt", "UTF-8", L"utf-8", L"he"},
+        {"he.cp1255.txt", "WINDOWS-1255", L"", L"", L"windows-1255", L"he"},
+        // windows-1255 holds every letter of ISO-8859-8 at the same place; uchardet names it.
+        {"he.iso8859_8.txt", "WINDOWS-1255", L"", L"", L"windows-1255", L"he"},
+        {"tr-TR.iso8859_9.txt", "ISO-8859-9", L"", L""},
+        {"cs-CZ.iso8859_2.txt", "ISO-8859-2", L"", L""},
+        {"de-DE.latin_1.txt", "ISO-8859-1", L"", L"", L"iso-8859-1", L""},
+        {"fr-FR.cp1252.txt", "WINDOWS-1252", L"", L"", L"windows-1252", L""},
+        {"en-US.ascii.txt", "ASCII", L"us-ascii", L""},
+    };
+    std::string list;
+    for (const Row& row : rows)
+        list += " " + Quote((tmp.Path() / row.file).string());
+    const auto uchardet = Answers(Shell("uchardet" + list));
+    std::printf("%-22s %-13s %-12s %-8s %s\n", "file", "uchardet", "ours", "language", "chosen: language");
+    for (const Row& row : rows) {
+        const fs::path path = tmp.Path() / row.file;
+        ASSERT_GT(fs::file_size(path), 4000u) << row.file;
+        const std::string u = uchardet.count(path.string()) ? uchardet.at(path.string()) : "(none)";
+        const std::wstring encoding = zDetectTextFileEncoding(zFromUTF8(path.string()));
+        const zsTextFileGuess guess = zGuessTextFile(zFromUTF8(path.string()), L"");
+        const std::wstring chosen =
+            row.chosen ? zDetectTextFileLanguage(zFromUTF8(path.string()), row.chosen) : std::wstring();
+        std::printf("%-22s %-13s %-12s %-8s %s\n", row.file, u.c_str(), zToUTF8(encoding).c_str(),
+                    zToUTF8(guess.sLanguage).c_str(),
+                    row.chosen ? (zToUTF8(row.chosen) + ": " + zToUTF8(chosen)).c_str() : "");
+        EXPECT_EQ(u, row.uchardet) << row.file;
+        EXPECT_EQ(encoding, row.encoding) << row.file;
+        EXPECT_EQ(guess.sEncoding, row.encoding) << row.file;
+        EXPECT_EQ(guess.sLanguage, row.language) << row.file;
+        if (row.chosen) {
+            EXPECT_EQ(chosen, row.chosenLanguage) << row.file;
+        }
+    }
+}
+
+// The folder import lists its texts before it detects their encodings, and the texts list asks
+// for each one's figures as it is listed: the figures measured with the encoding a text has then
+// (none) must be those of the encoding detected after, or the list would show wrong counts. Over
+// every answer the detection gives: both marks of UTF-16, UTF-8 with and without mark, a plain
+// head before a UTF-8 tail, plain text, and legacy encodings left to the default.
+TEST(EncodingGuess, FiguresAskedForBeforeDetectionAreThoseOfTheDetectedEncoding)
+{
+    TempFolder tmp;
+    const fs::path folder = tmp.Path() / "texts";
+    const std::string script = Quote(std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_encoding_table.py");
+    const std::string made = Shell("python3 " + script + " " + Quote(folder.string()) + " 2>&1");
+    if (made.rfind("FAILED", 0) == 0)
+        GTEST_SKIP() << made;
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 \xCF\x84\xCE\xBF\xCF\x85\n";
+    std::ofstream(folder / "greek-after-40k.txt", std::ios::binary) << Lines(40 * 1024) + greek;
+    std::string be = "\xFE\xFF";
+    for (const char c : std::string("Plain words, then \x03\xBA\x03\xB1\x03\xBB\x03\xAE.\n", 38))
+        be += c;
+    std::ofstream(folder / "mark-utf16be.txt", std::ios::binary) << be;
+
+    CCorpus corpus(nullptr, 0, L"import", true);
+    std::vector<std::pair<zHANDLE, zsStatsRequest>> asked;
+    corpus.m_SigTextAdded.Connect([&](zHANDLE h) {
+        zsStatsRequest request;
+        if (const CText* text = corpus.GetTextByTextHandle(h); text && zGetStatsRequest(*text, request))
+            asked.emplace_back(h, request);
+    });
+    std::vector<CText*> added;
+    std::wstring password;
+    corpus.AddTexts(&added, zFromUTF8(folder.string()), L"*.txt", false, password, false);
+    ASSERT_EQ(added.size(), asked.size());
+    ASSERT_GT(added.size(), 20u);
+    std::set<std::wstring> detected;
+    for (const CText* text : added)
+        corpus.DetectTextEncodingLanguageAndDirection(corpus.GetTextIndex(text));
+    for (const auto& [handle, early] : asked) {
+        const CText* text = corpus.GetTextByTextHandle(handle);
+        ASSERT_NE(text, nullptr);
+        detected.insert(text->GetEncoding());
+        zsStatsRequest late;
+        ASSERT_TRUE(zGetStatsRequest(*text, late));
+        zsCachedStats before, after;
+        bool binary = false;
+        zMeasureTextFile(early.sFilename, early.sEncoding, before, binary);
+        zMeasureTextFile(late.sFilename, late.sEncoding, after, binary);
+        EXPECT_TRUE(before == after) << zToUTF8(late.sFilename) << " (" << zToUTF8(late.sEncoding) << "): characters "
+                                     << before.counts[3] << " against " << after.counts[3];
+    }
+    for (const wchar_t* kind : {L"unicode", L"unicodeFFFE", L"utf-8", L"us-ascii", L""})
+        EXPECT_EQ(detected.count(kind), 1u) << zToUTF8(kind);
 }

@@ -9,6 +9,7 @@ check=corpusviews
 app=zdCorpus
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
 prog=$1 fixtures=$2 make=$3 shots=$4
 work=$tmp/work
 mkdir -p "$work" "$shots" "$HOME/Documents"
@@ -143,10 +144,18 @@ python3 -c 'import os, sys
 for i in range(10001):
     open(os.path.join(sys.argv[1], "h%05d.txt" % i), "w").write("x\n")' "$work/huge"
 mkdir -p "$tmp/fresh2/Documents"
-HOME=$tmp/fresh2 XDG_CONFIG_HOME=$tmp/fresh2/.config run cancel "$prog"
+# Its file choosers (Add three times, Save As of the 10,001 dropped texts) answered from outside.
+HOME=$tmp/fresh2 XDG_CONFIG_HOME=$tmp/fresh2/.config ZD_SCENARIO_PHASE=cancel ZD_SCENARIO_WORK=$work \
+  ZD_SCENARIO_SHOTS=$shots timeout -k 10 300 "$prog" >"$tmp/cancel.out" 2>&1 &
+answer_file_dialogs "$work" $!
+grep -E "^(PASS|FAIL):" "$tmp/cancel.out" >&2
+[ "$rc" -eq 0 ] || fail "cancel: scenario exit status $rc"
+grep -q "^PASS: the checks ran to their end" "$tmp/cancel.out" || fail "cancel: the scenario did not run to its end"
+[ "$answered" -eq 4 ] || fail "cancel: $answered file dialogs answered, expected 4"
+HOME=$tmp/fresh2 XDG_CONFIG_HOME=$tmp/fresh2/.config run hugereopen "$prog" "$work/huge.zdcorpus"
 
 for shot in texts-font texts-states texts-added; do
   [ -f "$shots/$shot.png" ] || fail "no screenshot $shot.png"
 done
-echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, texts added, language and encoding chosen, removed, dropped, an import cancelled, a large drop asking first"
+echo "corpus texts list: rows, figures equal to Python's, Ctrl+A, direction click, font, save and reopen, file states, converter title, texts added, language and encoding chosen, removed, dropped, an import cancelled, a large drop asking first, saved and reopened"
 exit 0

@@ -28,13 +28,19 @@
 //             Yes), a folder handed to the drop target, and clipboard texts filled by xclip
 //   cancel    a new, empty corpus: Add Multi of 2,000 texts cancelled part way (the texts added
 //             so far stay, the box says how many), those texts removed one by one while their
-//             figures are measured, and a dropped folder of 10,001 files asking first
+//             figures are measured; Add with the desktop's chooser answered by the script (a
+//             Hebrew text, an encrypted one with a wrong password, then its own); a dropped
+//             folder of 10,001 files asking first, answered
+//             No, then Yes (cancelled part way, then dropped again to its end), then saved with
+//             File > Save As (the chooser answered by the script)
+//   hugereopen that file again: its 10,001 texts in name order
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dnd.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/dialog.h>
@@ -72,6 +78,7 @@
 #include "corpus/views/corpusconfigure_ui.h"
 #include "corpus/views/selectfileinfo_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
@@ -185,6 +192,8 @@ private:
                 AddTexts();
             else if (phase == "cancel")
                 CancelImport();
+            else if (phase == "hugereopen")
+                HugeReopened();
             else
                 Check(false, "a known phase: " + phase);
             Check(true, "the checks ran to their end");
@@ -881,6 +890,8 @@ private:
             noneCached = noneCached && !zGetCorpusDocument()->GetCachedStats(zFromUTF8(many[size_t(r)])).HasStats();
         Check(noneCached, "no figures are kept for a removed text");
 
+        AddOneFile();
+
         // A dropped folder of more than 10,000 files asks first; No adds nothing.
         auto* target = dynamic_cast<wxFileDropTarget*>(Panel()->GetDropTarget());
         Check(target != nullptr, "the panel takes dropped files");
@@ -903,6 +914,90 @@ private:
                   Corpus()->GetNumTexts() == 0,
               "a folder of 10,001 files asks first, and No adds nothing: " + asked);
         LargeDropAnsweredYes(target);
+    }
+
+    // Hands the script the path to type into the next file chooser, once it took the last one.
+    void AnswerChooser(const fs::path& path, const std::string& title = "", const std::string& key = "")
+    {
+        WaitUntil([&] { return !fs::exists(m_Work / "answer"); }, "the last chooser's answer taken");
+        std::ofstream(m_Work / "answer.new") << path.string() << "\n" << title << "\n" << key << "\n";
+        fs::rename(m_Work / "answer.new", m_Work / "answer");
+    }
+
+    // A click on the panel's Add button, its chooser answered by the script and the dialogs that
+    // follow by the steps; returns the text of the message box shown among them.
+    std::string AddByButton(const fs::path& path, std::vector<CStepDriver::Step> steps)
+    {
+        AnswerChooser(path);
+        std::string told;
+        steps.push_back([&] {
+            // The script takes the answer when the chooser shows; the command is over when no
+            // dialog is left after that.
+            if (fs::exists(m_Work / "answer"))
+                return false;
+            wxDialog* d = TopModal();
+            if (!d)
+                return true;
+            if (dynamic_cast<wxFileDialog*>(d) || dynamic_cast<wxPasswordEntryDialog*>(d) || !d->IsShownOnScreen())
+                return false;
+            for (wxWindow* child : d->GetChildren())
+                told += child->GetLabel().utf8_string() + "\n";
+            ClickWindow(ButtonOf(d, wxID_OK));
+            return false;
+        });
+        CStepDriver driver(std::move(steps), 1200);
+        wxWindow* button = Panel()->FindWindow(ID_CORPUS_ADD);
+        Check(button != nullptr, "the panel has its Add button");
+        if (button)
+            ClickCentreNoWait(button);
+        SettleUntil([&] { return driver.Finished(); }, 200);
+        Check(driver.Finished(), "Add: the chooser and the dialogs after it ran all their steps");
+        return told;
+    }
+
+    // Add, the file chosen in the desktop's chooser: a Hebrew text, then an encrypted one with a
+    // wrong password and with its own.
+    void AddOneFile()
+    {
+        const fs::path he = m_Work / "add" / "he.txt";
+        const std::string none = AddByButton(he, {});
+        WaitUntil([&] { return Grid()->GetNumberRows() == 1; }, "the chosen file listed");
+        Check(none.empty() && Grid()->GetNumberRows() == 1 && Cell(0, 1) == he.string() && Cell(0, 4) == "utf-8" &&
+                  Cell(0, 3) == "he" && Cell(0, 2) == "1",
+              "Add, he.txt chosen in the file chooser: listed as UTF-8, Hebrew, right to left");
+
+        const fs::path folder = m_Work / "locked";
+        fs::create_directories(folder);
+        std::ofstream(folder / "note.txt") << "a locked note\n";
+        {
+            CCorpus scratch(nullptr, 0, L"scratch");
+            scratch.AddText((folder / "note.txt").wstring(), L"note", L"", false);
+            Check(zEncryptCorpusTexts(scratch, {0}, L"add-pass 2").nEncrypted == 1, "an encrypted copy made");
+        }
+        const fs::path locked = folder / "note.txt.zecrypt";
+        const auto password = [](const char* typed) {
+            return [typed] {
+                auto* d = dynamic_cast<wxPasswordEntryDialog*>(TopModal());
+                if (!d || !d->IsShownOnScreen())
+                    return false;
+                d->SetValue(typed);
+                ClickWindow(ButtonOf(d, wxID_OK));
+                return true;
+            };
+        };
+        const std::string told = AddByButton(locked, {password("not it")});
+        Settle(5);
+        Check(told.find("Invalid Password") != std::string::npos && Grid()->GetNumberRows() == 1 &&
+                  Corpus()->GetNumTexts() == 1,
+              "Add of an encrypted text with a wrong password: Invalid Password, nothing added (" + told + ")");
+        const std::string quiet = AddByButton(locked, {password("add-pass 2")});
+        WaitUntil([&] { return Grid()->GetNumberRows() == 2; }, "the encrypted text listed");
+        Check(quiet.empty() && Grid()->GetNumberRows() == 2 && Cell(1, 1) == locked.string() &&
+                  Corpus()->GetText(1)->GetPassword() == L"add-pass 2",
+              "Add of the encrypted text with its password: listed, and it keeps the password");
+        while (Corpus()->GetNumTexts() > 0)
+            Corpus()->RemoveTextByIndex(0);
+        WaitUntil([&] { return Grid()->GetNumberRows() == 0; }, "the added texts removed");
     }
 
     // The same folder answered Yes: the files are added under a progress dialog whose Cancel
@@ -977,11 +1072,29 @@ private:
                   names.size() == 10001 && names.count((folder / "h10000.txt").string()) == 1,
               "dropped again and answered Yes, the rest is added: every one of the 10,001 files once (in " +
                   std::to_string(took) + " ms)");
-        // The texts' figures follow in the background; the corpus is emptied for the next phase.
-        Corpus()->ClearSearches();
-        while (Corpus()->GetNumTexts() > 0)
-            Corpus()->RemoveTextByIndex(int(Corpus()->GetNumTexts()) - 1);
-        WaitUntil([&] { return Grid()->GetNumberRows() == 0; }, "the dropped texts removed");
+
+        // File > Save As, the chooser answered from outside; the next phase opens the file.
+        const fs::path saved = m_Work / "huge.zdcorpus";
+        AnswerChooser(saved, zToUTF8(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")), "ctrl+a");
+        Check(MenuBarCommand(Frame(), ID_CORPUS_SAVEAS), "File > Save As ran");
+        WaitUntil([&] { return !Dirty() && fs::exists(saved) && TopModal() == nullptr; }, "the corpus saved", 2400);
+        Check(!Dirty() && Frame()->GetDocumentFilename() == saved.wstring(),
+              "the 10,001 dropped texts saved through Save As: no unsaved mark, the window named by the file");
+    }
+
+    // The corpus saved after the large drop, opened again: every one of its texts, in name order.
+    void HugeReopened()
+    {
+        const fs::path folder = m_Work / "huge";
+        WaitUntil([&] { return Grid()->GetNumberRows() == 10001; }, "the 10,001 rows listed", 6000);
+        bool inOrder = Grid()->GetNumberRows() == 10001 && Corpus()->GetNumTexts() == 10001;
+        for (int r = 0; inOrder && r < 10001; ++r) {
+            char name[32];
+            std::snprintf(name, sizeof name, "h%05d.txt", r);
+            inOrder = Cell(r, 1) == (folder / name).string();
+        }
+        Check(inOrder, "reopened, the saved corpus lists the 10,001 dropped files, each once, in name order (" +
+                           std::to_string(Grid()->GetNumberRows()) + " rows)");
     }
 
     // The dialog's field that holds a file name (the output file's), looked for depth first.
