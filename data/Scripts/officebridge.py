@@ -47,6 +47,8 @@ class Office:
         self.desktop = None
         self.document = None  # the Writer document last read, and its view cursor
         self.view = None
+        self.text = None  # the text the view cursor was last in, and a text cursor of it
+        self.cursor = None
         self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
 
@@ -67,6 +69,8 @@ class Office:
         self.pipe = None
         self.document = None
         self.view = None
+        self.text = None
+        self.cursor = None
 
     def view_cursor(self, doc):
         """The document's view cursor, kept while the same document is read (it follows the
@@ -74,7 +78,29 @@ class Office:
         if self.document is None or self.document != doc:
             self.view = doc.getCurrentController().getViewCursor()
             self.document = doc
+            self.text = None
+            self.cursor = None
         return self.view
+
+    def text_cursor(self, view):
+        """A text cursor at the start of the view's selection, with the text it belongs to (the
+        body, or the table cell or frame the view is in). The cursor is kept and moved between
+        readings: making one and asking the view for its text returns two new objects, each far
+        dearer than a plain call."""
+        if self.cursor is not None:
+            try:
+                self.cursor.gotoRange(view, False)
+                self.cursor.collapseToStart()
+                return self.cursor
+            except DisposedException:
+                raise
+            except RuntimeException:  # the view is in another text now
+                pass
+        self.cursor = None
+        self.text = view.getText()
+        self.cursor = self.text.createTextCursorByRange(view)
+        self.cursor.collapseToStart()
+        return self.cursor
 
 
 def find_document(desktop, service):
@@ -104,57 +130,65 @@ def letters(word):
     return word[start:end]
 
 
-def word_at(text, at):
-    """The word that holds `at` or starts there; "" when `at` stands after a word or between words."""
-    c = text.createTextCursorByRange(at)
+def word_at(c):
+    """The word that holds the collapsed cursor `c` or starts there; "" when it stands after a word
+    or between words. Moves `c`."""
     if c.isStartOfWord():
         c.gotoEndOfWord(True)
         return letters(c.getString())
     if c.isEndOfWord():
         return ""
-    if not c.gotoStartOfWord(False):
+    if not c.gotoStartOfWord(True):
         return ""
+    back = len(c.getString())  # from the word's start to the cursor
+    c.collapseToStart()
     c.gotoEndOfWord(True)
-    if text.compareRegionEnds(c, at) > 0:  # that word ends before the cursor
+    word = c.getString()
+    if len(word) < back:  # that word ends before the cursor
         return ""
-    return letters(c.getString())
+    return letters(word)
 
 
 def read_word(office, desktop):
     """The view's selection; unless that is two or more characters (trimmed), also the word at the
     cursor, the word before it (only when there is none at it) and the sentence around it, with
     positions in characters from the start of the text. Each UNO call is a round trip, so only
-    what the reading's rules use is asked."""
+    what the reading's rules use is asked, with one text cursor moved about and lengths of the
+    texts it selects for positions."""
     doc = find_document(desktop, "com.sun.star.text.TextDocument")
     view = office.view_cursor(doc)
     selection = view.getString()
     answer = {"ok": True, "selection": selection}
     if len(selection.strip()) >= 2:
         return answer
-    cursor = view.getStart()
-    text = view.getText()  # the body, or the table cell or frame the cursor is in
-    s = text.createTextCursorByRange(cursor)
-    s.gotoStartOfSentence(False)
-    s.gotoEndOfSentence(True)
-    sentence = s.getString()
-    sentence_start = s.getStart()
-    c = text.createTextCursorByRange(sentence_start)
+    c = office.text_cursor(view)
+    # From the cursor to its sentence's start: behind it, or ahead when the cursor stands in the
+    # blanks before the sentence.
+    c.gotoStartOfSentence(True)
+    between = len(c.getString())
+    behind = office.text.compareRegionStarts(c, view) > 0
+    if behind:
+        c.collapseToStart()
+    else:
+        c.collapseToEnd()
+    c.gotoEndOfSentence(True)
+    sentence = c.getString()
+    c.collapseToStart()
     c.gotoStart(True)
     start = len(c.getString())
-    r = text.createTextCursorByRange(sentence_start)
-    r.gotoRange(cursor, True)
-    between = len(r.getString())
-    # A cursor before the sentence's start (in the blanks before it) counts back from it.
-    answer["cursor"] = start - between if text.compareRegionStarts(cursor, sentence_start) > 0 else start + between
+    answer["cursor"] = start + between if behind else start - between
     answer["sentence"] = sentence
     answer["sentencestart"] = start
     answer["sentenceend"] = start + len(sentence)
-    answer["word"] = word_at(text, cursor)
+    c.gotoRange(view, False)
+    c.collapseToStart()
+    answer["word"] = word_at(c)
     answer["before"] = ""
     if not answer["word"] and answer["cursor"] > 0:
-        c = text.createTextCursorByRange(cursor)
+        c.gotoRange(view, False)
+        c.collapseToStart()
         c.goLeft(1, False)
-        answer["before"] = word_at(text, c.getStart())
+        answer["before"] = word_at(c)
     return answer
 
 

@@ -192,6 +192,16 @@ bool CLiveOffice::Writer(const std::wstring& text, int cursor, int select)
     return Ask(Json({{"do", L"writer"}, {"text", text}}, {{"cursor", cursor}, {"select", select}}));
 }
 
+bool CLiveOffice::Place(int cursor, int select)
+{
+    return Ask(Json({{"do", L"place"}}, {{"cursor", cursor}, {"select", select}}));
+}
+
+bool CLiveOffice::TableCell(const std::wstring& text, int cursor)
+{
+    return Ask(Json({{"do", L"table"}, {"text", text}}, {{"cursor", cursor}}));
+}
+
 std::wstring CLiveOffice::WriterText()
 {
     std::wstring text;

@@ -131,6 +131,42 @@ TEST_F(LiveOffice, WordReadings)
     }
 }
 
+TEST_F(LiveOffice, ACursorMovedInOneDocumentIsFollowedIntoATableCellAndBack)
+{
+    // One document read again and again, as the poll does: each reading follows the cursor,
+    // also into a table cell (another text than the body) and back out of it.
+    struct SStep
+    {
+        const char* what;
+        std::wstring cell;  ///< non-empty: the cursor moves into a new table cell of this text
+        int cursor, select;
+        std::wstring word, sentence;
+        int start, end, rel;
+    };
+    const std::wstring first = L"The quick brown fox jumps.";
+    const std::wstring second = L"Over the lazy dog.";
+    const SStep steps[] = {
+        {"the first reading", L"", 12, 0, L"brown", first, 0, 26, 12},
+        {"moved into the second sentence", L"", 36, 0, L"lazy", second, 27, 45, 9},
+        {"a selection", L"", 4, 5, L"quick", L"", -1, -1, -1},
+        {"into a table cell", L"Cell words here. Second one", 20, 0, L"Second", L"Second one", 17, 27, 3},
+        {"back in the body", L"", 16, 0, L"fox", first, 0, 26, 16},
+    };
+    ASSERT_TRUE(g_pOffice->Writer(kText, 0));
+    for (const SStep& c : steps) {
+        ASSERT_TRUE(c.cell.empty() ? g_pOffice->Place(c.cursor, c.select) : g_pOffice->TableCell(c.cell, c.cursor))
+            << c.what;
+        const SReading r = Read();
+        ASSERT_TRUE(r.ok) << c.what;
+        ASSERT_EQ(r.words.size(), 1u) << c.what;
+        EXPECT_EQ(r.words[0].ToStdWstring(), c.word) << c.what;
+        EXPECT_EQ(r.sentence, c.sentence) << c.what;
+        EXPECT_EQ(r.start, c.start) << c.what;
+        EXPECT_EQ(r.end, c.end) << c.what;
+        EXPECT_EQ(r.rel, c.rel) << c.what;
+    }
+}
+
 TEST_F(LiveOffice, InsertGoesAfterTheSelection)
 {
     const struct
