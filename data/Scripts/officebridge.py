@@ -24,9 +24,11 @@ def write(answer):
 
 try:
     import uno
+    import unohelper
     from com.sun.star.connection import NoConnectException
     from com.sun.star.lang import DisposedException
     from com.sun.star.uno import RuntimeException
+    from com.sun.star.util import XModifyListener
 except Exception as e:  # no python3-uno, or a Python without it
     write({"ready": False, "reason": "nouno", "message": str(e)})
     sys.exit(3)
@@ -39,6 +41,20 @@ class Refused(Exception):
         self.message = message
 
 
+class Changes(unohelper.Base, XModifyListener):
+    """Tells the office that its Writer document changed: LibreOffice calls it, on a thread of the
+    UNO bridge, for every change before the change's own call returns."""
+
+    def __init__(self, office):
+        self.office = office
+
+    def modified(self, event):
+        self.office.changed = True
+
+    def disposing(self, event):
+        self.office.changed = True
+
+
 class Office:
     """The connection to one LibreOffice pipe, made on first use and dropped when it fails."""
 
@@ -49,6 +65,12 @@ class Office:
         self.view = None
         self.text = None  # the text the view cursor was last in, and a text cursor of it
         self.cursor = None
+        self.listener = None  # the Changes listening to self.document
+        # A cursor kept at the last sentence start measured in self.text, and its distance from the
+        # text's start; good while the document has not changed since.
+        self.anchor = None
+        self.anchor_offset = -1
+        self.changed = True
         self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
 
@@ -71,15 +93,26 @@ class Office:
         self.view = None
         self.text = None
         self.cursor = None
+        self.listener = None
+        self.anchor = None
 
     def view_cursor(self, doc):
         """The document's view cursor, kept while the same document is read (it follows the
         cursor; asking the controller again costs two round trips per reading)."""
         if self.document is None or self.document != doc:
+            if self.listener is not None:
+                try:
+                    self.document.removeModifyListener(self.listener)
+                except Exception:  # that document is closed
+                    pass
+                self.listener = None
             self.view = doc.getCurrentController().getViewCursor()
             self.document = doc
             self.text = None
             self.cursor = None
+            self.anchor = None
+            self.listener = Changes(self)
+            doc.addModifyListener(self.listener)
         return self.view
 
     def text_cursor(self, view):
@@ -97,10 +130,44 @@ class Office:
             except RuntimeException:  # the view is in another text now
                 pass
         self.cursor = None
+        self.anchor = None
         self.text = view.getText()
         self.cursor = self.text.createTextCursorByRange(view)
         self.cursor.collapseToStart()
         return self.cursor
+
+    def offset(self, c):
+        """Characters from the start of self.text to the collapsed cursor `c`, which is moved; the
+        anchor then stands there. Measuring from the text's start brings all the text before `c`
+        over the pipe, so while the document is unchanged the distance is measured from the
+        anchor instead. The anchor is let go until it stands where its offset says, so a call
+        that fails halfway leaves none."""
+        text = self.text
+        anchor, self.anchor = self.anchor, None
+        if anchor is not None and not self.changed:
+            c.gotoRange(anchor, True)
+            distance = len(c.getString())
+            if distance == 0:
+                self.anchor = anchor
+                return self.anchor_offset
+            before = text.compareRegionStarts(c, anchor) > 0  # `c` stood before the anchor
+            offset = self.anchor_offset - distance if before else self.anchor_offset + distance
+            anchor.gotoRange(c, False)
+            if before:
+                anchor.collapseToStart()
+            else:
+                anchor.collapseToEnd()
+        else:
+            self.changed = False  # before measuring: a change made meanwhile is seen next time
+            c.gotoStart(True)
+            offset = len(c.getString())
+            if anchor is None:
+                anchor = text.createTextCursorByRange(c)
+            else:
+                anchor.gotoRange(c, False)
+            anchor.collapseToEnd()
+        self.anchor, self.anchor_offset = anchor, offset
+        return offset
 
 
 def find_document(desktop, service):
@@ -174,8 +241,7 @@ def read_word(office, desktop):
     c.gotoEndOfSentence(True)
     sentence = c.getString()
     c.collapseToStart()
-    c.gotoStart(True)
-    start = len(c.getString())
+    start = office.offset(c)
     answer["cursor"] = start + between if behind else start - between
     answer["sentence"] = sentence
     answer["sentencestart"] = start

@@ -88,6 +88,21 @@ def place(desktop, r):
     return {"ok": True}
 
 
+def insert(desktop, r):
+    """Puts r["text"] into the open Writer document's body r["at"] characters from its start (-1:
+    at its end), as typing there would, the view cursor left on its character."""
+    body = writer_document(desktop).getText()
+    at = r.get("at", -1)
+    if at < 0:
+        body.insertString(body.getEnd(), r["text"], False)
+    else:
+        c = body.createTextCursor()
+        c.gotoStart(False)
+        c.goRight(at, False)
+        body.insertString(c, r["text"], False)
+    return {"ok": True}
+
+
 def table(desktop, r):
     """Appends a one-cell table of r["text"] to the open Writer document and places the view
     cursor in its cell (see place_view)."""
@@ -143,6 +158,8 @@ def main():
                 a = writer(desktop, r)
             elif do == "place":
                 a = place(desktop, r)
+            elif do == "insert":
+                a = insert(desktop, r)
             elif do == "table":
                 a = table(desktop, r)
             elif do == "writertext":
