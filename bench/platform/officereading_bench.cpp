@@ -1,7 +1,10 @@
 // A word-and-sentence reading of a running LibreOffice Writer through the office bridge (CMSWord
 // with the program's own limits), beside the same reading by a Python UNO script that stays
 // connected, in the same run against the same headless LibreOffice. Goals: a mean ratio of at most
-// 1.5 and every reading under 50 ms.
+// 1.5 and every reading under 50 ms. Two documents: two short English sentences, and a book of
+// Russian text (about 700,000 characters in 1,500 paragraphs) read in its last paragraph, also
+// with a character typed at its end before each reading (outside the time measured), so that
+// every reading meets a changed document as while the user types.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,8 +27,35 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 10;
 constexpr int kPerRound = 20;
 
+struct SDocument
+{
+    std::wstring sText;
+    int nCursor;
+    std::wstring sWord;  ///< the word at the cursor
+};
+
+SDocument Document(int shape)
+{
+    if (shape == 0)
+        return {L"The quick brown fox jumps. Over the lazy dog.", 12, L"brown"};
+    std::wstring paragraph;
+    for (int i = 0; i < 8; ++i)
+        paragraph += L"\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445 "
+                     L"\u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d\u0446\u0443\u0437\u0441\u043a\u0438\u0445 "
+                     L"\u0431\u0443\u043b\u043e\u043a, \u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e. ";
+    std::wstring text;
+    for (int i = 0; i < 1500; ++i)
+        text += paragraph + L"\n";
+    const int cursor = static_cast<int>(text.size()) + 10;  // in the last paragraph's second word
+    text += L"\u0411\u044b\u0441\u0442\u0440\u0430\u044f \u0431\u0443\u0440\u0430\u044f \u043b\u0438\u0441\u0430. "
+            L"\u0427\u0435\u0440\u0435\u0437 \u0441\u043e\u0431\u0430\u043a\u0443.";
+    return {text, cursor, L"\u0431\u0443\u0440\u0430\u044f"};
+}
+
 void BM_OfficeWordReading(benchmark::State& state)
 {
+    const SDocument document = Document(static_cast<int>(state.range(0)));
+    const bool typed = state.range(1) != 0;
     if (!std::getenv("ZD_OFFICE_PROFILE")) {
         if (std::system((std::string(ZD_OFFICE_MAKE_PROFILE) + " " + ZD_OFFICE_PROFILE_DEFAULT).c_str()) != 0) {
             state.SkipWithError("no LibreOffice profile (is LibreOffice installed? scripts/install-deps)");
@@ -35,7 +65,7 @@ void BM_OfficeWordReading(benchmark::State& state)
     }
     zdtest::CLiveOffice office;
     std::string error;
-    if (!office.Start(error) || !office.Writer(L"The quick brown fox jumps. Over the lazy dog.", 12)) {
+    if (!office.Start(error) || !office.Writer(document.sText, document.nCursor)) {
         state.SkipWithError(("LibreOffice did not start: " + error).c_str());
         return;
     }
@@ -55,7 +85,9 @@ void BM_OfficeWordReading(benchmark::State& state)
         ;
     zcChildProcess python;
     std::string line;
-    if (!python.Start({"/usr/bin/python3", ZD_OFFICE_BENCH_REFERENCE, zToUTF8(office.Pipe()), settings.sScript}, error) ||
+    if (!python.Start({"/usr/bin/python3", ZD_OFFICE_BENCH_REFERENCE, zToUTF8(office.Pipe()), settings.sScript,
+                       zToUTF8(document.sWord), typed ? "typed" : "still"},
+                      error) ||
         python.ReadLine(line, 60000) != zcChildProcess::zREAD_LINE || line != "ready") {
         state.SkipWithError(("the Python reference did not start: " + python.GetErrorText()).c_str());
         return;
@@ -67,10 +99,14 @@ void BM_OfficeWordReading(benchmark::State& state)
         for (int round = 0; round < kRounds; ++round) {
             for (int i = 0; i < kPerRound; ++i) {
                 words.clear();
+                if (typed && !office.Insert(L".")) {
+                    state.SkipWithError("the driver could not type");
+                    return;
+                }
                 const auto t0 = Clock::now();
                 const bool ok = word.GetWordText(words, sentence, a, b, c);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                failed += !ok || words.empty() || words[0] != "brown";
+                failed += !ok || words.empty() || words[0].ToStdWstring() != document.sWord;
                 ourTotal += ms;
                 ourMax = std::max(ourMax, ms);
             }
@@ -95,6 +131,12 @@ void BM_OfficeWordReading(benchmark::State& state)
     state.counters["failed_readings"] = failed;
 }
 
-BENCHMARK(BM_OfficeWordReading)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OfficeWordReading)
+    ->ArgNames({"long_russian", "typed"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
