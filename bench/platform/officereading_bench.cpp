@@ -5,6 +5,10 @@
 // Russian text (about 700,000 characters in 1,500 paragraphs) read in its last paragraph, also
 // with a character typed at its end before each reading (outside the time measured), so that
 // every reading meets a changed document as while the user types.
+//
+// The bridge listens to the changes of the document it reads, so LibreOffice calls it for every
+// change: a second benchmark types into LibreOffice with the bridge listening, beside the same
+// typing without it (before the bridge starts and after it ended), as the ratio of their times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,17 +56,25 @@ SDocument Document(int shape)
     return {text, cursor, L"\u0431\u0443\u0440\u0430\u044f"};
 }
 
+/// Makes the profile the test LibreOffice copies unless the tests' is named; false when it cannot.
+bool HaveProfile(benchmark::State& state)
+{
+    if (std::getenv("ZD_OFFICE_PROFILE"))
+        return true;
+    if (std::system((std::string(ZD_OFFICE_MAKE_PROFILE) + " " + ZD_OFFICE_PROFILE_DEFAULT).c_str()) != 0) {
+        state.SkipWithError("no LibreOffice profile (is LibreOffice installed? scripts/install-deps)");
+        return false;
+    }
+    setenv("ZD_OFFICE_PROFILE", ZD_OFFICE_PROFILE_DEFAULT, 1);
+    return true;
+}
+
 void BM_OfficeWordReading(benchmark::State& state)
 {
     const SDocument document = Document(static_cast<int>(state.range(0)));
     const bool typed = state.range(1) != 0;
-    if (!std::getenv("ZD_OFFICE_PROFILE")) {
-        if (std::system((std::string(ZD_OFFICE_MAKE_PROFILE) + " " + ZD_OFFICE_PROFILE_DEFAULT).c_str()) != 0) {
-            state.SkipWithError("no LibreOffice profile (is LibreOffice installed? scripts/install-deps)");
-            return;
-        }
-        setenv("ZD_OFFICE_PROFILE", ZD_OFFICE_PROFILE_DEFAULT, 1);
-    }
+    if (!HaveProfile(state))
+        return;
     zdtest::CLiveOffice office;
     std::string error;
     if (!office.Start(error) || !office.Writer(document.sText, document.nCursor)) {
@@ -138,5 +150,62 @@ BENCHMARK(BM_OfficeWordReading)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// Milliseconds per character of `count` characters typed at the document's end; -1 on failure.
+double TypingMs(zdtest::CLiveOffice& office, int count)
+{
+    const auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i)
+        if (!office.Insert(L"a"))
+            return -1;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / count;
+}
+
+void BM_OfficeTypingWhileListened(benchmark::State& state)
+{
+    constexpr int kTyped = 400;
+    if (!HaveProfile(state))
+        return;
+    zdtest::CLiveOffice office;
+    std::string error;
+    if (!office.Start(error) || !office.Writer(L"The quick brown fox jumps. Over the lazy dog.", 12)) {
+        state.SkipWithError(("LibreOffice did not start: " + error).c_str());
+        return;
+    }
+    zcOfficeBridge::zsSettings settings;
+    settings.sScript = std::string(ZD_SOURCE_DIR) + "/data/Scripts/officebridge.py";
+    double before = 0, listened = 0, after = 0;
+    for (auto _ : state) {
+        before = TypingMs(office, kTyped);
+        {
+            zcOfficeBridge bridge(settings);
+            CMSWord word(office.Pipe(), &bridge);
+            std::vector<wxString> words;
+            std::wstring sentence;
+            int a, b, c;
+            bool read = word.Init();
+            for (int i = 0; read && i < 50 && !word.GetWordText(words, sentence, a, b, c); ++i)
+                ;
+            if (!read || words.empty()) {
+                state.SkipWithError("the bridge did not read the document");
+                return;
+            }
+            listened = TypingMs(office, kTyped);
+        }
+        // The first change after the bridge ended finds its listener gone and drops it.
+        office.Insert(L"a");
+        after = TypingMs(office, kTyped);
+    }
+    if (before < 0 || listened < 0 || after < 0) {
+        state.SkipWithError("the driver could not type");
+        return;
+    }
+    state.counters["typed_ms_without"] = (before + after) / 2;
+    state.counters["typed_ms_listened"] = listened;
+    state.counters["listened_extra_ms"] = listened - (before + after) / 2;  // per change
+    state.counters["listened_ratio"] = listened / ((before + after) / 2);
+}
+
+BENCHMARK(BM_OfficeTypingWhileListened)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
