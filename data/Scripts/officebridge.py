@@ -4,7 +4,9 @@
 # standard input, one JSON answer per line on standard output.
 #
 # It never starts LibreOffice: it connects only to a local pipe ("uno:pipe,name=<name>;urp;"),
-# never to a socket. Texts are JSON strings and only ever passed to UNO as strings.
+# never to a socket. Texts are JSON strings and only ever passed to UNO as strings. It listens to
+# the changes of the Writer document it reads (LibreOffice calls it once per change), so that while
+# nothing changed a reading's positions are measured from the last reading's.
 #
 # Requests: {"op": "word"|"insert"|"cell"|"cellinsert", "pipe": name, "text": string (inserts)}.
 # Answers: {"ok": true, ...} or {"ok": false, "reason": one of "nooffice", "nodocument",
