@@ -4,7 +4,9 @@
 # standard input, one JSON answer per line on standard output.
 #
 # It never starts LibreOffice: it connects only to a local pipe ("uno:pipe,name=<name>;urp;"),
-# never to a socket. Texts are JSON strings and only ever passed to UNO as strings.
+# never to a socket. Texts are JSON strings and only ever passed to UNO as strings. It listens to
+# the changes of the Writer document it reads (LibreOffice calls it once per change), so that while
+# nothing changed a reading's positions are measured from the last reading's.
 #
 # Requests: {"op": "word"|"insert"|"cell"|"cellinsert", "pipe": name, "text": string (inserts)}.
 # Answers: {"ok": true, ...} or {"ok": false, "reason": one of "nooffice", "nodocument",
@@ -24,9 +26,11 @@ def write(answer):
 
 try:
     import uno
+    import unohelper
     from com.sun.star.connection import NoConnectException
     from com.sun.star.lang import DisposedException
     from com.sun.star.uno import RuntimeException
+    from com.sun.star.util import XModifyListener
 except Exception as e:  # no python3-uno, or a Python without it
     write({"ready": False, "reason": "nouno", "message": str(e)})
     sys.exit(3)
@@ -39,6 +43,20 @@ class Refused(Exception):
         self.message = message
 
 
+class Changes(unohelper.Base, XModifyListener):
+    """Tells the office that its Writer document changed: LibreOffice calls it, on a thread of the
+    UNO bridge, for every change before the change's own call returns."""
+
+    def __init__(self, office):
+        self.office = office
+
+    def modified(self, event):
+        self.office.changed = True
+
+    def disposing(self, event):
+        self.office.changed = True
+
+
 class Office:
     """The connection to one LibreOffice pipe, made on first use and dropped when it fails."""
 
@@ -47,6 +65,14 @@ class Office:
         self.desktop = None
         self.document = None  # the Writer document last read, and its view cursor
         self.view = None
+        self.text = None  # the text the view cursor was last in, and a text cursor of it
+        self.cursor = None
+        self.listener = None  # the Changes listening to self.document
+        # A cursor kept at the last sentence start measured in self.text, and its distance from the
+        # text's start; good while the document has not changed since.
+        self.anchor = None
+        self.anchor_offset = -1
+        self.changed = True
         self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
 
@@ -67,14 +93,83 @@ class Office:
         self.pipe = None
         self.document = None
         self.view = None
+        self.text = None
+        self.cursor = None
+        self.listener = None
+        self.anchor = None
 
     def view_cursor(self, doc):
         """The document's view cursor, kept while the same document is read (it follows the
         cursor; asking the controller again costs two round trips per reading)."""
         if self.document is None or self.document != doc:
+            if self.listener is not None:
+                try:
+                    self.document.removeModifyListener(self.listener)
+                except Exception:  # that document is closed
+                    pass
+                self.listener = None
             self.view = doc.getCurrentController().getViewCursor()
             self.document = doc
+            self.text = None
+            self.cursor = None
+            self.anchor = None
+            self.listener = Changes(self)
+            doc.addModifyListener(self.listener)
         return self.view
+
+    def text_cursor(self, view):
+        """A text cursor at the start of the view's selection, with the text it belongs to (the
+        body, or the table cell or frame the view is in). The cursor is kept and moved between
+        readings: making one and asking the view for its text returns two new objects, each far
+        dearer than a plain call."""
+        if self.cursor is not None:
+            try:
+                self.cursor.gotoRange(view, False)
+                self.cursor.collapseToStart()
+                return self.cursor
+            except DisposedException:
+                raise
+            except RuntimeException:  # the view is in another text now
+                pass
+        self.cursor = None
+        self.anchor = None
+        self.text = view.getText()
+        self.cursor = self.text.createTextCursorByRange(view)
+        self.cursor.collapseToStart()
+        return self.cursor
+
+    def offset(self, c):
+        """Characters from the start of self.text to the collapsed cursor `c`, which is moved; the
+        anchor then stands there. Measuring from the text's start brings all the text before `c`
+        over the pipe, so while the document is unchanged the distance is measured from the
+        anchor instead. The anchor is let go until it stands where its offset says, so a call
+        that fails halfway leaves none."""
+        text = self.text
+        anchor, self.anchor = self.anchor, None
+        if anchor is not None and not self.changed:
+            c.gotoRange(anchor, True)
+            distance = len(c.getString())
+            if distance == 0:
+                self.anchor = anchor
+                return self.anchor_offset
+            before = text.compareRegionStarts(c, anchor) > 0  # `c` stood before the anchor
+            offset = self.anchor_offset - distance if before else self.anchor_offset + distance
+            anchor.gotoRange(c, False)
+            if before:
+                anchor.collapseToStart()
+            else:
+                anchor.collapseToEnd()
+        else:
+            self.changed = False  # before measuring: a change made meanwhile is seen next time
+            c.gotoStart(True)
+            offset = len(c.getString())
+            if anchor is None:
+                anchor = text.createTextCursorByRange(c)
+            else:
+                anchor.gotoRange(c, False)
+            anchor.collapseToEnd()
+        self.anchor, self.anchor_offset = anchor, offset
+        return offset
 
 
 def find_document(desktop, service):
@@ -104,57 +199,64 @@ def letters(word):
     return word[start:end]
 
 
-def word_at(text, at):
-    """The word that holds `at` or starts there; "" when `at` stands after a word or between words."""
-    c = text.createTextCursorByRange(at)
+def word_at(c):
+    """The word that holds the collapsed cursor `c` or starts there; "" when it stands after a word
+    or between words. Moves `c`."""
     if c.isStartOfWord():
         c.gotoEndOfWord(True)
         return letters(c.getString())
     if c.isEndOfWord():
         return ""
-    if not c.gotoStartOfWord(False):
+    if not c.gotoStartOfWord(True):
         return ""
+    back = len(c.getString())  # from the word's start to the cursor
+    c.collapseToStart()
     c.gotoEndOfWord(True)
-    if text.compareRegionEnds(c, at) > 0:  # that word ends before the cursor
+    word = c.getString()
+    if len(word) < back:  # that word ends before the cursor
         return ""
-    return letters(c.getString())
+    return letters(word)
 
 
 def read_word(office, desktop):
     """The view's selection; unless that is two or more characters (trimmed), also the word at the
     cursor, the word before it (only when there is none at it) and the sentence around it, with
     positions in characters from the start of the text. Each UNO call is a round trip, so only
-    what the reading's rules use is asked."""
+    what the reading's rules use is asked, with one text cursor moved about and lengths of the
+    texts it selects for positions."""
     doc = find_document(desktop, "com.sun.star.text.TextDocument")
     view = office.view_cursor(doc)
     selection = view.getString()
     answer = {"ok": True, "selection": selection}
     if len(selection.strip()) >= 2:
         return answer
-    cursor = view.getStart()
-    text = view.getText()  # the body, or the table cell or frame the cursor is in
-    s = text.createTextCursorByRange(cursor)
-    s.gotoStartOfSentence(False)
-    s.gotoEndOfSentence(True)
-    sentence = s.getString()
-    sentence_start = s.getStart()
-    c = text.createTextCursorByRange(sentence_start)
-    c.gotoStart(True)
-    start = len(c.getString())
-    r = text.createTextCursorByRange(sentence_start)
-    r.gotoRange(cursor, True)
-    between = len(r.getString())
-    # A cursor before the sentence's start (in the blanks before it) counts back from it.
-    answer["cursor"] = start - between if text.compareRegionStarts(cursor, sentence_start) > 0 else start + between
+    c = office.text_cursor(view)
+    # From the cursor to its sentence's start: behind it, or ahead when the cursor stands in the
+    # blanks before the sentence.
+    c.gotoStartOfSentence(True)
+    between = len(c.getString())
+    behind = office.text.compareRegionStarts(c, view) > 0
+    if behind:
+        c.collapseToStart()
+    else:
+        c.collapseToEnd()
+    c.gotoEndOfSentence(True)
+    sentence = c.getString()
+    c.collapseToStart()
+    start = office.offset(c)
+    answer["cursor"] = start + between if behind else start - between
     answer["sentence"] = sentence
     answer["sentencestart"] = start
     answer["sentenceend"] = start + len(sentence)
-    answer["word"] = word_at(text, cursor)
+    c.gotoRange(view, False)
+    c.collapseToStart()
+    answer["word"] = word_at(c)
     answer["before"] = ""
     if not answer["word"] and answer["cursor"] > 0:
-        c = text.createTextCursorByRange(cursor)
+        c.gotoRange(view, False)
+        c.collapseToStart()
         c.goLeft(1, False)
-        answer["before"] = word_at(text, c.getStart())
+        answer["before"] = word_at(c)
     return answer
 
 

@@ -192,6 +192,21 @@ bool CLiveOffice::Writer(const std::wstring& text, int cursor, int select)
     return Ask(Json({{"do", L"writer"}, {"text", text}}, {{"cursor", cursor}, {"select", select}}));
 }
 
+bool CLiveOffice::Place(int cursor, int select)
+{
+    return Ask(Json({{"do", L"place"}}, {{"cursor", cursor}, {"select", select}}));
+}
+
+bool CLiveOffice::Insert(const std::wstring& text, int at)
+{
+    return Ask(Json({{"do", L"insert"}, {"text", text}}, {{"at", at}}));
+}
+
+bool CLiveOffice::TableCell(const std::wstring& text, int cursor)
+{
+    return Ask(Json({{"do", L"table"}, {"text", text}}, {{"cursor", cursor}}));
+}
+
 std::wstring CLiveOffice::WriterText()
 {
     std::wstring text;

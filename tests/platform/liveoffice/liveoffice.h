@@ -43,6 +43,15 @@ public:
     /// A new hidden Writer document of `text` ("\n" between paragraphs), the cursor `cursor`
     /// characters from its start with `select` characters selected after it.
     bool Writer(const std::wstring& text, int cursor, int select = 0);
+    /// Moves the cursor of the open Writer document: `cursor` characters from the start of its
+    /// body, `select` characters selected after it.
+    bool Place(int cursor, int select = 0);
+    /// Puts `text` into the open Writer document's body `at` characters from its start (-1: at
+    /// its end), the cursor left on its character.
+    bool Insert(const std::wstring& text, int at = -1);
+    /// Appends a one-cell table of `text` to the open Writer document and moves its cursor into
+    /// the cell, `cursor` characters from the cell's start.
+    bool TableCell(const std::wstring& text, int cursor);
     /// The Writer document's whole text ("\n" between paragraphs).
     std::wstring WriterText();
     /// A new hidden Calc document with the cells set and `active` the selected cell.

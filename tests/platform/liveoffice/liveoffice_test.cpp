@@ -131,6 +131,56 @@ TEST_F(LiveOffice, WordReadings)
     }
 }
 
+TEST_F(LiveOffice, OneDocumentReadAgainFollowsItsCursorAndItsEdits)
+{
+    // One document read again and again, as the poll does: each reading follows the cursor, back
+    // and forth, into a table cell (another text than the body) and back out of it, and counts
+    // the text typed before the cursor in its positions.
+    enum EDo
+    {
+        PLACE,   ///< the cursor moves to `at` in the body, `select` characters selected
+        INSERT,  ///< `text` is typed `at` characters from the body's start; the cursor stays
+        CELL     ///< a table cell of `text` is added and the cursor moves to `at` in it
+    };
+    struct SStep
+    {
+        const char* what;
+        EDo action;
+        std::wstring text;
+        int at, select;
+        std::wstring word, sentence;
+        int start, end, rel;
+    };
+    const std::wstring first = L"The quick brown fox jumps.";
+    const std::wstring second = L"Over the lazy dog.";
+    const SStep steps[] = {
+        {"the first reading", PLACE, L"", 12, 0, L"brown", first, 0, 26, 12},
+        {"moved into the second sentence", PLACE, L"", 36, 0, L"lazy", second, 27, 45, 9},
+        {"moved back into the first", PLACE, L"", 16, 0, L"fox", first, 0, 26, 16},
+        {"a selection", PLACE, L"", 4, 5, L"quick", L"", -1, -1, -1},
+        {"the second sentence again", PLACE, L"", 30, 0, L"Over", second, 27, 45, 3},
+        {"a sentence typed before it", INSERT, L"Zero. ", 0, 0, L"Over", second, 33, 51, 3},
+        {"moved after that", PLACE, L"", 16, 0, L"brown", first, 6, 32, 10},
+        {"into a table cell", CELL, L"Cell words here. Second one", 20, 0, L"Second", L"Second one", 17, 27, 3},
+        {"back in the body", PLACE, L"", 22, 0, L"fox", first, 6, 32, 16},
+    };
+    ASSERT_TRUE(g_pOffice->Writer(kText, 0));
+    for (const SStep& c : steps) {
+        const bool done = c.action == PLACE    ? g_pOffice->Place(c.at, c.select)
+                          : c.action == INSERT ? g_pOffice->Insert(c.text, c.at)
+                                               : g_pOffice->TableCell(c.text, c.at);
+        ASSERT_TRUE(done) << c.what;
+        const SReading r = Read();
+        ASSERT_TRUE(r.ok) << c.what;
+        ASSERT_EQ(r.words.size(), 1u) << c.what;
+        EXPECT_EQ(r.words[0].ToStdWstring(), c.word) << c.what;
+        EXPECT_EQ(r.sentence, c.sentence) << c.what;
+        EXPECT_EQ(r.start, c.start) << c.what;
+        EXPECT_EQ(r.end, c.end) << c.what;
+        EXPECT_EQ(r.rel, c.rel) << c.what;
+    }
+}
+
 TEST_F(LiveOffice, InsertGoesAfterTheSelection)
 {
     const struct

@@ -54,14 +54,66 @@ def writer(desktop, r):
         if i:
             text.insertControlCharacter(cursor, 0, False)  # PARAGRAPH_BREAK
         text.insertString(cursor, p, False)
-    view = doc.getCurrentController().getViewCursor()
-    view.gotoStart(False)
+    place_view(doc, text, r)
+    return {"ok": True}
+
+
+def place_view(doc, text, r):
+    """The view cursor r["cursor"] characters from the start of `text` (the body or a table
+    cell), with r["select"] characters selected after it."""
+    controller = doc.getCurrentController()
+    controller.select(text.getStart())
+    view = controller.getViewCursor()
     left = r.get("cursor", 0)
     while left > 0:  # goRight takes at most 32767 characters a step
         view.goRight(min(left, 30000), False)
         left -= 30000
     if r.get("select", 0):
         view.goRight(r["select"], True)
+
+
+def writer_document(desktop):
+    e = desktop.getComponents().createEnumeration()
+    while e.hasMoreElements():
+        d = e.nextElement()
+        if d.supportsService("com.sun.star.text.TextDocument"):
+            return d
+    raise RuntimeError("no Writer document")
+
+
+def place(desktop, r):
+    """Moves the view cursor in the open Writer document's body (see place_view)."""
+    doc = writer_document(desktop)
+    place_view(doc, doc.getText(), r)
+    return {"ok": True}
+
+
+def insert(desktop, r):
+    """Puts r["text"] into the open Writer document's body r["at"] characters from its start (-1:
+    at its end), as typing there would, the view cursor left on its character."""
+    body = writer_document(desktop).getText()
+    at = r.get("at", -1)
+    if at < 0:
+        body.insertString(body.getEnd(), r["text"], False)
+    else:
+        c = body.createTextCursor()
+        c.gotoStart(False)
+        c.goRight(at, False)
+        body.insertString(c, r["text"], False)
+    return {"ok": True}
+
+
+def table(desktop, r):
+    """Appends a one-cell table of r["text"] to the open Writer document and places the view
+    cursor in its cell (see place_view)."""
+    doc = writer_document(desktop)
+    body = doc.getText()
+    t = doc.createInstance("com.sun.star.text.TextTable")
+    t.initialize(1, 1)
+    body.insertTextContent(body.getEnd(), t, False)
+    cell = t.getCellByName("A1")
+    cell.setString(r["text"])
+    place_view(doc, cell, r)
     return {"ok": True}
 
 
@@ -104,6 +156,12 @@ def main():
             do = r["do"]
             if do == "writer":
                 a = writer(desktop, r)
+            elif do == "place":
+                a = place(desktop, r)
+            elif do == "insert":
+                a = insert(desktop, r)
+            elif do == "table":
+                a = table(desktop, r)
             elif do == "writertext":
                 a = writer_text(desktop)
             elif do == "calc":
