@@ -451,7 +451,9 @@ bool RunOptions(CFrameWindow* frame, const fs::path& out)
     ok &= Check(importOptions.Finished(), "the import's options were answered");
     if (!ok)
         return false;
-    const bool dirtyAtFirst = g_pDoc->IsDirty();
+    // The imported document is new and unsaved: marked clean, so that any change the exports
+    // make to it shows.
+    g_pDoc->ClearDirty();
     const int command = OnlineCommand();
     Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
               COnlineExportOptions* page = OnlinePage(d);
@@ -568,7 +570,7 @@ bool RunOptions(CFrameWindow* frame, const fs::path& out)
     const std::string first = Read(out / "db0001_utf8.sql");
     ok &= Check(first.find("`pub2_i`") != std::string::npos && first.find("`t_i`") == std::string::npos,
                 "the next package uses the typed prefix");
-    ok &= Check(g_pDoc->IsDirty() == dirtyAtFirst, "the exports leave the document as it was");
+    ok &= Check(!g_pDoc->IsDirty(), "the document is left clean");
     ok &= Check(true, "options done");
     return ok;
 }
