@@ -2,7 +2,8 @@
 # Online publishing through File > Export in the real editor, attended (publish_scenario.cpp
 # answers the dialogs with real clicks and keys). The settings file is prepared here; the upload
 # of "publish" runs into a throwaway MariaDB server, and its rows are compared with the package
-# loaded directly, one connection per batch file. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
+# loaded directly, one connection per batch file; "options" runs on a fixture written by
+# options_package.py, which also reads the packages' SQL for the check. usage: publish.sh <scenario program> publish|cancel|options|wrong|slow
 check=publish-$2
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -50,7 +51,12 @@ fi
   # The hook after each finish of an upload: one mark per run.
   printf '[Exporters/OnlinePublishing/Events/OnExport]\nLuaScript=local f = io.open("%s", "a") f:write("ran;") f:close()\n' "$tmp/marker"
 } >>"$conf"
-ZD_PUBLISH_RUN=$2 ZD_PUBLISH_RELEASE=$tmp/release ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
+if [ "$2" = options ]; then
+  python3 "$(dirname "$0")/options_package.py" fixture "$(dirname "$0")/../../../data/samples/sample.xml" \
+    "$tmp/fixture.xml" || fail "no options fixture"
+  mkdir -p "$tmp/kept"
+fi
+ZD_PUBLISH_FIXTURE=$tmp/fixture.xml ZD_PUBLISH_KEEP=$tmp/kept ZD_PUBLISH_RUN=$2 ZD_PUBLISH_RELEASE=$tmp/release ZD_PUBLISH_SHOTS=${ZD_SCREENSHOTS:-} timeout -k 10 300 "$1" >"$tmp/out" 2>&1
 rc=$?
 if [ "$2" = wrong ]; then
   checks_ran "$tmp/out" "$rc" "wrong password done" "wrong"
@@ -79,6 +85,12 @@ if [ "$2" = options ]; then
   # The prefix typed before the cancelled dialog is in the configuration file.
   grep -q '^TablePrefix=pub2_' "$conf" || fail "the configuration file lost the typed prefix: $(grep TablePrefix "$conf")"
   echo "options: the configuration file holds the typed prefix"
+  # The words only the example sentences hold, looked for in the packages' index rows and full
+  # texts by a reading of the SQL of its own: there while the field is ticked, gone once unticked.
+  words() { python3 "$(dirname "$0")/options_package.py" words "$tmp/fixture.xml" "$@"; }
+  words "$tmp/kept/ticked" t_ present || fail "the ticked sentences are not in the package"
+  words "$tmp/kept/unticked" t_ absent || fail "the unticked sentences' words are in the package"
+  words "$out" pub2_ present || fail "the package under the typed prefix lacks the sentences"
   exit 0
 fi
 checks_ran "$tmp/out" "$rc" "publish done" "publish"

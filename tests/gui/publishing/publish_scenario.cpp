@@ -3,8 +3,10 @@
 // first question answered No (the output folder stays as it was), then both questions Yes and the
 // password typed into the masked prompt; the package written. ZD_PUBLISH_RUN=cancel instead
 // makes the dictionary 20,000 entries and clicks Cancel in the progress dialog during the
-// entries: no closing script, the document clean. ZD_PUBLISH_RUN=options looks at the page
-// "Online export options": its fields unticked at first, and one more unticked by the user. The output folder and the publish URL come
+// entries: no closing script, the document clean. ZD_PUBLISH_RUN=options imports the fixture
+// ZD_PUBLISH_FIXTURE and looks at the page "Online export options": its fields unticked at first,
+// one more unticked by the user, the prefix typed; the packages before and after the click are
+// copied into ZD_PUBLISH_KEEP for publish.sh. The output folder and the publish URL come
 // from the settings file publish.sh prepared. Screenshots go to ZD_PUBLISH_SHOTS. Each check
 // prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
@@ -423,29 +425,46 @@ wxString Unticked(wxCheckListBox* list)
     return out;
 }
 
-bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
+/// A copy of the package in `out` as the folder `name` of ZD_PUBLISH_KEEP, for publish.sh to read.
+void KeepPackage(const fs::path& out, const char* name)
 {
-    bool ok = OpenSample(frame, work);
+    const std::string keep = Env("ZD_PUBLISH_KEEP");
+    if (keep.empty())
+        return;
+    fs::remove_all(fs::path(keep) / name);
+    fs::copy(out, fs::path(keep) / name, fs::copy_options::recursive);
+}
+
+bool RunOptions(CFrameWindow* frame, const fs::path& out)
+{
+    // The fixture publish.sh wrote: the sample with a date-changed field, an xml:lang attribute
+    // and a notes field of both sections beside its integers and automatic number.
+    const std::wstring fixture = wxString(Env("ZD_PUBLISH_FIXTURE")).ToStdWstring();
+    // The importer's options dialog answered with OK as it comes up.
+    CStepDriver importOptions({On<CDlgProperties>([](CDlgProperties* d) {
+        ClickCentreNoWait(d->FindWindow(wxID_OK));
+        return true;
+    })});
+    bool ok = Check(!fixture.empty() && frame->OpenDocument(L"XMLImporter|" + fixture, false, false) && g_pDoc &&
+                        Entries() > 300,
+                    "import the options fixture");
+    ok &= Check(importOptions.Finished(), "the import's options were answered");
+    if (!ok)
+        return false;
+    // The imported document is new and unsaved: marked clean, so that any change the exports
+    // make to it shows.
+    g_pDoc->ClearDirty();
     const int command = OnlineCommand();
-    // The sample's notes field: its examples' sources.
-    ok &= Check(g_pDoc && g_pDoc->GetDictionary()->GetNumLanguages() > 0, "the sample has sections");
-    if (!ok)
-        return false;
-    zcElement* example = g_pDoc->GetDTD()->FindElementByName(L"Example");
-    zcAttribute* source = example ? example->FindAttributeByName(L"Source") : nullptr;
-    ok &= Check(source != nullptr, "the sample's examples have a source");
-    if (!ok)
-        return false;
-    g_pDoc->GetDictionary()->GetLanguage(0)->m_aNotesDesc.push_back(zcAttributeDesc(example->GetID(), source->GetID()));
     Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
               COnlineExportOptions* page = OnlinePage(d);
               ok &= Check(page != nullptr, "File > Export > Zedra Online Publishing shows the page Online export options");
               wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
               if (list) {
                   const wxString unticked = Unticked(list);
-                  ok &= Check(unticked == "Lemma::HomNum;Lemma::Incomplete;Sense::Number;Example::Source;",
-                              "integers, the automatic number and the notes field start unticked: " +
-                                  unticked.ToStdString());
+                  ok &= Check(unticked == "Lemma::HomNum;Lemma::Incomplete;Lemma::Etymology;Sense::Number;"
+                                          "Example::Source;Example::xml:lang;",
+                              "integers, the automatic number, the date, the language code and the notes field "
+                              "start unticked: " + unticked.ToStdString());
                   ok &= Check(list->GetName() == "checklist_fields" && list->GetToolTipText().Contains("search index"),
                               "the list carries its name and tooltip");
               }
@@ -457,6 +476,7 @@ bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
           Answer(wxID_OK, "TIME:GENERATE_INDEX:", "publish-index-report.png")});
     const std::string before = IndexRows(out);
     ok &= Check(before.find("'talked'") != std::string::npos, "the example sentences' words are in the index");
+    KeepPackage(out, "ticked");
     Drive(frame, command, {On<CDlgExportOptions>([&](CDlgExportOptions* d) {
               COnlineExportOptions* page = OnlinePage(d);
               wxCheckListBox* list = page ? page->GetFieldList()->GetCheckList() : nullptr;
@@ -487,6 +507,7 @@ bool RunOptions(CFrameWindow* frame, const fs::path& work, const fs::path& out)
     const std::string after = IndexRows(out);
     ok &= Check(!after.empty() && after.find("'talked'") == std::string::npos,
                 "an unticked field's words are in no index row");
+    KeepPackage(out, "unticked");
     // TablePrefix typed into the property list's editor, then the dialog cancelled.
     auto listing = [&] {
         std::string names;
@@ -569,7 +590,7 @@ class CPublishScenarioApp : public CScenarioApp
             fs::create_directories(out);
             const std::string run = Env("ZD_PUBLISH_RUN");
             m_nStatus = (run == "cancel"    ? RunCancel(frame, m_Work, out)
-                         : run == "options" ? RunOptions(frame, m_Work, out)
+                         : run == "options" ? RunOptions(frame, out)
                          : run == "wrong"   ? RunWrongPassword(frame, m_Work, out)
                          : run == "slow"    ? RunSlow(frame, m_Work, out)
                                             : RunPublish(frame, m_Work, out))

@@ -1,10 +1,13 @@
 // The upload window during the upload of the publishing package of a generated 100,000-entry
-// dictionary to the loopback stand-in of the publishing server (receiver.py answering at once, no
-// SQL run). A 5 ms heartbeat timer runs beside the window's own timer; the longest gap between
-// two heartbeats is the longest stall of the event loop while the upload runs. Counters:
-// "longest_stall_ms" (goal under 200), "longest_tick_ms" (the window's longest timer tick),
-// "ticks", "upload_s", "files". Printed, never asserted. A display is needed: run
-// under xvfb-run.
+// dictionary (both fixture shapes) to the loopback stand-in of the publishing server (receiver.py
+// answering at once, no SQL run). A 5 ms heartbeat timer runs beside the window's own timer; the
+// longest gap between two heartbeats is the longest stall of the event loop while the upload runs.
+// The reference, in the same run: the same event loop and heartbeat, no window, while curl -F
+// posts the same archives one after another from another thread (the loop's own jitter on this
+// machine while the same transfers happen). Counters: "longest_stall_ms" (goal under 200),
+// "curl_stall_ms" and "stall_ratio" (the window's stall / the reference's), "longest_tick_ms" (the
+// window's longest timer tick), "ticks", "upload_s", "curl_s", "upload_ratio", "files". Printed,
+// never asserted. A display is needed: run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,10 +16,12 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Shared/testdata/fixture.h"
 #include "bench/editor/publishing/receiverprocess.h"
@@ -74,6 +79,29 @@ private:
     bool m_bInside = false;
 };
 
+// Runs `loop` with a 5 ms heartbeat until `done` says so; the longest gap between two beats.
+template <class Done>
+double LongestGap(wxEventLoop& loop, Done done)
+{
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    bool exiting = false;
+    wxTimer heartbeat;
+    heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, Ms(last, now));
+        last = now;
+        if (!exiting && done()) {
+            exiting = true;
+            loop.Exit();
+        }
+    });
+    heartbeat.Start(5);
+    loop.Run();
+    heartbeat.Stop();
+    return longest;
+}
+
 void BM_UploadWindowStall(benchmark::State& state)
 {
     if (!zBenchStartToolkit("bench_editor_publishing_ui")) {
@@ -81,7 +109,9 @@ void BM_UploadWindowStall(benchmark::State& state)
         return;
     }
     zcDocument doc;
-    zBuildFixtureDictionary(doc, (int)state.range(0), 1, zeFixtureShape::Short);
+    const auto shape = state.range(1) ? zeFixtureShape::Rich : zeFixtureShape::Short;
+    state.SetLabel(zFixtureShapeName(shape));
+    zBuildFixtureDictionary(doc, (int)state.range(0), 1, shape);
     const fs::path dir = fs::temp_directory_path() / ("zd-bench-uploadwindow-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "package");
@@ -99,31 +129,52 @@ void BM_UploadWindowStall(benchmark::State& state)
 
     for (auto _ : state) {
         CWindowTicks ticks;
-        wxEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        const Clock::time_point start = Clock::now();
-        auto* dlg = new CDlgQueueProgress(std::make_unique<zcOnlineUpload>(files, zFromUTF8(receiver->URL()), L"pw", L"t"));
-        dlg->Show();
         double longestGap = 0, uploadSeconds = 0;
-        Clock::time_point last = Clock::now();
-        wxTimer heartbeat;
-        heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const Clock::time_point now = Clock::now();
-            longestGap = std::max(longestGap, Ms(last, now));
-            last = now;
-            if (!CDlgQueueProgress::Running() && uploadSeconds == 0) {
-                uploadSeconds = Ms(start, now) / 1000;
-                loop.Exit();
-            }
-        });
-        heartbeat.Start(5);
-        loop.Run();
-        heartbeat.Stop();
-        wxYield();  // the finished window goes
+        {
+            wxEventLoop loop;
+            wxEventLoopActivator active(&loop);
+            const Clock::time_point start = Clock::now();
+            auto* dlg =
+                new CDlgQueueProgress(std::make_unique<zcOnlineUpload>(files, zFromUTF8(receiver->URL()), L"pw", L"t"));
+            dlg->Show();
+            longestGap = LongestGap(loop, [&] { return !CDlgQueueProgress::Running(); });
+            uploadSeconds = Ms(start, Clock::now()) / 1000;
+            wxYield();  // the finished window goes
+        }
+
+        // The reference: curl posting the archives the upload left, while the loop only beats.
+        std::atomic<bool> curlDone{false};
+        std::atomic<int> curlFailures{0};
+        double curlGap = 0, curlSeconds = 0;
+        {
+            wxEventLoop loop;
+            wxEventLoopActivator active(&loop);
+            const Clock::time_point start = Clock::now();
+            std::thread poster([&] {
+                for (const std::wstring& f : files) {
+                    const std::string archive = zToUTF8(f) + ".zip";
+                    if (!fs::exists(archive))
+                        continue;
+                    curlFailures += zdbench::Wait(zdbench::Spawn(
+                                        {"curl", "-s", "-o", "/dev/null", "-F", "file1=@" + archive, "-F",
+                                         "submit=send", "-F", std::string("magic=") + kOnlineUploadMagic, "-F",
+                                         "uploadpass=pw", receiver->URL()})) != 0;
+                }
+                curlDone = true;
+            });
+            curlGap = LongestGap(loop, [&] { return curlDone.load(); });
+            poster.join();
+            curlSeconds = Ms(start, Clock::now()) / 1000;
+        }
         state.counters["longest_stall_ms"] = longestGap;
+        state.counters["curl_stall_ms"] = curlGap;
+        state.counters["stall_ratio"] = curlGap > 0 ? longestGap / curlGap : 0;
         state.counters["longest_tick_ms"] = ticks.m_Longest;
         state.counters["ticks"] = ticks.m_nTicks;
         state.counters["upload_s"] = uploadSeconds;
+        state.counters["curl_s"] = curlSeconds;
+        state.counters["upload_ratio"] = curlSeconds > 0 ? uploadSeconds / curlSeconds : 0;
+        state.counters["curl_failures"] = curlFailures.load();
         state.counters["files"] = (double)files.size();
         state.counters["written"] = written ? 1 : 0;
     }
@@ -132,6 +183,6 @@ void BM_UploadWindowStall(benchmark::State& state)
     fs::remove_all(dir);
 }
 
-BENCHMARK(BM_UploadWindowStall)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_UploadWindowStall)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
