@@ -275,6 +275,7 @@ TEST(MergeDTD, TwoIdenticalDocumentsChangeNothing)
                   summary.nOrderItemsAdded,
               0);
     EXPECT_GT(summary.nStylesCopied, 0);
+    EXPECT_EQ(summary.nStylesChanged, 0);
     EXPECT_EQ(Export(current.get()), before);
     // One updating and one copying line per style of every type the merge walks, in the log only.
     int attributeStyles = 0, elementStyles = 0;
@@ -415,6 +416,109 @@ TEST(MergeDTD, ListItemsAreMatchedByTextAndNewSetsAreCreated)
             EXPECT_NE(created->GetOrder()->GetOrderElement(e), nullptr) << i;
         }
     }
+}
+
+TEST(MergeDTD, ConflictsKeepTheCurrentDefinitionAndTheReopenedResultDiffersOnlyThere)
+{
+    std::unique_ptr<zcDocument> current = ReadNative(Sample()), other = ReadNative(Sample());
+    ASSERT_TRUE(current && other);
+    // The same attribute type with another data type in the other document.
+    zcAttribute* mineAttr = Elem(current.get(), ELEMID_ENTRY)->GetAttribute(0);
+    zcAttribute* theirAttr = Elem(other.get(), ELEMID_ENTRY)->GetAttribute(0);
+    ASSERT_TRUE(mineAttr && theirAttr);
+    const zeType mineType = mineAttr->GetType();
+    theirAttr->SetType(mineType == ATTR_CDATA ? ATTR_NDATA : ATTR_CDATA);
+    // An entity of the same name with another value, and one only the other has.
+    ASSERT_TRUE(current->GetDTD()->AddEntity(L"zdabbr", L"ours"));
+    ASSERT_TRUE(other->GetDTD()->AddEntity(L"zdabbr", L"theirs"));
+    // A list both have, the other with one more item, behind an attribute type only the other has.
+    auto* ours = new zcAttrList(L"Domains");
+    ours->SetID(current->GetDTD()->AssignListID());
+    ours->AddListItem(int(current->GetDTD()->AssignListID()), L"law", true);
+    current->GetDTD()->AddAttrList(ours);
+    auto* theirs = new zcAttrList(L"Domains");
+    theirs->SetID(other->GetDTD()->AssignListID() + 30);
+    theirs->AddListItem(int(other->GetDTD()->AssignListID()) + 31, L"medicine", true);
+    theirs->AddListItem(int(other->GetDTD()->AssignListID()) + 32, L"law", true);
+    other->GetDTD()->AddAttrList(theirs);
+    zcElement* sense2 = Elem(other.get(), ELEMID_SENSE);
+    zcAttribute* domain = AddElementListAttribute(other.get(), sense2, L"Domain", L"Domains", ATTR_LIST,
+                                                  ATTRDEF_IMPLIED, nullptr, int(other->GetDTD()->GetNextTypeID()), 0);
+    ASSERT_TRUE(domain && domain->GetList() == theirs);
+    zcStyleAttribute look;
+    look.sColourF = L"336699";
+    zAddStyleAttribute(other.get(), sense2, domain, look);
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current.get(), other.get(), summary));
+    EXPECT_EQ(mineAttr->GetType(), mineType) << "an existing attribute type keeps its data type";
+    EXPECT_EQ(std::wstring(current->GetDTD()->GetEntityByName(L"zdabbr")->GetValue()), L"ours");
+    EXPECT_EQ(summary.asEntitiesKept, (std::vector<std::wstring>{L"zdabbr: ours / theirs"}));
+    EXPECT_NE(zMergeDTDSummaryText(summary).find(L"  zdabbr: ours / theirs\n"), std::wstring::npos);
+    EXPECT_TRUE(summary.asAttributesWithoutList.empty());
+    zcAttribute* merged = Elem(current.get(), ELEMID_SENSE)->FindAttributeByName(L"Domain");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetList(), ours) << "the new attribute type uses this document's list of that name";
+    ASSERT_EQ(ours->GetNumItems(), 2u);
+    EXPECT_STREQ(ours->GetItemText(0), L"law");
+    EXPECT_STREQ(ours->GetItemText(1), L"medicine");
+
+    // Saved and read again, compared with the other: the kept data type is the one difference.
+    const std::filesystem::path saved = TempFile("mergedtd-conflict");
+    ASSERT_TRUE(zWriteNativeXMLFile(current.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcAttribute* again = Elem(reread.get(), ELEMID_SENSE)->FindAttributeByName(L"Domain");
+    ASSERT_TRUE(again && again->GetList());
+    EXPECT_EQ(std::wstring(again->GetList()->GetName()), L"Domains");
+    EXPECT_EQ(again->GetList()->GetNumItems(), 2u);
+    EXPECT_EQ(std::wstring(reread->GetDTD()->GetEntityByName(L"zdabbr")->GetValue()), L"ours");
+    const std::string page = zcMergeDTD().DoCompareDTD(reread.get(), other.get());
+    EXPECT_EQ(Count(page, "color:navy"), 0);
+    EXPECT_EQ(Count(page, "color:green"), 0);
+    EXPECT_EQ(Count(page, "color:red"), 3) << "one red row of three cells";
+    EXPECT_EQ(Colour(page.substr(page.rfind("<tr>", page.find(">type</td>")))), "red");
+}
+
+TEST(MergeDTD, StylesTakenFromTheOtherAreAChangeThatIsSaved)
+{
+    std::unique_ptr<zcDocument> current = ReadNative(Sample()), other = ReadNative(Sample());
+    ASSERT_TRUE(current && other);
+    zcElement* sense2 = Elem(other.get(), ELEMID_SENSE);
+    zcElement* entry2 = Elem(other.get(), ELEMID_ENTRY);
+    zcStyles* set2 = other->GetStyleSet(0);
+    ASSERT_TRUE(set2->FindElementStyle(sense2) && entry2->GetNumAttributes() > 0 &&
+                set2->FindAttributeStyle(entry2, entry2->GetAttribute(0)));
+    const std::wstring attrName = entry2->GetAttribute(0)->GetName();
+    set2->FindElementStyle(sense2)->sColourF = L"112233";
+    set2->FindAttributeStyle(entry2, entry2->GetAttribute(0))->sFont = L"Merged Serif";
+    current->ClearDirty();
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current.get(), other.get(), summary));
+    zcElement* entry = Elem(current.get(), ELEMID_ENTRY);
+    zcAttribute* attr = entry->FindAttributeByName(attrName.c_str());
+    EXPECT_EQ(current->GetStyleSet(0)->FindElementStyle(Elem(current.get(), ELEMID_SENSE))->GetColourF(), L"112233");
+    EXPECT_EQ(current->GetStyleSet(0)->FindAttributeStyle(entry, attr)->GetFont(), L"Merged Serif");
+    EXPECT_TRUE(summary.bChanged);
+    EXPECT_EQ(summary.nStylesChanged, 2);
+    EXPECT_GT(summary.nStylesCopied, summary.nStylesChanged);
+    EXPECT_TRUE(current->IsDirty()) << "otherwise closing the dictionary drops the styles taken over";
+    EXPECT_TRUE(current->m_bStylesChanged);
+    EXPECT_EQ(zMergeDTDSummaryText(summary).find(L"nothing was changed"), std::wstring::npos);
+
+    const std::filesystem::path saved = TempFile("mergedtd-styles");
+    ASSERT_TRUE(zWriteNativeXMLFile(current.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcElement* entryAgain = Elem(reread.get(), ELEMID_ENTRY);
+    EXPECT_EQ(reread->GetStyleSet(0)->FindElementStyle(Elem(reread.get(), ELEMID_SENSE))->GetColourF(), L"112233");
+    EXPECT_EQ(reread->GetStyleSet(0)
+                  ->FindAttributeStyle(entryAgain, entryAgain->FindAttributeByName(attrName.c_str()))
+                  ->GetFont(),
+              L"Merged Serif");
 }
 
 TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextAreCounted)
