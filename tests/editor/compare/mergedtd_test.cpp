@@ -19,6 +19,9 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
@@ -674,6 +677,45 @@ TEST(MergeUsers, ExistingAccountsKeepTheirIDAndNewOnesComeWithoutPrivileges)
     EXPECT_EQ(mine->FindUserByID(annID), ann);
     EXPECT_TRUE(admin->CheckPassword(L"old")) << "a deleted account of the other file changes nothing";
     EXPECT_EQ(mine->FindUserByName(L"dora"), nullptr) << "nor comes back to life here";
+    // The other file's hashes are taken as they are: no clear text in the saved file or the log.
+    EXPECT_EQ(ann->GetPassword(), theirs->FindUserByName(L"ann")->GetPassword());
+    EXPECT_EQ(bob->GetPassword(), theirs->FindUserByName(L"bob")->GetPassword());
+    zsNativeXMLWriteOptions withAccounts;
+    withAccounts.bUsersAndSorting = true;
+    std::string saved;
+    ASSERT_TRUE(zWriteNativeXML(a.doc.get(), saved, withAccounts));
+    ASSERT_NE(saved.find("<users data=\""), std::string::npos);
+    const std::string log = zcLog::GetRecentLines(100000);
+    const std::wstring savedLower = zStrToLower(zFromUTF8(saved));
+    // A text as typed, and as the bytes of the hex-coded accounts block could hold it.
+    const auto forms = [](const std::wstring& text) {
+        const std::string utf8 = zToUTF8(text);
+        const std::u16string utf16(text.begin(), text.end());
+        return std::vector<std::wstring>{text, zStrToLower(zBinToHexUW(utf8.data(), utf8.size())),
+                                         zStrToLower(zBinToHexUW(utf16.data(), utf16.size() * 2))};
+    };
+    int namesFound = 0;
+    for (const std::wstring& form : forms(L"Carl"))
+        namesFound += savedLower.find(zStrToLower(form)) != std::wstring::npos ? 1 : 0;
+    ASSERT_GT(namesFound, 0) << "the search finds what the accounts block holds, a full name";
+    for (const std::wstring clear : {L"annnew", L"bobpw", L"carlpw"})
+        for (const std::wstring& form : forms(clear)) {
+            EXPECT_EQ(savedLower.find(zStrToLower(form)), std::wstring::npos) << zToUTF8(form);
+            EXPECT_EQ(log.find(zToUTF8(form)), std::string::npos) << zToUTF8(form);
+        }
+    const std::filesystem::path file = TempFile("mergeusers");
+    ASSERT_TRUE(zWriteNativeXMLFile(a.doc.get(), file.wstring(), withAccounts));
+    std::unique_ptr<zcDocument> reread = ReadNative(file);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(reread);
+    const zcUser* annAgain = reread->GetUserManager()->FindUserByName(L"ann");
+    const zcUser* bobAgain = reread->GetUserManager()->FindUserByName(L"bob");
+    ASSERT_TRUE(annAgain && bobAgain);
+    EXPECT_EQ(annAgain->GetID(), annID);
+    EXPECT_TRUE(annAgain->CheckPassword(L"annnew"));
+    EXPECT_FALSE(annAgain->CheckPassword(L"annold"));
+    EXPECT_EQ(bobAgain->GetID(), 7u);
+    EXPECT_TRUE(bobAgain->CheckPassword(L"bobpw"));
     // A second merge has nothing left to do.
     EXPECT_TRUE(zPlanUserMerge(a.doc.get(), b.doc.get()).Empty());
     EXPECT_EQ(zMergeUsers(a.doc.get(), b.doc.get()), 0);
