@@ -550,6 +550,33 @@ TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextA
     EXPECT_NE(zMergeDTDSummaryText(summary).find(std::wstring(te->GetName()) + L": 3"), std::wstring::npos);
 }
 
+TEST(MergeDTD, TextAllowedByTheOtherComesWithItsOrderItemInEverySet)
+{
+    zsDict a, b;
+    zcDocument* current = a.doc.get();
+    current->AddStyleSet(current->GetStyleSet(0)->Clone(L"Second"));
+    zcElement* te = Elem(current, ELEMID_TE);
+    te->SetAllowPCDATA(false);
+    for (unsigned k = 0; k < current->GetNumOrders(); ++k)
+        current->GetOrderByIndex(k)->RemoveElementOrderPCDATA(te);
+    zcElement* te2 = Elem(b.doc.get(), ELEMID_TE);
+    ASSERT_TRUE(te2->AllowsPCDATA());
+    ASSERT_GE(b.doc->GetOrderByIndex(0)->GetOrderElement(te2)->FindIndexPCDATA(), 0);
+    current->ClearDirty();
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current, b.doc.get(), summary));
+    EXPECT_TRUE(te->AllowsPCDATA());
+    EXPECT_TRUE(summary.bChanged && current->IsDirty());
+    EXPECT_TRUE(summary.aTextNoLongerAllowed.empty());
+    ASSERT_EQ(current->GetNumOrders(), 2u);
+    for (unsigned k = 0; k < current->GetNumOrders(); ++k) {
+        zcElementOrderItems* items = current->GetOrderByIndex(k)->GetOrderElement(te);
+        ASSERT_NE(items, nullptr) << k;
+        EXPECT_GE(items->FindIndexPCDATA(), 0) << "the text shows in set " << k;
+    }
+}
+
 TEST(MergeDTD, NodesOfATypeThatGetsANewAttributeCanHoldItsValueOverASave)
 {
     zsDict a, b;
