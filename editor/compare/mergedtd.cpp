@@ -509,6 +509,7 @@ private:
                 moLog(L"Updating existing attr style: [%ls::%ls]", p1->GetName(), a1->GetName());
                 if (theirs) {
                     moLog(L"Copying attr style [%ls::%ls]", p->GetName(), a->GetName());
+                    CountTaken(mine->SameValues(*theirs) && mine->aAutoNumber == theirs->aAutoNumber);
                     *mine = *theirs;
                     mine->pElement = p1;  // the set's lookup is keyed by these
                     mine->pAttribute = a1;
@@ -529,6 +530,15 @@ private:
             m_Sum.bChanged = true;
         }
         return true;
+    }
+
+    // A style taken over that differed is a change of the document like any other.
+    void CountTaken(bool same)
+    {
+        if (same)
+            return;
+        ++m_Sum.nStylesChanged;
+        m_Sum.bChanged = true;
     }
 
     void GiveNodesTheAttribute(zcElement* elem, zcAttribute* attr)
@@ -558,6 +568,7 @@ private:
                 if (theirs) {
                     moLog("Copying elem style [%s] [%s <- %s]", zToUTF8(p->GetName()).c_str(), SetName8(s1).c_str(),
                           SetName8(s2).c_str());
+                    CountTaken(mine->SameValues(*theirs));
                     *mine = *theirs;
                     mine->pElement = p1;
                     ++m_Sum.nStylesCopied;
@@ -784,9 +795,10 @@ std::wstring zMergeDTDSummaryText(const zsMergeDTDSummary& s)
         out += L"The structure definitions already agree: nothing was changed.\n";
     out += zStrFormat(L"Added: lists %d, list items %d, entities %d, element types %d, attribute types %d, "
                       L"style sets %d, styles %d, permitted children %d, output-order items %d.\n"
-                      L"Styles taken from the other dictionary: %d.\n",
+                      L"Styles taken from the other dictionary: %d, of which changed here: %d.\n",
                       s.nListsAdded, s.nListItemsAdded, s.nEntitiesAdded, s.nElementsAdded, s.nAttributesAdded,
-                      s.nStyleSetsAdded, s.nStylesAdded, s.nChildrenAdded, s.nOrderItemsAdded, s.nStylesCopied);
+                      s.nStyleSetsAdded, s.nStylesAdded, s.nChildrenAdded, s.nOrderItemsAdded, s.nStylesCopied,
+                      s.nStylesChanged);
     if (!s.asEntitiesKept.empty()) {
         out += L"\nEntities whose value differs (the current value was kept; current / other):\n";
         for (const auto& line : s.asEntitiesKept)

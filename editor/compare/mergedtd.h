@@ -47,6 +47,8 @@ struct zsMergeDTDSummary
     int nStyleSetsAdded = 0;
     int nStylesAdded = 0;
     int nStylesCopied = 0;
+    /// Styles of existing types whose values the copy changed (part of nStylesCopied).
+    int nStylesChanged = 0;
     int nChildrenAdded = 0;
     int nOrderItemsAdded = 0;
     /// Entities whose value differs: "name: current value / other value"; the current one is kept.

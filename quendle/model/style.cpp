@@ -274,6 +274,22 @@ bool zcStyle::SameFormatting(const zcStyle& o) const
            m_bHidden == o.m_bHidden;
 }
 
+bool zcStyle::SameValues(const zcStyle& o) const
+{
+    return SameFormatting(o) && sBeforeI == o.sBeforeI && sAfterI == o.sAfterI &&
+           sBeforeO == o.sBeforeO && sAfterO == o.sAfterO && sBeforeG == o.sBeforeG &&
+           sAfterG == o.sAfterG && sBetween == o.sBetween && sHTMLStyle == o.sHTMLStyle &&
+           m_sContentOverride == o.m_sContentOverride && m_sLuaModifier == o.m_sLuaModifier &&
+           m_sCompiledHandle == o.m_sCompiledHandle && m_asFutureStyles == o.m_asFutureStyles &&
+           m_bTableG == o.m_bTableG && m_bTable == o.m_bTable && m_bRow == o.m_bRow &&
+           m_bCol == o.m_bCol && m_bTableB == o.m_bTableB && m_bRowB == o.m_bRowB &&
+           m_bColB == o.m_bColB && m_bColE == o.m_bColE && m_bTableE == o.m_bTableE &&
+           m_bRowE == o.m_bRowE && m_TableBorder == o.m_TableBorder &&
+           m_fTableWidth == o.m_fTableWidth && m_nTableWidthUnit == o.m_nTableWidthUnit &&
+           m_fCellWidth == o.m_fCellWidth && m_nCellWidthUnit == o.m_nCellWidthUnit &&
+           m_sTableHeadings == o.m_sTableHeadings;
+}
+
 std::wstring zcStyle::GetStyleAsCSVString() const
 {
     Writer w;

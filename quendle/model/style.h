@@ -190,6 +190,10 @@ public:
     // paragraph layout (paragraph flag, alignment, indents, spacing), the four borders and
     // the hidden flag equal the other's. Texts, scripts and table settings are not compared.
     bool SameFormatting(const zcStyle& other) const;
+    // True when every field above equals the other's: the formatting, the texts, the HTML
+    // style, the content override, the script and its compiled handle, the table settings and
+    // headings (all that GetStyleAsCSVString writes), without making either text.
+    bool SameValues(const zcStyle& other) const;
 };
 
 class zcStyleElement : public zcStyle {

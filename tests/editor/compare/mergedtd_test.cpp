@@ -19,6 +19,9 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
@@ -275,6 +278,7 @@ TEST(MergeDTD, TwoIdenticalDocumentsChangeNothing)
                   summary.nOrderItemsAdded,
               0);
     EXPECT_GT(summary.nStylesCopied, 0);
+    EXPECT_EQ(summary.nStylesChanged, 0);
     EXPECT_EQ(Export(current.get()), before);
     // One updating and one copying line per style of every type the merge walks, in the log only.
     int attributeStyles = 0, elementStyles = 0;
@@ -417,6 +421,109 @@ TEST(MergeDTD, ListItemsAreMatchedByTextAndNewSetsAreCreated)
     }
 }
 
+TEST(MergeDTD, ConflictsKeepTheCurrentDefinitionAndTheReopenedResultDiffersOnlyThere)
+{
+    std::unique_ptr<zcDocument> current = ReadNative(Sample()), other = ReadNative(Sample());
+    ASSERT_TRUE(current && other);
+    // The same attribute type with another data type in the other document.
+    zcAttribute* mineAttr = Elem(current.get(), ELEMID_ENTRY)->GetAttribute(0);
+    zcAttribute* theirAttr = Elem(other.get(), ELEMID_ENTRY)->GetAttribute(0);
+    ASSERT_TRUE(mineAttr && theirAttr);
+    const zeType mineType = mineAttr->GetType();
+    theirAttr->SetType(mineType == ATTR_CDATA ? ATTR_NDATA : ATTR_CDATA);
+    // An entity of the same name with another value, and one only the other has.
+    ASSERT_TRUE(current->GetDTD()->AddEntity(L"zdabbr", L"ours"));
+    ASSERT_TRUE(other->GetDTD()->AddEntity(L"zdabbr", L"theirs"));
+    // A list both have, the other with one more item, behind an attribute type only the other has.
+    auto* ours = new zcAttrList(L"Domains");
+    ours->SetID(current->GetDTD()->AssignListID());
+    ours->AddListItem(int(current->GetDTD()->AssignListID()), L"law", true);
+    current->GetDTD()->AddAttrList(ours);
+    auto* theirs = new zcAttrList(L"Domains");
+    theirs->SetID(other->GetDTD()->AssignListID() + 30);
+    theirs->AddListItem(int(other->GetDTD()->AssignListID()) + 31, L"medicine", true);
+    theirs->AddListItem(int(other->GetDTD()->AssignListID()) + 32, L"law", true);
+    other->GetDTD()->AddAttrList(theirs);
+    zcElement* sense2 = Elem(other.get(), ELEMID_SENSE);
+    zcAttribute* domain = AddElementListAttribute(other.get(), sense2, L"Domain", L"Domains", ATTR_LIST,
+                                                  ATTRDEF_IMPLIED, nullptr, int(other->GetDTD()->GetNextTypeID()), 0);
+    ASSERT_TRUE(domain && domain->GetList() == theirs);
+    zcStyleAttribute look;
+    look.sColourF = L"336699";
+    zAddStyleAttribute(other.get(), sense2, domain, look);
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current.get(), other.get(), summary));
+    EXPECT_EQ(mineAttr->GetType(), mineType) << "an existing attribute type keeps its data type";
+    EXPECT_EQ(std::wstring(current->GetDTD()->GetEntityByName(L"zdabbr")->GetValue()), L"ours");
+    EXPECT_EQ(summary.asEntitiesKept, (std::vector<std::wstring>{L"zdabbr: ours / theirs"}));
+    EXPECT_NE(zMergeDTDSummaryText(summary).find(L"  zdabbr: ours / theirs\n"), std::wstring::npos);
+    EXPECT_TRUE(summary.asAttributesWithoutList.empty());
+    zcAttribute* merged = Elem(current.get(), ELEMID_SENSE)->FindAttributeByName(L"Domain");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetList(), ours) << "the new attribute type uses this document's list of that name";
+    ASSERT_EQ(ours->GetNumItems(), 2u);
+    EXPECT_STREQ(ours->GetItemText(0), L"law");
+    EXPECT_STREQ(ours->GetItemText(1), L"medicine");
+
+    // Saved and read again, compared with the other: the kept data type is the one difference.
+    const std::filesystem::path saved = TempFile("mergedtd-conflict");
+    ASSERT_TRUE(zWriteNativeXMLFile(current.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcAttribute* again = Elem(reread.get(), ELEMID_SENSE)->FindAttributeByName(L"Domain");
+    ASSERT_TRUE(again && again->GetList());
+    EXPECT_EQ(std::wstring(again->GetList()->GetName()), L"Domains");
+    EXPECT_EQ(again->GetList()->GetNumItems(), 2u);
+    EXPECT_EQ(std::wstring(reread->GetDTD()->GetEntityByName(L"zdabbr")->GetValue()), L"ours");
+    const std::string page = zcMergeDTD().DoCompareDTD(reread.get(), other.get());
+    EXPECT_EQ(Count(page, "color:navy"), 0);
+    EXPECT_EQ(Count(page, "color:green"), 0);
+    EXPECT_EQ(Count(page, "color:red"), 3) << "one red row of three cells";
+    EXPECT_EQ(Colour(page.substr(page.rfind("<tr>", page.find(">type</td>")))), "red");
+}
+
+TEST(MergeDTD, StylesTakenFromTheOtherAreAChangeThatIsSaved)
+{
+    std::unique_ptr<zcDocument> current = ReadNative(Sample()), other = ReadNative(Sample());
+    ASSERT_TRUE(current && other);
+    zcElement* sense2 = Elem(other.get(), ELEMID_SENSE);
+    zcElement* entry2 = Elem(other.get(), ELEMID_ENTRY);
+    zcStyles* set2 = other->GetStyleSet(0);
+    ASSERT_TRUE(set2->FindElementStyle(sense2) && entry2->GetNumAttributes() > 0 &&
+                set2->FindAttributeStyle(entry2, entry2->GetAttribute(0)));
+    const std::wstring attrName = entry2->GetAttribute(0)->GetName();
+    set2->FindElementStyle(sense2)->sColourF = L"112233";
+    set2->FindAttributeStyle(entry2, entry2->GetAttribute(0))->sFont = L"Merged Serif";
+    current->ClearDirty();
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current.get(), other.get(), summary));
+    zcElement* entry = Elem(current.get(), ELEMID_ENTRY);
+    zcAttribute* attr = entry->FindAttributeByName(attrName.c_str());
+    EXPECT_EQ(current->GetStyleSet(0)->FindElementStyle(Elem(current.get(), ELEMID_SENSE))->GetColourF(), L"112233");
+    EXPECT_EQ(current->GetStyleSet(0)->FindAttributeStyle(entry, attr)->GetFont(), L"Merged Serif");
+    EXPECT_TRUE(summary.bChanged);
+    EXPECT_EQ(summary.nStylesChanged, 2);
+    EXPECT_GT(summary.nStylesCopied, summary.nStylesChanged);
+    EXPECT_TRUE(current->IsDirty()) << "otherwise closing the dictionary drops the styles taken over";
+    EXPECT_TRUE(current->m_bStylesChanged);
+    EXPECT_EQ(zMergeDTDSummaryText(summary).find(L"nothing was changed"), std::wstring::npos);
+
+    const std::filesystem::path saved = TempFile("mergedtd-styles");
+    ASSERT_TRUE(zWriteNativeXMLFile(current.get(), saved.wstring()));
+    std::unique_ptr<zcDocument> reread = ReadNative(saved);
+    std::filesystem::remove(saved);
+    ASSERT_TRUE(reread);
+    zcElement* entryAgain = Elem(reread.get(), ELEMID_ENTRY);
+    EXPECT_EQ(reread->GetStyleSet(0)->FindElementStyle(Elem(reread.get(), ELEMID_SENSE))->GetColourF(), L"112233");
+    EXPECT_EQ(reread->GetStyleSet(0)
+                  ->FindAttributeStyle(entryAgain, entryAgain->FindAttributeByName(attrName.c_str()))
+                  ->GetFont(),
+              L"Merged Serif");
+}
+
 TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextAreCounted)
 {
     zsDict a, b;
@@ -441,6 +548,33 @@ TEST(MergeDTD, TextNoLongerAllowedIsTakenOutOfTheOrdersAndTheEntriesHoldingTextA
     EXPECT_EQ(summary.aTextNoLongerAllowed[0].first, te->GetName());
     EXPECT_EQ(summary.aTextNoLongerAllowed[0].second, 3) << "every entry holds a text node in its translation";
     EXPECT_NE(zMergeDTDSummaryText(summary).find(std::wstring(te->GetName()) + L": 3"), std::wstring::npos);
+}
+
+TEST(MergeDTD, TextAllowedByTheOtherComesWithItsOrderItemInEverySet)
+{
+    zsDict a, b;
+    zcDocument* current = a.doc.get();
+    current->AddStyleSet(current->GetStyleSet(0)->Clone(L"Second"));
+    zcElement* te = Elem(current, ELEMID_TE);
+    te->SetAllowPCDATA(false);
+    for (unsigned k = 0; k < current->GetNumOrders(); ++k)
+        current->GetOrderByIndex(k)->RemoveElementOrderPCDATA(te);
+    zcElement* te2 = Elem(b.doc.get(), ELEMID_TE);
+    ASSERT_TRUE(te2->AllowsPCDATA());
+    ASSERT_GE(b.doc->GetOrderByIndex(0)->GetOrderElement(te2)->FindIndexPCDATA(), 0);
+    current->ClearDirty();
+
+    zsMergeDTDSummary summary;
+    ASSERT_TRUE(zcMergeDTD().DoMergeDTD(current, b.doc.get(), summary));
+    EXPECT_TRUE(te->AllowsPCDATA());
+    EXPECT_TRUE(summary.bChanged && current->IsDirty());
+    EXPECT_TRUE(summary.aTextNoLongerAllowed.empty());
+    ASSERT_EQ(current->GetNumOrders(), 2u);
+    for (unsigned k = 0; k < current->GetNumOrders(); ++k) {
+        zcElementOrderItems* items = current->GetOrderByIndex(k)->GetOrderElement(te);
+        ASSERT_NE(items, nullptr) << k;
+        EXPECT_GE(items->FindIndexPCDATA(), 0) << "the text shows in set " << k;
+    }
 }
 
 TEST(MergeDTD, NodesOfATypeThatGetsANewAttributeCanHoldItsValueOverASave)
@@ -570,6 +704,45 @@ TEST(MergeUsers, ExistingAccountsKeepTheirIDAndNewOnesComeWithoutPrivileges)
     EXPECT_EQ(mine->FindUserByID(annID), ann);
     EXPECT_TRUE(admin->CheckPassword(L"old")) << "a deleted account of the other file changes nothing";
     EXPECT_EQ(mine->FindUserByName(L"dora"), nullptr) << "nor comes back to life here";
+    // The other file's hashes are taken as they are: no clear text in the saved file or the log.
+    EXPECT_EQ(ann->GetPassword(), theirs->FindUserByName(L"ann")->GetPassword());
+    EXPECT_EQ(bob->GetPassword(), theirs->FindUserByName(L"bob")->GetPassword());
+    zsNativeXMLWriteOptions withAccounts;
+    withAccounts.bUsersAndSorting = true;
+    std::string saved;
+    ASSERT_TRUE(zWriteNativeXML(a.doc.get(), saved, withAccounts));
+    ASSERT_NE(saved.find("<users data=\""), std::string::npos);
+    const std::string log = zcLog::GetRecentLines(100000);
+    const std::wstring savedLower = zStrToLower(zFromUTF8(saved));
+    // A text as typed, and as the bytes of the hex-coded accounts block could hold it.
+    const auto forms = [](const std::wstring& text) {
+        const std::string utf8 = zToUTF8(text);
+        const std::u16string utf16(text.begin(), text.end());
+        return std::vector<std::wstring>{text, zStrToLower(zBinToHexUW(utf8.data(), utf8.size())),
+                                         zStrToLower(zBinToHexUW(utf16.data(), utf16.size() * 2))};
+    };
+    int namesFound = 0;
+    for (const std::wstring& form : forms(L"Carl"))
+        namesFound += savedLower.find(zStrToLower(form)) != std::wstring::npos ? 1 : 0;
+    ASSERT_GT(namesFound, 0) << "the search finds what the accounts block holds, a full name";
+    for (const std::wstring clear : {L"annnew", L"bobpw", L"carlpw"})
+        for (const std::wstring& form : forms(clear)) {
+            EXPECT_EQ(savedLower.find(zStrToLower(form)), std::wstring::npos) << zToUTF8(form);
+            EXPECT_EQ(log.find(zToUTF8(form)), std::string::npos) << zToUTF8(form);
+        }
+    const std::filesystem::path file = TempFile("mergeusers");
+    ASSERT_TRUE(zWriteNativeXMLFile(a.doc.get(), file.wstring(), withAccounts));
+    std::unique_ptr<zcDocument> reread = ReadNative(file);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(reread);
+    const zcUser* annAgain = reread->GetUserManager()->FindUserByName(L"ann");
+    const zcUser* bobAgain = reread->GetUserManager()->FindUserByName(L"bob");
+    ASSERT_TRUE(annAgain && bobAgain);
+    EXPECT_EQ(annAgain->GetID(), annID);
+    EXPECT_TRUE(annAgain->CheckPassword(L"annnew"));
+    EXPECT_FALSE(annAgain->CheckPassword(L"annold"));
+    EXPECT_EQ(bobAgain->GetID(), 7u);
+    EXPECT_TRUE(bobAgain->CheckPassword(L"bobpw"));
     // A second merge has nothing left to do.
     EXPECT_TRUE(zPlanUserMerge(a.doc.get(), b.doc.get()).Empty());
     EXPECT_EQ(zMergeUsers(a.doc.get(), b.doc.get()), 0);

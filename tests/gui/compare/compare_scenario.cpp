@@ -1030,6 +1030,9 @@ void RunReportCancel(CFrameWindow* frame)
 
 /// The other dictionary of the structure run: the sample with an element type "Note" (text, an
 /// attribute "Kind", a permitted child of the sense) and the sense number's data type changed.
+/// The colour of the sense style in the first style set of the other structure.
+const wchar_t* const kOtherSenseColour = L"7A1F3D";
+
 bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
 {
     zcDocument doc;
@@ -1041,9 +1044,15 @@ bool MakeOtherStructure(const fs::path& xml, const fs::path& target)
         zcElement* note = AddElement(&doc, L"Note", NODE_NODE, int(dtd->GetNextTypeID()), ELEMENTFLAG_PCDATA, true);
         zcElement* sense = dtd->FindElementByName(L"Sense");
         zcAttribute* number = sense ? sense->FindAttributeByName(L"Number") : nullptr;
-        if (!note || !number ||
-            !AddElementAttribute(&doc, note, L"Kind", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, int(dtd->GetNextTypeID()), 0))
+        zcAttribute* kind = note ? AddElementAttribute(&doc, note, L"Kind", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr,
+                                                       int(dtd->GetNextTypeID()), 0)
+                                 : nullptr;
+        zcStyleElement* senseStyle = sense ? doc.GetStyleSet(0)->FindElementStyle(sense) : nullptr;
+        if (!note || !number || !kind || !senseStyle)
             return false;
+        zAddStyleAttribute(&doc, note, kind, zcStyleAttribute());
+        // A style the current copy has too, with another colour: the merge takes it over.
+        senseStyle->sColourF = kOtherSenseColour;
         sense->AddChildElement(note, CHILD_ZEROORMORE, 0);
         for (unsigned k = 0; k < doc.GetNumStyleSets(); ++k)
             doc.GetStyleSet(k)->GetOrder()->AddElementOrderChild(sense, note, true);
@@ -1061,21 +1070,29 @@ std::string NativeExport(zcDocument* doc)
 /// The structure-definition page (ZD_COMPARE_RUN=dtd): the report in the popup, the structure
 /// merge answered No (nothing changes) and Yes, File > Save and the saved file opened again;
 /// dtd.sh parses the page with html5lib and the export with xmllint.
-void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile)
+/// Compare DTDs clicked on the structure page of `dlg`; the report read from the popup's web view
+/// into `page`. False when it did not show.
+bool ShowStructureReport(CDlgCompare* dlg, std::string& page)
 {
     dlg->GetNotebook()->SetSelection(4);
     Settle(5);
     ClickCentre(dlg->FindWindowByName("comparedtd"));
+    return WaitUntil(
+        [&] {
+            if (!g_pPopupHtml)
+                return false;
+            page = Script(g_pPopupHtml, "document.body ? (document.doctype ? '<!DOCTYPE ' + document.doctype.name + "
+                                        "'>' : '') + document.documentElement.outerHTML : ''")
+                       .utf8_string();
+            return page.find("Attribute Styles") != std::string::npos;
+        },
+        "the structure report in the popup", 4000);
+}
+
+void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& currentFile, const fs::path& otherFile)
+{
     std::string page;
-    const bool shown = WaitUntil([&] {
-        if (!g_pPopupHtml)
-            return false;
-        page = Script(g_pPopupHtml, "document.body ? (document.doctype ? '<!DOCTYPE ' + document.doctype.name + "
-                                    "'>' : '') + document.documentElement.outerHTML : ''")
-                   .utf8_string();
-        return page.find("Attribute Styles") != std::string::npos;
-    }, "the structure report in the popup", 4000);
-    if (!Check(shown, "Compare DTDs shows the report in the popup"))
+    if (!Check(ShowStructureReport(dlg, page), "Compare DTDs shows the report in the popup"))
         return;
     std::ofstream(Work("dtdcompare.html")) << page;
     const auto colours = [](const char* label, const char* other) {
@@ -1159,7 +1176,31 @@ void RunStructure(CFrameWindow* frame, CDlgCompare* dlg, const fs::path& current
         SettleUntil([&] { return seen && !ModalOfType<wxDialog>(); }, 600);
         Check(seen && listed, "the structure dialog lists the merged element type Note");
     }
+    zcStyleElement* senseStyle = sense ? g_pDoc->GetStyleSet(0)->FindElementStyle(sense) : nullptr;
+    Check(senseStyle && senseStyle->GetColourF() == kOtherSenseColour,
+          "reopened, the sense style has the colour taken from the other dictionary");
     Check(zWriteNativeXMLFile(g_pDoc, Work("merged.xml").wstring()), "merged.xml: the native XML export is written");
+
+    // Compared again with the other dictionary, the reopened one differs only in the data type
+    // it kept: the report's one coloured row.
+    AnswerCompareWith(otherFile);
+    Check(MenuBarCommand(frame, ID_FILE_COMPARE), "File > Compare on the reopened dictionary");
+    CDlgCompare* second = WaitCompareWindow("the compare window over the reopened dictionary");
+    std::string report;
+    if (!Check(second && second->GetEngine().GetOther() && ShowStructureReport(second, report),
+               "Compare DTDs shows the report of the reopened dictionary"))
+        return;
+    const std::string coloured =
+        Script(g_pPopupHtml, "Array.from(document.querySelectorAll('tr')).filter(r => r.cells.length == 3 && "
+                             "r.cells[0].style.color != 'black').map(r => r.cells[0].innerText + ':' + "
+                             "r.cells[0].style.color).join(',')")
+            .utf8_string();
+    Check(coloured == "type:red", "the only coloured row is the kept data type's: " + coloured);
+    zClosePopup();
+    WaitUntil([] { return g_pPopup == nullptr; }, "the popup closed");
+    second->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    Check(true, "the structure run ended");
 }
 
 void RunStructureCompare(CFrameWindow* frame)
@@ -1178,7 +1219,7 @@ void RunStructureCompare(CFrameWindow* frame)
     CDlgCompare* dlg = WaitCompareWindow();
     if (!Check(dlg != nullptr && dlg->GetEngine().GetOther(), "the compare window opened on the two samples"))
         return;
-    RunStructure(frame, dlg, current);
+    RunStructure(frame, dlg, current, other);
 }
 
 struct zsAccount

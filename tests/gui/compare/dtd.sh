@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The structure-definition page of the compare window (compare_scenario.cpp, run "dtd"): the
-# sample compared with a copy that has one more element type and another data type, the report's
-# page parsed by html5lib, the structure merge answered No and Yes, File > Save, the saved file
-# opened again and its native XML export accepted by xmllint; then (run "users") the user merge,
-# refused without the accounts right, run by the administrator, saved and logged on to again.
+# sample compared with a copy that has one more element type, another data type and another style
+# colour, the report's page parsed by html5lib, the structure merge answered No and Yes, File >
+# Save, the saved file opened again, its native XML export accepted by xmllint and its report
+# against the other shown again; then (run "users") the user merge, refused without the accounts
+# right, run by the administrator, saved and logged on to again.
 # usage: dtd.sh <zd_compare_scenario> <sample.xml> <folder of the compare scripts>
 check=compare-dtd
 . "$(dirname "$0")/comparecheck.sh"
@@ -14,7 +15,7 @@ export ZD_COMPARE_SAMPLE=$sample
 
 ZD_COMPARE_RUN=dtd timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
-checks_ran "$tmp/out" "$rc" "merged.xml: the native XML export is written" "dtd"
+checks_ran "$tmp/out" "$rc" "the structure run ended" "dtd"
 "$py" - "$work/dtdcompare.html" <<'PY' || fail "html5lib does not accept the structure report"
 import sys, html5lib
 page = open(sys.argv[1], "rb").read()

@@ -288,6 +288,66 @@ TEST(StyleText, RoundTripsEveryField)
     EXPECT_TRUE(back.m_bHidden && back.m_bRow && back.m_bColE && !back.m_bCol);
 }
 
+TEST(StyleText, SameValuesTellsTheStylesApartWhereverTheirTextsDiffer)
+{
+    using Change = void (*)(zcStyle&);
+    const Change changes[] = {
+        [](zcStyle& s) { s.m_sCompiledHandle = "h"; },
+        [](zcStyle& s) { s.sFont = L"Serif"; },
+        [](zcStyle& s) { s.fSize = 9.5f; },
+        [](zcStyle& s) { s.nB = STYLE_ON; },
+        [](zcStyle& s) { s.nC = STYLE_OFF; },
+        [](zcStyle& s) { s.sColourB = L"000000"; },
+        [](zcStyle& s) { s.sBeforeI = L"("; },
+        [](zcStyle& s) { s.sAfterI = L")"; },
+        [](zcStyle& s) { s.sBeforeO = L"["; },
+        [](zcStyle& s) { s.sAfterO = L"]"; },
+        [](zcStyle& s) { s.sBeforeG = L"{"; },
+        [](zcStyle& s) { s.sAfterG = L"}"; },
+        [](zcStyle& s) { s.sBetween = L"; "; },
+        [](zcStyle& s) { s.bParagraph = true; },
+        [](zcStyle& s) { s.eAlignment = ALIGN_RIGHT; },
+        [](zcStyle& s) { s.fIndentNested = 1; },
+        [](zcStyle& s) { s.fSpaceB = 2; },
+        [](zcStyle& s) { s.BorderL.width = 1; },
+        [](zcStyle& s) { s.sHTMLStyle = L"x:y"; },
+        [](zcStyle& s) { s.m_sContentOverride = L"-"; },
+        [](zcStyle& s) { s.m_sLuaModifier = L"return 1"; },
+        [](zcStyle& s) { s.m_asFutureStyles = {L"a"}; },
+        [](zcStyle& s) { s.m_asFutureStyles = {L""}; },
+        [](zcStyle& s) { s.m_bTableG = true; },
+        [](zcStyle& s) { s.m_bTable = true; },
+        [](zcStyle& s) { s.m_bRow = true; },
+        [](zcStyle& s) { s.m_bCol = true; },
+        [](zcStyle& s) { s.m_bTableB = true; },
+        [](zcStyle& s) { s.m_bRowB = true; },
+        [](zcStyle& s) { s.m_bColB = true; },
+        [](zcStyle& s) { s.m_bColE = true; },
+        [](zcStyle& s) { s.m_bTableE = true; },
+        [](zcStyle& s) { s.m_bRowE = true; },
+        [](zcStyle& s) { s.m_TableBorder.style = BORDER_SOLID; },
+        [](zcStyle& s) { s.m_fTableWidth = 50; },
+        [](zcStyle& s) { s.m_nTableWidthUnit = zUNIT_CM; },
+        [](zcStyle& s) { s.m_fCellWidth = 3; },
+        [](zcStyle& s) { s.m_nCellWidthUnit = zUNIT_PIXELS; },
+        [](zcStyle& s) { s.m_bHidden = true; },
+        [](zcStyle& s) { s.m_sTableHeadings = L"A"; },
+    };
+    const zcStyleElement base;
+    EXPECT_TRUE(base.SameValues(zcStyleElement(base)));
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        zcStyleElement changed(base);
+        changes[i](changed);
+        ASSERT_NE(changed.GetStyleAsCSVString(), base.GetStyleAsCSVString()) << "change " << i;
+        EXPECT_FALSE(base.SameValues(changed)) << "change " << i;
+        EXPECT_FALSE(changed.SameValues(base)) << "change " << i;
+        // Read back from its text, a style has the same values again.
+        zcStyleElement back;
+        ASSERT_TRUE(back.SetStyleFromCSVString(changed.GetStyleAsCSVString())) << "change " << i;
+        EXPECT_TRUE(back.SameValues(changed)) << "change " << i;
+    }
+}
+
 TEST(StyleText, BadTextLeavesTheStyleUnchanged)
 {
     zcStyleElement s;
