@@ -1,7 +1,8 @@
 // Searches of the corpus program's main window started for real on the Debian fixture's corpus
 // file: typed into the toolbar's search box, one results tab per "#"-separated query, the tab
-// shortcuts, the tab context menu and double click, Window > Close all searches, the sample
-// control, the Tools menu's plug-ins and Options. The expected row counts come from
+// shortcuts, the tab context menu, double click and icon click, Window > Close (a running search
+// too) and Close all searches, the search cap, the sample control, the Tools menu's plug-ins,
+// Options and Character info, the stored box sizes. The expected row counts come from
 // concordance.py (corpussearch.sh). Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -166,6 +167,7 @@ private:
         Tools();
         WordSearchWithoutWriter();
         SaveWordList();
+        BeyondTheSearchCap();
         SelectAllWithManyTabs();
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
@@ -642,6 +644,29 @@ private:
         Check(MenuBarCommand(Frame(), ID_CORPUS_SAVE_WORDLIST), "File > Save word list ran");
         std::ifstream saved(path);
         Check(saved.good(), "the word list was saved as the dialog was told: " + path);
+    }
+
+    // 301 queries pasted into the box: 300 are started, each in its tab, and the last is named in
+    // the status bar as not searched.
+    void BeyondTheSearchCap()
+    {
+        std::string text;
+        for (int i = 1; i <= 301; ++i)
+            text += (i > 1 ? "#q" : "q") + std::to_string(i);
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        box->ChangeValue(wxString::FromUTF8(text));  // as a paste puts it there
+        Key(WXK_RETURN);
+        auto status = [&] { return Frame()->GetStatusBar()->GetStatusText(0).utf8_string(); };
+        const bool told = WaitUntil([&] { return status().find("\"q301\"") != std::string::npos; }, "the status bar");
+        Check(told && status().find("\"q300\"") == std::string::npos && status().find("300 searches") != std::string::npos,
+              "the status bar names the one query left out: " + status().substr(0, 160));
+        Check(Pages() >= 2 && (Label(Pages() - 1) + " ").rfind("q300 ", 0) == 0 && Corpus()->GetNumSearches() == Pages() - 1,
+              "the last tab is the 300th query's, one tab per search held: " + Label(Pages() - 1) + ", " +
+                  std::to_string(Corpus()->GetNumSearches()) + " searches");
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        Check(WaitUntil([&] { return Pages() == 1 && Corpus()->GetNumSearches() == 0; }, "only the configuration tab"),
+              "all searches closed");
     }
 
     // File > Select all goes to the texts tab, the first, and selects every text; with many
