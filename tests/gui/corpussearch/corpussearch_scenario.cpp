@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/ai/aisettings.h"
 #include "Shared/characters/charhelper_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/search.h"
@@ -435,6 +436,9 @@ private:
         Frame()->UpdateToolsPluginsMenu();
         Check(tools->GetMenuItemCount() == 8 + 19, "rebuilding the items does not add them twice");
 
+        // A key stored in its private file while the program runs (as another program of the
+        // suite stores it) is the one in use after the settings dialog.
+        Check(zSaveOpenAIAPIKey(L"sk-corpus-check-4321"), "an API key stored in its private file");
         bool shown = false;
         {
             DialogDriver driver([&](wxDialog* d) {
@@ -444,6 +448,8 @@ private:
             Check(MenuBarCommand(Frame(), wxID_PREFERENCES), "Tools > Options ran");
         }
         Check(shown, "Tools > Options opened the settings dialog");
+        Check(zGetOpenAIAPIKey() == "sk-corpus-check-4321",
+              "after the settings dialog the API key is read afresh from its private file");
 
         auto characterTool = []() -> wxWindow* {
             for (wxWindow* w : wxTopLevelWindows)
