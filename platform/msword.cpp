@@ -72,6 +72,17 @@ bool CMSWord::GetWordText(std::vector<wxString>& words, std::wstring& sentence, 
     return true;
 }
 
+bool CMSWord::FetchCurrentWordText(std::wstring& text, zeOfficeOutcome* outcome)
+{
+    std::vector<wxString> words;
+    std::wstring sentence;
+    int start = -1, end = -1, relPos = -1;
+    if (!GetWordText(words, sentence, start, end, relPos, outcome) || words.empty())
+        return false;
+    text = words.back().ToStdWstring();
+    return true;
+}
+
 bool CMSWord::InsertText(const std::wstring& text, zeOfficeOutcome* outcome)
 {
     moLog(L"CMSWord::InsertText");

@@ -39,6 +39,9 @@ public:
     /// nothing appended when nothing was read. `outcome` (optional) says why.
     bool GetWordText(std::vector<wxString>& words, std::wstring& sentence, int& start, int& end, int& relPos,
                      zeOfficeOutcome* outcome = nullptr);
+    /// The word part of GetWordText's reading, without the sentence: `text` becomes the text
+    /// read; false with `text` unchanged when nothing was read (`outcome`, optional, says why).
+    bool FetchCurrentWordText(std::wstring& text, zeOfficeOutcome* outcome = nullptr);
     /// Inserts `text` directly after the current selection of the active Writer document.
     bool InsertText(const std::wstring& text, zeOfficeOutcome* outcome = nullptr);
 

@@ -177,11 +177,9 @@ void CToolbar::WordSearchTick()
 {
     if (!m_bWordSearch || !m_pWord)
         return;
-    std::vector<wxString> words;
-    std::wstring sentence;
-    int start = -1, end = -1, relPos = -1;
+    std::wstring word;
     zeOfficeOutcome outcome{};
-    if (!m_pWord->GetWordText(words, sentence, start, end, relPos, &outcome) || words.empty()) {
+    if (!m_pWord->FetchCurrentWordText(word, &outcome)) {
         // Said once; the tool stays on so that a Writer started later is followed.
         const bool noWriter = !m_pWord->IsInitialised() || outcome == zOFFICE_NOBRIDGE ||
                               outcome == zOFFICE_NOOFFICE || outcome == zOFFICE_NODOCUMENT ||
@@ -193,7 +191,7 @@ void CToolbar::WordSearchTick()
         }
         return;
     }
-    const auto shown = m_AutoSearch.Tick(words.back().ToStdWstring());
+    const auto shown = m_AutoSearch.Tick(word);
     if (shown)
         if (auto* box = dynamic_cast<wxSearchCtrl*>(m_Controls.Find(L"word_search")))
             box->SetValue(*shown);

@@ -389,6 +389,11 @@ TEST_F(OfficeBridgeTest, NoLibreOfficeRunning)
     EXPECT_EQ(why, zOFFICE_NOOFFICE);
     EXPECT_TRUE(words.empty());
     EXPECT_EQ(sentence, L"kept");
+    std::wstring text = L"kept";
+    why = zOFFICE_DONE;
+    EXPECT_FALSE(word.FetchCurrentWordText(text, &why));
+    EXPECT_EQ(why, zOFFICE_NOOFFICE);
+    EXPECT_EQ(text, L"kept");
     EXPECT_FALSE(word.InsertText(L"x"));
     zcControlExcel excel(NoOfficePipe(), &bridge);
     EXPECT_FALSE(excel.Init());

@@ -2,7 +2,8 @@
 // subfolders, added recursively with every file type), through the dialog's code path: the
 // texts added, then the dialog built with its texts grid filled. Counters: "seconds" (goal at most
 // 3 for 20,000 files; 40,000 within 2.2 times the 20,000 figure, no quadratic duplicate check),
-// "texts" and "find_files", the count `find <folder> -type f | wc -l` gives for the same folder.
+// "texts" and "find_files", the count `find <folder> -type f | wc -l` gives for the same folder,
+// with "find_seconds", its time, and "ratio_to_find", the dialog's time over it.
 // A display is needed (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -72,9 +73,14 @@ void BM_AddFolderThroughTheDialog(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         texts = corpus.GetNumTexts();
     }
+    const auto f0 = std::chrono::steady_clock::now();
+    const long found = FindCount(folder);
+    const double findSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
     state.counters["seconds"] = seconds;
     state.counters["texts"] = double(texts);
-    state.counters["find_files"] = double(FindCount(folder));
+    state.counters["find_files"] = double(found);
+    state.counters["find_seconds"] = findSeconds;
+    state.counters["ratio_to_find"] = findSeconds > 0 ? seconds / findSeconds : 0;
 }
 BENCHMARK(BM_AddFolderThroughTheDialog)->Arg(20000)->Arg(40000)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

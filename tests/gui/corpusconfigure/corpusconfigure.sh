@@ -76,7 +76,8 @@ cp "$work/corpusconfigure-missing.png" "$shots/" 2>/dev/null || fail "no screens
 
 # The results after the sort keys moved, in the panel's order, equal Python's sort of them by the
 # new keys (words of the left context counted from its end, of the right from its start).
-python3 - "$work/rows.tsv" "$work/order.txt" <<'PY' || fail "the panel's lines are not in the new key order"
+in_key_order() { # <rows.tsv> <order.txt>
+  python3 - "$1" "$2" <<'PY'
 import sys
 order = [int(k) for k in open(sys.argv[2]).read().split()]
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1], encoding="utf-8")]
@@ -91,6 +92,8 @@ if len(rows) < 100:
 if sorted(rows, key=keys) != rows:
     sys.exit("rows differ from the sort by the keys " + str(order))
 PY
+}
+in_key_order "$work/rows.tsv" "$work/order.txt" || fail "the panel's lines are not in the new key order"
 
 for enc in utf-8 utf-16-le utf-32-le; do
   python3 - "$work/sample.zddict" "$(cat "$work/password")" "$enc" <<'PY' || fail "the password is in the saved file ($enc)"
@@ -102,6 +105,9 @@ done
 ZD_CORPUS_SCENARIO=reopen ZD_CORPUS_WORK="$work" \
   timeout -k 10 120 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "File > Save after Encrypt all leaves the document clean" "reopening run"
+# The search shown before two more keys moved follows their order once the dialog closed.
+in_key_order "$work/rows-resorted.tsv" "$work/order-resorted.txt" ||
+  fail "the shown search's lines are not in the order of the keys moved after it"
 # Encrypt all: every encrypted copy on disk holds none of its text's lines in the clear.
 [ "$(wc -l <"$work/encrypted-files.txt")" -gt 5 ] || fail "too few encrypted texts listed"
 while IFS= read -r f; do
@@ -115,5 +121,5 @@ PY
 done <"$work/encrypted-files.txt"
 ZD_CORPUS_SCENARIO=encrypted ZD_CORPUS_WORK="$work" \
   timeout -k 10 120 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out3" 2>&1
-checks_ran "$tmp/out3" $? "the search finds in the encrypted copies what it found in the plain texts" "encrypted run"
-echo "corpus configuration: folder and file added, rows removed, flag, encryption, wrong password, sort order, saved, all encrypted"
+checks_ran "$tmp/out3" $? "the flag clicked once marks the document changed" "encrypted run"
+echo "corpus configuration: folder and file added, rows removed, flag, encryption, wrong password, sort order (a shown search re-sorted), saved, all encrypted"

@@ -7,10 +7,12 @@
 //   clicked twice and once more; Encrypt selected with a typed password; a ".zecrypt" added with a
 //   wrong password; on the sort page a key moved up and another down; after closing, the panel's
 //   lines (written for the driver's Python sort) and File > Save;
-// - "reopen": texts, flags and order came back, the encrypted texts read; then Encrypt all with a
-//   typed password and File > Save;
+// - "reopen": texts, flags and order came back, the encrypted texts read; a search shown in the
+//   panel, two more keys moved (its lines written for the driver's Python sort); then Encrypt all
+//   with a typed password and File > Save;
 // - "encrypted": every readable text is read from its encrypted copy and "house" finds what the
-//   first run found;
+//   first run found; the right-to-left flag clicked twice changes nothing, once marks the
+//   document changed;
 // - "documents": a folder of pages, a PDF and office files added; a search while they convert, the
 //   same search again once the conversions ended (its matches per text written for the driver's
 //   comparison with the reference over the converted copies).
@@ -391,6 +393,51 @@ void RunReopen(CFrameWindow* frame)
     for (size_t i = 0; i < corpus->GetNumTexts(); ++i)
         readable += std::filesystem::exists(zToFsPath(zGetFullPathFromAppPath(corpus->GetText(i)->GetFilename())));
     const size_t count0 = corpus->GetNumTexts();
+
+    // A search shown in the panel, then two keys moved: when the dialog closes the panel's lines
+    // follow the new order (written for the driver's Python sort).
+    CCorpusSearch* shown = SearchInPanel(panel, "house");
+    const size_t shownRows = shown ? shown->GetNumberRows() : 0;
+    Check(shownRows >= 100, "the panel shows the search of house: " + std::to_string(shownRows) + " rows");
+    std::vector<int32_t> resorted;
+    zApp()->SetNoUserInteraction(false);
+    {
+        std::vector<CStepDriver::Step> sortSteps;
+        sortSteps.push_back(On<CDlgCorpConfigure>([&](CDlgCorpConfigure* d) {
+            d->m_pNotebook->SetSelection(1);
+            Settle();
+            std::vector<int32_t> order = corpus->GetSortOrder();
+            ClickRow(d->m_pSortList, 1);
+            ClickCentre(d->FindWindow(CDlgCorpConfigure::ID_MOVE_DOWN));
+            ClickRow(d->m_pSortList, 7);
+            ClickCentre(d->FindWindow(CDlgCorpConfigure::ID_MOVE_UP));
+            std::swap(order[1], order[2]);
+            std::swap(order[6], order[7]);
+            Check(corpus->GetSortOrder() == order, "the key at index 1 moved down, the one at 7 up");
+            resorted = order;
+            d->Close();
+            return true;
+        }));
+        RunDialog(panel, std::move(sortSteps), "the sort keys moved");
+    }
+    zApp()->SetNoUserInteraction(true);
+    CCorpusSearch* after = panel->GetLogic().GetCurrentSearch();
+    Check(after && after->GetNumberRows() == shownRows && !after->IsRunning() &&
+              panel->GetGrid()->GetNumberRows() == int(shownRows),
+          "after the dialog the panel shows the same search, every row");
+    {
+        std::ofstream rows(kWork + "/rows-resorted.tsv");
+        for (size_t r = 0; after && r < after->GetNumberRows(); ++r) {
+            zsCorpusResult result;
+            if (after->GetResult(r, result))
+                rows << zToUTF8(result.GetLeft()) << "\t" << zToUTF8(result.GetMatch()) << "\t"
+                     << zToUTF8(result.GetRight()) << "\t" << zToUTF8(result.GetSource()) << "\n";
+        }
+        std::ofstream order(kWork + "/order-resorted.txt");
+        for (int32_t k : resorted)
+            order << k << " ";
+    }
+
     zApp()->SetNoUserInteraction(false);
     CMessageHook hook;
     hook.Register();
@@ -474,6 +521,35 @@ void RunEncrypted()
     Check(cur && cur->GetNumberRows() == expected && fromEncrypted == expected,
           "the search finds in the encrypted copies what it found in the plain texts: " +
               std::to_string(fromEncrypted) + " of " + std::to_string(expected));
+
+    // The right-to-left flag alone: clicked twice it is no change of the document, once it is.
+    if (!panel)
+        return;
+    auto flagClicks = [&](int clicks, const std::string& what) {
+        std::vector<CStepDriver::Step> steps;
+        steps.push_back(On<CDlgCorpConfigure>([clicks](CDlgCorpConfigure* d) {
+            d->m_pNotebook->SetSelection(0);
+            Settle();
+            wxGrid* g = d->m_pTextsGrid;
+            g->MakeCellVisible(0, CCheckBoxGrid::zRTL_COLUMN);
+            Settle();
+            for (int i = 0; i < clicks; ++i)
+                ClickCell(g, 0, CCheckBoxGrid::zRTL_COLUMN);
+            d->Close();
+            return true;
+        }));
+        RunDialog(panel, std::move(steps), what);
+    };
+    const bool rtl0 = corpus->GetText(0)->IsRTL();
+    g_pDoc->ClearDirty();
+    zApp()->SetNoUserInteraction(false);
+    flagClicks(2, "the flag clicked twice");
+    Check(corpus->GetText(0)->IsRTL() == rtl0 && !g_pDoc->IsDirty(),
+          "the flag clicked twice is as it was and the document unchanged");
+    flagClicks(1, "the flag clicked once");
+    zApp()->SetNoUserInteraction(true);
+    Check(corpus->GetText(0)->IsRTL() != rtl0 && g_pDoc->IsDirty(), "the flag clicked once marks the document changed");
+    g_pDoc->ClearDirty();
 }
 
 void RunDocuments()

@@ -15,6 +15,8 @@ mkdir -p "$work" "$HOME/Documents" "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$tmp/opened" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
 export PATH=$tmp/bin:$PATH
+# Box sizes the toolbar takes at its start (the scenario checks them).
+printf '[SearchBox]\nWidth=1000\nHeight=5\n' >>"$conf"
 "$make" "$work/made.zdcorpus" --debian "$work/debian" >"$tmp/made.out" 2>&1 || fail "make_corpus_file: $(cat "$tmp/made.out")"
 files=()
 while IFS=$'\t' read -r path encoding; do files+=("$work/debian/$path" "$encoding"); done <"$work/debian/manifest.tsv"

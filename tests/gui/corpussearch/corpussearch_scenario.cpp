@@ -1,7 +1,8 @@
 // Searches of the corpus program's main window started for real on the Debian fixture's corpus
 // file: typed into the toolbar's search box, one results tab per "#"-separated query, the tab
-// shortcuts, the tab context menu and double click, Window > Close all searches, the sample
-// control, the Tools menu's plug-ins and Options. The expected row counts come from
+// shortcuts, the tab context menu, double click and icon click, Window > Close (a running search
+// too) and Close all searches, the search cap, the sample control, the Tools menu's plug-ins,
+// Options and Character info, the stored box sizes. The expected row counts come from
 // concordance.py (corpussearch.sh). Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "Shared/ai/aisettings.h"
+#include "Shared/characters/charhelper_ui.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/search.h"
 #include "corpus/base/corpussignals.h"
@@ -104,6 +107,20 @@ private:
         return wxPoint(-1, -1);
     }
 
+    // A screen point inside the icon of tab `page`, found by the notebook's own hit test; (-1, -1)
+    // if none.
+    wxPoint TabIconPoint(int page)
+    {
+        const wxSize size = Book()->GetSize();
+        for (int y = 1; y < std::min(60, size.y); ++y)
+            for (int x = 1; x < size.x; ++x) {
+                long flags = 0;
+                if (Book()->HitTest(wxPoint(x, y), &flags) == page && (flags & wxBK_HITTEST_ONICON))
+                    return Book()->ClientToScreen(wxPoint(x, y));
+            }
+        return wxPoint(-1, -1);
+    }
+
     // Types the expression into the toolbar's search box and presses Enter, as a user does.
     void TypeSearch(const std::string& text)
     {
@@ -142,15 +159,37 @@ private:
             Frame()->Close(true);
             return;
         }
+        SearchBoxSizes();
         Search();
         TabMouse();
+        TabKeysAndIcons();
+        CloseRunningSearch();
         Sample();
         Tools();
         WordSearchWithoutWriter();
         SaveWordList();
+        BeyondTheSearchCap();
         SelectAllWithManyTabs();
         Check(true, "the checks ran to their end");
         Frame()->Close(true);
+    }
+
+    // corpussearch.sh starts the program with "/SearchBox" Width 1000 and Height 5: the search box
+    // takes 200 of the width, the word box half of it. A change while the program runs waits for
+    // the next start.
+    void SearchBoxSizes()
+    {
+        CToolbar* bar = Frame()->GetCorpusToolbar();
+        wxWindow* word = bar->GetControls().Find(L"word_search");
+        const int searchWidth = bar->GetSearchBox()->GetSize().x;
+        Check(searchWidth == 200 && word && word->GetSize().x == 500,
+              "the stored sizes give a search box 200 wide and a word box 500 wide: " + std::to_string(searchWidth) +
+                  ", " + std::to_string(word ? word->GetSize().x : -1));
+        zGetOptions()->SetInt(L"/SearchBox", L"Width", 120);
+        Settle(5);
+        Check(bar->GetSearchBox()->GetSize().x == searchWidth && word && word->GetSize().x == 500,
+              "a width changed while the program runs leaves the boxes as they are");
+        zGetOptions()->SetInt(L"/SearchBox", L"Width", 250);
     }
 
     void Search()
@@ -259,6 +298,87 @@ private:
         Check(WaitUntil([&] { return Pages() == 1; }, "only the configuration tab"), "all searches closed again");
     }
 
+    // Ten queries give eleven tabs: Alt+F1 to Alt+F10 reach the first ten, the eleventh has no
+    // shortcut. With "/Tabs" "OnIconClick" 0 a click on a results tab's icon closes it (never the
+    // configuration tab's); with the default setting it only selects the tab.
+    void TabKeysAndIcons()
+    {
+        TypeSearch("house#Haus#road#door#water#river#king#stone#light#night");
+        Check(WaitUntil([&] { return Pages() == 11; }, "ten results tabs"), "ten queries opened ten results tabs");
+        Check(QueryAndKey(9) == "light (Alt+F10)" && Label(10).rfind("night", 0) == 0 &&
+                  Label(10).find("(Alt+F") == std::string::npos,
+              "the tenth tab is Alt+F10, the eleventh has no shortcut: " + Label(9) + ", " + Label(10));
+        Key(WXK_F10, wxMOD_ALT);
+        Check(WaitUntil([&] { return Book()->GetSelection() == 9; }, "the tenth tab in front"),
+              "Alt+F10 selects the tenth tab");
+        Key(WXK_F7, wxMOD_ALT);
+        Check(WaitUntil([&] { return Book()->GetSelection() == 6; }, "the seventh tab in front"),
+              "Alt+F7 selects the seventh tab");
+        // The first tabs scrolled back into view for the clicks below.
+        Key(WXK_F1, wxMOD_ALT);
+        Check(WaitUntil([&] { return Book()->GetSelection() == 0; }, "the first tab in front"),
+              "Alt+F1 selects the configuration tab");
+
+        auto clickIcon = [&](int page) {
+            const wxPoint at = TabIconPoint(page);
+            if (at.x < 0)
+                return false;
+            wxUIActionSimulator sim;
+            sim.MouseMove(at);
+            Settle(3);
+            sim.MouseClick();
+            Settle(20);
+            return true;
+        };
+        Check(clickIcon(2) && Pages() == 11 && Book()->GetSelection() == 2,
+              "with the default settings a click on a tab's icon selects it and closes nothing");
+        zGetOptions()->SetInt(L"/Tabs", L"OnIconClick", 0);
+        zInitTabOptions();
+        Check(clickIcon(0) && Pages() == 11, "a click on the configuration tab's icon closes nothing");
+        const bool closed = clickIcon(2) && WaitUntil([&] { return Pages() == 10; }, "the tab closed");
+        Check(closed && QueryAndKey(2) == "road (Alt+F3)" && QueryAndKey(9) == "night (Alt+F10)",
+              "with \"OnIconClick\" 0 a click on the icon closes the tab and the tabs after it are renumbered: " +
+                  Label(2) + ", " + Label(9));
+        zGetOptions()->SetInt(L"/Tabs", L"OnIconClick", -1);
+        zInitTabOptions();
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        Check(WaitUntil([&] { return Pages() == 1 && Corpus()->GetNumSearches() == 0; }, "only the configuration tab"),
+              "all searches closed");
+    }
+
+    // Window > Close on the tab of a running search: the tab and its search are gone when the
+    // command returns, and the search's worker ends soon after.
+    void CloseRunningSearch()
+    {
+        // Every match kept: the search runs for seconds over the fixture.
+        zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 100000000);
+        TypeSearch("the");
+        zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 10000);
+        int id = 0;
+        bool running = false;
+        Check(WaitUntil([&] {
+            CSearchResults* r = Pages() == 2 ? Results(1) : nullptr;
+            CCorpusSearch* s = r ? Corpus()->GetSearchByID(r->GetSearchId()) : nullptr;
+            if (!s)
+                return false;
+            id = r->GetSearchId();
+            running = s->IsRunning();
+            return true;
+        }, "the results tab of \"the\""), "\"the\" opened its results tab");
+        Check(running, "the search was still running when its tab appeared");
+        Book()->SetSelection(1);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSE);
+        Check(ran && Pages() == 1 && Corpus()->GetSearchByID(id) == nullptr && Corpus()->GetNumSearches() == 0,
+              "when Window > Close returns, the running search's tab and search are gone");
+        Check(WaitUntil([&] { return Corpus()->GetNumCancelledSearches() == 0; }, "the cancelled search's worker ends"),
+              "the closed search's worker ended and the search was deleted");
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::printf("INFO: the closed running search was deleted %lld ms after Window > Close\n",
+                    static_cast<long long>(ms));
+    }
+
     void Sample()
     {
         const int house = Count("ZD_SCENARIO_HOUSE");
@@ -316,6 +436,9 @@ private:
         Frame()->UpdateToolsPluginsMenu();
         Check(tools->GetMenuItemCount() == 8 + 19, "rebuilding the items does not add them twice");
 
+        // A key stored in its private file while the program runs (as another program of the
+        // suite stores it) is the one in use after the settings dialog.
+        Check(zSaveOpenAIAPIKey(L"sk-corpus-check-4321"), "an API key stored in its private file");
         bool shown = false;
         {
             DialogDriver driver([&](wxDialog* d) {
@@ -325,6 +448,30 @@ private:
             Check(MenuBarCommand(Frame(), wxID_PREFERENCES), "Tools > Options ran");
         }
         Check(shown, "Tools > Options opened the settings dialog");
+        Check(zGetOpenAIAPIKey() == "sk-corpus-check-4321",
+              "after the settings dialog the API key is read afresh from its private file");
+
+        auto characterTool = []() -> wxWindow* {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<CDlgCharacterHelper*>(w) && w->IsShown())
+                    return w;
+            return nullptr;
+        };
+        {
+            // A box instead (a "not available" message) is answered, so that the check goes on.
+            int boxes = 0;
+            DialogDriver driver([&](wxDialog* d) {
+                ++boxes;
+                d->EndModal(wxID_OK);
+            });
+            Check(MenuBarCommand(Frame(), ID_CORPUS_CHARACTER) &&
+                      WaitUntil([&] { return characterTool() != nullptr || boxes > 0; }, "the character tool") &&
+                      characterTool() != nullptr && boxes == 0,
+                  "Tools > Character info opens the character tool");
+        }
+        if (wxWindow* w = characterTool())
+            w->Close();
+        SettleUntil([&] { return characterTool() == nullptr; });
     }
 
     // No LibreOffice accepts on the default pipe in the check's private home: switched on, the
@@ -503,6 +650,29 @@ private:
         Check(MenuBarCommand(Frame(), ID_CORPUS_SAVE_WORDLIST), "File > Save word list ran");
         std::ifstream saved(path);
         Check(saved.good(), "the word list was saved as the dialog was told: " + path);
+    }
+
+    // 301 queries pasted into the box: 300 are started, each in its tab, and the last is named in
+    // the status bar as not searched.
+    void BeyondTheSearchCap()
+    {
+        std::string text;
+        for (int i = 1; i <= 301; ++i)
+            text += (i > 1 ? "#q" : "q") + std::to_string(i);
+        wxSearchCtrl* box = Frame()->GetCorpusToolbar()->GetSearchBox();
+        FocusByClick(box, wxPoint(20, box->GetSize().y / 2));
+        box->ChangeValue(wxString::FromUTF8(text));  // as a paste puts it there
+        Key(WXK_RETURN);
+        auto status = [&] { return Frame()->GetStatusBar()->GetStatusText(0).utf8_string(); };
+        const bool told = WaitUntil([&] { return status().find("\"q301\"") != std::string::npos; }, "the status bar");
+        Check(told && status().find("\"q300\"") == std::string::npos && status().find("300 searches") != std::string::npos,
+              "the status bar names the one query left out: " + status().substr(0, 160));
+        Check(Pages() >= 2 && (Label(Pages() - 1) + " ").rfind("q300 ", 0) == 0 && Corpus()->GetNumSearches() == Pages() - 1,
+              "the last tab is the 300th query's, one tab per search held: " + Label(Pages() - 1) + ", " +
+                  std::to_string(Corpus()->GetNumSearches()) + " searches");
+        MenuBarCommand(Frame(), ID_CORPUS_WINDOW_CLOSEALLSEARCHES);
+        Check(WaitUntil([&] { return Pages() == 1 && Corpus()->GetNumSearches() == 0; }, "only the configuration tab"),
+              "all searches closed");
     }
 
     // File > Select all goes to the texts tab, the first, and selects every text; with many

@@ -128,6 +128,9 @@ TEST_F(LiveOffice, WordReadings)
         EXPECT_EQ(r.start, c.start) << c.what;
         EXPECT_EQ(r.end, c.end) << c.what;
         EXPECT_EQ(r.rel, c.rel) << c.what;
+        std::wstring word = L"before";
+        EXPECT_TRUE(m_pWord->FetchCurrentWordText(word)) << c.what;
+        EXPECT_EQ(word, c.word) << c.what;
     }
 }
 
