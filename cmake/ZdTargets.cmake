@@ -137,10 +137,13 @@ const char* zdTestPath_${name}();
   target_compile_options(${target} PUBLIC "SHELL:-include ${_base}.h")
 endfunction()
 
-# ZD_SOURCE_DIR for every test executable, from one object.
+# ZD_SOURCE_DIR for every test executable, from one object; and each test program's own
+# temporary folder (an object library, so that its set-up is linked in though nothing names it).
 if(ZD_BUILD_TESTS)
   add_library(zd_test_sourcedir STATIC)
   zd_test_path(zd_test_sourcedir ZD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  add_library(zd_test_privatetmp OBJECT ${CMAKE_SOURCE_DIR}/tests/privatetmp.cpp)
+  zd_apply_sanitizers(zd_test_privatetmp)
 endif()
 
 # zd_gtest_shards(<program> <needs the PostgreSQL server>): the program as ZD_TEST_SHARDS CTest
@@ -173,7 +176,8 @@ function(zd_gtest name)
   endif()
   file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_sourcedir GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_sourcedir zd_test_privatetmp GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
