@@ -67,6 +67,8 @@ said() { sed -n "s/^$1=//p" "$result"; }
 [ "$(said 'loses refused')" = true ] || fail "a replacement dropping the senses' values was not refused"
 grep -q '^loses text=.*holds a value of .*nothing was changed' "$result" ||
   fail "the refusal does not say which value it would drop: $(said 'loses text')"
+grep -q '^loses text=\([^ ]*:[0-9]*: \)\?zReplaceElementInPlace: ' "$result" ||
+  fail "the refusal caught by pcall does not name zReplaceElementInPlace: $(said 'loses text')"
 [ "$(said 'dirty after loses')" = false ] || fail "the refused replacement left the document dirty"
 [ "$(said 'Meaning made')" = false ] || fail "the refused replacement added its element type"
 [ "$(said 'dirty after restructuring')" = true ] || fail "the restructured document is not dirty"
