@@ -1119,21 +1119,34 @@ int CloseRuntime(lua_State* L)
     return 0;
 }
 
-// A registration flagged for the full environment only.
+// Every function registered here is a C closure whose first upvalue is the name it was
+// registered under: the name a failure reports however the script reached the function.
+
+// Pushes `fn` as a closure of its registered name and the `extra` values on top of the stack.
+void PushNamed(lua_State* L, lua_CFunction fn, const char* name, int extra = 0)
+{
+    lua_pushstring(L, name);
+    if (extra)
+        lua_insert(L, -1 - extra);
+    lua_pushcclosure(L, fn, 1 + extra);
+}
+
+// A registration flagged for the full environment only (upvalues: name, function).
 int GuardDocumentScripts(lua_State* L)
 {
     if (zLuaInDocumentScript()) {
-        lua_pushfstring(L, "%s is not available to scripts stored in documents", lua_tostring(L, lua_upvalueindex(2)));
+        lua_pushfstring(L, "%s is not available to scripts stored in documents", lua_tostring(L, lua_upvalueindex(1)));
         return Raise(L);
     }
-    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+    return lua_tocfunction(L, lua_upvalueindex(2))(L);
 }
 
+// Upvalues: name, constructor wrapper, whether Lua owns the new object.
 int Construct(lua_State* L)
 {
     if (zcRuntime* rt = Runtime(L))
-        rt->bConstructOwned = lua_toboolean(L, lua_upvalueindex(2));
-    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+        rt->bConstructOwned = lua_toboolean(L, lua_upvalueindex(3));
+    return lua_tocfunction(L, lua_upvalueindex(2))(L);
 }
 
 int DeleteWrapper(lua_State* L, zsLuaFailure& f)
@@ -1269,11 +1282,14 @@ void PushAccessTable(lua_State* L, const char* type, const char* which)
 
 namespace {
 
-// The name the running function was called by.
+// The running function's name: its registered one (see PushNamed), else the one Lua knows the
+// call by. Asked only when the call failed.
 std::string CalledName(lua_State* L, const char* name)
 {
     if (name)
         return name;
+    if (lua_type(L, lua_upvalueindex(1)) == LUA_TSTRING)
+        return lua_tostring(L, lua_upvalueindex(1));
     lua_Debug ar;
     if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name)
         return ar.name;
@@ -1871,10 +1887,9 @@ void zLuaAddFunction(lua_State* L, const char* type, const char* name, lua_CFunc
         return;
     if (flags & zLUA_NOT_IN_DOCUMENT_SCRIPTS) {
         lua_pushcfunction(L, fn);
-        lua_pushstring(L, name);
-        lua_pushcclosure(L, GuardDocumentScripts, 2);
+        PushNamed(L, GuardDocumentScripts, name, 1);
     } else {
-        lua_pushcfunction(L, fn);
+        PushNamed(L, fn, name);
     }
     SetInClassTable(L, type, name);
 }
@@ -1884,12 +1899,12 @@ void zLuaAddVariable(lua_State* L, const char* type, const char* name, lua_CFunc
     if (!Runtime(L) || !name || !*name || !get)
         return;
     PushAccessTable(L, type, ".get");
-    lua_pushcfunction(L, get);
+    PushNamed(L, get, name);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
     if (set) {
         PushAccessTable(L, type, ".set");
-        lua_pushcfunction(L, set);
+        PushNamed(L, set, name);
         lua_setfield(L, -2, name);
         lua_pop(L, 1);
     }
@@ -1900,11 +1915,11 @@ void zLuaAddIndexing(lua_State* L, const char* type, lua_CFunction get, lua_CFun
     if (!Runtime(L) || !type)
         return;
     if (get) {
-        lua_pushcfunction(L, get);
+        PushNamed(L, get, ".geti");
         SetInClassTable(L, type, ".geti");
     }
     if (set) {
-        lua_pushcfunction(L, set);
+        PushNamed(L, set, ".seti");
         SetInClassTable(L, type, ".seti");
     }
 }
@@ -1928,9 +1943,10 @@ void zLuaAddConstructor(lua_State* L, const char* type, lua_CFunction fn)
         bool owned;
     } entries[] = {{"new", false}, {"new_local", true}, {".call", true}};
     for (const auto& e : entries) {
+        // Named "new" in each form, as the constructors' own argument errors are.
         lua_pushcfunction(L, fn);
         lua_pushboolean(L, e.owned);
-        lua_pushcclosure(L, Construct, 2);
+        PushNamed(L, Construct, "new", 2);
         SetInClassTable(L, type, e.field);
     }
 }

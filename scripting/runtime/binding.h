@@ -6,9 +6,13 @@
 // number of results; the state calls `zLuaEntry<W>`. A wrapper never raises a Lua error itself:
 // a failed check fills the failure record and returns, and the entry raises the error after the
 // wrapper (and every C++ object it made) is gone, so the error's long jump skips no destructor.
-// A C++ exception from the call becomes the error "<name>: <what>". Lua calls a wrapper makes
-// back into Lua must be protected (lua_pcall). A push may still raise a memory error (at the cap
-// of document scripts): a wrapper holds no lock or gate record across its pushes.
+// A C++ exception from the call becomes the error "<name>: <what>", <name> being the one the
+// function was registered under (zLuaAdd*: a constructor's is "new", indexing's ".geti" and
+// ".seti"), however the script reached it: called directly, through pcall or xpcall, as a method
+// or through another variable. The registration keeps the name with the function, so a call
+// pays nothing for it. Lua calls a wrapper makes back into Lua must be protected (lua_pcall). A
+// push may still raise a memory error (at the cap of document scripts): a wrapper holds no lock
+// or gate record across its pushes.
 //
 // Checks (zLuaCheck*) look at one argument each and, on a mismatch, record its position, the
 // type the value has and the type expected; an overloaded wrapper that fails its checks calls

@@ -35,7 +35,9 @@ void Remember(std::vector<zsBinding>& list, const char* name, lua_CFunction fn)
 
 void InstallFunction(lua_State* L, const zsBinding& b)
 {
-    lua_pushcfunction(L, b.fn);
+    // Its name as the first upvalue: what the run time reports a failure of it with.
+    lua_pushstring(L, b.sName.c_str());
+    lua_pushcclosure(L, b.fn, 1);
     lua_pushvalue(L, -1);
     zLuaSetSandboxGlobal(L, b.sName.c_str());
     lua_setglobal(L, b.sName.c_str());

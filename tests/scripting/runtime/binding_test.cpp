@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -155,6 +156,63 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
     }
     (void)kArgLine;
     (void)deleted;
+}
+
+// One wrapper that always fails, registered under several names and kinds.
+int AlwaysRefuses(lua_State*, zsLuaFailure&)
+{
+    throw std::runtime_error("refused");
+}
+
+int ReadsZero(lua_State* L, zsLuaFailure&)
+{
+    zLuaPushInteger(L, 0);
+    return 1;
+}
+
+TEST(BindingRefusals, NameTheFunctionAsRegisteredHoweverTheScriptReachesIt)
+{
+    const zsCase cases[] = {
+        {"zRefuse()", "error: zRefuse: refused"},
+        {"return select(2, pcall(zRefuse))", "ok: zRefuse: refused"},
+        {"return select(2, pcall(zRefuse, 1, 'two'))", "ok: zRefuse: refused"},
+        {"return select(2, xpcall(zRefuse, function(m) return m end))", "ok: zRefuse: refused"},
+        {"local f = zRefuse f()", "error: zRefuse: refused"},
+        {"local t = {go = zRefuse} t.go()", "error: zRefuse: refused"},
+        {"return select(2, coroutine.resume(coroutine.create(zRefuse)))", "ok: zRefuse: refused"},
+        {"return select(2, pcall(zRefuseWhole))", "ok: zRefuseWhole: refused"},
+        // methods
+        {"local t = ToyBase:new_local() t:Refuse()", "error: Refuse: refused"},
+        {"local t = ToyBase:new_local() return select(2, pcall(t.Refuse, t))", "ok: Refuse: refused"},
+        {"local t = ToyBase:new_local() local m = t.Refuse m(t)", "error: Refuse: refused"},
+        {"local d = ToyDerived:new_local() return select(2, pcall(d.Refuse, d))", "ok: Refuse: refused"},
+        // constructors, in each form
+        {"return select(2, pcall(ToyOther.new, ToyOther))", "ok: new: refused"},
+        {"return select(2, pcall(ToyOther.new_local, ToyOther))", "ok: new: refused"},
+        {"return select(2, pcall(ToyOther))", "ok: new: refused"},
+        // variables and indexing
+        {"local o = MakeOther() o.nRefused = 1", "error: nRefused: refused"},
+        {"local o = MakeOther() return select(2, pcall(function() o.nRefused = 1 end))", "ok: nRefused: refused"},
+        {"return select(2, pcall(function() gRefused = 1 end))", "ok: gRefused: refused"},
+        {"local o = MakeOther() return select(2, pcall(function() o[0] = 1 end))", "ok: .seti: refused"},
+    };
+    for (const zsCase& c : cases) {
+        zsToyState state;
+        lua_State* L = state.L;
+        zLuaAddFunction(L, nullptr, "zRefuse", zLuaEntry<AlwaysRefuses>);
+        zLuaAddFunction(L, nullptr, "zRefuseWhole", zLuaEntry<AlwaysRefuses>, zLUA_NOT_IN_DOCUMENT_SCRIPTS);
+        zLuaAddFunction(L, "ToyBase", "Refuse", zLuaEntry<AlwaysRefuses>);
+        zLuaAddConstructor(L, "ToyOther", zLuaEntry<AlwaysRefuses>);
+        zLuaAddVariable(L, "ToyOther", "nRefused", zLuaEntry<ReadsZero>, zLuaEntry<AlwaysRefuses>);
+        zLuaAddVariable(L, nullptr, "gRefused", zLuaEntry<ReadsZero>, zLuaEntry<AlwaysRefuses>);
+        zLuaAddIndexing(L, "ToyOther", zLuaEntry<ReadsZero>, zLuaEntry<AlwaysRefuses>);
+        // (A message caught by pcall keeps the position of the call; only the text is compared.)
+        std::string got = state.Run(c.script);
+        const size_t at = got.find("probe:");
+        if (at != std::string::npos && got.find(": ", at + 6) != std::string::npos)
+            got.erase(at, got.find(": ", at + 6) + 2 - at);
+        EXPECT_EQ(got, c.expected) << c.script;
+    }
 }
 
 TEST(BindingValues, OneValuePerObjectRetypedToTheMostDerivedType)

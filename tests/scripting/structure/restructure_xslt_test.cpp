@@ -81,6 +81,9 @@ struct SCase
 const SCase kCases[] = {
     {"insertparentbetweeneach.xsl", "result = zInsertParentBetweenEach(doc, 'Lemma', 'SenseGroup', 'Sense')"},
     {"insertparentbetweenall.xsl", "result = zInsertParentBetweenAll(doc, 'Lemma', 'SenseGroup', 'Sense')"},
+    {"insertparentbetweenallof.xsl",
+     "local v = vector_wxString_() v:push_back('TE') v:push_back('Example') "
+     "result = zInsertParentBetweenAll(doc, 'Sense', 'Block', v)"},
     {"movealltograndparent.xsl", "result = zMoveAllToGrandparent(doc, 'Sense', 'Example')"},
     {"mergeattributes.xsl", "result = zMergeAttributes(doc, 'Example', 'Source', 'Translation')"},
     {"sortelementsbyattribute.xsl", "result = zSortElementsByAttribute(doc, 'Sense', 'Example', 'Source')"},

@@ -649,14 +649,24 @@ TEST_F(StructureBindings, ARestructuringThatCannotCheckOutOneEntryChangesNothing
     zApp()->AppSetIO(&driver);
     g_CheckoutControllers.Set(&doc, &ctrl);
     const unsigned elements = doc.GetDTD()->GetNumElements();
-    const std::string out =
-        Run("zInsertParentBetweenEach(doc, '" + entryName + "', 'SenseGroup', '" + senseName + "')");
+    // The refusal names the function however the script calls it.
+    const std::string args = "doc, '" + entryName + "', 'SenseGroup', '" + senseName + "'";
+    const std::string forms[] = {
+        "zInsertParentBetweenEach(" + args + ")",
+        "local ok, m = pcall(zInsertParentBetweenEach, " + args + ") error(m, 0)",
+        "local ok, m = xpcall(zInsertParentBetweenEach, function(e) return e end, " + args + ") error(m, 0)",
+        "local insert = zInsertParentBetweenEach insert(" + args + ")",
+    };
+    std::vector<std::string> outs;
+    for (const std::string& form : forms)
+        outs.push_back(Run(form));
     g_CheckoutControllers.Remove(&doc);
     zApp()->AppSetIO(nullptr);
     const std::string expected = "zInsertParentBetweenEach: the entry \"" +
                                  Narrow(static_cast<zcEntry*>(held)->GetLemmaSignL()) +
                                  "\" could not be checked out; nothing was changed";
-    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    for (size_t i = 0; i < outs.size(); ++i)
+        EXPECT_NE(outs[i].find(expected), std::string::npos) << forms[i] << "\n" << outs[i];
     EXPECT_EQ(doc.GetDTD()->GetNumElements(), elements);
     EXPECT_EQ(doc.GetDTD()->FindElementByName(L"SenseGroup"), nullptr);
     for (zcNode* n : Senses())
