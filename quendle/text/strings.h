@@ -25,6 +25,11 @@ void zMakeLower(std::wstring& s);
 void zMakeUpper(std::wstring& s);
 wchar_t zToLower(wchar_t c);
 wchar_t zToUpper(wchar_t c);
+// The same mappings from UTF-8 to UTF-8 in one pass: out holds zToUTF8(zStrToLower(zFromUTF8(s)))
+// (or the upper-case form), malformed sequences each one U+FFFD as zFromUTF8 makes them. True when
+// s was well-formed UTF-8.
+bool zLowerUTF8(std::string_view s, std::string& out);
+bool zUpperUTF8(std::string_view s, std::string& out);
 
 // ---- Search and replace -----------------------------------------------------------------------
 // A copy of s with every occurrence of find replaced (an empty find changes nothing).

@@ -223,6 +223,29 @@ const wchar_t* moFromUTF8LUA(const char* bytes) {
   return slot.c_str();
 }
 
+bool zMapUTF8(std::string_view bytes, std::string& out, const unsigned char ascii[128], char32_t (*map)(char32_t)) {
+  // Every byte in starts at most one character out, of at most four bytes.
+  out.resize(4 * bytes.size());
+  char* dst = out.data();
+  size_t i = 0, w = 0;
+  bool wellFormed = true;
+  while (i < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      dst[w++] = static_cast<char>(ascii[b]);
+      ++i;
+      continue;
+    }
+    char32_t c;
+    wellFormed = DecodeUTF8(bytes, i, c) && wellFormed;
+    c = map(c);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    w += PutUTF8(dst + w, c);
+  }
+  out.resize(w);
+  return wellFormed;
+}
+
 bool zIsUTF8Of(std::string_view bytes, std::wstring_view text) {
   // zToUTF8 writes only well-formed UTF-8, whose decoding is one to one: the bytes match when
   // they decode without error to the code points zToUTF8 reads from text.

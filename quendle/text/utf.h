@@ -30,6 +30,12 @@ std::wstring moFromUTF8(const char* bytes);  // null gives ""
 // For script bindings: the decoded text in a per-thread ring of 16 buffers, so at least ten results
 // stay valid at once within one call. Null gives "".
 const wchar_t* moFromUTF8LUA(const char* bytes);
+// The UTF-8 of zFromUTF8(bytes) with every character mapped, into out (replacing what it held,
+// keeping its room), in one pass: a plain byte through `ascii` (whose values stay below 0x80),
+// any other character, U+FFFD for a malformed sequence included, through `map`; a mapped value
+// that is a surrogate or above U+10FFFF is written as U+FFFD. True when the bytes were
+// well-formed UTF-8 (decoding them then gives back exactly what they hold).
+bool zMapUTF8(std::string_view bytes, std::string& out, const unsigned char ascii[128], char32_t (*map)(char32_t));
 // True when bytes are exactly what zToUTF8(text) gives, found without encoding text.
 bool zIsUTF8Of(std::string_view bytes, std::wstring_view text);
 // Number of UTF-8 bytes zToUTF8 produces for text.

@@ -19,7 +19,8 @@ namespace {
 
 bool Is(const char* a, const char* b)
 {
-    return a && b && std::strcmp(a, b) == 0;
+    // Every gated call is tried against many names: most differ in their first letter.
+    return a && b && a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names)

@@ -97,7 +97,8 @@ std::atomic<long long> g_nCheckouts{0}, g_nEntries{0}, g_nStructure{0}, g_nStyle
 
 bool Is(const char* a, const char* b)
 {
-    return a && b && std::strcmp(a, b) == 0;
+    // Every gated call is tried against many names: most differ in their first letter.
+    return a && b && a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names)
@@ -255,7 +256,7 @@ std::string LemmaKey(zcEntry* entry)
     if (value->Kind() == zcAttrValue::UTF8)
         return std::string(value->UTF8Text());
     const wchar_t* text = value->WideText();
-    return text ? zToUTF8(std::wstring(text)) : std::string();
+    return text ? zToUTF8(std::wstring_view(text)) : std::string();
 }
 
 std::string Headword(zcEntry* entry)

@@ -918,6 +918,10 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
             moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
         type = RegisterType(L, rt, bare);
     }
+    // A class told of its first push touches the object: its memory is fetched while the
+    // register is searched, not after.
+    if (type->bClass && type->cls.fnPushed)
+        __builtin_prefetch(object, 1);
     // The object's value of this type, a base or a derived one, when it has one.
     zsBox* known = nullptr;
     {

@@ -436,8 +436,9 @@ class Emitter:
         wrapper = fn.notes.get("wrapper")
         if wrapper:
             # Written by hand (its own checks, gate and results): registered and counted here.
-            if fn.kind != "method" or fn.notes.get("overload") or fn.notes.get("route") or fn.notes.get("effect"):
-                raise PkgError(fn.path, fn.line, "//@wrapper applies to a method without //@route, //@effect or //@overload")
+            if fn.kind not in ("method", "function") or fn.notes.get("overload") or fn.notes.get("route") or fn.notes.get("effect"):
+                raise PkgError(fn.path, fn.line,
+                               "//@wrapper applies to a method or a global function without //@route, //@effect or //@overload")
             self.register(fn, table, lua_name, wrapper)
             return
         checks, fetch, call_args, outs = [], [], [], []

@@ -20,6 +20,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 #include "scripting/runtime/binding.h"
 
@@ -143,6 +144,59 @@ TEST_F(ScriptText, ATextPassedBackIsItsWideFormEncodedAgain)
         // a callee that changes its text gives the changed text back
         {"return zStrReplaceW('ΑλφαΑ', 'Α', 'ω')", "2|ωλφαω|Α|ω"},
         {"return zStripDiacriticsInPlace('Ἀθῆναι')", "Αθηναι"},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Eval);
+}
+
+TEST_F(ScriptText, TheCaseFunctionsGiveWhatTheWideTextGivesByteForByte)
+{
+    // Each case function over texts of every kind, malformed ones among them, against the wide
+    // form of the same call: the bytes read up to the first zero byte and decoded, the case
+    // mapped, encoded again; the text passed back as it was when it was well-formed UTF-8, else
+    // its decoded form encoded again.
+    std::vector<std::string> texts = {
+        "", "ABC xyz 123", "ÅNGSTRÖM", "ΑΒΓ ΣΊΣΥΦΟΣ ὈΔΥΣΣΕΎΣ ἄλφα", "שָׁלוֹם עולם", "İstanbul IıiI", "Ⱥȿ ⱥɀ ẞß",
+        "𐐀𐐨 𞤀𞤢 😀", "Déjà\tvu\n", "A\xffB\xe6\xbc", "\xe6\xbc", "\xf0\x9f\x98", "\xc0\xaf", "\xe0\x80\xaf",
+        "\xed\xa0\x80x", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80\xbf", "\xc2", "a\xe2\x82", std::string("AB\0cd", 5),
+        std::string("\xff\0Z", 3), std::string(5000, 'Q') + "Ω\xfe" + std::string(3000, 'e'),
+    };
+    for (int b = 0x80; b <= 0xFF; ++b)
+        texts.push_back("Xy" + std::string(1, static_cast<char>(b)) + "Zw");
+    struct Form
+    {
+        const char* name;
+        std::wstring (*wide)(std::wstring_view);
+    };
+    const Form forms[] = {{"zMakeLower", zStrToLower}, {"zStrToLower", zStrToLower},
+                          {"zMakeUpper", zStrToUpper}, {"zStrToUpper", zStrToUpper}};
+    {
+        zcLuaLock lock;
+        lua_State* L = g_pLua;
+        const int top = lua_gettop(L);
+        for (const Form& form : forms)
+            for (const std::string& text : texts) {
+                const std::wstring wide = zFromUTF8(std::string_view(text.c_str()));
+                const std::string mapped = zToUTF8(form.wide(wide));
+                const std::string back = zIsUTF8Of(text, wide) ? text : zToUTF8(wide);
+                lua_pushlstring(L, text.data(), text.size());
+                lua_setglobal(L, "T");
+                const std::string chunk = std::string("return ") + form.name + "(T)";
+                ASSERT_EQ(luaL_loadstring(L, chunk.c_str()), LUA_OK);
+                ASSERT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(L, -1);
+                ASSERT_EQ(lua_gettop(L), top + 2) << form.name;
+                size_t n1 = 0, n2 = 0;
+                const char* r1 = lua_tolstring(L, top + 1, &n1);
+                const char* r2 = lua_tolstring(L, top + 2, &n2);
+                EXPECT_EQ(std::string(r1, n1), mapped) << form.name << " of \"" << text << "\"";
+                EXPECT_EQ(std::string(r2, n2), back) << form.name << " of \"" << text << "\" passed back";
+                lua_settop(L, top);
+            }
+    }
+    const Case cases[] = {
+        {"return zMakeLower(nil)", "|"},
+        {"return zStrToUpper(-1.5)", "-1.5|-1.5"},
+        {"return zMakeUpper({})", "error: zMakeUpper"},
+        {"return zStrToLower()", "error: zStrToLower"},
     };
     ExpectCases(std::begin(cases), std::end(cases), Eval);
 }

@@ -94,9 +94,11 @@ class Refusals(unittest.TestCase):
         ("two bases", "class B\n{\n};\nclass A : public B, public B\n{\n};\n", 4, "more than one base"),
         ("class declared twice", "class A\n{\n};\nclass A\n{\n};\n", 4, "declared twice"),
         ("a routed global function", "//@route zDoIt\nvoid zThing(int n);\n", 2, "//@route applies to a method"),
-        ("a hand-written global function", "//@wrapper zDoIt\nvoid zThing(int n);\n", 2, "//@wrapper applies to a method"),
+        ("a hand-written constructor", "class A\n{\n    //@wrapper zDoIt\n    A();\n};\n", 4, "//@wrapper applies to a method"),
         ("a hand-written method with a route", "class A\n{\n    //@wrapper zDoIt\n    //@route zDoIt\n    void m();\n};\n", 5,
-         "//@wrapper applies to a method without"),
+         "//@wrapper applies to a method or a global function without"),
+        ("a hand-written global function with an effect", "//@effect entry\n//@wrapper zDoIt\nvoid zThing(int n);\n", 3,
+         "//@wrapper applies to a method or a global function without"),
     ]
 
     def test_refused_declarations_name_file_and_line(self):
@@ -280,6 +282,17 @@ class Output(unittest.TestCase):
                       "zLUA_NOT_IN_DOCUMENT_SCRIPTS}", text)
         self.assertIn("  function Block\n  function Other", manifest)
         self.assertIn("Thing.Block", files["Test_docscripts.txt"])
+
+    def test_a_hand_written_global_function_is_registered_as_a_global(self):
+        pkg = Package("//@wrapper zLuaThing\nwstring zThing(wstring& s);\nint zOther();\n")
+        try:
+            files = pkg.generate()
+        finally:
+            pkg.close()
+        text, manifest = files["fam.cpp"], files["Test_manifest.txt"]
+        self.assertNotIn("Run_global_zThing_00", text)
+        self.assertIn("{zsLuaRegistration::FUNCTION, nullptr, \"zThing\", zLuaEntry<zLuaThing>, nullptr, 0, nullptr, 0}", text)
+        self.assertIn("function zThing\nfunction zOther", manifest)
 
     def test_unchanged_files_are_not_rewritten(self):
         out = os.path.join(self.pkg.dir.name, "out")
