@@ -521,10 +521,6 @@ bool zLuaInit()
     }
     luaL_openlibs(L);
     lua_setwarnf(L, nullptr, nullptr);
-    // Scripts make many values that die young (the value of every node a walk passes, every text
-    // a call returns): generational collection frees them while they are young and still in the
-    // cache, where whole incremental cycles would first let them pile up.
-    lua_gc(L, LUA_GCGEN, 0, 0);
     g_pLua = L;
     moLog("zLuaInit: %s", LUA_RELEASE);
     return true;
