@@ -2,7 +2,8 @@
 // through the ODBC driver: the change flags the bindings set make the driver's save write the
 // dictionary record and the sections, which sqlite3 reads back and a fresh open shows. Document
 // properties set by a script, by the program (as the properties dialog does) or held at a Save As
-// into a database come back on the next open, in SQLite and on the PostgreSQL test server.
+// into a database come back on the next open, also one from the editor's local cache file, in
+// SQLite and on the PostgreSQL test server.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -12,9 +13,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Shared/editing/scriptruns.h"
+#include "editor/database/cached.h"
 #include "editor/database/odbc.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
@@ -136,10 +139,12 @@ std::wstring RunOn(zcDocument& doc, const std::wstring& script, int& rc)
     return out;
 }
 
-/// The database at `datasource` opened afresh into `fresh`; false when it does not load.
-bool Reopen(const std::wstring& datasource, zcDocument& fresh)
+/// The database at `datasource` opened afresh into `fresh` with a new `Driver`; false when it does
+/// not load.
+template <class Driver = zcODBC>
+bool Reopen(const std::wstring& datasource, zcDocument& fresh, bool* fromCache = nullptr)
 {
-    zcODBC plain;
+    Driver plain;
     plain.AttachDoc(&fresh);
     plain.SetAuthCredentials(L"Admin", L"Vortu");
     bool ok = plain.OpenDatasource(datasource) == 1;
@@ -148,6 +153,10 @@ bool Reopen(const std::wstring& datasource, zcDocument& fresh)
     while (ok && (rc = plain.LoadDictionary(progress, status)) > 0) {
     }
     ok = ok && rc == 0;
+    if constexpr (std::is_same_v<Driver, zcCached>) {
+        if (fromCache)
+            *fromCache = plain.WasLoadedFromCache();
+    }
     plain.DetachDoc();
     return ok;
 }
@@ -221,6 +230,23 @@ TEST_P(DocumentPropertiesInDatabase, PropertiesTheProgramChangedAndMarkedAreTher
     SaveAndReopen(again);
     EXPECT_FALSE(again.GetProperties()->PropertyExists(L"References", L"Label"));
     EXPECT_TRUE(again.GetProperties()->GetBool(L"References", L"AllowRefsToAllSections", false));
+}
+
+TEST_P(DocumentPropertiesInDatabase, PropertiesAreThereWhenTheEditorOpensTheDatabaseFromItsLocalCache)
+{
+    m_Db.doc.GetProperties()->SetString(L"Format", L"Note", kValue);
+    m_Db.doc.PropertiesModified();
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(m_Db.driver.Save(saved), 0);
+    // The first open reads the database and writes the cache file; the second reads the file.
+    for (const bool expectCache : {false, true}) {
+        SCOPED_TRACE(expectCache ? "from the cache" : "from the database");
+        zcDocument fresh;
+        bool fromCache = !expectCache;
+        ASSERT_TRUE(Reopen<zcCached>(m_Db.sDatasource, fresh, &fromCache));
+        EXPECT_EQ(fromCache, expectCache);
+        EXPECT_EQ(fresh.GetProperties()->GetString(L"Format", L"Note", L"lost"), kValue);
+    }
 }
 
 TEST_P(DocumentPropertiesInDatabase, ADocumentSavedAsADatabaseKeepsItsProperties)
