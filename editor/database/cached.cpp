@@ -186,6 +186,8 @@ bool zcCached::WriteRootParts(const zsCacheStamps& stamps) {
     failed = "WriteDictionaryAndLanguagesToFile";
   else if (!m_Cache.WriteBlocks(doc))
     failed = "WriteBlocksToFile";
+  else if (!m_Cache.WriteProperties(doc))
+    failed = "WritePropertiesToFile";
   else if (!m_Cache.WriteStamps(stamps))
     failed = "WriteTimestampsToFile";
   if (!failed) return true;
@@ -365,6 +367,9 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   case 6: {
     std::wstring error;
     if (!m_Cache.ReadBlocks(doc, error)) return FailStage(error);
+    std::vector<std::wstring> errors;
+    if (!m_Cache.ReadProperties(doc, errors)) return FailStage(L"The document properties could not be read from the cache");
+    for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());
     m_nCacheLoadStage = 9;
     progress = Percent(9);
     status = L"Loading nodes from local disk cache";

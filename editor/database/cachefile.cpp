@@ -14,6 +14,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/propertiestext.h"
 #include "quendle/storage/entryloader.h"
 #include "quendle/storage/nodestream.h"
 #include "quendle/text/path.h"
@@ -32,6 +33,7 @@ constexpr const char* kDTD = "DTD";
 constexpr const char* kSortOrders = "SortOrders";
 constexpr const char* kDictionary = "DICTIONARY";
 constexpr const char* kBlocks = "BLOCKS";
+constexpr const char* kProperties = "PROPERTIES";
 
 // Makes every missing folder from the root down to `folder` for the owner only.
 bool MakePrivateFolders(const fs::path& folder) {
@@ -103,7 +105,8 @@ zeCacheOpen zcCacheFile::OpenExisting(const fs::path& file, float schemaVersion)
   else if (!zIsCacheVersionValid(version, schemaVersion))
     state = zeCacheOpen::Outdated;
   else
-    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kEntries, kPartial, kCached})
+    // A file written before the properties were kept is rebuilt from the database.
+    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kProperties, kEntries, kPartial, kCached})
       if (!m_File.Exists("", part)) state = zeCacheOpen::Damaged;
   if (state == zeCacheOpen::Valid && !LoadIndexes()) state = zeCacheOpen::Damaged;
   if (state == zeCacheOpen::Valid && !SetMarker(kOpenMarker)) state = zeCacheOpen::Damaged;
@@ -217,6 +220,10 @@ bool zcCacheFile::WriteDictionary(zcDocument* doc) {
 
 bool zcCacheFile::WriteBlocks(zcDocument* doc) { return WriteRoot(kBlocks, zCacheWriteBlocks(doc)); }
 
+bool zcCacheFile::WriteProperties(zcDocument* doc) {
+  return WriteRoot(kProperties, zPropertiesToXML(doc ? doc->GetProperties() : nullptr));
+}
+
 bool zcCacheFile::ReadStamps(zsCacheStamps& stamps) {
   std::string bytes;
   if (ReadRoot(kStamps, bytes) && zCacheReadStamps(bytes, stamps)) return true;
@@ -262,6 +269,13 @@ bool zcCacheFile::ReadBlocks(zcDocument* doc, std::wstring& error) {
   if (zCacheReadBlocks(doc, bytes, error)) return true;
   MarkForRemoval();
   return false;
+}
+
+bool zcCacheFile::ReadProperties(zcDocument* doc, std::vector<std::wstring>& errors) {
+  std::string bytes;
+  if (!ReadRoot(kProperties, bytes)) return false;
+  if (doc && doc->GetProperties()) zPropertiesFromXML(doc->GetProperties(), bytes, errors);
+  return true;
 }
 
 void zcCacheFile::ForgetEntries() {

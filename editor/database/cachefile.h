@@ -6,7 +6,8 @@
 // Layout: at the root the datasets OPENCACHE (Int32 1 while a driver uses the file),
 // INCOMPLETECACHE (Int32 1 until the first full load finished), CACHEVERSION (Float 2.5),
 // Timestamps, DTD, SortOrders, DICTIONARY and BLOCKS (records in cacherecords.h, sort orders as
-// the sort-order stream), the entry store ENTRIES (every entry's node stream with all
+// the sort-order stream), PROPERTIES (the document's property set as its stored text), the entry
+// store ENTRIES (every entry's node stream with all
 // descendants, one after the other, in a chunked dataset that grows and shrinks) and the groups
 // "Partial" (entries held as not loaded) and "Cached" (entries held as loaded), each with the
 // dataset Index: where each of its entries lies in the store and the modified time of its
@@ -103,6 +104,8 @@ public:
   bool WriteSortOrders(zcDocument* doc);
   bool WriteDictionary(zcDocument* doc);
   bool WriteBlocks(zcDocument* doc);
+  /// The document's property set (quendle/runtime/propertiestext.h).
+  bool WriteProperties(zcDocument* doc);
   // ---- their readers: false (the file marked for removal) when missing or refused
   bool ReadStamps(zsCacheStamps& stamps);
   bool ReadDTD(zcDocument* doc, std::vector<std::wstring>* errors);
@@ -110,6 +113,9 @@ public:
   bool ReadSortOrders(zcDocument* doc);
   bool ReadDictionary(zcDocument* doc, std::wstring& error);
   bool ReadBlocks(zcDocument* doc, std::wstring& error);
+  /// Sets the stored properties in the document's set; a line that does not parse is a message
+  /// in `errors`, not a failure.
+  bool ReadProperties(zcDocument* doc, std::vector<std::wstring>& errors);
 
   // ---- entries
   /// Writes the entry's node stream into "Cached" (`loaded`) or "Partial" and removes it from

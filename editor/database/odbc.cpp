@@ -32,6 +32,7 @@ const wchar_t* const ODBC_TAG = L"odbc";
 const wchar_t* const ODBC_CACHED_GUID_TEXT = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
 const int ODBC_FLAGS = 287;
 const wchar_t* const ODBC_DOCTYPE_GUID_TEXT = L"{07C21407-EBAD-4954-A056-E3CC49004E81}";
+const wchar_t* const ODBC_PROPERTIES_GUID_TEXT = L"{4457CB35-12D0-40E0-BF0E-5F4545108256}";
 
 namespace {
 

@@ -52,6 +52,10 @@ extern const wchar_t* const ODBC_MASKS_GUID_TEXT;
 /// The row of `blocks` that carries the document's type ("Zedra", "Terminology", ...) as UTF-8:
 /// written after the data blocks, read back as the type, never as a data block.
 extern const wchar_t* const ODBC_DOCTYPE_GUID_TEXT;
+/// The row of `blocks` that carries the document's property set (quendle/runtime/propertiestext.h):
+/// written after the document type whenever the data blocks are, read back into the set, never
+/// as a data block.
+extern const wchar_t* const ODBC_PROPERTIES_GUID_TEXT;
 extern const int ODBC_FLAGS;
 /// The kind of a `styles_order` row that stands for an element whose output order holds no item
 /// (all of its content hidden); without it the element would come back with no order, which shows

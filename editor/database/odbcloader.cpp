@@ -39,6 +39,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/runtime/propertiestext.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/hex.h"
@@ -577,7 +578,16 @@ bool zcODBC::LoadPlugins()
         for (const wchar_t* g : kNeverStoredBlocks)
             skip = skip || guid == zStringToGUID(g);
         std::vector<uint8_t> bytes;
-        if (!skip && pieces.Bytes(bytes))
+        if (parsed && guid == zStringToGUID(ODBC_PROPERTIES_GUID_TEXT)) {
+            if (pieces.Bytes(bytes) && m_pDoc->GetProperties()) {
+                std::vector<std::wstring> errors;
+                zPropertiesFromXML(m_pDoc->GetProperties(), std::string(bytes.begin(), bytes.end()), errors);
+                for (const std::wstring& e : errors)
+                    AddLoadErrorW(e.c_str());
+            } else {
+                SkipRow(L"blocks (damaged document properties)", number);
+            }
+        } else if (!skip && pieces.Bytes(bytes))
             m_pDoc->SetBlockLoad(guid, static_cast<unsigned>(number), blocks->GetString(3).c_str(), bytes.data(),
                                  static_cast<unsigned>(bytes.size()));
         else if (!skip)

@@ -23,6 +23,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
+#include "quendle/runtime/propertiestext.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/hex.h"
@@ -97,6 +98,13 @@ bool zcODBC::WritePlugins()
         !InsertChunks(blocks, static_cast<int>(m_pDoc->GetNumBlocks()), ODBC_DOCTYPE_GUID_TEXT, 0, true,
                       L"Document type", reinterpret_cast<const uint8_t*>(type.data()), type.size())) {
         moLog("Error Writing the document type");
+        return false;
+    }
+    const std::string properties = zPropertiesToXML(m_pDoc->GetProperties());
+    if (!InsertChunks(blocks, static_cast<int>(m_pDoc->GetNumBlocks()) + 1, ODBC_PROPERTIES_GUID_TEXT, 0, true,
+                      L"Document properties", reinterpret_cast<const uint8_t*>(properties.data()),
+                      properties.size())) {
+        moLog("Error Writing the document properties");
         return false;
     }
     moLog("Done Write Plugins");

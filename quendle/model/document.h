@@ -253,7 +253,12 @@ public:
 
   // ---- properties and users
   zcProperties* GetProperties() const { return m_pProperties.get(); }
-  void PropertiesModified() { SetDirty(); }
+  /// Marks the document changed after its property set changed. The set is stored with the data
+  /// blocks (a database keeps it in its blocks table), so m_bPluginsChanged is set as well.
+  void PropertiesModified() {
+    m_bPluginsChanged = true;
+    SetDirty();
+  }
   /// Brings the stored properties up to date with the property set: the file's properties are
   /// written from the set as it stands at the next save, so this marks the document changed.
   void UpdatePropertiesBlock() { PropertiesModified(); }

@@ -39,6 +39,13 @@ zeSettingsFollowUp zMarkSettingsCall(zcDocument* doc, const char* type, const ch
         doc->m_bPluginsChanged = true;
         return zeSettingsFollowUp::None;
     }
+    // The document's property set is stored with the data blocks.
+    if (std::strcmp(type, "zcProperties") == 0 &&
+        IsOneOf(name, {"Clear", "SetPropertyValue", "AddProperty", "SetProperty", "SetBool", "SetInt", "SetDouble",
+                       "SetString", "SetStringW"})) {
+        doc->m_bPluginsChanged = true;
+        return zeSettingsFollowUp::None;
+    }
     if (std::strcmp(type, "zcDocument") == 0 && std::strcmp(name, "SetCurrentStyleSet") == 0)
         return zeSettingsFollowUp::StyleSetSwitched;
     return zeSettingsFollowUp::None;

@@ -18,5 +18,6 @@ enum class zeSettingsFollowUp
 /// type `type` calls for: the dictionary's
 /// metadata and sound path and a section's name, options, quick links and scripts set
 /// m_bRootNodeChanged; sort methods (a section's, added, deleted) m_bSortingChanged; data blocks
-/// m_bPluginsChanged. Other calls set nothing. Null `doc`, `type` or `name`: nothing.
+/// and the changes of the document's property set m_bPluginsChanged. Other calls set nothing. Null
+/// `doc`, `type` or `name`: nothing.
 zeSettingsFollowUp zMarkSettingsCall(zcDocument* doc, const char* type, const char* name);

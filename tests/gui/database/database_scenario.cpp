@@ -14,6 +14,8 @@
 //   into the entry and the preview (shot too); Dictionary > User statistics is stopped by a click
 //   on the load's Cancel, then a second load makes every entry equal to the native file
 //   ZD_DATABASE_NATIVE's.
+// With ZD_DATABASE_PROPERTY the opened and cached runs also find that text as the document
+// property "Format" "Note", which the native file held when it was saved as a database.
 // - ZD_DATABASE_EXPECT=cached: File > Open > Database (ODBC) with local cache, answered the same
 //   way; with ZD_DATABASE_FROMCACHE=1 the document and every entry must come from the cache file
 //   the run before wrote.
@@ -55,6 +57,7 @@
 #include "quendle/model/user.h"
 #include "quendle/text/utf.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
@@ -243,6 +246,21 @@ bool SaveAsDatabase(CFrameWindow* frame)
 
 bool CancelTheLoadAndLoadTheRest(CFrameWindow* frame);
 
+/// Whether the open document holds the document property "Format" "Note" that the native file
+/// held before its Save As (ZD_DATABASE_PROPERTY, UTF-8; nothing to check without it); a failed
+/// check when it does not.
+bool PropertyKept(const std::string& how)
+{
+    const std::wstring expected = zFromUTF8(Env("ZD_DATABASE_PROPERTY"));
+    if (expected.empty())
+        return true;
+    const std::wstring value = g_pDoc && g_pDoc->GetProperties()
+                                   ? g_pDoc->GetProperties()->GetString(L"Format", L"Note", L"lost")
+                                   : L"no document";
+    return Check(value == expected,
+                 how + " the document property the native file held: " + zToUTF8(value));
+}
+
 bool OpenDatabase(CFrameWindow* frame)
 {
     const fs::path file = Env("ZD_DATABASE_FILE");
@@ -275,6 +293,7 @@ bool OpenDatabase(CFrameWindow* frame)
         ok &= Check(language && language->GetNumEntries() > 0 && rows == language->GetNumEntries(),
                     "section window " + std::to_string(i + 1) + " lists the entries of its section");
     }
+    ok &= PropertyKept("opened, the database gives back");
     ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-opened.png"), "the screenshot was taken");
     if (!ok)
         return false;
@@ -348,6 +367,7 @@ bool OpenCached(CFrameWindow* frame)
         ok &= Check(zRequestLoadAll(nullptr, false, nullptr, nullptr) == 1 && LoadedEntries() == expected,
                     "every entry is read from the database (and kept in the cache)");
     }
+    ok &= PropertyKept(fromCache ? "read from the cache, the document has" : "read through the cache driver, the document has");
     ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")),
                               fromCache ? "database-cached-second.png" : "database-cached-first.png"),
                 "the cached open's screenshot was taken");

@@ -9,6 +9,8 @@
 # on an entry's row reads it into the preview, Dictionary > User statistics is stopped by a click
 # on its progress dialog's Cancel, and a second load makes every entry equal to the native file's.
 # Two more runs open the file with the local cache: the second reads it from the cache file.
+# Before all this a user's command-line script gives the native file a document property, which
+# the database (a row of its blocks table) and each later open keep.
 # The typed keys and the clicks on the filter panel go to a display of this check's own, so that
 # checks running beside it on a shared display receive none of them.
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -18,12 +20,23 @@ screen=1280x1024x24
 prog=$1
 samples=$2
 shots=${3:-$tmp/shots}
+zedra=$4
 preseed_attended fonts
 # No configured data source: the private odbc.ini is empty.
 export ODBCINI=$tmp/odbc.ini
 : >"$ODBCINI"
 mkdir -p "$tmp/out"
 cp "$samples/sample.zddict" "$tmp/sample.zddict"
+export ZD_DATABASE_PROPERTY="«ñandú» κόσμος שָׁלוֹם"
+cat >"$tmp/property.lua" <<LUA
+function main()
+  g_pDoc:GetProperties():SetString("Format", "Note", "$ZD_DATABASE_PROPERTY")
+  assert(zFrameWindow():Save(), "the save failed")
+end
+LUA
+timeout -k 10 120 "$zedra" --nouserinteraction --autoexit --runluascript "$tmp/property.lua" "$tmp/sample.zddict" \
+  >"$tmp/property.out" 2>&1 || { cat "$tmp/property.out" >&2; fail "the property script's run failed"; }
+grep -q -F "Lua error" "$log" && fail "the property script failed"
 
 . "$(dirname "$0")/dbprompt.sh"
 
@@ -40,6 +53,10 @@ q 'SELECT pass FROM zd_users' | grep -q '^\$pbkdf2-sha256\$' || fail "zd_users h
 [ "$(q 'SELECT COUNT(*) FROM zd_tree')" -gt "$entries" ] || fail "zd_tree holds no entry trees"
 [ "$(q 'SELECT COUNT(*) FROM zd_document')" = 1 ] || fail "zd_document does not hold one row"
 grep -q "Vortu" "$log" && fail "the first account's password was logged"
+# The property set is the row of the blocks table under its own GUID, the text in hexadecimal.
+props=$(q "SELECT data FROM zd_blocks WHERE guid = '{4457CB35-12D0-40E0-BF0E-5F4545108256}' ORDER BY number")
+printf '%s' "$props" | xxd -r -p | grep -q -F "value=\"$ZD_DATABASE_PROPERTY\"" ||
+  fail "zd_blocks holds no document properties with the script's value"
 
 run "$tmp/out/refused.sqlite" "zd x" refused
 checks_ran "$tmp/prog.out" $rc "the native file stays current" "refused prefix"

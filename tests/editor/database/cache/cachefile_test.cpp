@@ -23,6 +23,8 @@
 #include "platform/hdf5/h5file.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/runtime/propertiestext.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -96,6 +98,7 @@ void WriteWhole(zcCacheFile& cache, zcDocument* doc, const zsCacheStamps& stamps
   ASSERT_TRUE(cache.WriteSortOrders(doc));
   ASSERT_TRUE(cache.WriteDictionary(doc));
   ASSERT_TRUE(cache.WriteBlocks(doc));
+  ASSERT_TRUE(cache.WriteProperties(doc));
   int i = 0;
   for (zcEntry* e : Entries(doc)) ASSERT_TRUE(cache.WriteEntry(doc, e, i++ % 2 == 0));
   ASSERT_TRUE(cache.ClearIncomplete());
@@ -109,6 +112,9 @@ std::unique_ptr<zcDocument> ReadWhole(zcCacheFile& cache, zcCacheFile::zsEntries
   EXPECT_TRUE(cache.ReadSortOrders(doc.get()));
   EXPECT_TRUE(cache.ReadDictionary(doc.get(), error)) << zToUTF8(error);
   EXPECT_TRUE(cache.ReadBlocks(doc.get(), error)) << zToUTF8(error);
+  std::vector<std::wstring> errors;
+  EXPECT_TRUE(cache.ReadProperties(doc.get(), errors));
+  EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(cache.ReadEntries(doc.get(), read)) << zToUTF8(read.error);
   for (int s = 0; s < doc->GetNumSections(); ++s) doc->GetSection(unsigned(s))->ResortEntries(false, false, true);
   return doc;
@@ -184,12 +190,12 @@ TEST(CacheFile, LayoutSeenByTheHDF5Tools) {
   cache.Close();
 
   auto list = H5List(file);
-  for (const char* ds : {"/CACHEVERSION", "/Timestamps", "/DTD", "/SortOrders", "/DICTIONARY", "/BLOCKS", "/ENTRIES",
-                         "/Cached/Index", "/Partial/Index"})
+  for (const char* ds : {"/CACHEVERSION", "/Timestamps", "/DTD", "/SortOrders", "/DICTIONARY", "/BLOCKS", "/PROPERTIES",
+                         "/ENTRIES", "/Cached/Index", "/Partial/Index"})
     EXPECT_EQ(list[ds], "Dataset") << ds;
   EXPECT_EQ(list["/Partial"], "Group");
   EXPECT_EQ(list["/Cached"], "Group");
-  EXPECT_EQ(list.size(), 12u);  // the root and a few datasets, not one per entry
+  EXPECT_EQ(list.size(), 13u);  // the root and a few datasets, not one per entry
   // The markers are gone after the first load finished and the file was closed normally.
   EXPECT_EQ(list.count("/OPENCACHE"), 0u);
   EXPECT_EQ(list.count("/INCOMPLETECACHE"), 0u);
@@ -210,7 +216,7 @@ TEST(CacheFile, LayoutSeenByTheHDF5Tools) {
   int datasets = 0;
   for (auto it = std::sregex_iterator(header.begin(), header.end(), dataset); it != std::sregex_iterator(); ++it)
     datasets += ((*it)[3] == "H5S_UNLIMITED") == ((*it)[1] == "ENTRIES");
-  EXPECT_EQ(datasets, 9) << header.substr(0, 2000);
+  EXPECT_EQ(datasets, 10) << header.substr(0, 2000);
   // The version as bytes: Float 2.5 little-endian.
   const std::string version = Shell("h5dump -d /CACHEVERSION " + Quote(file));
   EXPECT_NE(version.find("0x00, 0x00, 0x20, 0x40"), std::string::npos) << version;
@@ -268,6 +274,7 @@ TEST(CacheFile, ReadBackEqualsTheDocument) {
   Folder tmp;
   auto doc = LoadSample(tmp.Path());
   ASSERT_TRUE(doc);
+  doc->GetProperties()->SetString(L"Format", L"Note", L"«ñandú» <κόσμος> & \"שָׁלוֹם\"");
   zcCacheFile cache;
   ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"Dict", L"zd_"), 0);
   WriteWhole(cache, doc.get(), kStamps);
@@ -288,6 +295,7 @@ TEST(CacheFile, ReadBackEqualsTheDocument) {
   EXPECT_EQ(read.skipped, 0);
   EXPECT_EQ(NativeXML(back.get()), NativeXML(doc.get()));
   EXPECT_EQ(zCacheWriteBlocks(back.get()), zCacheWriteBlocks(doc.get()));
+  EXPECT_EQ(zPropertiesToXML(back->GetProperties()), zPropertiesToXML(doc->GetProperties()));
 }
 
 TEST(CacheFile, EntryWrittenTwiceAndMovedBetweenTheGroups) {
@@ -417,6 +425,10 @@ TEST(CacheFile, OutdatedDamagedAndHeldFiles) {
     EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Damaged) << what;
     edit([&](zcH5File& h5) { ASSERT_TRUE(h5.Write(both ? "Partial" : "Cached", "Index", both ? goodPartial : good)); });
   }
+  // A file written before the document properties were kept: read from it, they would be lost.
+  edit([](zcH5File& h5) { ASSERT_TRUE(h5.Remove("", "PROPERTIES")); });
+  EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Damaged);
+  edit([&](zcH5File& h5) { ASSERT_TRUE(h5.Write("", "PROPERTIES", zPropertiesToXML(doc->GetProperties()))); });
   ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
   ASSERT_TRUE(cache.GetH5().Remove("", "BLOCKS"));
   cache.Close();
