@@ -55,7 +55,7 @@ q 'SELECT pass FROM zd_users' | grep -q '^\$pbkdf2-sha256\$' || fail "zd_users h
 grep -q "Vortu" "$log" && fail "the first account's password was logged"
 # The property set is the row of the blocks table under its own GUID, the text in hexadecimal.
 props=$(q "SELECT data FROM zd_blocks WHERE guid = '{4457CB35-12D0-40E0-BF0E-5F4545108256}' ORDER BY number")
-printf '%s' "$props" | xxd -r -p | grep -q -F "value=\"$ZD_DATABASE_PROPERTY\"" ||
+printf '%s' "$props" | xxd -r -p | grep -F "value=\"$ZD_DATABASE_PROPERTY\"" >/dev/null ||
   fail "zd_blocks holds no document properties with the script's value"
 
 run "$tmp/out/refused.sqlite" "zd x" refused
