@@ -19,11 +19,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The five texts, made at the first call in a folder removed at the process's exit (empty when the
+// fixture could not be built).
 std::vector<fs::path> Files()
 {
+    struct Remover
+    {
+        fs::path folder;
+        ~Remover()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    };
+    static const Remover remover{fs::temp_directory_path() / "zd_wordlist_bench"};
     static std::vector<fs::path> files = [] {
         std::vector<fs::path> out;
-        const fs::path folder = fs::temp_directory_path() / "zd_wordlist_bench";
+        const fs::path& folder = remover.folder;
         fs::remove_all(folder);
         fs::create_directories(folder);
         const fs::path debian = folder / "debian";
