@@ -16,7 +16,7 @@ namespace {
 
 std::filesystem::path TempFile(const std::string& name)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("zd_entities_" + std::to_string(::getpid()));
+    auto dir = std::filesystem::path(testing::TempDir()) / "zd_entities";
     std::filesystem::create_directories(dir);
     return dir / name;
 }

@@ -93,7 +93,7 @@ struct ListDoc
 
 std::filesystem::path TempFile(const std::string& name)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("zd_lists_" + std::to_string(::getpid()));
+    auto dir = std::filesystem::path(testing::TempDir()) / "zd_lists";
     std::filesystem::create_directories(dir);
     return dir / name;
 }
