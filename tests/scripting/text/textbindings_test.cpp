@@ -156,7 +156,7 @@ TEST_F(ScriptText, TheCaseFunctionsGiveWhatTheWideTextGivesByteForByte)
     // its decoded form encoded again.
     std::vector<std::string> texts = {
         "", "ABC xyz 123", "ÅNGSTRÖM", "ΑΒΓ ΣΊΣΥΦΟΣ ὈΔΥΣΣΕΎΣ ἄλφα", "שָׁלוֹם עולם", "İstanbul IıiI", "Ⱥȿ ⱥɀ ẞß",
-        "𐐀𐐨 𞤀𞤢 😀", "Déjà\tvu\n", "A\xffB\xe6\xbc", "\xe6\xbc", "\xf0\x9f\x98", "\xc0\xaf", "\xe0\x80\xaf",
+        "𐐀𐐨 𞤀𞤢 😀", "Déjà\tvu\n", "A\xff" "B\xe6\xbc", "\xe6\xbc", "\xf0\x9f\x98", "\xc0\xaf", "\xe0\x80\xaf",
         "\xed\xa0\x80x", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80\xbf", "\xc2", "a\xe2\x82", std::string("AB\0cd", 5),
         std::string("\xff\0Z", 3), std::string(5000, 'Q') + "Ω\xfe" + std::string(3000, 'e'),
     };
