@@ -36,25 +36,31 @@ while kill -0 "$pid" 2>/dev/null; do
     answer=$(sed -n "$((answered + 1))p" "$work/answers")
     answered=$((answered + 1))
     # Few xdotool runs per answer (xdotool's own sleeps between the keys; nothing chains after
-    # its type): each start of an X client costs about as much as the pauses.
-    {
-      focus_window "$win"
-      if [ "$answer" = ESCAPE ]; then
-        timeout -k 10 20 xdotool sleep 0.5 key Escape
-      elif [ "$(xdotool getwindowname "$win")" = "Choose target directory" ]; then
-        # The folder chooser: the location field takes the path, Return chooses it.
-        timeout -k 10 20 xdotool sleep 0.5 key ctrl+l sleep 0.3 type --delay 10 "$answer"
-        timeout -k 10 20 xdotool sleep 0.5 key Return
-      else
-        # A save chooser: its name field has the focus; the path replaces the proposed name.
-        timeout -k 10 20 xdotool sleep 0.5 key ctrl+a type --delay 10 "$answer"
-        timeout -k 10 20 xdotool sleep 0.3 key Return
-      fi
-    } 2>/dev/null
-    # The next answer goes to the next chooser: wait until this one is gone.
-    for _ in $(seq 100); do
-      xwininfo -id "$win" 2>/dev/null | grep -q 'IsViewable' || break
-      sleep 0.1
+    # its type): each start of an X client costs about as much as the pauses. On a loaded machine
+    # the keys can reach the chooser before it takes them: the same chooser still up ten seconds
+    # later is answered again.
+    for _ in 1 2 3 4 5; do
+      {
+        focus_window "$win"
+        if [ "$answer" = ESCAPE ]; then
+          timeout -k 10 20 xdotool sleep 0.5 key Escape
+        elif [ "$(xdotool getwindowname "$win")" = "Choose target directory" ]; then
+          # The folder chooser: the location field takes the path, Return chooses it.
+          timeout -k 10 20 xdotool sleep 0.5 key ctrl+l ctrl+a sleep 0.3 type --delay 10 "$answer"
+          timeout -k 10 20 xdotool sleep 0.5 key Return
+        else
+          # A save chooser: its name field has the focus; the path replaces the proposed name.
+          timeout -k 10 20 xdotool sleep 0.5 key ctrl+a type --delay 10 "$answer"
+          timeout -k 10 20 xdotool sleep 0.3 key Return
+        fi
+      } 2>/dev/null
+      # The next answer goes to the next chooser: wait until this one is gone.
+      gone=0
+      for _ in $(seq 100); do
+        xwininfo -id "$win" 2>/dev/null | grep 'IsViewable' >/dev/null || { gone=1; break; }
+        sleep 0.1
+      done
+      [ "$gone" = 1 ] && break
     done
   fi
   sleep 0.2
