@@ -22,6 +22,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/io/ioregistry.h"
@@ -55,6 +56,14 @@ struct EntryChange
     bool bStampSet = false;        // the script set its time stamp: announced without restamping
 };
 
+/// A reference from outside a subtree to an entry or a node in it.
+struct Link
+{
+    zcReferences* pRefs = nullptr;
+    moID nTarget = 0;
+    bool bEntry = false;  // to the entry itself, else to a node of it (a sense)
+};
+
 struct Span
 {
     std::unique_ptr<zcDocumentWriteLock> pLock;
@@ -63,6 +72,7 @@ struct Span
     zcNode* pNode = nullptr;
     EntryChange* pChange = nullptr;  // the entry's record (stable: the map keeps its nodes)
     zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
+    std::vector<Link> aLinks;  // references into a subtree the call deletes
 };
 
 struct SectionSnapshot
@@ -343,6 +353,48 @@ void Snapshot(Record* r, zcDocument* doc, zcNode* section)
     r->aSections.push_back(std::move(snap));
 }
 
+/// The section whose entries a node call may take out: the section itself for a tree call on it
+/// through the node's own methods, or the entry's section when the entry takes itself out.
+zcNode* SectionLosingEntries(const zsLuaEffectCall& call, zcNode* subject)
+{
+    if (!subject)
+        return nullptr;
+    if (subject->IsClass(NODE_SECTION))
+        return IsOneOf(call.pName, {"InsertChild", "SetChildAt", "ReplaceChild", "RemoveChildByIndex", "AddChildOrdered",
+                                    "MoveNode", "RemoveNode", "ParseXML", "Clone", "CloneTree"})
+                   ? subject
+                   : nullptr;
+    zcNode* parent = subject->GetParent();
+    if (parent && parent->IsClass(NODE_SECTION) && zIsEntryNode(subject) && IsOneOf(call.pName, {"RemoveNode", "MoveNode"}))
+        return parent;
+    return nullptr;
+}
+
+/// The references from outside `subtree` to it or to any node of it.
+std::vector<Link> LinksInto(zcNode* subtree)
+{
+    std::vector<Link> links;
+    std::vector<zcNode*> nodes;
+    subtree->GetAllDescendants(nodes);
+    for (zcNode* n : nodes) {
+        if (!n->GetElement() || !n->GetID())
+            continue;
+        std::vector<zcReferences*> referrers;
+        if (zIsEntryNode(n)) {
+            LemmaFindReferrers(static_cast<zcEntry*>(n), referrers);
+            for (zcReferences* refs : referrers)
+                if (!IsInside(refs, subtree) && refs->HasRefEntry(n->GetID()))
+                    links.push_back({refs, n->GetID(), true});
+            referrers.clear();
+        }
+        SenseFindReferrers(n, referrers);
+        for (zcReferences* refs : referrers)
+            if (!IsInside(refs, subtree))
+                links.push_back({refs, n->GetID(), false});
+    }
+    return links;
+}
+
 /// Forgets the entries of a subtree being freed.
 void ForgetSubtree(Record* r, zcNode* subtree)
 {
@@ -374,6 +426,33 @@ EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
         r->aOrder.emplace_back(entry, &it->second);
     }
     return it->second;
+}
+
+/// Removes the links (a references node left without any goes with its last one), as deleting
+/// a node in the entry window does; each holder's entry is recorded as changed.
+void RemoveLinks(Record* r, zcDocument* doc, const std::vector<Link>& links)
+{
+    std::vector<zcReferences*> emptied;
+    zcDocumentWriteLock lock(doc);
+    for (const Link& link : links) {
+        zcReferences* refs = link.pRefs;
+        if (link.bEntry) {
+            refs->RemoveRefEntry(link.nTarget);
+        } else if (const moID entryID = refs->GetRefEntryIDFromSenseID(link.nTarget)) {
+            refs->RemoveRefSense(link.nTarget);
+            if (refs->GetNumRefSenses(entryID) == 0)
+                refs->RemoveRefEntry(entryID);
+        }
+        if (zcEntry* holder = zGetNodeEntry(refs, true)) {
+            EntryChange& change = Note(r, doc, holder);
+            change.pNode = holder;
+            change.bPending = true;
+        }
+        if (refs->GetNumRefEntries() == 0 && std::find(emptied.begin(), emptied.end(), refs) == emptied.end())
+            emptied.push_back(refs);
+    }
+    for (zcReferences* refs : emptied)
+        zDropEmptiedReferences(refs);
 }
 
 bool Refuse(std::string& refusal, const zsLuaEffectCall& call, const std::string& text)
@@ -667,6 +746,9 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             span.pChange = &Note(r, doc, entry);
         span.pEntry = entry;
         span.pNode = subject;
+        // An entry this call leaves outside the dictionary goes back when the run ends.
+        if (subject && zGetNodeDoc(subject) == doc)
+            Snapshot(r, doc, SectionLosingEntries(call, subject));
         break;
     }
     case zLUA_EFFECT_SECTION_ENTRIES: {
@@ -699,6 +781,15 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             r->setStructureReady.insert(doc);
         }
         break;
+    }
+    // Deleting a node from the document takes the references to it along, as the entry window's
+    // deletion does: the entries holding them are checked out first.
+    if (target && Is(call.pType, "zcDocument") && Is(call.pName, "DeleteTreeFromDoc") && zGetNodeDoc(target) == doc) {
+        span.aLinks = LinksInto(target);
+        for (const Link& link : span.aLinks)
+            if (zcEntry* holder = zGetNodeEntry(link.pRefs, true); holder && !CheckOut(r, doc, holder))
+                return Refuse(refusal, call, "the entry \"" + Headword(holder) + "\" refers to the node and could not "
+                                             "be checked out; nothing was changed");
     }
     span.pLock = std::make_unique<zcDocumentWriteLock>(doc);
     r->aSpans.push_back(std::move(span));
@@ -737,6 +828,8 @@ void After(const zsLuaEffectCall& call)
         return;  // the call refused its arguments by throwing: it changed nothing
     NoteInsertHandling(r, call);
     zcNode* target = static_cast<zcNode*>(call.pTarget);
+    if (!span.aLinks.empty())
+        RemoveLinks(r, doc, span.aLinks);
     switch (span.eEffect) {
     case zLUA_EFFECT_ENTRY:
         if (span.pChange) {

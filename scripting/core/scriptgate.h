@@ -24,8 +24,11 @@
 // the styles; what the script announced itself (SetChanged, zNodeModified, zEntryHasChanged,
 // zLemmaSignHasChanged) and did not change again is not announced twice, and an entry whose time
 // stamp the script set keeps it (announced without restamping).
-// An entry the script took out of its section and left outside every tree goes back, with a
-// visible warning naming it.
+// An entry the script took out of its section (through the section's calls or the node methods
+// of either) and left outside every tree goes back, with a visible warning naming it. Deleting
+// a node from the document (DeleteTreeFromDoc) takes the references to it and its subtree along,
+// as the entry window's deletion does: their entries are checked out first (else the call is
+// refused) and marked changed, and a references node left empty goes.
 //
 // GUI thread (the thread running the sequence); under the Lua state's lock.
 #include <string>

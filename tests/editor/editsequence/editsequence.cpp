@@ -55,6 +55,7 @@
 #include "editor/tools/textrepair.h"
 #include "knownopen.h"
 #include "quendle/base/log.h"
+#include "quendle/lua/luastate.h"
 #include "editor/search/replaceall.h"
 #include "quendle/filter/parserfilter.h"
 #include "quendle/io/ioregistry.h"
@@ -69,9 +70,14 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "scripting/core/scriptrun.h"
+#include "scripting/runtime/binding.h"
 #include "tests/editor/control/interfaces_fixture.h"
 
 namespace fs = std::filesystem;
+
+struct lua_State;
+int zLuaOpenPackageCore_Zedra(lua_State* L);
 
 // ---- steps as text
 
@@ -124,7 +130,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import", "pastesub", "xrefremove", "drag", "fullreversal", "tool"};
+                              "parsenow", "import", "pastesub", "xrefremove", "drag", "fullreversal", "tool", "script"};
 
 }  // namespace
 
@@ -240,21 +246,31 @@ struct SBatchHost : zcBatchActionHost {
     return true;
   }
   bool Confirm(const std::wstring&, const std::wstring&) override { return true; }
-  void Tell(const std::wstring&) override {}
+  void Tell(const std::wstring& text) override { told += text; }
   int AskChoice(const std::wstring&, const std::vector<std::wstring>&) override { return -1; }
   void EntryLeavesSection(zcEntry* entry) override {
     if (leaves) leaves(entry);
   }
   std::vector<std::wstring> AskScriptFiles() override { return {}; }
-  // A script run: the bound names reach no entry yet, so a script changes nothing; the step's
-  // number says whether it fails.
-  bool RunEntryScript(const std::wstring&, bool, zcEntry*, std::wstring& error) override {
-    if (!scriptsFail) return true;
-    error = L"attempt to call a nil value";
-    return false;
+  // A script run as the section window's host runs it: through the program's run sequence and
+  // the scripts' edit gate, with gCurrentEntry set. "scriptsFail" makes the run fail before it
+  // starts.
+  bool RunEntryScript(const std::wstring& script, bool text, zcEntry* entry, std::wstring& error) override {
+    if (scriptsFail) {
+      error = L"attempt to call a nil value";
+      return false;
+    }
+    zsScriptRun run;
+    run.sName = text ? L"Entry script" : script;
+    run.bFromWindow = true;
+    run.bInteractive = false;
+    run.pEntry = entry;
+    run.pNode = entry;
+    return (text ? zRunScriptText(run, script, error) : zRunScriptFile(run, script, error)) == 0;
   }
   std::function<void(zcEntry*)> leaves;
   bool scriptsFail = false;
+  std::wstring told;   // what the action told the user
   std::wstring typed;  // the answer of a text prompt; empty: cancelled
 };
 
@@ -278,6 +294,46 @@ const SFindReplace kFindReplace[] = {{L"bank", L"zebra", false},
                                      {L"^.", L"and", true},
                                      {L"e", L"", false}};
 constexpr int kFindReplaceCount = static_cast<int>(sizeof kFindReplace / sizeof kFindReplace[0]);
+
+// The scripts a "script" step runs on an entry (gCurrentEntry) as Run Lua script on each entry
+// runs a typed one: through the edit gate, which checks the entry out, marks it and applies the
+// headword rule when the run ends.
+const char* const kEntryScripts[] = {
+    // a new headword, often another entry's (a homonym)
+    "gCurrentEntry:SetLemmaSign('bank')",
+    // the headword upper-cased, in the script's own text functions
+    "local e = gCurrentEntry local upper = zMakeUpper(e:GetLemmaSign()) e:SetLemmaSign(upper)",
+    // the last child moved to the front
+    "local e = gCurrentEntry local n = e:GetNumChildren() if n > 1 then e:MoveChild(n - 1, 0) end",
+    // the first sense copied after itself with new IDs
+    "local e = gCurrentEntry local doc = zApp():GetDoc() "
+    "for i = 0, e:GetNumChildren() - 1 do local c = e:GetChild(i) if c:IsClass(NODE_SENSE) then "
+    "local k = doc:AllocateElementByID(c:GetElementTypeID()) e:InsertChild(i + 1, k) "
+    "local x = zcCloneContext() x.pTargetDoc = doc x.pSourceDoc = doc k:CloneTree(c, x) return end end",
+    // the last sense deleted from the document
+    "local e = gCurrentEntry local n = e:GetNumChildrenOfClassType(NODE_SENSE) "
+    "if n > 0 then zApp():GetDoc():DeleteTreeFromDoc(e:GetNthChildOfClassType(NODE_SENSE, n - 1)) end",
+    // a cross-reference to the section's first entry added to the entry's references
+    "local e = gCurrentEntry local r = e:GetNthChildOfClassType(NODE_REFERENCES, 0) "
+    "local t = e:GetParent():GetChild(0) if r and t ~= e then tolua.cast(r, 'zcReferences'):AddRefEntry(t:GetID(), 1) end",
+    // a change, then a failure: what ran before the error stays and is announced
+    "gCurrentEntry:SetLemmaSign('zebra') error('stopped after the change')",
+    // Greek text into every text value the entry's elements take (refusals passed over)
+    "local v = vector_zcNode__() gCurrentEntry:GetAllDescendants(v) "
+    "for i = 1, v:size() - 1 do local n = v[i] if n:IsElementNode() then "
+    "for a = 0, n:GetNumAttributes() - 1 do pcall(n.SetAttributeS, n, n:GetAttributeDescriptor(a), "
+    "'\xce\xbb\xce\xad\xce\xbe\xce\xb7 ' .. i) end end end",
+    // the last child of the second sense moved into the first
+    "local e = gCurrentEntry local a = e:GetNthChildOfClassType(NODE_SENSE, 0) "
+    "local b = e:GetNthChildOfClassType(NODE_SENSE, 1) "
+    "if a and b and b:GetNumChildren() > 0 then b:GetChild(b:GetNumChildren() - 1):MoveNode(a) end",
+    // the entry taken out of its section and left there (the gate puts it back)
+    "gCurrentEntry:RemoveNode()",
+    // a new sense from XML text after the others
+    "local e = gCurrentEntry local s = e:GetNthChildOfClassType(NODE_SENSE, 0) "
+    "if s then e:ParseXML('<' .. s:GetElementName() .. '/>', zApp():GetDoc(), e:GetNumChildren()) end",
+};
+constexpr int kEntryScriptCount = static_cast<int>(sizeof kEntryScripts / sizeof kEntryScripts[0]);
 // Parse rules of the rule-based importer: the first builds a headword node from the source text;
 // the second has no entry rule; the third does not compile.
 const wchar_t* const kParseRules[] = {L"text:t=[^,]*\nnode:hw=(?$t)\nentry:e=(?$hw).*", L"# nothing",
@@ -466,8 +522,16 @@ struct zcEditSequence::Impl {
   std::set<moID> refsHeld;
   // The conversion script folders of the multi-pass step (see WriteConversionFolders).
   std::vector<std::wstring> conversions;
+  // The script run time with the program's run sequence and edit gate (the script steps).
+  bool lua = false;
 
   ~Impl() {
+    if (lua) {
+      zSetScriptFailureReporter(nullptr);
+      zSetScriptRunSequence(nullptr);
+      zSetLuaEffectGate(nullptr, nullptr);
+      zLuaDone();
+    }
     controller.Cleanup();
     for (auto& s : sections) s->entries->UnregisterEventHandlers();
     sections.clear();
@@ -825,6 +889,16 @@ zcEditSequence::zcEditSequence(zeEditFixture fixture, const std::wstring& folder
   g_CheckoutControllers.Set(m->doc.get(), &m->gate);
   zSetMessageBoxPresenter(&m->box);
   zSetVisibleWarningHandler([this](const std::wstring& w) { m->warnings.push_back(w); });
+  if (zLuaInit()) {
+    m->lua = true;
+    {
+      zcLuaLock lock;
+      zLuaRuntimeOpen(g_pLua);
+      zLuaOpenPackageCore_Zedra(g_pLua);
+    }
+    zInstallScriptRuns();
+    zSetScriptFailureReporter([](const std::wstring&) {});
+  }
   m->controller.Init(&m->frame, m->doc.get());
   m->AddSectionWindows();
   m->CollectReachable();
@@ -869,6 +943,17 @@ std::vector<zsEditStep> zcEditSequence::RandomRefusals(std::mt19937& random) {
   for (int k = static_cast<int>(random() % 5); k > 0 && !all.empty(); --k)
     out.push_back(m->Address("refuse", all[random() % all.size()]));
   return out;
+}
+
+zsEditStep zcEditSequence::RandomScript(std::mt19937& random) {
+  std::vector<zcEntry*> all;
+  for (int l = 0; l < m->NumSections(); ++l)
+    for (int i = 0; i < m->Section(l)->GetNumEntries(); ++i) all.push_back(m->Section(l)->GetEntry(i));
+  zsEditStep s;
+  if (!all.empty()) s = m->Address("script", all[random() % all.size()]);
+  s.sKind = "script";
+  s.nArg = static_cast<int>(random() % kEntryScriptCount);
+  return s;
 }
 
 zsEditStep zcEditSequence::RandomImport(std::mt19937& random) {
@@ -1580,6 +1665,23 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       zRunParse(doc, false, index, whole ? 0 : at, whole ? lang->GetNumEntries() : at + 1, kParseRules[rules],
                 dialogue);
       if (section) section->entries->SetSelectedNode(entry, false);
+    }
+  } else if (step.sKind == "script") {
+    // One of the scripts above typed into Run Lua script on each entry, on the entry alone.
+    SBatchHost host;
+    host.typed = zFromUTF8(kEntryScripts[step.nArg >= 0 && step.nArg < kEntryScriptCount ? step.nArg : 0]);
+    zcActionEntriesLua action(&host, true);
+    if (entry && action.InitialConfigure(doc, nullptr)) {
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      zDoStuff_Generic(doc, {entry}, &action, nullptr, nullptr);
+      if (section && entry->GetParent()) section->entries->SetSelectedNode(entry, false);
+    }
+    // A script may stop where it meant to or be refused by the gate (another user holds an
+    // entry); any other error is a binding that did not do what the script asked.
+    if (!host.told.empty() && host.told.find(L"stopped after the change") == std::wstring::npos &&
+        host.told.find(L"nothing was changed") == std::wstring::npos) {
+      failure = name + ": the script failed: " + zToUTF8(host.told);
+      return false;
     }
   } else if (step.sKind == "tool") {
     RunTool(doc, node, entry, step.nArg);

@@ -56,6 +56,10 @@ public:
   /// An "import" step: File > Import of a random one of the files outside tools wrote (the
   /// round-trip fixtures that merge into an open document), then Save, reopen and compare.
   zsEditStep RandomImport(std::mt19937& random);
+  /// A "script" step: one of the typed scripts of Run Lua script on each entry (node, value,
+  /// headword, clone, reference and deletion bindings through the scripts' edit gate) on a random
+  /// entry.
+  zsEditStep RandomScript(std::mt19937& random);
   /// The "refuse" steps a random sequence starts with: entries another user holds.
   std::vector<zsEditStep> RandomRefusals(std::mt19937& random);
   /// Runs the step and checks the document; false with `failure` set when a check failed.

@@ -60,11 +60,13 @@ std::string RunSteps(zeEditFixture fixture, const std::vector<zsEditStep>& steps
 }
 
 // One random sequence of `length` steps from `seed`; the failure text says how to replay it.
-// With `imports`, "import" steps come in between, drawn from a stream of their own (the seeds
-// kept below as replays of found faults make the same steps as when they found them).
+// With `imports`, "import" and "script" steps come in between, each drawn from a stream of its
+// own (the seeds kept below as replays of found faults make the same steps as when they found
+// them).
 std::string RunSeed(zeEditFixture fixture, unsigned seed, int length, bool imports = false) {
   std::mt19937 random(seed);
   std::mt19937 importRandom(seed * 7919u + 17u);
+  std::mt19937 scriptRandom(seed * 104729u + 3u);
   SFolder folder(std::string(zEditFixtureName(fixture)) + "-" + std::to_string(seed));
   zcEditSequence seq(fixture, folder.path);
   if (!seq.GetOpenError().empty()) return zToUTF8(seq.GetOpenError());
@@ -74,7 +76,12 @@ std::string RunSeed(zeEditFixture fixture, unsigned seed, int length, bool impor
   for (const zsEditStep& s : steps)
     if (!seq.Run(s, failure)) return failure;
   for (int i = 0; i < length; ++i) {
-    steps.push_back(imports && importRandom() % 30 == 0 ? seq.RandomImport(importRandom) : seq.RandomStep(random));
+    if (imports && importRandom() % 30 == 0)
+      steps.push_back(seq.RandomImport(importRandom));
+    else if (imports && scriptRandom() % 8 == 0)
+      steps.push_back(seq.RandomScript(scriptRandom));
+    else
+      steps.push_back(seq.RandomStep(random));
     if (EnvInt("ZD_EDITSEQ_TRACE", 0)) std::fprintf(stderr, "%s\n", zFormatSteps({steps.back()}).c_str());
     if (!seq.Run(steps.back(), failure))
       return "fixture " + std::string(zEditFixtureName(fixture)) + ", seed " + std::to_string(seed) + ", step " +

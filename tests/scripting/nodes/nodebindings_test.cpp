@@ -329,6 +329,67 @@ TEST_F(NodeBindings, AnEntryDuplicatedWithCloneTreeEqualsItsSourceButForItsIDs)
     EXPECT_NE(copy->GetID(), source->GetID());
 }
 
+// An entry a script takes out of its section through the node methods (its own or the
+// section's) and leaves outside the dictionary goes back when the run ends, with a warning: it
+// would otherwise be lost on the next save.
+TEST_F(NodeBindings, AnEntryTakenOutThroughTheNodeMethodsIsPutBack)
+{
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    zcLanguage* section = doc.GetSection(0);
+    const int count = section->GetNumEntries();
+    for (const char* script : {"entry:RemoveNode()", "entry:MoveNode(zcNode:new())",
+                               "entry:GetParent():RemoveChildByIndex(entry:FindOurIndex())",
+                               "local s = entry:GetParent() local i = entry:FindOurIndex() entry:RemoveNode() "
+                               "s:InsertChild(i, zcText:new('x', 1)) s:RemoveChildByIndex(i)"}) {
+        SCOPED_TRACE(script);
+        warnings.clear();
+        EXPECT_EQ(Run(script), "ok");
+        EXPECT_EQ(entry->GetParent(), section);
+        EXPECT_EQ(section->GetNumEntries(), count);
+        EXPECT_EQ(doc.FindNodeByID(entry->GetID()), entry);
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+    zSetVisibleWarningHandler(nullptr);
+}
+
+// Deleting a sense or an entry from the document takes the references to it along, as the
+// entry window's deletion does: the holders are marked changed and a references node left
+// empty goes with its last reference.
+TEST_F(NodeBindings, DeleteTreeFromDocTakesTheReferencesToTheNodeAlong)
+{
+    auto* holder = static_cast<zcEntry*>(refs->GetParent());
+    ASSERT_NE(holder, entry);
+    ASSERT_GT(refs->GetNumRefEntries(), 0);
+    const moID entryID = entry->GetID(), senseID = sense1->GetID();
+    refs->AddRefSense(entryID, senseID, 1);
+    ASSERT_TRUE(refs->HasRefSense(entryID, senseID));
+    holder->SetChanged(false, false);
+    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(sense1)"), "ok");
+    std::vector<zcReferences*> left;
+    doc.GetReferrers(senseID, left);
+    EXPECT_TRUE(left.empty());
+    EXPECT_FALSE(refs->HasRefSense(entryID, senseID));
+    EXPECT_TRUE(holder->HasChanged());
+
+    // A references node whose only reference names the deleted entry goes too.
+    ASSERT_NE(target, holder);
+    const int held = entry->GetNumChildrenOfClassType(NODE_REFERENCES);
+    auto* alone = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+    entry->AddChildLast(alone);
+    alone->AddRefEntry(target->GetID(), 1);
+    ASSERT_EQ(entry->GetNumChildrenOfClassType(NODE_REFERENCES), held + 1);
+    entry->SetChanged(false, false);
+    const moID targetID = target->GetID();
+    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(target)"), "ok");
+    EXPECT_EQ(entry->GetNumChildrenOfClassType(NODE_REFERENCES), held);
+    EXPECT_TRUE(entry->HasChanged());
+    std::vector<zcReferences*> toEntry;
+    doc.GetReferrers(targetID, toEntry);
+    for (zcReferences* r : toEntry)
+        EXPECT_FALSE(r->HasRefEntry(targetID)) << "a reference to the deleted entry stayed";
+}
+
 // Values of a node the document freed are dead: the deleted error, no crash (also under the
 // address sanitizer).
 TEST_F(NodeBindings, ASenseAndItsChildrenViewDieWithTheirEntry)
