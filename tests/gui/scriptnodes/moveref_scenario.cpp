@@ -5,9 +5,14 @@
 //               cross-reference to it from an entry that has references; a reference to the entry
 //               ID 4711 is refused. The tree and the preview show the moved example, the preview
 //               of the referring entry the new reference (screenshots in ZD_SCRIPTNODES_SHOTS),
-//               both entries are marked changed, File > Save leaves the document saved;
+//               both entries are marked changed, File > Save leaves the document saved; then a
+//               second script gives another entry, without cross-references, a reference to the
+//               entry's first sense, and a third deletes that sense from the document and gives
+//               the entry the other's headword: the reference and its emptied references node go
+//               with the sense, the two are numbered as homonyms in the list, File > Save again;
 //   "reopened": the saved file opened again holds the example under the second sense with its ID,
-//               and the reference (the IDs are kept in ZD_SCRIPTNODES_STATE between the runs).
+//               the reference, no sense and no reference to it, and the homonyms' numbers (the
+//               IDs are kept in ZD_SCRIPTNODES_STATE between the runs).
 #include <wx/app.h>
 
 #include <lua.hpp>
@@ -18,7 +23,9 @@
 
 #include "Shared/editing/scriptruns.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -26,6 +33,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
+#include <set>
 #include "quendle/text/utf.h"
 #include "scripting/runtime/binding.h"
 #include "tests/gui/common/check.h"
@@ -49,6 +57,18 @@ const char* const kScript = R"(function main()
   refs:AddRefEntry(e, type)
   local ok, err = pcall(refs.AddRefEntry, refs, 4711, type)
   assert(not ok and err:find("AddRefEntry: no entry with ID 4711", 1, true), tostring(err))
+end)";
+
+const char* const kReferSense = R"(function main()
+  local type = tolua.cast(referrer:GetNthChildOfElementType(6, 0), "zcReferences"):GetRefType(0)
+  local refs = zApp():GetDoc():AllocateElementByID(6)
+  other:AddChildLast(refs)
+  tolua.cast(refs, "zcReferences"):AddRefSense(gCurrentEntry:GetID(), sense:GetID(), type)
+end)";
+
+const char* const kDeleteAndRename = R"(function main()
+  zApp():GetDoc():DeleteTreeFromDoc(sense)
+  gCurrentEntry:SetLemmaSign(other:GetLemmaSign())
 end)";
 
 std::string Env(const char* name)
@@ -137,15 +157,68 @@ void Edit(CFrameWindow* frame)
     MenuCommand(frame, ID_FILE_SAVE);
     Settle();
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
+
+    // The first sense gets a reference, then goes from the document; the entry takes another
+    // entry's headword.
+    zcNode* sense = moved->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    zcEntry* other = nullptr;
+    for (int i = 0; i < section->GetNumEntries() && !other; ++i)
+        if (zcEntry* e = section->GetEntry(i); e != moved && e != referrer && e->GetLemmaSign() && *e->GetLemmaSign() &&
+                                               !e->GetNthChildOfElementType(ELEMID_REFERENCES, 0))
+            other = e;
+    if (!Check(sense && other, "a first sense and another entry"))
+        return;
+    const moID senseID = sense->GetID();
+    {
+        zcLuaLock lock;
+        zLuaPushObject(g_pLua, sense, "zcNode");
+        lua_setglobal(g_pLua, "sense");
+        zLuaPushObject(g_pLua, other, "zcEntry");
+        lua_setglobal(g_pLua, "other");
+    }
+    run.sName = L"refersense.lua";
+    Check(zRunScriptText(run, zFromUTF8(kReferSense), error) == zLUA_OK, "the reference script ran: " + Narrow(error));
+    auto* senseRefs = static_cast<zcReferences*>(other->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    Check(senseRefs && senseRefs->GetRefEntryIDFromSenseID(senseID) == moved->GetID(),
+          "the other entry refers to the first sense");
+    other->SetChanged(false, false);
+    run.sName = L"deleterename.lua";
+    Check(zRunScriptText(run, zFromUTF8(kDeleteAndRename), error) == zLUA_OK, "the delete script ran: " + Narrow(error));
+    Check(!g_pDoc->FindNodeByID(senseID) && !moved->FindDescendantByID(senseID), "the sense left the document");
+    Check(!other->GetNthChildOfElementType(ELEMID_REFERENCES, 0) && other->HasChanged(),
+          "the reference to the deleted sense went with it, with its emptied references node, and the other entry "
+          "is marked changed");
+    const std::wstring lemma = other->GetLemmaSignL();
+    std::set<int> numbers;
+    for (zcEntry* e : section->FindEntries(lemma.c_str()))
+        numbers.insert(e->GetHomNum());
+    Check(moved->GetLemmaSignL() == lemma && numbers.size() == section->FindEntries(lemma.c_str()).size() &&
+              !numbers.count(0) && numbers.size() >= 2,
+          "the renamed entry and its namesake are numbered as homonyms");
+    // The list shows both rows, each with its own text (the number tells them apart).
+    CZDListCtrl* list = s->GetEntryList();
+    const auto row = [&](zcEntry* e) { return s->GetEntries() ? s->GetEntries()->GetModel().FindFirstRow(e) : -1; };
+    Check(list && SettleUntil([&] {
+              const long a = row(moved), b = row(other);
+              return a >= 0 && b >= 0 && a != b && list->OnGetItemText(a, 0) != list->OnGetItemText(b, 0);
+          }, 400),
+          "the list shows the two homonyms, told apart");
+    Check(ShotOfDisplay(frame, wxString(Env("ZD_SCRIPTNODES_SHOTS")), "homonyms.png"), "screenshot of the homonyms");
+    MenuCommand(frame, ID_FILE_SAVE);
+    Settle();
+    Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved again");
     std::ofstream(Env("ZD_SCRIPTNODES_STATE")) << exampleID << " " << second->GetID() << " " << referrer->GetID() << " "
-                                               << moved->GetID() << "\n";
+                                               << moved->GetID() << " " << senseID << " " << other->GetID() << " "
+                                               << moved->GetHomNum() << " " << other->GetHomNum() << "\n";
 }
 
 void Reopened()
 {
-    unsigned exampleID = 0, firstID = 0, referrerID = 0, movedID = 0;
-    std::ifstream(Env("ZD_SCRIPTNODES_STATE")) >> exampleID >> firstID >> referrerID >> movedID;
-    if (!Check(exampleID && firstID && referrerID && movedID, "the first run's IDs"))
+    unsigned exampleID = 0, firstID = 0, referrerID = 0, movedID = 0, senseID = 0, otherID = 0;
+    int movedNumber = -1, otherNumber = -1;
+    std::ifstream(Env("ZD_SCRIPTNODES_STATE")) >> exampleID >> firstID >> referrerID >> movedID >> senseID >> otherID >>
+        movedNumber >> otherNumber;
+    if (!Check(exampleID && firstID && referrerID && movedID && senseID && otherID, "the first run's IDs"))
         return;
     zcNode* example = g_pDoc->FindNodeByID(exampleID);
     Check(example && example->GetParent() && example->GetParent()->GetID() == firstID,
@@ -153,6 +226,15 @@ void Reopened()
     zcNode* referrer = g_pDoc->FindNodeByID(referrerID);
     auto* refs = referrer ? static_cast<zcReferences*>(referrer->GetNthChildOfElementType(ELEMID_REFERENCES, 0)) : nullptr;
     Check(refs && refs->HasRefEntry(movedID), "reopened: the reference is there");
+    auto* moved = dynamic_cast<zcEntry*>(g_pDoc->FindNodeByID(movedID));
+    auto* other = dynamic_cast<zcEntry*>(g_pDoc->FindNodeByID(otherID));
+    std::vector<zcReferences*> toSense;
+    g_pDoc->GetReferrers(senseID, toSense);
+    Check(!g_pDoc->FindNodeByID(senseID) && toSense.empty() && other && !other->GetNthChildOfElementType(ELEMID_REFERENCES, 0),
+          "reopened: neither the deleted sense nor a reference to it");
+    Check(moved && other && moved->GetLemmaSignL() == other->GetLemmaSignL() && moved->GetHomNum() == movedNumber &&
+              other->GetHomNum() == otherNumber && movedNumber != otherNumber && movedNumber > 0 && otherNumber > 0,
+          "reopened: the homonyms keep their headword and numbers");
 }
 
 class CMoveRefApp : public CScenarioApp
