@@ -170,11 +170,11 @@ int zcLanguage::InsertEntry(zcEntry* entry) {
 
 void zcLanguage::ChildAdded(zcNode* child, int i) {
   if (!m_bSorted) return;
-  zcEntry* e = static_cast<zcEntry*>(child);
   if (!child->IsKindOfClass(NODE_ENTRY)) {
     m_bSorted = false;
     return;
   }
+  zcEntry* e = static_cast<zcEntry*>(child);
   const auto check = [&](zcEntry* a, zcEntry* b) {
     const int c = CmpLemmaSignsAndHomNum(a, b);
     if (c > 0) m_bSorted = false;

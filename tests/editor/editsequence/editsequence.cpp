@@ -310,9 +310,10 @@ const char* const kEntryScripts[] = {
     "for i = 0, e:GetNumChildren() - 1 do local c = e:GetChild(i) if c:IsClass(NODE_SENSE) then "
     "local k = doc:AllocateElementByID(c:GetElementTypeID()) e:InsertChild(i + 1, k) "
     "local x = zcCloneContext() x.pTargetDoc = doc x.pSourceDoc = doc k:CloneTree(c, x) return end end",
-    // the last sense deleted from the document
+    // the last sense deleted from the document and freed
     "local e = gCurrentEntry local n = e:GetNumChildrenOfClassType(NODE_SENSE) "
-    "if n > 0 then zApp():GetDoc():DeleteTreeFromDoc(e:GetNthChildOfClassType(NODE_SENSE, n - 1)) end",
+    "if n > 0 then local s = e:GetNthChildOfClassType(NODE_SENSE, n - 1) local doc = zApp():GetDoc() "
+    "doc:DeleteTreeFromDoc(s) doc:DeleteTreeFromMem(s) end",
     // a cross-reference to the section's first entry added to the entry's references
     "local e = gCurrentEntry local r = e:GetNthChildOfClassType(NODE_REFERENCES, 0) "
     "local t = e:GetParent():GetChild(0) if r and t ~= e then tolua.cast(r, 'zcReferences'):AddRefEntry(t:GetID(), 1) end",

@@ -68,6 +68,7 @@ end)";
 
 const char* const kDeleteAndRename = R"(function main()
   zApp():GetDoc():DeleteTreeFromDoc(sense)
+  zApp():GetDoc():DeleteTreeFromMem(sense)
   gCurrentEntry:SetLemmaSign(other:GetLemmaSign())
 end)";
 

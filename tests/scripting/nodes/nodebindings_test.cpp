@@ -338,13 +338,15 @@ TEST_F(NodeBindings, AnEntryTakenOutThroughTheNodeMethodsIsPutBack)
     zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
     zcLanguage* section = doc.GetSection(0);
     const int count = section->GetNumEntries();
-    for (const char* script : {"entry:RemoveNode()", "entry:MoveNode(zcNode:new())",
+    // Each script leaves what it made in `scratch` (freed after the run; the entry is back by then).
+    for (const char* script : {"entry:RemoveNode()", "scratch = zcNode:new() entry:MoveNode(scratch)",
                                "entry:GetParent():RemoveChildByIndex(entry:FindOurIndex())",
                                "local s = entry:GetParent() local i = entry:FindOurIndex() entry:RemoveNode() "
-                               "s:InsertChild(i, zcText:new('x', 1)) s:RemoveChildByIndex(i)"}) {
+                               "scratch = zcText:new('x', 1) s:InsertChild(i, scratch) s:RemoveChildByIndex(i)"}) {
         SCOPED_TRACE(script);
         warnings.clear();
         EXPECT_EQ(Run(script), "ok");
+        EXPECT_EQ(Run("if scratch then scratch:delete() scratch = nil end"), "ok");
         EXPECT_EQ(entry->GetParent(), section);
         EXPECT_EQ(section->GetNumEntries(), count);
         EXPECT_EQ(doc.FindNodeByID(entry->GetID()), entry);
@@ -365,7 +367,7 @@ TEST_F(NodeBindings, DeleteTreeFromDocTakesTheReferencesToTheNodeAlong)
     refs->AddRefSense(entryID, senseID, 1);
     ASSERT_TRUE(refs->HasRefSense(entryID, senseID));
     holder->SetChanged(false, false);
-    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(sense1)"), "ok");
+    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(sense1) doc:DeleteTreeFromMem(sense1)"), "ok");
     std::vector<zcReferences*> left;
     doc.GetReferrers(senseID, left);
     EXPECT_TRUE(left.empty());
@@ -381,7 +383,7 @@ TEST_F(NodeBindings, DeleteTreeFromDocTakesTheReferencesToTheNodeAlong)
     ASSERT_EQ(entry->GetNumChildrenOfClassType(NODE_REFERENCES), held + 1);
     entry->SetChanged(false, false);
     const moID targetID = target->GetID();
-    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(target)"), "ok");
+    EXPECT_EQ(Run("doc:DeleteTreeFromDoc(target) doc:DeleteTreeFromMem(target)"), "ok");
     EXPECT_EQ(entry->GetNumChildrenOfClassType(NODE_REFERENCES), held);
     EXPECT_TRUE(entry->HasChanged());
     std::vector<zcReferences*> toEntry;
