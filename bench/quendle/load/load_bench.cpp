@@ -138,12 +138,13 @@ int Child(const std::string& mode, const std::string& path, const std::string& t
   double cpu0 = zdbench::ProcessCPU();
   if (mode == "open") {
     if (!open()) return 2;
-  } else if (mode == "xml") {
+  } else if (mode == "xml" || mode == "xml1") {
     doc.CreateDoc(L"Zedra");
     std::vector<std::wstring> errors;
     zsNativeXMLReadRequest r;
     r.pDoc = &doc;
     r.pErrors = &errors;
+    if (mode == "xml1") r.nParseAheadFrom = -1;
     if (zReadNativeXMLFile(r, zFromUTF8(path)) != 0) return 2;
   } else if (mode == "write") {
     if (!WriteXML(&doc, target)) return 2;
@@ -279,7 +280,8 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
     const char* mode;
     const char* label;
     const std::string& path;
-  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}, {"write", "native XML write", filePath}};
+  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath},
+                {"xml1", "  the same, one thread", xmlPath}, {"write", "native XML write", filePath}};
   bool ok = true;
   for (const Row& row : rows) {
     const bool write = std::strcmp(row.mode, "write") == 0;
