@@ -355,10 +355,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   }
   const bool ahead = m_nParseAheadFrom >= 0 && totalBytes >= m_nParseAheadFrom;
   try {
-    if (ahead) {
-      m_nAheadBytes = 0;
-      zRunParseAhead(src, this, m_pErrors, doctype, &m_nAheadBytes);
-    } else {
+    m_nAheadBytes = 0;
+    if (!ahead || !zRunParseAhead(src, this, m_pErrors, doctype, &m_nAheadBytes)) {
+      m_nAheadBytes = -1;
       zcGuardedSAXReader guarded(this, m_pErrors, doctype);
       SAX2XMLReader* reader = guarded.Get();
       m_pReader = reader;

@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "quendle/text/utf.h"
@@ -475,10 +476,15 @@ void Produce(Channel& ch, InputSource& src, bool doctype) {
 
 }  // namespace
 
-void zRunParseAhead(InputSource& src, DefaultHandler* handler, std::vector<std::wstring>* errors, bool doctype,
+bool zRunParseAhead(InputSource& src, DefaultHandler* handler, std::vector<std::wstring>* errors, bool doctype,
                     int64_t* sourceBytes) {
   Channel ch;
-  std::thread worker([&] { Produce(ch, src, doctype); });
+  std::thread worker;
+  try {
+    worker = std::thread([&] { Produce(ch, src, doctype); });
+  } catch (const std::system_error&) {
+    return false;
+  }
   // Whatever ends the replay, the worker is stopped and waited for before the source goes.
   struct Join {
     Channel& ch;
@@ -493,7 +499,7 @@ void zRunParseAhead(InputSource& src, DefaultHandler* handler, std::vector<std::
     std::unique_ptr<Block> b = ch.Pop();
     if (sourceBytes) *sourceBytes = b->bytes;
     Cursor c(*b);
-    if (!Replay(c, handler, errors, attrs)) return;
+    if (!Replay(c, handler, errors, attrs)) return true;
     ch.Recycle(std::move(b));
   }
 }

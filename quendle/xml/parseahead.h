@@ -5,7 +5,8 @@
 // have given it, only later: what it does with each event (the document, the messages) stays on
 // the caller's thread.
 //
-// Contract: Run returns when the parse ended and every event before that end was replayed. What
+// Contract: zRunParseAhead returns when the parse ended and every event before that end was
+// replayed (true), or at once with nothing parsed when no worker thread could be had (false). What
 // ended the parse comes to the caller as the parse would have thrown it: an exception of the
 // handler on the caller's thread (the worker stops soon after, within the blocks it had recorded
 // ahead), zsXMLExternalEntityRefused with its message replayed into the handler's list first, or
@@ -36,7 +37,7 @@ namespace zdxml {
 // are reported there, as the guarded reader reports them); `doctype` as zcGuardedSAXReader's.
 // `sourceBytes` is set on the caller's thread, before each event replayed, to the bytes the
 // parser had taken from `src` when it recorded that event.
-void zRunParseAhead(xercesc::InputSource& src, xercesc::DefaultHandler* handler, std::vector<std::wstring>* errors,
+bool zRunParseAhead(xercesc::InputSource& src, xercesc::DefaultHandler* handler, std::vector<std::wstring>* errors,
                     bool doctype, int64_t* sourceBytes);
 
 }  // namespace zdxml
