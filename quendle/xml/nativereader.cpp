@@ -18,6 +18,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/parseahead.h"
 #include "quendle/xml/saxsetup.h"
 
 using namespace xercesc;
@@ -62,6 +63,7 @@ zcNativeXMLReader::zcNativeXMLReader(const zsNativeXMLReadRequest& r)
   // Translation files carry "id" as data of their own.
   if (m_Root != zeXMLRootKind::Native) m_sIDAttributeName.clear();
   m_bGeneric = m_Mode == zeNativeXMLMode::Generic;
+  m_nParseAheadFrom = r.nParseAheadFrom;
 }
 
 void zcNativeXMLReader::Report(const wchar_t* kind, const SAXParseException& e) {
@@ -116,8 +118,8 @@ void zcNativeXMLReader::FinishEntry() {
 void zcNativeXMLReader::CheckProgress() {
   if (!m_pProgress || !m_pProgress->ShouldUpdate()) return;
   int pct = 0;
-  if (m_pSource && m_nTotalBytes > 0) {
-    const int64_t read = zXMLSourceBytesRead(*m_pSource);
+  if ((m_pSource || m_nAheadBytes >= 0) && m_nTotalBytes > 0) {
+    const int64_t read = m_pSource ? zXMLSourceBytesRead(*m_pSource) : m_nAheadBytes;
     if (read > 0) pct = (int)std::min<int64_t>(100, read * 100 / m_nTotalBytes);
   }
   if (!m_pProgress->Update(pct, std::to_wstring(m_nEntries) + (m_bGeneric ? L" elements" : L" entries"))) {
@@ -351,17 +353,22 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
       m_pDoc->m_aSpecial.clear();
     }
   }
-  zcGuardedSAXReader guarded(this, m_pErrors, doctype);
-  SAX2XMLReader* reader = guarded.Get();
-  m_pReader = reader;
-  m_pSource = &src;
+  const bool ahead = m_nParseAheadFrom >= 0 && totalBytes >= m_nParseAheadFrom;
   try {
-    XMLPScanToken token;
-    if (reader->parseFirst(src, token)) {
-      while (!m_bFatal && reader->parseNext(token)) {
+    m_nAheadBytes = 0;
+    if (!ahead || !zRunParseAhead(src, this, m_pErrors, doctype, &m_nAheadBytes)) {
+      m_nAheadBytes = -1;
+      zcGuardedSAXReader guarded(this, m_pErrors, doctype);
+      SAX2XMLReader* reader = guarded.Get();
+      m_pReader = reader;
+      m_pSource = &src;
+      XMLPScanToken token;
+      if (reader->parseFirst(src, token)) {
+        while (!m_bFatal && reader->parseNext(token)) {
+        }
       }
+      reader->parseReset(token);
     }
-    reader->parseReset(token);
   } catch (const Cancelled&) {
     m_sPendingText.clear();
     m_bFatal = true;
@@ -370,6 +377,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
     m_bFatal = true;
   } catch (const SAXParseException& e) {
     Report(L"Fatal error", e);
+    m_bFatal = true;
+  } catch (const zsParseAheadFailure& e) {
+    Err(e.message);
     m_bFatal = true;
   } catch (const XMLException& e) {
     Err(L"Fatal error while reading: " + Wide(e.getMessage()));
@@ -386,6 +396,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   }
   m_pReader = nullptr;
   m_pSource = nullptr;
+  m_nAheadBytes = -1;
   FlushText();
   FinishEntry();  // an entry the file broke off
   // Whatever was read stays; resolve what can be resolved and put the sections in order.

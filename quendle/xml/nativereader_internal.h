@@ -323,6 +323,8 @@ private:
   bool m_bAbandoned = false;
   xercesc::SAX2XMLReader* m_pReader = nullptr;
   const xercesc::InputSource* m_pSource = nullptr;  // the text being read, for the progress
+  int64_t m_nParseAheadFrom = -1;                   // as the request's
+  int64_t m_nAheadBytes = -1;                       // a parse ahead's progress: bytes the parser had taken
   int64_t m_nTotalBytes = 0;
   XMLSize_t m_nExpansions = 0;
 

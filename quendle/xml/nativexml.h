@@ -106,6 +106,9 @@ struct zsNativeXMLReadRequest {
   zcProgress* pProgress = nullptr;
   // Where messages go (load errors and warnings, in order). Must be set.
   std::vector<std::wstring>* pErrors = nullptr;
+  // Texts of at least this many bytes are parsed on a thread of their own while the document is
+  // built on the caller's: the same document and messages, sooner. -1: always on the caller's.
+  int64_t nParseAheadFrom = 1 << 20;
 };
 
 // Reads a native XML file or text. 0 on success; -1 when the text could not be read or (Load,

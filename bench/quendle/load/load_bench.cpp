@@ -7,13 +7,18 @@
 // CPU than wall time), the child's peak resident size (getrusage) beside the XML's size, the
 // memory the load holds (anonymous resident size after the load minus before it: without the
 // pages of the program and its libraries) beside the XML's size, and the heap bytes per node the
-// loaded tree holds. The write row opens the native file and times writing it as native XML to a
-// file, beside `xmllint --stream --noout` over the written file, and prints the writer's peak
-// resident size beyond the loaded document beside what the document holds.
+// loaded tree holds. The native XML read is printed twice: as a load makes it (a file of 1 MB and
+// more parsed ahead on a worker thread) and with the parse on the reading thread, and beside them
+// the parser alone (the reader's set-up, a handler that only counts elements). The write row
+// opens the native file and times writing it as native XML to a file, beside `xmllint --stream
+// --noout` over the written file, and prints the writer's peak resident size beyond the loaded
+// document beside what the document holds.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +39,7 @@
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/saxsetup.h"
 
 namespace {
 
@@ -124,6 +130,7 @@ int Child(const std::string& mode, const std::string& path, const std::string& t
   const long anon0 = zdbench::AnonResidentKB();
   zdbench::PeakMeter peak;
   zcDocument doc;
+  size_t parsedElements = 0;
   auto open = [&] {
     zcZedraFile io;
     io.AttachDoc(&doc);
@@ -138,13 +145,39 @@ int Child(const std::string& mode, const std::string& path, const std::string& t
   double cpu0 = zdbench::ProcessCPU();
   if (mode == "open") {
     if (!open()) return 2;
-  } else if (mode == "xml") {
+  } else if (mode == "xml" || mode == "xml1") {
     doc.CreateDoc(L"Zedra");
     std::vector<std::wstring> errors;
     zsNativeXMLReadRequest r;
     r.pDoc = &doc;
     r.pErrors = &errors;
+    if (mode == "xml1") r.nParseAheadFrom = -1;
     if (zReadNativeXMLFile(r, zFromUTF8(path)) != 0) return 2;
+  } else if (mode == "parse") {
+    // The parser alone, set up as the reader sets it up, over the same file: the share of a read
+    // that is the parser's and no work of the reader's could take off.
+    struct Counting : xercesc::DefaultHandler {
+      size_t elements = 0;
+      void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const, const xercesc::Attributes&) override {
+        ++elements;
+      }
+    } handler;
+    std::vector<std::wstring> errors;
+    int64_t size = 0;
+    bool failed = false, doctype = true;
+    if (!zEnsureXMLLibrary(&errors)) return 2;
+    {
+      auto src = zOpenXMLFileSource(zFromUTF8(path), size, &failed, &errors, &doctype);
+      if (!src) return 2;
+      zcGuardedSAXReader guarded(&handler, &errors, doctype);
+      xercesc::XMLPScanToken token;
+      if (guarded.Get()->parseFirst(*src, token))
+        while (guarded.Get()->parseNext(token)) {
+        }
+      guarded.Get()->parseReset(token);
+    }
+    parsedElements = handler.elements;
+    if (failed || parsedElements == 0) return 2;
   } else if (mode == "write") {
     if (!WriteXML(&doc, target)) return 2;
   } else if (mode != "idle") {
@@ -153,7 +186,7 @@ int Child(const std::string& mode, const std::string& path, const std::string& t
   double secs = Seconds(t0);
   double cpu = zdbench::ProcessCPU() - cpu0;
   const long peakKB = peak.PeakBeyondKB();
-  size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
+  size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : parsedElements;
   size_t heap = HeapInUse() - heap0;
   std::printf("%.6f %zu %zu %.6f %ld %ld\n", secs, nodes, heap, cpu, mode == "write" ? held : zdbench::AnonResidentKB() - anon0,
               peakKB);
@@ -279,7 +312,8 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
     const char* mode;
     const char* label;
     const std::string& path;
-  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}, {"write", "native XML write", filePath}};
+  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath},
+                {"xml1", "  the same, one thread", xmlPath}, {"parse", "  the parser alone", xmlPath}, {"write", "native XML write", filePath}};
   bool ok = true;
   for (const Row& row : rows) {
     const bool write = std::strcmp(row.mode, "write") == 0;
