@@ -1,6 +1,7 @@
 #include "editor/tools/xrefresolver.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -56,6 +58,78 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     zNodeModified(doc, node, true, true);
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
+
+// Destination values to their first node. The values sit in one buffer and the table holds
+// each value's hash beside its place and node, so a look-up reads one slot and one value.
+class zcValueIndex
+{
+public:
+    void Reserve(size_t count)
+    {
+        size_t cap = 16;
+        while (cap < 2 * count)
+            cap *= 2;
+        if (cap > m_aSlots.size())
+            Rehash(cap);
+    }
+
+    /// Adds the value unless it is held already (the first node stays).
+    void Add(std::wstring_view value, zcNode* node)
+    {
+        if (2 * (m_nUsed + 1) > m_aSlots.size())
+            Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
+        const uint64_t hash = Hash(value);
+        size_t i = hash & (m_aSlots.size() - 1);
+        for (; m_aSlots[i].pNode; i = (i + 1) & (m_aSlots.size() - 1))
+            if (m_aSlots[i].nHash == hash && Value(m_aSlots[i]) == value)
+                return;
+        m_aSlots[i] = {hash, m_sValues.size(), value.size(), node};
+        m_sValues.append(value);
+        ++m_nUsed;
+    }
+
+    /// The first node holding the value, else nullptr.
+    zcNode* Find(std::wstring_view value) const
+    {
+        if (m_aSlots.empty())
+            return nullptr;
+        const uint64_t hash = Hash(value);
+        for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].pNode; i = (i + 1) & (m_aSlots.size() - 1))
+            if (m_aSlots[i].nHash == hash && Value(m_aSlots[i]) == value)
+                return m_aSlots[i].pNode;
+        return nullptr;
+    }
+
+private:
+    struct zsSlot
+    {
+        uint64_t nHash;
+        size_t nOffset, nLength;
+        zcNode* pNode;  // nullptr: free
+    };
+
+    static uint64_t Hash(std::wstring_view value) { return std::hash<std::wstring_view>()(value); }
+    std::wstring_view Value(const zsSlot& slot) const
+    {
+        return std::wstring_view(m_sValues).substr(slot.nOffset, slot.nLength);
+    }
+    void Rehash(size_t capacity)
+    {
+        std::vector<zsSlot> old(capacity, zsSlot{0, 0, 0, nullptr});
+        old.swap(m_aSlots);
+        for (const zsSlot& slot : old)
+            if (slot.pNode) {
+                size_t i = slot.nHash & (capacity - 1);
+                while (m_aSlots[i].pNode)
+                    i = (i + 1) & (capacity - 1);
+                m_aSlots[i] = slot;
+            }
+    }
+
+    std::vector<zsSlot> m_aSlots;  // a power of two in size, at most half used
+    std::wstring m_sValues;
+    size_t m_nUsed = 0;
+};
 
 class zcResolver
 {
@@ -108,6 +182,9 @@ public:
             for (zcNode* n : found)
                 nodes.emplace_back(n, fieldAttr);
         }
+        // Room for about a line per node, so the report is not copied each time it doubles
+        // (room never written to is never touched).
+        m_sReport.reserve(m_sReport.size() + nodes.size() * 128);
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (progress && !progress(i, nodes.size())) {
                 result.bCancelled = true;
@@ -129,9 +206,9 @@ private:
         for (const auto& [fieldElem, fieldAttr] : m_aDests) {
             std::vector<zcNode*> found;
             m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
-            m_mapDest.reserve(m_mapDest.size() + found.size());
+            m_Dests.Reserve(m_nDestValues += found.size());
             for (zcNode* n : found)
-                m_mapDest.try_emplace(FieldValue(n, fieldAttr), n);
+                m_Dests.Add(FieldValue(n, fieldAttr), n);
         }
     }
 
@@ -139,10 +216,13 @@ private:
     {
         std::vector<zcEntry*> out;
         if (m_bLinkMode) {
-            if (auto it = m_mapDest.find(ref); it != m_mapDest.end())
-                if (zcEntry* target = zGetNodeEntry(it->second)) {
-                    line += L"MATCH(SRC:DEST " + ref + L"=" + it->first + L") ";
-                    moLog(L"MATCH(SRC:DEST %ls=%ls)", ref.c_str(), it->first.c_str());
+            if (zcNode* dest = m_Dests.Find(ref))
+                if (zcEntry* target = zGetNodeEntry(dest)) {
+                    // The value found equals the reference.
+                    const size_t start = line.size();
+                    line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(1, L')');
+                    zcLog::LogStr(zToUTF8(std::wstring_view(line).substr(start)));
+                    line.append(1, L' ');
                     out.push_back(target);
                 }
         } else if (zcLanguage* section = zGetNodeSection(source)) {
@@ -182,12 +262,13 @@ private:
             pieces.push_back(source);
 
         std::vector<zsPiecePlan> plans;
-        std::vector<std::wstring> lines;
+        // Each piece's line goes straight into the report; a refused check-out rewrites them.
+        const size_t reportStart = m_sReport.size();
+        std::vector<size_t> lineStarts;
         std::wstring type, ref, hom;
         bool anyAdded = false;
-        for (const std::wstring& piece : pieces) {
+        for (std::wstring& piece : pieces) {
             zsPiecePlan p;
-            p.sPiece = piece;
             Extract(piece, m_S.sType, type);
             if (m_S.sRef.empty())
                 ref = piece;
@@ -197,8 +278,10 @@ private:
             p.sType = type;
             p.sRef = ref;
             p.sHom = hom;
-            std::wstring line = L"lemmasign=" + lemma + L",src=" + source + L",split=" + piece + L",type=" + type +
-                                L",ref=" + ref + L",hom=" + hom + L" => ";
+            std::wstring& line = m_sReport;
+            lineStarts.push_back(line.size());
+            line.append(L"lemmasign=").append(lemma).append(L",src=").append(source).append(L",split=").append(piece);
+            line.append(L",type=").append(type).append(L",ref=").append(ref).append(L",hom=").append(hom).append(L" => ");
             if (!ref.empty() && !m_S.sSkip.empty() && zRegContains(piece, m_S.sSkip)) {
                 p.eOutcome = zeOutcome::Skipped;
                 line += L"SKIPPED (due to 'skip regex')";
@@ -219,20 +302,31 @@ private:
                     p.eOutcome = zeOutcome::Added;
                     std::wstring note;
                     TypeID(type, false, note);
-                    line += L"ADDED" + note;
+                    line.append(L"ADDED").append(note);
                 }
             }
+            line.append(1, L'\n');
             anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
+            p.sPiece = std::move(piece);
             plans.push_back(std::move(p));
-            lines.push_back(std::move(line));
         }
+        lineStarts.push_back(m_sReport.size());
+        // Line i of the text written from reportStart on, without its line end.
+        auto lineText = [&](std::wstring_view written, size_t i) {
+            return written.substr(lineStarts[i] - reportStart, lineStarts[i + 1] - lineStarts[i] - 1);
+        };
         if (anyAdded && (!entry || !zRequestModify(entry, true))) {
             ++result.nRefused;
-            for (size_t i = 0; i < plans.size(); ++i)
+            const std::wstring written = m_sReport.substr(reportStart);
+            m_sReport.resize(reportStart);
+            for (size_t i = 0; i < plans.size(); ++i) {
+                std::wstring_view l = lineText(written, i);
                 if (plans[i].eOutcome == zeOutcome::Added)
-                    lines[i] = lines[i].substr(0, lines[i].rfind(L"ADDED")) + L"NOT CHANGED (entry could not be checked out)";
-            for (const std::wstring& l : lines)
-                m_sReport += l + L"\n";
+                    m_sReport.append(l.substr(0, l.rfind(L"ADDED"))).append(L"NOT CHANGED (entry could not be checked out)");
+                else
+                    m_sReport.append(l);
+                m_sReport.append(1, L'\n');
+            }
             return;
         }
         for (const zsPiecePlan& p : plans)
@@ -242,10 +336,8 @@ private:
             case zeOutcome::Empty: ++result.nEmpty; break;
             case zeOutcome::Skipped: ++result.nSkipped; break;
             }
-        for (const std::wstring& l : lines) {
-            moLog(L"%ls", l.c_str());
-            m_sReport += l + L"\n";
-        }
+        for (size_t i = 0; i < plans.size(); ++i)
+            zcLog::LogStr(zToUTF8(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
     }
@@ -318,7 +410,8 @@ private:
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
     zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;
-    std::unordered_map<std::wstring, zcNode*> m_mapDest;
+    zcValueIndex m_Dests;
+    size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace
