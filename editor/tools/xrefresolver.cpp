@@ -1,6 +1,8 @@
 #include "editor/tools/xrefresolver.h"
 
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -59,8 +61,9 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-// Destination values to their first node. The values sit in one buffer and the table holds
-// each value's hash beside its place and node, so a look-up reads one slot and one value.
+// Destination values to their first node. Each value is kept after its node in one buffer; a
+// slot of the probe table holds the value's hash, its length and its place in the buffer, so a
+// look-up reads one slot and one place of the buffer.
 class zcValueIndex
 {
 public:
@@ -78,13 +81,16 @@ public:
     {
         if (2 * (m_nUsed + 1) > m_aSlots.size())
             Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
-        const uint64_t hash = Hash(value);
+        const uint32_t hash = Hash(value);
         size_t i = hash & (m_aSlots.size() - 1);
-        for (; m_aSlots[i].pNode; i = (i + 1) & (m_aSlots.size() - 1))
-            if (m_aSlots[i].nHash == hash && Value(m_aSlots[i]) == value)
+        for (; m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
+            if (Matches(m_aSlots[i], hash, value))
                 return;
-        m_aSlots[i] = {hash, m_sValues.size(), value.size(), node};
-        m_sValues.append(value);
+        m_aSlots[i] = {hash, value.size(), m_aBuffer.size() + 1};
+        wchar_t pointer[kPointerChars] = {};
+        std::memcpy(pointer, &node, sizeof node);
+        m_aBuffer.insert(m_aBuffer.end(), pointer, pointer + kPointerChars);
+        m_aBuffer.insert(m_aBuffer.end(), value.begin(), value.end());
         ++m_nUsed;
     }
 
@@ -93,41 +99,50 @@ public:
     {
         if (m_aSlots.empty())
             return nullptr;
-        const uint64_t hash = Hash(value);
-        for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].pNode; i = (i + 1) & (m_aSlots.size() - 1))
-            if (m_aSlots[i].nHash == hash && Value(m_aSlots[i]) == value)
-                return m_aSlots[i].pNode;
+        const uint32_t hash = Hash(value);
+        for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
+            if (Matches(m_aSlots[i], hash, value)) {
+                zcNode* node;
+                std::memcpy(&node, &m_aBuffer[m_aSlots[i].nPlace - 1], sizeof node);
+                return node;
+            }
         return nullptr;
     }
 
 private:
+    static constexpr size_t kPointerChars = (sizeof(zcNode*) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
     struct zsSlot
     {
-        uint64_t nHash;
-        size_t nOffset, nLength;
-        zcNode* pNode;  // nullptr: free
+        uint32_t nHash;  // also the slot it wants (the table has at most 2^32 slots)
+        size_t nLength;
+        size_t nPlace;   // 1 + where the value's node begins in the buffer; 0: free
     };
 
-    static uint64_t Hash(std::wstring_view value) { return std::hash<std::wstring_view>()(value); }
-    std::wstring_view Value(const zsSlot& slot) const
+    static uint32_t Hash(std::wstring_view value)
     {
-        return std::wstring_view(m_sValues).substr(slot.nOffset, slot.nLength);
+        const uint64_t h = std::hash<std::wstring_view>()(value);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
+    {
+        return slot.nHash == hash && slot.nLength == value.size() &&
+               std::wmemcmp(&m_aBuffer[slot.nPlace - 1 + kPointerChars], value.data(), value.size()) == 0;
     }
     void Rehash(size_t capacity)
     {
-        std::vector<zsSlot> old(capacity, zsSlot{0, 0, 0, nullptr});
+        std::vector<zsSlot> old(capacity, zsSlot{0, 0, 0});
         old.swap(m_aSlots);
         for (const zsSlot& slot : old)
-            if (slot.pNode) {
+            if (slot.nPlace) {
                 size_t i = slot.nHash & (capacity - 1);
-                while (m_aSlots[i].pNode)
+                while (m_aSlots[i].nPlace)
                     i = (i + 1) & (capacity - 1);
                 m_aSlots[i] = slot;
             }
     }
 
     std::vector<zsSlot> m_aSlots;  // a power of two in size, at most half used
-    std::wstring m_sValues;
+    std::vector<wchar_t> m_aBuffer;
     size_t m_nUsed = 0;
 };
 
@@ -255,29 +270,39 @@ private:
             m_sReport += L"EMPTY\n";
             return;
         }
-        std::vector<std::wstring> pieces;
-        if (!m_S.sSplit.empty())
+        // The scratch lists and texts are members, reused from node to node.
+        std::vector<std::wstring>& pieces = m_aPieces;
+        if (!m_S.sSplit.empty()) {
             pieces = zSmartSplit(source, m_S.sSplit, zSMARTSPLIT_TRIM | zSMARTSPLIT_SKIPEMPTY);
-        else
-            pieces.push_back(source);
+        } else {
+            pieces.resize(1);
+            pieces[0].assign(source);
+        }
 
-        std::vector<zsPiecePlan> plans;
+        std::vector<zsPiecePlan>& plans = m_aPlans;
+        plans.resize(pieces.size());
         // Each piece's line goes straight into the report; a refused check-out rewrites them.
         const size_t reportStart = m_sReport.size();
-        std::vector<size_t> lineStarts;
-        std::wstring type, ref, hom;
+        std::vector<size_t>& lineStarts = m_aLineStarts;
+        lineStarts.clear();
+        std::wstring &type = m_sType, &ref = m_sRef, &hom = m_sHom;
+        type.clear();
+        ref.clear();
+        hom.clear();
         bool anyAdded = false;
-        for (std::wstring& piece : pieces) {
-            zsPiecePlan p;
+        for (size_t n = 0; n < pieces.size(); ++n) {
+            std::wstring& piece = pieces[n];
+            zsPiecePlan& p = plans[n];
+            p.aTargets.clear();
             Extract(piece, m_S.sType, type);
             if (m_S.sRef.empty())
                 ref = piece;
             else
                 Extract(piece, m_S.sRef, ref);
             Extract(piece, m_S.sHomonym, hom);
-            p.sType = type;
-            p.sRef = ref;
-            p.sHom = hom;
+            p.sType.assign(type);
+            p.sRef.assign(ref);
+            p.sHom.assign(hom);
             std::wstring& line = m_sReport;
             lineStarts.push_back(line.size());
             line.append(L"lemmasign=").append(lemma).append(L",src=").append(source).append(L",split=").append(piece);
@@ -307,8 +332,7 @@ private:
             }
             line.append(1, L'\n');
             anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
-            p.sPiece = std::move(piece);
-            plans.push_back(std::move(p));
+            p.sPiece.swap(piece);
         }
         lineStarts.push_back(m_sReport.size());
         // Line i of the text written from reportStart on, without its line end.
@@ -410,6 +434,10 @@ private:
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
     zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;
+    std::vector<std::wstring> m_aPieces;
+    std::vector<zsPiecePlan> m_aPlans;
+    std::vector<size_t> m_aLineStarts;
+    std::wstring m_sType, m_sRef, m_sHom;
     zcValueIndex m_Dests;
     size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
