@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 
@@ -60,15 +61,29 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// The line and its line end in one write where the file takes both at once.
+bool WriteLineEnded(int fd, const std::string& line)
+{
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}};
+    ssize_t n;
+    do
+        n = ::writev(fd, parts, 2);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    const size_t done = static_cast<size_t>(n);
+    if (done > line.size())
+        return true;
+    return WriteAll(fd, line.data() + done, line.size() - done) && WriteAll(fd, "\n", 1);
+}
+
 // Writes one whole line (without its line end) to the file and the recent-lines ring.
 void WriteLine(std::string&& line)
 {
     LogState& st = State();
-    line.push_back('\n');
     std::lock_guard<std::mutex> guard(st.mutex);
     if (st.fd >= 0)
-        WriteAll(st.fd, line.data(), line.size());
-    line.pop_back();
+        WriteLineEnded(st.fd, line);
     if (st.recent.size() >= kRecentLines)
         st.recent.pop_front();
     st.recent.push_back(std::move(line));
