@@ -117,6 +117,17 @@ struct ThreadLog
         Append(text);
         Flush();
     }
+    // A whole line taken over as it is when nothing stands before it.
+    void EndLineTaken(std::string&& text)
+    {
+        if (suppress > 0)
+            return;
+        if (hasPartial || indent > 0) {
+            EndLine(std::string_view(text));
+            return;
+        }
+        WriteLine(std::move(text));
+    }
     void Flush()
     {
         if (!hasPartial)
@@ -238,7 +249,7 @@ void moLog(const char* fmt, ...)
     if (Thread().suppress > 0)
         return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
-    Thread().EndLine(text);
+    Thread().EndLineTaken(std::move(text));
 }
 
 void moLog(const wchar_t* fmt, ...)
@@ -246,7 +257,7 @@ void moLog(const wchar_t* fmt, ...)
     if (Thread().suppress > 0)
         return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
-    Thread().EndLine(text);
+    Thread().EndLineTaken(std::move(text));
 }
 
 void moLogN(const char* fmt, ...)
@@ -329,7 +340,7 @@ void moLogIndentDec()
 
 void zcLog::Log(const std::wstring& text)
 {
-    Thread().EndLine(zToUTF8(text));
+    Thread().EndLineTaken(zToUTF8(text));
 }
 
 void zcLog::LogStr(const std::string& text, bool bContinue)
