@@ -103,7 +103,7 @@ public:
         for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
             if (Matches(m_aSlots[i], hash, value)) {
                 zcNode* node;
-                std::memcpy(&node, &m_aBuffer[m_aSlots[i].nPlace - 1], sizeof node);
+                std::memcpy(&node, m_aBuffer.data() + m_aSlots[i].nPlace - 1, sizeof node);
                 return node;
             }
         return nullptr;
@@ -113,7 +113,7 @@ private:
     static constexpr size_t kPointerChars = (sizeof(zcNode*) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
     struct zsSlot
     {
-        uint32_t nHash;  // also the slot it wants (the table has at most 2^32 slots)
+        uint32_t nHash;  // also gives the slot it wants: the hash modulo the table's size
         size_t nLength;
         size_t nPlace;   // 1 + where the value's node begins in the buffer; 0: free
     };
@@ -126,7 +126,7 @@ private:
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
         return slot.nHash == hash && slot.nLength == value.size() &&
-               std::wmemcmp(&m_aBuffer[slot.nPlace - 1 + kPointerChars], value.data(), value.size()) == 0;
+               std::wmemcmp(m_aBuffer.data() + slot.nPlace - 1 + kPointerChars, value.data(), value.size()) == 0;
     }
     void Rehash(size_t capacity)
     {
