@@ -197,9 +197,6 @@ public:
             for (zcNode* n : found)
                 nodes.emplace_back(n, fieldAttr);
         }
-        // Room for about a line per node, so the report is not copied each time it doubles
-        // (room never written to is never touched).
-        m_sReport.reserve(m_sReport.size() + nodes.size() * 128);
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (progress && !progress(i, nodes.size())) {
                 result.bCancelled = true;
