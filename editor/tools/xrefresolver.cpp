@@ -1,6 +1,9 @@
 #include "editor/tools/xrefresolver.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -56,6 +60,91 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     zNodeModified(doc, node, true, true);
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
+
+// Destination values to their first node. Each value is kept after its node in one buffer; a
+// slot of the probe table holds the value's hash, its length and its place in the buffer, so a
+// look-up reads one slot and one place of the buffer.
+class zcValueIndex
+{
+public:
+    void Reserve(size_t count)
+    {
+        size_t cap = 16;
+        while (cap < 2 * count)
+            cap *= 2;
+        if (cap > m_aSlots.size())
+            Rehash(cap);
+    }
+
+    /// Adds the value unless it is held already (the first node stays).
+    void Add(std::wstring_view value, zcNode* node)
+    {
+        if (2 * (m_nUsed + 1) > m_aSlots.size())
+            Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
+        const uint32_t hash = Hash(value);
+        size_t i = hash & (m_aSlots.size() - 1);
+        for (; m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
+            if (Matches(m_aSlots[i], hash, value))
+                return;
+        m_aSlots[i] = {hash, value.size(), m_aBuffer.size() + 1};
+        wchar_t pointer[kPointerChars] = {};
+        std::memcpy(pointer, &node, sizeof node);
+        m_aBuffer.insert(m_aBuffer.end(), pointer, pointer + kPointerChars);
+        m_aBuffer.insert(m_aBuffer.end(), value.begin(), value.end());
+        ++m_nUsed;
+    }
+
+    /// The first node holding the value, else nullptr.
+    zcNode* Find(std::wstring_view value) const
+    {
+        if (m_aSlots.empty())
+            return nullptr;
+        const uint32_t hash = Hash(value);
+        for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
+            if (Matches(m_aSlots[i], hash, value)) {
+                zcNode* node;
+                std::memcpy(&node, m_aBuffer.data() + m_aSlots[i].nPlace - 1, sizeof node);
+                return node;
+            }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kPointerChars = (sizeof(zcNode*) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
+    struct zsSlot
+    {
+        uint32_t nHash;  // also gives the slot it wants: the hash modulo the table's size
+        size_t nLength;
+        size_t nPlace;   // 1 + where the value's node begins in the buffer; 0: free
+    };
+
+    static uint32_t Hash(std::wstring_view value)
+    {
+        const uint64_t h = std::hash<std::wstring_view>()(value);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
+    {
+        return slot.nHash == hash && slot.nLength == value.size() &&
+               std::wmemcmp(m_aBuffer.data() + slot.nPlace - 1 + kPointerChars, value.data(), value.size()) == 0;
+    }
+    void Rehash(size_t capacity)
+    {
+        std::vector<zsSlot> old(capacity, zsSlot{0, 0, 0});
+        old.swap(m_aSlots);
+        for (const zsSlot& slot : old)
+            if (slot.nPlace) {
+                size_t i = slot.nHash & (capacity - 1);
+                while (m_aSlots[i].nPlace)
+                    i = (i + 1) & (capacity - 1);
+                m_aSlots[i] = slot;
+            }
+    }
+
+    std::vector<zsSlot> m_aSlots;  // a power of two in size, at most half used
+    std::vector<wchar_t> m_aBuffer;
+    size_t m_nUsed = 0;
+};
 
 class zcResolver
 {
@@ -129,9 +218,9 @@ private:
         for (const auto& [fieldElem, fieldAttr] : m_aDests) {
             std::vector<zcNode*> found;
             m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
-            m_mapDest.reserve(m_mapDest.size() + found.size());
+            m_Dests.Reserve(m_nDestValues += found.size());
             for (zcNode* n : found)
-                m_mapDest.try_emplace(FieldValue(n, fieldAttr), n);
+                m_Dests.Add(FieldValue(n, fieldAttr), n);
         }
     }
 
@@ -139,10 +228,13 @@ private:
     {
         std::vector<zcEntry*> out;
         if (m_bLinkMode) {
-            if (auto it = m_mapDest.find(ref); it != m_mapDest.end())
-                if (zcEntry* target = zGetNodeEntry(it->second)) {
-                    line += L"MATCH(SRC:DEST " + ref + L"=" + it->first + L") ";
-                    moLog(L"MATCH(SRC:DEST %ls=%ls)", ref.c_str(), it->first.c_str());
+            if (zcNode* dest = m_Dests.Find(ref))
+                if (zcEntry* target = zGetNodeEntry(dest)) {
+                    // The value found equals the reference.
+                    const size_t start = line.size();
+                    line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(1, L')');
+                    zcLog::LogStr(zToUTF8(std::wstring_view(line).substr(start)));
+                    line.append(1, L' ');
                     out.push_back(target);
                 }
         } else if (zcLanguage* section = zGetNodeSection(source)) {
@@ -175,30 +267,43 @@ private:
             m_sReport += L"EMPTY\n";
             return;
         }
-        std::vector<std::wstring> pieces;
-        if (!m_S.sSplit.empty())
+        // The scratch lists and texts are members, reused from node to node.
+        std::vector<std::wstring>& pieces = m_aPieces;
+        if (!m_S.sSplit.empty()) {
             pieces = zSmartSplit(source, m_S.sSplit, zSMARTSPLIT_TRIM | zSMARTSPLIT_SKIPEMPTY);
-        else
-            pieces.push_back(source);
+        } else {
+            pieces.resize(1);
+            pieces[0].assign(source);
+        }
 
-        std::vector<zsPiecePlan> plans;
-        std::vector<std::wstring> lines;
-        std::wstring type, ref, hom;
+        std::vector<zsPiecePlan>& plans = m_aPlans;
+        plans.resize(pieces.size());
+        // Each piece's line goes straight into the report; a refused check-out rewrites them.
+        const size_t reportStart = m_sReport.size();
+        std::vector<size_t>& lineStarts = m_aLineStarts;
+        lineStarts.clear();
+        std::wstring &type = m_sType, &ref = m_sRef, &hom = m_sHom;
+        type.clear();
+        ref.clear();
+        hom.clear();
         bool anyAdded = false;
-        for (const std::wstring& piece : pieces) {
-            zsPiecePlan p;
-            p.sPiece = piece;
+        for (size_t n = 0; n < pieces.size(); ++n) {
+            std::wstring& piece = pieces[n];
+            zsPiecePlan& p = plans[n];
+            p.aTargets.clear();
             Extract(piece, m_S.sType, type);
             if (m_S.sRef.empty())
                 ref = piece;
             else
                 Extract(piece, m_S.sRef, ref);
             Extract(piece, m_S.sHomonym, hom);
-            p.sType = type;
-            p.sRef = ref;
-            p.sHom = hom;
-            std::wstring line = L"lemmasign=" + lemma + L",src=" + source + L",split=" + piece + L",type=" + type +
-                                L",ref=" + ref + L",hom=" + hom + L" => ";
+            p.sType.assign(type);
+            p.sRef.assign(ref);
+            p.sHom.assign(hom);
+            std::wstring& line = m_sReport;
+            lineStarts.push_back(line.size());
+            line.append(L"lemmasign=").append(lemma).append(L",src=").append(source).append(L",split=").append(piece);
+            line.append(L",type=").append(type).append(L",ref=").append(ref).append(L",hom=").append(hom).append(L" => ");
             if (!ref.empty() && !m_S.sSkip.empty() && zRegContains(piece, m_S.sSkip)) {
                 p.eOutcome = zeOutcome::Skipped;
                 line += L"SKIPPED (due to 'skip regex')";
@@ -219,20 +324,30 @@ private:
                     p.eOutcome = zeOutcome::Added;
                     std::wstring note;
                     TypeID(type, false, note);
-                    line += L"ADDED" + note;
+                    line.append(L"ADDED").append(note);
                 }
             }
+            line.append(1, L'\n');
             anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
-            plans.push_back(std::move(p));
-            lines.push_back(std::move(line));
+            p.sPiece.swap(piece);
         }
+        lineStarts.push_back(m_sReport.size());
+        // Line i of the text written from reportStart on, without its line end.
+        auto lineText = [&](std::wstring_view written, size_t i) {
+            return written.substr(lineStarts[i] - reportStart, lineStarts[i + 1] - lineStarts[i] - 1);
+        };
         if (anyAdded && (!entry || !zRequestModify(entry, true))) {
             ++result.nRefused;
-            for (size_t i = 0; i < plans.size(); ++i)
+            const std::wstring written = m_sReport.substr(reportStart);
+            m_sReport.resize(reportStart);
+            for (size_t i = 0; i < plans.size(); ++i) {
+                std::wstring_view l = lineText(written, i);
                 if (plans[i].eOutcome == zeOutcome::Added)
-                    lines[i] = lines[i].substr(0, lines[i].rfind(L"ADDED")) + L"NOT CHANGED (entry could not be checked out)";
-            for (const std::wstring& l : lines)
-                m_sReport += l + L"\n";
+                    m_sReport.append(l.substr(0, l.rfind(L"ADDED"))).append(L"NOT CHANGED (entry could not be checked out)");
+                else
+                    m_sReport.append(l);
+                m_sReport.append(1, L'\n');
+            }
             return;
         }
         for (const zsPiecePlan& p : plans)
@@ -242,10 +357,8 @@ private:
             case zeOutcome::Empty: ++result.nEmpty; break;
             case zeOutcome::Skipped: ++result.nSkipped; break;
             }
-        for (const std::wstring& l : lines) {
-            moLog(L"%ls", l.c_str());
-            m_sReport += l + L"\n";
-        }
+        for (size_t i = 0; i < plans.size(); ++i)
+            zcLog::LogStr(zToUTF8(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
     }
@@ -318,7 +431,12 @@ private:
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
     zcAttribute *m_pAttrType = nullptr, *m_pAttrRef = nullptr, *m_pAttrHom = nullptr;
-    std::unordered_map<std::wstring, zcNode*> m_mapDest;
+    std::vector<std::wstring> m_aPieces;
+    std::vector<zsPiecePlan> m_aPlans;
+    std::vector<size_t> m_aLineStarts;
+    std::wstring m_sType, m_sRef, m_sHom;
+    zcValueIndex m_Dests;
+    size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 
@@ -60,15 +61,29 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// The line and its line end in one write where the file takes both at once.
+bool WriteLineEnded(int fd, const std::string& line)
+{
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}};
+    ssize_t n;
+    do
+        n = ::writev(fd, parts, 2);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    const size_t done = static_cast<size_t>(n);
+    if (done > line.size())
+        return true;
+    return WriteAll(fd, line.data() + done, line.size() - done) && WriteAll(fd, "\n", 1);
+}
+
 // Writes one whole line (without its line end) to the file and the recent-lines ring.
 void WriteLine(std::string&& line)
 {
     LogState& st = State();
-    line.push_back('\n');
     std::lock_guard<std::mutex> guard(st.mutex);
     if (st.fd >= 0)
-        WriteAll(st.fd, line.data(), line.size());
-    line.pop_back();
+        WriteLineEnded(st.fd, line);
     if (st.recent.size() >= kRecentLines)
         st.recent.pop_front();
     st.recent.push_back(std::move(line));
@@ -101,6 +116,17 @@ struct ThreadLog
             return;
         Append(text);
         Flush();
+    }
+    // A whole line taken over as it is when nothing stands before it.
+    void EndLineTaken(std::string&& text)
+    {
+        if (suppress > 0)
+            return;
+        if (hasPartial || indent > 0) {
+            EndLine(std::string_view(text));
+            return;
+        }
+        WriteLine(std::move(text));
     }
     void Flush()
     {
@@ -223,7 +249,7 @@ void moLog(const char* fmt, ...)
     if (Thread().suppress > 0)
         return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
-    Thread().EndLine(text);
+    Thread().EndLineTaken(std::move(text));
 }
 
 void moLog(const wchar_t* fmt, ...)
@@ -231,7 +257,7 @@ void moLog(const wchar_t* fmt, ...)
     if (Thread().suppress > 0)
         return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
-    Thread().EndLine(text);
+    Thread().EndLineTaken(std::move(text));
 }
 
 void moLogN(const char* fmt, ...)
@@ -314,7 +340,7 @@ void moLogIndentDec()
 
 void zcLog::Log(const std::wstring& text)
 {
-    Thread().EndLine(zToUTF8(text));
+    Thread().EndLineTaken(zToUTF8(text));
 }
 
 void zcLog::LogStr(const std::string& text, bool bContinue)

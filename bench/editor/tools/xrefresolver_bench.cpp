@@ -3,8 +3,11 @@
 // naming no ID), resolved with its report (counter "resolver_ms"), beside Python building a
 // dictionary of the same destination values and looking every reference up in it, reading
 // excluded (counter "python_ratio": ours over Python's, both in this run). The targets: a ratio of
-// at most 3, and ten times the data within 12 times the time.
+// at most 3, and ten times the data within 12 times the time. On a loaded machine the processor
+// times say more than the clock: "resolver_cpu_ms" (this thread's), "python_cpu_ms" (Python's
+// process time over the same steps) and their "cpu_ratio".
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,23 +26,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double PythonSeconds(const std::filesystem::path& dests, const std::filesystem::path& refs, long& found)
+// Processor seconds of this thread.
+double ThreadCPU()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+double PythonSeconds(const std::filesystem::path& dests, const std::filesystem::path& refs, long& found,
+                     double& cpu)
 {
     const std::string command =
         "/usr/bin/python3 -c \"import sys,time\n"
         "d=open(sys.argv[1],encoding='utf-8').read().split('\\n')\n"
         "r=open(sys.argv[2],encoding='utf-8').read().split('\\n')\n"
         "s=time.perf_counter()\n"
+        "c=time.process_time()\n"
         "m={}\n"
         "for i,v in enumerate(d): m.setdefault(v,i)\n"
         "n=sum(1 for v in r if v in m)\n"
-        "print(time.perf_counter()-s, n)\" " +
+        "print(time.perf_counter()-s, time.process_time()-c, n)\" " +
         dests.string() + " " + refs.string();
     FILE* p = popen(command.c_str(), "r");
     if (!p)
         return -1;
     double seconds = -1;
-    if (std::fscanf(p, "%lf %ld", &seconds, &found) != 2)
+    if (std::fscanf(p, "%lf %lf %ld", &seconds, &cpu, &found) != 3)
         seconds = -1;
     return pclose(p) == 0 ? seconds : -1;
 }
@@ -51,7 +64,7 @@ void BM_XrefLinkMode(benchmark::State& state)
     const std::string tag = std::to_string(getpid());
     const auto dir = std::filesystem::temp_directory_path();
     const auto destFile = dir / ("zd_xref_dests_" + tag), refFile = dir / ("zd_xref_refs_" + tag);
-    double ours = 0, python = -1;
+    double ours = 0, python = -1, oursCPU = 0, pythonCPU = 0;
     long found = 0;
     zsXrefResolverResult result;
     for (auto _ : state) {
@@ -109,12 +122,14 @@ void BM_XrefLinkMode(benchmark::State& state)
         std::wstring report;
         state.ResumeTiming();
 
+        const double c0 = ThreadCPU();
         const auto t0 = Clock::now();
         result = zResolveCrossReferences(&doc, s, report);
         ours = std::chrono::duration<double>(Clock::now() - t0).count();
+        oursCPU = ThreadCPU() - c0;
 
         state.PauseTiming();
-        python = PythonSeconds(destFile, refFile, found);
+        python = PythonSeconds(destFile, refFile, found, pythonCPU);
         zApp()->AppSetDoc(nullptr);
         state.ResumeTiming();
     }
@@ -133,6 +148,9 @@ void BM_XrefLinkMode(benchmark::State& state)
     state.counters["resolver_ms"] = ours * 1e3;
     state.counters["python_ms"] = python * 1e3;
     state.counters["python_ratio"] = ours / python;
+    state.counters["resolver_cpu_ms"] = oursCPU * 1e3;
+    state.counters["python_cpu_ms"] = pythonCPU * 1e3;
+    state.counters["cpu_ratio"] = pythonCPU > 0 ? oursCPU / pythonCPU : 0;
 }
 BENCHMARK(BM_XrefLinkMode)
     ->Args({50000, 100000})

@@ -197,6 +197,66 @@ TEST_F(XrefResolverTest, LinkModeFirstDestinationWins) {
   EXPECT_TRUE(box.messages.empty());  // per-reference matches are not shown one by one
 }
 
+// Link mode over thousands of destination IDs in two fields, the table growing when the second
+// field's values join the first's: every ID held finds its entry, an ID in both fields the first
+// field's entry, and an ID with a letter more or less finds nothing.
+TEST_F(XrefResolverTest, LinkModeFindsEachIdAmongThousandsInTwoFields) {
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  zcAttribute* senseId = NewAttr(Elem(L"Sense"), L"xrid");
+  const int count = 3000;
+  std::vector<zcEntry*> entries;
+  std::vector<std::wstring> lemmaIds;
+  const wchar_t* scripts[] = {L"ID", L"\u03a9", L"\u6f22", L""};
+  for (int i = 0; i < count; ++i) {
+    zcEntry* e = Entry(en, (L"w" + std::to_wstring(i)).c_str());
+    lemmaIds.push_back(scripts[i % 4] + std::to_wstring(i));
+    e->SetAttributeDisplayByString(lemmaId, lemmaIds.back().c_str(), true, L",");
+    // Every seventh sense holds the next entry's lemma ID: the Lemma field, named first, wins.
+    const std::wstring sense = i % 7 == 0 && i + 1 < count ? scripts[(i + 1) % 4] + std::to_wstring(i + 1)
+                                                           : L"S" + std::to_wstring(i);
+    Child(e, ELEMID_SENSE)->SetAttributeDisplayByString(senseId, sense.c_str(), true, L",");
+    entries.push_back(e);
+  }
+  struct Case {
+    std::wstring id;
+    zcEntry* expected;  // nullptr: no match
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < count; i += 13) {
+    cases.push_back({lemmaIds[i], entries[i]});
+    cases.push_back({L"S" + std::to_wstring(i), i % 7 == 0 && i + 1 < count ? nullptr : entries[i]});
+    cases.push_back({lemmaIds[i] + L"x", nullptr});
+    cases.push_back({lemmaIds[i].substr(0, lemmaIds[i].size() - 1) + L"\u00e9", nullptr});
+  }
+  for (int i = 0; i + 1 < count; i += 7 * 11)
+    cases.push_back({lemmaIds[i + 1], entries[i + 1]});
+  std::vector<zcNode*> sources;
+  for (const Case& c : cases) {
+    sources.push_back(Source(L""));
+    sources.back()->SetAttributeDisplayByString(target, c.id.c_str(), true, L",");
+  }
+  zsXrefResolverSettings s;
+  s.sElement = L"";
+  s.sFieldsLink = L"xr/targetid";
+  s.sFieldsDest = L"Lemma/xrid;Sense/xrid";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  int matched = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].id);
+    if (!cases[i].expected) {
+      EXPECT_EQ(sources[i]->GetNumChildren(), 0);
+      continue;
+    }
+    ++matched;
+    ASSERT_EQ(sources[i]->GetNumChildren(), 1);
+    EXPECT_EQ(Targets(sources[i]->GetChild(0)), std::vector<zcEntry*>{cases[i].expected});
+  }
+  EXPECT_EQ(r.nAdded, matched);
+  EXPECT_EQ(r.nUnmatched, static_cast<int>(cases.size()) - matched);
+}
+
 // A destination element gets the pieces as attributes; without any of its attributes smart
 // references are made instead.
 TEST_F(XrefResolverTest, DestinationElementOrSmartReferences) {
