@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <atomic>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,6 +28,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
+#include "scripting/core/addresstable.h"
 #include "scripting/core/contextchecks.h"
 #include "scripting/core/namesets.h"
 #include "scripting/core/nodechecks.h"
@@ -59,83 +57,6 @@ struct EntryChange
     bool bStampSet = false;        // the script set its time stamp: announced without restamping
 };
 
-/// The records of the entries a run changed, found by the entry's address: open addressing over a
-/// power of two (a script may change every entry of a large dictionary, and a node-based map costs
-/// it a division and a cache miss or two per entry). Records stay where they were made.
-class EntryTable
-{
-public:
-    EntryChange* Find(const zcEntry* entry) const
-    {
-        if (m_aSlots.empty())
-            return nullptr;
-        for (size_t i = Slot(entry);; i = (i + 1) & (m_aSlots.size() - 1)) {
-            if (m_aSlots[i].first == entry)
-                return m_aSlots[i].second;
-            if (!m_aSlots[i].first)
-                return nullptr;
-        }
-    }
-    /// The entry's record, made empty when it had none (`added`).
-    EntryChange& Get(zcEntry* entry, bool& added)
-    {
-        added = false;
-        if (EntryChange* found = Find(entry))
-            return *found;
-        if (2 * (m_nUsed + 1) > m_aSlots.size())
-            Grow();
-        size_t i = Slot(entry);
-        while (m_aSlots[i].first)
-            i = (i + 1) & (m_aSlots.size() - 1);
-        m_aRecords.emplace_back();
-        m_aSlots[i] = {entry, &m_aRecords.back()};
-        ++m_nUsed;
-        added = true;
-        return m_aRecords.back();
-    }
-    /// Forgets the entry (its record stays in place, unreached).
-    void Erase(const zcEntry* entry)
-    {
-        for (size_t i = m_aSlots.empty() ? 0 : Slot(entry); !m_aSlots.empty() && m_aSlots[i].first;
-             i = (i + 1) & (m_aSlots.size() - 1))
-            if (m_aSlots[i].first == entry) {
-                m_aSlots[i] = {Tombstone(), nullptr};
-                return;
-            }
-    }
-
-private:
-    static const zcEntry* Tombstone() { return reinterpret_cast<const zcEntry*>(alignof(std::max_align_t)); }
-    size_t Slot(const zcEntry* entry) const
-    {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(entry) * 0x9E3779B97F4A7C15ull) >> m_nShift);
-    }
-    void Grow()
-    {
-        std::vector<std::pair<const zcEntry*, EntryChange*>> old;
-        old.swap(m_aSlots);
-        const size_t size = old.empty() ? 64 : 2 * old.size();
-        m_aSlots.assign(size, {nullptr, nullptr});
-        m_nShift = 64;
-        for (size_t n = size; n > 1; n /= 2)
-            --m_nShift;
-        m_nUsed = 0;
-        for (const auto& slot : old)
-            if (slot.first && slot.first != Tombstone()) {
-                size_t i = Slot(slot.first);
-                while (m_aSlots[i].first)
-                    i = (i + 1) & (m_aSlots.size() - 1);
-                m_aSlots[i] = slot;
-                ++m_nUsed;
-            }
-    }
-
-    std::vector<std::pair<const zcEntry*, EntryChange*>> m_aSlots;  // entry (or a tombstone) and its record
-    std::deque<EntryChange> m_aRecords;
-    size_t m_nUsed = 0;  // slots holding an entry or a tombstone
-    unsigned m_nShift = 64;
-};
-
 struct Span
 {
     std::unique_ptr<zcDocumentWriteLock> pLock;
@@ -157,7 +78,7 @@ struct Record
 {
     std::vector<Frame> aFrames;
     std::vector<std::pair<zcEntry*, EntryChange*>> aOrder;  // changed entries in order, with their records
-    EntryTable tableEntries;  // the records of aOrder's entries
+    zcAddressTable<EntryChange> tableEntries;  // the records of aOrder's entries
     std::unordered_set<zcEntry*> setCheckedOut;
     std::vector<zcDocument*> aStructure, aStyles, aSettings;
     std::vector<zcDocument*> aSpecials;  // special types changed: the specials block is rebuilt
