@@ -345,22 +345,23 @@ void zMakeUpper(std::wstring& s) {
   for (wchar_t& c : s) c = zToUpper(c);
 }
 namespace {
-struct zsAsciiCase {
-  unsigned char lower[128], upper[128];
-  zsAsciiCase() {
-    for (int c = 0; c < 128; ++c) {
-      lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    }
-  }
-};
-const zsAsciiCase kAsciiCase;
 char32_t LowerOf(char32_t c) { return static_cast<char32_t>(zToLower(static_cast<wchar_t>(c))); }
 char32_t UpperOf(char32_t c) { return static_cast<char32_t>(zToUpper(static_cast<wchar_t>(c))); }
+// Built at the first call from the wide mappings themselves, so both forms agree by construction.
+const zsUTF8Map& LowerMap() {
+  static const zsUTF8Map map(LowerOf);
+  return map;
+}
+const zsUTF8Map& UpperMap() {
+  static const zsUTF8Map map(UpperOf);
+  return map;
+}
 }  // namespace
 
-bool zLowerUTF8(std::string_view s, std::string& out) { return zMapUTF8(s, out, kAsciiCase.lower, LowerOf); }
-bool zUpperUTF8(std::string_view s, std::string& out) { return zMapUTF8(s, out, kAsciiCase.upper, UpperOf); }
+bool zLowerUTF8(std::string_view s, std::string& out) { return zMapUTF8(s, out, LowerMap()); }
+bool zUpperUTF8(std::string_view s, std::string& out) { return zMapUTF8(s, out, UpperMap()); }
+size_t zLowerUTF8(std::string_view s, char* out, bool& wellFormed) { return zMapUTF8(s, out, LowerMap(), wellFormed); }
+size_t zUpperUTF8(std::string_view s, char* out, bool& wellFormed) { return zMapUTF8(s, out, UpperMap(), wellFormed); }
 
 std::wstring zStrToLower(std::wstring_view s) {
   std::wstring r(s);

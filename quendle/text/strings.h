@@ -30,6 +30,9 @@ wchar_t zToUpper(wchar_t c);
 // s was well-formed UTF-8.
 bool zLowerUTF8(std::string_view s, std::string& out);
 bool zUpperUTF8(std::string_view s, std::string& out);
+// The same into out, which has room for 4 * s.size() bytes; returns the bytes written.
+size_t zLowerUTF8(std::string_view s, char* out, bool& wellFormed);
+size_t zUpperUTF8(std::string_view s, char* out, bool& wellFormed);
 
 // ---- Search and replace -----------------------------------------------------------------------
 // A copy of s with every occurrence of find replaced (an empty find changes nothing).

@@ -223,26 +223,62 @@ const wchar_t* moFromUTF8LUA(const char* bytes) {
   return slot.c_str();
 }
 
-bool zMapUTF8(std::string_view bytes, std::string& out, const unsigned char ascii[128], char32_t (*map)(char32_t)) {
-  // Every byte in starts at most one character out, of at most four bytes.
-  out.resize(4 * bytes.size());
-  char* dst = out.data();
+zsUTF8Map::zsUTF8Map(char32_t (*map)(char32_t)) : pMap(map) {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    const char32_t m = map(c);
+    aAscii[c] = static_cast<unsigned char>(m < 0x80 ? m : c);
+  }
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    char32_t m = map(c);
+    if (m > 0x10FFFF || (m >= 0xD800 && m <= 0xDFFF)) m = kReplacement;
+    char bytes[4];
+    const size_t n = PutUTF8(bytes, m);
+    // Every character below U+0800 maps within the Basic Multilingual Plane (three bytes at most).
+    uint32_t packed = static_cast<uint32_t>(n < 4 ? n : 0) << 24;
+    for (size_t k = 0; k < n && k < 3; ++k) packed |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    aTwoByte[c - 0x80] = packed;
+  }
+}
+
+size_t zMapUTF8(std::string_view bytes, char* dst, const zsUTF8Map& map, bool& wellFormed) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0, w = 0;
-  bool wellFormed = true;
-  while (i < bytes.size()) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+  bool good = true;
+  while (i < n) {
+    const unsigned char b = p[i];
     if (b < 0x80) {
-      dst[w++] = static_cast<char>(ascii[b]);
+      dst[w++] = static_cast<char>(map.aAscii[b]);
       ++i;
       continue;
     }
+    // A two-byte sequence (Latin, Greek, Cyrillic, Hebrew, Arabic ...): its mapping from the table.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      const uint32_t packed = map.aTwoByte[(((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu)) - 0x80];
+      if (packed >> 24) {
+        dst[w] = static_cast<char>(packed & 0xFF);
+        dst[w + 1] = static_cast<char>((packed >> 8) & 0xFF);
+        dst[w + 2] = static_cast<char>((packed >> 16) & 0xFF);
+        w += packed >> 24;
+        i += 2;
+        continue;
+      }
+    }
     char32_t c;
-    wellFormed = DecodeUTF8(bytes, i, c) && wellFormed;
-    c = map(c);
+    good = DecodeUTF8(bytes, i, c) && good;
+    c = map.pMap(c);
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
     w += PutUTF8(dst + w, c);
   }
-  out.resize(w);
+  wellFormed = good;
+  return w;
+}
+
+bool zMapUTF8(std::string_view bytes, std::string& out, const zsUTF8Map& map) {
+  // Every byte in starts at most one character out, of at most four bytes.
+  if (out.size() < 4 * bytes.size()) out.resize(4 * bytes.size());
+  bool wellFormed = true;
+  out.resize(zMapUTF8(bytes, out.data(), map, wellFormed));
   return wellFormed;
 }
 

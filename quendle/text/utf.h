@@ -30,12 +30,21 @@ std::wstring moFromUTF8(const char* bytes);  // null gives ""
 // For script bindings: the decoded text in a per-thread ring of 16 buffers, so at least ten results
 // stay valid at once within one call. Null gives "".
 const wchar_t* moFromUTF8LUA(const char* bytes);
-// The UTF-8 of zFromUTF8(bytes) with every character mapped, into out (replacing what it held,
-// keeping its room), in one pass: a plain byte through `ascii` (whose values stay below 0x80),
-// any other character, U+FFFD for a malformed sequence included, through `map`; a mapped value
-// that is a surrogate or above U+10FFFF is written as U+FFFD. True when the bytes were
+// A character mapping for zMapUTF8, built once from a function on code points.
+struct zsUTF8Map {
+  // map: any code point (U+FFFD included) to the one it becomes; a plain byte stays plain.
+  explicit zsUTF8Map(char32_t (*map)(char32_t));
+  char32_t (*pMap)(char32_t);
+  unsigned char aAscii[128];        // a plain byte's mapping (values below 0x80)
+  uint32_t aTwoByte[0x800 - 0x80];  // U+0080..U+07FF: the mapping's UTF-8 bytes, first byte lowest, count in the top byte
+};
+// The UTF-8 of zFromUTF8(bytes) with every character mapped through `map`, in one pass, into
+// out, which has room for 4 * bytes.size() bytes; returns the bytes written. A mapped value that
+// is a surrogate or above U+10FFFF is written as U+FFFD. wellFormed: whether the bytes were
 // well-formed UTF-8 (decoding them then gives back exactly what they hold).
-bool zMapUTF8(std::string_view bytes, std::string& out, const unsigned char ascii[128], char32_t (*map)(char32_t));
+size_t zMapUTF8(std::string_view bytes, char* out, const zsUTF8Map& map, bool& wellFormed);
+// The same into out (replacing what it held, keeping its room); true when well-formed.
+bool zMapUTF8(std::string_view bytes, std::string& out, const zsUTF8Map& map);
 // True when bytes are exactly what zToUTF8(text) gives, found without encoding text.
 bool zIsUTF8Of(std::string_view bytes, std::wstring_view text);
 // Number of UTF-8 bytes zToUTF8 produces for text.

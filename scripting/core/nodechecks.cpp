@@ -13,6 +13,7 @@
 #include "quendle/model/node.h"
 #include "quendle/model/references.h"
 #include "quendle/text/utf.h"
+#include "scripting/core/namesets.h"
 #include "scripting/runtime/binding.h"
 
 namespace {
@@ -31,10 +32,12 @@ bool IsOneOf(const char* name, std::initializer_list<const char*> names)
     return false;
 }
 
+const zcNameSet kNodeTypes{"zcNode",     "zcElementNode", "zcText",    "zcCDATA",      "zcErrorNode",
+                           "zcReferences", "zcEntry",     "zcSubentry", "zcDictionary", "zcLanguage"};
+
 bool IsNodeType(const char* type)
 {
-    return IsOneOf(type, {"zcNode", "zcElementNode", "zcText", "zcCDATA", "zcErrorNode", "zcReferences", "zcEntry",
-                          "zcSubentry", "zcDictionary", "zcLanguage"});
+    return kNodeTypes.Has(type);
 }
 
 bool Fail(std::string& reason, const std::string& text)
@@ -236,26 +239,33 @@ bool TreeEditAllowed(const zsLuaEffectCall& call, zcNode* self, std::string& rea
     return true;
 }
 
+// The attribute calls naming the attribute by its descriptor, by its ID, and the value
+// maintenance calls of the structure editor.
+const zcNameSet kByDescriptor{"SetAttributeS",           "SetAttributeI",         "SetAttributeP",
+                              "SetAttributeListID",      "AddAttributeListID",    "RemoveAttributeListID",
+                              "ToggleAttributeListID",   "ToggleAttributeListItem", "SetAttributeDisplayByString",
+                              "SetAttributeRawByString", "SetAttributeDeprecatedByString"};
+const zcNameSet kByID{"SetAttributeSByID", "SetAttributeIByID", "SetAttributePByID", "ReorderAttributeListItems"};
+const zcNameSet kValueMaintenance{"AttributeAdded",      "AttributeInserted",      "AttributeDeleted", "AttributesSwopped",
+                                  "ChangeAttributeType", "CreateDefaultAttrValue", "ResetAttributeValue"};
+
 bool AttributeCallAllowed(const zsLuaEffectCall& call, zcNode* self, zcDocument* openDoc, std::string& reason)
 {
     const char* name = call.pName;
-    if (IsOneOf(name, {"SetAttributeS", "SetAttributeI", "SetAttributeP", "SetAttributeListID", "AddAttributeListID",
-                       "RemoveAttributeListID", "ToggleAttributeListID", "ToggleAttributeListItem",
-                       "SetAttributeDisplayByString", "SetAttributeRawByString", "SetAttributeDeprecatedByString"})) {
+    if (kByDescriptor.Has(name)) {
         auto* attr = static_cast<zcAttribute*>(ObjectAt(call, 2));
         if (!IsOwnAttribute(self, attr, reason))
             return false;
         return !openDoc || MayEdit(self, attr->GetID(), attr->GetName(), reason);
     }
-    if (IsOneOf(name, {"SetAttributeSByID", "SetAttributeIByID", "SetAttributePByID", "ReorderAttributeListItems"})) {
+    if (kByID.Has(name)) {
         const moID id = IdAt(call, 2);
         if (!IsOwnAttributeID(self, id, reason))
             return false;
         const zcAttribute* attr = self->GetAttributeDescriptor(self->GetAttributeIndexByID(id));
         return !openDoc || MayEdit(self, id, attr ? attr->GetName() : L"", reason);
     }
-    if (IsOneOf(name, {"AttributeAdded", "AttributeInserted", "AttributeDeleted", "AttributesSwopped",
-                       "ChangeAttributeType", "CreateDefaultAttrValue", "ResetAttributeValue"})) {
+    if (kValueMaintenance.Has(name)) {
         if (openDoc)
             return Fail(reason, "the values of a node in an open document follow its element type; change the "
                                 "element type in the structure editor, which brings every node of it into step");

@@ -29,7 +29,9 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/utf.h"
+#include "scripting/core/addresstable.h"
 #include "scripting/core/contextchecks.h"
+#include "scripting/core/namesets.h"
 #include "scripting/core/nodechecks.h"
 #include "scripting/core/runrecord.h"
 #include "scripting/core/settingsflags.h"
@@ -70,7 +72,7 @@ struct Span
     zcDocument* pDoc = nullptr;
     zcEntry* pEntry = nullptr;
     zcNode* pNode = nullptr;
-    EntryChange* pChange = nullptr;  // the entry's record (stable: the map keeps its nodes)
+    EntryChange* pChange = nullptr;  // the entry's record (stable: the table keeps its records in place)
     zeLuaEffect eEffect = zLUA_EFFECT_ENTRY;
     std::vector<Link> aLinks;  // references into a subtree the call deletes
 };
@@ -86,7 +88,7 @@ struct Record
 {
     std::vector<Frame> aFrames;
     std::vector<std::pair<zcEntry*, EntryChange*>> aOrder;  // changed entries in order, with their records
-    std::unordered_map<zcEntry*, EntryChange> mapEntries;
+    zcAddressTable<EntryChange> tableEntries;  // the records of aOrder's entries
     std::unordered_set<zcEntry*> setCheckedOut;
     std::vector<zcDocument*> aStructure, aStyles, aSettings;
     std::vector<zcDocument*> aSpecials;  // special types changed: the specials block is rebuilt
@@ -95,6 +97,8 @@ struct Record
     std::unordered_set<zcNode*> setSectionEntries;  // every entry of those sections
     std::vector<Span> aSpans;
     std::unordered_map<zcDocument*, bool> mapAsksCheckout;  // per document, asked once per run
+    zcDocument* pAskedDoc = nullptr;  // the last document of mapAsksCheckout looked up, and its answer
+    bool bAskedDocChecksOut = false;
     std::unordered_set<zcDocument*> setStructureReady;     // passed the structure gate in this run
     std::vector<std::pair<zcDocument*, zcLanguage*>> aResort;  // sections given a sort method
     std::vector<zcDocument*> aStyleSwitched;               // the current style set was switched
@@ -116,10 +120,12 @@ bool IsOneOf(const char* name, std::initializer_list<const char*> names)
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return Is(name, n); });
 }
 
+const zcNameSet kNodeTypes{"zcNode",     "zcElementNode", "zcText",    "zcCDATA",      "zcErrorNode",
+                           "zcReferences", "zcEntry",     "zcSubentry", "zcDictionary", "zcLanguage"};
+
 bool IsNodeType(const char* type)
 {
-    return IsOneOf(type, {"zcNode", "zcElementNode", "zcText", "zcCDATA", "zcErrorNode", "zcReferences", "zcEntry",
-                          "zcSubentry", "zcDictionary", "zcLanguage"});
+    return kNodeTypes.Has(type);
 }
 
 void AddOnce(std::vector<zcDocument*>& docs, zcDocument* doc)
@@ -269,6 +275,19 @@ std::string LemmaKey(zcEntry* entry)
     return text ? zToUTF8(std::wstring_view(text)) : std::string();
 }
 
+/// Whether the entry's lemma sign is still `key` (a LemmaKey taken before), found without a copy.
+bool LemmaIs(zcEntry* entry, const std::string& key)
+{
+    const int i = entry->GetAttributeIndexByID(ATTRID_ENTRY_LEMMASIGN);
+    const zcAttrValue* value = i >= 0 ? entry->GetValueSlot(static_cast<unsigned>(i)) : nullptr;
+    if (!value || !value->IsText())
+        return key.empty();
+    if (value->Kind() == zcAttrValue::UTF8)
+        return std::string_view(value->UTF8Text()) == key;
+    const wchar_t* text = value->WideText();
+    return text ? zIsUTF8Of(key, std::wstring_view(text)) : key.empty();
+}
+
 std::string Headword(zcEntry* entry)
 {
     return entry ? Narrow(entry->GetLemmaSignL()) : std::string();
@@ -284,12 +303,16 @@ bool ValueGiven(const zsLuaEffectCall& call)
 }
 
 /// A call that throws away what the next save must write.
+const zcNameSet kClearsUnsaved{"ClearDirty", "ClearEditedFlags", "ClearDeleted", "m_apDeleted"};
+const zcNameSet kSetsChangeFlag{"SetChanged",        "SetNew",          "m_bUsersChanged",
+                                "m_bStylesChanged",  "m_bDTDChanged",   "m_bPluginsChanged",
+                                "m_bSortingChanged", "m_bRootNodeChanged", "m_bReferencesChanged"};
+
 bool DropsUnsavedWork(const zsLuaEffectCall& call)
 {
-    if (IsOneOf(call.pName, {"ClearDirty", "ClearEditedFlags", "ClearDeleted", "m_apDeleted"}))
+    if (kClearsUnsaved.Has(call.pName))
         return true;
-    if (IsOneOf(call.pName, {"SetChanged", "SetNew", "m_bUsersChanged", "m_bStylesChanged", "m_bDTDChanged",
-                             "m_bPluginsChanged", "m_bSortingChanged", "m_bRootNodeChanged", "m_bReferencesChanged"}))
+    if (kSetsChangeFlag.Has(call.pName))
         return !ValueGiven(call);
     return false;
 }
@@ -316,14 +339,21 @@ bool IsInside(zcNode* node, zcNode* subtree)
 /// The check-out of one entry, once per run.
 bool CheckOut(Record* r, zcDocument* doc, zcEntry* entry)
 {
-    if (!entry || (r && r->setCheckedOut.count(entry)))
+    if (!entry)
         return true;
     if (r) {
-        auto [it, added] = r->mapAsksCheckout.try_emplace(doc, false);
-        if (added)
-            it->second = zIsNetworkDocument(doc) || g_CheckoutControllers.Find(doc);
-        if (!it->second)
+        // Asked once per document and run; the last document asked is at hand.
+        if (doc != r->pAskedDoc) {
+            auto [it, added] = r->mapAsksCheckout.try_emplace(doc, false);
+            if (added)
+                it->second = zIsNetworkDocument(doc) || g_CheckoutControllers.Find(doc);
+            r->pAskedDoc = doc;
+            r->bAskedDocChecksOut = it->second;
+        }
+        if (!r->bAskedDocChecksOut)
             return true;  // a single-user document without a controller: nothing to ask
+        if (r->setCheckedOut.count(entry))
+            return true;
     }
     bool granted = true;
     if (zIsNetworkDocument(doc)) {
@@ -398,19 +428,18 @@ std::vector<Link> LinksInto(zcNode* subtree)
 /// Forgets the entries of a subtree being freed.
 void ForgetSubtree(Record* r, zcNode* subtree)
 {
-    for (auto it = r->mapEntries.begin(); it != r->mapEntries.end();)
-        if (IsInside(it->first, subtree)) {
-            for (Span& span : r->aSpans)
-                if (span.pChange == &it->second)
-                    span.pChange = nullptr;
-            r->aOrder.erase(std::remove_if(r->aOrder.begin(), r->aOrder.end(),
-                                           [&](const auto& o) { return o.first == it->first; }),
-                            r->aOrder.end());
-            r->setCheckedOut.erase(it->first);
-            it = r->mapEntries.erase(it);
-        } else {
-            ++it;
-        }
+    for (const auto& [entry, change] : r->aOrder) {
+        if (!IsInside(entry, subtree))
+            continue;
+        for (Span& span : r->aSpans)
+            if (span.pChange == change)
+                span.pChange = nullptr;
+        r->setCheckedOut.erase(entry);
+        r->tableEntries.Erase(entry);
+    }
+    r->aOrder.erase(std::remove_if(r->aOrder.begin(), r->aOrder.end(),
+                                   [&](const auto& o) { return IsInside(o.first, subtree); }),
+                    r->aOrder.end());
     for (SectionSnapshot& snap : r->aSections)
         snap.aEntries.erase(std::remove_if(snap.aEntries.begin(), snap.aEntries.end(),
                                            [&](zcNode* e) { return IsInside(e, subtree); }),
@@ -419,13 +448,14 @@ void ForgetSubtree(Record* r, zcNode* subtree)
 
 EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
 {
-    auto [it, added] = r->mapEntries.try_emplace(entry);
+    bool added = false;
+    EntryChange& change = r->tableEntries.Get(entry, added);
     if (added) {
-        it->second.pDoc = doc;
-        it->second.sLemmaBefore = LemmaKey(entry);
-        r->aOrder.emplace_back(entry, &it->second);
+        change.pDoc = doc;
+        change.sLemmaBefore = LemmaKey(entry);
+        r->aOrder.emplace_back(entry, &change);
     }
-    return it->second;
+    return change;
 }
 
 /// Removes the links (a references node left without any goes with its last one), as deleting
@@ -597,9 +627,9 @@ void Settle(Record* r)
     r->aFrames.push_back({zeScriptRunKind::ReadOnly, "the script's changes are announced"});
     Announce(r);
     r->aFrames.pop_back();
-    for (auto& [entry, change] : r->mapEntries) {
-        change.bPending = change.bNew = change.bInsertHandled = false;
-        change.sLemmaBefore = LemmaKey(entry);
+    for (auto& [entry, change] : r->aOrder) {
+        change->bPending = change->bNew = change->bInsertHandled = false;
+        change->sLemmaBefore = LemmaKey(entry);
     }
     r->aStructure.clear();
     r->aStyles.clear();
@@ -805,12 +835,12 @@ void NoteInsertHandling(Record* r, const zsLuaEffectCall& call)
         return;
     zcNode* node = IsNodeType(call.pType) ? static_cast<zcNode*>(call.pObject) : nullptr;
     zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
-    auto it = entry ? r->mapEntries.find(entry) : r->mapEntries.end();
-    if (it == r->mapEntries.end())
+    EntryChange* change = entry ? r->tableEntries.Find(entry) : nullptr;
+    if (!change)
         return;
     if (insert)
-        it->second.bInsertHandled = true;
-    it->second.sLemmaBefore = LemmaKey(entry);
+        change->bInsertHandled = true;
+    change->sLemmaBefore = LemmaKey(entry);
 }
 
 void After(const zsLuaEffectCall& call)
@@ -884,9 +914,9 @@ void After(const zsLuaEffectCall& call)
     case zLUA_EFFECT_COMMAND:
         // The script re-sorted the entry itself: the run end does not do it again.
         if (Is(call.pName, "zLemmaSignHasChanged") && call.pObject) {
-            auto found = r->mapEntries.find(static_cast<zcEntry*>(call.pObject));
-            if (found != r->mapEntries.end())
-                found->second.sLemmaBefore = LemmaKey(found->first);
+            auto* entry = static_cast<zcEntry*>(call.pObject);
+            if (EntryChange* found = r->tableEntries.Find(entry))
+                found->sLemmaBefore = LemmaKey(entry);
         }
         break;
     default:
@@ -938,7 +968,7 @@ void Announce(Record* r)
         ++g_nEntries;
         if (change.bNew && !change.bInsertHandled)
             Helper_OnInsertNewLemma(entry, true);
-        else if (LemmaKey(entry) != change.sLemmaBefore)
+        else if (!LemmaIs(entry, change.sLemmaBefore))
             zLemmaSignHasChanged(entry, false);
     }
     for (const auto& [doc, section] : r->aResort) {

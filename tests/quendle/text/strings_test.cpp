@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -184,6 +187,51 @@ TEST(Strings, TrimCaseAndReplace) {
   EXPECT_EQ(zStrReplaceW(t, L"", L"z"), 0u);
   EXPECT_EQ(zStrReplace(L"aaa", L"a", L"aa"), L"aaaaaa") << "replacement text is not searched again";
   EXPECT_EQ(zStrReplace8("a.b.c", ".", "::"), "a::b::c");
+}
+
+TEST(Strings, TheUTF8CaseMappingsAgreeWithTheWideOnesOnEveryCodePointAndTwoByteSequence) {
+  // The UTF-8 forms take a character below U+0800 from a table and the rest from the wide
+  // mapping: each must give what decoding, mapping the wide text and encoding again gives.
+  struct Form {
+    bool (*utf8)(std::string_view, std::string&);
+    size_t (*room)(std::string_view, char*, bool&);
+    std::wstring (*wide)(std::wstring_view);
+    const char* name;
+  };
+  const Form forms[] = {{zLowerUTF8, zLowerUTF8, zStrToLower, "lower"}, {zUpperUTF8, zUpperUTF8, zStrToUpper, "upper"}};
+  std::vector<std::string> texts;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text = "aZ";
+    zAppendUTF8Char(text, c);
+    texts.push_back(text + "Q");
+  }
+  // Every lead byte of a two-byte form with every second byte, whole and cut at the end.
+  for (int b0 = 0xC0; b0 <= 0xDF; ++b0)
+    for (int b1 = 0; b1 <= 0xFF; ++b1) {
+      const std::string pair{static_cast<char>(b0), static_cast<char>(b1)};
+      texts.push_back("x" + pair + "\xce\xa3");
+      texts.push_back("Y" + std::string(1, static_cast<char>(b0)));
+    }
+  std::string out;
+  for (const Form& form : forms) {
+    size_t mismatches = 0;
+    for (const std::string& text : texts) {
+      const std::wstring wide = zFromUTF8(text);
+      const bool wellFormed = form.utf8(text, out);
+      const std::string expected = zToUTF8(form.wide(wide));
+      if (out != expected || wellFormed != zIsValidUTF8(text)) {
+        if (++mismatches <= 5) ADD_FAILURE() << form.name << " of " << ::testing::PrintToString(text);
+      }
+      std::vector<char> room(4 * text.size() + 1);
+      bool flag = !wellFormed;
+      const size_t n = form.room(text, room.data(), flag);
+      if (std::string(room.data(), n) != expected || flag != wellFormed) {
+        if (++mismatches <= 5) ADD_FAILURE() << form.name << " into room, of " << ::testing::PrintToString(text);
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << form.name;
+  }
 }
 
 TEST(Strings, SpacesBecomeNonBreakingEntities) {

@@ -344,6 +344,58 @@ end)");
     EXPECT_FALSE(doc.IsDirty());
 }
 
+TEST_F(ScriptGate, ARunOverHundredsOfEntriesAnnouncesEachLiveOneOnceAndForgetsTheFreedOnes)
+{
+    // Enough entries for the run's record of them to grow several times, with entries freed on
+    // the way (their records forgotten) and one lemma sign changed among them.
+    zcDocument big;
+    zBuildFixtureDictionary(big, 500, 3, zeFixtureShape::Rich);
+    big.ClearDirty();
+    SController bigCtrl;
+    bigCtrl.pDoc = &big;
+    g_CheckoutControllers.Set(&big, &bigCtrl);
+    zApp()->AppSetDoc(&big);
+    std::vector<zcEntry*> all, live;
+    for (int s = 0; s < big.GetNumSections(); ++s)
+        for (int i = 0; i < big.GetSection(static_cast<unsigned>(s))->GetNumEntries(); ++i)
+            all.push_back(big.GetSection(static_cast<unsigned>(s))->GetEntry(i));
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 7 != 5)
+            live.push_back(all[i]);
+    zcEntry* renamed = all[3];
+    zcNode* renamedSection = renamed->GetParent();
+    auto indexOf = [&](zcNode* entry) {
+        for (int i = 0; i < renamedSection->GetNumChildren(); ++i)
+            if (renamedSection->GetChild(i) == entry)
+                return i;
+        return -1;
+    };
+    const int renamedAt = indexOf(renamed);
+    const std::wstring out = Run(LR"(
+function main()
+    for i = EntryCount() - 1, 0, -1 do
+        local e = Entry(i)
+        e:SetAttr(2, "/a/")
+        if i % 7 == 5 then
+            Document():DeleteTreeFromDoc(e)
+            Document():DeleteTreeFromMem(e)
+        end
+    end
+    for i = 0, EntryCount() - 1 do Entry(i):SetAttr(2, "/b/") end
+    Entry(3):SetAttr(1, "zzzz moved to the end")
+end)");
+    zApp()->AppSetDoc(&doc);
+    g_CheckoutControllers.Remove(&big);
+    EXPECT_EQ(out, L"");
+    EXPECT_EQ(bigCtrl.asked.size(), all.size()) << "one check-out per entry and run";
+    EXPECT_EQ(g_nEntryChanged, static_cast<int>(live.size()));
+    EXPECT_EQ(g_aChangedEntries, std::set<void*>(live.begin(), live.end()));
+    for (zcEntry* e : live)
+        EXPECT_EQ(std::wstring(e->GetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION)), L"/b/");
+    EXPECT_GT(indexOf(renamed), renamedAt) << "re-sorted after the words it now follows";
+    EXPECT_TRUE(big.IsDirty());
+}
+
 TEST_F(ScriptGate, AChangedLemmaSignResortsTheEntryWhenTheRunEnds)
 {
     zcLanguage* section = doc.GetSection(0);
