@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 
@@ -98,14 +99,25 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
         delete tool;
         return shown;
     };
+    // Before each side the toolkit handles what is pending (the last tool's view going away), as
+    // the editor's idle event loop has when the user opens the tool.
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto settle = [&] {
+        for (int i = 0; i < 10000 && loop.Pending(); ++i)
+            loop.Dispatch();
+    };
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
+            settle();
             size_t shown = 0;
             if (run % 2 == 0) {
                 pageAlone();
+                settle();
                 shown = openTool();
             } else {
                 shown = openTool();
+                settle();
                 pageAlone();
             }
             if (shown != pageBytes) {
