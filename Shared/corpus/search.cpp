@@ -17,6 +17,22 @@
 
 zcSignal<CCorpusSearch*> g_SigCorpusSearchDestroyed;
 
+namespace
+{
+std::atomic<uint64_t> g_nSearchesEnded{0};
+std::atomic<void (*)()> g_pfnSearchEnded{nullptr};
+}  // namespace
+
+uint64_t zCorpusSearchesEnded()
+{
+    return g_nSearchesEnded.load();
+}
+
+void zSetCorpusSearchEndedHook(void (*hook)())
+{
+    g_pfnSearchEnded = hook;
+}
+
 CCorpusSearch::CCorpusSearch(CCorpus* corpus, const std::wstring& query, std::unique_ptr<zcNode> termTree,
                              const zsCorpusSearchOptions& options)
     : m_pCorpus(corpus), m_sQuery(query), m_pTermTree(std::move(termTree)), m_Options(options),
@@ -281,6 +297,9 @@ void CCorpusSearch::Run()
     m_nProgressPos = m_nProgressMax.load();
     m_bChanged = true;  // also for a search that found nothing: the view shows it in place of the last
     m_bRunning = false;
+    ++g_nSearchesEnded;
+    if (void (*ended)() = g_pfnSearchEnded.load())
+        ended();
 }
 
 void CCorpusSearch::Work()

@@ -30,6 +30,14 @@ class CCorpusSearch;
 /// windows showing it let go of it.
 extern zcSignal<CCorpusSearch*> g_SigCorpusSearchDestroyed;
 
+/// How many searches have ended since the program started, however they ended; raised on the
+/// search's own thread once its last results and full progress are in place.
+uint64_t zCorpusSearchesEnded();
+/// Called on a search's own thread each time one ends, after zCorpusSearchesEnded was raised, so
+/// that a view need not wait for its next timer tick to show the end (the windows wake the GUI
+/// thread with it). Null, the default, calls nothing; the hook must not call into the search.
+void zSetCorpusSearchEndedHook(void (*hook)());
+
 class CCorpusSearch
 {
 public:

@@ -1,5 +1,6 @@
 #include "Shared/corpus/searchpanel_ui.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -60,6 +61,9 @@ CDlgCorpSearch::CDlgCorpSearch(CCorpus* corpus, wxWindow* parent, zcDocument* do
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ConvertExamples(); }, ID_CONVERT_EXAMPLES);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelection(); }, ID_COPY_SELECTION);
     Bind(wxEVT_TIMER, &CDlgCorpSearch::OnTimer, this, ID_TIMER);
+    Bind(wxEVT_IDLE, &CDlgCorpSearch::OnIdle, this);
+    // A search's thread wakes the GUI thread when it ends, which then shows it from OnIdle.
+    zSetCorpusSearchEndedHook([] { wxWakeUpIdle(); });
     m_nDeletedSlot = g_SigCorpusSearchDestroyed.Connect([this](CCorpusSearch* s) { OnSearchPreDelete(s); });
     Init();
     m_Timer.Start(kTimerMillis);
@@ -237,9 +241,17 @@ void CDlgCorpSearch::OnTimer(wxTimerEvent&)
     OnTimerTick();
 }
 
+void CDlgCorpSearch::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (zCorpusSearchesEnded() != m_nEndedSeen)
+        OnTimerTick();
+}
+
 void CDlgCorpSearch::OnTimerTick()
 {
     const auto start = std::chrono::steady_clock::now();
+    m_nEndedSeen = zCorpusSearchesEnded();
     UpdateProgressInfo();
     if (!m_bBusy) {
         m_Logic.ProcessIdle();

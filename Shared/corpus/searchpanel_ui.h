@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,8 @@ private:
     void OnSampleChanged(wxSpinEvent& event);
     void OnPause(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    /// A search that ended since the last look is shown at once, not on the next tick.
+    void OnIdle(wxIdleEvent& event);
     void OnSearchPreDelete(CCorpusSearch* search);
 
     CCorpusPanelLogic m_Logic;
@@ -94,4 +97,5 @@ private:
     wxSpinCtrl* m_pSample = nullptr;
     wxTimer m_Timer;
     long m_nLongestTickMicros = 0;
+    uint64_t m_nEndedSeen = 0;  ///< zCorpusSearchesEnded at the last tick
 };

@@ -595,6 +595,38 @@ zsRulerChart zRulerGraphChart(const zcRuler& ruler, const zsRulerCounts& counts,
 
 // ---- the page ---------------------------------------------------------------------------------
 
+namespace
+{
+/// The section and ruler a ruler-view request counts; null when it has none.
+zcLanguage* CountedSection(const zsRulerPageRequest& request, const zcRuler*& ruler)
+{
+    ruler = nullptr;
+    zcDictionary* dict = request.pDoc ? request.pDoc->GetDictionary() : nullptr;
+    if (!dict || !request.pRulers || request.nView != RULER_VIEW_RULER || request.nCurLanguage < 0 ||
+        request.nCurLanguage >= dict->GetNumSections())
+        return nullptr;
+    ruler = request.pRulers->GetNthRulerOfLanguage(request.nCurLanguage, request.nCurRuler);
+    return ruler ? dict->GetLanguage(request.nCurLanguage) : nullptr;
+}
+}  // namespace
+
+bool zMayCountRulerPageApart(const zsRulerPageRequest& request)
+{
+    const zcRuler* ruler = nullptr;
+    zcLanguage* section = CountedSection(request, ruler);
+    return section && !request.pDoc->GetCurrentFilter((unsigned)request.nCurLanguage) &&
+           zRequestLoadAll(section, false, nullptr, nullptr) == 1;
+}
+
+zsRulerCounts zCountRulerPageApart(const zsRulerPageRequest& request)
+{
+    zsRulerCounts counts;
+    const zcRuler* ruler = nullptr;
+    if (zcLanguage* section = CountedSection(request, ruler))
+        zCountRulerEntries(section, request.nCurLanguage, *ruler, nullptr, nullptr, counts);
+    return counts;
+}
+
 std::string zBuildRulerPage(const zsRulerPageRequest& request, zcRulerTextLengths* lengths,
                             const zRulerChartWriter& writer, std::vector<std::wstring>& pictures)
 {
@@ -662,12 +694,16 @@ std::string zBuildRulerPage(const zsRulerPageRequest& request, zcRulerTextLength
         page += "<p>This ruler has no letters.";
         return finish();
     }
-    if (zRequestLoadAll(section, false, nullptr, nullptr) != 1) {
-        page += "<p>No entries loaded.";
-        return finish();
-    }
     zsRulerCounts counts;
-    zCountRulerEntries(section, current, *ruler, filter, graph ? lengths : nullptr, counts);
+    if (request.pCounts && !graph) {
+        counts = *request.pCounts;
+    } else {
+        if (zRequestLoadAll(section, false, nullptr, nullptr) != 1) {
+            page += "<p>No entries loaded.";
+            return finish();
+        }
+        zCountRulerEntries(section, current, *ruler, filter, graph ? lengths : nullptr, counts);
+    }
     if (graph && !lengths) {
         zcRulerTextLengths once;
         zCountRulerEntries(section, current, *ruler, filter, &once, counts);

@@ -175,7 +175,20 @@ struct zsRulerPageRequest
     int nCurRuler = -1;  ///< ordinal among the section's rulers; -1 none
     int nView = RULER_VIEW_RULER;
     int nDialogWidth = 0;
+    /// The ruler view's counts, made beforehand by zCountRulerPageApart for this request; the
+    /// page then neither loads nor counts. Null: the page loads and counts.
+    const zsRulerCounts* pCounts = nullptr;
 };
+
+/// True when the request's counts may be made apart from its page, on another thread, while the
+/// calling thread does other work and keeps the document as it is: the ruler view of an existing
+/// section and ruler, with no filter on the section (filters are asked on the GUI thread only),
+/// and the section fully loaded (zRequestLoadAll is asked here; false when it is refused, and
+/// the page then asks again and says so). Call on the GUI thread.
+bool zMayCountRulerPageApart(const zsRulerPageRequest& request);
+
+/// The counts the page of a request that zMayCountRulerPageApart accepted shows; any thread.
+zsRulerCounts zCountRulerPageApart(const zsRulerPageRequest& request);
 
 /// Builds the page (UTF-8). A picture the writer made is added to `pictures`; with `lengths`
 /// the graph view reuses the printed lengths kept there.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
 #include "Shared/localisation/translate.h"
 #include "Shared/editing/editgate.h"
@@ -76,6 +77,17 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     m_pRulers->SetDocument(doc);
     if (m_pRulers->LoadFromDocument() && m_bCanEdit)
         SaveRulersToDocument(false);
+    m_nCurRuler = m_pRulers->GetNumRulersOfLanguage(0) > 0 ? 0 : -1;
+
+    // The first page's entries are counted on a worker while the windows are made: this thread
+    // runs no event loop until it has the counts, so the document stays as it is meanwhile.
+    std::future<zsRulerCounts> counting;
+    if (const zsRulerPageRequest ahead = PageRequest(); zMayCountRulerPageApart(ahead)) {
+        try {
+            counting = std::async(std::launch::async, [ahead] { return zCountRulerPageApart(ahead); });
+        } catch (const std::exception&) {  // no thread: the page counts
+        }
+    }
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_pNotebook = new wxNotebook(this, ID_RULER_NOTEBOOK);
@@ -107,8 +119,17 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     // Close and the window's close box hide the modeless dialog; the frame destroys it.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
 
-    m_nCurRuler = m_pRulers->GetNumRulersOfLanguage(0) > 0 ? 0 : -1;
-    UpdateOutput();
+    zsRulerCounts counted;
+    bool countedApart = false;
+    if (counting.valid()) {
+        try {
+            counted = counting.get();
+            countedApart = true;
+        } catch (const std::exception&) {
+            moLog("The ruler tool's first page could not be counted apart");
+        }
+    }
+    UpdateOutput(countedApart ? &counted : nullptr);
 }
 
 void CDlgRulerTool::BuildConfigurePage()
@@ -214,9 +235,8 @@ bool CDlgRulerTool::OnLinkClicked(const wchar_t* url)
     return true;
 }
 
-void CDlgRulerTool::UpdateOutput()
+zsRulerPageRequest CDlgRulerTool::PageRequest() const
 {
-    wxBusyCursor busy;
     zsRulerPageRequest request;
     request.pDoc = m_pDoc;
     request.pRulers = m_pRulers.get();
@@ -224,6 +244,14 @@ void CDlgRulerTool::UpdateOutput()
     request.nCurRuler = m_nCurRuler;
     request.nView = m_nViewMode;
     request.nDialogWidth = GetSize().x;
+    return request;
+}
+
+void CDlgRulerTool::UpdateOutput(const zsRulerCounts* counts)
+{
+    wxBusyCursor busy;
+    zsRulerPageRequest request = PageRequest();
+    request.pCounts = counts;
     m_sHTML = zBuildRulerPage(request, &m_Lengths, &zWriteRulerChartPicture, m_aTempFiles);
     if (m_pHtml)
         m_pHtml->SetPage8(m_sHTML);

@@ -38,8 +38,9 @@ public:
     CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& size);
     ~CDlgRulerTool() override;
 
-    /// Rebuilds the Ruler tab's page.
-    void UpdateOutput();
+    /// Rebuilds the Ruler tab's page (with `counts`, made ahead for the current view, it counts
+    /// nothing itself).
+    void UpdateOutput(const zsRulerCounts* counts = nullptr);
     /// Handles the page's "zedra://RulerTool." links; false for any other link.
     bool OnLinkClicked(const wchar_t* url);
     /// The ruler selected on the Configure tab; null when none.
@@ -62,6 +63,8 @@ public:
     wxTextCtrl* GetPercentField() { BuildConfigurePage(); return m_pPercentText; }
 
 private:
+    /// The page the dialog shows now.
+    zsRulerPageRequest PageRequest() const;
     static bool LinkCallback(void* owner, const wchar_t* url);
     void SaveRulersToDocument(bool markChanged);
     /// Makes the Configure tab's controls and fills its lists, once.

@@ -1,7 +1,7 @@
 // "the" (about 1.09 million matches) over the fixture's five 40 MB GCIDE texts through the editor's
 // F6 corpus panel, beside the same search without windows in the same run: "panel_ms" runs from
 // the query until the grid shows every result, "alone_ms" from the query until the search ended;
-// "panel_ratio" (goal at most 1.1) over four repetitions, two of them with the panel run first
+// "panel_ratio" (goal at most 1.1) over eight repetitions, four of them with the panel run first
 // (each order's ratio printed too). "longest_tick_ms" is the panel's longest timer tick while the
 // results streamed in (goal under 50). Each run has a corpus of its own and starts after every
 // text was read through once untimed, so neither finds the other's data in the file cache or the
@@ -144,5 +144,5 @@ void BM_PanelSearch(benchmark::State& state)
     state.counters["ratio_panel_first"] = alone[1] > 0 ? panelTime[1] / alone[1] : 0;
     state.counters["longest_tick_ms"] = double(longest) / 1e3;  // goal < 50
 }
-BENCHMARK(BM_PanelSearch)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelSearch)->Iterations(8)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,6 +3,7 @@
 #include "corpus_env.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -134,6 +135,46 @@ TEST_F(CorpusPanelTest, ASearchStoppedByAnExpressionErrorShowsNoProgress)
     const CCorpusPanelLogic::zsProgress after = panel.GetProgress();
     EXPECT_TRUE(after.bKnown);
     EXPECT_FALSE(after.bShow) << after.nPos << "/" << after.nMax;
+}
+
+// What the end hook saw of the search it was called for: a view it wakes must find the search
+// over (a view that finds it still running waits for its next tick).
+std::atomic<CCorpusSearch*> g_pEnding{nullptr};
+std::atomic<int> g_nEndCalls{0}, g_nEndedOver{0};
+std::atomic<uint64_t> g_nCountAtHook{0};
+void RecordSearchEnd()
+{
+    ++g_nEndCalls;
+    g_nCountAtHook = zCorpusSearchesEnded();
+    CCorpusSearch* s = g_pEnding.load();
+    if (s && !s->IsRunning() && s->GetProgressPos() == s->GetProgressMax())
+        ++g_nEndedOver;
+}
+
+TEST_F(CorpusPanelTest, EverySearchThatEndsCallsTheEndHookOnceWithTheSearchOver)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 12, 20);
+    zSetCorpusSearchEndedHook(&RecordSearchEnd);
+    // Hits, none, and an expression error that stops the search in its first text.
+    for (const wchar_t* query : {L"house", L"zzzqqq", L"(unclosed"}) {
+        SCOPED_TRACE(zToUTF8(query));
+        g_nEndCalls = 0;
+        g_nEndedOver = 0;
+        const uint64_t before = zCorpusSearchesEnded();
+        CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(query));
+        ASSERT_NE(s, nullptr);
+        g_pEnding = s;
+        ASSERT_TRUE(WaitFor([&] { return !s->IsRunning() && g_nEndCalls.load() > 0; }));
+        EXPECT_EQ(g_nEndCalls.load(), 1);
+        EXPECT_EQ(g_nEndedOver.load(), 1);
+        EXPECT_EQ(zCorpusSearchesEnded(), before + 1);
+        EXPECT_EQ(g_nCountAtHook.load(), before + 1);
+        g_pEnding = nullptr;
+        corpus.ClearSearches();
+        corpus.ProcessIdle();
+    }
+    zSetCorpusSearchEndedHook(nullptr);
 }
 
 TEST_F(CorpusPanelTest, ANewSampleStepClearsTheSearchesAndTheNextSearchKeepsEveryNth)

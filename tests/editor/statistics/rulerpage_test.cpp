@@ -92,6 +92,7 @@ protected:
         r.nCurRuler = ruler;
         r.nView = view;
         r.nDialogWidth = 600;
+        r.pCounts = ahead;
         writes = 0;
         return zBuildRulerPage(r, &lengths, [this](const zsRulerChart& c) {
             ++writes;
@@ -106,6 +107,7 @@ protected:
     zsRulerChart last;
     int writes = 0;
     bool writerFails = false;
+    const zsRulerCounts* ahead = nullptr;  ///< counts handed to the page
 };
 
 TEST(RulerCounting, LemmaSignsFindTheirKeyThroughTheRulersVariants)
@@ -160,6 +162,83 @@ TEST_F(RulerPage, EntriesAreCountedUnderTheirKeyWithAndWithoutTheFilter)
         EXPECT_EQ(counts.nMaxEntries, 2);
         EXPECT_EQ(counts.nText, 0);  // the ruler view measures no text
     }
+}
+
+// A chart's steps as text, for comparing two charts.
+std::string Steps(const zsRulerChart& chart)
+{
+    std::string out = std::to_string(chart.nWidth) + "x" + std::to_string(chart.nHeight) + "\n";
+    for (const zsRulerDraw& d : chart.aSteps)
+        out += std::to_string(d.eKind) + " " + std::to_string(d.x) + "," + std::to_string(d.y) + " " +
+               std::to_string(d.x2) + "," + std::to_string(d.y2) + " " + std::to_string(d.w) + "x" +
+               std::to_string(d.h) + " " + zToUTF8(d.sText) + "\n";
+    return out;
+}
+
+TEST_F(RulerPage, CountsMadeApartGiveThePageAndChartThePageCountsItself)
+{
+    for (const wchar_t* l : {L"-apa", L"1abc", L"\u00E9lan", L"\u1E13uka", L"123", L"", L"bob", L"Berg", L"\u010Dapa",
+                             L"tak", L"Cora", L"zebra", L"Zulu", L"zoo"})
+        Entry(en, l);
+    Entry(af, L"anders");
+    Entry(af, L"\u00EBk");
+    auto custom = std::make_unique<zcRuler>(doc.get(), 0);
+    custom->m_sName = L"custom";
+    custom->m_aLetters = {Letter(L"Ch", 10, {L"\u010D"}), Letter(L"Dz", 20, {L"C"}), Letter(L"Z", 70)};
+    rulers.m_aRulers.push_back(std::move(custom));
+    const struct
+    {
+        int section, ruler;
+    } cases[] = {{0, 0}, {0, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.section) + "/" + std::to_string(c.ruler));
+        ahead = nullptr;
+        const std::string counted = Page(RULER_VIEW_RULER, c.ruler, c.section);
+        const std::string chart = Steps(last);
+        zsRulerPageRequest r;
+        r.pDoc = doc.get();
+        r.pRulers = &rulers;
+        r.nCurLanguage = c.section;
+        r.nCurRuler = c.ruler;
+        ASSERT_TRUE(zMayCountRulerPageApart(r));
+        const zsRulerCounts apart = zCountRulerPageApart(r);
+        ahead = &apart;
+        EXPECT_EQ(Page(RULER_VIEW_RULER, c.ruler, c.section), counted);
+        EXPECT_EQ(Steps(last), chart);
+        EXPECT_GT(apart.nEntries, 0);
+    }
+    ahead = nullptr;
+}
+
+TEST_F(RulerPage, CountsAreMadeApartOnlyForAnUnfilteredLoadedRulerView)
+{
+    Entry(en, L"apa");
+    zsRulerPageRequest r;
+    r.pDoc = doc.get();
+    r.pRulers = &rulers;
+    r.nCurRuler = 0;
+    EXPECT_TRUE(zMayCountRulerPageApart(r));
+    r.nView = RULER_VIEW_GRAPH;  // the graph measures text with the kept lengths
+    EXPECT_FALSE(zMayCountRulerPageApart(r));
+    r.nView = RULER_VIEW_RULER;
+    for (const auto& [section, ruler] : {std::pair{0, -1}, {0, 5}, {2, 0}, {-1, 0}}) {
+        r.nCurLanguage = section;
+        r.nCurRuler = ruler;
+        EXPECT_FALSE(zMayCountRulerPageApart(r)) << section << "/" << ruler;
+        EXPECT_EQ(zCountRulerPageApart(r).nEntries, 0);
+    }
+    r.nCurLanguage = 0;
+    r.nCurRuler = 0;
+    zcNoDigitsFilter filter;
+    doc->SetFilter(0, &filter);
+    EXPECT_FALSE(zMayCountRulerPageApart(r));
+    doc->SetFilter(0, nullptr);
+    UseDriver(true);
+    io.loadAllResult = false;
+    EXPECT_FALSE(zMayCountRulerPageApart(r));
+    EXPECT_EQ(io.loadAllCalls, 1);
+    io.loadAllResult = true;
+    EXPECT_TRUE(zMayCountRulerPageApart(r));
 }
 
 TEST(RulerScale, TheMaximumIsTheNextEvenNumberAboveTheLargestShareAndAtLeastTwo)

@@ -2,13 +2,14 @@
 // read from the document's block, both tabs and the web view made, the first page built and
 // handed to the view) on the benchmark fixture, beside building the same page alone with the
 // same chart pictures, in the same run: "open_ratio" (target 1.2 or less), each the fastest of
-// three alternating runs. The web engine is
+// seven runs, the two sides taking turns at going first. The web engine is
 // started first by a view of its own, as the section windows' previews have started it in the
 // editor before the tool opens. A display is needed
 // (run under xvfb-run). ZD_BENCH_RULER_ENTRIES sets the number of entries (1,000,000 by default).
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 
@@ -34,6 +35,9 @@ namespace
 {
 
 int Entries() { return zdbench::EntriesFrom("ZD_BENCH_RULER_ENTRIES"); }
+
+// Runs of each side; the fastest counts. A single run of either varies by half on a busy machine.
+constexpr int kRuns = 7;
 
 using zdbench::Seconds;
 
@@ -66,31 +70,57 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
     double open = 1e9, alone = 1e9;
     size_t pageBytes = 0;
     bool web = false;
+    // The page alone, built as the tool builds its first one: fresh lengths, the rulers read.
+    const auto pageAlone = [&] {
+        zcRulers ready;
+        ready.SetDocument(doc.get());
+        ready.LoadFromDocument();
+        std::vector<std::wstring> pictures;
+        alone = std::min(alone, Seconds([&] {
+            zsRulerPageRequest r;
+            r.pDoc = doc.get();
+            r.pRulers = &ready;
+            r.nCurRuler = 0;
+            r.nDialogWidth = size.x;
+            zcRulerTextLengths lengths;
+            pageBytes = zBuildRulerPage(r, &lengths, &zWriteRulerChartPicture, pictures).size();
+        }));
+        RemoveFiles(pictures);
+    };
+    // The tool opened; false when its first page differs from the page built alone.
+    const auto openTool = [&] {
+        CDlgRulerTool* tool = nullptr;
+        open = std::min(open, Seconds([&] {
+            tool = new CDlgRulerTool(nullptr, doc.get(), size);
+            tool->Show();
+        }));
+        web = dynamic_cast<CHtmlProviderWXWebkit*>(tool->GetHtmlView()) != nullptr;
+        const size_t shown = tool->GetPage().size();
+        delete tool;
+        return shown;
+    };
+    // Before each side the toolkit handles what is pending (the last tool's view going away), as
+    // the editor's idle event loop has when the user opens the tool.
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto settle = [&] {
+        for (int i = 0; i < 10000 && loop.Pending(); ++i)
+            loop.Dispatch();
+    };
     for (auto _ : state) {
-        for (int run = 0; run < 3; ++run) {
-            zcRulers ready;
-            ready.SetDocument(doc.get());
-            ready.LoadFromDocument();
-            std::vector<std::wstring> pictures;
-            alone = std::min(alone, Seconds([&] {
-                zsRulerPageRequest r;
-                r.pDoc = doc.get();
-                r.pRulers = &ready;
-                r.nCurRuler = 0;
-                r.nDialogWidth = size.x;
-                zcRulerTextLengths lengths;
-                pageBytes = zBuildRulerPage(r, &lengths, &zWriteRulerChartPicture, pictures).size();
-            }));
-            RemoveFiles(pictures);
-            CDlgRulerTool* tool = nullptr;
-            open = std::min(open, Seconds([&] {
-                tool = new CDlgRulerTool(nullptr, doc.get(), size);
-                tool->Show();
-            }));
-            web = dynamic_cast<CHtmlProviderWXWebkit*>(tool->GetHtmlView()) != nullptr;
-            const bool same = tool->GetPage().size() == pageBytes;
-            delete tool;
-            if (!same) {
+        for (int run = 0; run < kRuns; ++run) {
+            settle();
+            size_t shown = 0;
+            if (run % 2 == 0) {
+                pageAlone();
+                settle();
+                shown = openTool();
+            } else {
+                shown = openTool();
+                settle();
+                pageAlone();
+            }
+            if (shown != pageBytes) {
                 state.SkipWithError("the tool's first page differs from the page built alone");
                 return;
             }
