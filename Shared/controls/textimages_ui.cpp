@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Shared/controls/cairocalls_ui.h"
@@ -38,41 +39,67 @@ bool KeptAsImage(const std::wstring& text)
 void zcTextImages::Reset(const wxFont& font)
 {
     m_mapImages.clear();
+    m_Scratch = Scratch();
     m_Font = font;
     m_bChecked = false;
     m_bUsable = false;
 }
 
-const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
+zcTextImages::Scratch* zcTextImages::EmptyScratch(int width, int height)
 {
     const zCairo::Calls& cairo = zCairo::Get();
-    wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
-    if (!cairo.ok || !renderer || size.x <= 0 || size.y <= 0)
-        return nullptr;
-    // Glyphs may reach beyond the text's extent (overhangs, accents): a margin of a line's height.
-    const int pad = size.y;
-    void* surface = cairo.image_surface_create(zCairo::kFormatA8, size.x + 2 * pad, size.y + 2 * pad);
-    if (!surface)
-        return nullptr;
-    if (cairo.surface_status(surface) != 0) {
-        cairo.surface_destroy(surface);
-        return nullptr;
-    }
-    void* context = cairo.create(surface);
-    std::unique_ptr<wxGraphicsContext> gc(renderer->CreateContextFromNativeContext(context));
-    // The toolkit either takes the context over or holds a reference of its own.
-    const bool ownReference = !gc || cairo.get_reference_count(context) >= 2;
-    if (gc) {
+    if (!m_Scratch.gc || m_Scratch.nWidth < width || m_Scratch.nHeight < height) {
+        m_Scratch = Scratch();
+        wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
+        if (!cairo.ok || !renderer)
+            return nullptr;
+        // Room for most words at once, so that the surface is seldom made again.
+        const int w = std::max(width, 512), h = std::max(height, 64);
+        void* surface = cairo.image_surface_create(zCairo::kFormatA8, w, h);
+        if (!surface)
+            return nullptr;
+        std::shared_ptr<void> owned(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        if (cairo.surface_status(surface) != 0)
+            return nullptr;
+        void* context = cairo.create(surface);
+        wxGraphicsContext* gc = renderer->CreateContextFromNativeContext(context);
+        // The toolkit either takes the context over or holds a reference of its own.
+        if (!gc || cairo.get_reference_count(context) >= 2)
+            cairo.destroy(context);
+        if (!gc)
+            return nullptr;
         // Overlapping glyphs add up, as they do when a text is drawn directly.
         gc->SetCompositionMode(wxCOMPOSITION_ADD);
         gc->SetFont(m_Font, *wxBLACK);
-        gc->DrawText(text, pad, pad);
-        gc.reset();
+        m_Scratch.surface = std::move(owned);
+        m_Scratch.gc.reset(gc);
+        m_Scratch.nWidth = w;
+        m_Scratch.nHeight = h;
+        return &m_Scratch;
     }
-    if (ownReference)
-        cairo.destroy(context);
-    Image image = Crop(surface, size.x + 2 * pad, size.y + 2 * pad);
-    cairo.surface_destroy(surface);
+    void* surface = m_Scratch.surface.get();
+    cairo.surface_flush(surface);
+    unsigned char* data = cairo.image_surface_get_data(surface);
+    if (!data)
+        return nullptr;
+    std::fill_n(data, size_t(cairo.image_surface_get_stride(surface)) * size_t(m_Scratch.nHeight), 0);
+    cairo.surface_mark_dirty(surface);
+    return &m_Scratch;
+}
+
+const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
+{
+    if (size.x <= 0 || size.y <= 0)
+        return nullptr;
+    // Glyphs may reach beyond the text's extent (overhangs, accents): a margin of a line's height.
+    const int pad = size.y;
+    const int width = size.x + 2 * pad, height = size.y + 2 * pad;
+    Scratch* scratch = EmptyScratch(width, height);
+    if (!scratch)
+        return nullptr;
+    scratch->gc->DrawText(text, pad, pad);
+    // Only the text's own rectangle and margin counts, as if the surface were no larger.
+    Image image = Crop(scratch->surface.get(), width, height);
     if (!image.surface)
         return nullptr;
     image.nLeft -= pad;
@@ -81,6 +108,26 @@ const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wx
         m_mapImages.clear();
     return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
 }
+
+namespace {
+
+// Whether a run of coverage bytes is all zero, a machine word at a time.
+bool AllZero(const unsigned char* p, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 // The part of a drawn coverage that any glyph touched (the rest composites to no change), as a
 // surface of its own; its place from the coverage's top left corner.
@@ -94,14 +141,23 @@ zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
     if (!data)
         return image;
     int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (data[y * stride + x] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + ptrdiff_t(y) * stride;
+        if (AllZero(row, width))
+            continue;
+        if (top > y)
+            top = y;
+        bottom = y;
+        // Only the columns outside those already known can widen the box.
+        int x = 0;
+        while (x < left && row[x] == 0)
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (x > right && row[x] == 0)
+            --x;
+        right = std::max(right, x);
+    }
     // A text of blanks only: one pixel of no coverage.
     if (right < 0)
         left = right = top = bottom = 0;

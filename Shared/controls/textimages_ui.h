@@ -9,6 +9,7 @@
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ public:
     /// False, with nothing drawn, when dc's back end cannot take kept texts, the font keeps none
     /// or the text is not kept.
     bool Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
+    /// How many texts are kept now (none while the font keeps none).
+    size_t KeptCount() const { return m_mapImages.size(); }
 
 private:
     struct Image
@@ -32,12 +35,23 @@ private:
         std::shared_ptr<void> surface;
         int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
     };
+    // A coverage surface that new texts are drawn into, one after the other, with a drawing
+    // context on it already set to the font: made once, grown when a text needs more room.
+    struct Scratch
+    {
+        std::shared_ptr<void> surface;
+        std::shared_ptr<wxGraphicsContext> gc;
+        int nWidth = 0, nHeight = 0;
+    };
     static Image Crop(void* surface, int width, int height);
     const Image* Make(const std::wstring& text, const wxSize& size);
+    // The scratch surface, emptied, at least width by height; null when it cannot be made.
+    Scratch* EmptyScratch(int width, int height);
     bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
     bool SameAsDrawn();
 
     wxFont m_Font;
     bool m_bChecked = false, m_bUsable = false;
     std::unordered_map<std::wstring, Image> m_mapImages;
+    Scratch m_Scratch;
 };

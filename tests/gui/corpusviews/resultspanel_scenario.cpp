@@ -311,9 +311,18 @@ private:
         // A larger table font: the words kept at the old size are not drawn again.
         {
             const double size = zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 10);
+            // The comparisons are of kept words: a font whose kept words would differ keeps none
+            // and is drawn directly, which would make them compare direct drawing with itself.
+            auto drawnFromKept = [&](const std::string& when) {
+                const size_t kept = the->GetGrid()->DrawnWords().words.KeptCount();
+                Check(kept > 0, "the lines compared " + when + " were drawn from kept word images (" +
+                                    std::to_string(kept) + " kept)");
+            };
             SameAsWordByWord(the, "before a font change");
+            drawnFromKept("before a font change");
             zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size + 3);
             SameAsWordByWord(the, "after the table font grew");
+            drawnFromKept("after the table font grew");
             zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size);
         }
 

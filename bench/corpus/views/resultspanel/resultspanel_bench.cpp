@@ -4,7 +4,9 @@
 // before and once after the tab's run; their mean is the reference). Goals: the search with the
 // tab within 1.1 times the one without; the tab's longest and 95th-percentile timer tick under
 // 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms
-// (printed as well: the same with the search at rest, and at rest with every line new).
+// (printed as well: the same with the search at rest, and at rest with every line new, beside
+// the toolkit's own part of that: the words drawn there for the first time, each measured and
+// drawn once straight through the toolkit, and the repaint's ratio to it).
 // Printed as well: when the tab shows the collocates of all the results, and the search's ratio
 // to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
@@ -18,6 +20,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
+#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/corpus/corpus.h"
@@ -134,6 +138,8 @@ private:
     Clock::time_point m_Start = Clock::now();
 };
 
+double Percentile(std::vector<double> values, double share);
+
 struct PanelRun
 {
     double ms = 0;           // until the tab shows the search finished
@@ -142,6 +148,9 @@ struct PanelRun
     std::vector<double> ticks, repaints;
     double repaintAtRest = 0;
     double repaintNew = 0;
+    double repaintFloorScreen = 0;  // a repaint of new lines, beside
+    double newWordsToolkit = 0;     // its new words measured and drawn once through the toolkit
+    double newWords = 0;
     int visibleRows = 0;
 };
 
@@ -199,6 +208,38 @@ PanelRun SearchInPanel()
                 }
                 std::sort(fresh.begin(), fresh.end());
                 run.repaintNew = fresh.empty() ? 0 : fresh[fresh.size() / 2];
+                // The toolkit's own part of such a repaint: the words it measured for the first
+                // time, each measured and drawn once straight through the toolkit, as the renderer
+                // must do at least (the median of five places between those above).
+                std::vector<double> screens, floors, counts;
+                zsDrawnWords& words = grid->DrawnWords();
+                for (int i = 0; i < 5 && rows > 0; ++i) {
+                    std::unordered_set<std::wstring> known;
+                    for (const auto& [word, size] : words.mapSizes)
+                        known.insert(word);
+                    const Clock::time_point paint = Clock::now();
+                    grid->MakeCellVisible(std::min(rows - 1, (2 * i + 1) * rows / 20), 0);
+                    grid->GetGridWindow()->Refresh();
+                    grid->GetGridWindow()->Update();
+                    screens.push_back(Ms(paint, Clock::now()));
+                    std::vector<std::wstring> first;
+                    for (const auto& [word, size] : words.mapSizes)
+                        if (!known.count(word))
+                            first.push_back(word);
+                    wxBitmap bitmap(800, 40);
+                    wxMemoryDC dc(bitmap);
+                    dc.SetFont(words.textFont);
+                    const Clock::time_point layout = Clock::now();
+                    for (const std::wstring& word : first) {
+                        const wxSize size = dc.GetTextExtent(word);
+                        dc.DrawText(word, 0, size.y / 4);
+                    }
+                    floors.push_back(Ms(layout, Clock::now()));
+                    counts.push_back(double(first.size()));
+                }
+                run.repaintFloorScreen = Percentile(screens, 0.5);
+                run.newWordsToolkit = Percentile(floors, 0.5);
+                run.newWords = Percentile(counts, 0.5);
                 loop.Exit();
             }
             return;
@@ -292,6 +333,10 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
     state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
     state.counters["repaint_new_lines_ms"] = panel.repaintNew;
+    state.counters["new_lines_words_first_drawn"] = panel.newWords;
+    state.counters["new_lines_toolkit_words_ms"] = panel.newWordsToolkit;
+    state.counters["new_lines_toolkit_ratio"] =
+        panel.newWordsToolkit > 0 ? panel.repaintFloorScreen / panel.newWordsToolkit : 0;
     state.counters["grep_ms"] = grep;
     state.counters["grep_ratio"] = grep > 0 ? alone / grep : 0;  // the engine's goal <= 1.0
 }
