@@ -31,7 +31,7 @@ timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/st
 # The user trusts documents' scripts in unattended runs: the hook runs on opening.
 printf '[Lua]\nTrustDocumentScriptsUnattended=1\n' >>"$conf"
 : >"$log"
-timeout -k 10 300 strace -f -qq -s 200 -o "$tmp/trace" -e trace=execve,connect,openat,open,creat,rename,renameat,renameat2,unlink,unlinkat,write \
+timeout -k 10 300 strace -f -qq -s 200 -o "$tmp/trace" -e trace=execve,connect,openat,open,creat,rename,renameat,renameat2,unlink,unlinkat,write,writev \
   "$prog" --nouserinteraction --autoexit "$tmp/received.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { tail -20 "$tmp/out" >&2; fail "the editor exited with $rc during the sweep"; }
