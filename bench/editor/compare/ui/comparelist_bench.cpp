@@ -227,7 +227,9 @@ void BM_EntryEditWithCompareOpen(benchmark::State& state)
     // Two sets of as many entries, the one edited without the window, the other with it (so that
     // its first round turns equal pairs into different ones).
     std::vector<zcEntry*> editedWithout, editedWith;
-    const int step = std::max(2, section->GetNumEntries() / 1000);
+    // An odd step: the edited entries are not all among the copy's changed ones (every hundredth),
+    // whose pairs differ already.
+    const int step = std::max(2, section->GetNumEntries() / 1000) | 1;
     for (int i = 0; i + step / 2 < section->GetNumEntries(); i += step) {
         editedWithout.push_back(section->GetEntry(i));
         editedWith.push_back(section->GetEntry(i + step / 2));
