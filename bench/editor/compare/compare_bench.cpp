@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -69,15 +70,22 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The scratch folder, removed at exit (made at the first call).
+std::string g_ScratchDir;
+
 fs::path Scratch()
 {
-    static const fs::path dir = [] {
+    if (g_ScratchDir.empty()) {
         const fs::path d = fs::temp_directory_path() / ("zd-bench-compare-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+        g_ScratchDir = d.string();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(g_ScratchDir, ec);
+        });
+    }
+    return g_ScratchDir;
 }
 
 std::unique_ptr<zcDocument> LoadNative(const fs::path& path)
