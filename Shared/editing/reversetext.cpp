@@ -72,6 +72,11 @@ std::vector<zcAttributeDesc> zUsableTEFields(zcDocument* doc, zcLanguage* sectio
     return out;
 }
 
+zcEntry* zGetReversalLemma(zcNode* te)
+{
+    return ClosestLemmaParent(te);
+}
+
 std::wstring zGetReversalHeadword(zcNode* te)
 {
     zcEntry* lemma = ClosestLemmaParent(te);

@@ -9,6 +9,7 @@
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
+class zcEntry;
 class zcLanguage;
 class zcNode;
 
@@ -20,6 +21,8 @@ std::wstring zGetReverseNodeText(zcNode* node, moID attrID);
 /// The headword a TE translates: the lemma sign of the entry or sub-entry that holds it, a
 /// sub-entry's with every "~" standing for its main entry's lemma sign. Empty outside entries.
 std::wstring zGetReversalHeadword(zcNode* te);
+/// The entry or sub-entry whose headword zGetReversalHeadword gives for `te`; null outside entries.
+zcEntry* zGetReversalLemma(zcNode* te);
 
 /// The section a section reverses into: section 1 for section 0, section 0 for any other; null
 /// when the document has fewer than two sections or `section` is not one of them.

@@ -88,7 +88,12 @@ void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& i
 
 void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings)
 {
-    RebuildWith(items, [&settings](const zsCompareItem& item) { return settings.IsItemVisible(item); });
+    // With every class listed no row needs to be read (a rebuild of every row reads them all).
+    if (settings.m_bShowOnlyInCurrent && settings.m_bShowOnlyInOther && settings.m_bShowSame &&
+        settings.m_bShowDifferent && settings.m_bShowDifferentNewer)
+        RebuildWith(items, [](const zsCompareItem&) { return true; });
+    else
+        RebuildWith(items, [&settings](const zsCompareItem& item) { return settings.IsItemVisible(item); });
 }
 
 void zcCompareList::Reindex(size_t from) const

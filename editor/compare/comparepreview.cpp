@@ -2,8 +2,8 @@
 #include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "Shared/editing/entryanalysis.h"
@@ -219,52 +219,125 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
 
 namespace
 {
-/// The highlights as the listing asks for them: the first of each node, and the highlighted
-/// (node, attribute) pairs; looked up by node, as the listing visits every node.
-class zcListingMarks
+/// What the listing asks of every node: the highlights as it uses them (the first of each node,
+/// and the highlighted (node, attribute) pairs; looked up by node), and the escaped names of the
+/// element and attribute types met so far (a listing meets a few types many times).
+class zcListingContext
 {
 public:
-    explicit zcListingMarks(const std::vector<zsHighlight>* highlights)
+    explicit zcListingContext(const std::vector<zsHighlight>* highlights)
     {
         if (!highlights)
             return;
         m_First.reserve(highlights->size());
         for (const zsHighlight& h : *highlights) {
-            m_First.try_emplace(h.node, &h);
+            m_First.emplace_back(h.node, &h);
             m_Attributes.insert({h.node, h.attr});
         }
+        // By node, the first of each node kept (a stable sort keeps the given order among equals).
+        std::stable_sort(m_First.begin(), m_First.end(),
+                         [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
+        m_First.erase(std::unique(m_First.begin(), m_First.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      m_First.end());
     }
     const zsHighlight* Match(const zcNode* node) const
     {
-        auto it = m_First.find(node);
-        return it == m_First.end() ? nullptr : it->second;
+        if (m_First.empty())
+            return nullptr;
+        auto it = std::lower_bound(m_First.begin(), m_First.end(), node, [](const auto& e, const zcNode* n) {
+            return std::less<const zcNode*>()(e.first, n);
+        });
+        return it != m_First.end() && it->first == node ? it->second : nullptr;
     }
     bool Highlighted(const zcNode* node, const zcAttribute* attr) const { return m_Attributes.count({node, attr}) > 0; }
+    /// The element type's name, escaped.
+    const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
+    /// The attribute type's name, escaped.
+    const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
+    std::wstring& Scratch() { return m_sScratch; }
 
 private:
-    std::unordered_map<const zcNode*, const zsHighlight*> m_First;
+    template <class GetName>
+    const std::string& Named(const void* type, const GetName& name)
+    {
+        for (const auto& [known, text] : m_Names)
+            if (known == type)
+                return text;
+        m_Names.emplace_back(type, std::string());
+        zAppendEscapedHTML(m_Names.back().second, name());
+        return m_Names.back().second;
+    }
+
+    std::vector<std::pair<const zcNode*, const zsHighlight*>> m_First;
     std::set<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;
+    // A listing meets a few types: a list read from the front is quicker than a hash.
+    std::deque<std::pair<const void*, std::string>> m_Names;
+    std::wstring m_sScratch;
 };
 
-/// `count` non-breaking spaces, written in one piece.
-void AppendIndent(std::string& html, int count)
+/// A child's new line: a line break and `count` non-breaking spaces in small type.
+void AppendChildLine(std::string& html, int count)
 {
-    static const std::string kSpaces = [] {
-        std::string s;
-        for (int k = 0; k < 64; ++k)
-            s += "&nbsp;";
-        return s;
+    constexpr int kPrepared = 16;
+    static const std::vector<std::string> kLines = [] {
+        std::vector<std::string> lines;
+        for (int n = 0; n < kPrepared; ++n) {
+            std::string line = "<br><font size=\"-1\">";
+            for (int k = 0; k < 4 * n; ++k)
+                line += "&nbsp;";
+            lines.push_back(line + "</font>");
+        }
+        return lines;
     }();
-    constexpr int kEach = 6;
-    for (; count > 0; count -= 64)
-        html.append(kSpaces, 0, static_cast<size_t>(std::min(count, 64) * kEach));
+    if (count % 4 == 0 && count / 4 < kPrepared) {
+        html += kLines[static_cast<size_t>(count / 4)];
+        return;
+    }
+    html += "<br><font size=\"-1\">";
+    for (int k = 0; k < count; ++k)
+        html += "&nbsp;";
+    html += "</font>";
 }
 
-void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListingMarks& marks)
+/// Appends the node's value of `attr` (the attribute at `index`) escaped, as its text form reads
+/// (GetAttributeDeprecatedAsStringByIndex); false, and nothing appended, when it is empty. A text
+/// is read where it is kept (`scratch` holds a wide one on its way).
+bool AppendAttributeValue(std::string& html, const zcNode* node, const zcAttribute* attr, unsigned index,
+                          std::wstring& scratch)
+{
+    const zcAttrValue* slot = node->GetValueSlot(index);
+    if (slot && attr->GetAttributeIndex() == static_cast<int>(index) && attr->GetOwnerElement() == node->GetElement()) {
+        if (slot->Kind() == zcAttrValue::EMPTY)
+            return false;
+        if (slot->Kind() == zcAttrValue::UTF8) {
+            const std::string_view bytes = slot->UTF8Text();
+            if (bytes.empty())
+                return false;
+            zAppendEscapedHTMLUTF8(html, bytes);
+            return true;
+        }
+        if (slot->Kind() == zcAttrValue::TEXT) {
+            scratch.clear();
+            slot->AppendText(scratch);
+            if (scratch.empty())
+                return false;
+            zAppendEscapedHTML(html, scratch);
+            return true;
+        }
+    }
+    const std::wstring value = node->GetAttributeDeprecatedAsStringByIndex(index);
+    if (value.empty())
+        return false;
+    zAppendEscapedHTML(html, value);
+    return true;
+}
+
+void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
 {
     if (!node)
         return;
-    const zsHighlight* match = marks.Match(node);
+    const zsHighlight* match = listing.Match(node);
     if (match)
         html += "<font color=\"#FF3030\">";
     if (node->IsKindOfClass(NODE_TEXTNODE)) {
@@ -292,18 +365,20 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
         html += "<b>";
-        zAppendEscapedHTML(html, type->GetName());
+        html += listing.Name(type);
         html += "</b>";
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
-            const std::wstring value = node->GetAttributeDeprecatedAsStringByIndex(i);
-            const bool highlighted = match && marks.Highlighted(node, attr);
-            if (!highlighted && value.empty())
-                continue;
+            const bool highlighted = match && listing.Highlighted(node, attr);
+            // The name and the opening are written first and taken back when the value is empty.
+            const size_t before = html.size();
             html += " ";
-            zAppendEscapedHTML(html, attr->GetName());
+            html += listing.Name(attr);
             html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
-            zAppendEscapedHTML(html, value);
+            if (!AppendAttributeValue(html, node, attr, i, listing.Scratch()) && !highlighted) {
+                html.resize(before);
+                continue;
+            }
             html += "</font>\"";
         }
     }
@@ -314,12 +389,9 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
     if (!inlineChild)
         ++depth;
     for (int i = 0; i < n; ++i) {
-        if (!inlineChild) {
-            html += "<br><font size=\"-1\">";
-            AppendIndent(html, 4 * depth);
-            html += "</font>";
-        }
-        WriteStructured(html, node->GetChild(i), depth, marks);
+        if (!inlineChild)
+            AppendChildLine(html, 4 * depth);
+        WriteStructured(html, node->GetChild(i), depth, listing);
     }
     if (!inlineChild)
         --depth;
@@ -328,7 +400,8 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, const zcListin
 
 void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std::vector<zsHighlight>* highlights)
 {
-    WriteStructured(html, node, depth, zcListingMarks(highlights));
+    zcListingContext listing(highlights);
+    WriteStructured(html, node, depth, listing);
 }
 
 void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,

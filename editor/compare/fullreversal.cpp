@@ -188,13 +188,26 @@ void zcFullReversal::PostEdit(zcEntry* entry)
     zNodeModified(m_pDoc, entry, true, true);
 }
 
+namespace
+{
+constexpr uint64_t kPlaceBits = 0xFFFFFFFFu;
+
+uint64_t HashBits(size_t hash)
+{
+    return static_cast<uint64_t>(hash) & ~kPlaceBits;
+}
+} // namespace
+
 zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_t hash)
 {
     if (m_aMadeSlots.empty())
         return nullptr;
     const size_t mask = m_aMadeSlots.size() - 1;
+    const uint64_t bits = HashBits(hash);
     for (size_t i = hash & mask; m_aMadeSlots[i]; i = (i + 1) & mask) {
-        zsMade& made = m_aMade[m_aMadeSlots[i] - 1];
+        if ((m_aMadeSlots[i] & ~kPlaceBits) != bits)
+            continue;
+        zsMade& made = m_aMade[(m_aMadeSlots[i] & kPlaceBits) - 1];
         if (made.nHash == hash && made.sText == text)
             return &made;
     }
@@ -209,7 +222,7 @@ void zcFullReversal::AddMade(zsMade made)
         size_t i = m_aMade[k].nHash & mask;
         while (m_aMadeSlots[i])
             i = (i + 1) & mask;
-        m_aMadeSlots[i] = k + 1;
+        m_aMadeSlots[i] = HashBits(m_aMade[k].nHash) | (static_cast<uint64_t>(k) + 1);
     };
     if (m_aMade.size() * 2 <= m_aMadeSlots.size()) {
         place(static_cast<uint32_t>(m_aMade.size() - 1));
@@ -219,6 +232,16 @@ void zcFullReversal::AddMade(zsMade made)
     m_aMadeSlots.assign(std::max<size_t>(64, m_aMadeSlots.size() * 2), 0);
     for (uint32_t k = 0; k < m_aMade.size(); ++k)
         place(k);
+}
+
+const std::wstring& zcFullReversal::RunHeadword(zcNode* te)
+{
+    const zcEntry* owner = zGetReversalLemma(te);
+    if (owner != m_pHeadwordOf) {
+        m_pHeadwordOf = owner;
+        m_sHeadword = zGetReversalHeadword(te);
+    }
+    return m_sHeadword;
 }
 
 void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
@@ -235,7 +258,8 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         return;
     }
     // An entry without a headword has nothing to give.
-    const std::wstring headword = zGetReversalHeadword(te);
+    std::wstring single;
+    const std::wstring& headword = m_nFirstAppended < 0 ? (single = zGetReversalHeadword(te)) : RunHeadword(te);
     if (headword.empty())
         return;
 
@@ -395,7 +419,9 @@ void zcFullReversal::Finish()
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
         std::vector<zsMade>().swap(m_aMade);
-        std::vector<uint32_t>().swap(m_aMadeSlots);
+        std::vector<uint64_t>().swap(m_aMadeSlots);
+        m_pHeadwordOf = nullptr;
+        m_sHeadword.clear();
         m_Headwords.clear();
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);

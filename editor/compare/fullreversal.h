@@ -138,11 +138,18 @@ private:
     /// until the next AddMade.
     zsMade* FindMade(const std::wstring& text, size_t hash);
     void AddMade(zsMade made);
-    /// During Run: the entries made, in the order they were made, and their places in it (+1; 0
-    /// a free slot) in an open-addressing table by lemma sign, at most half full: a made entry
-    /// costs no node of its own.
+    /// During Run: the entries made, in the order they were made, and their places in it (+1, in
+    /// the low half; 0 a free slot; the high half the lemma sign's hash's) in an open-addressing
+    /// table by lemma sign, at most half full: a made entry costs no node of its own, and a probe
+    /// reads a made entry only when the hashes agree.
     std::vector<zsMade> m_aMade;
-    std::vector<uint32_t> m_aMadeSlots;
+    std::vector<uint64_t> m_aMadeSlots;
+    /// During Run: the headword of the source entry or sub-entry met last (a source entry's TE
+    /// fields come one after the other).
+    const zcEntry* m_pHeadwordOf = nullptr;
+    std::wstring m_sHeadword;
+    /// During Run: zGetReversalHeadword(te), kept for the next TE of the same entry.
+    const std::wstring& RunHeadword(zcNode* te);
     /// During Run: the TE texts of each target entry that was there before it, met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
     /// During Run: the entries changed so far, in the order they first changed; those that were

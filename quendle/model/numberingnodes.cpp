@@ -74,11 +74,21 @@ bool CalculateAutoNumbering(zcNode* node)
     if (!node)
         return false;
     bool changed = false;
-    std::vector<unsigned> done;
+    // The element types numbered so far among the children: a few, held without the heap (this
+    // runs for every node an edit touches).
+    unsigned few[8];
+    size_t nFew = 0;
+    std::vector<unsigned> more;
+    const auto done = [&](unsigned id) {
+        return std::find(few, few + nFew, id) != few + nFew || std::find(more.begin(), more.end(), id) != more.end();
+    };
     for (zcNode* c : node->GetChildren()) {
         zcElement* e = c->GetElement();
-        if (e && HasAutoNumber(e) && std::find(done.begin(), done.end(), e->GetID()) == done.end()) {
-            done.push_back(e->GetID());
+        if (e && HasAutoNumber(e) && !done(e->GetID())) {
+            if (nFew < 8)
+                few[nFew++] = e->GetID();
+            else
+                more.push_back(e->GetID());
             changed |= CalculateAutoNumberingForElement(node, e->GetID());
         }
     }

@@ -17,7 +17,7 @@
 // one, target at most 0.10 (the report is written row by row).
 // "Preview": the preview page of five selected pairs of entries of about 2,000 nodes each, beside
 // rendering the same ten entries as a section preview renders an entry (Entry2HTML), in the same
-// run: "preview_ratio", target at most 1.5.
+// run, the median of 30 of each: "preview_ratio", target at most 1.5.
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
@@ -25,8 +25,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -68,15 +70,22 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The scratch folder, removed at exit (made at the first call).
+std::string g_ScratchDir;
+
 fs::path Scratch()
 {
-    static const fs::path dir = [] {
+    if (g_ScratchDir.empty()) {
         const fs::path d = fs::temp_directory_path() / ("zd-bench-compare-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+        g_ScratchDir = d.string();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(g_ScratchDir, ec);
+        });
+    }
+    return g_ScratchDir;
 }
 
 std::unique_ptr<zcDocument> LoadNative(const fs::path& path)
@@ -340,18 +349,21 @@ void BM_Preview(benchmark::State& state)
         entries.push_back(static_cast<zcEntry*>(item->pNode));
         entries.push_back(static_cast<zcEntry*>(item->pNodeOther));
     }
-    double previewSeconds = 0, sectionSeconds = 0;
+    std::vector<double> previews, sections;
     size_t bytes = 0;
     for (auto _ : state) {
-        sectionSeconds = Seconds([&] {
+        sections.push_back(Seconds([&] {
             std::string page;
             for (zcEntry* e : entries)
                 Entry2HTML(page, e, zsFormatSettings(), nullptr, true, false, false, nullptr);
             bytes = page.size();
-        });
+        }));
         zcCompareHTMLRenderer renderer;
-        previewSeconds = Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); });
+        previews.push_back(Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); }));
     }
+    std::sort(previews.begin(), previews.end());
+    std::sort(sections.begin(), sections.end());
+    const double previewSeconds = previews[previews.size() / 2], sectionSeconds = sections[sections.size() / 2];
     if (selected.size() != 5 || entries.size() != 10 || !bytes) {
         state.SkipWithError("the five pairs were not built");
         return;

@@ -1,18 +1,20 @@
 // The full reversal at size: the first section of the fixture (rich and short shapes; 100,000 and
 // 200,000 entries) reversed into its emptied second section (counter "reversal_ms"), beside Python
 // inverting the same (equivalent, headword) pairs read from the native XML export written here,
-// parsing included (counter "python_ratio": ours over Python's, both measured in this run; and
-// "cpu_ratio", the same over the processor time each spent, which a machine shared with other
-// work does not skew). The targets: a ratio of at most 1, and twice the entries within 2.2 times
+// parsing included (counter "python_ratio": ours over Python's, both measured in this run, the
+// median of three runs of each, on a fresh document each time; and "cpu_ratio", the same over the
+// processor time each spent, which a machine shared with other work does not skew). The targets: a ratio of at most 1, and twice the entries within 2.2 times
 // the time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/fullreversal.h"
@@ -36,6 +38,12 @@ double ThreadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 /// Python's time to read the export and invert the first section's pairs, in seconds (and its
@@ -79,6 +87,7 @@ void BM_FullReversal(benchmark::State& state)
     const std::filesystem::path xml =
         std::filesystem::temp_directory_path() / ("zd_fullreversal_" + std::to_string(getpid()) + ".xml");
     double ours = 0, python = -1, oursCpu = 0, pythonCpu = 0;
+    std::vector<double> oursAll, pythonAll, oursCpuAll, pythonCpuAll;
     long pairs = 0, lemmas = 0;
     zsFullReversalResult result;
     for (auto _ : state) {
@@ -113,6 +122,18 @@ void BM_FullReversal(benchmark::State& state)
         state.PauseTiming();
         python = PythonSeconds(xml, pairs, lemmas, pythonCpu);
         state.ResumeTiming();
+        if (python <= 0)
+            break;
+        oursAll.push_back(ours);
+        oursCpuAll.push_back(oursCpu);
+        pythonAll.push_back(python);
+        pythonCpuAll.push_back(pythonCpu);
+    }
+    if (python > 0) {
+        ours = Median(oursAll);
+        oursCpu = Median(oursCpuAll);
+        python = Median(pythonAll);
+        pythonCpu = Median(pythonCpuAll);
     }
     std::filesystem::remove(xml);
     if (python <= 0) {
@@ -135,6 +156,6 @@ BENCHMARK(BM_FullReversal)
     ->ArgsProduct({{100000, 200000}, {0, 1}})
     ->ArgNames({"entries", "short"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 
 }  // namespace

@@ -216,6 +216,25 @@ TEST_F(CompareListRows, EveryRowIsListedInCompareOrderAndFoundByItsIndex)
     EXPECT_EQ(list.IndexOf(&stranger), -1);
 }
 
+TEST_F(CompareListRows, TheShowBoxesListExactlyTheRowsTheyLetThroughInEveryCombination)
+{
+    for (int boxes = 0; boxes < 32; ++boxes) {
+        zcCompareSettings settings;
+        settings.m_bShowOnlyInCurrent = boxes & 1;
+        settings.m_bShowOnlyInOther = boxes & 2;
+        settings.m_bShowSame = boxes & 4;
+        settings.m_bShowDifferent = boxes & 8;
+        settings.m_bShowDifferentNewer = boxes & 16;
+        std::vector<zsCompareItem*> expected;
+        for (const auto& item : m_Items)
+            if (settings.IsItemVisible(*item))
+                expected.push_back(item.get());
+        zcCompareList list;
+        list.Rebuild(m_Items, settings);
+        EXPECT_EQ(Listed(list), expected) << "show boxes " << boxes;
+    }
+}
+
 TEST_F(CompareListRows, HidingSameRowsKeepsTheSelectionOfTheRemainingRows)
 {
     zcCompareList list;

@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "compare_fixture.h"
+#include "Shared/testdata/fixture.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/modeldefs.h"
+#include "quendle/model/node.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
 #include "quendle/model/references.h"
@@ -446,4 +451,65 @@ TEST(ComparePreviewRenderer, ShowsWhitespaceAsMarksOnlyWhenAsked)
         EXPECT_EQ(marked, show) << html;
         EXPECT_EQ(html.find("een\twoord hier") != std::string::npos, !show) << html;
     }
+}
+
+// The structured listing of generated entries (lists, numbers, Greek and Hebrew headwords, long
+// texts, references) against a copy whose texts and pronunciations changed, highlights included,
+// byte for byte as kept in data/listing-rich.html (written by the listing before its fast paths;
+// ZD_WRITE_LISTING=1 writes it anew).
+TEST(ComparePreview, TheListingOfGeneratedEntriesIsTheOneKept)
+{
+    auto current = std::make_unique<zcDocument>();
+    auto other = std::make_unique<zcDocument>();
+    zBuildFixtureDictionary(*current, 30, 7, zeFixtureShape::Rich);
+    zBuildFixtureDictionary(*other, 30, 7, zeFixtureShape::Rich);
+    zcLanguage* changed = other->GetDictionary()->GetLanguage(0);
+    for (int i = 0; i < changed->GetNumEntries(); ++i) {
+        zcEntry* e = changed->GetEntry(i);
+        if (i % 3 == 0) {
+            std::vector<zcNode*> all;
+            e->GetAllDescendants(all);
+            for (zcNode* n : all)
+                if (n->GetClassType() == NODE_TEXTNODE) {
+                    auto* t = static_cast<zcText*>(n);
+                    t->SetText(t->GetText() + std::wstring(L" <changed> & more"));
+                    break;
+                }
+        }
+        if (i % 4 == 1)
+            e->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, i % 8 == 1 ? L"" : L"/ˈnew/");
+    }
+    zcCompareEngine engine(current.get());
+    engine.SetOther(std::move(other));
+    zcCompareHost host;
+    ASSERT_TRUE(engine.CompareDatabases(host));
+    std::string listing;
+    size_t marks = 0;
+    for (const auto& item : engine.Items()) {
+        std::vector<zsHighlight> left, right;
+        zCompareRecompareRow(engine, *item, left, right);
+        marks += left.size() + right.size();
+        int depth = 0;
+        zWriteNodeStructured(listing, item->pNode, depth, &left);
+        listing += "\n|\n";
+        depth = 0;
+        zWriteNodeStructured(listing, item->pNodeOther, depth, &right);
+        listing += "\n\n";
+    }
+    ASSERT_GT(marks, 20u) << "the changed copy gives highlights";
+    const std::filesystem::path kept = std::filesystem::path(ZD_SOURCE_DIR) / "tests/editor/compare/data/listing-rich.html";
+    if (std::getenv("ZD_WRITE_LISTING")) {
+        std::ofstream(kept, std::ios::binary) << listing;
+        GTEST_SKIP() << "written " << kept;
+    }
+    std::ifstream in(kept, std::ios::binary);
+    ASSERT_TRUE(in) << kept;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first line that differs, rather than two long texts.
+    size_t at = 0;
+    while (at < listing.size() && at < expected.size() && listing[at] == expected[at])
+        ++at;
+    const size_t from = listing.rfind('\n', at) == std::string::npos ? 0 : listing.rfind('\n', at) + 1;
+    EXPECT_EQ(listing.size(), expected.size());
+    EXPECT_EQ(listing.substr(from, 400), expected.substr(from, 400)) << "at byte " << at;
 }

@@ -1,10 +1,12 @@
 // The compare window's result list rebuilt after a show box changed, on the benchmark fixture
-// (200,000 entries, rich shape) against a copy in which every hundredth entry differs, beside a
-// minimal virtual list of as many plain rows filled in the same run (its row count set, then
-// painted). Counter "list_ratio": the rebuild (the box's handler and the paint) / the plain
-// list's fill; goal at most 1.5. Beside it, an entry edit with the compare window open against
-// the same edit with none (counter "edit_ratio", goal at most 1.2). A display is needed (run
-// under xvfb-run).
+// (rich shape) against a copy in which every hundredth entry differs, beside a minimal virtual
+// list of as many plain rows, as large on screen, filled in the same run (its row count set, then
+// painted). The window compares the first sections, which hold three in four of the fixture's
+// entries: 266,700 entries give 200,187 rows (counter "rows"; fewer than 200,000 fails the run).
+// Counter "list_ratio": the median rebuild (the box's handler and the paint; the box is ticked
+// and unticked in turn) / the plain list's median fill, over 40 of each; goal at most 1.5. Beside
+// it, an entry edit with the compare window open against the same edit with none (counter
+// "edit_ratio", goal at most 1.2). A display is needed (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <wx/checkbox.h>
@@ -37,6 +39,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The fixture's size that gives the window at least this many rows.
+constexpr int kEntries = 266700;
+constexpr long kRows = 200000;
+
 template <class F>
 double Seconds(F&& f)
 {
@@ -149,14 +155,17 @@ void BM_CompareListAfterShowBox(benchmark::State& state)
     frame->Show();
     auto* dlg = new CDlgCompare(zFromUTF8(base + "-other.zddict"), frame, current.get(), wxSize(975, 775), false);
     dlg->Show();
-    auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "plain", wxDefaultPosition, wxSize(975, 390));
+    wxYield();
+    // The plain list as large as the window's, so that both paint as many lines.
+    auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "plain");
     auto* plain = new CPlainList(plainFrame);
+    plainFrame->SetClientSize(dlg->GetListCtrl()->GetSize());
     plainFrame->Show();
     wxYield();
     auto* box = dynamic_cast<wxCheckBox*>(dlg->FindWindowByName("MERGE_SHOW_SAME"));
     const long rows = dlg->GetListCtrl()->GetItemCount();
-    if (!box || rows == 0) {
-        state.SkipWithError("the compare window has no rows");
+    if (!box || rows < kRows) {
+        state.SkipWithError("the compare window has fewer than 200,000 rows");
         return;
     }
     std::vector<double> rebuilds, fills;
@@ -218,7 +227,9 @@ void BM_EntryEditWithCompareOpen(benchmark::State& state)
     // Two sets of as many entries, the one edited without the window, the other with it (so that
     // its first round turns equal pairs into different ones).
     std::vector<zcEntry*> editedWithout, editedWith;
-    const int step = std::max(2, section->GetNumEntries() / 1000);
+    // An odd step: the edited entries are not all among the copy's changed ones (every hundredth),
+    // whose pairs differ already.
+    const int step = std::max(2, section->GetNumEntries() / 1000) | 1;
     for (int i = 0; i + step / 2 < section->GetNumEntries(); i += step) {
         editedWithout.push_back(section->GetEntry(i));
         editedWith.push_back(section->GetEntry(i + step / 2));
@@ -261,10 +272,10 @@ void BM_EntryEditWithCompareOpen(benchmark::State& state)
     }
     without = median(withoutTimes);
     with = median(withTimes);
-    if (refused || rows == 0 || !followed)
-        state.SkipWithError(refused     ? "an edit was refused"
-                            : rows == 0 ? "the compare window has no rows"
-                                        : "the compare window did not follow the edits");
+    if (refused || rows < kRows || !followed)
+        state.SkipWithError(refused         ? "an edit was refused"
+                            : rows < kRows  ? "the compare window has fewer than 200,000 rows"
+                                            : "the compare window did not follow the edits");
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["edits"] = static_cast<double>(editedWith.size());
     state.counters["without_us"] = without * 1e6;
@@ -278,5 +289,5 @@ void BM_EntryEditWithCompareOpen(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CompareListAfterShowBox)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EntryEditWithCompareOpen)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompareListAfterShowBox)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EntryEditWithCompareOpen)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
