@@ -408,7 +408,9 @@ void CCorpus::DetectTextsEncodingLanguageAndDirection(const std::vector<zHANDLE>
                                  : zsTextFileToGuess{});
         }
     }
-    zGuessTextFiles(files, std::min(zcThreads::UsableCores(), 8u), [&](size_t i, const zsTextFileGuess& guess) {
+    constexpr unsigned kMaxReaders = 8;  // as many as a search's workers
+    const unsigned readers = std::min(zcThreads::UsableCores(), kMaxReaders);
+    zGuessTextFiles(files, readers, [&](size_t i, const zsTextFileGuess& guess) {
         zcCorpusLocker lock(*this);
         CText* text = GetTextByTextHandle(texts[i]);
         const int index = text ? GetTextIndex(text) : -1;

@@ -121,8 +121,8 @@ public:
     /// DetectTextEncoding and then DetectTextLanguageAndDirection, with one opening of the file.
     void DetectTextEncodingLanguageAndDirection(int index);
     /// DetectTextEncodingLanguageAndDirection of each text still held, in the order given, with
-    /// the same changes and signals; the files are read side by side, without the lock. done(count
-    /// of texts handled so far, the last of them) is called after each text still held.
+    /// the same changes and signals; the files are read side by side, without the lock. done(i + 1,
+    /// the text) is called after the text at i of texts, when it is still held.
     void DetectTextsEncodingLanguageAndDirection(const std::vector<zHANDLE>& texts,
                                                  const std::function<void(size_t, const CText&)>& done = {});
 
