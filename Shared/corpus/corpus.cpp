@@ -10,6 +10,7 @@
 #include "Shared/text/textdetect.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/intl/languagedb.h"
 #include "quendle/model/document.h"
 #include "quendle/text/encryptedfile.h"
@@ -379,12 +380,52 @@ void CCorpus::DetectTextEncodingLanguageAndDirection(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_apTexts.size())
         return;
     CText& text = *m_apTexts[static_cast<size_t>(index)];
-    const zsTextFileGuess guess = zGuessTextFile(zGetFullPathFromAppPath(text.m_sFilename), text.m_sEncoding);
+    ApplyGuess(index, zGuessTextFile(zGetFullPathFromAppPath(text.m_sFilename), text.m_sEncoding));
+}
+
+void CCorpus::ApplyGuess(int index, const zsTextFileGuess& guess)
+{
+    CText& text = *m_apTexts[static_cast<size_t>(index)];
     if (!guess.sEncoding.empty() && guess.sEncoding != text.m_sEncoding) {
         text.m_sEncoding = guess.sEncoding;
         m_SigTextChanged.Emit(index, zTEXT_CHANGED_ENCODING);
     }
     SetDetectedLanguage(index, guess.sLanguage);
+}
+
+void CCorpus::DetectTextsEncodingLanguageAndDirection(const std::vector<zHANDLE>& texts,
+                                                      const std::function<void(size_t, const CText&)>& done)
+{
+    // Large plain files are read whole to tell "us-ascii" from "utf-8": several are read at once,
+    // without the lock, and each answer is applied in order as soon as it is there.
+    std::vector<zsTextFileToGuess> files;
+    files.reserve(texts.size());
+    {
+        zcCorpusLocker lock(*this);
+        for (const zHANDLE h : texts) {
+            const CText* text = GetTextByTextHandle(h);
+            files.push_back(text ? zsTextFileToGuess{zGetFullPathFromAppPath(text->m_sFilename), text->m_sEncoding}
+                                 : zsTextFileToGuess{});
+        }
+    }
+    constexpr unsigned kMaxReaders = 8;  // as many as a search's workers
+    const unsigned readers = std::min(zcThreads::UsableCores(), kMaxReaders);
+    zGuessTextFiles(files, readers, [&](size_t i, const zsTextFileGuess& guess) {
+        zcCorpusLocker lock(*this);
+        CText* text = GetTextByTextHandle(texts[i]);
+        const int index = text ? GetTextIndex(text) : -1;
+        if (index < 0)
+            return;
+        // A text changed since its file was read (by a handler of an earlier text's change) is
+        // read again, as one after the other would have read it.
+        if (files[i].sPath != zGetFullPathFromAppPath(text->m_sFilename) || files[i].sEncoding != text->m_sEncoding)
+            DetectTextEncodingLanguageAndDirection(index);
+        else
+            ApplyGuess(index, guess);
+        // A handler may have removed it.
+        if (const CText* still = GetTextByTextHandle(texts[i]); still && done)
+            done(i + 1, *still);
+    });
 }
 
 void CCorpus::SetDetectedLanguage(int index, const std::wstring& code)

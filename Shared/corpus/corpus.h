@@ -30,6 +30,7 @@ class zcLanguage;
 class CCorpusSearch;
 class zcInStream;
 class zcOutStream;
+struct zsTextFileGuess;
 
 /// Kind GUID and name of the corpus block in a dictionary document.
 inline constexpr const wchar_t* zCORPUS_BLOCK_GUID = L"{2C50CBF2-909E-4C5A-A8D8-1577DCFEBDA1}";
@@ -119,6 +120,11 @@ public:
     void DetectTextLanguageAndDirection(int index);
     /// DetectTextEncoding and then DetectTextLanguageAndDirection, with one opening of the file.
     void DetectTextEncodingLanguageAndDirection(int index);
+    /// DetectTextEncodingLanguageAndDirection of each text still held, in the order given, with
+    /// the same changes and signals; the files are read side by side, without the lock. done(i + 1,
+    /// the text) is called after the text at i of texts, when it is still held.
+    void DetectTextsEncodingLanguageAndDirection(const std::vector<zHANDLE>& texts,
+                                                 const std::function<void(size_t, const CText&)>& done = {});
 
     void Lock() const { m_Mutex.lock(); }
     void Unlock() const { m_Mutex.unlock(); }
@@ -204,6 +210,7 @@ private:
     // Stores a detected language code ("" leaves the language) and the direction it gives,
     // raising what changed; nothing when index is out of range.
     void SetDetectedLanguage(int index, const std::wstring& code);
+    void ApplyGuess(int index, const zsTextFileGuess& guess);
     int RegisterSearch(CCorpusSearch* search);
     int FirstIDOf(const CCorpusSearch* search) const;
     // Moves a cached search to the cancelled list, telling its first id.

@@ -7,10 +7,15 @@
 #include "quendle/text/textfile.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -334,4 +339,58 @@ zsTextFileGuess zGuessTextFile(const std::wstring& path, const std::wstring& enc
     std::fclose(file);
     guess.sLanguage = LanguageOf(buffers, have, guess.sEncoding.empty() ? encodingName : guess.sEncoding);
     return guess;
+}
+
+std::vector<zsTextFileGuess> zGuessTextFiles(const std::vector<zsTextFileToGuess>& files, unsigned threads,
+                                             const std::function<void(size_t, const zsTextFileGuess&)>& ready)
+{
+    std::vector<zsTextFileGuess> guesses(files.size());
+    // The files are taken in order by whichever helper comes next; each writes only its own files'
+    // answers and marks them made. This thread hands them on in order.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[files.size()]);
+    for (size_t i = 0; i < files.size(); ++i)
+        made[i] = false;
+    std::mutex mutex;
+    std::condition_variable madeOne;
+    const auto guessSome = [&] {
+        for (size_t i; !stop && (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
+            guesses[i] = zGuessTextFile(files[i].sPath, files[i].sEncoding);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                made[i] = true;
+            }
+            madeOne.notify_one();
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min<size_t>(std::max(threads, 1u), files.size());
+    try {
+        while (helpers.size() < wanted)
+            helpers.emplace_back(guessSome);
+    } catch (const std::system_error&) {
+        // No thread to spare: those started share the files, or this one reads them all.
+    }
+    const auto joinAll = [&] {
+        for (std::thread& t : helpers)
+            t.join();
+    };
+    if (helpers.empty())
+        guessSome();
+    try {
+        for (size_t i = 0; ready && i < files.size(); ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                madeOne.wait(lock, [&] { return made[i].load(); });
+            }
+            ready(i, guesses[i]);
+        }
+    } catch (...) {
+        stop = true;
+        joinAll();
+        throw;
+    }
+    joinAll();
+    return guesses;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Guessing the encoding and the language of a text file from its first bytes and characters.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The encoding name of a text file: "unicode" (UTF-16 little-endian mark), "unicodeFFFE"
 /// (big-endian mark), "utf-8" (UTF-8 mark, or no mark and the judged bytes form only well-formed
@@ -25,6 +27,18 @@ struct zsTextFileGuess
     std::wstring sLanguage;
 };
 zsTextFileGuess zGuessTextFile(const std::wstring& path, const std::wstring& encodingName);
+
+/// A file for zGuessTextFiles: its path and the encoding name zGuessTextFile is given.
+struct zsTextFileToGuess
+{
+    std::wstring sPath;
+    std::wstring sEncoding;
+};
+/// zGuessTextFile of every file, in their order, read by up to `threads` threads of their own (none
+/// to spare: on the calling thread). ready(i, guess), when given, runs on the calling thread for
+/// each file in order, as soon as its guess is made.
+std::vector<zsTextFileGuess> zGuessTextFiles(const std::vector<zsTextFileToGuess>& files, unsigned threads,
+                                             const std::function<void(size_t, const zsTextFileGuess&)>& ready = {});
 
 /// The language code of the script most characters of the text belong to (spaces not counted;
 /// the earlier block wins a tie, and characters of no listed block count together before every

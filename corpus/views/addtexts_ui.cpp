@@ -176,15 +176,17 @@ void CCorpusConfigure::DoAddMulti()
     {
         zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), L"", wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         progress.Init(L"", L"", int(std::max<size_t>(added.size(), 1)), wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-        for (size_t i = 0; i < added.size(); ++i) {
+        std::vector<zHANDLE> handles;
+        {
             zcCorpusLocker lock(*m_pCorpus);
-            const int index = m_pCorpus->GetTextIndex(added[i]);
-            if (index < 0)
-                continue;
-            m_pCorpus->DetectTextEncodingLanguageAndDirection(index);
-            if (progress.ShouldUpdate())
-                progress.Update(int(i + 1), added[i]->GetFilename());
+            for (const CText* text : added)
+                if (m_pCorpus->HasText(text))
+                    handles.push_back(text->GetHandle());
         }
+        m_pCorpus->DetectTextsEncodingLanguageAndDirection(handles, [&](size_t done, const CText& last) {
+            if (progress.ShouldUpdate())
+                progress.Update(int(done), last.GetFilename());
+        });
     }
     moLog("AddMulti: [Took %d ms] DONE [%d texts in corpus]", int((wxGetLocalTimeMillis() - started).GetValue()),
           int(m_pCorpus->GetNumTexts()));

@@ -2,8 +2,9 @@
 // fixture five times (five 40 MB texts, never cached) and the same text cut into 400 texts
 // (cached after the first search), each with the Russian and Chinese fortunes. Every query runs
 // first and again after the searches were cleared; the ratio to grep (`grep -o -a -i -P` with the
-// rewritten pattern, counted by wc) is printed per run, goal at most 1.0. A text of one 200 MB line
-// is searched with resident memory growing less than 64 MB.
+// rewritten pattern, counted by wc) is printed per run, goal at most 1.0. Twice the text is
+// searched within 2.2 times the time. A text of one 200 MB line is searched with resident memory
+// growing less than 64 MB.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -137,7 +138,61 @@ void BM_OneLineText(benchmark::State& state)
     state.counters["peak_growth_mb"] = double(peakKB) / 1024;  // goal < 64
 }
 
+// The seconds from the query until the search ended, over a new corpus of the files; rows found.
+double SearchSeconds(const std::vector<fs::path>& files, const std::wstring& query, size_t& rows)
+{
+    CCorpus corpus(nullptr, 0, L"bench");
+    for (const fs::path& p : files)
+        corpus.AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
+    const auto t0 = Clock::now();
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(query));
+    while (s->IsRunning())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    rows = s->GetNumberRows();
+    corpus.ClearSearches();
+    corpus.ProcessIdle();
+    return seconds;
+}
+
+// Twice the text: the five 40 MB texts and the fortunes, and the same again as files of their own,
+// each searched in the same run; goal: twice the text within 2.2 times the time. The limit is
+// raised above the doubled text's matches, so that both searches find every one.
+void BM_SearchDoubled(benchmark::State& state)
+{
+    const zdbench::CorpusBenchTexts& f = zdbench::CorpusBenchFiles();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    const std::wstring query = state.range(0) == 0 ? L"house" : L"the";
+    std::vector<fs::path> twice = f.whole;
+    const fs::path again = f.folder / "again";
+    fs::create_directories(again);
+    for (size_t i = 0; i < f.whole.size(); ++i) {
+        twice.push_back(again / (std::to_string(i) + "-" + f.whole[i].filename().string()));
+        if (!fs::exists(twice.back()))
+            fs::copy_file(f.whole[i], twice.back());
+    }
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 5000000);
+    double once = 0, doubled = 0;
+    size_t onceRows = 0, doubledRows = 0;
+    for (auto _ : state) {
+        once = SearchSeconds(f.whole, query, onceRows);
+        doubled = SearchSeconds(twice, query, doubledRows);
+    }
+    state.SetLabel(zToUTF8(query));
+    state.counters["results"] = double(onceRows);
+    state.counters["doubled_results"] = double(doubledRows);  // twice results
+    state.counters["once_ms"] = once * 1e3;
+    state.counters["doubled_ms"] = doubled * 1e3;
+    state.counters["time_ratio"] = doubled / once;  // goal <= 2.2
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchDoubled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneLineText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);

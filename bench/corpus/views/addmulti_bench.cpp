@@ -4,8 +4,9 @@
 // file. Two trees of the Debian fixture's texts: 10,000 small files, 1,000 files of 1 MB.
 // Goal: ratio (ours / floor) within 3. Most of the large files are plain text all through: their
 // encoding detection reads each whole (a plain start is read on to 4 MiB), where the floor reads
-// 32 KiB of each. A second reference reads what that rule reads of a plain file: every file whole
-// with cat (whole_ratio; a file with an early non-plain byte is read less far by the rule).
+// 32 KiB of each; the import reads several files at once. A second reference reads what that rule
+// reads of a plain file: every file whole with cat (whole_ratio; a file with an early non-plain
+// byte is read less far by the rule).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,10 +60,10 @@ double AddMultiSeconds(const fs::path& tree, size_t& added, double& addingSecond
     std::wstring password;
     corpus.AddTexts(&texts, zFromUTF8(tree.string()), L"*.txt", true, password, true);
     addingSeconds = zdbench::Since(t0);
-    for (CText* text : texts) {
-        const int index = corpus.GetTextIndex(text);
-        corpus.DetectTextEncodingLanguageAndDirection(index);
-    }
+    std::vector<zHANDLE> handles;
+    for (const CText* text : texts)
+        handles.push_back(text->GetHandle());
+    corpus.DetectTextsEncodingLanguageAndDirection(handles);
     added = texts.size();
     return zdbench::Since(t0);
 }

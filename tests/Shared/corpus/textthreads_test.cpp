@@ -2,6 +2,8 @@
 #include "corpus_env.h"
 
 #include <atomic>
+#include <iterator>
+#include <map>
 #include <thread>
 
 TEST(CorpusThreads, EightReadersReadWhileTextsComeAndGo)
@@ -61,4 +63,59 @@ TEST(CorpusThreads, EightReadersReadWhileTextsComeAndGo)
         EXPECT_EQ(corpus.GetAccessCount(corpus.GetText(i)->GetHandle()), 0u);
     corpus.Destroy();
     EXPECT_EQ(corpus.GetMemCache().GetNumCacheItems(), 0u) << "no copy outlives its text";
+}
+
+// Texts detected side by side (their files read on threads of their own, without the corpus
+// lock) while another thread removes texts: each text left gets what it gets alone.
+TEST(CorpusThreads, TextsDetectedSideBySideWhileTextsGo)
+{
+    TempFolder tmp;
+    std::string plain;
+    while (plain.size() < 300 * 1024)
+        plain += "A plain line of a long English text.\n";
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 ";
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ";
+    const std::string kinds[] = {
+        plain, plain + greek, "\xFF\xFE" "a\0b\0", greek + greek, hebrew + hebrew, "", "plain\n", "caf\xE9\n",
+    };
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 96; ++i) {
+        const auto p = tmp.Path() / ("t" + std::to_string(i) + ".txt");
+        std::ofstream(p, std::ios::binary) << kinds[size_t(i) % std::size(kinds)];
+        paths.push_back(zFromUTF8(p.string()));
+    }
+    const auto describe = [](const CText& text) {
+        return zToUTF8(text.GetEncoding()) + " " + zToUTF8(text.GetLanguage()) + (text.IsRTL() ? " rtl" : "");
+    };
+    std::map<std::wstring, std::string> alone;
+    {
+        CCorpus corpus(nullptr, 0, L"alone");
+        for (const std::wstring& p : paths)
+            corpus.AddText(p, L"t", L"", false);
+        for (size_t i = 0; i < corpus.GetNumTexts(); ++i) {
+            corpus.DetectTextEncodingLanguageAndDirection(int(i));
+            alone[corpus.GetText(i)->GetFilename()] = describe(*corpus.GetText(i));
+        }
+    }
+    ASSERT_EQ(alone[paths[1]], "utf-8 ");
+    ASSERT_EQ(alone[paths[4]], "utf-8 he rtl");
+    CCorpus corpus(nullptr, 0, L"side by side");
+    std::vector<zHANDLE> handles;
+    for (const std::wstring& p : paths)
+        handles.push_back(corpus.AddText(p, L"t", L"", false)->GetHandle());
+    std::atomic<bool> stop{false};
+    std::thread remover([&] {
+        for (int n = 0; !stop.load() && corpus.GetNumTexts() > 48; ++n) {
+            corpus.RemoveTextByIndex(int(n * 7 % corpus.GetNumTexts()));
+            std::this_thread::yield();
+        }
+    });
+    corpus.DetectTextsEncodingLanguageAndDirection(handles);
+    stop = true;
+    remover.join();
+    zcCorpusLocker lock(corpus);
+    ASSERT_GE(corpus.GetNumTexts(), 48u);
+    for (size_t i = 0; i < corpus.GetNumTexts(); ++i)
+        EXPECT_EQ(describe(*corpus.GetText(i)), alone[corpus.GetText(i)->GetFilename()])
+            << zToUTF8(corpus.GetText(i)->GetFilename());
 }

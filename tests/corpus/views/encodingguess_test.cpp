@@ -321,3 +321,122 @@ TEST(EncodingGuess, FiguresAskedForBeforeDetectionAreThoseOfTheDetectedEncoding)
     for (const wchar_t* kind : {L"unicode", L"unicodeFFFE", L"utf-8", L"us-ascii", L""})
         EXPECT_EQ(detected.count(kind), 1u) << zToUTF8(kind);
 }
+
+// The folder import detects its texts side by side: the changes, their signals in order and the
+// texts' encodings, languages and directions must be those of detecting one text after the other,
+// also when a handler of one text's change removes a later text or gives one an encoding (that
+// text is then read in that encoding, as one after the other would read it).
+TEST(EncodingGuess, TextsDetectedSideBySideChangeWhatOneAfterTheOtherChanges)
+{
+    TempFolder tmp;
+    const fs::path table = tmp.Path() / "table";
+    const std::string script = Quote(std::string(ZD_SOURCE_DIR) + "/tests/fixtures/corpus/make_encoding_table.py");
+    const std::string made = Shell("python3 " + script + " " + Quote(table.string()) + " 2>&1");
+    if (made.rfind("FAILED", 0) == 0)
+        GTEST_SKIP() << made;
+    // Many more files than threads, of very different lengths, so that they are done out of order.
+    const std::string greek = "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+    std::vector<fs::path> files;
+    for (int copy = 0; copy < 4; ++copy) {
+        const fs::path folder = tmp.Path() / ("copy" + std::to_string(copy));
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(table))
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        std::ofstream(folder / "greek-after-40k.txt", std::ios::binary) << Lines(40 * 1024) + greek;
+        // Longer than the plain read-on in the first copy only.
+        std::ofstream(folder / "plain-long.txt", std::ios::binary) << Lines(size_t(5 - copy) * 1024 * 1024);
+        std::ofstream(folder / "bom-utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" + greek;
+        std::ofstream(folder / "empty.txt", std::ios::binary);
+        std::string be = "\xFE\xFF";
+        for (const char c : std::string("Plain words, then \x03\xBA\x03\xB1\x03\xBB\x03\xAE.\n", 38))
+            be += c;
+        std::ofstream(folder / "mark-utf16be.txt", std::ios::binary) << be;
+        std::vector<fs::path> sorted;
+        for (const auto& entry : fs::directory_iterator(folder))
+            sorted.push_back(entry.path());
+        std::sort(sorted.begin(), sorted.end());
+        files.insert(files.end(), sorted.begin(), sorted.end());
+    }
+    files.push_back(tmp.Path() / "missing.txt");
+    ASSERT_GT(files.size(), 100u);
+
+    struct Outcome
+    {
+        std::vector<std::string> events;  // "file kind" in the order raised
+        std::vector<std::string> texts;   // "file encoding language rtl" of every text left
+    };
+    // handlers: whether the change handler removes and re-encodes later texts.
+    const auto detect = [&](bool sideBySide, bool handlers) {
+        Outcome out;
+        CCorpus corpus(nullptr, 0, L"import", true);
+        std::vector<zHANDLE> handles;
+        for (const fs::path& p : files) {
+            CText* text = corpus.AddText(zFromUTF8(p.string()), L"", L"", false);
+            EXPECT_NE(text, nullptr) << p;
+            if (text)
+                handles.push_back(text->GetHandle());
+        }
+        bool removed = false, encoded = false;
+        corpus.m_SigTextChanged.Connect([&](int index, int kind) {
+            const CText* text = corpus.GetText(size_t(index));
+            ASSERT_NE(text, nullptr);
+            const std::string name = zToUTF8(text->GetFilename());
+            out.events.push_back(name + " " + std::to_string(kind));
+            if (!handlers)
+                return;
+            // The first language change removes the text after it; the first encoding change in
+            // the second copy gives the third copy's Hebrew windows-1255 text its encoding.
+            if (kind == zTEXT_CHANGED_LANGUAGE && !removed) {
+                removed = true;
+                corpus.RemoveTextByIndex(index + 1);
+            }
+            if (kind == zTEXT_CHANGED_ENCODING && !encoded && name.find("/copy1/") != std::string::npos) {
+                encoded = true;
+                for (size_t i = 0; i < corpus.GetNumTexts(); ++i)
+                    if (zToUTF8(corpus.GetText(i)->GetFilename()).find("/copy2/he.cp1255.txt") != std::string::npos)
+                        corpus.GetText(i)->SetEncoding(L"windows-1255");
+            }
+        });
+        if (sideBySide) {
+            size_t last = 0;
+            corpus.DetectTextsEncodingLanguageAndDirection(handles, [&](size_t done, const CText&) {
+                EXPECT_GT(done, last);
+                last = done;
+            });
+            EXPECT_EQ(last, handles.size());  // the last text is never the one removed
+        } else {
+            for (const zHANDLE h : handles)
+                if (const CText* text = corpus.GetTextByTextHandle(h))
+                    corpus.DetectTextEncodingLanguageAndDirection(corpus.GetTextIndex(text));
+        }
+        EXPECT_EQ(removed, handlers);
+        EXPECT_EQ(encoded, handlers);
+        for (size_t i = 0; i < corpus.GetNumTexts(); ++i) {
+            const CText* text = corpus.GetText(i);
+            out.texts.push_back(zToUTF8(text->GetFilename()) + " " + zToUTF8(text->GetEncoding()) + " " +
+                                zToUTF8(text->GetLanguage()) + (text->IsRTL() ? " rtl" : ""));
+        }
+        return out;
+    };
+    for (const bool handlers : {false, true}) {
+        const Outcome one = detect(false, handlers), side = detect(true, handlers);
+        EXPECT_EQ(side.events, one.events) << "handlers " << handlers;
+        EXPECT_EQ(side.texts, one.texts) << "handlers " << handlers;
+        // What the table holds was detected at all: marks, UTF-8, plain text, a chosen encoding.
+        const std::string all = [&] {
+            std::string s;
+            for (const std::string& t : one.texts)
+                s += t + "\n";
+            return s;
+        }();
+        for (const char* expected :
+             {"/copy3/ru-RU.utf-16.txt unicode \n", "/copy0/mark-utf16be.txt unicodeFFFE \n",
+              "/copy1/greek-after-40k.txt utf-8 \n", "/copy0/plain-long.txt utf-8 \n",
+              "/copy3/plain-long.txt us-ascii \n", "/copy0/he.utf-8.txt utf-8 he rtl\n", "/copy2/empty.txt  \n"})
+            EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
+        if (handlers) {
+            EXPECT_NE(all.find("/copy2/he.cp1255.txt windows-1255 he rtl\n"), std::string::npos) << all;
+            EXPECT_LT(one.texts.size(), files.size());
+        }
+    }
+}
