@@ -396,11 +396,14 @@ void LiveRun(CFrameWindow* frame)
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     Check(ms < 1000, "within a second: " + std::to_string(ms) + " ms");
+    // The memory's unit "the house" is found through the sentence around the cursor, which a busy
+    // office may answer a poll after the word (each reading has its time limit): the page that
+    // lists it may be a later one.
+    Check(WaitForPage(word, shown, tmx.string(), "the memory's unit"), "the memory's unit is listed with its path");
     const std::set<std::string> python = PythonFinds(Env("ZD_WORD_SAMPLE_XML"), sentence, "house");
     const std::set<std::string> links = EntryLinks(word);
     Check(!python.empty() && links == python,
           "the entry links are the entries Python finds: " + Join(links) + " / " + Join(python));
-    Check(PageText(word).find(tmx.string()) != std::string::npos, "the memory's unit is listed with its path");
     ShotOfDisplay(word, Env("ZD_SHOTS"), "wordpoll-writer.png");
 
     // A word of the Writer document without matches: NO RESULTS, and Add New makes its entry.
