@@ -667,6 +667,11 @@ public:
     void QuickFilterEntrySet(const char* name, std::unique_ptr<zcFilter> filter);
 
 private:
+    /// AddExample without the views following: the node, or null after the refusal's message.
+    zcNode* InsertExample(const std::wstring& example, const std::wstring& source);
+    /// The views follow the entries that took examples.
+    void AnnounceExamples(const std::vector<zcEntry*>& entries);
+
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
     /// The link dispatcher; `programMade` for links the program's code wrote.

@@ -1,5 +1,8 @@
 // The section window's usage examples from corpus lines (one example, the corpus program's
 // interchange text, the paste command) and its web and image searches for the selected entry.
+#include <algorithm>
+#include <vector>
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
@@ -20,11 +23,10 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/coreevents.h"
 
-zcNode* CSection::AddExample(const std::wstring& example, const std::wstring& source)
+zcNode* CSection::InsertExample(const std::wstring& example, const std::wstring& source)
 {
     if (example.empty())
         return nullptr;
-    zcDebugInfo scope("CSection::AddExample");
     zcNode* target = m_pSelectedNode ? m_pSelectedNode : m_pSelectedEntry;
     const zsExampleResult r = zAddUsageExample(m_pDoc, target, example, source, zsExampleOptions::FromOptions(),
                                                [this](zcEntry* entry) {
@@ -40,22 +42,36 @@ zcNode* CSection::AddExample(const std::wstring& example, const std::wstring& so
             zMessageBox(text, "Error", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
         return nullptr;
     }
-    // The post-edit sequence: the entry is stamped and marked changed, the document dirty, and
-    // every view of the entry follows.
+    // The post-edit sequence: the entry is stamped and marked changed, the document dirty.
     zcEntry* entry = zGetNodeEntry(r.pNode, true);
-    {
-        zcDocumentWriteLock lock(m_pDoc);
-        zNodeModified(m_pDoc, r.pNode, true, true);
-        if (entry)
-            entry->SetChanged(true, true);
-        m_pDoc->SetDirty();
-    }
-    if (entry) {
+    zcDocumentWriteLock lock(m_pDoc);
+    zNodeModified(m_pDoc, r.pNode, true, true);
+    if (entry)
+        entry->SetChanged(true, true);
+    m_pDoc->SetDirty();
+    return r.pNode;
+}
+
+void CSection::AnnounceExamples(const std::vector<zcEntry*>& entries)
+{
+    for (zcEntry* entry : entries) {
         m_pEntries->UpdateLemmaListOnEntryChange(entry);
         Evt_EntryChanged.Trigger(this, entry);
     }
     RefreshControls(true, false, true, true);
-    return r.pNode;
+}
+
+zcNode* CSection::AddExample(const std::wstring& example, const std::wstring& source)
+{
+    zcDebugInfo scope("CSection::AddExample");
+    zcNode* node = InsertExample(example, source);
+    if (!node)
+        return nullptr;
+    std::vector<zcEntry*> entries;
+    if (zcEntry* entry = zGetNodeEntry(node, true))
+        entries.push_back(entry);
+    AnnounceExamples(entries);
+    return node;
 }
 
 #ifndef ZD_READER
@@ -76,11 +92,24 @@ void CSection::AddExampleFromXML(const std::wstring& text)
     if (dropped)
         moLogVisibleWarning("AddExampleFromXML: %d example(s) beyond the limit of %d per call were not added",
                             static_cast<int>(dropped), static_cast<int>(zMAX_CORPUS_SENTENCES_PER_CALL));
+    // Every view follows once, after the last example: a call may carry hundreds of sentences.
+    // The first refusal (no right, checked out elsewhere, no place for an example) ends the call
+    // with its one message.
+    std::vector<zcEntry*> changed;
     for (const zsCorpusSentence& s : sentences) {
+        if (s.sExample.empty())
+            continue;
         moLog(L"Example: %ls", s.sExample.c_str());
         zcLog::LogStr("Add example");
-        AddExample(s.sExample, s.sSource);
+        zcNode* node = InsertExample(s.sExample, s.sSource);
+        if (!node)
+            break;
+        zcEntry* entry = zGetNodeEntry(node, true);
+        if (entry && std::find(changed.begin(), changed.end(), entry) == changed.end())
+            changed.push_back(entry);
     }
+    if (!changed.empty())
+        AnnounceExamples(changed);
 }
 
 void CSection::PasteCorpusExamples()

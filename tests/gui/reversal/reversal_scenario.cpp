@@ -43,6 +43,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/messagehook_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/waits_ui.h"
@@ -320,6 +321,26 @@ void Examples(CFrameWindow* frame, CSection* en)
     Check(scripted && std::wstring(scripted->GetAttributeSByID(1)) == L"Birds fly south.",
           "AddExample from a script added the example");
     Check(bird->HasChanged(), "the entry is marked changed after the script");
+
+    // The entry's own element holds no examples: a call of three sentences with the entry
+    // selected is refused with one message.
+    if (!Check(scripted && en->GetEntries()->SetNodeSelection(bird, bird, 0, false, true) &&
+                   en->GetSelectedNode() == bird,
+               "the entry is the selected node"))
+        return;
+    bird->ClearEditedFlags();
+    CMessageHook hook;
+    hook.Register();
+    en->AddExampleFromXML(L"<zdCorpus><sentence>One.</sentence><sentence>Two.</sentence>"
+                          L"<sentence>Three.</sentence></zdCorpus>");
+    Settle();
+    hook.Unregister();
+    Check(hook.m_aMessages.size() == 1 && hook.m_aMessages[0].Contains("can not have a child"),
+          "three sentences the selected node cannot take give one message (" +
+              std::to_string(hook.m_aMessages.size()) + ")");
+    Check(bird->GetNumChildrenOfElementType(ELEMID_EXAMPLE) == 0 &&
+              sense->GetNumChildrenOfElementType(ELEMID_EXAMPLE) == examples + 2 && !bird->HasChanged(),
+          "and nothing was added or marked changed");
 }
 
 void Edit(CFrameWindow* frame)
