@@ -110,7 +110,8 @@ bool TypeInto(wxComboBox* field, const std::string& text)
 {
     FocusByClick(field, wxPoint(field->GetSize().x / 3, field->GetSize().y / 2));
     Key('A', wxMOD_CONTROL);
-    if (!XdoType(text, 12, 20))
+    // No settle rounds after the typist: the wait below ends once the field holds the text.
+    if (!XdoType(text, 12, 0))
         return false;
     return SettleUntil([&] { return field->GetValue().ToStdString(wxConvUTF8) == text; }, 300);
 }
@@ -311,7 +312,7 @@ void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
         Key('A', wxMOD_CONTROL);
         XdoType("bark", 12, 20);
         Key(WXK_RETURN);
-        XdoType("long time", 12, 20);
+        XdoType("long time", 12, 0);
     }
     Check(SettleUntil([&] { return findWhat->GetValue() == wxT("bark%nlong time"); }, 300),
           "the two lines typed there stand in Find what with the line mark between them");
@@ -527,7 +528,7 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     Check(ChooseByKeys(op, 4), "the operator \"greater than\" is chosen");
     if (value) {
         FocusByClick(value, wxPoint(value->GetSize().x / 3, value->GetSize().y / 2));
-        XdoType("2", 12, 20);
+        XdoType("2", 12, 0);
     }
     Check(value && SettleUntil([&] { return value->GetValue() == wxT("2"); }), "2 is typed as the value");
     english->OnZDSetFocus();
