@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <wx/choice.h>
+
 namespace zdgui
 {
 void* ShownToolkitWindow(const std::string& wanted)
@@ -25,5 +27,22 @@ void* ShownToolkitWindow(const std::string& wanted)
         if (const char* t = title(l->data); t && wanted == t && visible(l->data))
             found = l->data;
     return found;
+}
+
+bool ChoiceListShown(wxWindow* choice)
+{
+    using fnGet = void (*)(void*, const char*, ...);
+    using fnHasProperty = void* (*)(void*, const char*);
+    static auto get = reinterpret_cast<fnGet>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    static auto find = reinterpret_cast<fnHasProperty>(dlsym(RTLD_DEFAULT, "g_object_class_find_property"));
+    if (!get || !find || !dynamic_cast<wxChoice*>(choice) || !choice->GetHandle())
+        return false;
+    // The instance's class is its first member.
+    void* widget = choice->GetHandle();
+    if (!find(*static_cast<void**>(widget), "popup-shown"))
+        return false;
+    int shown = 0;
+    get(widget, "popup-shown", &shown, nullptr);
+    return shown != 0;
 }
 } // namespace zdgui

@@ -58,6 +58,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/toolkitwindows_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -429,7 +430,10 @@ bool ChooseByKeys(wxChoice* choice, int index)
         return false;
     const int from = std::max(choice->GetSelection(), 0);
     ClickCentre(choice);
-    Settle(30);
+    // The keys go to the list once it is open (a click lost leaves them to the closed choice,
+    // which moves on them too: the wait below decides).
+    if (!SettleUntil([&] { return ChoiceListShown(choice); }, 300))
+        std::fprintf(stderr, "NOTE: the choice's list did not open on the click\n");
     for (int i = from; i < index; ++i)
         Key(WXK_DOWN);
     for (int i = from; i > index; --i)
