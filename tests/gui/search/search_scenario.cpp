@@ -18,6 +18,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/progdlg.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <atomic>
@@ -434,10 +435,13 @@ bool ChooseByKeys(wxChoice* choice, int index)
     // which moves on them too: the wait below decides).
     if (!SettleUntil([&] { return ChoiceListShown(choice); }, 300))
         std::fprintf(stderr, "NOTE: the choice's list did not open on the click\n");
+    // The display hands the list the keys in the order they were pressed: no pause between them,
+    // the wait below ends once Return has taken the item.
+    wxUIActionSimulator keys;
     for (int i = from; i < index; ++i)
-        Key(WXK_DOWN);
+        keys.Char(WXK_DOWN);
     for (int i = from; i > index; --i)
-        Key(WXK_UP);
+        keys.Char(WXK_UP);
     Key(WXK_RETURN);
     const bool chosen = SettleUntil([&] { return choice->GetSelection() == index; }, 300);
     if (!chosen)
