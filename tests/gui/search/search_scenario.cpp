@@ -111,8 +111,10 @@ private:
 bool TypeInto(wxComboBox* field, const std::string& text)
 {
     FocusByClick(field, wxPoint(field->GetSize().x / 3, field->GetSize().y / 2));
-    Key('A', wxMOD_CONTROL);
-    // No settle rounds after the typist: the wait below ends once the field holds the text.
+    // Select all reaches the display before the typist starts, and the field takes the keys in
+    // that order: no pause between them, nor after the typist (the wait below ends once the
+    // field holds the text, and only the text).
+    wxUIActionSimulator().Char('A', wxMOD_CONTROL);
     if (!XdoType(text, 12, 0))
         return false;
     return SettleUntil([&] { return field->GetValue().ToStdString(wxConvUTF8) == text; }, 300);
