@@ -42,7 +42,8 @@ bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& li
     int shown = -1;
     size_t k = 0;
     for (const auto& [word, count] : counts) {
-        if (progress) {
+        // Each shown step redraws the dialog: a large count is shown at the display's pace.
+        if (progress && progress->ShouldUpdate()) {
             const int pos = int(uint64_t(k) * kSteps / counts.size());
             if (pos != shown) {
                 shown = pos;

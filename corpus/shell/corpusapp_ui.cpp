@@ -459,6 +459,14 @@ int CCorpusApp::OnExit()
     zCorpusMonkey().Stop();
     if (m_pController) {
         zcDebugInfo cleanup("App_Cleanup");
+        // A main window still open here (the event loop ended without closing it, as when an
+        // error escaped it) goes before the corpus it shows: left to the toolkit's clean-up, it
+        // went after and locked the freed corpus's signal (the program hung instead of ending).
+        if (CCorpusFrame* frame = zGetFrame()) {
+            zcLog::LogStr("~App: the main window was left open");
+            ScheduleForDestruction(frame);
+            DeletePendingObjects();
+        }
         m_pController->DoneView();
         zGetCorpusDocument()->SetCorpus(nullptr);
         m_pController->DoneModel();

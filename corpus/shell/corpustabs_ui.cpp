@@ -176,8 +176,12 @@ int CCorpusFrame::DoSearch(const std::wstring& text)
         return 0;
     const zsSearchSplit split = zSplitSearchText(text, m_pCorpus->GetNumSearches());
     int last = 0;
+    CSearchResults* lastPanel = nullptr;
     moLog("{");
     size_t number = 0;
+    // The tabs of a batch go in unselected and the last is brought to the front once: a tab
+    // brought to the front is laid out and drawn, which for hundreds of queries took seconds.
+    m_pNotebook->Freeze();
     for (const std::wstring& query : split.queries) {
         ++number;
         moLog(L"DOSEARCH[%d/%d]: %ls", int(number), int(split.partCount), query.c_str());
@@ -185,12 +189,16 @@ int CCorpusFrame::DoSearch(const std::wstring& text)
         if (id == 0)
             continue;
         auto* panel = new CSearchResults(m_pCorpus, m_pNotebook, query, id);
-        AddToolPanel(panel, true, CSearchResults::StateRunning);
+        AddToolPanel(panel, false, CSearchResults::StateRunning);
         panel->sigSearchStateChanged.Connect(
             [this](CSearchResults* p, int a, int b) { OnSearchStateChanged(p, a, b); });
         last = id;
+        lastPanel = panel;
         moLog(L"DOSEARCH[%d/%d]: %ls: DONE", int(number), int(split.partCount), query.c_str());
     }
+    m_pNotebook->Thaw();
+    if (const int page = FindPage(lastPanel); page >= 0)
+        m_pNotebook->SetSelection(size_t(page));
     moLog("}");
     if (!split.leftOut.empty()) {
         std::wstring names;

@@ -8,15 +8,16 @@
 
 namespace {
 
-// A progress display that answers "go on" a number of times, then "cancel".
+// A progress display that answers "go on" a number of times, then "cancel"; it asks for an
+// update `asks` times (a real one asks at most every 100 ms), then no more.
 class CountingProgress : public zcProgress
 {
 public:
-    explicit CountingProgress(int allowed = 1 << 30) : m_nAllowed(allowed) {}
+    explicit CountingProgress(int allowed = 1 << 30, int asks = 1 << 30) : m_nAllowed(allowed), m_nAsks(asks) {}
     void Init(const std::wstring&, const std::wstring&, int, int) override { ++m_nInits; }
     bool Update(int, const std::wstring&) override { return m_nUpdates++ < m_nAllowed; }
-    bool ShouldUpdate() override { return true; }
-    int m_nAllowed, m_nInits = 0, m_nUpdates = 0;
+    bool ShouldUpdate() override { return m_nAsks-- > 0; }
+    int m_nAllowed, m_nAsks, m_nInits = 0, m_nUpdates = 0;
 };
 
 zcWordCounter::Counts Counts(std::initializer_list<std::pair<const std::wstring, uint64_t>> l)
@@ -53,6 +54,23 @@ TEST(CorpusWordlist, AnEmptyCountGivesAnEmptyListAndACancelGivesNone)
     EXPECT_FALSE(zConvertToSortedWordlist(Counts({{L"a", 1}, {L"b", 1}, {L"c", 1}}), list, &progress, 1));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(progress.m_nInits, 1);
+}
+
+// Each update redraws the program's dialog: a sort of many words updates it only when the display
+// asks (it did 10,000 times whatever the display's pace, which held the corpus program's word
+// list for many seconds).
+TEST(CorpusWordlist, SortingUpdatesTheDisplayOnlyWhenItAsks)
+{
+    zcWordCounter::Counts counts;
+    for (int i = 0; i < 50000; ++i)
+        counts.emplace(L"w" + std::to_wstring(i), uint64_t(i % 7 + 1));
+    CountingProgress progress(1 << 30, 1);
+    zWordlist list;
+    ASSERT_TRUE(zConvertToSortedWordlist(counts, list, &progress, 1));
+    EXPECT_EQ(progress.m_nUpdates, 1);
+    ASSERT_EQ(list.size(), counts.size());
+    EXPECT_EQ(list.front(), (zsWordlistEntry{L"w1000", 7}));
+    EXPECT_EQ(list.back(), (zsWordlistEntry{L"w9996", 1}));
 }
 
 TEST_F(CorpusEnvTest, AWordlistCountsEveryTextOfTheCorpus)

@@ -45,7 +45,8 @@ grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the scenario di
 [ "$answered" -eq 3 ] || fail "$answered file dialogs answered, expected 3"
 
 mapfile -t args <"$work/texts.args"
-python3 "$3" --ngrams "$tmp/python" "${args[@]}" || fail "recount.py --ngrams failed"
+# Only the bigrams are compared: the other sizes would take Python five times as long.
+python3 "$3" --ngrams "$tmp/python" --only 2 "${args[@]}" || fail "recount.py --ngrams failed"
 cmp -s "$work/out/bigrams.txt" "$tmp/python.word2" || fail "the word bigrams differ from Python's: $(diff "$work/out/bigrams.txt" "$tmp/python.word2" | head -5)"
 python3 "$3" --charlist "${args[@]}" >"$tmp/python.chars" || fail "recount.py --charlist failed"
 cmp -s "$work/out/characters.txt" "$tmp/python.chars" || fail "the character list differs from Python's: $(diff "$work/out/characters.txt" "$tmp/python.chars" | head -5)"

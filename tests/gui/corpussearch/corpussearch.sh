@@ -20,6 +20,9 @@ printf '[SearchBox]\nWidth=1000\nHeight=5\n' >>"$conf"
 "$make" "$work/made.zdcorpus" --debian "$work/debian" >"$tmp/made.out" 2>&1 || fail "make_corpus_file: $(cat "$tmp/made.out")"
 files=()
 while IFS=$'\t' read -r path encoding; do files+=("$work/debian/$path" "$encoding"); done <"$work/debian/manifest.tsv"
+# The saved word list's reference is counted while the program runs.
+python3 "$recount" "${files[@]}" >"$work/expected-wordlist.txt" 2>"$tmp/recount.err" &
+recounting=$!
 house=$(python3 "$concordance" --whole-word house "${files[@]}" | wc -l) || fail "concordance.py failed"
 haus=$(python3 "$concordance" --whole-word Haus "${files[@]}" | wc -l) || fail "concordance.py failed"
 [ "$house" -gt 100 ] && [ "$haus" -gt 10 ] || fail "too few matches in the fixture: house $house, Haus $haus"
@@ -31,7 +34,7 @@ grep -E "^(PASS|FAIL|INFO):" "$tmp/out" >&2
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
 grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the scenario did not run to its end"
 [ "$answered" -eq 1 ] || fail "$answered file dialogs answered, expected 1"
-python3 "$recount" "${files[@]}" >"$work/expected-wordlist.txt" || fail "recount.py failed"
+wait "$recounting" || fail "recount.py failed: $(cat "$tmp/recount.err")"
 cmp -s "$work/saved-wordlist.txt" "$work/expected-wordlist.txt" ||
   fail "the saved word list differs from recount.py's: $(diff "$work/saved-wordlist.txt" "$work/expected-wordlist.txt" | head -5)"
 grep -qxF "$work/saved-wordlist.txt" "$tmp/opened" || fail "the saved word list was not opened"

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 #include <algorithm>
 #include <thread>
@@ -143,6 +144,10 @@ private:
 
     void Run()
     {
+        // An error no handler takes, thrown from the event loop with the main window open
+        // (escapederror.sh): the program must still end.
+        if (Env("ZD_SCENARIO_MODE") == "escape")
+            throw std::runtime_error("an error no handler takes");
         m_sShots = Env("ZD_SCENARIO_SHOTS");
         // The steps run inside a queued call: the window's own queued calls must run meanwhile.
         SetSettleRunsQueuedCalls(true);

@@ -45,9 +45,20 @@ checks_ran "$tmp/run.out" $rc "the total's link filters both section windows" "f
 [ "$answered" -eq 2 ] || fail "$answered save dialogs answered, expected 2 (statistics, field distribution)"
 # Five element types: own counts in the first section and totals over both, as xmlstarlet counts.
 export_xml=$out/export.xml
-for e in Lemma Sense TE Example Definition; do
-  own=$(xmlstarlet sel -t -v "count(/*/Database/Section[1]//$e)" "$export_xml")
-  all=$(xmlstarlet sel -t -v "count(/*/Database/Section//$e)" "$export_xml")
+elements=(Lemma Sense TE Example Definition)
+# One xmlstarlet run counts them all, section by section (each run parses the whole export again;
+# a "//" below both sections at once takes xmlstarlet seconds where one section takes a moment).
+sections=$(xmlstarlet sel -t -v "count(/*/Database/Section)" "$export_xml")
+[ "$sections" -ge 2 ] 2>/dev/null || fail "the export holds \"$sections\" sections"
+counting=()
+for e in "${elements[@]}"; do
+  for ((k = 1; k <= sections; ++k)); do counting+=(-v "count(/*/Database/Section[$k]//$e)" -n); done
+done
+mapfile -t counts < <(xmlstarlet sel -t "${counting[@]}" "$export_xml")
+[ "${#counts[@]}" -eq $((sections * ${#elements[@]})) ] || fail "xmlstarlet gave ${#counts[@]} counts: ${counts[*]}"
+for i in "${!elements[@]}"; do
+  e=${elements[$i]} own=${counts[$((sections * i))]} all=0
+  for ((k = 0; k < sections; ++k)); do all=$((all + counts[sections * i + k])); done
   row=$(awk -F'\t' -v e="$e" '{n=$1; sub(/#$/, "", n)} n == e {print $3 " " $4; exit}' "$out/elements.txt")
   [ "$row" = "$own $all" ] || fail "$e: the page shows \"$row\", xmlstarlet counts $own in the first section and $all in all"
   echo "INFO: $e $own $all" >&2

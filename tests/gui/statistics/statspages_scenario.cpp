@@ -500,9 +500,20 @@ protected:
             Check(WaitFor([&] { return wxFileExists(wxString::FromUTF8(saved)); }, 8000), "the field distribution was saved");
         }
         zClosePopup();
+        // The next click goes to the page in the web view: it must be the new one, loaded (a click
+        // on the page it replaces was lost on a busy machine).
+        auto viewShows = [&](const char* text) {
+            return WaitFor([&] {
+                return Script(view, wxString::Format("(document.readyState==='complete'&&document.body&&"
+                                                     "!document.body.hasAttribute('data-zd-old')&&"
+                                                     "document.body.textContent.indexOf('%s')>=0)?'yes':'no'",
+                                                     text)) == "yes";
+            }, 8000);
+        };
         MarkShownPage(view);
         if (click("zedra://STATS_DOC_FONTS/"))
-            Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000),
+            Check(SettleUntil([&] { return s->GetPreviewPage().find("<h2>Missing Fonts:</h2>") != std::string::npos; }, 4000) &&
+                      viewShows("Missing Fonts:"),
                   "the fonts page is shown in the preview");
         // Memory Analysis from the fonts page's bar: the document's entries among the instances.
         int entries = 0;
@@ -515,7 +526,7 @@ protected:
                       const std::string page = s->GetPreviewPage();
                       return page.find("Document Instance Statistics:") != std::string::npos &&
                              page.find(line) != std::string::npos;
-                  }, 4000),
+                  }, 4000) && viewShows("Document Instance Statistics:"),
                   "the memory page is shown in the preview with " + line);
     }
 
