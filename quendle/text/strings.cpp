@@ -754,14 +754,28 @@ std::vector<std::wstring_view> Tokens(std::wstring_view text) {
 }
 }  // namespace
 
+// Both read only as far as the token asked for: a results list asks for the first few words of
+// every line's context, each of them many times (collocates, sort keys).
 std::wstring zGetNthWord(std::wstring_view text, size_t n) {
-  auto t = Tokens(text);
-  return n >= 1 && n <= t.size() ? std::wstring(t[n - 1]) : std::wstring();
+  size_t i = 0, seen = 0;
+  while (n >= 1 && i < text.size()) {
+    while (i < text.size() && zIsWhitespace(text[i])) ++i;
+    const size_t s = i;
+    while (i < text.size() && !zIsWhitespace(text[i])) ++i;
+    if (i > s && ++seen == n) return std::wstring(text.substr(s, i - s));
+  }
+  return std::wstring();
 }
 
 std::wstring zGetNthWordFromEnd(std::wstring_view text, size_t n) {
-  auto t = Tokens(text);
-  return n >= 1 && n <= t.size() ? std::wstring(t[t.size() - n]) : std::wstring();
+  size_t i = text.size(), seen = 0;
+  while (n >= 1 && i > 0) {
+    while (i > 0 && zIsWhitespace(text[i - 1])) --i;
+    const size_t e = i;
+    while (i > 0 && !zIsWhitespace(text[i - 1])) --i;
+    if (e > i && ++seen == n) return std::wstring(text.substr(i, e - i));
+  }
+  return std::wstring();
 }
 
 size_t zCountTokens(std::wstring_view text) {

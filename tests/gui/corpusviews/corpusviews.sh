@@ -47,9 +47,8 @@ for path, *cells in rows:
     types, tokens = len(words), sum(words.values())
     ttr = f32(f32(f32(types) * 100.0) / f32(tokens)) if tokens else 0.0
     # Characters are UTF-16 units, as the stored figures count them (one above U+FFFF counts two).
-    units = text.encode("utf-16-le", "surrogatepass")
-    distinct = {units[i:i + 2] for i in range(0, len(units), 2)}
-    want = [f"{os.path.getsize(path):,}", f"{types:,}", f"{tokens:,}", "%.1f" % ttr, f"{len(units) // 2:,}", f"{len(distinct):,}"]
+    units, distinct = recount.utf16_units(text)
+    want = [f"{os.path.getsize(path):,}", f"{types:,}", f"{tokens:,}", "%.1f" % ttr, f"{units:,}", f"{distinct:,}"]
     if cells != want:
         bad += 1
         if bad <= 5:
@@ -136,7 +135,10 @@ HOME=$tmp/fresh XDG_CONFIG_HOME=$tmp/fresh/.config run addtexts "$prog"
 
 # 2,000 small texts for an import cancelled part way.
 mkdir -p "$work/many"
-for i in $(seq -w 1 2000); do seq -f "text $i line %g" 1 1000 >"$work/many/t$i.txt"; done
+python3 -c 'import sys
+for i in range(1, 2001):
+    with open("%s/t%04d.txt" % (sys.argv[1], i), "w") as f:
+        f.writelines("text %04d line %d\n" % (i, n) for n in range(1, 1001))' "$work/many"
 find "$work/many" -name '*.txt' | LC_ALL=C sort >"$work/find-many.txt"
 # A folder of 10,001 files, one more than a drop adds without asking.
 mkdir -p "$work/huge"

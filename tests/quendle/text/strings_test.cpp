@@ -291,6 +291,33 @@ TEST(Strings, BoundedCStringHelpers) {
   EXPECT_EQ(zStrAfterFirst(L"none", L"\t"), L"");
 }
 
+// The n-th token from either end, for n past the last token too: blanks of every kind at the ends
+// and between tokens, a text of blanks only, the empty text.
+TEST(Strings, NthTokenFromEitherEnd) {
+  struct Case {
+    const wchar_t* text;
+    size_t n;
+    const wchar_t* fromStart;
+    const wchar_t* fromEnd;
+  };
+  const Case cases[] = {
+      {L"\t a\u00A0 bb  \u2003c\n", 1, L"a", L"c"},
+      {L"\t a\u00A0 bb  \u2003c\n", 2, L"bb", L"bb"},
+      {L"\t a\u00A0 bb  \u2003c\n", 3, L"c", L"a"},
+      {L"\t a\u00A0 bb  \u2003c\n", 4, L"", L""},
+      {L"\t a\u00A0 bb  \u2003c\n", 0, L"", L""},
+      {L"one", 1, L"one", L"one"},
+      {L"one", 2, L"", L""},
+      {L"well-known, \U0001D11E!", 2, L"\U0001D11E!", L"well-known,"},
+      {L" \t\u00A0 ", 1, L"", L""},
+      {L"", 1, L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zGetNthWord(c.text, c.n), c.fromStart) << "n=" << c.n;
+    EXPECT_EQ(zGetNthWordFromEnd(c.text, c.n), c.fromEnd) << "n=" << c.n;
+  }
+}
+
 TEST(Strings, WordsSentencesAndMarkup) {
   EXPECT_EQ(zCountWords(L"The well-known dog's bone -- \u6F22\u5B57, 42!"), 6u);
   EXPECT_EQ(zCountWords(L"  ...  "), 0u);
