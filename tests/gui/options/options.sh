@@ -44,6 +44,12 @@ for i in range(int(f.get("Entries", "0"))):
 PY
 }
 
+# Each phase of a start ends with this line: a start of two phases shows it twice.
+phases_ended() {  # phases_ended <out> <phases>
+  [ "$(grep -c "^PASS: the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "$1")" -eq "$2" ] ||
+    fail "$(basename "$1"): not all of its $2 phases ran to their end"
+}
+
 run() {  # run <phase> <out>
   ZD_OPTIONS_PHASE=$1 timeout -k 10 240 "$prog" "$work/sample.zddict" >"$work/$2" 2>&1 &
   answer_file_dialogs "$work" $!
@@ -70,6 +76,7 @@ fi
 # Shortcuts page: Ctrl+Shift+L typing "x" added and stored; a second addition cancelled.
 run second+keys second.out
 checks_ran "$work/second.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "second run and shortcuts"
+phases_ended "$work/second.out" 2
 [ "$(value Projects/ProjectFolder)" = "$work/projects" ] || fail "Escape changed the stored project folder"
 python3 - "$conf" <<'PY' || fail "the stored shortcuts are not as set"
 import configparser, sys
@@ -87,6 +94,7 @@ echo "PASS: configparser reads the shortcut Ctrl+Shift+L (key code 76, flags 5) 
 # question answered No) and a file of another format.
 run keys-again+keys-save keys-again.out
 checks_ran "$work/keys-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "restart after the shortcuts and save"
+phases_ended "$work/keys-again.out" 2
 python3 - "$work" <<'PY' || fail "the saved shortcut file is not as the list"
 import struct, sys
 work = sys.argv[1]
