@@ -57,8 +57,9 @@ public:
     }
     /// Posts a menu command to the frame (it runs later, from the event loop).
     virtual void PostMenuCommand(int id) = 0;
-    /// Rebuilds the toolbars after an icon-size setting changed: the main toolbar too when
-    /// `mainToolbar`, the section windows always.
+    /// Rebuilds the toolbars after an icon-size setting changed: the main toolbar alone when
+    /// `mainToolbar` (the section windows and what they show stay as they are), else the section
+    /// windows with their preview toolbars.
     virtual void ApplyToolbarIconSizes(bool mainToolbar) = 0;
     /// Opens a browser window on a checked http or https address; an earlier window of the same
     /// address is closed first, so each address has at most one.

@@ -44,9 +44,11 @@ void CFrameWindow::PostMenuCommand(int id)
 
 void CFrameWindow::ApplyToolbarIconSizes(bool mainToolbar)
 {
+    // The main toolbar is the frame's own; the preview toolbars are built with the section windows.
     if (mainToolbar)
         TBCreate();
-    OnSectionsChanged();
+    else
+        OnSectionsChanged();
 }
 
 bool CFrameWindow::IsLowPowerMode() const

@@ -56,6 +56,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/toolbars_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/snapshots.h"
@@ -582,6 +583,25 @@ zPrepare StoresInt(const wchar_t* path, const wchar_t* key, int value)
     return [path, key, value] {
         zGetOptions()->SetInt(path, key, value == 50 ? 100 : 50);
         return [path, key, value] { return zGetOptions()->GetInt(path, key, 0) == value; };
+    };
+}
+/// A main toolbar icon size (0 the automatic one): stored, the frame's toolbar built again with
+/// icons of that size, and the section windows kept as they were, with the entry they show.
+zPrepare MainToolbarSized(int value)
+{
+    return [value] {
+        zGetOptions()->SetInt(L"/UserInterface", L"MainToolbarIconSize", value == 16 ? 32 : 16);
+        CSection* window = Win();
+        const wxWindowID id = window ? window->GetId() : wxID_NONE;
+        zcEntry* shown = Selected();
+        return [value, window, id, shown] {
+            CZDMainToolbar* bar = zGetFrame() ? zGetFrame()->GetMainToolbar() : nullptr;
+            std::fprintf(stderr, "INFO: main toolbar icons %d, section window kept %d\n", bar ? bar->GetIconSize() : -1,
+                         Win() == window && Win() && Win()->GetId() == id);
+            return zGetOptions()->GetInt(L"/UserInterface", L"MainToolbarIconSize", -1) == value && bar &&
+                   (value == 0 || bar->GetIconSize() == value) && window && Win() == window &&
+                   window->GetId() == id && Selected() == shown;
+        };
     };
 }
 zPrepare Always(std::function<bool()> check)
@@ -1137,9 +1157,9 @@ std::vector<zsRow> Table()
             StoresInt(L"/UserInterface", L"AdvancedSearch", 0)),
         Job("quick settings", "Preview Area Advanced-Search Toolbar* > *Advanced-Search Toolbar: Hide always",
             StoresInt(L"/UserInterface", L"AdvancedSearch", 1)),
-        Job("quick settings", "Main toolbar icon size* > *Default (auto size)", StoresInt(L"/UserInterface", L"MainToolbarIconSize", 0)),
-        Job("quick settings", "Main toolbar icon size* > *16", StoresInt(L"/UserInterface", L"MainToolbarIconSize", 16)),
-        Job("quick settings", "Main toolbar icon size* > *32", StoresInt(L"/UserInterface", L"MainToolbarIconSize", 32)),
+        Job("quick settings", "Main toolbar icon size* > *Default (auto size)", MainToolbarSized(0)),
+        Job("quick settings", "Main toolbar icon size* > *16", MainToolbarSized(16)),
+        Job("quick settings", "Main toolbar icon size* > *32", MainToolbarSized(32)),
         Job("quick settings", "Preview toolbars icon size* > *Default (auto size)",
             StoresInt(L"/UserInterface", L"PreviewToolbarIconSize", 0)),
         Job("quick settings", "Preview toolbars icon size* > *16", StoresInt(L"/UserInterface", L"PreviewToolbarIconSize", 16)),

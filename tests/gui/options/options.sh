@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tools > Options in the editor or the reader (options_scenario.cpp), on one private home over
-# three starts: the first run's OK and Cancel, read back from the configuration file with
+# several starts: the first run's OK and Cancel, read back from the configuration file with
 # Python's configparser; a restart that shows the same values; the dialog's size on a small and a
 # large virtual screen, read with xwininfo. The folder chooser is answered from outside.
 # usage: options.sh <scenario program> <sample.zddict>
@@ -44,6 +44,12 @@ for i in range(int(f.get("Entries", "0"))):
 PY
 }
 
+# Each phase of a start ends with this line: a start of two phases shows it twice.
+phases_ended() {  # phases_ended <out> <phases>
+  [ "$(grep -c "^PASS: the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "$1")" -eq "$2" ] ||
+    fail "$(basename "$1"): not all of its $2 phases ran to their end"
+}
+
 run() {  # run <phase> <out>
   ZD_OPTIONS_PHASE=$1 timeout -k 10 240 "$prog" "$work/sample.zddict" >"$work/$2" 2>&1 &
   answer_file_dialogs "$work" $!
@@ -66,13 +72,12 @@ if [ -n "${ZD_GUI_FAILURE_SHOTS:-}" ]; then
   mkdir -p "$ZD_GUI_FAILURE_SHOTS/../options-$app" && cp "$work"/shots/*.png "$ZD_GUI_FAILURE_SHOTS/../options-$app/"
 fi
 
-run second second.out
-checks_ran "$work/second.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "second run"
+# A restart that shows the first run's values, closed with Escape; then, in the same start, the
+# Shortcuts page: Ctrl+Shift+L typing "x" added and stored; a second addition cancelled.
+run second+keys second.out
+checks_ran "$work/second.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "second run and shortcuts"
+phases_ended "$work/second.out" 2
 [ "$(value Projects/ProjectFolder)" = "$work/projects" ] || fail "Escape changed the stored project folder"
-
-# The Shortcuts page: Ctrl+Shift+L typing "x" added and stored; a second addition cancelled.
-run keys keys.out
-checks_ran "$work/keys.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "shortcuts run"
 python3 - "$conf" <<'PY' || fail "the stored shortcuts are not as set"
 import configparser, sys
 c = configparser.ConfigParser(interpolation=None, strict=False)
@@ -84,13 +89,12 @@ assert ("76", "5", "x") in rows, rows
 assert not any(r[0] == "75" and r[1] == "5" for r in rows), "the cancelled shortcut was stored"
 PY
 echo "PASS: configparser reads the shortcut Ctrl+Shift+L (key code 76, flags 5) typing x, and not the cancelled one"
-run keys-again keys-again.out
-checks_ran "$work/keys-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "restart after the shortcuts"
-
-# Save through the file dialog; the file read with Python; loaded again under a fresh home; a
-# file with a script (the question answered No) and a file of another format.
-run keys-save keys-save.out
-checks_ran "$work/keys-save.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "save run"
+# A restart in which Ctrl+Shift+L still types "x"; then, in the same start, Save through the file
+# dialog; the file read with Python; loaded again under a fresh home; a file with a script (the
+# question answered No) and a file of another format.
+run keys-again+keys-save keys-again.out
+checks_ran "$work/keys-again.out" "$rc" "the checks of the $( [ $app = zdReader ] && echo reader || echo editor) ran to their end" "restart after the shortcuts and save"
+phases_ended "$work/keys-again.out" 2
 python3 - "$work" <<'PY' || fail "the saved shortcut file is not as the list"
 import struct, sys
 work = sys.argv[1]

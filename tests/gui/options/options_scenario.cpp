@@ -21,6 +21,7 @@
 //   save reported, Save as cancelled, the editor kept; the program's close asks about the
 //   editor's change and Cancel keeps both open; Discard.
 // - "size": the dialog stays open until options.sh has read its size and writes "<work>/sized".
+// Phases joined by "+" ("second+keys") run one after the other in one start, each with its checks.
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -30,6 +31,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +86,8 @@ void AnswerChooser(const std::string& path, const wxString& title)
 }
 
 /// Opens Tools > Options as a user does with the keyboard: F10 opens the menu bar, Right moves
-/// to the Tools menu, Down until the item is highlighted, Return. The driver's steps answer the
+/// to the Tools menu, Down until the item is highlighted, Return. Each key is followed by a wait
+/// for what it does on screen (a menu opened, an item highlighted). The driver's steps answer the
 /// dialog (they run inside its modal loop); returns when they have all run.
 bool OpenOptionsThroughTheMenu(CFrameWindow* frame, std::vector<CStepDriver::Step> steps)
 {
@@ -95,20 +98,26 @@ bool OpenOptionsThroughTheMenu(CFrameWindow* frame, std::vector<CStepDriver::Ste
             tools = static_cast<int>(i);
     if (!Check(tools >= 0, "the menu bar has Tools > Options"))
         return false;
-    bool open = false;
+    int opens = 0;
+    int highlights = 0;
     int highlighted = wxID_NONE;
-    auto opened = [&](wxMenuEvent& e) { open = true; e.Skip(); };
-    auto highlight = [&](wxMenuEvent& e) { highlighted = e.GetMenuId(); e.Skip(); };
+    auto opened = [&](wxMenuEvent& e) { ++opens; e.Skip(); };
+    auto highlight = [&](wxMenuEvent& e) { ++highlights; highlighted = e.GetMenuId(); e.Skip(); };
+    // Presses the key and lets events run until `counter` has moved past its value before it.
+    auto press = [](int key, const int& counter, int rounds) {
+        const int before = counter;
+        wxUIActionSimulator().Char(key);
+        SettleUntil([&] { return counter > before; }, rounds);
+    };
     frame->Bind(wxEVT_MENU_OPEN, opened);
     frame->Bind(wxEVT_MENU_HIGHLIGHT, highlight);
     frame->Raise();
     WaitMenusClosed();
-    Key(WXK_F10);
+    press(WXK_F10, opens, 300);
     for (int i = 0; i < tools; ++i)
-        Key(WXK_RIGHT);
-    SettleUntil([&] { return open; }, 300);
+        press(WXK_RIGHT, opens, 300);
     for (int i = 0; i < 40 && highlighted != ID_TOOLS_OPTIONS; ++i)
-        Key(WXK_DOWN);
+        press(WXK_DOWN, highlights, 100);
     frame->Unbind(wxEVT_MENU_OPEN, opened);
     frame->Unbind(wxEVT_MENU_HIGHLIGHT, highlight);
     if (!Check(highlighted == ID_TOOLS_OPTIONS, "the keys reach Tools > Options in the open menu")) {
@@ -167,10 +176,8 @@ bool TreesUse(int points)
 
 void ShotOfPage(CDlgOptions* d, int page, const char* name)
 {
+    // The shot raises and repaints the dialog and lets the page settle before it is taken.
     d->GetNotebook()->SetSelection(static_cast<size_t>(page));
-    d->Refresh();
-    d->Update();
-    Settle(20);
     ShotOfDisplay(d, kWork + "/shots", name);
 }
 
@@ -877,7 +884,18 @@ protected:
     {
         if (!Check(frame && !kWork.empty(), "the program started with a work folder"))
             return;
-        const std::string phase = Env("ZD_OPTIONS_PHASE");
+        // Phases joined by "+" run one after the other in this start.
+        const std::string phases = Env("ZD_OPTIONS_PHASE");
+        for (size_t from = 0; from <= phases.size();) {
+            const size_t end = std::min(phases.find('+', from), phases.size());
+            RunPhase(frame, phases.substr(from, end - from));
+            from = end + 1;
+        }
+    }
+
+private:
+    static void RunPhase(CFrameWindow* frame, const std::string& phase)
+    {
         if (phase == "first")
             FirstRun(frame);
         else if (phase == "second")
