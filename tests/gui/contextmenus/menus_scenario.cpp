@@ -268,7 +268,11 @@ std::vector<zsMenu> Menus(CFrameWindow* frame)
     {
         zcEntry* entry = english->GetEntry(i);
         Win()->SetSelectedEntry(entry, true);
-        Settle(4);
+        // The tree is built with the selection; the scan goes on once it shows the entry.
+        SettleUntil([entry] {
+            CLemmaTree* tree = Win() ? Win()->GetTree() : nullptr;
+            return tree && tree->GetRootItem().IsOk() && tree->GetItemNode(tree->GetRootItem()) == entry;
+        }, 100);
         for (const std::wstring& cls : TreeNodeClasses())
             if (!g_mapKindEntry.count(cls))
             {
