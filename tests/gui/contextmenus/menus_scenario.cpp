@@ -40,6 +40,7 @@
 
 #include "Shared/fonts/uiconfig.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/popup_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
@@ -268,7 +269,11 @@ std::vector<zsMenu> Menus(CFrameWindow* frame)
     {
         zcEntry* entry = english->GetEntry(i);
         Win()->SetSelectedEntry(entry, true);
-        Settle(4);
+        // The tree is built with the selection; the scan goes on once it shows the entry.
+        SettleUntil([entry] {
+            CLemmaTree* tree = Win() ? Win()->GetTree() : nullptr;
+            return tree && tree->GetRootItem().IsOk() && tree->GetItemNode(tree->GetRootItem()) == entry;
+        }, 100);
         for (const std::wstring& cls : TreeNodeClasses())
             if (!g_mapKindEntry.count(cls))
             {
@@ -279,7 +284,8 @@ std::vector<zsMenu> Menus(CFrameWindow* frame)
     for (const std::wstring& cls : kinds)
         menus.push_back({"tree node " + zToUTF8(cls), [cls] {
                              if (zcLanguage* language = English(); language && Win())
-                                 if (const auto found = language->FindEntries(g_mapKindEntry[cls].c_str()); !found.empty())
+                                 if (const auto found = language->FindEntries(g_mapKindEntry[cls].c_str());
+                                     !found.empty() && Win()->GetSelectedEntry() != found.at(0))
                                  {
                                      Win()->SetSelectedEntry(found.at(0), true);
                                      Settle(4);
@@ -288,8 +294,12 @@ std::vector<zsMenu> Menus(CFrameWindow* frame)
                              const wxTreeItemId item = TreeItemOfClass(cls);
                              if (!tree || !item.IsOk())
                                  return;
-                             tree->SelectItem(item);
-                             Settle(3);
+                             // The right click selects the node; one already selected stays so.
+                             if (tree->GetSelection() != item || Win()->GetSelectedNode() != tree->GetItemNode(item))
+                             {
+                                 tree->SelectItem(item);
+                                 Settle(3);
+                             }
                              wxTreeEvent event(wxEVT_TREE_ITEM_MENU, tree, item);
                              tree->GetEventHandler()->ProcessEvent(event);
                          }});
@@ -899,6 +909,18 @@ zPrepare PreviewChanges()
         };
     };
 }
+/// The popup shows a page with the title afterwards (one left by an earlier item is closed first).
+zPrepare PopupShows(const wxString& title)
+{
+    return [title] {
+        zClosePopup();
+        Settle(2);
+        return [title] {
+            SettleUntil([title] { return g_pPopup && g_pPopupHtml && g_pPopup->GetTitle() == title; }, 100);
+            return g_pPopup && g_pPopupHtml && g_pPopup->GetTitle() == title;
+        };
+    };
+}
 /// How many nodes of the shown entry the tree has tagged.
 size_t TaggedNodes()
 {
@@ -973,7 +995,8 @@ std::vector<zsRow> Table()
         Asks("tree node", "*Add: References", "Edit cross-references"),
         Job("tree node", "*Add: *", DocumentChanges()),
         Job("tree node", "[beta] Add new child (rug-style insert under existing children)* > *", DocumentChanges()),
-        Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *", PreviewChanges()),
+        Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *",
+            PopupShows("Occurring Parent Child Statistics")),
         Asks("tree node", "Element/Node* > Styles: Edit style", wxString(zTranslate("STYLES_TITLE"))),
         Job("tree node", "Element/Node* > Styles: Toggle visible in output", DocumentChanges()),
         // Every element statistics page is shown: details (over the document, over the tagged

@@ -80,12 +80,15 @@ run "$file" "zd_" cached
 checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "first cached open"
 cachefile=$(find "$XDG_CACHE_HOME" -path '*ODBCCache__*' -type f -name zd_ | head -n 1)
 [ -n "$cachefile" ] || fail "no cache file under $XDG_CACHE_HOME"
-# The processes that have the cache file open, with their command lines.
+# The processes that have the cache file open, with their command lines. One find reads every
+# descriptor's target (a readlink per descriptor took seconds on a machine running many programs).
 holders() {
-  local fd
-  for fd in /proc/[0-9]*/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "$cachefile" ] && echo "${fd%/fd/*}: $(tr '\0' ' ' <"${fd%/fd/*}/cmdline" 2>/dev/null)"
-  done
+  local proc
+  find /proc/[0-9]*/fd -mindepth 1 -maxdepth 1 -type l -printf '%h\t%l\n' 2>/dev/null |
+    CACHEFILE=$cachefile awk -F '\t' '$2 == ENVIRON["CACHEFILE"] { print $1 }' | sort -u |
+    while IFS= read -r proc; do
+      echo "${proc%/fd}: $(tr '\0' ' ' <"${proc%/fd}/cmdline" 2>/dev/null)"
+    done
 }
 # Programs the editor started (the web views' helpers) must not keep the file once it has ended:
 # they would hold its lock, and the next open would find the cache in use.
