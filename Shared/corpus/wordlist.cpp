@@ -29,36 +29,51 @@ bool zWordlistOrder(const zsWordlistEntry& a, const zsWordlistEntry& b)
     return zWordlistCountOrder(a.m_nCount, a.m_sWord, b.m_nCount, b.m_sWord);
 }
 
-bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& list, zcProgress* progress,
-                              uint64_t minCount)
+namespace {
+// The words visited by `forEach` (n of them) counted at least minCount times, sorted into list.
+// The display is redrawn only when it is due: a redraw per ten-thousandth of a list of a million
+// words took longer than counting them.
+template <class ForEach>
+bool FillSortedWordlist(size_t n, const ForEach& forEach, zWordlist& list, zcProgress* progress, uint64_t minCount)
 {
-    moLog("ConvertToSortedWordlist");
     list.clear();
-    if (counts.empty())
+    if (n == 0)
         return true;
     constexpr int kSteps = 10000;
     if (progress)
         progress->Init(zTranslate("GENERIC_PLEASEWAIT"), L"-", kSteps, kProgressFlags);
-    int shown = -1;
     size_t k = 0;
-    for (const auto& [word, count] : counts) {
-        // Each shown step redraws the dialog: a large count is shown at the display's pace.
-        if (progress && progress->ShouldUpdate()) {
-            const int pos = int(uint64_t(k) * kSteps / counts.size());
-            if (pos != shown) {
-                shown = pos;
-                if (!progress->Update(pos, L"Sorting ...")) {
-                    list.clear();
-                    return false;
-                }
-            }
+    bool cancelled = false;
+    forEach([&](const std::wstring& word, uint64_t count) {
+        if (cancelled)
+            return;
+        if (progress && progress->ShouldUpdate() &&
+            !progress->Update(int(uint64_t(k) * kSteps / n), L"Sorting ...")) {
+            cancelled = true;
+            return;
         }
         ++k;
         if (count >= minCount)
             list.push_back({word, count});
+    });
+    if (cancelled) {
+        list.clear();
+        return false;
     }
     std::sort(list.begin(), list.end(), zWordlistOrder);
     return true;
+}
+}  // namespace
+
+bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& list, zcProgress* progress,
+                              uint64_t minCount)
+{
+    moLog("ConvertToSortedWordlist");
+    auto forEach = [&](const auto& visit) {
+        for (const auto& [word, count] : counts)
+            visit(word, count);
+    };
+    return FillSortedWordlist(counts.size(), forEach, list, progress, minCount);
 }
 
 bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcProgress* progress)
@@ -119,7 +134,10 @@ bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcPr
     }
     if (counter.GetNumUniqueWords() == 0)
         return false;
-    return zConvertToSortedWordlist(counter.GetMapWordCount(), list, progress, minCount);
+    // The list has an order of its own: the counts go to it as counted, not through a sorted map.
+    moLog("ConvertToSortedWordlist");
+    auto forEach = [&](const auto& visit) { counter.ForEachCount(visit); };
+    return FillSortedWordlist(counter.GetNumUniqueWords(), forEach, list, progress, minCount);
 }
 
 std::string zFormatWordlist(const zWordlist& list)

@@ -41,6 +41,7 @@
 #include "corpus/base/corpussignals.h"
 #include "corpus/base/tool_ui.h"
 #include "corpus/shell/corpusoptions.h"
+#include "corpus/webmedia/spider.h"
 #include "corpus/shell/corpusreports.h"
 #include "corpus/shell/environmentdump.h"
 #include "corpus/shell/linkedmode.h"
@@ -392,6 +393,13 @@ void CCorpusApp::InitStressTests()
         for (size_t i = m_pFrame ? m_pFrame->GetNumPanels() : 0; i-- > 0;)
             if (CTool* tool = m_pFrame->GetPanel(i); tool && tool->GetTypeName() == L"CPanelWordlist")
                 m_pFrame->ClosePanel(tool);
+    };
+    // The crawler tabs drop the tester's downloads at once: a tab's own timer may come late
+    // while many tabs are open (their ticks run one at a time).
+    hooks.runEnded = [this] {
+        for (size_t i = m_pFrame ? m_pFrame->GetNumPanels() : 0; i-- > 0;)
+            if (auto* tab = dynamic_cast<CPanelSpider*>(m_pFrame->GetPanel(i)); tab && tab->GetSpider())
+                tab->GetSpider()->DropTesterDownloads();
     };
     zCorpusMonkey().SetHooks(std::move(hooks));
     // Every file the tester writes lies in its own folder below the documents folder; the

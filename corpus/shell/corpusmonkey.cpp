@@ -284,6 +284,8 @@ void zcCorpusMonkey::FinishRun()
     m_RunTime.Pause();
     zApp()->SetNoUserInteraction(m_bSavedNoUserInteraction);
     Log("StressTestStop: NUMTICKS=" + std::to_string(m_nTicks));
+    if (m_Hooks.runEnded)
+        m_Hooks.runEnded();
 }
 
 int zcCorpusMonkey::DrawFrom(const zcActionList& list)

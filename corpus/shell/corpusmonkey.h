@@ -76,6 +76,9 @@ struct zsCorpusMonkeyHooks
     std::function<void(const std::wstring& query)> search;
     /// Receives every log line (empty: the program log).
     std::function<void(const std::string& line)> log;
+    /// Called on the thread that started the run once the run has ended (the interaction mode
+    /// put back), before anything else runs there: what the run left going ends with it.
+    std::function<void()> runEnded;
 };
 
 /// A configuration line split into key and value (both trimmed); false when the line is empty,

@@ -16,8 +16,9 @@ public:
     explicit CountingProgress(int allowed = 1 << 30, int asks = 1 << 30) : m_nAllowed(allowed), m_nAsks(asks) {}
     void Init(const std::wstring&, const std::wstring&, int, int) override { ++m_nInits; }
     bool Update(int, const std::wstring&) override { return m_nUpdates++ < m_nAllowed; }
-    bool ShouldUpdate() override { return m_nAsks-- > 0; }
+    bool ShouldUpdate() override { return m_bDue && m_nAsks-- > 0; }
     int m_nAllowed, m_nAsks, m_nInits = 0, m_nUpdates = 0;
+    bool m_bDue = true;  ///< what ShouldUpdate answers while asks are left
 };
 
 zcWordCounter::Counts Counts(std::initializer_list<std::pair<const std::wstring, uint64_t>> l)
@@ -123,6 +124,40 @@ TEST_F(CorpusEnvTest, ACancelWhileCountingGivesNoWordlist)
     EXPECT_TRUE(list.empty());
     // The text was let go of: nothing holds it open.
     EXPECT_FALSE(corpus.IsTextInUse(corpus.GetText(0)->GetHandle()));
+}
+
+TEST_F(CorpusEnvTest, ALongListIsSortedWithRedrawsOnlyWhenTheDisplayIsDue)
+{
+    // Ten thousand distinct words: a redraw per word or per ten-thousandth of the list would be as
+    // many redraws as words.
+    CCorpus corpus(nullptr, 0, L"c");
+    std::string body;
+    zcWordCounter::Counts expected;
+    for (int i = 0; i < 10000; ++i) {
+        body += "w" + std::to_string(i) + " common\n";
+        expected[L"w" + std::to_wstring(i)] = 1;
+    }
+    expected[L"common"] = 10000;
+    corpus.AddText(W(Write(m_data / "a.txt", body)), L"a", L"", false);
+    zWordlist reference;
+    ASSERT_TRUE(zConvertToSortedWordlist(expected, reference, nullptr, 1));
+
+    CountingProgress notDue;
+    notDue.m_bDue = false;
+    zWordlist list;
+    ASSERT_TRUE(zGenerateWordlist(&corpus, list, 1, &notDue));
+    EXPECT_EQ(notDue.m_nUpdates, 0) << "updates while the display was not due";
+    EXPECT_EQ(list, reference) << "the same list, in the same order, as from the sorted counts";
+    zWordlist sorted;
+    ASSERT_TRUE(zConvertToSortedWordlist(expected, sorted, &notDue, 1));
+    EXPECT_EQ(notDue.m_nUpdates, 0);
+    EXPECT_EQ(sorted, reference);
+
+    // A display that is due still learns of the sorting and may cancel it.
+    CountingProgress cancels(0);
+    EXPECT_FALSE(zConvertToSortedWordlist(expected, sorted, &cancels, 1));
+    EXPECT_TRUE(sorted.empty());
+    EXPECT_EQ(cancels.m_nUpdates, 1);
 }
 
 TEST_F(CorpusEnvTest, TheWordlistFileIsOneWordCommaCountLinePerWordAndReplacedWhole)

@@ -225,6 +225,48 @@ TEST_F(CorpusMonkeyTest, AStopFromAnotherThreadEndsTheRunAndTheTimerPutsTheModeB
     EXPECT_FALSE(zApp()->GetNoUserInteraction());
 }
 
+TEST_F(CorpusMonkeyTest, TheEndOfARunIsAnnouncedOnceOnTheStartingThread)
+{
+    zcCorpusMonkey monkey;
+    zsCorpusMonkeyHooks hooks;
+    hooks.corpus = [this] { return &m_Corpus; };
+    hooks.log = [](const std::string&) {};
+    int ended = 0;
+    std::thread::id endedOn;
+    bool interactionBack = false;
+    hooks.runEnded = [&] {
+        ++ended;
+        endedOn = std::this_thread::get_id();
+        interactionBack = !zApp()->GetNoUserInteraction();
+    };
+    monkey.SetHooks(hooks);
+    monkey.Init(L"", true);
+    zApp()->SetNoUserInteraction(false);
+
+    // A stop on the starting thread: at once, with the interaction mode already put back.
+    ASSERT_TRUE(monkey.Start());
+    monkey.TimerTick();
+    EXPECT_EQ(ended, 0) << "a step is no end";
+    monkey.Stop();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(endedOn, std::this_thread::get_id());
+    EXPECT_TRUE(interactionBack);
+    monkey.Stop();  // not running
+    monkey.TimerTick();
+    EXPECT_EQ(ended, 1) << "a stop without a run ends nothing";
+
+    // A stop from another thread: announced at the starting thread's next timer event.
+    ASSERT_TRUE(monkey.Start());
+    std::thread([&monkey] { monkey.Stop(); }).join();
+    EXPECT_EQ(ended, 1) << "not on the stopping thread";
+    monkey.TimerTick();
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(endedOn, std::this_thread::get_id());
+    EXPECT_TRUE(interactionBack);
+    monkey.TimerTick();
+    EXPECT_EQ(ended, 2) << "announced once";
+}
+
 TEST(CorpusMonkeyOverrides, SearchesAndAnEmptyCorpusOverrideTheDraw)
 {
     struct Case

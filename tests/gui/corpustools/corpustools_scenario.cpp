@@ -268,14 +268,14 @@ private:
 
         Key(WXK_F2, wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
         Check(WaitUntil([&] { return !monkey.IsRunning(); }, "the tester to stop"), "Ctrl+Alt+Shift+F2 stopped it");
-        // Each held download leaves when a worker of its tab takes it up, cancelled: on a loaded
-        // machine that may be a while.
-        const bool ended = SettleUntil([&] { return testerDownloads() == 0; }, 60000);
+        // The stop itself drops them in every tab (the wait above returns once the key's handler
+        // has run): no tab keeps one until its own timer comes round.
+        const bool ended = testerDownloads() == 0;
         std::string held;
         for (CPanelSpider* tab : crawlerTabs())
             if (tab->GetSpider()->HasTesterDownloads())
                 held += " " + std::to_string(tab->GetSpider()->GetTotalNumJobs());
-        Check(ended, "the tester's downloads ended with its run (tabs still holding some, with their queues:" + held + ")");
+        Check(ended, "the tester's downloads ended with its stop (tabs still holding some, with their queues:" + held + ")");
         Check(!zApp()->GetNoUserInteraction(), "user interaction is back on after the stop");
         const uint64_t ticks = monkey.GetTicks();
         Settle(20);
