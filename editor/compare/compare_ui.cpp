@@ -838,15 +838,23 @@ CSectionWindow* CDlgCompare::GetSectionWindow(int section) const
     return nullptr;
 }
 
-void CDlgCompare::EntryInserted(zcEntry* entry)
+void CDlgCompare::EntryInserted(zcEntry* entry, bool select)
 {
     if (CSectionWindow* window = GetSectionWindow()) {
-        window->TakeUpInsertedEntry(entry);
+        window->TakeUpInsertedEntry(entry, select);
         return;
     }
     // No window shows the section: the document still knows of the change.
     m_Engine.GetCurrent()->SetDirty();
     Evt_EntryChanged.Trigger(this, entry);
+}
+
+void CDlgCompare::BatchEnded(zcEntry* lastInserted)
+{
+    if (!lastInserted)
+        return;
+    if (CSectionWindow* window = GetSectionWindow())
+        window->SetSelectedEntry(lastInserted, true);
 }
 
 void CDlgCompare::EntryContentChanged(zcEntry* entry)

@@ -157,7 +157,8 @@ private:
     bool AskLogon(std::wstring& user, std::wstring& password, int attempt) override;
 
     // The merge actions' host: the section window of the changed entry.
-    void EntryInserted(zcEntry* entry) override;
+    void EntryInserted(zcEntry* entry, bool select) override;
+    void BatchEnded(zcEntry* lastInserted) override;
     void EntryContentChanged(zcEntry* entry) override;
     void ShowMessage(const std::wstring& text, bool error) override;
 

@@ -397,7 +397,9 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
         ++m_Engine.m_nAdded;
         section->m_bRebuildRefCache = true;  // rebuilt by its next user
     }
-    m_Host.EntryInserted(entry);
+    m_Host.EntryInserted(entry, !m_bInBatch);
+    if (m_bInBatch)
+        m_pLastInserted = entry;
     if (!row->pNode) {
         m_Engine.RecompareCounted(*row, entry, other);
     } else {
@@ -595,6 +597,7 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
     m_aLost.clear();
     m_aDeferred.clear();
     m_bInBatch = true;
+    m_pLastInserted = nullptr;
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
         if (progress && !progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f))) {
@@ -626,5 +629,9 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
     }
     m_bInBatch = false;
     ResolveDeferredRefs();
+    // The views follow once, not once per row: a batch may add thousands of entries.
+    zcEntry* last = m_pLastInserted;
+    m_pLastInserted = nullptr;
+    m_Host.BatchEnded(last);
     return summary;
 }

@@ -32,8 +32,12 @@ class zcMergeHost
 public:
     virtual ~zcMergeHost() = default;
     /// `entry` was just inserted into the section: the section takes it up (homonyms renumbered,
-    /// its rows listed and selected).
-    virtual void EntryInserted(zcEntry* entry) = 0;
+    /// its rows listed) and, with `select`, selects and shows it. A batch passes false and names
+    /// its last inserted entry to BatchEnded.
+    virtual void EntryInserted(zcEntry* entry, bool select) = 0;
+    /// A batch has ended: `lastInserted` (null when it inserted none) is selected and the views
+    /// follow once.
+    virtual void BatchEnded(zcEntry* lastInserted) = 0;
     /// The content of `entry` was rewritten: the section's post-edit sequence (changed mark and
     /// stamp, dirty document, its rows, the announcement).
     virtual void EntryContentChanged(zcEntry* entry) = 0;
@@ -183,5 +187,6 @@ private:
     zsMergeOptions m_Options;
     std::vector<zsLostSenseRef> m_aLost;
     bool m_bInBatch = false;
+    zcEntry* m_pLastInserted = nullptr;  ///< by the running batch
     std::vector<zsDeferredRefs> m_aDeferred;
 };

@@ -478,7 +478,7 @@ public:
     /// Deletes `entry` (asking first unless `noConfirmation`); true when it was deleted.
     bool EntryDelete(zcEntry* entry, bool noConfirmation = false);
     // The compare window's merge actions on this section.
-    void TakeUpInsertedEntry(zcEntry* entry) override;
+    void TakeUpInsertedEntry(zcEntry* entry, bool select) override;
     void EntryContentEdited(zcEntry* entry) override;
     bool DeleteEntryAsked(zcEntry* entry) override { return EntryDelete(entry, false); }
     void TagEntries(const std::vector<zcEntry*>& entries) override;

@@ -1383,7 +1383,7 @@ void zcSectionEntries::OnNodeAdded(zcNode* node, const zcEntryMarks* before)
     }
 }
 
-void zcSectionEntries::OnInsertNewLemma(zcNode* node)
+void zcSectionEntries::OnInsertNewLemma(zcNode* node, bool select)
 {
     if (!node)
         return;
@@ -1434,7 +1434,14 @@ void zcSectionEntries::OnInsertNewLemma(zcNode* node)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);
         moLog("Some failed");
     }
-    SetSelectedEntry(entry->GetID(), true);
+    if (select) {
+        SetSelectedEntry(entry->GetID(), true);
+    } else if (m_pSelectedEntry && m_pView && m_pView->GetSelectedRow() >= 0) {
+        // The rows inserted above it moved the selected entry down.
+        const int row = m_Model.FindFirstRow(m_pSelectedEntry);
+        if (row >= 0 && row != m_pView->GetSelectedRow())
+            SelectRowSuppressed(row);
+    }
 }
 
 void zcSectionEntries::OnDocumentSaved()

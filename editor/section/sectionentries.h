@@ -245,7 +245,9 @@ public:
     /// selected node when it is the selected entry, and its rows are updated.
     void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);
     /// A new entry was inserted into the section (in a generic XML document: a new element node).
-    void OnInsertNewLemma(zcNode* node);
+    /// It is listed and, with `select`, selected. Without (one of a batch of inserts whose caller
+    /// selects once at the end) the selected entry keeps its selection and its highlighted row.
+    void OnInsertNewLemma(zcNode* node, bool select = true);
     /// Marks the selected entry changed and refreshes its row and the preview.
     void SelectedEntryHasChanged(bool stamp);
     /// Any thread: the document was saved; the next idle pass runs the UI handling.

@@ -144,11 +144,11 @@ bool CSection::EntryDeleteInternal(zcEntry* entry, bool noConfirmation)
     return deleted;
 }
 
-void CSection::TakeUpInsertedEntry(zcEntry* entry)
+void CSection::TakeUpInsertedEntry(zcEntry* entry, bool select)
 {
     if (!entry)
         return;
-    m_pEntries->OnInsertNewLemma(entry);
+    m_pEntries->OnInsertNewLemma(entry, select);
     UpdateEntryButtons();
     RefreshPreview();
 }

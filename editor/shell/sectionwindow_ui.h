@@ -109,8 +109,13 @@ public:
     /// What the compare window's merge actions ask of the window of the section they change; a
     /// window without them does nothing (and deletes nothing).
     /// `entry` was just inserted into the window's section: homonyms renumbered, its rows listed
-    /// and the entry selected.
-    virtual void TakeUpInsertedEntry(zcEntry* entry) { (void)entry; }
+    /// and, with `select`, the entry selected and shown. A batch of inserts passes false and
+    /// selects its last entry once at the end (SetSelectedEntry).
+    virtual void TakeUpInsertedEntry(zcEntry* entry, bool select)
+    {
+        (void)entry;
+        (void)select;
+    }
     /// The content of `entry` was rewritten: the post-edit sequence of a content change, and the
     /// tree, linked view and attribute panels made again when it is the selected entry.
     virtual void EntryContentEdited(zcEntry* entry) { (void)entry; }

@@ -48,7 +48,12 @@ struct zsSectionHost : zcMergeHost
     {
         entries->RebuildLemmaList();
     }
-    void EntryInserted(zcEntry* entry) override { entries->OnInsertNewLemma(entry); }
+    void EntryInserted(zcEntry* entry, bool select) override { entries->OnInsertNewLemma(entry, select); }
+    void BatchEnded(zcEntry* last) override
+    {
+        if (last)
+            entries->SetSelectedEntry(static_cast<unsigned>(last->GetID()), true);
+    }
     void EntryContentChanged(zcEntry* entry) override
     {
         changed.push_back(entry);
@@ -447,12 +452,19 @@ TEST(MergeActions, BatchCancelStopsBeforeTheNextRowAndCountsWhatWasDone)
     EXPECT_EQ(percents, (std::vector<int>{0, 20, 40}));
     EXPECT_EQ(p.current.section->GetNumEntries(), 2);
     EXPECT_EQ(Rows(*p.engine), "=ant =bee >cat >dog >eel");
+    ASSERT_NE(p.host->entries->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(p.host->entries->GetSelectedEntry()->GetLemmaSignL(), L"bee");
+    EXPECT_EQ(p.host->entries->GetModel().GetEntry(p.host->view.selected), p.host->entries->GetSelectedEntry());
     // A second batch adds exactly the rest.
     const zsBatchSummary second = p.actions->Batch(options, rows, {});
     EXPECT_FALSE(second.bCancelled);
     EXPECT_EQ(second.nAdded, 3);
     EXPECT_EQ(Rows(*p.engine), "=ant =bee =cat =dog =eel");
     EXPECT_EQ(Counters(*p.engine), "same 5, different 0, current 0, other 0");
+    // Each batch ends with the last entry it added selected, on its row.
+    ASSERT_NE(p.host->entries->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(p.host->entries->GetSelectedEntry()->GetLemmaSignL(), L"eel");
+    EXPECT_EQ(p.host->entries->GetModel().GetEntry(p.host->view.selected), p.host->entries->GetSelectedEntry());
 }
 
 TEST(MergeActions, BatchOptionsReplaceAndMergeExcludeEachOther)

@@ -1223,7 +1223,8 @@ namespace {
 struct zsPlainMergeHost : zcMergeHost
 {
     std::vector<std::wstring> messages;
-    void EntryInserted(zcEntry*) override {}
+    void EntryInserted(zcEntry*, bool) override {}
+    void BatchEnded(zcEntry*) override {}
     void EntryContentChanged(zcEntry* entry) override { entry->SetChanged(true, true); }
     void ShowMessage(const std::wstring& text, bool) override { messages.push_back(text); }
 };

@@ -512,6 +512,33 @@ TEST_F(SectionEntries, NewHomonymRenumbersWithCheckOutAndEndsSelected)
     EXPECT_EQ(logic->GetModel().CountRowsOfEntry(door2), 1u);
 }
 
+// A batch of inserts (the compare window's "add all") lists each entry without selecting it: the
+// selected entry stays selected and its row stays highlighted while rows come in above it.
+TEST_F(SectionEntries, InsertsWithoutSelectingKeepTheSelectedEntryOnItsRow)
+{
+    UseDriver(true);
+    logic->SetSelectedEntry(static_cast<unsigned>(E(L"door")->GetID()), true);
+    ASSERT_EQ(view.selected, 3);
+    const int rebuilds = view.panelRebuilds;
+    zcEntry* ant = Entry(en, L"ant");
+    zcEntry* cat = Entry(en, L"cat");
+    zcEntry* door2 = Entry(en, L"door");
+    zcEntry* zebra = Entry(en, L"zebra");
+    for (zcEntry* e : {ant, cat, door2, zebra})
+        logic->OnInsertNewLemma(e, false);
+    EXPECT_EQ(view.rows, 9u);
+    EXPECT_EQ(SelectedLemma(), L"door");
+    EXPECT_EQ(logic->GetSelectedEntry()->GetHomNum(), 1) << "the new homonym is numbered all the same";
+    EXPECT_EQ(door2->GetHomNum(), 2);
+    EXPECT_EQ(RowLemma(view.selected), L"door");
+    EXPECT_EQ(logic->GetModel().GetEntry(view.selected), logic->GetSelectedEntry());
+    EXPECT_EQ(view.panelRebuilds, rebuilds) << "the panels still show the selected entry";
+    // The batch's end selects its last entry as a single insert does.
+    logic->SetSelectedEntry(static_cast<unsigned>(zebra->GetID()), true);
+    EXPECT_EQ(logic->GetSelectedEntry(), zebra);
+    EXPECT_EQ(RowLemma(view.selected), L"zebra");
+}
+
 TEST_F(SectionEntries, ARenameChecksOutTheHomonymsItRenumbersFirst)
 {
     UseDriver(true);

@@ -51,6 +51,7 @@
 
 #include "../messages/dialogdriver.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/dialogs/logon_ui.h"
@@ -213,18 +214,23 @@ bool LogHas(const std::string& text)
     return all.str().find(text) != std::string::npos;
 }
 
-/// How many times the program's log says it compared.
-int ComparesLogged()
+/// How many times the program's log holds `what`.
+int LoggedCount(const std::string& what)
 {
     std::ifstream in(Env("XDG_DATA_HOME") + "/Zedra/Log.txt");
     std::stringstream all;
     all << in.rdbuf();
     const std::string text = all.str();
     int n = 0;
-    for (size_t at = text.find("CMP: CompareDatabases"); at != std::string::npos;
-         at = text.find("CMP: CompareDatabases", at + 1))
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+/// How many times the program's log says it compared.
+int ComparesLogged()
+{
+    return LoggedCount("CMP: CompareDatabases");
 }
 
 std::string TitleOf(wxTopLevelWindow* w)
@@ -1280,6 +1286,21 @@ bool OpenWithLogon(CFrameWindow* frame, const fs::path& path, const std::string&
     zApp()->SetNoUserInteraction(false);  // the logon is asked for real
     frame->OpenDocument(path.wstring(), false, false);
     const bool open = WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the dictionary open", 4000);
+    // The styles this file's open repaired are told in a warning box once the open's event is
+    // done. It is answered here, as a user does before the next command: left queued, it came up
+    // over the next command's file chooser and took the keys typed there.
+    static const std::string repaired = "Minor styles system inconsistencies automatically repaired.";
+    {
+        DialogDriver ok([](wxDialog* d) {
+            if (wxWindow* button = d->FindWindow(wxID_OK))
+                ClickWindow(button);
+        });
+        // Each warning is logged once when it is made and once more when its box shows.
+        Check(WaitUntil([&] { return LoggedCount("MSG:WARNING:" + repaired) * 2 >= LoggedCount(repaired) &&
+                                     !zMessageBoxIsUp(); },
+                        "the open's warning box shown and answered", 4000),
+              "the open's warning box is shown and answered before the next command");
+    }
     const zcUser* user = open ? g_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
     return driver.Finished() && user && zToUTF8(user->GetName()) == name;
 }

@@ -19,7 +19,8 @@ checks_ran "$tmp/out" "$rc" "the output-text compare window closes" "preview"
 [ -s "$work/report-counts.txt" ] || fail "the scenario did not give the dialog's counts"
 python3 "$scripts/native_compare.py" "$work/current.xml" "$work/other.xml" >"$work/python-rows.txt" ||
   fail "Python's comparison failed"
-"$py" - "$work" <<'PY' || fail "the reports do not hold the dialog's rows with Python's classes"
+# The reports are read while the report-cancel run below goes on: it writes neither of them.
+"$py" - "$work" >"$tmp/reports.out" 2>&1 <<'PY' &
 import re, sys, html5lib
 work = sys.argv[1]
 total, shown = (int(x) for x in open(work + "/report-counts.txt").read().split())
@@ -76,12 +77,17 @@ for name, expected, hidden in (("report-full.html", total, None), ("report-filte
 if problems:
     sys.exit("\n".join(problems[:20]))
 PY
+reports=$!
 # Cancel of the report's progress, clicked once the scenario started the report of 200,000 rows.
 ZD_COMPARE_RUN=reportcancel timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
 pid=$!
 click_progress_cancel "$pid" 12000 "report progress" "$work/report-started" &
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out2" "$rc" "the report-cancel compare window closes" "report cancel"
+status=0
+wait "$reports" || status=$?
+cat "$tmp/reports.out" >&2
+[ "$status" -eq 0 ] || fail "the reports do not hold the dialog's rows with Python's classes"
 echo "PASS: both reports parse and hold the dialog's rows with Python's classes"
 echo "compare preview: three rows newest first with a framed node, the full and the filtered report"
 exit 0

@@ -94,7 +94,12 @@ struct zsSectionHost : zcMergeHost
     zsNullView view;
     zcSectionEntries entries;
     zsSectionHost(zcDocument* doc, zcLanguage* section) : entries(doc, section, this, &view) { entries.RebuildLemmaList(); }
-    void EntryInserted(zcEntry* entry) override { entries.OnInsertNewLemma(entry); }
+    void EntryInserted(zcEntry* entry, bool select) override { entries.OnInsertNewLemma(entry, select); }
+    void BatchEnded(zcEntry* last) override
+    {
+        if (last)
+            entries.SetSelectedEntry(static_cast<unsigned>(last->GetID()), true);
+    }
     void EntryContentChanged(zcEntry* entry) override { entries.OnAttributeEdited(entry, nullptr, nullptr); }
     void ShowMessage(const std::wstring&, bool) override {}
 };
