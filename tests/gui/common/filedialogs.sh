@@ -82,6 +82,12 @@ chooser_state() {
 chooser_is() {
   [ "$(chooser_state "$1")" = "$2" ]
 }
+# chooser_holds PATH: the chooser's field holds PATH, or PATH and the "/" the toolkit completes a
+# folder's name with.
+chooser_holds() {
+  local text
+  text=$(chooser_state text) && { [ "$text" = "$1" ] || [ "$text" = "$1/" ]; }
+}
 # chooser_list_loaded FOLDER: the chooser shows FOLDER and its file list has rows.
 chooser_list_loaded() {
   chooser_is folder "$1" && [ "$(chooser_state rows)" -gt 0 ] 2>/dev/null
@@ -118,13 +124,13 @@ type_into_chooser() {
   for attempt in 1 2 3; do
     # Over whatever the field holds (a name proposed, a completion the toolkit put in).
     xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
-    wait_until 50 "the chooser's field to hold $path (typing $attempt)" chooser_is text "$path" && break
+    wait_until 50 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
   done
   xdotool key Return 2>/dev/null
   # The chooser looks the typed path up in the background: it has taken a folder once the field
   # no longer holds it, not before (a click meanwhile is lost when the field hides).
   [ -z "$after" ] ||
-    wait_until 100 "the chooser to take $path" eval '! chooser_is text "$path"'
+    wait_until 100 "the chooser to take $path" eval '! chooser_holds "$path"'
   for k in $after; do
     case $k in
     click)
