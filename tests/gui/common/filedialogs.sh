@@ -98,6 +98,13 @@ chooser_all_selected() {
   rows=$(chooser_state rows) && [ "$rows" -gt 0 ] 2>/dev/null && chooser_is selected "$rows"
 }
 
+# chooser_wait ROUNDS WHAT COMMAND...: wait_until, and the chooser's state when it runs out.
+chooser_wait() {
+  wait_until "$@" && return 0
+  echo "$check: the chooser's state: $(tr '\n' ' ' <"$chooser_state_file" 2>/dev/null)" >&2
+  return 1
+}
+
 # type_into_chooser WINDOW PATH [KEYS [AFTER]]: focus, KEYS (default ctrl+l), the path, Return,
 # then the keys AFTER (one at a time). Where the program keeps its chooser's state, each step
 # waits for the chooser to have taken the last: a field with the keys before the path, the path
@@ -106,7 +113,7 @@ chooser_all_selected() {
 type_into_chooser() {
   local win=$1 path=$2 keys=${3:-ctrl+l} after=${4:-} k attempt w h
   if ! [ -f "${chooser_state_file:-/nonexistent}" ] ||
-    ! wait_until 50 "the program to say its chooser is shown" chooser_is chooser shown; then
+    ! chooser_wait 50 "the program to say its chooser is shown" chooser_is chooser shown; then
     type_into_chooser_blind "$@"
     return
   fi
@@ -114,36 +121,40 @@ type_into_chooser() {
   # display may have left anywhere: it goes onto the chooser first.
   xdotool mousemove --window "$win" 40 40 2>/dev/null
   focus_window "$win" 2>/dev/null
-  wait_until 100 "a field of the chooser to have the keys" eval '! chooser_is focus none'
+  chooser_wait 100 "a field of the chooser to have the keys" eval '! chooser_is focus none'
   for k in $keys; do
     # Ctrl+L on a location field that has the keys already would hide it again.
     [ "$k" = ctrl+l ] && chooser_is focus entry && continue
     xdotool key "$k" 2>/dev/null
   done
-  wait_until 100 "the chooser's location or name field to have the keys" chooser_is focus entry
+  chooser_wait 100 "the chooser's location or name field to have the keys" chooser_is focus entry
   for attempt in 1 2 3; do
     # Over whatever the field holds (a name proposed, a completion the toolkit put in).
     xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
-    wait_until 50 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
+    chooser_wait 20 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
   done
-  xdotool key Return 2>/dev/null
-  # The chooser looks the typed path up in the background: it has taken a folder once the field
-  # no longer holds it, not before (a click meanwhile is lost when the field hides).
-  [ -z "$after" ] ||
-    wait_until 100 "the chooser to take $path" eval '! chooser_holds "$path"'
+  # The chooser looks the typed path up in the background: it has taken it once the field no
+  # longer holds it (the chooser closed, or shows the typed folder), not before (a click meanwhile
+  # is lost when the field hides). A Return it let pass while it still read the path's folder is
+  # pressed again, while the chooser still has the keys (not a question it asks over it).
+  for attempt in 1 2 3; do
+    xdotool key Return 2>/dev/null
+    chooser_wait 20 "the chooser to take $path (Return $attempt)" eval '! chooser_holds "$path"' && break
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || break
+  done
   for k in $after; do
     case $k in
     click)
       # The typed folder's list shown, then a click into its middle.
-      wait_until 100 "the chooser to list ${path%/}" chooser_list_loaded "${path%/}"
+      chooser_wait 100 "the chooser to list ${path%/}" chooser_list_loaded "${path%/}"
       w=$(xwininfo -id "$win" 2>/dev/null | awk '/Width:/ {print $NF}')
       h=$(xwininfo -id "$win" 2>/dev/null | awk '/Height:/ {print $NF}')
       xdotool mousemove --window "$win" $((w * 2 / 3)) $((h / 3)) click 1 2>/dev/null
-      wait_until 100 "the chooser's file list to have the keys" chooser_is focus list
+      chooser_wait 100 "the chooser's file list to have the keys" chooser_is focus list
       ;;
     ctrl+a)
       xdotool key ctrl+a 2>/dev/null
-      wait_until 100 "every file of the chooser's list to be selected" chooser_all_selected
+      chooser_wait 100 "every file of the chooser's list to be selected" chooser_all_selected
       ;;
     *) xdotool key "$k" 2>/dev/null ;;
     esac
