@@ -129,8 +129,16 @@ type_into_chooser() {
   done
   chooser_wait 100 "the chooser's location or name field to have the keys" chooser_is focus entry
   for attempt in 1 2 3; do
-    # Over whatever the field holds (a name proposed, a completion the toolkit put in).
-    xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
+    # Over whatever the field holds (a name proposed, a completion the toolkit put in). On a busy
+    # display the toolkit can complete a folder typed on the way after the keys that followed it
+    # and drop them: the last try pastes the path whole, as a user would.
+    if [ "$attempt" = 3 ] && command -v xclip >/dev/null; then
+      printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
+      focus_window "$win" 2>/dev/null
+      xdotool key ctrl+a ctrl+v 2>/dev/null
+    else
+      xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
+    fi
     chooser_wait 20 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
   done
   # The chooser looks the typed path up in the background: it has taken it once the field no
@@ -138,6 +146,8 @@ type_into_chooser() {
   # is lost when the field hides). A Return it let pass while it still read the path's folder is
   # pressed again, while the chooser still has the keys (not a question it asks over it).
   for attempt in 1 2 3; do
+    # The program's main window can take the focus back late (a command's end on a busy display).
+    focus_window "$win" 2>/dev/null
     xdotool key Return 2>/dev/null
     chooser_wait 20 "the chooser to take $path (Return $attempt)" eval '! chooser_holds "$path"' && break
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || break
