@@ -128,18 +128,19 @@ type_into_chooser() {
     xdotool key "$k" 2>/dev/null
   done
   chooser_wait 100 "the chooser's location or name field to have the keys" chooser_is focus entry
-  for attempt in 1 2 3; do
-    # Over whatever the field holds (a name proposed, a completion the toolkit put in). On a busy
+  for attempt in 1 2 3 4; do
+    # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
+    # the whole path, so a field that takes the keys late ends with it all the same. On a busy
     # display the toolkit can complete a folder typed on the way after the keys that followed it
-    # and drop them: the last try pastes the path whole, as a user would.
-    if [ "$attempt" = 3 ] && command -v xclip >/dev/null; then
+    # and drop them: the later tries paste the path whole, as a user would.
+    if [ "$attempt" -ge 3 ] && command -v xclip >/dev/null; then
       printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
       focus_window "$win" 2>/dev/null
       xdotool key ctrl+a ctrl+v 2>/dev/null
     else
       xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
     fi
-    chooser_wait 20 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
+    chooser_wait 30 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
   done
   # The chooser looks the typed path up in the background: it has taken it once the field no
   # longer holds it (the chooser closed, or shows the typed folder), not before (a click meanwhile
