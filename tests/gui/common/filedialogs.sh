@@ -127,7 +127,11 @@ type_into_chooser() {
     [ "$k" = ctrl+l ] && chooser_is focus entry && continue
     xdotool key "$k" 2>/dev/null
   done
-  chooser_wait 100 "the chooser's location or name field to have the keys" chooser_is focus entry
+  # A field that never takes the keys (a chooser whose location field stays hidden): typed blind.
+  if ! chooser_wait 30 "the chooser's location or name field to have the keys" chooser_is focus entry; then
+    type_into_chooser_blind "$@"
+    return
+  fi
   for attempt in 1 2 3 4; do
     # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
     # the whole path, so a field that takes the keys late ends with it all the same. On a busy
