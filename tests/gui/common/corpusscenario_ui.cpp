@@ -5,6 +5,7 @@
 #include "corpus/scripting/corpuspackage_ui.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/chooserstate_ui.h"
 
 namespace zdgui
 {
@@ -14,6 +15,7 @@ bool CCorpusScenarioApp::OnInit()
     zSetScriptBindingRegistrar(&zRegisterCorpusLuaBindings);
     if (!CCorpusApp::OnInit())
         return false;
+    StartChooserStateReport();
     Started();
     CallAfter([this] { Run(); });
     return true;

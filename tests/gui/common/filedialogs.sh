@@ -1,6 +1,12 @@
 # Answers a program's file dialogs from outside, as a user would. Sourced by the window checks'
 # shell drivers; needs xdotool and xwininfo on the check's display.
 
+# The scenario programs started after this describe their shown chooser in
+# "$ZD_CHOOSER_STATE.<pid>" (tests/gui/common/chooserstate_ui.h): the keys go in once the chooser
+# takes them and each step waits for what it should have done, instead of for a time. A program
+# without that file is answered blind, with pauses.
+export ZD_CHOOSER_STATE=$tmp/chooser-state
+
 # The program's newest visible top-level window titled $2, by default without a title: the file
 # chooser of Open and Import carries none, while the main window and the message boxes have one
 # (the start page, shown when a document closes, is older than the chooser). A window the toolkit
@@ -28,9 +34,11 @@ file_chooser() {
 # for PID; sets `answered` (dialogs answered) and `rc` (PID's exit status).
 answer_file_dialogs() {
   local work=$1 pid=$2 win path key title after last= since=0
+  chooser_state_file=
   answered=0
   while kill -0 "$pid" 2>/dev/null; do
     if [ -f "$work/answer" ] && win=$(file_chooser "$pid" "$(sed -n 2p "$work/answer")"); then
+      chooser_state_file=$(chooser_state_of "$pid")
       path=$(sed -n 1p "$work/answer")
       title=$(sed -n 2p "$work/answer")
       key=$(sed -n 3p "$work/answer")
@@ -55,12 +63,124 @@ answer_file_dialogs() {
   wait "$pid" || rc=$?
 }
 
+# chooser_state_of PID: the state file of PID's chooser, kept by PID or by a program it started
+# (timeout, a wrapper); nothing when none keeps one.
+chooser_state_of() {
+  local p
+  for p in "$1" $(pgrep -P "$1" 2>/dev/null) $(pgrep -P "$(pgrep -d, -P "$1" 2>/dev/null)" 2>/dev/null); do
+    [ -f "$ZD_CHOOSER_STATE.$p" ] && echo "$ZD_CHOOSER_STATE.$p" && return 0
+  done
+  return 1
+}
+# chooser_state KEY: the value of KEY in the state the program keeps of its shown chooser
+# (chooser_state_file); fails when the program keeps none.
+chooser_state() {
+  [ -n "${chooser_state_file:-}" ] && [ -f "$chooser_state_file" ] || return 1
+  sed -n "s/^$1=//p" "$chooser_state_file"
+}
+# chooser_is KEY VALUE: the chooser's state says KEY=VALUE.
+chooser_is() {
+  [ "$(chooser_state "$1")" = "$2" ]
+}
+# chooser_holds PATH: the chooser's field holds PATH, or PATH and the "/" the toolkit completes a
+# folder's name with.
+chooser_holds() {
+  local text
+  text=$(chooser_state text) && { [ "$text" = "$1" ] || [ "$text" = "$1/" ]; }
+}
+# chooser_list_loaded FOLDER: the chooser shows FOLDER and its file list has rows.
+chooser_list_loaded() {
+  chooser_is folder "$1" && [ "$(chooser_state rows)" -gt 0 ] 2>/dev/null
+}
+# chooser_all_selected: every row of the chooser's file list is selected.
+chooser_all_selected() {
+  local rows
+  rows=$(chooser_state rows) && [ "$rows" -gt 0 ] 2>/dev/null && chooser_is selected "$rows"
+}
+
+# chooser_wait ROUNDS WHAT COMMAND...: wait_until, and the chooser's state when it runs out.
+chooser_wait() {
+  wait_until "$@" && return 0
+  echo "$check: the chooser's state: $(tr '\n' ' ' <"$chooser_state_file" 2>/dev/null)" >&2
+  return 1
+}
+
 # type_into_chooser WINDOW PATH [KEYS [AFTER]]: focus, KEYS (default ctrl+l), the path, Return,
-# then the keys AFTER (one at a time).
+# then the keys AFTER (one at a time). Where the program keeps its chooser's state, each step
+# waits for the chooser to have taken the last: a field with the keys before the path, the path
+# in it before Return (typed again over a field that lost or changed it), a typed folder's list
+# loaded before a click into it, every row selected after ctrl+a.
 type_into_chooser() {
+  local win=$1 path=$2 keys=${3:-ctrl+l} after=${4:-} k attempt w h
+  if ! [ -f "${chooser_state_file:-/nonexistent}" ] ||
+    ! chooser_wait 50 "the program to say its chooser is shown" chooser_is chooser shown; then
+    type_into_chooser_blind "$@"
+    return
+  fi
+  # Without a window manager keys can follow the pointer, which an earlier check on the same
+  # display may have left anywhere: it goes onto the chooser first.
+  xdotool mousemove --window "$win" 40 40 2>/dev/null
+  focus_window "$win" 2>/dev/null
+  chooser_wait 100 "a field of the chooser to have the keys" eval '! chooser_is focus none'
+  for k in $keys; do
+    # Ctrl+L on a location field that has the keys already would hide it again.
+    [ "$k" = ctrl+l ] && chooser_is focus entry && continue
+    xdotool key "$k" 2>/dev/null
+  done
+  # A field that never takes the keys (a chooser whose location field stays hidden): typed blind.
+  if ! chooser_wait 30 "the chooser's location or name field to have the keys" chooser_is focus entry; then
+    type_into_chooser_blind "$@"
+    return
+  fi
+  for attempt in 1 2 3 4; do
+    # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
+    # the whole path, so a field that takes the keys late ends with it all the same. On a busy
+    # display the toolkit can complete a folder typed on the way after the keys that followed it
+    # and drop them: the later tries paste the path whole, as a user would.
+    if [ "$attempt" -ge 3 ] && command -v xclip >/dev/null; then
+      printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
+      focus_window "$win" 2>/dev/null
+      xdotool key ctrl+a ctrl+v 2>/dev/null
+    else
+      xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
+    fi
+    chooser_wait 30 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
+  done
+  # The chooser looks the typed path up in the background: it has taken it once the field no
+  # longer holds it (the chooser closed, or shows the typed folder), not before (a click meanwhile
+  # is lost when the field hides). A Return it let pass while it still read the path's folder is
+  # pressed again, while the chooser still has the keys (not a question it asks over it).
+  for attempt in 1 2 3; do
+    # The program's main window can take the focus back late (a command's end on a busy display).
+    focus_window "$win" 2>/dev/null
+    xdotool key Return 2>/dev/null
+    chooser_wait 20 "the chooser to take $path (Return $attempt)" eval '! chooser_holds "$path"' && break
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || break
+  done
+  for k in $after; do
+    case $k in
+    click)
+      # The typed folder's list shown, then a click into its middle.
+      chooser_wait 100 "the chooser to list ${path%/}" chooser_list_loaded "${path%/}"
+      w=$(xwininfo -id "$win" 2>/dev/null | awk '/Width:/ {print $NF}')
+      h=$(xwininfo -id "$win" 2>/dev/null | awk '/Height:/ {print $NF}')
+      xdotool mousemove --window "$win" $((w * 2 / 3)) $((h / 3)) click 1 2>/dev/null
+      chooser_wait 100 "the chooser's file list to have the keys" chooser_is focus list
+      ;;
+    ctrl+a)
+      xdotool key ctrl+a 2>/dev/null
+      chooser_wait 100 "every file of the chooser's list to be selected" chooser_all_selected
+      ;;
+    *) xdotool key "$k" 2>/dev/null ;;
+    esac
+  done
+  return 0
+}
+
+# type_into_chooser_blind: the same for a program that keeps no state of its chooser, with
+# pauses in place of the waits.
+type_into_chooser_blind() {
   {
-    # Without a window manager keys can follow the pointer, which an earlier check on the
-    # same display may have left anywhere: it goes onto the chooser first.
     xdotool mousemove --window "$1" 40 40
     focus_window "$1"
     sleep 0.5

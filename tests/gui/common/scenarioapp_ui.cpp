@@ -11,6 +11,7 @@
 #endif
 #include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/chooserstate_ui.h"
 
 namespace zdgui
 {
@@ -24,6 +25,7 @@ bool CScenarioApp::OnInit()
 #endif
     if (!ZedraApp::OnInit())
         return false;
+    StartChooserStateReport();
     Started();
     return true;
 }

@@ -20,6 +20,7 @@ work=$tmp/work
 mkdir -p "$work"
 
 . "$(dirname "$0")/../export/toplevels.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
 
 # The program's visible top-level file chooser titled $2 or untitled (a file chooser has no
 # toolkit window of its own: it is found by its title and size).
@@ -44,13 +45,11 @@ while kill -0 "$pid" 2>/dev/null; do
     { IFS= read -r title; IFS= read -r mode; IFS= read -r path; } <"$work/answer"
     if win=$(file_chooser "$pid" "$title"); then
       rm -f "$work/answer"
-      # Two xdotool runs (its own sleeps between the keys; nothing chains after its type):
-      # each start of an X client costs about as much as the pauses.
+      # The shared answerer: the keys go in once the chooser has a field for them, the path is
+      # checked in the field before Return.
+      chooser_state_file=$(chooser_state_of "$pid")
       if [ "$mode" = open ]; then key=ctrl+l; else key=ctrl+a; fi
-      {
-        timeout -k 10 20 xdotool windowfocus "$win" sleep 0.5 key "$key" sleep 0.3 type --delay 10 "$path"
-        timeout -k 10 20 xdotool sleep 0.3 key Return
-      } 2>/dev/null
+      type_into_chooser "$win" "$path" "$key"
       answered=$((answered + 1))
     fi
   fi
