@@ -36,6 +36,7 @@ namespace {
 template <class ForEach>
 bool FillSortedWordlist(size_t n, const ForEach& forEach, zWordlist& list, zcProgress* progress, uint64_t minCount)
 {
+    moLog("ConvertToSortedWordlist");
     list.clear();
     if (n == 0)
         return true;
@@ -68,7 +69,6 @@ bool FillSortedWordlist(size_t n, const ForEach& forEach, zWordlist& list, zcPro
 bool zConvertToSortedWordlist(const zcWordCounter::Counts& counts, zWordlist& list, zcProgress* progress,
                               uint64_t minCount)
 {
-    moLog("ConvertToSortedWordlist");
     auto forEach = [&](const auto& visit) {
         for (const auto& [word, count] : counts)
             visit(word, count);
@@ -135,7 +135,6 @@ bool zGenerateWordlist(CCorpus* corpus, zWordlist& list, uint64_t minCount, zcPr
     if (counter.GetNumUniqueWords() == 0)
         return false;
     // The list has an order of its own: the counts go to it as counted, not through a sorted map.
-    moLog("ConvertToSortedWordlist");
     auto forEach = [&](const auto& visit) { counter.ForEachCount(visit); };
     return FillSortedWordlist(counter.GetNumUniqueWords(), forEach, list, progress, minCount);
 }

@@ -741,27 +741,22 @@ size_t zCountWords(std::wstring_view text) {
 }
 
 namespace {
-std::vector<std::wstring_view> Tokens(std::wstring_view text) {
-  std::vector<std::wstring_view> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && zIsWhitespace(text[i])) ++i;
-    size_t s = i;
-    while (i < text.size() && !zIsWhitespace(text[i])) ++i;
-    if (i > s) out.push_back(text.substr(s, i - s));
-  }
-  return out;
+// The start of the next run of non-blanks at or after i, with i moved past it; i itself (and i
+// left at the end) when none is left.
+size_t NextToken(std::wstring_view text, size_t& i) {
+  while (i < text.size() && zIsWhitespace(text[i])) ++i;
+  const size_t s = i;
+  while (i < text.size() && !zIsWhitespace(text[i])) ++i;
+  return s;
 }
 }  // namespace
 
 // Both read only as far as the token asked for: a results list asks for the first few words of
 // every line's context, each of them many times (collocates, sort keys).
 std::wstring zGetNthWord(std::wstring_view text, size_t n) {
-  size_t i = 0, seen = 0;
-  while (n >= 1 && i < text.size()) {
-    while (i < text.size() && zIsWhitespace(text[i])) ++i;
-    const size_t s = i;
-    while (i < text.size() && !zIsWhitespace(text[i])) ++i;
+  size_t i = 0;
+  for (size_t seen = 0; n >= 1 && i < text.size();) {
+    const size_t s = NextToken(text, i);
     if (i > s && ++seen == n) return std::wstring(text.substr(s, i - s));
   }
   return std::wstring();
@@ -779,7 +774,12 @@ std::wstring zGetNthWordFromEnd(std::wstring_view text, size_t n) {
 }
 
 size_t zCountTokens(std::wstring_view text) {
-  return Tokens(text).size();
+  size_t count = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t s = NextToken(text, i);
+    count += i > s ? 1 : 0;
+  }
+  return count;
 }
 
 int zFindSentenceBreakCharacterW(std::wstring_view text, size_t start, std::wstring_view) {
