@@ -1,5 +1,7 @@
 #include "tests/gui/common/chooserstate_ui.h"
 
+#include "tests/gui/common/toolkitwindows_ui.h"
+
 #include <wx/timer.h>
 
 #include <dlfcn.h>
@@ -23,7 +25,6 @@ struct GList
 /// The toolkit's functions, reached by name (the checks do not build against its headers).
 struct zsToolkit
 {
-    using fnList = GList* (*)();
     using fnListOf = GList* (*)(void*);
     using fnFree = void (*)(GList*);
     using fnFreePtr = void (*)(void*);
@@ -35,9 +36,7 @@ struct zsToolkit
     using fnIsA = int (*)(void*, unsigned long);
     using fnChildren = int (*)(void*, void*);
 
-    fnList toplevels = Get<fnList>("gtk_window_list_toplevels");
     fnFree freeList = Get<fnFree>("g_list_free");
-    fnInt visible = Get<fnInt>("gtk_widget_get_visible");
     fnPtr focus = Get<fnPtr>("gtk_window_get_focus");
     fnStr typeName = Get<fnStr>("g_type_name_from_instance");
     fnIsA isA = Get<fnIsA>("g_type_check_instance_is_a");
@@ -56,7 +55,7 @@ struct zsToolkit
 
     bool Loaded() const
     {
-        return toplevels && freeList && visible && focus && isA && chooserType && containerType &&
+        return freeList && focus && isA && chooserType && containerType &&
                entryType && treeType && children && entryText && folder && model && selection && rows && selected &&
                freeMem;
     }
@@ -100,13 +99,7 @@ std::string ChooserState()
     const zsToolkit& t = Toolkit();
     if (!t.Loaded())
         return {};
-    void* dialog = nullptr;
-    GList* all = t.toplevels();
-    for (GList* l = all; l; l = l->next) {
-        if (t.Is(l->data, t.chooserType) && t.visible(l->data))
-            dialog = l->data;
-    }
-    t.freeList(all);
+    void* dialog = ShownToolkitWindowWhere([&](void* window) { return t.Is(window, t.chooserType); });
     if (!dialog)
         return "chooser=none\n";
     std::string state = "chooser=shown\n";

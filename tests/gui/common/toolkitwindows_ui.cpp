@@ -6,15 +6,15 @@
 
 namespace zdgui
 {
-void* ShownToolkitWindow(const std::string& wanted)
+void* ShownToolkitWindowWhere(const std::function<bool(void*)>& wanted)
 {
     using fnList = void* (*)();
-    using fnTitle = const char* (*)(void*);
+    using fnFree = void (*)(void*);
     using fnVisible = int (*)(void*);
     static auto list = reinterpret_cast<fnList>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+    static auto freeList = reinterpret_cast<fnFree>(dlsym(RTLD_DEFAULT, "g_list_free"));
     static auto visible = reinterpret_cast<fnVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
-    if (!list || !title || !visible)
+    if (!list || !freeList || !visible)
         return nullptr;
     struct GList
     {
@@ -23,10 +23,24 @@ void* ShownToolkitWindow(const std::string& wanted)
         GList* prev;
     };
     void* found = nullptr;
-    for (auto* l = static_cast<GList*>(list()); l; l = l->next)
-        if (const char* t = title(l->data); t && wanted == t && visible(l->data))
+    auto* all = static_cast<GList*>(list());
+    for (GList* l = all; l; l = l->next)
+        if (visible(l->data) && wanted(l->data))
             found = l->data;
+    freeList(all);
     return found;
+}
+
+void* ShownToolkitWindow(const std::string& wanted)
+{
+    using fnTitle = const char* (*)(void*);
+    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+    if (!title)
+        return nullptr;
+    return ShownToolkitWindowWhere([&](void* window) {
+        const char* t = title(window);
+        return t && wanted == t;
+    });
 }
 
 bool ChoiceListShown(wxWindow* choice)
