@@ -68,19 +68,32 @@ start)
   # set-up then aborts on the other's file).
   mkdir "$dir/tmp"
   if [ "$(id -u)" -eq 0 ]; then chown mysql "$dir" "$dir/tmp"; fi
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   if ! as_owner mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
        --skip-test-db > "$dir/install.log" 2>&1; then
     reason=$(tail -n 1 "$dir/install.log")
     rm -rf "$dir"
     fail "mariadb-install-db failed: $reason"
   fi
-  as_owner "$server" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --pid-file="$dir/pid" \
-    --bind-address=127.0.0.1 --port="$port" --character-set-server=latin1 > "$dir/server.log" 2>&1 < /dev/null &
+  # The free port is taken by another process now and then between its choice and the server's
+  # bind (tests start loopback servers side by side): a server that ends before it answers is
+  # started again on another port.
   ready=0
-  for _ in $(seq 1 300); do
-    if as_owner mariadb-admin --no-defaults --socket="$dir/sock" -u root ping >/dev/null 2>&1; then ready=1; break; fi
-    sleep 0.1
+  reason=
+  for attempt in 1 2 3; do
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    as_owner "$server" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --pid-file="$dir/pid" \
+      --bind-address=127.0.0.1 --port="$port" --character-set-server=latin1 > "$dir/server.log" 2>&1 < /dev/null &
+    launched=$!
+    for _ in $(seq 1 300); do
+      if as_owner mariadb-admin --no-defaults --socket="$dir/sock" -u root ping >/dev/null 2>&1; then ready=1; break; fi
+      kill -0 "$launched" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$ready" -eq 1 ] && break
+    # The server's errors, not only its last line ("Aborting").
+    reason=$(grep -a 'ERROR' "$dir/server.log" 2>/dev/null | tail -n 3 | tr '\n' ' ')
+    kill -0 "$launched" 2>/dev/null && break
+    echo "MariaDB test server ended before it answered (attempt $attempt): $reason"
   done
   {
     echo "MARIADBTEST_DIR=$dir"
@@ -88,7 +101,6 @@ start)
     echo "MARIADBTEST_PORT=$port"
   } > "$state/env"
   if [ "$ready" -ne 1 ]; then
-    reason=$(tail -n 1 "$dir/server.log" 2>/dev/null)
     stop_server
     fail "the server did not answer within 30 s: $reason"
   fi

@@ -86,17 +86,28 @@ start)
   dir=$(mktemp -d /tmp/zdpgtest.XXXXXX) || fail "no temporary folder"
   chmod 700 "$dir"
   if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   if ! as_owner "$PGTEST_BIN/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --no-sync \
        > "$dir/initdb.log" 2>&1; then
     reason=$(tail -n 1 "$dir/initdb.log")
     rm -rf "$dir"
     fail "initdb failed: $reason"
   fi
-  opts=$(server_opts "$port" "$dir")
-  if ! as_owner "$PGTEST_BIN/pg_ctl" -D "$dir/data" -o "$opts" -l "$dir/server.log" -w -t 30 start \
-       > /dev/null 2>&1; then
-    reason=$(tail -n 1 "$dir/server.log" 2>/dev/null)
+  # The free port is taken by another process now and then between its choice and the server's
+  # bind (tests start loopback servers side by side): a start that fails is tried again on
+  # another port.
+  started=0
+  for attempt in 1 2 3; do
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    opts=$(server_opts "$port" "$dir")
+    if as_owner "$PGTEST_BIN/pg_ctl" -D "$dir/data" -o "$opts" -l "$dir/server.log" -w -t 30 start \
+         > /dev/null 2>&1; then
+      started=1
+      break
+    fi
+    reason=$(grep -a -E 'FATAL|ERROR' "$dir/server.log" 2>/dev/null | tail -n 3 | tr '\n' ' ')
+    echo "PostgreSQL test server did not start (attempt $attempt): $reason"
+  done
+  if [ "$started" -ne 1 ]; then
     rm -rf "$dir"
     fail "pg_ctl start failed: $reason"
   fi
