@@ -357,8 +357,7 @@ void zcODBC::DeleteNode(zcNode* node)
     if (node->GetParent()) {
         // Another user's deletion: not one of this user's deletions to save.
         m_pDoc->DeleteTreeFromDoc(node);
-        auto& list = m_pDoc->m_apDeleted;
-        list.erase(std::remove(list.begin(), list.end(), node), list.end());
+        m_pDoc->ForgetDeleted(node);
     }
     m_pDoc->DeleteTreeFromMem(node);
 }

@@ -847,8 +847,7 @@ bool zcClientIO::ApplyUpdate(const zcRPCTree& item)
         Evt_EntryPreDelete.Trigger(nullptr, entry);
         m_pDoc->DeleteTreeFromDoc(entry);
         // Deleted by the server already: not one of this document's deletions to save.
-        auto& list = m_pDoc->m_apDeleted;
-        list.erase(std::remove(list.begin(), list.end(), static_cast<zcNode*>(entry)), list.end());
+        m_pDoc->ForgetDeleted(entry);
         m_pDoc->DeleteTreeFromMem(entry);
         m_FullyLoaded.erase(id);
         m_StubOnly.erase(id);

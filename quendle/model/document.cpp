@@ -421,14 +421,15 @@ void zcDocument::DeleteTreeFromDoc(zcNode* node) {
   if (parent) parent->RemoveChild(node);
   // Deleted entries wait in m_apDeleted for the next save; entries inside a deleted subtree are
   // taken out of it so that freeing the rest never frees them.
+  SyncDeletedIndex();
   if (node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)) {
-    if (std::find(m_apDeleted.begin(), m_apDeleted.end(), node) == m_apDeleted.end()) m_apDeleted.push_back(node);
+    if (m_DeletedIndex.insert(node).second) m_apDeleted.push_back(node);
   } else {
     std::vector<zcNode*> entries;
     node->FindDescendantsOfClassType(NODE_ENTRY, entries);
     for (zcNode* e : entries) {
       e->RemoveNode();
-      m_apDeleted.push_back(e);
+      if (m_DeletedIndex.insert(e).second) m_apDeleted.push_back(e);
     }
   }
   Evt_NodeDeleteFromDoc.Trigger(nullptr, node);
@@ -437,7 +438,7 @@ void zcDocument::DeleteTreeFromDoc(zcNode* node) {
 
 void zcDocument::DeleteTreeFromMem(zcNode* node) {
   if (!node || node == m_pRoot) return;
-  if (std::find(m_apDeleted.begin(), m_apDeleted.end(), node) != m_apDeleted.end()) return;  // freed by ClearDeleted
+  if (IsAmongDeleted(node)) return;  // freed by ClearDeleted
   ForgetClipboardIn(node);
   if (node->GetParent()) node->RemoveNode();
   Evt_NodeDeleteFromMem.Trigger(nullptr, node);
@@ -448,6 +449,28 @@ void zcDocument::ClearDeleted() {
   for (zcNode* n : m_apDeleted)
     if (!n->GetParent()) delete n;  // a re-attached entry belongs to its tree again
   m_apDeleted.clear();
+  m_DeletedIndex.clear();
+}
+
+bool zcDocument::IsAmongDeleted(const zcNode* node) const {
+  if (m_DeletedIndex.size() == m_apDeleted.size()) return m_DeletedIndex.count(node) != 0;
+  return std::find(m_apDeleted.begin(), m_apDeleted.end(), node) != m_apDeleted.end();
+}
+
+void zcDocument::ForgetDeleted(const zcNode* node) {
+  SyncDeletedIndex();
+  if (!m_DeletedIndex.erase(node)) return;
+  m_apDeleted.erase(std::find(m_apDeleted.begin(), m_apDeleted.end(), node));
+}
+
+void zcDocument::SyncDeletedIndex() {
+  if (m_DeletedIndex.size() == m_apDeleted.size()) return;
+  m_DeletedIndex.clear();
+  std::vector<zcNode*> kept;
+  kept.reserve(m_apDeleted.size());
+  for (zcNode* n : m_apDeleted)
+    if (m_DeletedIndex.insert(n).second) kept.push_back(n);
+  m_apDeleted.swap(kept);
 }
 
 // ---------------------------------------------------------------- filters, clipboard

@@ -183,6 +183,10 @@ public:
   // m_apDeleted is freed by ClearDeleted instead.
   void DeleteTreeFromMem(zcNode* node);
   unsigned GetNumDeleted() const { return (unsigned)m_apDeleted.size(); }
+  // Whether `node` is one of the deleted entries in m_apDeleted (constant time).
+  bool IsAmongDeleted(const zcNode* node) const;
+  // Takes `node` out of m_apDeleted without freeing it: a deletion this document need not save.
+  void ForgetDeleted(const zcNode* node);
   void ClearDeleted();
 
   // ---- section filters (not owned)
@@ -311,7 +315,8 @@ public:
   bool LockedForWriting() const { return m_Lock.LockedForWriting(); }
   bool IsWriteLockedByCurrentThread() const { return m_Lock.IsWriteLockedByCurrentThread(); }
 
-  // Public change flags: savers read and clear them.
+  // Public change flags: savers read and clear them. m_apDeleted is read by savers and changed
+  // only through the deletion members above, which keep its index.
   std::vector<zcNode*> m_apDeleted;
   bool m_bUsersChanged = false;
   bool m_bStylesChanged = false;
@@ -333,6 +338,7 @@ private:
   void UnregisterNode(zcNode* node);
   void NodeIDChanged(zcNode* node, moID oldID);
   void ForgetClipboardIn(zcNode* subtree);
+  void SyncDeletedIndex();
   void FreeRoot();
   void StampCreator(zcNode* node) const;
   zcNode*& IndexSlot(moID id);
@@ -348,6 +354,8 @@ private:
   std::vector<zcNode*> m_apDuplicates;
   size_t m_nIndexed = 0;
   std::unique_ptr<zsEntryJournal> m_pEntryJournal;
+  // The members of m_apDeleted; made again when the list's size shows it was changed directly.
+  std::unordered_set<const zcNode*> m_DeletedIndex;
   std::vector<zcFilter*> m_apFilters;
   zcNode* m_pClipboard = nullptr;
   int m_nClipType = CLIP_COPY;

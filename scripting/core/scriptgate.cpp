@@ -325,7 +325,7 @@ bool AnnouncesEntry(const zsLuaEffectCall& call)
 
 bool InDeletedList(zcDocument* doc, zcNode* node)
 {
-    return std::find(doc->m_apDeleted.begin(), doc->m_apDeleted.end(), node) != doc->m_apDeleted.end();
+    return doc->IsAmongDeleted(node);
 }
 
 bool IsInside(zcNode* node, zcNode* subtree)

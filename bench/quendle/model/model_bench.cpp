@@ -116,6 +116,38 @@ void BM_Resort(benchmark::State& state) {
 }
 BENCHMARK(BM_Resort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Deleting every entry of a sorted section one at a time, last first (as a long run of single
+// deletions does), and freeing what waits for the save: beside building the same entries in this run
+// (ratio_to_build), which a deletion that stays linear does not exceed.
+void BM_DeleteEntriesOneByOne(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  double buildMs = 0, deleteMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    Built b;
+    Build(b, n, true);
+    const auto built = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    for (int i = b.lang->GetNumChildren() - 1; i >= 0; --i) {
+      zcNode* e = b.lang->GetChild(i);
+      b.doc->DeleteTreeFromDoc(e);
+      b.doc->DeleteTreeFromMem(e);
+    }
+    b.doc->ClearDeleted();
+    const auto deleted = std::chrono::steady_clock::now();
+    buildMs = std::chrono::duration<double, std::milli>(built - start).count();
+    deleteMs = std::chrono::duration<double, std::milli>(deleted - built).count();
+    state.PauseTiming();
+    b.doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["build_ms"] = buildMs;
+  state.counters["delete_ms"] = deleteMs;
+  state.counters["ratio_to_build"] = buildMs > 0 ? deleteMs / buildMs : 0;
+}
+BENCHMARK(BM_DeleteEntriesOneByOne)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 Built* Shared() {
   static Built* b = [] {
     Built* x = new Built;

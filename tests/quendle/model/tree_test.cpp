@@ -272,6 +272,57 @@ TEST(ModelTree, DeletingASectionKeepsItsEntriesForTheSaver) {
   b.doc->ClearDeleted();
 }
 
+// The deleted list holds each entry once, whichever way it was deleted (alone, again after a
+// restore, inside its section) and after a saver took one out: freeing the list frees each
+// entry once (the sanitizer builds see a double free) and DeleteTreeFromMem frees only what the
+// list does not hold.
+TEST(ModelTree, TheDeletedListHoldsEachEntryOnceThroughRestoreForgetAndSectionDeletion) {
+  zsBilingual b;
+  std::vector<zcEntry*> entries;
+  for (const wchar_t* w : {L"boom", L"huis", L"kat", L"maan", L"vis"}) entries.push_back(b.Add(b.af, w));
+  zcEntry* lone = b.Add(b.en, L"tree");
+  for (zcEntry* e : entries) {
+    b.doc->DeleteTreeFromDoc(e);
+    b.doc->DeleteTreeFromMem(e);  // held by the list: not freed here
+  }
+  // Restored and deleted again: still once.
+  b.af->InsertEntry(entries[1]);
+  b.doc->DeleteTreeFromDoc(entries[1]);
+  EXPECT_EQ(b.doc->GetNumDeleted(), 5u);
+  for (zcEntry* e : entries) EXPECT_TRUE(b.doc->IsAmongDeleted(e));
+  EXPECT_FALSE(b.doc->IsAmongDeleted(lone));
+
+  // A deletion another user saved already: out of the list, then freed by its caller.
+  b.doc->ForgetDeleted(entries[2]);
+  EXPECT_FALSE(b.doc->IsAmongDeleted(entries[2]));
+  EXPECT_EQ(b.doc->GetNumDeleted(), 4u);
+  b.doc->DeleteTreeFromMem(entries[2]);
+  b.doc->ForgetDeleted(entries[2]);  // not held: nothing happens
+  EXPECT_EQ(b.doc->GetNumDeleted(), 4u);
+
+  // A restored entry deleted again with its whole section is not listed twice.
+  b.af->InsertEntry(entries[3]);
+  zcLanguage* af = b.af;
+  b.doc->DeleteTreeFromDoc(af);
+  b.doc->DeleteTreeFromMem(af);
+  EXPECT_EQ(b.doc->GetNumDeleted(), 4u);
+  std::set<zcNode*> listed(b.doc->m_apDeleted.begin(), b.doc->m_apDeleted.end());
+  EXPECT_EQ(listed.size(), b.doc->m_apDeleted.size());
+  // A list a caller changed directly is still answered right.
+  zcNode* dropped = b.doc->m_apDeleted.back();
+  b.doc->m_apDeleted.pop_back();
+  EXPECT_FALSE(b.doc->IsAmongDeleted(dropped));
+  b.doc->m_apDeleted.push_back(dropped);
+  b.doc->m_apDeleted.push_back(dropped);
+  b.doc->DeleteTreeFromDoc(lone);
+  EXPECT_EQ(b.doc->GetNumDeleted(), 5u);
+  EXPECT_TRUE(b.doc->IsAmongDeleted(dropped));
+  EXPECT_TRUE(b.doc->IsAmongDeleted(lone));
+  b.doc->ClearDeleted();
+  EXPECT_EQ(b.doc->GetNumDeleted(), 0u);
+  EXPECT_FALSE(b.doc->IsAmongDeleted(lone));
+}
+
 TEST(ModelTree, DeleteFromDocTriggersEventsAndForgetsTheClipboard) {
   zsBilingual b;
   zcEntry* e = b.Add(b.en, L"gone");
