@@ -134,15 +134,16 @@ type_into_chooser() {
   fi
   for attempt in 1 2 3 4; do
     # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
-    # the whole path, so a field that takes the keys late ends with it all the same. On a busy
-    # display the toolkit can complete a folder typed on the way after the keys that followed it
-    # and drop them: the later tries paste the path whole, as a user would.
-    if [ "$attempt" -ge 3 ] && command -v xclip >/dev/null; then
+    # the whole path. On a busy display the toolkit's completion list comes up while it lists a
+    # folder typed on the way and takes the keys that follow (a select-all too): End closes it
+    # and goes to the field, Shift+Home selects the field's text, and the path replaces it whole,
+    # pasted as a user would where a clipboard tool is at hand.
+    if command -v xclip >/dev/null; then
       printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
       focus_window "$win" 2>/dev/null
-      xdotool key ctrl+a ctrl+v 2>/dev/null
+      xdotool key End shift+Home ctrl+v 2>/dev/null
     else
-      xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
+      xdotool key End shift+Home type --delay 10 "$path" 2>/dev/null
     fi
     chooser_wait 30 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
   done
