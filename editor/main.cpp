@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     wxDISABLE_DEBUG_SUPPORT();
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
 #ifndef ZD_READER
-    zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetStressTestWindowSide(
+        {&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools, &StressTestIdleTick});
     zSetStressTestStopAction(&zRestoreFrameAfterStressRun);
     zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif

@@ -104,6 +104,7 @@ zsStressRunRequest zStressRunRequestFromCommandLine(const std::wstring& seed, co
         r.nThreads = static_cast<unsigned>(*n);
     if (auto n = number(L"--stresstestminutes", minutes))
         r.nMaxMinutes = static_cast<uint64_t>(*n);
+    r.bIdlePace = r.nMaxActions > 0 || r.nMaxMinutes > 0;
     return r;
 }
 

@@ -28,10 +28,15 @@ struct zsStressRunRequest
     uint64_t nMaxMinutes = 0;
     /// Worker threads; unset: one per hardware thread.
     std::optional<unsigned> nThreads;
+    /// The run takes its next action as soon as the program is idle after the last one, instead
+    /// of on the next tick of the frame's timer; the same seed draws the same actions at either
+    /// pace. Set for a run that ends by itself (an action count or minutes): it closes the program
+    /// at its end, so nobody watches it.
+    bool bIdlePace = false;
 };
 
 /// The request from the command line's texts; a text that is not a whole number is logged and
-/// left out.
+/// left out. A run given an end (actions or minutes above 0) goes at the idle pace.
 zsStressRunRequest zStressRunRequestFromCommandLine(const std::wstring& seed, const std::wstring& actions,
                                                     const std::wstring& threads, const std::wstring& minutes = L"");
 

@@ -936,16 +936,23 @@ void CDlgSearchAndReplace::OnReplaceAll()
         io = nullptr;
     const int matched = static_cast<int>(matching.size());
     const int interval = zReplaceAllSaveInterval(io);
-    if (zMessageBox(zReplaceAllQuestion(matched, interval), GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
-                    this) != wxYES) {
+    // The stress tester answers for itself when it chose to go ahead; the question is logged.
+    auto yes = [this](const wxString& question, long style) {
+        if (!m_bStressTestConfirms || !m_pStressTest)
+            return zMessageBox(question, GetTitle(), style, this) == wxYES;
+        moLog(L"%ls", zMessageBoxLogLine(question, style).ToStdWstring().c_str());
+        moLog("Replace all: the stress tester answers Yes");
+        return true;
+    };
+    if (!yes(zReplaceAllQuestion(matched, interval), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION)) {
         moLog(L"User abandoned replace at 'are you sure' prompt.");
         return;
     }
     if (zReplaceAllSavesPartWay(matched, interval) &&
-        zMessageBox(wxT("Warning - Due to the number of entries involved it will be necessary to save the changes as "
-                        "they are made.\nThis means the changes will not be reversible even if replace is cancelled "
-                        "halfway through.\nPlease ensure you have an adequate backup before proceeding."),
-                    GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES) {
+        !yes(wxT("Warning - Due to the number of entries involved it will be necessary to save the changes as "
+                 "they are made.\nThis means the changes will not be reversible even if replace is cancelled "
+                 "halfway through.\nPlease ensure you have an adequate backup before proceeding."),
+             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING)) {
         moLog(L"User abandoned replace at 'irreversible changes for large' data prompt.");
         return;
     }

@@ -61,6 +61,9 @@ public:
     CSectionWindow* GetPositionWindow() const { return m_pPositionWindow; }
     /// The tester pushed while stress tests run lets go of the dialog (it ends itself).
     void ForgetStressTest() { m_pStressTest = nullptr; }
+    /// The stress tester's answer to Replace all's questions for the presses to come: Yes, or
+    /// (false) whatever the message box gives, which is No in an unattended run.
+    void SetStressTestConfirms(bool yes) { m_bStressTestConfirms = yes; }
     /// The recent searches, the latest first (at most kMaxRecent).
     const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
     static constexpr int kMaxRecent = 20;
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
+    bool m_bStressTestConfirms = false;
     /// Held while the dialog is shown: background work (idle loading, queued jobs) waits, so
     /// that nothing changes the entries under the search position and the marks.
     std::unique_ptr<zcBackgroundProcessingLocker> m_pBackgroundLock;

@@ -4,7 +4,9 @@
 #include <wx/combobox.h>
 
 #include <cstdlib>
+#include <memory>
 
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/stresstest/wxactions_ui.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
 #include "editor/section/section_ui.h"
@@ -36,7 +38,7 @@ CSection* SelectedSection()
 } // namespace
 
 zcStressTestDlgReplace::zcStressTestDlgReplace(CDlgSearchAndReplace* dlg)
-    : m_pDlg(dlg), m_Start(std::chrono::steady_clock::now())
+    : m_pDlg(dlg)
 {
     InitTester();
 }
@@ -102,7 +104,17 @@ void zcStressTestDlgReplace::InitTester()
     });
     press(40, L"Button_FindNext", wxT("FindNext"));
     press(20, L"Button_Replace", wxT("Replace"));
-    press(10, L"Button_ReplaceAll", wxT("ReplaceAll"));
+    // Yes or No from the run's own source, drawn at every press so that a seed replays; the
+    // dialog's questions then take that answer.
+    auto replaceAll = std::make_shared<zcActionPressButton>(dlg, IDOf(dlg, wxT("ReplaceAll")));
+    call(10, L"Button_ReplaceAll", [dlg, replaceAll] {
+        const bool yes = zStressTests().Random.Below(2) == 1;
+        moLog("zcStressTestDlgReplace: Replace all answered %s", yes ? "Yes" : "No");
+        dlg->SetStressTestConfirms(yes);
+        const int result = replaceAll->Do();
+        dlg->SetStressTestConfirms(false);
+        return result;
+    });
     press(5, L"Button_TagAll", wxT("TagAll"));
     press(5, L"Button_UntagAll", wxT("UntagAll"));
     press(5, L"Button_FilterPlus", wxT("FilterPlus"));
@@ -141,7 +153,7 @@ int zcStressTestDlgReplace::Tick()
 {
     if (!m_pDlg)
         return -1;
-    if (std::chrono::steady_clock::now() - m_Start > std::chrono::seconds(kSecondsLimit))
+    if (++m_nTicks > kTicksLimit)
         return -1;
     const int r = std::rand() % 1000;
     if (r < 4) {

@@ -345,6 +345,19 @@ std::wstring WithIDsPutBack(const std::wstring& replacement, const std::wstring&
         out.insert(it->first, it->second);
     return out;
 }
+// A text node under an element whose type takes no text: the document would hold what its own
+// structure forbids, and the saved file would read back with that type changed to take text.
+bool HoldsTextWhereNoneIsTaken(const zcNode* node)
+{
+    for (int i = 0; i < node->GetNumChildren(); ++i) {
+        const zcNode* child = node->GetChild(i);
+        if (child->IsClass(NODE_TEXTNODE) ? node->GetElement() && !node->GetElement()->AllowsPCDATA()
+                                          : HoldsTextWhereNoneIsTaken(child))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool zXMLWithoutIDs(const std::wstring& withIDs, std::wstring& without, std::vector<size_t>& offsets)
@@ -412,6 +425,10 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
         std::unique_ptr<zcNode> trial(zNewElementNode(entry->GetElement()));
         if (!trial || !trial->ParseXML(after, nullptr, 0)) {
             reason = L"the replaced XML does not parse";
+            return -1;
+        }
+        if (HoldsTextWhereNoneIsTaken(trial.get())) {
+            reason = L"the replaced XML puts text into an element that takes none";
             return -1;
         }
     }

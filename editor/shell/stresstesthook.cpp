@@ -15,6 +15,11 @@ void zStressTestWindowTick()
         s_Side.fnTick();
 }
 
+bool zStressTestWindowIdleTick()
+{
+    return s_Side.fnIdleTick && s_Side.fnIdleTick();
+}
+
 void zStressTestWindowRegisterTools()
 {
     if (s_Side.fnRegisterTools)

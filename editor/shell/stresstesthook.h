@@ -9,10 +9,15 @@ struct zsStressTestWindowSide
     void (*fnTick)() = nullptr;            ///< one action per timer tick while a run lasts
     void (*fnRegisterTools)() = nullptr;   ///< the Tools-menu rows, when the system is enabled
     void (*fnUnregisterTools)() = nullptr;
+    /// A tick when the program has gone idle; true when it acted, so that another idle pass
+    /// follows at once (a run at the idle pace), false when it had nothing to do.
+    bool (*fnIdleTick)() = nullptr;
 };
 
 /// Sets (or, with an empty value, clears) the window side.
 void zSetStressTestWindowSide(const zsStressTestWindowSide& side);
 void zStressTestWindowTick();
+/// The idle tick, false without a window side.
+bool zStressTestWindowIdleTick();
 void zStressTestWindowRegisterTools();
 void zStressTestWindowUnregisterTools();

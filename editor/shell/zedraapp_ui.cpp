@@ -83,6 +83,7 @@
 #include "editor/shell/programinfo.h"
 #include "Shared/faultreport/reports.h"
 #include "editor/shell/startupphases.h"
+#include "editor/shell/stresstesthook.h"
 #include "editor/control/userprefs.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
@@ -903,6 +904,13 @@ void ZedraApp::OnIdle(wxIdleEvent& event)
         moLog("<App:Ready>");
     }
     event.Skip();
+}
+
+bool ZedraApp::ProcessIdle()
+{
+    if (wxApp::ProcessIdle())
+        return true;
+    return zStressTestWindowIdleTick();
 }
 
 int ZedraApp::FilterEvent(wxEvent& event)

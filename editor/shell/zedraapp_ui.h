@@ -25,6 +25,9 @@ public:
     int OnRun() override;
     /// Records user activity and runs Lua keyboard shortcuts (consuming the key press).
     int FilterEvent(wxEvent& event) override;
+    /// The idle pass of every window, then, when none asked for more, the stress tester's idle
+    /// tick: a run at the idle pace takes its next action once the program is idle.
+    bool ProcessIdle() override;
 
     /// The main frame, or null before it exists and after it is gone.
     CFrameWindow* GetFrame() const { return m_pFrame; }

@@ -115,10 +115,13 @@ class zcMonkey : public zcStressTest, public zcMonkeyRun
 public:
     int Tick() override { return 0; }
 
-    void RunTick();
+    /// One tick; true when it acted (an action, a dialog tester's step, the document reopened),
+    /// false when it waited or drew no action.
+    bool RunTick();
     void Begin();
     void End();
     bool IsActive() const { return m_bActive; }
+    bool IsBusy() const { return m_bBusy; }
 
 private:
     // ---- the run's document and its checks
@@ -400,27 +403,38 @@ void zcMonkey::CheckAfterAction(bool full)
 
 // ---- the tick ---------------------------------------------------------------------------------
 
-void zcMonkey::RunTick()
+bool zcMonkey::RunTick()
 {
     zsStressTestState& s = zStressTests();
     if (g_nCommandDepth > 0 || g_nQuietOpenDepth > 0)
-        return;
+        return false;
     if (m_bBusy) {
         moLog("MONKEYBUSY:%s", s.sLastAction.c_str());
-        return;
+        return false;
     }
     // The GUI thread's share of the thread-safety exercises.
     const int failures = zStresstestThreadsafeness_StrHelpers(s.Random, 5) + s.Threads.Failures();
     zStresstestThreadsafeness_Stream(s.Random, 5);
     if (failures)
         Fail("the thread-safety exercises disagreed", m_AssertHandler.Take());
-    if (s.SubTesters.TickTop()) {
+    if (s.SubTesters.Top()) {
+        // A dialog's tester acts instead; what its step changed (a Replace all among them) is
+        // checked as after an action of the run's own.
+        m_bBusy = true;
+        TouchSelectedEntries();
+        s.SubTesters.TickTop();
+        if (wxTheApp)
+            wxTheApp->ProcessPendingEvents();
+        TouchSelectedEntries();
+        m_bBusy = false;
         ++s.nTicks;
-        return;
+        if (s.bRunning)
+            CheckAfterAction(false);
+        return true;
     }
     if (m_nIdleMs >= 0) {
         if (m_IdleWatch.GetTime() < m_nIdleMs)
-            return;
+            return false;
         m_nIdleMs = -1;
     }
     // Reopening the run's document after a close draws nothing: whether an action closed it (a
@@ -430,16 +444,16 @@ void zcMonkey::RunTick()
             moLog("MONKEY:NO_DOC");
             Fail("the run's document could not be opened", {});
         }
-        return;
+        return true;
     }
     if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
-        return;
+        return false;
     zsProgrammedAction programmed;
     const int id = s.Programmed.TakeDue(static_cast<uint64_t>(m_RunWatch.GetTime()), programmed) ? programmed.nID
                                                                                                 : s.Actions.Pick(s.Choice);
     if (id < 0) {
         moLog("MONKEY: no action has a weight");
-        return;
+        return false;
     }
     ++s.nTicks;
     s.sLastAction = U8(s.Actions.NameOf(id));
@@ -460,11 +474,12 @@ void zcMonkey::RunTick()
     m_bBusy = false;
     moLog("[DONE:%s] %d ms", s.sLastAction.c_str(), static_cast<int>(actionWatch.GetTime()));
     if (!s.bRunning)
-        return;  // the action ended the run (an error handler stopped it)
+        return true;  // the action ended the run (an error handler stopped it)
     CheckAfterAction(false);
     if ((s.Request.nMaxActions && s.Record.NumActions() >= s.Request.nMaxActions) ||
         (s.Request.nMaxMinutes && static_cast<uint64_t>(m_RunWatch.GetTime()) >= s.Request.nMaxMinutes * 60000))
         Finish();
+    return true;
 }
 
 // ---- actions ----------------------------------------------------------------------------------
@@ -696,6 +711,19 @@ void StressTestTick()
         return;
     }
     g_Monkey.RunTick();
+}
+
+bool StressTestIdleTick()
+{
+    // Inside an action (a nested event loop) nothing runs; the action's end brings the next pass.
+    if (zStressTestSuppression() > 0 || !zStressTestsRunning() || !zStressTests().Request.bIdlePace ||
+        g_Monkey.IsBusy())
+        return false;
+    if (!g_Monkey.IsActive()) {
+        g_Monkey.Begin();
+        return true;
+    }
+    return g_Monkey.RunTick();
 }
 
 void zRestoreFrameAfterStressRun()

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's random stress tester: from the frame's timer it runs one random action per tick
-// against the live editor, through the commands and windows a user reaches (menu commands, the
+// (a run nobody watches takes its next action as soon as the program is idle) against the live
+// editor, through the commands and windows a user reaches (menu commands, the
 // tree's context-menu commands, key presses in the tree, typing in the F1 panel, the F2 lists,
 // the entry list and the quick search, the filter panel, the search, sort-by and index-by
 // choices, the Find dialog, the exports, the preview's links, the user accounts; monkeyrun_ui.h
@@ -22,6 +23,10 @@ class CSection;
 CSection* GetSectionWindowForAction();
 /// The frame's timer tick; does nothing unless a run is going.
 void StressTestTick();
+/// The tick when the program has gone idle, for a run at the idle pace (zsStressRunRequest): true
+/// when it acted, so that the next pass comes at once; false when it waits (for a command, a nested
+/// event loop, the end of an idle period) or the run is not at that pace.
+bool StressTestIdleTick();
 /// The stop's window side: the main frame brought back from the minimised state and refreshed.
 void zRestoreFrameAfterStressRun();
 /// Registers the Tools-menu entries of the stress tester (start, stop, settings, edit

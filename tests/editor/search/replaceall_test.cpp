@@ -466,8 +466,8 @@ TEST_F(ReplaceAll, ReplacementsStampTheChangeDateAndUserOnlyWhenAsked)
 }
 
 // XML mode replaces every match of the entry's XML in one pass ('q' to 'qq' doubles once, not
-// again and again), keeps node IDs, and leaves an entry whose new markup does not parse, or
-// whose expression is invalid, exactly as it was.
+// again and again), keeps node IDs, and leaves an entry whose new markup does not parse, puts
+// text into an element that takes none, or whose expression is invalid, exactly as it was.
 TEST_F(ReplaceAll, XMLModeReplacesInOnePassAndKeepsAnEntryWhoseMarkupBreaks)
 {
     zcEntry* apple = Lemma(0, L"apple");
@@ -495,6 +495,8 @@ TEST_F(ReplaceAll, XMLModeReplacesInOnePassAndKeepsAnEntryWhoseMarkupBreaks)
         {"a closing tag broken", L"</TE>", L"</T>", true, -1},
         {"an invalid expression", L"(qq", L"y", true, -1},
         {"markup typed into the replacement", L"qq qq", L"<b>&", false, -1},
+        // A sense takes no text of its own: saved, the file would read back with the type changed.
+        {"text put where its element takes none", L"</TE>", L"</TE>stray", true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -40,6 +41,22 @@ TEST(StressRunRequest, CommandLineNumbersAreTakenAndOthersLeftOut)
     EXPECT_FALSE(bad.nSeed.has_value());
     EXPECT_EQ(bad.nMaxActions, 0u);
     EXPECT_FALSE(bad.nThreads.has_value());
+}
+
+// A run that closes the program at its end is nobody's to watch: it goes at the idle pace; one
+// started without an end keeps the timer's pace.
+TEST(StressRunRequest, ARunGivenAnEndGoesAtTheIdlePace)
+{
+    struct Case
+    {
+        const wchar_t* actions;
+        const wchar_t* minutes;
+        bool idle;
+    };
+    for (const Case& c : {Case{L"150", L"", true}, Case{L"", L"30", true}, Case{L"", L"", false},
+                          Case{L"0", L"0", false}, Case{L"x", L"", false}})
+        EXPECT_EQ(zStressRunRequestFromCommandLine(L"4242", c.actions, L"1", c.minutes).bIdlePace, c.idle)
+            << "actions \"" << zToUTF8(c.actions) << "\", minutes \"" << zToUTF8(c.minutes) << "\"";
 }
 
 // A failed run's report names its seed; started again with that seed (which outranks the

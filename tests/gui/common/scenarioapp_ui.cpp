@@ -19,7 +19,8 @@ bool CScenarioApp::OnInit()
 {
     zSetScriptBindingRegistrar(BindingRegistrar());
 #ifndef ZD_READER
-    zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+    zSetStressTestWindowSide(
+        {&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools, &StressTestIdleTick});
     zSetStressTestStopAction(&zRestoreFrameAfterStressRun);
     zSetToolPluginsSide({&zRegisterBuiltInTools, &zUnregisterBuiltInTools});
 #endif

@@ -5,6 +5,8 @@ family_ids() {
   filters) echo 31 32 33 34 35 36 37 38 39 40 41 42 43 54 ;;
   indexby) echo 54 ;;
   replace) echo 44 45 46 ;;
+  # With Save As into another format read back and compared: what a Replace all changed is saved.
+  replacesaved) echo 44 45 46 79 ;;
   exports) echo 61 62 63 64 65 66 ;;
   # With the selection of entries (3) and Save As into another format read back and compared (79).
   entries) echo 0 3 6 7 8 15 16 18 21 23 24 72 77 78 79 ;;
@@ -52,14 +54,28 @@ family_checks() {
       { grep 'Monkey:SetIndexBy' "$log" | head -5 >&2; echo "no index-by choice changed the entry list's rows" >&2; return 1; }
     echo "indexby: $(grep -c 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log") of $(grep -c 'Monkey:SetIndexBy .*: Done' "$log") choices changed the rows" >&2
     ;;
-  replace)
+  replace | replacesaved)
     # The dialog's own tester ran its actions. Whether it also closes the dialog is its own draw
-    # (4 in 1000 a tick close it, 7 in 1000 end its turn with the dialog open, and 30 s end it
+    # (4 in 1000 a tick close it, 7 in 1000 end its turn with the dialog open, and 300 steps end it
     # too), so a run of a few actions may end every turn without a close: the closes are counted,
     # not required (required, the check failed now and then, alone and beside other checks).
     grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
     grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
-    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    # Replace all pressed and answered Yes on some presses: the replacements made, each followed by
+    # the run's checks of the document (the tester's steps are checked as its own actions are).
+    local changed
+    changed=$(awk '/Replace all: the stress tester answers Yes/ { yes = 1; next }
+                   yes && /^Replace all: [0-9]+ entries changed/ { if ($3 > 0) n++; yes = 0 }
+                   END { print n + 0 }' "$log")
+    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester, $(grep -c 'Replace all answered Yes' "$log") Replace all presses answered Yes, $changed of them changed entries" >&2
+    if [ "$1" = replacesaved ]; then
+      [ "$changed" -gt 0 ] || { echo "no Replace all answered Yes changed an entry" >&2; return 1; }
+      # A Save As read back and compared after the first Replace all that changed entries.
+      awk '/Replace all: the stress tester answers Yes/ { yes = 1; next }
+           yes && /^Replace all: [0-9]+ entries changed/ { if ($3 > 0) after = 1; yes = 0; next }
+           after && /MONKEY:SAVEAS/ { found = 1 } END { exit found ? 0 : 1 }' "$log" ||
+        { echo "nothing was saved and read back after a Replace all changed entries" >&2; return 1; }
+    fi
     ;;
   exports)
     # The last file of each export, read by other programs.

@@ -3,8 +3,9 @@
 // - "tools": Tools > Start runs actions on a copy of the configured document, each logged, until
 //   it has drawn from every family of actions it may draw from; Tools >
 //   Stop ends the run and leaves the editor usable; a second start with the same seed runs the
-//   same sequence of actions, although the find settings were changed between the runs (as the
-//   first run's last actions or the user may leave them), and the runs leave those settings be.
+//   same sequence of actions at the idle pace of an unattended run, although the find settings
+//   were changed between the runs (as the first run's last actions or the user may leave them),
+//   and the runs leave those settings be.
 // - "quicksettings": the quick-settings menu opened as a programmed action of a run: the menu is
 //   not shown, five of its items are run ("HamburgerMenu.ProcessEvent" pairs in the log), and a
 //   second start with the same seed runs the same five.
@@ -116,7 +117,11 @@ void ToolsRun(CFrameWindow* frame)
     if (g_pConfig)
         g_pConfig->Write(wxT("/Find/Recent0"), wxT("e+"));
 
-    // The same seed again: the same actions in the same order.
+    // The same seed again, at the pace of a run nobody watches (each action as soon as the
+    // program is idle): the same actions in the same order.
+    zsStressRunRequest request = zStressTests().Request;
+    request.bIdlePace = true;
+    zSetStressRunRequest(request);
     if (!Check(Choose(frame, "Start Million-monkey"), "a second start with the same seed"))
         return;
     Check(WaitFor([] { return Actions() >= kActions; }, 6000), "the second run ran 40 actions");

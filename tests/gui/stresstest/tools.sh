@@ -10,7 +10,7 @@ screen=1280x1024x24
 prog=$1 config=$2 sample=$3
 preseed_attended fonts
 cp "$sample" "$tmp/source.zddict" || fail "no sample at $sample"
-# The Find dialog's tester runs for half a minute each time: its family is left out here.
+# The Find dialog's tester runs for up to 300 steps each time: its family is left out here.
 { cat "$config"; printf 'actionweight=%s,0\n' 44 45 46; printf 'datasource=%s\n' "$tmp/source.zddict"; } >"$tmp/Monkey.txt"
 ZD_STRESS_SCENARIO=tools timeout -k 10 170 "$prog" --stresstestenable 73519 --stresstestconfig "$tmp/Monkey.txt" \
   --stresstestseed 2718 --stresstestthreads 1 >"$tmp/out" 2>&1
