@@ -125,8 +125,10 @@ struct CAttributes1::Row
     wxStaticText* m_pLineLabel = nullptr;  ///< on a line's first row: the line's label
     wxWindow* m_pControl = nullptr;  ///< edit control, or the heading text
     wxButton* m_pBrowse = nullptr;   ///< for sound, image and video attributes
-    zeF1RowKind m_eControlKind = zeF1RowKind::Heading;
-    bool m_bControlReadOnly = false;
+    zsF1ControlKey m_Key;            ///< what m_pControl was made for
+    wxFontWeight m_eLabelWeight = wxFONTWEIGHT_NORMAL;  ///< as the labels and the heading show it
+    wxFontWeight m_eLineLabelWeight = wxFONTWEIGHT_NORMAL;
+    wxFontWeight m_eHeadingWeight = wxFONTWEIGHT_NORMAL;
     bool m_bCreated = false;         ///< a new box whose node now exists
 
     void DestroyControl()
@@ -287,8 +289,11 @@ void CAttributes1::ClearControls()
 void CAttributes1::Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode, bool keepScroll,
                            CAttributes2* listPanel)
 {
-    if (doc != m_pDoc)
+    if (doc != m_pDoc) {
+        // The XML edit controls are made for one document.
+        m_aRows.clear();
         LoadF1Settings(doc);
+    }
     m_bRebuilding = true;
     wxBusyCursor busy;
     Freeze();
@@ -303,13 +308,26 @@ void CAttributes1::Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode,
     limits.m_nRowHeight = m_nRowHeight;
     limits.m_fnTimeUp = [&watch, &limits] { return watch.GetTime() > limits.m_nMaxRebuildMs; };
     const zsF1Plan plan = zPlanAttributeRows(selected, entryNode, m_Config, canEdit, limits);
+    // The previous rows hand their windows on to the new rows they fit; only what fits none is
+    // made, only what no row takes is destroyed.
+    std::vector<zsF1ControlKey> had, wanted;
+    had.reserve(m_aRows.size());
+    for (const auto& row : m_aRows)
+        had.push_back(row->m_Key);
+    wanted.reserve(plan.m_aRows.size());
+    for (const zsF1RowPlan& p : plan.m_aRows)
+        wanted.push_back(zF1ControlKeyFor(p, IsRTL(AttributeOf(p))));
+    const std::vector<int> taken = zMatchF1Rows(had, wanted);
+    std::vector<std::unique_ptr<Row>> previous = std::move(m_aRows);
+    m_aRows.clear();
+    m_aRows.reserve(plan.m_aRows.size());
     for (size_t i = 0; i < plan.m_aRows.size(); ++i) {
-        if (i >= m_aRows.size())
-            m_aRows.push_back(std::make_unique<Row>());
-        ApplyRow(*m_aRows[i], plan.m_aRows[i], i);
+        const int from = taken[i];
+        m_aRows.push_back(from >= 0 ? std::move(previous[static_cast<size_t>(from)]) : std::make_unique<Row>());
+        ApplyRow(*m_aRows.back(), plan.m_aRows[i], wanted[i], i);
     }
-    // Surplus rows of a larger previous pass go.
-    m_aRows.resize(plan.m_aRows.size());
+    // Rows no new row took go with their windows.
+    previous.clear();
     if (listPanel)
         listPanel->SetColumns(doc, plan.m_aColumns);
     if (!keepScroll)
@@ -319,13 +337,14 @@ void CAttributes1::Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode,
     m_bRebuilding = false;
 }
 
-void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
+void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, const zsF1ControlKey& key, size_t index)
 {
     row.m_Plan = plan;
     row.m_bCreated = false;
     const int id = kFirstControlID + static_cast<int>(index);
     row.m_nID = id;
     const bool heading = plan.m_eKind == zeF1RowKind::Heading;
+    const wxFontWeight labelWeight = m_Config.m_bBoldLabels ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL;
     if (plan.m_sLineLabel.empty()) {
         if (row.m_pLineLabel)
             row.m_pLineLabel->Destroy();
@@ -333,13 +352,10 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
     } else {
         const wxString label = DoubleAmpersands(plan.m_sLineLabel);
         if (!row.m_pLineLabel)
-            row.m_pLineLabel = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+            row.m_pLineLabel = NewLabel(label, row.m_eLineLabelWeight);
         else if (row.m_pLineLabel->GetLabel() != label)
             row.m_pLineLabel->SetLabel(label);
-        wxFont font = row.m_pLineLabel->GetFont();
-        font.SetWeight(m_Config.m_bBoldLabels ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-        row.m_pLineLabel->SetFont(font);
+        SetLabelWeight(row.m_pLineLabel, row.m_eLineLabelWeight, labelWeight);
         zApplyStyleColoursToLabel(m_pDoc, row.m_pLineLabel, 0, 0);
     }
     // The label, re-set only when its text changed.
@@ -351,92 +367,84 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
     } else {
         const wxString label = DoubleAmpersands(plan.m_sLabel);
         if (!row.m_pLabel)
-            row.m_pLabel = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+            row.m_pLabel = NewLabel(label, row.m_eLabelWeight);
         else if (row.m_pLabel->GetLabel() != label)
             row.m_pLabel->SetLabel(label);
-        wxFont font = row.m_pLabel->GetFont();
-        font.SetWeight(m_Config.m_bBoldLabels ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-        row.m_pLabel->SetFont(font);
+        SetLabelWeight(row.m_pLabel, row.m_eLabelWeight, labelWeight);
         zApplyStyleColoursToLabel(m_pDoc, row.m_pLabel, plan.m_nElemID ? plan.m_nElemID : 0, plan.m_nAttrID);
     }
     zcAttribute* attr = AttributeOf(plan);
-    const bool reuse = row.m_pControl && row.m_eControlKind == plan.m_eKind &&
-                       row.m_bControlReadOnly == plan.m_bReadOnly && row.m_pControl->GetId() == id &&
-                       plan.m_eKind != zeF1RowKind::Choice && plan.m_eKind != zeF1RowKind::Combo &&
-                       plan.m_eKind != zeF1RowKind::NewText;
+    const bool reuse = row.m_pControl && row.m_Key == key;
     if (!reuse) {
         row.DestroyControl();
-        row.m_eControlKind = plan.m_eKind;
-        row.m_bControlReadOnly = plan.m_bReadOnly;
+        row.m_Key = key;
+    } else if (row.m_pControl->GetId() != id && key.m_eClass != zeF1ControlClass::Heading) {
+        row.m_pControl->SetId(id);
     }
-    switch (plan.m_eKind) {
-    case zeF1RowKind::Heading: {
-        if (!reuse) {
-            auto* text = new wxStaticText(this, wxID_ANY, DoubleAmpersands(plan.m_sLabel));
-            wxFont font = text->GetFont();
-            font.SetWeight(m_Config.m_bBoldHeadings ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-            text->SetFont(font);
+    switch (key.m_eClass) {
+    case zeF1ControlClass::Heading: {
+        const wxFontWeight weight = m_Config.m_bBoldHeadings ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL;
+        auto* text = static_cast<wxStaticText*>(row.m_pControl);
+        const wxString label = DoubleAmpersands(plan.m_sLabel);
+        if (!text) {
+            text = new wxStaticText(this, wxID_ANY, label);
+            row.m_eHeadingWeight = wxFONTWEIGHT_NORMAL;
             row.m_pControl = text;
-        } else {
-            static_cast<wxStaticText*>(row.m_pControl)->SetLabel(DoubleAmpersands(plan.m_sLabel));
+        } else if (text->GetLabel() != label) {
+            text->SetLabel(label);
         }
+        SetLabelWeight(text, row.m_eHeadingWeight, weight);
         break;
     }
-    case zeF1RowKind::Text:
-    case zeF1RowKind::CData:
-    case zeF1RowKind::NewText:
-        if (plan.m_eKind == zeF1RowKind::NewText && !plan.m_nAttrID) {
-            // A box that creates text content: the XML edit control without a node.
-            auto* xml = new ZDXMLEditor(this, id, m_pDoc, true, false, true);
-            xml->m_pfnCreateFromText = &CAttributes1::OnNewTextTyped;
-            xml->m_pCreateOwner = this;
-            xml->m_pCreateData = &row;
-            xml->SetRequestModifyCallback(&CAttributes1::OnAttemptEditCallback, this);
-            row.m_pControl = xml;
-            break;
-        }
-        if (!reuse) {
-            auto* text = new CTextCtrl(this, id, true, wxString(), nullptr, wxDefaultPosition, wxDefaultSize,
-                                       plan.m_bReadOnly);
+    case zeF1ControlClass::Text: {
+        auto* text = static_cast<CTextCtrl*>(row.m_pControl);
+        if (!text) {
+            text = new CTextCtrl(this, id, true, wxString(), nullptr, wxDefaultPosition, wxDefaultSize,
+                                 plan.m_bReadOnly);
             text->SetRequestModifyCallback(&CAttributes1::OnAttemptEditCallback, this);
             text->Bind(wxEVT_TEXT, &CAttributes1::OnTextChanged, this);
             row.m_pControl = text;
         }
-        {
-            auto* text = static_cast<CTextCtrl*>(row.m_pControl);
-            // The font "Fonts.txt" names for this field in this section's language, if any.
-            text->UseFont(FieldFont(plan));
-            const wxString value = plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(plan);
-            if (text->GetValue() != value)
-                text->ChangeValue(value);
-            // Right-to-left fields read and align right to left.
-            const bool rtl = IsRTL(attr);
-            const long style = text->GetWindowStyleFlag();
-            const long wanted = rtl ? (style & ~(wxTE_LEFT | wxTE_CENTRE)) | wxTE_RIGHT : style & ~wxTE_RIGHT;
-            if (wanted != style)
-                text->SetWindowStyleFlag(wanted);
-            zSetWindowRTLReading(text, rtl);
-        }
+        // The font "Fonts.txt" names for this field in this section's language, if any.
+        text->UseFont(FieldFont(plan));
+        const wxString value = plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(plan);
+        if (text->GetValue() != value)
+            text->ChangeValue(value);
+        // Right-to-left fields read and align right to left.
+        const bool rtl = IsRTL(attr);
+        const long style = text->GetWindowStyleFlag();
+        const long wanted = rtl ? (style & ~(wxTE_LEFT | wxTE_CENTRE)) | wxTE_RIGHT : style & ~wxTE_RIGHT;
+        if (wanted != style)
+            text->SetWindowStyleFlag(wanted);
+        zSetWindowRTLReading(text, rtl);
         break;
-    case zeF1RowKind::Combo: {
+    }
+    case zeF1ControlClass::Combo: {
         wxArrayString items;
         const bool rtl = IsRTL(attr);
         if (zcAttrList* list = attr ? attr->GetList() : nullptr)
             for (unsigned i = 0; i < list->GetNumItems(); ++i)
                 items.Add(rtl ? wxString(zRTLOverride(list->GetItemText(i), kComboRTLLead))
                               : wxString(list->GetItemText(i)));
-        auto* combo = new wxComboBox(this, id, ValueText(plan), wxDefaultPosition, wxDefaultSize, items,
-                                     (plan.m_bReadOnly ? wxCB_READONLY : 0) | (rtl ? wxTE_RIGHT : 0));
-        zSetWindowRTLReading(combo, rtl);
+        auto* combo = static_cast<wxComboBox*>(row.m_pControl);
+        if (!combo) {
+            combo = new wxComboBox(this, id, ValueText(plan), wxDefaultPosition, wxDefaultSize, items,
+                                   (plan.m_bReadOnly ? wxCB_READONLY : 0) | (rtl ? wxTE_RIGHT : 0));
+            zSetWindowRTLReading(combo, rtl);
+            combo->Bind(wxEVT_TEXT, &CAttributes1::OnTextChanged, this);
+            combo->Bind(wxEVT_COMBOBOX, &CAttributes1::OnTextChanged, this);
+            row.m_pControl = combo;
+        } else {
+            if (combo->GetStrings() != items)
+                combo->Set(items);
+            const wxString value = ValueText(plan);
+            if (combo->GetValue() != value)
+                combo->ChangeValue(value);
+        }
         combo->Enable(!plan.m_bReadOnly);
-        combo->Bind(wxEVT_TEXT, &CAttributes1::OnTextChanged, this);
-        combo->Bind(wxEVT_COMBOBOX, &CAttributes1::OnTextChanged, this);
-        row.m_pControl = combo;
         break;
     }
-    case zeF1RowKind::Choice:
-    case zeF1RowKind::NewChoice: {
+    case zeF1ControlClass::Choice: {
         wxArrayString items;
         items.Add("-");
         int selection = 0;
@@ -449,23 +457,38 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
                 selection = index >= 0 ? index + 1 : 0;
             }
         }
-        auto* choice = new wxChoice(this, id, wxDefaultPosition, wxDefaultSize, items);
+        auto* choice = static_cast<wxChoice*>(row.m_pControl);
+        if (!choice) {
+            choice = new wxChoice(this, id, wxDefaultPosition, wxDefaultSize, items);
+            choice->Bind(wxEVT_CHOICE, &CAttributes1::OnChoice, this);
+            row.m_pControl = choice;
+        } else if (choice->GetStrings() != items) {
+            choice->Set(items);
+        }
         zSetLayoutRTL(choice, IsRTL(attr));
         // A new box shows no choice until the user makes one.
-        choice->SetSelection(plan.m_eKind == zeF1RowKind::NewChoice ? wxNOT_FOUND : selection);
+        const int shown = plan.m_eKind == zeF1RowKind::NewChoice ? wxNOT_FOUND : selection;
+        if (choice->GetSelection() != shown)
+            choice->SetSelection(shown);
         choice->Enable(!plan.m_bReadOnly);
-        choice->Bind(wxEVT_CHOICE, &CAttributes1::OnChoice, this);
-        row.m_pControl = choice;
         break;
     }
-    case zeF1RowKind::Xml: {
-        if (!reuse) {
-            auto* xml = new ZDXMLEditor(this, id, m_pDoc, true, false, true);
+    case zeF1ControlClass::Xml: {
+        auto* xml = static_cast<ZDXMLEditor*>(row.m_pControl);
+        if (!xml) {
+            xml = new ZDXMLEditor(this, id, m_pDoc, true, false, true);
             xml->SetRequestModifyCallback(&CAttributes1::OnAttemptEditCallback, this);
             row.m_pControl = xml;
         }
-        auto* xml = static_cast<ZDXMLEditor*>(row.m_pControl);
         xml->SetReadOnly(false);
+        if (plan.m_eKind == zeF1RowKind::NewText) {
+            // A box that creates text content: the XML edit control without a node, empty.
+            xml->SetNode(nullptr);
+            xml->m_pfnCreateFromText = &CAttributes1::OnNewTextTyped;
+            xml->m_pCreateOwner = this;
+            xml->m_pCreateData = &row;
+            break;
+        }
         xml->SetNode(plan.m_pNode, plan.m_nFirstChild);
         xml->SetReadOnly(plan.m_bReadOnly);
         break;
@@ -475,11 +498,30 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
                         (plan.m_eKind == zeF1RowKind::Text || plan.m_eKind == zeF1RowKind::Combo);
     if (!browse) {
         row.DestroyBrowse();
-    } else if (!row.m_pBrowse || row.m_pBrowse->GetId() != id + kBrowseIDOffset) {
-        row.DestroyBrowse();
+    } else if (!row.m_pBrowse) {
         row.m_pBrowse = new wxButton(this, id + kBrowseIDOffset, "...");
         row.m_pBrowse->Bind(wxEVT_BUTTON, &CAttributes1::OnBrowse, this);
+    } else if (row.m_pBrowse->GetId() != id + kBrowseIDOffset) {
+        row.m_pBrowse->SetId(id + kBrowseIDOffset);
     }
+}
+
+wxStaticText* CAttributes1::NewLabel(const wxString& text, wxFontWeight& weight)
+{
+    weight = wxFONTWEIGHT_NORMAL;  // a new static text's own font
+    return new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+}
+
+void CAttributes1::SetLabelWeight(wxStaticText* label, wxFontWeight& shown, wxFontWeight wanted)
+{
+    // Setting a font lays the text out again: only when the weight changes.
+    if (shown == wanted)
+        return;
+    wxFont font = label->GetFont();
+    font.SetWeight(wanted);
+    label->SetFont(font);
+    shown = wanted;
 }
 
 void CAttributes1::LayoutRows()
@@ -632,7 +674,6 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
             row->m_bCreated = true;
             plan.m_pNode = created;
             plan.m_eKind = zeF1RowKind::Text;
-            row->m_eControlKind = zeF1RowKind::Text;
             done = true;
         }
     } else {
@@ -689,7 +730,6 @@ void CAttributes1::OnChoice(wxCommandEvent& event)
         // The box now edits the created node's list value.
         plan.m_pNode = created;
         plan.m_eKind = zeF1RowKind::Choice;
-        row->m_eControlKind = zeF1RowKind::Choice;
         Edited(created, plan.m_nAttrID);
         return;
     }
@@ -763,7 +803,11 @@ void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* con
     zcNode* target = zCreateFromNewBox(plan.m_pNode, plan.m_nElemID, 0, text);
     if (!target) {
         panel->CallAfter([panel, control] {
-            if (g_LiveXMLEditors.count(control))
+            // Only while the control is still an empty new box (a rebuild may have handed it on).
+            if (!g_LiveXMLEditors.count(control))
+                return;
+            Row* owner = panel->RowOfWindow(control);
+            if (owner && owner->m_Plan.m_eKind == zeF1RowKind::NewText && !owner->m_bCreated)
                 control->SetText(wxString());
         });
         return;
@@ -773,9 +817,12 @@ void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* con
     plan.m_pNode = target;
     plan.m_nFirstChild = first;
     plan.m_eKind = zeF1RowKind::Xml;
-    row->m_eControlKind = zeF1RowKind::Xml;
     panel->CallAfter([panel, control, target, first] {
-        if (g_LiveXMLEditors.count(control))
+        // Unless a rebuild meanwhile handed the control to another row.
+        if (!g_LiveXMLEditors.count(control))
+            return;
+        Row* owner = panel->RowOfWindow(control);
+        if (owner && owner->m_Plan.m_pNode == target && owner->m_Plan.m_eKind == zeF1RowKind::Xml)
             control->SetNode(target, first);
     });
     panel->Edited(target, 0);

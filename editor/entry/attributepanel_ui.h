@@ -1,10 +1,11 @@
 #pragma once
 // The attribute panel (F1): one row per attribute, text content, CDATA section and "new" box of
 // the selected node, with heading rows for elements, laid out by hand in rows of one height below
-// each other and scrolled vertically. Rows keep their windows from one rebuild to the next where
-// the kind and read-only state match. Every edit goes through the guarded writes of
+// each other and scrolled vertically. A rebuild hands the previous rows' windows on to the new rows
+// they fit (rowreuse.h) and only sets their values. Every edit goes through the guarded writes of
 // attributeedits.h; text content goes through the XML edit control and its edit-event queue.
 // Read-only rows refuse keys and paste. GUI thread.
+#include <wx/font.h>
 #include <wx/scrolwin.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "editor/entry/attributerows.h"
 #include "editor/entry/f1config.h"
+#include "editor/entry/rowreuse.h"
 
 class CAttributes2;
 class wxCheckBox;
@@ -78,7 +80,9 @@ public:
 
 private:
     struct Row;
-    void ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index);
+    void ApplyRow(Row& row, const zsF1RowPlan& plan, const zsF1ControlKey& key, size_t index);
+    wxStaticText* NewLabel(const wxString& text, wxFontWeight& weight);
+    static void SetLabelWeight(wxStaticText* label, wxFontWeight& shown, wxFontWeight wanted);
     void LayoutRows();
     void OnSize(wxSizeEvent& event);
     void OnTextChanged(wxCommandEvent& event);

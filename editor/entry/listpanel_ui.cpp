@@ -83,24 +83,38 @@ void CAttributes2::SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>
 {
     m_pDoc = doc;
     Freeze();
-    DestroyColumns();
-    for (const zsF2ColumnPlan& plan : columns) {
-        if (m_aColumns.size() >= kMaxF2Columns)
-            break;
-        Column c;
+    // The columns there are show the new plans; only those past their number are made, only
+    // those past the plans' number destroyed.
+    const size_t wanted = std::min(columns.size(), kMaxF2Columns);
+    while (m_aColumns.size() > wanted) {
+        m_aColumns.back().m_pCaption->Destroy();
+        m_aColumns.back().m_pList->Destroy();
+        m_aColumns.pop_back();
+    }
+    for (size_t i = 0; i < wanted; ++i) {
+        const zsF2ColumnPlan& plan = columns[i];
+        if (i == m_aColumns.size()) {
+            Column c;
+            c.m_pCaption = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                            wxBORDER_STATIC | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+            c.m_pList = new wxCheckListBox(this, kFirstListID + static_cast<int>(i));
+            c.m_pList->Bind(wxEVT_CHECKLISTBOX, &CAttributes2::OnCheckLists, this);
+            m_aColumns.push_back(c);
+        }
+        Column& c = m_aColumns[i];
+        const bool otherNode = c.m_Plan.m_pNode != plan.m_pNode || c.m_Plan.m_nAttrID != plan.m_nAttrID;
         c.m_Plan = plan;
         wxString caption(plan.m_sCaption);
         caption.Replace("&", "&&");
-        c.m_pCaption = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
-                                        wxBORDER_STATIC | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
-        const int id = kFirstListID + static_cast<int>(m_aColumns.size());
+        if (c.m_pCaption->GetLabel() != caption)
+            c.m_pCaption->SetLabel(caption);
         zApplyStyleColoursToLabel(doc, c.m_pCaption, plan.m_pNode ? plan.m_pNode->GetElementTypeID() : 0,
                                   plan.m_nAttrID);
-        c.m_pList = new wxCheckListBox(this, id);
         c.m_pList->Enable(!plan.m_bReadOnly);
-        c.m_pList->Bind(wxEVT_CHECKLISTBOX, &CAttributes2::OnCheckLists, this);
         Fill(c);
-        m_aColumns.push_back(c);
+        // Another node's list shows from its first item, as a new one would.
+        if (otherNode && c.m_pList->GetCount() > 0)
+            c.m_pList->SetFirstItem(0);
     }
     Scroll(0, 0);
     m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), m_bWideTools);
@@ -112,20 +126,31 @@ void CAttributes2::Fill(Column& c)
 {
     zcAttribute* attr = AttributeOf(c.m_Plan);
     zcAttrList* list = attr ? attr->GetList() : nullptr;
-    c.m_pList->Clear();
-    if (!list)
-        return;
-    for (unsigned i = 0; i < list->GetNumItems(); ++i) {
-        wxString text(list->GetItemText(i));
-        text.Replace("&", "&&");
-        c.m_pList->Append(text);
+    wxArrayString items;
+    std::vector<bool> checked;
+    if (list) {
+        for (unsigned i = 0; i < list->GetNumItems(); ++i) {
+            wxString text(list->GetItemText(i));
+            text.Replace("&", "&&");
+            items.Add(text);
+        }
+        checked.assign(items.size(), false);
+        // An unset value reads as an empty list.
+        for (int itemID : c.m_Plan.m_pNode->GetAttributeListN(attr)) {
+            const int index = list->GetIndexFromID(itemID);
+            if (index >= 0)
+                checked[static_cast<size_t>(index)] = true;
+        }
     }
-    // An unset value reads as an empty list.
-    for (int itemID : c.m_Plan.m_pNode->GetAttributeListN(attr)) {
-        const int index = list->GetIndexFromID(itemID);
-        if (index >= 0)
-            c.m_pList->Check(static_cast<unsigned>(index), true);
+    // The items are set again only when the list differs; the checks always follow the value.
+    if (c.m_pList->GetStrings() != items) {
+        c.m_pList->Clear();
+        if (!items.empty())
+            c.m_pList->Append(items);
     }
+    for (unsigned i = 0; i < checked.size(); ++i)
+        if (c.m_pList->IsChecked(i) != checked[i])
+            c.m_pList->Check(i, checked[i]);
 }
 
 void CAttributes2::LayoutColumns()

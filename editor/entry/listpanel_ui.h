@@ -29,7 +29,9 @@ public:
     /// the panel's rows after them.
     void SetEditSender(void* sender) { m_pEditSender = sender; }
 
-    /// Replaces every column by the planned ones (at most 1200).
+    /// Shows the planned columns (at most 1200): the columns there are show the first plans (their
+    /// items set again only where the list differs), windows are made or destroyed only for the
+    /// difference in number.
     void SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>& columns);
     void DestroyColumns();
     /// Columns whose node left `entry` (every one when null) lose their node and are disabled.

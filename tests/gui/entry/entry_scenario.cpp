@@ -15,7 +15,8 @@
 //   without senses; a sound attribute added
 //   to the entries, its browse button clicked, the
 //   file chooser and the copy question answered from outside; the file must be in the sound
-//   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
+//   folder ZD_ENTRY_SOUNDS and only its name in the attribute; then clicks from node to node (the
+//   panels show after each click what panels built anew show).
 // - "subref": "apple" is demoted to a sub-entry of itself (its cross-references go with it) and
 //   saved; then "always" is added to those references inside the sub-entry through the
 //   cross-reference editor (typed into its search box, Add and Close clicked); File > Save;
@@ -26,6 +27,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -33,6 +35,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +50,7 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/subentries.h"
+#include "editor/entry/attributeedits.h"
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/listpanel_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
@@ -455,6 +459,115 @@ void EditCrossReference(CSection* s)
     Check(apple->HasChanged(), "the entry holding the references is marked changed");
 }
 
+/// What the attribute and list panels show, a line per row and column: the kind, the control's
+/// text, items, selection, font, direction, whether it is enabled and editable, the browse button.
+std::vector<std::string> PanelsShow(CAttributes1* f1, CAttributes2* f2)
+{
+    std::vector<std::string> shown;
+    auto u8 = [](const wxString& s) { return std::string(s.utf8_str()); };
+    for (size_t i = 0; i < f1->GetNumRows(); ++i) {
+        std::string line = std::to_string(static_cast<int>(f1->GetRowPlan(i).m_eKind)) + " ";
+        wxWindow* control = f1->GetRowControl(i);
+        if (auto* xml = dynamic_cast<ZDXMLEditor*>(control))
+            line += "xml[" + u8(xml->GetText()) + "] ro=" + std::to_string(xml->GetReadOnly());
+        else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+            line += "combo[" + u8(combo->GetValue()) + "]";
+            for (const wxString& item : combo->GetStrings())
+                line += " |" + u8(item);
+        } else if (auto* text = dynamic_cast<CTextCtrl*>(control))
+            line += "text[" + u8(text->GetValue()) + "] editable=" + std::to_string(text->IsEditable()) + " font=" +
+                    zToUTF8(text->GetFontFace()) + " right=" + std::to_string((text->GetWindowStyleFlag() & wxTE_RIGHT) != 0);
+        else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
+            line += "choice " + std::to_string(choice->GetSelection());
+            for (const wxString& item : choice->GetStrings())
+                line += " |" + u8(item);
+        } else if (auto* label = dynamic_cast<wxStaticText*>(control))
+            line += "heading[" + u8(label->GetLabel()) + "] bold=" +
+                    std::to_string(label->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+        else
+            line += control ? "other" : "none";
+        if (control)
+            line += " enabled=" + std::to_string(control->IsEnabled());
+        line += f1->GetRowBrowseButton(i) ? " browse" : "";
+        shown.push_back(line);
+    }
+    for (size_t i = 0; f2 && i < f2->GetNumColumns(); ++i) {
+        wxCheckListBox* list = f2->GetCheckList(i);
+        std::string line = "column[" + u8(f2->GetCaption(i)->GetLabel()) + "] enabled=" + std::to_string(list->IsEnabled());
+        for (unsigned k = 0; k < list->GetCount(); ++k)
+            line += " |" + u8(list->GetString(k)) + (list->IsChecked(k) ? "+" : "-");
+        shown.push_back(line);
+    }
+    return shown;
+}
+
+/// The windows of the panels' rows and columns.
+std::vector<wxWindow*> PanelWindows(CAttributes1* f1, CAttributes2* f2)
+{
+    std::vector<wxWindow*> windows;
+    for (size_t i = 0; i < f1->GetNumRows(); ++i)
+        windows.insert(windows.end(), {f1->GetRowControl(i), f1->GetRowBrowseButton(i)});
+    for (size_t i = 0; i < f2->GetNumColumns(); ++i)
+        windows.insert(windows.end(), {f2->GetCheckList(i), f2->GetCaption(i)});
+    return windows;
+}
+
+/// Clicks from node to node of the sample (entries of other shapes, a sense, a translation, the
+/// nodes `more`, back):
+/// after each click the panels, which took over the previous node's windows, show what panels
+/// built with new windows show for that node; a second rebuild of the same node keeps every
+/// window.
+void RebuildsShowWhatNewWindowsShow(CSection* s, const std::vector<zcNode*>& more)
+{
+    zcDocument* doc = s->GetDocument();
+    auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    auto* f2 = dynamic_cast<CAttributes2*>(s->GetTabPage(1));
+    zcEntry* always = Lemma(lang, L"always");
+    zcEntry* apple = Lemma(lang, L"apple");
+    zcEntry* alone = Lemma(lang, L"alone");
+    if (!Check(f1 && f2 && always && apple && alone && s->GetTree(), "the panels and the entries to click are there"))
+        return;
+    std::vector<zcNode*> nodes = {always, apple, always->GetChild(0), FirstTE(doc, always), alone,
+                                  FindElement(apple, L"Sense")};
+    nodes.insert(nodes.end(), more.begin(), more.end());
+    nodes.push_back(always);
+    bool same = true, kept = true;
+    std::string differs;
+    for (zcNode* node : nodes) {
+        if (!node)
+            continue;
+        zcEntry* entry = zGetNodeEntry(node);
+        if (entry != s->GetSelectedEntry()) {
+            s->SetSelectedEntry(entry, true);
+            Settle();
+        }
+        s->GetTree()->SelectNodeItem(node);
+        SettleUntil([&] { return s->GetSelectedNode() == node && !f1->IsRebuilding(); });
+        Settle();
+        const std::vector<std::string> handedOn = PanelsShow(f1, f2);
+        const std::vector<wxWindow*> windows = PanelWindows(f1, f2);
+        s->RebuildAttributes(true);
+        kept = kept && PanelWindows(f1, f2) == windows;
+        f1->ClearControls();
+        f2->DestroyColumns();
+        s->RebuildAttributes(true);
+        const std::vector<std::string> fresh = PanelsShow(f1, f2);
+        if (handedOn != fresh && same) {
+            same = false;
+            for (size_t i = 0; i < std::max(handedOn.size(), fresh.size()); ++i)
+                if (i >= handedOn.size() || i >= fresh.size() || handedOn[i] != fresh[i]) {
+                    differs = " (" + zToUTF8(node->GetElementName()) + " row " + std::to_string(i) + ": \"" +
+                              (i < handedOn.size() ? handedOn[i] : "") + "\" instead of \"" +
+                              (i < fresh.size() ? fresh[i] : "") + "\")";
+                    break;
+                }
+        }
+    }
+    Check(same, "after each click the panels show what new panels show" + differs);
+    Check(kept, "a second rebuild of the same node keeps every window of the panels");
+}
+
 /// An attended run: the browse button of a sound attribute, the file chooser answered from
 /// outside with a file beside the sound folder, the question whether to copy it answered Yes.
 void Browse(CFrameWindow* frame)
@@ -561,6 +674,12 @@ void Browse(CFrameWindow* frame)
                   static_cast<int>(created->GetAttributeListID(pos)) == pos->GetList()->GetItemID(1),
               "choosing an item created the sense with that part of speech");
     }
+    // With a ticked usage, a chosen part of speech and a browse button among the rows, the panels
+    // clicked from node to node.
+    zcAttribute* usage = doc->GetDTD()->FindElementByName(L"Sense")->FindAttributeByName(L"Usage");
+    Check(zEditMultiListItem(always->GetChild(0), usage->GetID(), UsageItem(doc), true),
+          "a usage of \"always\" is ticked");
+    RebuildsShowWhatNewWindowsShow(s, {bare, bare->GetChild(0), FindElement(alone, L"Definition")});
     posList->RemoveListItem(posList->GetNumItems() - 1);  // the saved file keeps the sample's list
     // The changes of this check are not kept: the attended close must not ask about them.
     doc->ClearDirty();
