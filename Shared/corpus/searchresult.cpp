@@ -251,9 +251,22 @@ void zcSortedResults::JoinBlocks(const std::vector<Entry>& entries, size_t block
             ++k;
         Block merged;
         merged.reserve(held.size() + (k - j));
-        // std::merge takes from the block on ties: results held stay before the ones they equal.
-        std::merge(held.begin(), held.end(), entries.begin() + ptrdiff_t(j), entries.begin() + ptrdiff_t(k),
-                   std::back_inserter(merged), before);
+        if ((k - j) * 16 < held.size()) {
+            // A few new results (single inserts, small batches): each placed by a binary search
+            // after the held results it equals, the held ones between copied as they are.
+            auto h = held.begin();
+            for (size_t x = j; x < k; ++x) {
+                const auto at = std::upper_bound(h, held.end(), entries[x], before);
+                merged.insert(merged.end(), h, at);
+                merged.push_back(entries[x]);
+                h = at;
+            }
+            merged.insert(merged.end(), h, held.end());
+        } else {
+            // std::merge takes from the block on ties: results held stay before the ones they equal.
+            std::merge(held.begin(), held.end(), entries.begin() + ptrdiff_t(j), entries.begin() + ptrdiff_t(k),
+                       std::back_inserter(merged), before);
+        }
         j = k;
         ++from;
         if (merged.size() <= 2 * kBlock) {

@@ -183,13 +183,27 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
-size_t CodePoints(const std::string& s, size_t bytes)
+// The code points of a text before a byte offset, counted on from the offset asked before (a
+// text's matches come in reading order; counting each from the start made the comparison
+// quadratic in a text's length).
+class CodePointsBefore
 {
-    size_t n = 0;
-    for (size_t i = 0; i < bytes && i < s.size(); ++i)
-        n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-    return n;
-}
+public:
+    explicit CodePointsBefore(const std::string& s) : m_s(s) {}
+    size_t operator()(size_t bytes)
+    {
+        bytes = std::min(bytes, m_s.size());
+        if (bytes < m_at)
+            m_at = m_count = 0;
+        for (; m_at < bytes; ++m_at)
+            m_count += (static_cast<unsigned char>(m_s[m_at]) & 0xC0) != 0x80;
+        return m_count;
+    }
+
+private:
+    const std::string& m_s;
+    size_t m_at = 0, m_count = 0;
+};
 
 } // namespace
 
@@ -240,8 +254,9 @@ TEST_F(DebianTexts, EveryMatchWithItsContextsEqualsTheReferenceConcordance)
         for (size_t i = 0; i < texts.size(); ++i) {
             zcCorpusTextReader reader;
             ASSERT_TRUE(reader.OpenText(&corpus, texts[i].second));
+            CodePointsBefore codePoints(joined[i]);
             zScanCorpusText(reader, pattern, [&](const zsCorpusMatch& m) {
-                ours += std::to_string(i) + "\t" + std::to_string(CodePoints(joined[i], m.nTextOffset)) + "\t" +
+                ours += std::to_string(i) + "\t" + std::to_string(codePoints(m.nTextOffset)) + "\t" +
                         Escaped(m.sWindow.substr(0, m.nMatchOffset)) + "\t" +
                         Escaped(m.sWindow.substr(m.nMatchOffset, m.nMatchLength)) + "\t" +
                         Escaped(m.sWindow.substr(m.nMatchOffset + m.nMatchLength)) + "\n";

@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,6 +84,32 @@ int LineAt(const std::string& text, size_t pos)
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
 }
 
+// Calls found(match, offset) for each match of the pattern in the text, in order, as an iterator
+// over the whole text would give them (offset: where the match's text begins in the text). The
+// text is searched a statement at a time: none of the patterns here crosses a ';', so only the
+// statements that hold one of the needles are searched (std::regex tries every position, which
+// over all the programs' source took minutes in a Debug build).
+template <class Found>
+void ForEachMatch(const std::string& text, const std::regex& pattern, std::initializer_list<const char*> needles,
+                  Found found)
+{
+    for (size_t from = 0; from < text.size();) {
+        const size_t semicolon = text.find(';', from);
+        const size_t to = semicolon == std::string::npos ? text.size() : semicolon;
+        const std::string_view statement(text.data() + from, to - from);
+        if (std::any_of(needles.begin(), needles.end(),
+                        [&](const char* n) { return statement.find(n) != std::string_view::npos; })) {
+            const auto begin = text.begin() + static_cast<std::ptrdiff_t>(from);
+            const auto end = text.begin() + static_cast<std::ptrdiff_t>(to);
+            // The character before the statement counts for a word boundary at its start.
+            const auto flags = from == 0 ? std::regex_constants::match_default : std::regex_constants::match_prev_avail;
+            for (auto it = std::sregex_iterator(begin, end, pattern, flags); it != std::sregex_iterator(); ++it)
+                found(*it, from);
+        }
+        from = to + 1;
+    }
+}
+
 const std::regex kKeyLiteral(R"re((\b\w*\s*\(\s*)?L?"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)")re");
 const std::regex kOneWordLookup(R"re(\b(?:FindTranslation|HasKey|zTranslate|Tr|T|Caption)\(\s*L?"([A-Z][A-Z0-9]+)")re");
 const std::regex kMenuBuilder(R"re(\b(?:Key|Check|key)\([^;"]*"([A-Z][A-Z0-9_]*)")re");
@@ -97,8 +124,9 @@ std::vector<Use> FormatsFromCatalogue(const fs::path& path)
     const std::string text = WithoutComments(ReadAll(path));
     const std::string name = fs::relative(path, kSourceRoot).string();
     std::vector<Use> uses;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kLookupAsFormat); it != std::sregex_iterator(); ++it)
-        uses.push_back({name, LineAt(text, static_cast<size_t>(it->position(0)))});
+    ForEachMatch(text, kLookupAsFormat, {"Format", "printf", "Printf", "Log"}, [&](const std::smatch& m, size_t at) {
+        uses.push_back({name, LineAt(text, at + static_cast<size_t>(m.position(0)))});
+    });
     return uses;
 }
 
@@ -132,7 +160,8 @@ bool TestsALinkPrefix(const std::string& text, size_t at)
     const size_t line = text.rfind('\n', at);
     const std::string before = text.substr(line == std::string::npos ? 0 : line + 1,
                                            at - (line == std::string::npos ? 0 : line + 1));
-    return std::regex_search(before, std::regex(R"re((\bStartsWith\(\s*\w+\s*,\s*|\.rfind\(\s*)L?$)re"));
+    static const std::regex kPrefixTest(R"re((\bStartsWith\(\s*\w+\s*,\s*|\.rfind\(\s*)L?$)re");
+    return std::regex_search(before, kPrefixTest);
 }
 
 // The keys the file looks up, with where.
@@ -142,23 +171,29 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
     const std::string name = fs::relative(path, kSourceRoot).string();
     auto add = [&](const std::string& key, size_t pos) { keys.insert({key, {name, LineAt(text, pos)}}); };
 
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kKeyLiteral); it != std::sregex_iterator(); ++it) {
-        const std::string callee = (*it)[1].str();
-        if (!NamesEnvironmentVariable(callee, (*it)[2].str()) && !TestsALinkPrefix(text, static_cast<size_t>(it->position(2)) - 1))
-            add((*it)[2].str(), static_cast<size_t>(it->position(2)));
-    }
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kOneWordLookup); it != std::sregex_iterator(); ++it)
-        add((*it)[1].str(), static_cast<size_t>(it->position(1)));
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kMenuBuilder); it != std::sregex_iterator(); ++it)
-        add((*it)[1].str() + "2", static_cast<size_t>(it->position(1)));
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kHelpOfTable); it != std::sregex_iterator(); ++it) {
+    ForEachMatch(text, kKeyLiteral, {"\""}, [&](const std::smatch& m, size_t at) {
+        const size_t key = at + static_cast<size_t>(m.position(2));
+        if (!NamesEnvironmentVariable(m[1].str(), m[2].str()) && !TestsALinkPrefix(text, key - 1))
+            add(m[2].str(), key);
+    });
+    ForEachMatch(text, kOneWordLookup, {"\""}, [&](const std::smatch& m, size_t at) {
+        add(m[1].str(), at + static_cast<size_t>(m.position(1)));
+    });
+    ForEachMatch(text, kMenuBuilder, {"\""}, [&](const std::smatch& m, size_t at) {
+        add(m[1].str() + "2", at + static_cast<size_t>(m.position(1)));
+    });
+    std::vector<std::pair<std::string, size_t>> helpTables;  // table name, where it is looked up
+    ForEachMatch(text, kHelpOfTable, {"\"2\""}, [&](const std::smatch& m, size_t at) {
+        helpTables.emplace_back(m[1].str(), at + static_cast<size_t>(m.position(0)));
+    });
+    for (const auto& [tableName, lookup] : helpTables) {
         // The table is the nearest one of that name defined before the lookup.
-        const std::regex definition("\\b" + (*it)[1].str() + R"re(\s*\[\s*\]\s*=\s*\{)re");
+        const std::regex definition("\\b" + tableName + R"re(\s*\[\s*\]\s*=\s*\{)re");
         size_t start = std::string::npos;
-        const auto before = text.begin() + it->position(0);
+        const auto before = text.begin() + static_cast<std::ptrdiff_t>(lookup);
         for (auto d = std::sregex_iterator(text.begin(), before, definition); d != std::sregex_iterator(); ++d)
             start = static_cast<size_t>(d->position(0));
-        ASSERT_NE(start, std::string::npos) << name << ": no table " << (*it)[1].str();
+        ASSERT_NE(start, std::string::npos) << name << ": no table " << tableName;
         const size_t end = text.find("};", start);
         const std::string table = text.substr(start, end - start);
         const std::regex literal(R"re("([A-Z][A-Z0-9_]*)")re");
