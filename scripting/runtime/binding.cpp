@@ -374,7 +374,8 @@ struct zcRuntime
     // Most values are of objects the program owns, lying inside nothing: Lua frees their boxes
     // without a finalizer, so they are in no register of this run time. They have places in a
     // table of their own with weak values, found by their objects' addresses (weakSlots); after
-    // each collection the places whose values went are given back. An object's end is queued
+    // a collection that could have freed many of them, the places whose values went are given
+    // back (see AfterCollection). An object's end is queued
     // (deaths, under RuntimesMutex: objects may end on another thread) and its value dies when
     // the state's thread next reaches a value. A value Lua comes to own gets its finalizer and
     // is listed as well.
@@ -385,7 +386,7 @@ struct zcRuntime
     int nWeakNext = 1;
     size_t nWeakReleased = 0;          // values the nursery let go at the last collection's end
     size_t nWeakFreeable = 0;          // values let go earlier since the places were last reclaimed
-    uintptr_t nWeakResizes = 0;        // how often the table was made to give room back
+    uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
     // The values without a finalizer made since the last collection ended, held strongly until the
     // next one ends: a value lives through at least one whole collection, as one with a finalizer
     // does (its finalizer runs first), so a script reaching the same objects again soon is given
