@@ -58,6 +58,8 @@ struct zsBox
     bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
     bool bPeer = false;      // has a peer table (its user value)
     bool bListed = false;    // in the register of live objects (under p)
+    bool bUnfinalized = false;  // has no finalizer (see zcRuntime)
+    int nWeakSlot = 0;          // its place in the table of values without a finalizer (0: none)
     unsigned nSlotTable = 0; // which table of values nSlot is a place in (see zcRuntime)
 };
 
@@ -157,6 +159,92 @@ private:
     std::atomic<size_t> m_nCount{0};
 };
 
+// The places of the values without a finalizer by their objects' addresses (one each): open
+// addressing with linear probing, as zcLiveTable. Only the state's thread uses it.
+class zcSlotIndex
+{
+public:
+    int Find(const void* key) const
+    {
+        if (m_Entries.empty())
+            return 0;
+        for (size_t i = Home(key); m_Entries[i].nSlot; i = (i + 1) & Mask())
+            if (m_Entries[i].pKey == key)
+                return m_Entries[i].nSlot;
+        return 0;
+    }
+    void Set(const void* key, int slot)
+    {
+        if ((m_nCount + 1) * 2 > m_Entries.size())
+            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
+        size_t i = Home(key);
+        for (; m_Entries[i].nSlot; i = (i + 1) & Mask())
+            if (m_Entries[i].pKey == key) {
+                m_Entries[i].nSlot = slot;
+                return;
+            }
+        m_Entries[i] = {key, slot};
+        ++m_nCount;
+    }
+    void Remove(const void* key)
+    {
+        if (m_Entries.empty())
+            return;
+        size_t i = Home(key);
+        while (m_Entries[i].nSlot && m_Entries[i].pKey != key)
+            i = (i + 1) & Mask();
+        if (!m_Entries[i].nSlot)
+            return;
+        for (size_t j = (i + 1) & Mask(); m_Entries[j].nSlot; j = (j + 1) & Mask()) {
+            const size_t home = Home(m_Entries[j].pKey);
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) {
+                m_Entries[i] = m_Entries[j];
+                i = j;
+            }
+        }
+        m_Entries[i] = zsEntry();
+        --m_nCount;
+    }
+    // Gives back most of the room when little is used (not on each removal: the entries of a
+    // collection's values go all at once, and as many come back).
+    void Trim()
+    {
+        if (m_Entries.size() > 4096 && m_nCount * 64 < m_Entries.size())
+            Resize(m_Entries.size() / 4);
+    }
+    size_t Count() const { return m_nCount; }
+
+private:
+    struct zsEntry
+    {
+        const void* pKey = nullptr;
+        int nSlot = 0;  // 0: empty
+    };
+    size_t Mask() const { return m_Entries.size() - 1; }
+    size_t Home(const void* key) const
+    {
+        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    void Resize(size_t size)
+    {
+        std::vector<zsEntry> old(size);
+        old.swap(m_Entries);
+        m_nShift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --m_nShift;
+        m_nCount = 0;
+        for (const zsEntry& e : old)
+            if (e.nSlot)
+                Set(e.pKey, e.nSlot);
+    }
+
+    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
+    unsigned m_nShift = 64;
+    size_t m_nCount = 0;
+};
+
 // The values lying inside other objects by the address of the object they lie inside, in constant
 // time (many may share one address). The records are the chains' links, so listing and unlisting
 // allocate nothing; the bucket array grows and shrinks with the number listed.
@@ -248,6 +336,10 @@ struct zsType
     zfnLuaCollector fnFree = nullptr;  // of an opaque type's owned values
     int nTableRef = LUA_NOREF;         // the class table: the metatable of its values
     int nConstTableRef = LUA_NOREF;    // the metatable of its const values
+    // The metatables of values without a finalizer: the class table's metamethods but "__gc";
+    // "__metatable" gives scripts the class table (or the const one) as before.
+    int nUnfinalizedTableRef = LUA_NOREF;
+    int nUnfinalizedConstTableRef = LUA_NOREF;
 };
 
 struct zsNameHash
@@ -279,6 +371,32 @@ struct zcRuntime
     std::vector<int> freeSlots;
     int nNextSlot = 1;
     int nRootMetaRef = LUA_NOREF;
+    // Most values are of objects the program owns, lying inside nothing: Lua frees their boxes
+    // without a finalizer, so they are in no register of this run time. They have places in a
+    // table of their own with weak values, found by their objects' addresses (weakSlots); after
+    // a collection that could have freed many of them, the places whose values went are given
+    // back (see AfterCollection). An object's end is queued
+    // (deaths, under RuntimesMutex: objects may end on another thread) and its value dies when
+    // the state's thread next reaches a value. A value Lua comes to own gets its finalizer and
+    // is listed as well.
+    int nWeakRef = LUA_NOREF;
+    zcSlotIndex weakSlots;
+    std::vector<const void*> weakKeys;  // by place: the address a place was taken for (0: free)
+    std::vector<int> weakFree;
+    int nWeakNext = 1;
+    size_t nWeakReleased = 0;          // values the nursery let go at the last collection's end
+    size_t nWeakFreeable = 0;          // values let go earlier since the places were last reclaimed
+    uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
+    // The values without a finalizer made since the last collection ended, held strongly until the
+    // next one ends: a value lives through at least one whole collection, as one with a finalizer
+    // does (its finalizer runs first), so a script reaching the same objects again soon is given
+    // the same values, and the collector keeps the pace it had with finalizers.
+    int nNurseryRef = LUA_NOREF;
+    int nNursery = 0;
+    bool bUnfinalizedMade = false;     // (under RuntimesMutex) deaths are queued from then on
+    std::atomic<bool> bDeathsQueued{false};
+    std::vector<void*> deaths;         // (under RuntimesMutex) addresses of objects ended
+    size_t nDeathsSorted = 0;          // the queue's length when last sorted and made unique
     bool bConstructOwned = false;
     long long nCollected = 0;
     std::set<std::string> unknownPushed;
@@ -367,13 +485,56 @@ bool IsA(const zsType* type, const zsType* wanted)
     return false;
 }
 
+// The values without a finalizer of the objects that ended since the last call die and leave the
+// table by address (see zcRuntime). Runs on the state's thread; leaves the stack as it was.
+void ApplyDeaths(lua_State* L, zcRuntime* rt)
+{
+    thread_local std::vector<void*> ended;
+    if (!lua_checkstack(L, 3))
+        return;  // (out of memory: the next reach of a value tries again)
+    ended.clear();
+    {
+        std::lock_guard<std::mutex> lock(RuntimesMutex());
+        ended.swap(rt->deaths);
+        rt->nDeathsSorted = 0;
+        rt->bDeathsQueued.store(false, std::memory_order_relaxed);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
+    for (void* object : ended) {
+        const int slot = rt->weakSlots.Find(object);
+        if (!slot)
+            continue;
+        if (lua_rawgeti(L, -1, slot) == LUA_TUSERDATA) {
+            auto* box = static_cast<zsBox*>(lua_touserdata(L, -1));
+            if (box->p == object) {
+                box->bDead = true;
+                box->bOwned = false;
+                box->p = nullptr;
+            }
+        }
+        lua_pop(L, 1);
+        // (The place stays the dead value's until it is collected.)
+        rt->weakSlots.Remove(object);
+    }
+    lua_pop(L, 1);
+}
+
+inline void ApplyQueuedDeaths(lua_State* L, zcRuntime* rt)
+{
+    if (rt && rt->bDeathsQueued.load(std::memory_order_acquire))
+        ApplyDeaths(L, rt);
+}
+
 // The box at `idx`, whose Lua type is `luaType`.
 zsBox* ToBoxOfType(lua_State* L, int idx, int luaType)
 {
     if (luaType != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(zsBox))
         return nullptr;
     auto* box = static_cast<zsBox*>(lua_touserdata(L, idx));
-    return box && box->nMagic == kBoxMagic ? box : nullptr;
+    if (!box || box->nMagic != kBoxMagic)
+        return nullptr;
+    ApplyQueuedDeaths(L, box->pRuntime);  // a value is never seen alive after its object ended
+    return box;
 }
 
 zsBox* ToBox(lua_State* L, int idx)
@@ -452,6 +613,17 @@ void KillValuesOf(zcRuntime* rt, void* object)
 {
     for (auto forget : PointerVariableForgets())
         forget(object);
+    if (rt->bUnfinalizedMade) {
+        rt->deaths.push_back(object);
+        // An address may end many times before a script runs again: the queue is kept to the
+        // addresses.
+        if (rt->deaths.size() >= 4096 && rt->deaths.size() >= 2 * rt->nDeathsSorted) {
+            std::sort(rt->deaths.begin(), rt->deaths.end());
+            rt->deaths.erase(std::unique(rt->deaths.begin(), rt->deaths.end()), rt->deaths.end());
+            rt->nDeathsSorted = rt->deaths.size();
+        }
+        rt->bDeathsQueued.store(true, std::memory_order_release);
+    }
     thread_local std::vector<zsBox*> dying;
     dying.clear();
     rt->live.FindOf(object, [](zsBox* box) {
@@ -580,6 +752,8 @@ bool FindInChain(lua_State* L, int table, const char* field, int key)
     return false;
 }
 
+void PushTable(lua_State* L, const zsType* type, bool isConst);
+
 int Index(lua_State* L)
 {
     if (const zsBox* box = ToBox(L, 1)) {
@@ -592,7 +766,7 @@ int Index(lua_State* L)
             }
             lua_pop(L, 1);
         }
-        lua_getmetatable(L, 1);
+        PushTable(L, box->pType, box->bConst);  // (not its metatable when it has no finalizer)
         const int mt = lua_gettop(L);
         const int keyType = lua_type(L, 2);
         if (keyType == LUA_TSTRING) {
@@ -625,12 +799,13 @@ int Index(lua_State* L)
 
 int NewIndex(lua_State* L)
 {
-    if (!ToBox(L, 1)) {
+    const zsBox* box = ToBox(L, 1);
+    if (!box) {
         lua_settop(L, 3);
         lua_rawset(L, 1);
         return 0;
     }
-    lua_getmetatable(L, 1);
+    PushTable(L, box->pType, box->bConst);
     const int mt = lua_gettop(L);
     if (lua_type(L, 2) == LUA_TSTRING && FindInChain(L, mt, ".set", 2)) {
         lua_pushvalue(L, 1);
@@ -834,7 +1009,7 @@ void PushView(lua_State* L, zsType* type)
     lua_setmetatable(L, -2);
 }
 
-void SetMetamethods(lua_State* L, int table)
+void SetMetamethods(lua_State* L, int table, bool finalizer = true)
 {
     static const luaL_Reg kMeta[] = {
         {"__index", Index},          {"__newindex", NewIndex},     {"__gc", Collect},
@@ -847,6 +1022,8 @@ void SetMetamethods(lua_State* L, int table)
         {nullptr, nullptr}};
     table = lua_absindex(L, table);
     for (const luaL_Reg* r = kMeta; r->name; ++r) {
+        if (!finalizer && r->func == Collect)
+            continue;
         lua_pushcfunction(L, r->func);
         lua_setfield(L, table, r->name);
     }
@@ -903,6 +1080,44 @@ void PushTable(lua_State* L, const zsType* type, bool isConst)
     lua_rawgeti(L, LUA_REGISTRYINDEX, isConst ? type->nConstTableRef : type->nTableRef);
 }
 
+// The metatable a value of the type has: the class table (or the const one), or for a value
+// without a finalizer the table standing for it.
+void PushMetatable(lua_State* L, zsType* type, bool isConst, bool unfinalized)
+{
+    if (!unfinalized) {
+        PushTable(L, type, isConst);
+        return;
+    }
+    int& ref = isConst ? type->nUnfinalizedConstTableRef : type->nUnfinalizedTableRef;
+    if (ref == LUA_NOREF) {  // made when the first such value of the type is
+        lua_newtable(L);
+        SetMetamethods(L, -1, false);
+        PushTable(L, type, isConst);
+        lua_getfield(L, -1, "__name");
+        lua_setfield(L, -3, "__name");
+        lua_setfield(L, -2, "__metatable");
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+// The value at `idx` (`box`), without a finalizer until now, gets one and joins the register:
+// Lua owns its object from now on, or it keeps what must be freed with it.
+void Finalize(lua_State* L, int idx, zsBox* box)
+{
+    if (!box->bUnfinalized)
+        return;
+    box->bUnfinalized = false;
+    idx = lua_absindex(L, idx);
+    PushTable(L, box->pType, box->bConst);
+    lua_setmetatable(L, idx);
+    std::lock_guard<std::mutex> lock(RuntimesMutex());
+    if (box->pRuntime && !box->bDead) {
+        box->pRuntime->live.Add(box->p, box);
+        box->bListed = true;
+    }
+}
+
 void Push(lua_State* L, void* object, const char* typeName, bool owned, void* inside)
 {
     zcRuntime* rt = Runtime(L);
@@ -919,39 +1134,68 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         type = RegisterType(L, rt, bare);
     }
     // A class told of its first push touches the object: its memory is fetched while the
-    // register is searched, not after.
+    // tables are searched, not after.
     if (type->bClass && type->cls.fnPushed)
         __builtin_prefetch(object, 1);
-    // The object's value of this type, a base or a derived one, when it has one.
+    // An object that ended may have left its address to this one.
+    ApplyQueuedDeaths(L, rt);
+    // The object's value of this type, a base or a derived one, when it has one: in the table by
+    // address, else (a value of another type at the same address, one lying inside another) in
+    // the register.
     zsBox* known = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(RuntimesMutex());
-        rt->live.FindOf(object, [&](zsBox* box) {
-            if (box->nSlot <= 0 || box->nSlotTable != rt->nTable || !(IsA(type, box->pType) || IsA(box->pType, type)))
-                return false;
-            known = box;
-            return true;
-        });
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
+    const int byAddress = lua_gettop(L);
+    bool addressTaken = false;  // by a living value of an unrelated type
+    const int weakSlot = rt->weakSlots.Find(object);
+    if (weakSlot && lua_rawgeti(L, byAddress, weakSlot) == LUA_TUSERDATA) {
+        auto* box = static_cast<zsBox*>(lua_touserdata(L, -1));
+        if (!box->bDead && box->p == object) {
+            if (IsA(type, box->pType) || IsA(box->pType, type))
+                known = box;
+            else
+                addressTaken = true;
+        }
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
-    if (known && lua_rawgeti(L, -1, known->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == known &&
-        !known->bDead && known->p == object) {
+    if (!known) {
+        lua_settop(L, byAddress);
+        if (rt->live.Count()) {
+            std::lock_guard<std::mutex> lock(RuntimesMutex());
+            rt->live.FindOf(object, [&](zsBox* box) {
+                if (box->nSlot <= 0 || box->nSlotTable != rt->nTable || !(IsA(type, box->pType) || IsA(box->pType, type)))
+                    return false;
+                known = box;
+                return true;
+            });
+        }
+        if (known) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nIdentityRef);
+            if (!(lua_rawgeti(L, -1, known->nSlot) == LUA_TUSERDATA && lua_touserdata(L, -1) == known &&
+                  !known->bDead && known->p == object))
+                known = nullptr;  // (its collection cleared it from the table: it waits for its finalizer)
+        }
+    }
+    if (known) {
         // A more derived type, or the same type no longer const, retypes the value; a base or a
         // const form of its type leaves it as it is.
         const bool derived = type != known->pType && IsA(type, known->pType);
         if (derived || (type == known->pType && known->bConst && !isConst)) {
             known->pType = type;
             known->bConst = isConst;
-            PushTable(L, type, isConst);
+            PushMetatable(L, type, isConst, known->bUnfinalized);
             lua_setmetatable(L, -2);
         }
-        if (owned)
+        if (owned) {
+            Finalize(L, -1, known);
             known->bOwned = true;
-        lua_remove(L, -2);
+        }
+        lua_replace(L, byAddress);
+        lua_settop(L, byAddress);
         return;
     }
-    // (A value its collection cleared from the table waits for its finalizer: a new one is made.)
-    lua_settop(L, lua_gettop(L) - (known ? 2 : 1));
+    lua_settop(L, byAddress - 1);
+    // A value without a finalizer: of an object Lua does not own, lying inside nothing, whose
+    // address no living value of another type holds.
+    const bool unfinalized = !owned && !inside && !addressTaken;
     auto* box = static_cast<zsBox*>(lua_newuserdatauv(L, sizeof(zsBox), 1));
     new (box) zsBox();
     box->p = object;
@@ -959,8 +1203,39 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pRuntime = rt;
     box->bConst = isConst;
     box->bOwned = owned;
-    PushTable(L, type, isConst);
-    lua_setmetatable(L, -2);  // from here on its collector frees what it holds
+    PushMetatable(L, type, isConst, unfinalized);
+    lua_setmetatable(L, -2);  // from here on a finalized value's collector frees what it holds
+    if (unfinalized) {
+        box->bUnfinalized = true;
+        if (!rt->bUnfinalizedMade) {
+            std::lock_guard<std::mutex> lock(RuntimesMutex());
+            rt->bUnfinalizedMade = true;
+        }
+        // The place is taken after the allocation above, whose collection may have given places
+        // back or made the table anew.
+        int slot;
+        if (!rt->weakFree.empty()) {
+            slot = rt->weakFree.back();
+            rt->weakFree.pop_back();
+        } else {
+            slot = rt->nWeakNext++;
+            rt->weakKeys.resize(static_cast<size_t>(slot) + 1);
+        }
+        rt->weakKeys[static_cast<size_t>(slot)] = object;
+        rt->weakSlots.Set(object, slot);
+        box->nWeakSlot = slot;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, slot);
+        lua_pop(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, ++rt->nNursery);
+        lua_pop(L, 1);
+        if (type->bClass && type->cls.fnPushed)
+            type->cls.fnPushed(object);
+        return;
+    }
     if (inside) {
         box->pInside = new zsInside();
         box->pInside->pBox = box;
@@ -1004,8 +1279,10 @@ int ToluaTakeOwnership(lua_State* L)
     // Only an object the script made, not one inside another or one the program holds.
     const bool take = box && !box->bDead && box->p && !box->bOwned && box->bScratch && !OwnerOf(box) &&
                       CollectorOf(box->pType) && !OwnedElsewhere(box);
-    if (take)
+    if (take) {
+        Finalize(L, 1, box);
         box->bOwned = true;
+    }
     lua_pushboolean(L, take);
     return 1;
 }
@@ -1092,6 +1369,104 @@ bool ObjectPusher(lua_State* L, const char* typeName, void* object)
     return true;
 }
 
+// After a collection: the places whose values went are given back, and the table is made anew
+// for the living values when it has kept the size of a busier moment.
+void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
+    const int table = lua_gettop(L);
+    const int next = rt->nWeakNext;
+    rt->weakFree.clear();
+    int used = 0;
+    for (int slot = 1; slot < next; ++slot) {
+        const void*& key = rt->weakKeys[static_cast<size_t>(slot)];
+        if (lua_rawgeti(L, table, slot) == LUA_TNIL) {
+            if (key && rt->weakSlots.Find(key) == slot)
+                rt->weakSlots.Remove(key);
+            key = nullptr;
+            rt->weakFree.push_back(slot);
+        } else
+            ++used;
+        lua_pop(L, 1);
+    }
+    rt->weakSlots.Trim();
+    if (next <= 4096 || used * 4 > next) {
+        std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
+        lua_pop(L, 1);
+        return;
+    }
+    // The living values move to the first places, in the same table (a new one would be freed
+    // only by the next collection).
+    std::vector<const void*> keys(static_cast<size_t>(used) + 1, nullptr);
+    int placed = 0;
+    for (int slot = 1; slot < next; ++slot) {
+        if (lua_rawgeti(L, table, slot) != LUA_TUSERDATA) {
+            lua_pop(L, 1);
+            continue;
+        }
+        auto* box = static_cast<zsBox*>(lua_touserdata(L, -1));
+        const void* key = rt->weakKeys[static_cast<size_t>(slot)];
+        ++placed;
+        box->nWeakSlot = placed;
+        keys[static_cast<size_t>(placed)] = key;
+        if (key && rt->weakSlots.Find(key) == slot)
+            rt->weakSlots.Set(key, placed);
+        lua_rawseti(L, table, placed);
+        if (placed != slot) {
+            lua_pushnil(L);
+            lua_rawseti(L, table, slot);
+        }
+    }
+    // A key the table never held, where its one key (kBoxMagic, set when it was made) leaves no
+    // room, makes Lua size the table anew for what it holds, which gives the empty places' memory
+    // back at once.
+    void* key = reinterpret_cast<void*>(static_cast<uintptr_t>(++rt->nWeakResizes) * 16 + 1);
+    lua_pushboolean(L, 1);
+    lua_rawsetp(L, table, key);
+    lua_pushnil(L);
+    lua_rawsetp(L, table, key);
+    lua_pop(L, 1);
+    rt->weakKeys.swap(keys);
+    rt->weakFree.clear();
+    rt->nWeakNext = placed + 1;
+}
+
+const char kCycleMarkKey = 0;  // its address keys the metatable of the collection marks
+
+// A value nothing holds, finalized by the next collection: the run time's look after one.
+void NewCycleMark(lua_State* L)
+{
+    lua_newuserdatauv(L, 0, 0);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kCycleMarkKey);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+int AfterCollection(lua_State* L)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!rt)
+        return 0;  // the state closes
+    // Reading every place costs as much as the places: it waits until the values the nursery let
+    // go before this collection (which it could free) are as many as a quarter of the places, so a
+    // script making values fast in a small heap (a collection every few thousand values) pays it
+    // once per many collections.
+    rt->nWeakFreeable += rt->nWeakReleased;
+    rt->nWeakReleased = 0;
+    if (rt->nWeakFreeable * 4 >= static_cast<size_t>(rt->nWeakNext - 1)) {
+        ReclaimWeakSlots(L, rt);
+        rt->nWeakFreeable = 0;
+    }
+    if (rt->nNursery > 0) {
+        lua_newtable(L);
+        lua_rawseti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
+        rt->nWeakReleased = static_cast<size_t>(rt->nNursery);
+        rt->nNursery = 0;
+    }
+    NewCycleMark(L);
+    return 0;
+}
+
 int CloseRuntime(lua_State* L)
 {
     zcRuntime* rt = Runtime(L);
@@ -1116,6 +1491,16 @@ int CloseRuntime(lua_State* L)
             in->ppPrev = nullptr;
         });
     }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            if (lua_type(L, -1) == LUA_TUSERDATA)
+                static_cast<zsBox*>(lua_touserdata(L, -1))->pRuntime = nullptr;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
     lua_pushnil(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
     g_nRuntimeEpoch.fetch_add(1);
@@ -1743,7 +2128,9 @@ void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, c
     MarkScratch(L, member && self && self->bScratch);
     if (zsBox* box = member && self ? ToBox(L, -1) : nullptr) {
         if (!box->pInside && name) {
-            // A value the object had before it was read as a member: it keeps the member's name.
+            // A value the object had before it was read as a member: it keeps the member's name
+            // (freed with it by its finalizer).
+            Finalize(L, -1, box);
             auto* in = new zsInside();
             in->pBox = box;
             std::lock_guard<std::mutex> lock(RuntimesMutex());
@@ -1794,6 +2181,23 @@ bool zLuaRuntimeOpen(lua_State* L)
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     rt->nIdentityRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushboolean(L, 1);
+    lua_rawsetp(L, -2, &kBoxMagic);  // (see ReclaimWeakSlots)
+    rt->nWeakRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    rt->nNurseryRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    rt->weakKeys.resize(1);
+    lua_newtable(L);
+    lua_pushcfunction(L, AfterCollection);
+    lua_setfield(L, -2, "__gc");
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kCycleMarkKey);
+    NewCycleMark(L);
 
     lua_newtable(L);
     lua_pushcfunction(L, CallValue);

@@ -23,7 +23,9 @@
 //
 // Objects. An object reaches Lua as a full userdata (a box) that holds its address, its type,
 // whether it is const, whether Lua owns it and whether it still lives; its metatable is the
-// class table of its type (or the table of its const form). One live value per address: pushing
+// class table of its type (or the table of its const form), or for a value of an object Lua does
+// not own a table without a finalizer for which scripts' getmetatable gives that one (such a value
+// costs the collector nothing beyond its memory). One live value per address: pushing
 // an address again gives the same value, retyped to the more derived type when the new push names
 // one. Destructors of bound classes call zNotifyObjectDestroyed (quendle/lua/luastate.h); from
 // then on the values of the object are dead: every method and variable answers with its self

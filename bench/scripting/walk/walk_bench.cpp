@@ -79,7 +79,7 @@ void BM_ScriptWalkBesideTheCoreWalk(benchmark::State& state)
             luaNodes = lua_tointeger(L, -2);
             luaChars = lua_tointeger(L, -1);
             lua_pop(L, 2);
-            // Values with a finalizer are finalized by one collection and freed by the next.
+            // A value lives through the collection after it was made and is freed by the next.
             lua_gc(L, LUA_GCCOLLECT, 0);
             lua_gc(L, LUA_GCCOLLECT, 0);
             after = lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;

@@ -454,6 +454,146 @@ TEST(BindingObjects, ObjectsEndingOnAnotherThreadWhileTheScriptPushesOthers)
     delete staying;
 }
 
+// Pushes the object whose address the closure holds, as the program's ("Core") or as Lua's to
+// free ("Handed"), under `name`.
+void SetPusher(lua_State* L, const char* name, ToyBase* toy, bool owned)
+{
+    lua_pushlightuserdata(L, toy);
+    lua_pushcclosure(L, owned ? [](lua_State* L) {
+        zLuaPushOwned(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    } : [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(L, name);
+}
+
+// Many values made between two collections and all but a few let go: after the collection the
+// kept ones are still their objects' one value, and die with them.
+TEST(BindingObjects, TheFewValuesKeptAmongManyLetGoStayTheirObjectsOneValue)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    for (int i = 0; i < 50000; ++i)
+        parent->AddChild()->SetValue(i);
+    SetPusher(s.L, "Core", parent, false);
+    EXPECT_EQ(s.Run("root = Core() kept = {} collectgarbage('stop') for i = 0, 49999 do local c = root:GetChild(i) "
+                    "if i % 5000 == 0 then kept[#kept + 1] = c end end collectgarbage('restart') "
+                    "collectgarbage() collectgarbage() return #kept"),
+              "ok: 10");
+    EXPECT_EQ(s.Run("for k, c in ipairs(kept) do if not rawequal(c, root:GetChild((k - 1) * 5000)) then "
+                    "return 'a second value', k end end "
+                    "local fresh = {} for i = 1, 4999 do fresh[i] = root:GetChild(i) end "
+                    "for k, c in ipairs(kept) do if not rawequal(c, root:GetChild((k - 1) * 5000)) then "
+                    "return 'a second value after others came', k end end return 'same'"),
+              "ok: same");
+    delete parent->aChildren[5000];
+    parent->aChildren[5000] = new ToyBase(-1);
+    EXPECT_EQ(s.Run("return kept[2].nValue"), "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+    delete parent;
+}
+
+// Objects ending while the values of many of them are let go but not yet collected, and new
+// objects made in their memory (the allocator hands it out again), before and after a collection
+// moved the values kept: a kept value of an ended object raises the deleted error, a new object
+// gets a value of its own (no field of the old value), the values of living objects stay theirs.
+TEST(BindingObjects, ObjectsEndingWhileTheirValuesAwaitTheCollectorAreNeverSeenAlive)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 20000;
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    SetPusher(s.L, "Core", parent, false);
+    const std::string last = std::to_string(kChildren - 1);
+    // Every child tagged through its value; a fifth of the values kept, the others let go.
+    ASSERT_EQ(s.Run("root = Core() kept = {} for i = 0, " + last + " do local c = root:GetChild(i) c.tag = i "
+                    "if i % 10 == 0 or i % 10 == 2 then kept[i] = c end end return 1"),
+              "ok: 1");
+    const auto replaceEvery = [&](int step, int offset) {
+        for (int i = offset; i < kChildren; i += step) {
+            delete parent->aChildren[i];
+            parent->aChildren[i] = new ToyBase(-1);
+        }
+    };
+    // "bad": a new object reached through an old value (its tag), or a kept value that is no longer
+    // its living object's; "dead": kept values raising the deleted error.
+    const std::string check = "local bad, dead = 0, 0 for i = 0, " + last + " do local c = root:GetChild(i) "
+                              "local new = c:GetValue() < 0 "
+                              "if new and (c.tag ~= nil or rawequal(c, kept[i])) then bad = bad + 1 end "
+                              "if kept[i] and not new and not (rawequal(c, kept[i]) and c.tag == i) then bad = bad + 1 end "
+                              "if kept[i] and not pcall(function() return kept[i]:GetValue() end) then dead = dead + 1 end "
+                              "end return bad, dead";
+    replaceEvery(10, 0);  // 2000 kept and 2000 let go, before any collection
+    replaceEvery(10, 5);
+    EXPECT_EQ(s.Run(check), "ok: 0, 2000");
+    EXPECT_EQ(s.Run("collectgarbage() collectgarbage() collectgarbage() return 1"), "ok: 1");
+    replaceEvery(10, 2);  // after the kept values were moved
+    replaceEvery(10, 3);
+    EXPECT_EQ(s.Run(check), "ok: 0, 4000");
+    EXPECT_EQ(s.Run("return kept[2]:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+    delete parent;
+}
+
+// An object ending and another made in the same memory before the script runs again: the old
+// value is dead whichever way the script reaches it first, the new object gets a value of its own.
+TEST(BindingObjects, AnObjectMadeWhereAnotherEndedGetsItsOwnValue)
+{
+    zsToyState s;
+    alignas(ToyBase) unsigned char memory[sizeof(ToyBase)];
+    const char* const firstReaches[] = {"return rawequal(Core(), kept)", "return kept.nValue"};
+    for (const char* first : firstReaches) {
+        auto* toy = new (memory) ToyBase(1);
+        SetPusher(s.L, "Core", toy, false);
+        EXPECT_EQ(s.Run("kept = Core() return kept:GetValue(), rawequal(kept, Core())"), "ok: 1, true");
+        toy->~ToyBase();
+        toy = new (memory) ToyBase(2);
+        if (first == firstReaches[0])
+            EXPECT_EQ(s.Run(first), "ok: false") << "the new object's push went first";
+        else
+            EXPECT_EQ(s.Run(first), "error: invalid 'self' in accessing variable 'nValue' (the object was deleted)");
+        EXPECT_EQ(s.Run("local a = Core() return a:GetValue(), rawequal(a, Core()), rawequal(a, kept)"), "ok: 2, true, false");
+        EXPECT_EQ(s.Run("return kept:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+        EXPECT_EQ(s.Run("kept = nil collectgarbage() collectgarbage() return 1"), "ok: 1");
+        toy->~ToyBase();
+    }
+}
+
+// A value first met as the program's object and then handed to Lua to own: Lua frees the object
+// once, when the value is collected, and the value was the same all along.
+TEST(BindingOwnership, AValueTheProgramHandsOverLaterIsCollectedOnce)
+{
+    const int before = ToyBase::s_nLive;
+    {
+        zsToyState s;
+        auto* toy = new ToyBase(5);
+        SetPusher(s.L, "Core", toy, false);
+        SetPusher(s.L, "Handed", toy, true);
+        EXPECT_EQ(s.Run("local a = Core() collectgarbage() local b = Handed() return rawequal(a, b), b:GetValue()"),
+                  "ok: true, 5");
+        EXPECT_EQ(s.Run("collectgarbage() collectgarbage() return 1"), "ok: 1");
+        EXPECT_EQ(ToyBase::s_nLive, before);
+        EXPECT_EQ(zLuaCollectedCount(s.L), 1);
+    }
+    EXPECT_EQ(ToyBase::s_nLive, before);
+}
+
+// Whatever a value's metatable is, scripts see the class table: as getmetatable's answer, and the
+// methods a script adds to it reach the values, those of the program's objects among them.
+TEST(BindingObjects, ScriptsSeeTheClassTableOfEveryValue)
+{
+    zsToyState s;
+    ToyBase toy(3);
+    SetPusher(s.L, "Core", &toy, false);
+    EXPECT_EQ(s.Run("function ToyBase:Twice() return 2 * self:GetValue() end "
+                    "local c, l = Core(), ToyBase:new_local(4) "
+                    "return getmetatable(c) == ToyBase, getmetatable(l) == ToyBase, c:Twice(), l:Twice()"),
+              "ok: true, true, 6, 8");
+    EXPECT_EQ(s.Run("local c = Core() c.mine = 9 return c.mine, tostring(c):match('^ToyBase: ') ~= nil"),
+              "ok: 9, true");
+}
+
 // An allocator that hands the memory of the first thread freed to the next state made: a new state
 // then lies where a coroutine of a state still open lay.
 struct zsThreadStash
