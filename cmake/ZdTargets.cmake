@@ -215,6 +215,7 @@ macro(zd_find_wx)
   target_compile_definitions(zd_wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
   target_compile_options(zd_wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(zd_wx_gui INTERFACE ${wxWidgets_LIBRARIES})
+  set(ZD_WX_GUI_LIBRARIES ${wxWidgets_LIBRARIES})
   # The styled text control (Scintilla) for the windows that edit or show source text.
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS stc html adv core base)
   add_library(zd_wx_stc INTERFACE)
@@ -229,3 +230,15 @@ macro(zd_find_wx)
   endif()
 endmacro()
 
+# zd_runtime_libraries_first(<program>): the program's list of shared objects begins with the
+#   toolkit and the C++ and C runtimes, ahead of the project's own libraries. The dynamic loader
+#   looks each symbol up along that list, object by object, and these few define most of what is
+#   looked up (the toolkit's own libraries, the desktop's and ours alike); behind the project's
+#   hundred-odd libraries every lookup first passed through all of those (at the editor's start
+#   about a seventh of the loader's work). The project's libraries define no symbol of theirs
+#   other than inline and template code, which is the same wherever it is taken from.
+function(zd_runtime_libraries_first target)
+  if(ZD_SHARED_LIBS)
+    target_link_options(${target} PRIVATE ${ZD_WX_GUI_LIBRARIES} -lstdc++ -l:libm.so.6 -l:libc.so.6)
+  endif()
+endfunction()
