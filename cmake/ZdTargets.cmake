@@ -176,6 +176,7 @@ function(zd_gtest name)
   endif()
   file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${_src})
+  zd_runtime_libraries_first(${name} NO_TOOLKIT)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_sourcedir zd_test_privatetmp GTest::gtest GTest::gmock
                         GTest::gtest_main)
   zd_warnings(${name})
@@ -215,6 +216,7 @@ macro(zd_find_wx)
   target_compile_definitions(zd_wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
   target_compile_options(zd_wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(zd_wx_gui INTERFACE ${wxWidgets_LIBRARIES})
+  set(ZD_WX_GUI_LIBRARIES ${wxWidgets_LIBRARIES})
   # The styled text control (Scintilla) for the windows that edit or show source text.
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS stc html adv core base)
   add_library(zd_wx_stc INTERFACE)
@@ -229,3 +231,22 @@ macro(zd_find_wx)
   endif()
 endmacro()
 
+# zd_runtime_libraries_first(<program> [NO_TOOLKIT]): the program's list of shared objects begins
+#   with the toolkit (unless NO_TOOLKIT: a window-free test) and the C++ and C runtimes, ahead of
+#   the project's own libraries. The dynamic loader looks each symbol up along that list, object by
+#   object, and these few define most of what is looked up (by the toolkit's own libraries, the
+#   desktop's and ours alike); behind the project's hundred-odd libraries every lookup first passed
+#   through all of those (at the editor's start about a seventh of the loader's work). The
+#   project's libraries define no symbol of theirs other than inline and template code, which is
+#   the same wherever it is taken from. Sanitizer builds keep their runtime first, as it must be.
+function(zd_runtime_libraries_first target)
+  cmake_parse_arguments(ARG "NO_TOOLKIT" "" "" ${ARGN})
+  if(NOT ZD_SHARED_LIBS OR ZD_SANITIZE OR ZD_TSAN)
+    return()
+  endif()
+  if(NOT ARG_NO_TOOLKIT)
+    target_link_options(${target} PRIVATE ${ZD_WX_GUI_LIBRARIES})
+  endif()
+  # The files themselves: "-lm" and "-lc" name linker scripts, which the linker places last.
+  target_link_options(${target} PRIVATE -lstdc++ -l:libm.so.6 -l:libc.so.6)
+endfunction()

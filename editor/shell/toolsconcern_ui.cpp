@@ -19,11 +19,10 @@ void CFrameWindow::InitToolsConcern()
         return;
     m_bToolsConcernInit = true;
     Evt_InterfaceLanguageChanged.AddHandler(this, [this](zcEvent*, void*, void*) { UILangChanged(); });
-    auto plugins = [this](zcEvent*, void*, void*) { UpdateToolsPluginsMenu(); };
-    Evt_PluginRegistered.AddHandler(this, plugins);
-    Evt_PluginUnregistered.AddHandler(this, plugins);
     if (!zIsReader())
     {
+        // The built-in tools are registered before the frame listens: the menu is built once
+        // below, not again for each of them with every icon loaded anew.
         zRegisterToolPlugins();
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
@@ -37,6 +36,9 @@ void CFrameWindow::InitToolsConcern()
                                wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
         };
     }
+    auto plugins = [this](zcEvent*, void*, void*) { UpdateToolsPluginsMenu(); };
+    Evt_PluginRegistered.AddHandler(this, plugins);
+    Evt_PluginUnregistered.AddHandler(this, plugins);
     UpdateToolsPluginsMenu();
 }
 

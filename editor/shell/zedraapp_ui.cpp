@@ -767,10 +767,10 @@ bool ZedraApp::OnInit()
         return false;
     // An unattended run closes right after start-up: only a run that stays marks its readiness.
     m_bReadyToMark = !m_pRequests->cmd.bAutoExit;
+    // The character data is read by its first user (the character helper, a character report),
+    // not after every start: most runs never need it.
     if (m_pRequests->cmd.bAutoExit)
         CallAfter([this] { CloseForAutoExit(); });
-    else
-        CallAfter([] { zStartCharacterDataLoad(); });
     return true;
 }
 

@@ -189,6 +189,7 @@ bool zStatsAppendCharacterRows(std::string& page, zcDocument* doc, int group, in
     std::vector<zsStatsValue> list;
     const bool done = statsGAC(doc, group, groups, total, elem, attr, list, progress);
     std::sort(list.begin(), list.end(), zStatsValueBefore);
+    zWaitCharacterData();
     page += "<tr><td>&nbsp;</td><td><b>" + Esc(label) + "</b></td><td>Unicode U+</td></tr>";
     char hex[16];
     for (const zsStatsValue& v : list) {

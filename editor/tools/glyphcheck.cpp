@@ -79,6 +79,7 @@ std::string zMissingGlyphReport(const zGlyphTally& tally)
                 : "<body style=\"color:#000000;background:#FFFFFF;font-family: Arial,Verdana;font-size:1em\">\n";
     page += "<table border=\"1\" cellspacing=\"1\" cellpadding=\"2\" style=\"border: 1px solid black\">\n"
             "<tr><td><b>Character</b></td><td><b>Unicode Hex Value</b></td><td><b>Name</b></td><td><b>Quantity</b></td></tr>\n";
+    zWaitCharacterData();
     for (const auto& [ch, count] : tally) {
         char code[48];
         std::snprintf(code, sizeof code, "%04x (%u)", static_cast<unsigned>(ch), static_cast<unsigned>(ch));

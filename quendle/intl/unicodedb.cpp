@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -332,6 +333,21 @@ struct SCharacterData
     std::future<void> reading;
 };
 SCharacterData g_CharacterData;
+/// Held by every function below for its whole run: a first use reads the data while later
+/// callers, on any thread, wait for it.
+std::mutex g_CharacterDataLock;
+
+/// Reads the set source's files; what it read and how long it took go to the log.
+void ReadCharacterData(const std::wstring& folder, bool names, const char* where)
+{
+    zcStopWatch watch;
+    LoadUnihanDB(folder);
+    if (names && !g_bStopReading) {
+        LoadUnicodeBlocks(folder);
+        LoadUnicodeDB(folder);
+    }
+    moLog("Character data read %s in %lld ms", where, static_cast<long long>(watch.GetTime()));
+}
 
 /// Returns once a reading begun on the worker has ended.
 void WaitForReading()
@@ -345,12 +361,12 @@ void WaitForReading()
 /// minute. A later zWaitCharacterData reads the data again.
 void StopReading()
 {
+    g_CharacterData.bBegun = false;
     if (!g_CharacterData.reading.valid())
         return;
     g_bStopReading = true;
     g_CharacterData.reading.get();
     g_bStopReading = false;
-    g_CharacterData.bBegun = false;
 }
 
 /// The calling thread yields to every other thread of normal priority (the windows, the web
@@ -366,6 +382,7 @@ void LowerThisThreadsPriority()
 
 void zSetCharacterDataSource(const std::wstring& folder, bool names)
 {
+    std::lock_guard<std::mutex> lock(g_CharacterDataLock);
     WaitForReading();
     g_CharacterData.sFolder = folder;
     g_CharacterData.bNames = names;
@@ -375,36 +392,42 @@ void zSetCharacterDataSource(const std::wstring& folder, bool names)
 
 void zStartCharacterDataLoad()
 {
+    std::lock_guard<std::mutex> lock(g_CharacterDataLock);
     if (!g_CharacterData.bSourceSet || g_CharacterData.bBegun)
         return;
     g_CharacterData.bBegun = true;
     g_CharacterData.reading = std::async(std::launch::async, [folder = g_CharacterData.sFolder,
                                                               names = g_CharacterData.bNames] {
         LowerThisThreadsPriority();
-        zcStopWatch watch;
-        LoadUnihanDB(folder);
-        if (names && !g_bStopReading) {
-            LoadUnicodeBlocks(folder);
-            LoadUnicodeDB(folder);
-        }
-        moLog("Character data read on a worker thread in %lld ms", static_cast<long long>(watch.GetTime()));
+        ReadCharacterData(folder, names, "on a worker thread");
     });
 }
 
 void zWaitCharacterData()
 {
-    zStartCharacterDataLoad();
+    std::lock_guard<std::mutex> lock(g_CharacterDataLock);
+    if (!g_CharacterData.bSourceSet)
+        return;
+    if (!g_CharacterData.bBegun) {
+        // The first user reads the data itself, at its own priority: a window that waits for a
+        // low-priority worker on a busy machine would stall for many seconds.
+        g_CharacterData.bBegun = true;
+        ReadCharacterData(g_CharacterData.sFolder, g_CharacterData.bNames, "at its first use");
+        return;
+    }
     WaitForReading();
 }
 
 void UnloadUnicodeDB()
 {
+    std::lock_guard<std::mutex> lock(g_CharacterDataLock);
     StopReading();
     g_UnicodeDB.UnloadUnicodeDB();
 }
 
 void UnloadUnihanDB()
 {
+    std::lock_guard<std::mutex> lock(g_CharacterDataLock);
     StopReading();
     g_Unihan.clear();
     g_Unihan.rehash(0);

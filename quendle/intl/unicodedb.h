@@ -72,13 +72,15 @@ bool LoadUnicodeDB(const std::wstring& folder);
 bool LoadUnihanDB(const std::wstring& folder);
 /// The character data (the Unihan tables and, with `names`, the blocks and character names) is
 /// read from `folder` by the loaders above, but not now: on first use (zWaitCharacterData) or once
-/// zStartCharacterDataLoad is called, whichever comes first. Call these three from one thread.
+/// zStartCharacterDataLoad is called, whichever comes first. These functions may be called from
+/// any thread.
 void zSetCharacterDataSource(const std::wstring& folder, bool names);
 /// Begins reading the data on a worker thread of low priority and returns at once; nothing when
 /// no source is set or the reading has begun. The worker logs what it read and how long it took.
 void zStartCharacterDataLoad();
-/// Returns once the data is read, beginning the reading first when it has not begun. Users of the
-/// data call it first.
+/// Returns once the data is read: reads it on the calling thread when no reading has begun, or
+/// waits for the one begun. Every user of the data (names, blocks, Unihan records) calls it
+/// first; without a source set it returns at once.
 void zWaitCharacterData();
 /// Both stop a reading still running on the worker first (they begin none); a later
 /// zWaitCharacterData reads the data again.

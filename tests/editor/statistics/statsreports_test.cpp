@@ -2,6 +2,8 @@
 // statistics pages. The tests run without a catalogue: localised texts show as their keys.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Shared/localisation/translate.h"
 #include "editor/statistics/statsreports.h"
 #include "quendle/intl/unicodedb.h"
@@ -13,6 +15,7 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 #include "statsdoc.h"
+#include "tests/quendle/text/temp_dir.h"
 
 using namespace statstest;
 
@@ -152,6 +155,25 @@ TEST_F(Reports, CharacterRowsInDisplayOrderWithNames)
                     "<tr><td>1</td><td>&lt;</td><td align=\"right\">x3C</td><td>LESS-THAN SIGN</td></tr>"
                     "<tr><td>1</td><td>B</td><td align=\"right\">x42</td><td>LATIN CAPITAL LETTER B</td></tr>"
                     "<tr><td>1</td><td>\xCD\xB8</td><td align=\"right\">x378</td><td></td></tr>");
+}
+
+// The program names the character data at start and reads it on its first use: the report is
+// such a use, and names the characters though nothing read the data before it.
+TEST_F(Reports, CharacterRowsReadTheCharacterDataTheyName)
+{
+    UnloadUnicodeDB();  // what an earlier test of this process loaded
+    TempDir dir;
+    std::ofstream(zToUTF8(dir.File(L"UnicodeData.txt"))) << "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n";
+    std::ofstream(zToUTF8(dir.File(L"Blocks.txt"))) << "0000..007F; Basic Latin\n";
+    std::ofstream(zToUTF8(dir.File(L"Unihan_Readings.txt"))) << "U+6C34\tkMandarin\tshui\n";
+    zSetCharacterDataSource(dir.Path(), true);
+
+    d.TextChild(d.Child(d.Entry(0, L"x"), ELEMID_SENSE), ELEMID_TE, L"A");
+    std::string page;
+    ASSERT_TRUE(zStatsAppendCharacterRows(page, d.doc.get(), 0, 1, 0, nullptr, nullptr, L"text", nullptr));
+    EXPECT_NE(page.find("<td align=\"right\">x41</td><td>LATIN CAPITAL LETTER A</td>"), std::string::npos) << page;
+    UnloadUnicodeDB();
+    UnloadUnihanDB();
 }
 
 TEST_F(Reports, CharactersAndValuesPagesOfOneFieldOrAll)

@@ -18,6 +18,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
+#include "tests/quendle/text/temp_dir.h"
 
 namespace
 {
@@ -113,6 +114,23 @@ TEST(GlyphReport, RowsInCodeOrderWithNamesAndEscapedCharacters)
               "<tr><td>\U0001F600</td><td>1f600 (128512)</td><td>GRINNING FACE</td><td>1</td></tr>\n");
     const std::string empty = zMissingGlyphReport({});
     EXPECT_NE(empty.find(header + "</table>"), std::string::npos) << "the header row only";
+}
+
+// The program names the character data at start and reads it on its first use: the report is
+// such a use, and names the characters though nothing read the data before it.
+TEST(GlyphReport, ReadsTheCharacterDataItNames)
+{
+    UnloadUnicodeDB();  // what an earlier test of this process loaded
+    TempDir dir;
+    std::ofstream(zToUTF8(dir.File(L"UnicodeData.txt"))) << "0F40;TIBETAN LETTER KA;Lo;0;L;;;;;N;;;;;\n";
+    std::ofstream(zToUTF8(dir.File(L"Blocks.txt"))) << "0F00..0FFF; Tibetan\n";
+    std::ofstream(zToUTF8(dir.File(L"Unihan_Readings.txt"))) << "U+6C34\tkMandarin\tshui\n";
+    zSetCharacterDataSource(dir.Path(), true);
+
+    const std::string page = zMissingGlyphReport({{0x0f40, 5}});
+    EXPECT_NE(page.find("<td>0f40 (3904)</td><td>TIBETAN LETTER KA</td><td>5</td>"), std::string::npos) << page;
+    UnloadUnicodeDB();
+    UnloadUnihanDB();
 }
 
 // The fixture's texts in their fonts, tallied here through the font configuration and in Python

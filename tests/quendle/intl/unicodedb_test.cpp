@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "quendle/intl/datafiles.h"
 #include "quendle/intl/unicodedb.h"
@@ -204,6 +206,37 @@ TEST(CharacterData, IsReadOnFirstUseNotWhenItsSourceIsNamed)
     EXPECT_NE(zFindUnihanChar(0x6C34), nullptr);
     UnloadUnicodeDB();
     UnloadUnihanDB();
+}
+
+// Users on several threads at once (a report on a worker beside a window): one reads, the others
+// wait for it, and every one then sees the whole data.
+TEST(CharacterData, UsersOnSeveralThreadsAtOnceAllSeeTheWholeData)
+{
+    TempDir dir;
+    std::ofstream(zToUTF8(dir.File(L"UnicodeData.txt"))) << "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n";
+    std::ofstream(zToUTF8(dir.File(L"Blocks.txt"))) << "0000..007F; Basic Latin\n";
+    std::ofstream(zToUTF8(dir.File(L"Unihan_Readings.txt"))) << "U+6C34\tkMandarin\tshu\xC7\x90\n";
+    for (bool aheadOnAWorker : {false, true}) {
+        SCOPED_TRACE(aheadOnAWorker ? "begun on the worker first" : "read by the first user");
+        zSetCharacterDataSource(dir.Path(), true);
+        if (aheadOnAWorker)
+            zStartCharacterDataLoad();
+        std::atomic<int> whole{0};
+        std::vector<std::thread> users;
+        for (int i = 0; i < 8; ++i)
+            users.emplace_back([&whole] {
+                zWaitCharacterData();
+                const zsUnihanChar* han = zFindUnihanChar(0x6C34);
+                if (g_UnicodeDB.GetCharName(0x41) == L"LATIN CAPITAL LETTER A" && g_UnicodeDB.GetBlockInfo(0x41) &&
+                    han && han->GetPinyin() == L"shu\u01D0")
+                    ++whole;
+            });
+        for (std::thread& t : users)
+            t.join();
+        EXPECT_EQ(whole, 8);
+        UnloadUnicodeDB();
+        UnloadUnihanDB();
+    }
 }
 
 TEST(UnicodeDataFiles, CompressedCopiesAreReadAndDamagedOnesRefused)
