@@ -12,9 +12,10 @@ bool IsFar(uintptr_t group) { return (group & kFarTag) != 0; }
 
 // The distance of p from base in words, or 0 when it cannot be held as one (0 means no node).
 int32_t DistanceOf(uintptr_t base, const zcNode* p) {
-  const auto d = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(p) - base);
-  if (d % (intptr_t)kWordBytes != 0) return 0;
-  const intptr_t words = d / (intptr_t)kWordBytes;
+  const uintptr_t d = reinterpret_cast<uintptr_t>(p) - base;
+  if (d & (kWordBytes - 1)) return 0;
+  // The distance in words as a signed number, kept when it fits 32 bits (and is not 0).
+  const auto words = static_cast<intptr_t>(d) >> 3;
   if (words <= INT32_MIN || words > INT32_MAX) return 0;
   return static_cast<int32_t>(words);
 }
@@ -96,8 +97,21 @@ void zcNodeIDIndex::GrowDense(size_t groups) {
 }
 
 void zcNodeIDIndex::Set(moID id, zcNode* node, size_t nHeld) {
-  size_t gi = id >> kGroupBits;
-  if (gi >= m_aGroups.size() && node) {
+  const size_t gi = id >> kGroupBits;
+  if (gi < m_aGroups.size()) {
+    uintptr_t& g = m_aGroups[gi];
+    const unsigned slot = id & (kGroupSize - 1);
+    if (node && g && !IsFar(g)) {  // the common case of a load: a node near its neighbours
+      auto* near = reinterpret_cast<NearGroup*>(g);
+      if (const int32_t d = DistanceOf(near->base, node)) {
+        near->aDistance[slot] = d;
+        return;
+      }
+    }
+    Store(g, slot, node);
+    return;
+  }
+  if (node) {
     const size_t denseLimit = 4 * (nHeld + 1) + (size_t(1) << 20);
     if (id < denseLimit) {
       // Growth by a quarter at least, so that IDs handed out in order seldom move the table (and
