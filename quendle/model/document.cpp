@@ -114,8 +114,7 @@ void zcDocument::FreeRoot() {
   m_pDictionary = nullptr;
   m_pEntryJournal.reset();
   root->m_nNodeFlags &= (uint8_t)~zcNode::NF_DOCROOT;
-  m_apByID.clear();
-  m_mapSparse.clear();
+  m_IDIndex.Clear();
   m_apDuplicates.clear();
   m_nIndexed = 0;
   m_pClipboard = nullptr;
@@ -260,42 +259,11 @@ void zcDocument::ReassignIDAssigner(zcIDAssigner* assigner) {
 
 // ---------------------------------------------------------------- ID index
 
-zcNode*& zcDocument::IndexSlot(moID id) {
-  if (id < m_apByID.size()) return m_apByID[id];
-  size_t denseLimit = 4 * (m_nIndexed + 1) + (1u << 20);
-  if (id < denseLimit) {
-    // Growth by a quarter: the index stays within a quarter of what it needs. The room behind it
-    // doubles, so that a load of millions of nodes copies the index a few times rather than once
-    // per quarter; room not yet written holds no memory (large blocks are mapped on first use).
-    size_t n = std::min(std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 4), denseLimit);
-    // Room reserved ahead (ReserveNodeIDs) is filled before the index moves.
-    if (id < m_apByID.capacity()) n = std::min(n, m_apByID.capacity());
-    if (n > m_apByID.capacity()) m_apByID.reserve(std::min(std::max(n, 2 * m_apByID.capacity()), denseLimit));
-    m_apByID.resize(n, nullptr);
-    // IDs kept aside while the index was smaller now fall inside it, where they are looked up.
-    for (auto it = m_mapSparse.begin(); it != m_mapSparse.end();) {
-      if (it->first < n) {
-        m_apByID[it->first] = it->second;
-        it = m_mapSparse.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    return m_apByID[id];
-  }
-  return m_mapSparse[id];
-}
-
-void zcDocument::ReserveNodeIDs(moID maxID) {
-  size_t want = std::min<size_t>((size_t)maxID + 1, size_t(1) << 26);
-  if (want > m_apByID.capacity()) m_apByID.reserve(want);
-}
+void zcDocument::ReserveNodeIDs(moID maxID) { m_IDIndex.Reserve(maxID); }
 
 zcNode* zcDocument::FindNodeByID(moID id) const {
   if (id == 0) return nullptr;
-  if (id < m_apByID.size()) return m_apByID[id];
-  auto it = m_mapSparse.find(id);
-  return it == m_mapSparse.end() ? nullptr : it->second;
+  return m_IDIndex.Find(id);
 }
 
 void zcDocument::FindDuplicateIDs(std::vector<zcNode*>& out) const {
@@ -312,11 +280,11 @@ void zcDocument::RegisterNode(zcNode* n) {
   zTellEntryObservers(this, n, id, false);
   if (!id) return;
   m_pIDAssigner->EnsureAbove(id);
-  zcNode*& slot = IndexSlot(id);
-  if (!slot) {
-    slot = n;
+  zcNode* held = m_IDIndex.Find(id);
+  if (!held) {
+    m_IDIndex.Set(id, n, m_nIndexed);
     ++m_nIndexed;
-  } else if (slot != n) {
+  } else if (held != n) {
     m_apDuplicates.push_back(n);
     moLog("Node ID %u is used twice in the document", (unsigned)id);
   }
@@ -341,16 +309,14 @@ void zcDocument::UnregisterNode(zcNode* n) {
   }
   zcNode* cur = FindNodeByID(id);
   if (cur != n) return;
-  zcNode*& slot = IndexSlot(id);
   // A node that waited with the same ID takes the place.
   auto waiting = std::find_if(m_apDuplicates.begin(), m_apDuplicates.end(), [id](zcNode* d) { return d->m_nID == id; });
   if (waiting != m_apDuplicates.end()) {
-    slot = *waiting;
+    m_IDIndex.Set(id, *waiting, m_nIndexed);
     m_apDuplicates.erase(waiting);
   } else {
-    slot = nullptr;
+    m_IDIndex.Set(id, nullptr, m_nIndexed);
     --m_nIndexed;
-    if (id >= m_apByID.size()) m_mapSparse.erase(id);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "quendle/base/datetime.h"
 #include "quendle/base/lock.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/nodeidindex.h"
 #include "quendle/model/node.h"
 #include "quendle/text/guid.h"
 
@@ -341,16 +342,13 @@ private:
   void SyncDeletedIndex();
   void FreeRoot();
   void StampCreator(zcNode* node) const;
-  zcNode*& IndexSlot(moID id);
 
   std::wstring m_sType;
   std::unique_ptr<zcDTD> m_pDTD;
   zcDictionary* m_pDictionary = nullptr;
   zcNode* m_pRoot = nullptr;
   std::unique_ptr<zcIDAssigner> m_pIDAssigner;
-  // The ID index: dense part by ID, sparse part for far-out IDs.
-  std::vector<zcNode*> m_apByID;
-  std::unordered_map<moID, zcNode*> m_mapSparse;
+  zcNodeIDIndex m_IDIndex;
   std::vector<zcNode*> m_apDuplicates;
   size_t m_nIndexed = 0;
   std::unique_ptr<zsEntryJournal> m_pEntryJournal;

@@ -1388,9 +1388,14 @@ zcText::zcText(const wchar_t* text, unsigned len) {
   SetTextWithLen(text, len);
 }
 
-// The text: a 32-bit byte count, then the UTF-8 bytes (no NUL), in the room when they fit, else
-// in a block of their own.
+// The text's UTF-8 bytes (no NUL). In the room they fill it but for a few bytes at its end, whose
+// count the flag byte's high bits keep (they are an entry's edit flags, and a text is no entry);
+// a text much shorter than its room is kept there after a 32-bit byte count; a text that outgrows
+// the room has a block of its own holding the count and the bytes.
 namespace {
+constexpr unsigned kPadShift = 4;
+constexpr uint8_t kPadMask = 0x70;      // unused bytes at the end of a filled room (0 to 7)
+constexpr uint8_t kCountedText = 0x80;  // the room starts with the byte count
 size_t TextBytes(size_t n) { return sizeof(uint32_t) + n; }
 std::string_view TextAt(const char* p) {
   uint32_t n = 0;
@@ -1403,7 +1408,7 @@ void PutText(char* p, std::string_view bytes) {
   std::memcpy(p, &n, sizeof n);
 }
 unsigned RoomWordsForText(size_t bytes) {
-  size_t words = (TextBytes(bytes) + kWord - 1) / kWord;
+  size_t words = std::max<size_t>(1, (bytes + kWord - 1) / kWord);
   return words <= kMaxRoomWords ? (unsigned)words : 1;  // a longer text gets a block of its own
 }
 }  // namespace
@@ -1417,16 +1422,25 @@ zcText::~zcText() {
 
 std::string_view zcText::GetUTF8() const {
   if (m_nNodeFlags & NF_SPILLED) return TextAt(static_cast<const char*>(SpilledBlock()));
-  return m_nRoom ? TextAt(Room()) : std::string_view();
+  if (!m_nRoom) return std::string_view();
+  if (m_nNodeFlags & kCountedText) return TextAt(Room());
+  return std::string_view(Room(), RoomBytes() - ((m_nNodeFlags & kPadMask) >> kPadShift));
 }
 
 void zcText::SetUTF8(std::string_view bytes) {
   if (bytes.size() > UINT32_MAX) throw std::length_error("text too long for a text node");
   void* old = (m_nNodeFlags & NF_SPILLED) ? SpilledBlock() : nullptr;
   size_t oldBytes = old ? TextBytes(GetUTF8().size()) : 0;
-  if (TextBytes(bytes.size()) <= RoomBytes()) {
-    // bytes may be this node's own text: it is moved before the old block goes.
+  const size_t room = RoomBytes();
+  // bytes may be this node's own text: it is moved before the old block goes.
+  m_nNodeFlags &= (uint8_t)~(kPadMask | kCountedText);
+  if (bytes.size() <= room && room - bytes.size() <= (kPadMask >> kPadShift)) {
+    std::memmove(Room(), bytes.data(), bytes.size());
+    m_nNodeFlags |= (uint8_t)((room - bytes.size()) << kPadShift);
+    SetSpilledBlock(nullptr);
+  } else if (TextBytes(bytes.size()) <= room) {
     PutText(Room(), bytes);
+    m_nNodeFlags |= kCountedText;
     SetSpilledBlock(nullptr);
   } else if (bytes.empty()) {
     SetSpilledBlock(nullptr);  // a node without room holds an empty text as nothing

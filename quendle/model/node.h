@@ -361,7 +361,8 @@ protected:
   // word keeps (for a node without room: the table of such blocks).
   // NF_TEXT: the room holds a text (the node never has values).
   // NF_SCRIPTED: a script was handed the node (MarkReachedByScript).
-  // The top four bits are the entry's edit flags (zcEntry).
+  // The top four bits are the entry's edit flags (zcEntry), and for a text node how its text
+  // fills the room.
   enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4, NF_SCRIPTED = 8 };
   friend class zcDocument;
   char* Room() const { return const_cast<char*>(reinterpret_cast<const char*>(this)) - RoomBytes(); }

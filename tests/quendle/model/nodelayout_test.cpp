@@ -190,6 +190,39 @@ TEST_F(NodeLayout, TextNodesHoldTheirTextInTheRoomUntilItOutgrowsIt) {
   delete u;
 }
 
+TEST_F(NodeLayout, ATextOfAnyLengthFillsItsRoomAndReadsBackWhole) {
+  // Every length around the room's word borders, in one- to four-byte characters: a new node's
+  // room is the text's bytes rounded up to a word, and a text set later stays in the room exactly
+  // while its bytes fit there.
+  const std::wstring pieces[] = {L"a", L"\u00e9", L"\u03bb", L"\u6c49", L"\U0001F600"};
+  for (const std::wstring& piece : pieces) {
+    std::wstring text;
+    for (int n = 0; n <= 12; ++n, text += piece) {
+      const size_t bytes = zToUTF8(text).size();
+      SCOPED_TRACE(zToUTF8(text));
+      zcText* t = zNewTextNode(text);
+      EXPECT_EQ(t->GetText(), text);
+      EXPECT_EQ(t->SpillBytes(), 0u);
+      EXPECT_EQ(t->RoomBytes(), std::max<size_t>(8, (bytes + 7) / 8 * 8));
+      // Shorter and longer texts in the same room, each from the one before.
+      const size_t room = t->RoomBytes();
+      std::wstring other, last;
+      for (int m = 0; m <= 14; ++m, other += L"x\u00e9") {
+        t->SetText(other);
+        last = other;
+        ASSERT_EQ(t->GetText(), other);
+        EXPECT_EQ(t->IsEmptyText(), other.empty());
+        EXPECT_EQ(t->SpillBytes() > 0, zToUTF8(other).size() > room) << m;
+        EXPECT_EQ(t->RoomBytes(), room);
+      }
+      zcText* copy = zNewTextNodeUTF8(t->GetUTF8());
+      EXPECT_EQ(copy->GetText(), last);
+      delete copy;
+      delete t;
+    }
+  }
+}
+
 TEST_F(NodeLayout, ATextGrowingShrinkingAndCopyingItselfStaysWhole) {
   zcText* t = zNewTextNode(L"room for this");
   const size_t room = t->RoomBytes();
@@ -206,12 +239,17 @@ TEST_F(NodeLayout, ATextGrowingShrinkingAndCopyingItselfStaysWhole) {
   t->SetText(L"");
   EXPECT_TRUE(t->IsEmptyText());
   EXPECT_EQ(t->RoomBytes(), room);
-  // Plain new gives one word of room: four bytes of text fit, more go apart.
+  // Plain new gives one word of room: up to eight bytes of text fit (a two-byte character ends
+  // the word exactly), more go apart.
   zcText* plain = b.doc->AllocateTextNode();
-  plain->SetText(L"abcd");
+  plain->SetText(L"abcdefgh");
   EXPECT_EQ(plain->SpillBytes(), 0u);
-  plain->SetText(L"abcde");
-  EXPECT_EQ(plain->GetText(), L"abcde");
+  EXPECT_EQ(plain->GetText(), L"abcdefgh");
+  plain->SetText(L"abcdef\u00e9");
+  EXPECT_EQ(plain->SpillBytes(), 0u);
+  EXPECT_EQ(plain->GetText(), L"abcdef\u00e9");
+  plain->SetText(L"abcdefg\u00e9");
+  EXPECT_EQ(plain->GetText(), L"abcdefg\u00e9");
   EXPECT_GT(plain->SpillBytes(), 0u);
   delete plain;
   delete t;
