@@ -203,6 +203,7 @@ void CCorpusConfigure::DoRemoveAll()
     m_pCorpus->ClearSearches();
     while (m_pCorpus->GetNumTexts() > 0)
         m_pCorpus->RemoveTextByIndex(0);
+    EndRemovalBatch();
     wxSafeYield();
 }
 

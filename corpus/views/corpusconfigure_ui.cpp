@@ -168,6 +168,7 @@ void CCorpusConfigure::Done()
         m_pGrid->Thaw();
         m_bFrozenForLoad = false;
     }
+    EndRemovalBatch();
     // Unstarted measurements are dropped, a running one is asked to stop and waited for.
     m_pStatsQueue.reset();
     m_pManager->m_SigCacheFileCreated.Disconnect(m_hCacheCreated);
@@ -405,12 +406,28 @@ void CCorpusConfigure::OnSigTextRemove(zHANDLE handle)
         if (const CText* text = m_pCorpus->GetTextByTextHandle(handle)) {
             Doc()->RemoveCachedStats(text->GetFilename());
             const int row = m_pCorpus->GetTextIndex(text);
-            if (m_pGrid && row >= 0 && row < m_pGrid->GetNumberRows())
+            if (m_pGrid && row >= 0 && row < m_pGrid->GetNumberRows()) {
+                // The grid is laid out and drawn again once, at the next tick (or at the end of
+                // the command that removes many), not once per row.
+                if (!m_bBatchedRemoval) {
+                    m_pGrid->BeginBatch();
+                    m_bBatchedRemoval = true;
+                }
                 m_pGrid->DeleteRows(row, 1);
+            }
         }
     }
     if (zConfigureEventMarksDirty(zeConfigureEvent::TextRemoved, Doc()->IsLoading(), Doc()->IsClosing()))
         Doc()->SetDirty(true);
+}
+
+void CCorpusConfigure::EndRemovalBatch()
+{
+    if (!m_bBatchedRemoval)
+        return;
+    m_bBatchedRemoval = false;
+    if (m_pGrid)
+        m_pGrid->EndBatch();
 }
 
 void CCorpusConfigure::OnTimer(wxTimerEvent&)
@@ -435,6 +452,7 @@ void CCorpusConfigure::OnTimerTick()
         UpdateColumnWidths();
         m_pGrid->ForceRefresh();
     }
+    EndRemovalBatch();
 
     while (zcWork* done = m_pStatsQueue ? m_pStatsQueue->PopResult() : nullptr) {
         std::unique_ptr<zcWorkFileStatistics> work(dynamic_cast<zcWorkFileStatistics*>(done));
@@ -485,6 +503,7 @@ void CCorpusConfigure::RemoveSelected()
     const std::vector<size_t> rows = zGetSelectedGridRows(m_pGrid);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         m_pCorpus->RemoveTextByIndex(int(*it));
+    EndRemovalBatch();
     m_pGrid->ClearSelection();
 }
 

@@ -93,6 +93,8 @@ private:
     void ColourFileName(int row, zeFileNameState state);
     void ApplyTableFont(bool limited);
     void RemoveSelected();
+    /// Lays out and redraws the grid once for the rows taken out since the last call.
+    void EndRemovalBatch();
 
     // Adding and removing texts, their language and encoding (addtexts_ui.cpp).
     void DoAdd();
@@ -125,5 +127,8 @@ private:
     /// Set while the grid is frozen (and batched) for a corpus file being opened; the first tick
     /// after it lays the grid out once.
     bool m_bFrozenForLoad = false;
+    /// Set while the grid is batched for rows taken out since the last tick: texts removed one
+    /// after another (a script, a loop over the corpus) cost one layout and one redraw together.
+    bool m_bBatchedRemoval = false;
     bool m_bDone = false;
 };

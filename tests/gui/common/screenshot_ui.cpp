@@ -12,6 +12,45 @@
 
 namespace zdgui
 {
+namespace
+{
+bool HoldsWebView(wxWindow* window)
+{
+    // By name: the checks that take shots do not all link the web view library.
+    static const wxClassInfo* const web = wxClassInfo::FindClass("wxWebView");
+    if (!web || !window)
+        return false;
+    if (window->IsKindOf(web))
+        return true;
+    for (wxWindow* child : window->GetChildren())
+        if (HoldsWebView(child))
+            return true;
+    return false;
+}
+
+// Draws the window anew before a shot. The toolkit draws its own controls in this process: the
+// window's next paint after the refresh is the sign (at most `rounds` rounds). The web engine
+// paints in its own process and says nothing when it is done: a window holding a web view is
+// given all the rounds.
+void Redraw(wxWindow* window, int rounds)
+{
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    window->Bind(wxEVT_PAINT, onPaint);
+    window->Refresh();
+    if (HoldsWebView(window))
+        Settle(rounds);
+    else
+        SettleUntil([&] { return painted; }, rounds);
+    window->Unbind(wxEVT_PAINT, onPaint);
+    window->Update();
+    wxTheApp->Yield(true);
+}
+} // namespace
+
 void ShotOfWindow(wxWindow* window, const wxString& folder, const wxString& name)
 {
     if (folder.empty())
@@ -38,8 +77,7 @@ bool ShotOfDisplay(wxWindow* window, const wxString& folder, const wxString& nam
     wxString crop = "100%";
     if (window) {
         window->Raise();
-        window->Refresh();
-        Settle(100);
+        Redraw(window, 100);
         const wxRect r = window->GetScreenRect();
         crop = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
     }

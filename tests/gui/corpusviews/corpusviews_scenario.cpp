@@ -629,6 +629,7 @@ private:
             texts.push_back(zToUTF8(Corpus()->GetText(i)->GetFilename()));
         Check(Files() == left && texts == left && Cell(1, 0) == "text3.txt" && Dirty(),
               "Remove took out the two selected texts; the others keep their order; the corpus is unsaved");
+        Check(Grid()->GetBatchCount() == 0, "the grid is laid out and drawn again as soon as Remove is done");
         WaitUntil([&] { return TabText().rfind("Configure Corpus [3]", 0) == 0; }, "the tab counting three texts");
         Check(TabText().rfind("Configure Corpus [3]", 0) == 0, "the tab reads Configure Corpus [3]: " + TabText());
         Check(Save(), "File > Save");
@@ -885,6 +886,8 @@ private:
                   "every row removed and the tab title renewed");
         Check(Grid()->GetNumberRows() == 0 && Corpus()->GetNumTexts() == 0 && TabText().rfind("Configure Corpus", 0) == 0,
               "every text removed, with its row, and the tab title without a count");
+        // The removals one after another are drawn together: by the tick that renewed the title.
+        Check(Grid()->GetBatchCount() == 0, "the grid is laid out and drawn again after the removals");
         bool noneCached = true;
         for (int r = 0; r < n; ++r)
             noneCached = noneCached && !zGetCorpusDocument()->GetCachedStats(zFromUTF8(many[size_t(r)])).HasStats();
