@@ -365,16 +365,22 @@ void RunLogon(CFrameWindow* frame, int listedRows)
     }
 }
 
-/// Writes the 200,000-entry benchmark fixture and a copy of its file, opens the fixture (the run is
-/// interactive from then on) and runs File > Compare against the copy; `dlg` is the compare window
-/// once it opened (waited for at most `rounds`), else null. False, with a failed check, when the
-/// fixture could not be written or opened.
+/// Copies the 200,000-entry benchmark fixture the run wrote once (ZD_COMPARE_BIG; written here when
+/// it is not set) into two files of this check's own, opens the first (the run is interactive from
+/// then on) and runs File > Compare against the second; `dlg` is the compare window once it opened
+/// (waited for at most `rounds`), else null. False, with a failed check, when the fixture could not
+/// be written or opened.
 bool CompareBigFixture(CFrameWindow* frame, int rounds, CDlgCompare*& dlg)
 {
     const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
-    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
-                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
-               "the 200,000-entry fixture and its copy are written"))
+    const std::string shared = Env("ZD_COMPARE_BIG");
+    std::error_code error;
+    const bool written = shared.empty() ? zWriteFixtureFiles(200000, Work("big").string())
+                                        : fs::copy_file(shared, big, fs::copy_options::overwrite_existing, error);
+    if (!Check(written && fs::copy_file(big, copy, fs::copy_options::overwrite_existing, error),
+               "the 200,000-entry fixture and its copy are written" +
+                   (shared.empty() ? std::string() : " (copied from " + shared + ")") +
+                   (error ? ": " + error.message() : std::string())))
         return false;
     frame->OpenDocument(big.wstring(), true, false);
     zApp()->SetNoUserInteraction(false);
