@@ -133,14 +133,16 @@ type_into_chooser() {
     return
   fi
   for attempt in 1 2 3 4; do
-    # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
-    # the whole path, so a field that takes the keys late ends with it all the same. On a busy
-    # display the toolkit can complete a folder typed on the way after the keys that followed it
-    # and drop them: the later tries paste the path whole, as a user would.
-    if [ "$attempt" -ge 3 ] && command -v xclip >/dev/null; then
+    dismiss_chooser_message "$win"
+    # Each try the whole path into an emptied field, so a field that takes the keys late ends with
+    # it all the same. On a busy display the toolkit can complete a folder typed on the way after
+    # the keys that followed it and drop them: the later tries paste the path whole, as a user
+    # would. A name the save dialog proposes is replaced by a select-all and the path.
+    if [ "$attempt" -ge 2 ] && command -v xclip >/dev/null; then
       printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
       focus_window "$win" 2>/dev/null
-      xdotool key ctrl+a ctrl+v 2>/dev/null
+      clear_chooser_field
+      xdotool key ctrl+v 2>/dev/null
     else
       xdotool key ctrl+a type --delay 10 "$path" 2>/dev/null
     fi
@@ -151,6 +153,7 @@ type_into_chooser() {
   # is lost when the field hides). A Return it let pass while it still read the path's folder is
   # pressed again, while the chooser still has the keys (not a question it asks over it).
   for attempt in 1 2 3; do
+    dismiss_chooser_message "$win"
     # The program's main window can take the focus back late (a command's end on a busy display).
     focus_window "$win" 2>/dev/null
     xdotool key Return 2>/dev/null
@@ -175,6 +178,30 @@ type_into_chooser() {
     esac
   done
   return 0
+}
+
+# dismiss_chooser_message WINDOW: answers the message the chooser WINDOW shows over itself, if any
+# ("The folder contents could not be displayed" for a path typed over the end of another: it
+# takes every key until answered), then puts the focus back on the chooser.
+dismiss_chooser_message() {
+  chooser_is message shown || return 0
+  echo "$check: the chooser shows a message; answered with Return" >&2
+  xdotool key Return 2>/dev/null
+  chooser_wait 50 "the chooser's message to close" eval '! chooser_is message shown'
+  focus_window "$1" 2>/dev/null
+}
+
+# clear_chooser_field: empties the chooser's focused field and waits until its state says so. On a
+# busy display a select-all can be lost (a try's path then went in after the last one's): the
+# field is emptied from its end instead.
+clear_chooser_field() {
+  local n
+  xdotool key ctrl+a BackSpace 2>/dev/null
+  chooser_wait 20 "the chooser's field to be empty" chooser_is text "" && return 0
+  n=$(chooser_state text | wc -c)
+  xdotool key End 2>/dev/null
+  for ((; n > 0; n--)); do xdotool key BackSpace 2>/dev/null; done
+  chooser_wait 20 "the chooser's field to be empty (emptied from its end)" chooser_is text ""
 }
 
 # type_into_chooser_blind: the same for a program that keeps no state of its chooser, with
