@@ -907,26 +907,61 @@ void CDlgCompare::OnAdd()
 {
     zcDebugInfo scope("CmpCmd:6213");
     const std::vector<zsCompareItem*> rows = m_List.SelectedRows();
-    const bool autoSelect = m_Settings.m_bAutoSelect;
-    if (rows.size() >= 2)
-        m_Settings.m_bAutoSelect = false;
+    if (rows.size() >= 2) {
+        AddSelectedRows(rows);
+        return;
+    }
     bool newRows = false;
     for (zsCompareItem* row : rows) {
         if (!row->pNodeOther)
             continue;
         moLog("CMP: DoAdd,%ld", m_List.IndexOf(row));
         zsCompareItem* added = nullptr;
-        const zeMergeOutcome outcome = m_Actions.Add(row, &added);
+        m_Actions.Add(row, &added);
         newRows = newRows || added;
-        if (outcome == zeMergeOutcome::Refused)
-            break;
     }
-    m_Settings.m_bAutoSelect = autoSelect;
     if (newRows)
         UpdateList();
     else
         m_pList->Refresh();
     AfterRowAction(nullptr);
+}
+
+void CDlgCompare::AddSelectedRows(const std::vector<zsCompareItem*>& rows)
+{
+    // One batch: the section lists each entry and selects the last one once; one report at the end.
+    const bool autoSelect = m_Settings.m_bAutoSelect;
+    m_Settings.m_bAutoSelect = false;
+    std::vector<zsCompareItem*> newRows;
+    const zsBatchSummary summary = WithBatchProgress(
+        [&](const std::function<bool(int)>& progress) { return m_Actions.AddRows(rows, progress, &newRows); });
+    m_Settings.m_bAutoSelect = autoSelect;
+    moLog("CMP: add of %zu rows: %d added%s", rows.size(), summary.nAdded, summary.bCancelled ? ", cancelled" : "");
+    if (!newRows.empty())
+        UpdateList();
+    else
+        m_pList->Refresh();
+    AfterRowAction(nullptr);
+    if (summary.bCancelled && !zNoUserInteraction())
+        zMessageBox("Cancelled", T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+    m_Actions.ReportAddedRows(summary);
+}
+
+zsBatchSummary CDlgCompare::WithBatchProgress(
+    const std::function<zsBatchSummary(const std::function<bool(int)>& progress)>& run)
+{
+    const std::wstring title = zTranslate("MERGE_BATCH_MERGING");
+    zcProgressDialog progress(this, title, title + L"           ", zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
+    progress.Init(std::wstring(), std::wstring(), 100, 0);
+    int lastPercent = -1;
+    const zsBatchSummary summary = run([&](int percent) {
+        if (percent == lastPercent)
+            return !progress.WasCancelled();
+        lastPercent = percent;
+        return progress.Update(percent, title);
+    });
+    progress.Done();
+    return summary;
 }
 
 void CDlgCompare::OnReplace()
@@ -986,20 +1021,8 @@ void CDlgCompare::DoBatchMerge(const zsBatchOptions& options)
             rows.push_back(item.get());
     }
     PrepareMerge();
-    const std::wstring title = zTranslate("MERGE_BATCH_MERGING");
-    zsBatchSummary summary;
-    {
-        zcProgressDialog progress(this, title, title + L"           ", zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
-        progress.Init(std::wstring(), std::wstring(), 100, 0);
-        int lastPercent = -1;
-        summary = m_Actions.Batch(options, rows, [&](int percent) {
-            if (percent == lastPercent)
-                return !progress.WasCancelled();
-            lastPercent = percent;
-            return progress.Update(percent, title);
-        });
-        progress.Done();
-    }
+    const zsBatchSummary summary = WithBatchProgress(
+        [&](const std::function<bool(int)>& progress) { return m_Actions.Batch(options, rows, progress); });
     moLog("CMP: batch merge: %d added, %d replaced, %d merged, %d refused%s", summary.nAdded, summary.nReplaced,
           summary.nMerged, summary.nRefused, summary.bCancelled ? ", cancelled" : "");
     UpdateList();

@@ -134,6 +134,10 @@ private:
     void OnDelete();
     void OnTag();
     void DoBatchMerge(const zsBatchOptions& options);
+    /// Add with several rows selected: one batch, one refresh, one report.
+    void AddSelectedRows(const std::vector<zsCompareItem*>& rows);
+    /// Runs `run` under the batch's progress with Cancel; the progress is closed when it returns.
+    zsBatchSummary WithBatchProgress(const std::function<zsBatchSummary(const std::function<bool(int)>& progress)>& run);
     void OnCustomScript();
     /// The merge options from the settings and the restrictions page.
     void PrepareMerge();

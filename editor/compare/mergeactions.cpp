@@ -12,6 +12,8 @@
 
 namespace
 {
+const wchar_t kMayNotAdd[] = L"You may not add entries to this dictionary.";
+
 zcEntry* AsEntry(zcNode* node)
 {
     return node && node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : nullptr;
@@ -371,7 +373,7 @@ zeMergeOutcome zcMergeActions::DoAdd(zsCompareItem* row, zsCompareItem** newRow)
     const size_t lostFrom = m_aLost.size();
     if (!zUserCanAddEntries(doc)) {
         if (!m_bInBatch)
-            m_Host.ShowMessage(L"You may not add entries to this dictionary.", true);
+            m_Host.ShowMessage(kMayNotAdd, true);
         return zeMergeOutcome::Refused;
     }
     zcEntry* entry = nullptr;
@@ -594,10 +596,7 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
 {
     moLog("CDlgCompare::DoBatchMerge");
     zsBatchSummary summary;
-    m_aLost.clear();
-    m_aDeferred.clear();
-    m_bInBatch = true;
-    m_pLastInserted = nullptr;
+    BeginBatch();
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
         if (progress && !progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f))) {
@@ -627,11 +626,64 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
         else if (outcome == zeMergeOutcome::Refused)
             ++summary.nRefused;
     }
+    EndBatch();
+    return summary;
+}
+
+zsBatchSummary zcMergeActions::AddRows(const std::vector<zsCompareItem*>& rows,
+                                       const std::function<bool(int percent)>& progress,
+                                       std::vector<zsCompareItem*>* newRows)
+{
+    moLog("CMP: AddRows,%zu", rows.size());
+    zsBatchSummary summary;
+    BeginBatch();
+    const size_t n = rows.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (progress && !progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f))) {
+            summary.bCancelled = true;
+            break;
+        }
+        zsCompareItem* row = rows[i];
+        if (!row || !row->pNodeOther)
+            continue;
+        zsCompareItem* added = nullptr;
+        const zeMergeOutcome outcome = DoAdd(row, &added);
+        if (outcome == zeMergeOutcome::Done)
+            ++summary.nAdded;
+        if (added && newRows)
+            newRows->push_back(added);
+        if (outcome == zeMergeOutcome::Refused) {
+            // The right is the document's: no later row would pass.
+            ++summary.nRefused;
+            break;
+        }
+    }
+    EndBatch();
+    return summary;
+}
+
+void zcMergeActions::ReportAddedRows(const zsBatchSummary& summary)
+{
+    if (summary.nRefused > 0)
+        m_Host.ShowMessage(kMayNotAdd, true);
+    if (!m_aLost.empty())
+        m_Host.ShowMessage(LostRefsMessage(), false);
+}
+
+void zcMergeActions::BeginBatch()
+{
+    m_aLost.clear();
+    m_aDeferred.clear();
+    m_bInBatch = true;
+    m_pLastInserted = nullptr;
+}
+
+void zcMergeActions::EndBatch()
+{
     m_bInBatch = false;
     ResolveDeferredRefs();
     // The views follow once, not once per row: a batch may add thousands of entries.
     zcEntry* last = m_pLastInserted;
     m_pLastInserted = nullptr;
     m_Host.BatchEnded(last);
-    return summary;
 }

@@ -13,8 +13,8 @@
 //   reference to the entry itself stays).
 // - Merge stops at a node that cannot be made; what was merged is still marked changed, refreshed
 //   and reported.
-// - The batch stops before the next row when the progress reports a cancel; each row's action is
-//   whole, so the rows done stay done and are counted.
+// - The batch (and Add of several rows) stops before the next row when the progress reports a
+//   cancel; each row's action is whole, so the rows done stay done and are counted.
 // GUI thread only.
 #include <functional>
 #include <string>
@@ -144,6 +144,18 @@ public:
     zsBatchSummary Batch(const zsBatchOptions& options, const std::vector<zsCompareItem*>& rows,
                          const std::function<bool(int percent)>& progress);
 
+    /// Add of several rows at once: each row's other entry added as Add does (rows without one
+    /// are passed over), as one batch: the section lists each entry without selecting it and
+    /// selects the last one added once at the end, and a reference to an entry added later in the
+    /// same call is taken over when it ends. Nothing is told to the user (see ReportAddedRows).
+    /// Without the add right nothing changes (nRefused 1). `progress` as in Batch. The current-only
+    /// rows made for rows that had a current entry are appended to `newRows` when given.
+    zsBatchSummary AddRows(const std::vector<zsCompareItem*>& rows, const std::function<bool(int percent)>& progress,
+                           std::vector<zsCompareItem*>* newRows = nullptr);
+    /// Tells the user, once each, what AddRows ended with: the refusal and the references it
+    /// could not take over (a caller with a progress shown closes it first).
+    void ReportAddedRows(const zsBatchSummary& summary);
+
     /// The sense references the last action (or batch) could not attach again.
     const std::vector<zsLostSenseRef>& LostRefs() const { return m_aLost; }
     /// The message listing them; empty when there are none.
@@ -173,6 +185,9 @@ private:
         zsCompareItem* pRow = nullptr;  ///< compared again afterwards; null for a current-only row
     };
     void ReportLost(size_t from);
+    void BeginBatch();
+    /// The deferred references resolved, then the section's views follow once.
+    void EndBatch();
     /// Fills the references nodes a clone with bRefsAtEnd listed, each leading to what stands at
     /// the same place here; in a batch one that left something out is kept for the batch's end.
     void MapTakenOverRefs(zcCloneContext& ctx, zcEntry* entry, zcEntry* other, zsCompareItem* row);

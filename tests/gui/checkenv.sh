@@ -13,7 +13,12 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
   exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb" "$0" "$@"
 fi
-tmp=$(mktemp -d)
+# The check's folder lies in a folder of the window checks' own, not among everything else in the
+# system's temporary folder: a file chooser lists the folders of a path typed into it, and a
+# temporary folder of thousands of entries (database drivers' logs, other programs' files) keeps
+# it busy long enough to drop the keys that follow.
+mkdir -p "${TMPDIR:-/tmp}/zd-checks"
+tmp=$(mktemp -d -p "${TMPDIR:-/tmp}/zd-checks")
 trap 'rm -rf "$tmp"' EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
 app=${app:-Zedra}

@@ -28,10 +28,14 @@ struct zsNullView : zcSectionEntriesView
 {
     size_t rows = 0;
     long selected = -1;
+    int selections = 0;  ///< the selected entry changed: panels, tree and editor made again
+    int recents = 0;     ///< the recent-entries list changed
     void SetRowCount(size_t count) override { rows = count; }
     void RefreshRows(long, long) override {}
     long GetSelectedRow() const override { return selected; }
     void SelectRow(long row) override { selected = row; }
+    void SelectionChanged(bool) override { ++selections; }
+    void RecentChanged() override { ++recents; }
 };
 
 int g_section;  // the section window, the sender of its edits
@@ -762,4 +766,180 @@ TEST(MergeActions, ABatchResolvesReferencesToEntriesItAddsLater)
         << "apple still lacks its reference to durian";
     p.actions->Batch(zsBatchOptions(), {RowOf(*p.engine, "durian")}, {});
     EXPECT_TRUE(p.actions->LostRefs().empty());
+}
+
+namespace {
+/// The pair of the multi-row Add tests: two other-only entries holding references (apple to a
+/// sense of cherry, which comes later in the list, and to durian; eel to durian), a differing pair
+/// (bank, whose Add makes a homonym) and durian, which stays unselected. `forward` leaves apple's
+/// reference to cherry out (for the comparison with one Add per row, which cannot resolve it).
+void MakeAddRowsPair(zsPair& p, bool forward = true)
+{
+    p.current.Add(L"bank", L"oever");
+    p.current.Add(L"fig", L"vijg");
+    for (const wchar_t* word : {L"aa", L"ab"})
+        p.other.Add(word, L"x");
+    zcEntry* apple = p.other.Add(L"apple", L"appel");
+    p.other.Add(L"bank", L"zitbank");
+    zcEntry* cherry = p.other.Add(L"cherry", L"kers");
+    zcNode* second = AddSense(p.other.doc.get(), cherry, L"kriek");
+    zcEntry* durian = p.other.Add(L"durian", L"doerian");
+    zcEntry* eel = p.other.Add(L"eel", L"aal");
+    p.other.Add(L"fig", L"vijg");
+    zcReferences* theirs = AddRefs(p.other.doc.get(), apple);
+    if (forward)
+        theirs->AddRefSense(cherry->GetID(), second->GetID(), 0);
+    theirs->AddRefEntry(durian->GetID(), 0);
+    AddRefs(p.other.doc.get(), eel)->AddRefEntry(durian->GetID(), 0);
+    p.Compare();
+}
+
+/// Every row but durian's and fig's, in list order (what the user selected).
+std::vector<zsCompareItem*> AddRowsSelection(zsPair& p)
+{
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : p.engine->Items())
+        if (item.get() != RowOf(*p.engine, "durian") && item.get() != RowOf(*p.engine, "fig"))
+            rows.push_back(item.get());
+    return rows;
+}
+
+/// The section as saved would hold it: each entry's XML, homonym number and marks.
+std::string SectionState(zcLanguage* section)
+{
+    std::string out;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* e = section->GetEntry(i);
+        out += zToUTF8(e->GenerateXML(true, false, true)) + " hom " + std::to_string(e->GetHomNum()) +
+               (e->HasChanged() ? " changed" : "") + (e->IsNew() ? " new" : "") + "\n";
+    }
+    return out;
+}
+} // namespace
+
+// Add with several rows selected is one batch: each entry is listed without being selected (the
+// panels and the recent entries are not made again per row), the last one is selected once, a
+// reference to an entry added later in the same Add leads to it, and the references still lost are
+// told in one message.
+TEST(MergeActions, AddOfSeveralRowsSelectsTheLastOnceAndReportsOnce)
+{
+    zsPair p;
+    MakeAddRowsPair(p);
+    ASSERT_EQ(Rows(*p.engine), ">aa >ab >apple ~bank >cherry >durian >eel =fig");
+    const int selections = p.host->view.selections, recents = p.host->view.recents;
+    std::vector<zsCompareItem*> newRows;
+    std::vector<int> percents;
+    const zsBatchSummary summary = p.actions->AddRows(AddRowsSelection(p), [&](int percent) {
+        percents.push_back(percent);
+        return true;
+    }, &newRows);
+    EXPECT_EQ(summary.nAdded, 6);
+    EXPECT_EQ(summary.nRefused, 0);
+    EXPECT_FALSE(summary.bCancelled);
+    EXPECT_EQ(percents, (std::vector<int>{0, 16, 33, 50, 66, 83}));
+    EXPECT_EQ(Rows(*p.engine), "=aa =ab ~apple ~bank [1] <bank [2] =cherry >durian ~eel =fig")
+        << "apple and eel lack their references to durian";
+    ASSERT_EQ(newRows.size(), 1u);
+    EXPECT_EQ(newRows[0], RowOf(*p.engine, "bank [2]"));
+    EXPECT_EQ(p.engine->m_nAdded, 6);
+
+    std::vector<zcEntry*> banks = p.current.section->FindEntries(L"bank");
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(TEs(banks[0]) + " " + std::to_string(banks[0]->GetHomNum()) + ", " + TEs(banks[1]) + " " +
+                  std::to_string(banks[1]->GetHomNum()),
+              "oever 1, zitbank 2");
+    EXPECT_TRUE(banks[0]->HasChanged()) << "its new number is saved with it";
+    zcEntry* cherry = p.current.section->FindEntries(L"cherry").front();
+    zcEntry* apple = p.current.section->FindEntries(L"apple").front();
+    auto* refs = static_cast<zcReferences*>(apple->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    ASSERT_NE(refs, nullptr);
+    ASSERT_EQ(refs->GetNumRefSenses(cherry->GetID()), 1) << "the reference to the cherry added after it";
+    EXPECT_EQ(refs->GetRefSense(cherry->GetID(), 0), cherry->GetNthChildOfElementType(ELEMID_SENSE, 1));
+
+    // The views: one selection, of the last entry added, on its row.
+    EXPECT_EQ(p.host->view.selections - selections, 1);
+    EXPECT_LE(p.host->view.recents - recents, 1);
+    ASSERT_NE(p.host->entries->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(p.host->entries->GetSelectedEntry()->GetLemmaSignL(), L"eel");
+    EXPECT_EQ(p.host->entries->GetModel().GetEntry(p.host->view.selected), p.host->entries->GetSelectedEntry());
+
+    EXPECT_TRUE(p.host->messages.empty()) << "nothing is told while the rows are added";
+    p.actions->ReportAddedRows(summary);
+    ASSERT_EQ(p.host->messages.size(), 1u);
+    const std::string report = zToUTF8(p.host->messages[0]);
+    EXPECT_NE(report.find("apple: durian"), std::string::npos) << report;
+    EXPECT_NE(report.find("eel: durian"), std::string::npos) << report;
+    EXPECT_EQ(report.find("cherry"), std::string::npos) << report;
+}
+
+// Without references leading forward, the batch leaves the section as one Add per row does:
+// the same entries, content, homonym numbers and marks (a new entry has nothing to restore).
+TEST(MergeActions, AddOfSeveralRowsEndsAsOneAddPerRow)
+{
+    zsPair batch, single;
+    MakeAddRowsPair(batch, false);
+    MakeAddRowsPair(single, false);
+    batch.actions->AddRows(AddRowsSelection(batch), {});
+    for (zsCompareItem* row : AddRowsSelection(single))
+        single.actions->Add(row);
+    EXPECT_EQ(Rows(*batch.engine), Rows(*single.engine));
+    EXPECT_EQ(Counters(*batch.engine), Counters(*single.engine));
+    EXPECT_EQ(SectionState(batch.current.section), SectionState(single.current.section));
+    EXPECT_EQ(batch.host->entries->GetSelectedEntry()->GetLemmaSignL(),
+              single.host->entries->GetSelectedEntry()->GetLemmaSignL());
+    EXPECT_EQ(single.host->messages.size(), 2u) << "one Add per row tells each row's lost reference";
+    batch.actions->ReportAddedRows({});
+    EXPECT_EQ(batch.host->messages.size(), 1u);
+}
+
+// A cancel stops before the next row: the rows done stay done (and their references are taken
+// over), the last of them is selected, the rest is untouched and a second Add does exactly it.
+TEST(MergeActions, AddOfSeveralRowsCancelledKeepsTheRowsDone)
+{
+    zsPair p;
+    MakeAddRowsPair(p);
+    const std::vector<zsCompareItem*> rows = AddRowsSelection(p);
+    int asked = 0;
+    const zsBatchSummary first = p.actions->AddRows(rows, [&](int) { return ++asked <= 3; });
+    EXPECT_TRUE(first.bCancelled);
+    EXPECT_EQ(first.nAdded, 3);
+    EXPECT_EQ(Rows(*p.engine), "=aa =ab ~apple ~bank >cherry >durian >eel =fig");
+    EXPECT_EQ(p.current.section->GetNumEntries(), 5);
+    ASSERT_NE(p.host->entries->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(p.host->entries->GetSelectedEntry()->GetLemmaSignL(), L"apple");
+    // apple's reference to the cherry not yet added is left out and reported.
+    p.actions->ReportAddedRows(first);
+    ASSERT_EQ(p.host->messages.size(), 1u);
+    EXPECT_NE(p.host->messages[0].find(L"apple: cherry"), std::wstring::npos) << zToUTF8(p.host->messages[0]);
+
+    std::vector<zsCompareItem*> rest;
+    for (zsCompareItem* row : {RowOf(*p.engine, "cherry"), RowOf(*p.engine, "eel")})
+        rest.push_back(row);
+    const zsBatchSummary second = p.actions->AddRows(rest, {});
+    EXPECT_EQ(second.nAdded, 2);
+    EXPECT_EQ(Rows(*p.engine), "=aa =ab ~apple ~bank =cherry >durian ~eel =fig");
+    EXPECT_EQ(p.host->entries->GetSelectedEntry()->GetLemmaSignL(), L"eel");
+}
+
+// Without the add right nothing changes, and the refusal is told once, not once per row.
+TEST(MergeActions, AddOfSeveralRowsWithoutTheRightIsRefusedOnce)
+{
+    zsPair p;
+    MakeAddRowsPair(p);
+    zcUserManager* users = p.current.doc->GetUserManager();
+    users->SetHashIterations(1000);
+    zcUser* user = users->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    user->RemovePrivilege(PRIVILEGE_ADDENTRIES);
+    users->SetEnabled(true);
+    users->ForceLogon(user);
+    const std::string before = SectionState(p.current.section);
+    const zsBatchSummary summary = p.actions->AddRows(AddRowsSelection(p), {});
+    EXPECT_EQ(summary.nAdded, 0);
+    EXPECT_EQ(summary.nRefused, 1);
+    EXPECT_EQ(SectionState(p.current.section), before);
+    EXPECT_EQ(Rows(*p.engine), ">aa >ab >apple ~bank >cherry >durian >eel =fig");
+    p.actions->ReportAddedRows(summary);
+    ASSERT_EQ(p.host->messages.size(), 1u);
+    EXPECT_NE(p.host->messages[0].find(L"may not add"), std::wstring::npos);
+    users->SetEnabled(false);
 }

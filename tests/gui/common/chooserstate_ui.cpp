@@ -41,6 +41,7 @@ struct zsToolkit
     fnStr typeName = Get<fnStr>("g_type_name_from_instance");
     fnIsA isA = Get<fnIsA>("g_type_check_instance_is_a");
     fnType chooserType = Get<fnType>("gtk_file_chooser_get_type");
+    fnType messageType = Get<fnType>("gtk_message_dialog_get_type");
     fnType containerType = Get<fnType>("gtk_container_get_type");
     fnType entryType = Get<fnType>("gtk_entry_get_type");
     fnType treeType = Get<fnType>("gtk_tree_view_get_type");
@@ -55,7 +56,7 @@ struct zsToolkit
 
     bool Loaded() const
     {
-        return freeList && focus && isA && chooserType && containerType &&
+        return freeList && focus && isA && chooserType && messageType && containerType &&
                entryType && treeType && children && entryText && folder && model && selection && rows && selected &&
                freeMem;
     }
@@ -122,6 +123,10 @@ std::string ChooserState()
         state += "rows=" + std::to_string(model ? t.rows(model, nullptr) : 0) + "\n";
         state += "selected=" + std::to_string(t.selected(t.selection(list))) + "\n";
     }
+    // The chooser's own message over it (a typed path it could not read): it takes the keys
+    // until it is answered.
+    if (ShownToolkitWindowWhere([&](void* window) { return t.Is(window, t.messageType); }))
+        state += "message=shown\n";
     return state;
 }
 }  // namespace

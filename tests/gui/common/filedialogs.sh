@@ -133,11 +133,13 @@ type_into_chooser() {
     return
   fi
   for attempt in 1 2 3 4; do
+    dismiss_chooser_message "$win"
     # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
     # the whole path. On a busy display the toolkit's completion list comes up while it lists a
     # folder typed on the way and takes the keys that follow (a select-all too): End closes it
     # and goes to the field, Shift+Home selects the field's text, and the path replaces it whole,
-    # pasted as a user would where a clipboard tool is at hand.
+    # pasted as a user would where a clipboard tool is at hand. (Emptying the field first does not
+    # hold: the toolkit completes an empty field with the folder's one name.)
     if command -v xclip >/dev/null; then
       printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
       focus_window "$win" 2>/dev/null
@@ -152,6 +154,7 @@ type_into_chooser() {
   # is lost when the field hides). A Return it let pass while it still read the path's folder is
   # pressed again, while the chooser still has the keys (not a question it asks over it).
   for attempt in 1 2 3; do
+    dismiss_chooser_message "$win"
     # The program's main window can take the focus back late (a command's end on a busy display).
     focus_window "$win" 2>/dev/null
     xdotool key Return 2>/dev/null
@@ -176,6 +179,17 @@ type_into_chooser() {
     esac
   done
   return 0
+}
+
+# dismiss_chooser_message WINDOW: answers the message the chooser WINDOW shows over itself, if any
+# ("The folder contents could not be displayed" for a path typed over the end of another: it
+# takes every key until answered), then puts the focus back on the chooser.
+dismiss_chooser_message() {
+  chooser_is message shown || return 0
+  echo "$check: the chooser shows a message; answered with Return" >&2
+  xdotool key Return 2>/dev/null
+  chooser_wait 50 "the chooser's message to close" eval '! chooser_is message shown'
+  focus_window "$1" 2>/dev/null
 }
 
 # type_into_chooser_blind: the same for a program that keeps no state of its chooser, with

@@ -25,7 +25,8 @@
 // answered), then the right one; a second compare's logon cancelled leaves an empty window. The
 // fourth (ZD_COMPARE_RUN=cancel) compares 200,000 entries; compare.sh clicks the progress's Cancel.
 // preview.sh runs "preview" (the preview of three rows, both reports, the output-text compare) and
-// "reportcancel" (the progress of a 200,000-row report cancelled: no file left).
+// "reportcancel" (the progress of a 200,000-row report cancelled: no file left); addrows.sh runs
+// "addrows" (Add with several rows selected).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -364,16 +365,22 @@ void RunLogon(CFrameWindow* frame, int listedRows)
     }
 }
 
-/// Writes the 200,000-entry benchmark fixture and a copy of its file, opens the fixture (the run is
-/// interactive from then on) and runs File > Compare against the copy; `dlg` is the compare window
-/// once it opened (waited for at most `rounds`), else null. False, with a failed check, when the
-/// fixture could not be written or opened.
+/// Copies the 200,000-entry benchmark fixture the run wrote once (ZD_COMPARE_BIG; written here when
+/// it is not set) into two files of this check's own, opens the first (the run is interactive from
+/// then on) and runs File > Compare against the second; `dlg` is the compare window once it opened
+/// (waited for at most `rounds`), else null. False, with a failed check, when the fixture could not
+/// be written or opened.
 bool CompareBigFixture(CFrameWindow* frame, int rounds, CDlgCompare*& dlg)
 {
     const fs::path big = Work("big.zddict"), copy = Work("big-other.zddict");
-    if (!Check(zWriteFixtureFiles(200000, Work("big").string()) &&
-                   fs::copy_file(big, copy, fs::copy_options::overwrite_existing),
-               "the 200,000-entry fixture and its copy are written"))
+    const std::string shared = Env("ZD_COMPARE_BIG");
+    std::error_code error;
+    const bool written = shared.empty() ? zWriteFixtureFiles(200000, Work("big").string())
+                                        : fs::copy_file(shared, big, fs::copy_options::overwrite_existing, error);
+    if (!Check(written && fs::copy_file(big, copy, fs::copy_options::overwrite_existing, error),
+               "the 200,000-entry fixture and its copy are written" +
+                   (shared.empty() ? std::string() : " (copied from " + shared + ")") +
+                   (error ? ": " + error.message() : std::string())))
         return false;
     frame->OpenDocument(big.wstring(), true, false);
     zApp()->SetNoUserInteraction(false);
@@ -1534,6 +1541,82 @@ void RunSample(CFrameWindow* frame)
     Check(true, "the sample run ended");
 }
 
+/// Add with several rows selected, on the sample (ZD_COMPARE_RUN=addrows): addrows.sh gave the other
+/// copy four new entries (zebra and zinc refer to zorro, zebra also to a sense of zulu) and changed
+/// one entry. The rows of zebra, zinc, zulu and the changed pair are selected by clicks and Add is
+/// clicked once: four entries come in (a new homonym for the pair), the section window ends on the
+/// last one, one message tells of both references to zorro (left unselected); File > Save and the
+/// file opened again for addrows.sh's Python.
+void RunAddRows(CFrameWindow* frame)
+{
+    const fs::path current = Work("current.zddict"), other = Work("other.zddict");
+    if (!Check(MakeDictionaryFile(Work("addrows-current.xml"), current, Work("current.xml")) &&
+                   MakeDictionaryFile(Work("addrows-other.xml"), other, Work("other.xml")),
+               "the two copies of the sample are written as dictionary files"))
+        return;
+    std::string word;
+    std::getline(std::ifstream(Work("changed.txt")), word);
+    frame->OpenDocument(current.wstring(), true, false);
+    zApp()->SetNoUserInteraction(false);
+    if (!Check(WaitUntil([&] { return g_pDoc && SectionWindow(frame); }, "the current copy open", 2000),
+               "the current copy of the sample is open"))
+        return;
+    AnswerCompareWith(other);
+    MenuBarCommand(frame, ID_FILE_COMPARE);
+    CDlgCompare* dlg = WaitCompareWindow();
+    if (!Check(dlg != nullptr, "File > Compare opens the compare window"))
+        return;
+    CSectionWindow* window = SectionWindow(frame);
+    zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+    wxListCtrl* list = dlg->GetListCtrl();
+    const zcCompareList& rows = dlg->GetList();
+    std::vector<long> chosen;
+    for (long i = 0; i < rows.GetCount(); ++i) {
+        const zsCompareItem* item = rows.RowAt(i);
+        const std::string lemma = LemmaOf(item->pNode ? item->pNode : item->pNodeOther);
+        if ((!item->pNode && (lemma == "zebra" || lemma == "zinc" || lemma == "zulu")) ||
+            (item->pNode && item->pNodeOther && lemma == word))
+            chosen.push_back(i);
+    }
+    if (!Check(chosen.size() == 4, "the rows of zebra, zinc, zulu and " + word + " are listed: " +
+                                       std::to_string(chosen.size())))
+        return;
+    ClickRow(list, chosen[0]);
+    for (size_t i = 1; i < chosen.size(); ++i)
+        CtrlClickRow(list, chosen[i]);
+    if (!Check(rows.SelectedRows().size() == 4, "a click and three Ctrl+clicks select the four rows: " +
+                                                     std::to_string(rows.SelectedRows().size())))
+        return;
+    wxWindow* add = dlg->FindWindowByName("CompareAdd");
+    if (!Check(WaitUntil([&] { return add->IsEnabled(); }, "Add enabled"), "Add is enabled for the four rows"))
+        return;
+    const int entries = section->GetNumEntries();
+    {
+        zsMergeAnswers answers;
+        ClickCentreNoWait(add);
+        Check(SettleUntil([&] { return section->GetNumEntries() == entries + 4 && !answers.texts.empty(); }, 2000),
+              "one click on Add adds the four entries and tells of the lost references");
+        // A second message would follow the first at once.
+        Settle(10);
+        const std::string told = answers.texts.empty() ? std::string() : answers.texts.front();
+        Check(answers.texts.size() == 1 && told.find("zebra: zorro") != std::string::npos &&
+                  told.find("zinc: zorro") != std::string::npos,
+              "one message names both references to zorro: " + std::to_string(answers.texts.size()) + " shown, " +
+                  told);
+    }
+    zcEntry* selected = window->GetSelectedEntry();
+    Check(selected && LemmaOf(selected) == "zulu", "the section window ends on the last entry added, zulu: " +
+                                                       (selected ? LemmaOf(selected) : std::string("none")));
+    Check(TitleOf(dlg).find(" | Added: 4") != std::string::npos, "the title counts the four: " + TitleOf(dlg));
+    Check(LoggedCount("CMP: add of 4 rows: 4 added") == 1, "the log has the one batch of four");
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-addrows.png"), "screenshot after the Add");
+    dlg->Close();
+    WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed");
+    if (!SaveReopenAndExport(frame, current))
+        return;
+    Check(true, "the add-rows run ended");
+}
+
 /// Merge by same ID with a list-value restriction on the sample (ZD_COMPARE_RUN=restrictlist):
 /// restrictlist.sh gave the other copy's "bird" two new senses, a noun and a verb. With "same ID"
 /// ticked and only "noun" of Sense::POS ticked on the merge-restrictions page, Merge on the bird
@@ -1651,6 +1734,10 @@ class CCompareScenarioApp : public CScenarioApp
         }
         if (Env("ZD_COMPARE_RUN") == "sample") {
             RunSample(frame);
+            return;
+        }
+        if (Env("ZD_COMPARE_RUN") == "addrows") {
+            RunAddRows(frame);
             return;
         }
         const bool first = Env("ZD_COMPARE_RUN") != "restart";

@@ -19,10 +19,11 @@ checks_ran "$tmp/out" "$rc" "the output-text compare window closes" "preview"
 [ -s "$work/report-counts.txt" ] || fail "the scenario did not give the dialog's counts"
 python3 "$scripts/native_compare.py" "$work/current.xml" "$work/other.xml" >"$work/python-rows.txt" ||
   fail "Python's comparison failed"
-# The reports are read while the report-cancel run below goes on: it writes neither of them.
-"$py" - "$work" >"$tmp/reports.out" 2>&1 <<'PY' &
+# The reports are read while the report-cancel run below goes on (it writes neither of them), each
+# by a process of its own: html5lib takes most of the check's time on the two large pages.
+cat >"$tmp/reports.py" <<'PY'
 import re, sys, html5lib
-work = sys.argv[1]
+work, name, which = sys.argv[1], sys.argv[2], sys.argv[3]
 total, shown = (int(x) for x in open(work + "/report-counts.txt").read().split())
 python = {}
 for line in open(work + "/python-rows.txt", encoding="utf-8"):
@@ -49,35 +50,38 @@ def rows(name):
     return [[td for td in tr if td.tag == NS + "td"] for tr in trs]
 
 problems = []
-for name, expected, hidden in (("report-full.html", total, None), ("report-filtered.html", shown, "same")):
-    got = rows(name)
-    if len(got) != expected:
-        problems.append("%s: %d rows, the dialog has %d" % (name, len(got), expected))
-    classes = {"same": 0, "different": 0, "current": 0, "other": 0}
-    for cells in got:
-        if len(cells) != 3:
-            problems.append("%s: a row of %d cells" % (name, len(cells)))
-            continue
-        first, mine, theirs = cells
-        label = text(first).strip()
-        if label in ("DIFF.", "EQUAL"):
-            k = key(mine)
-            want = python.get(k)
-            cls = "different" if label == "DIFF." else "same"
-            if want != cls:
-                problems.append("%s: %s is %s, Python says %s" % (name, k, label, want))
-        elif text(mine).strip():
-            cls = "current"
-        else:
-            cls = "other"
-        classes[cls] += 1
-    if hidden and classes[hidden]:
-        problems.append("%s: %d %s rows shown" % (name, classes[hidden], hidden))
-    print("INFO: %s: %d rows %s" % (name, len(got), classes))
+expected, hidden = (total, None) if which == "full" else (shown, "same")
+got = rows(name)
+if len(got) != expected:
+    problems.append("%s: %d rows, the dialog has %d" % (name, len(got), expected))
+classes = {"same": 0, "different": 0, "current": 0, "other": 0}
+for cells in got:
+    if len(cells) != 3:
+        problems.append("%s: a row of %d cells" % (name, len(cells)))
+        continue
+    first, mine, theirs = cells
+    label = text(first).strip()
+    if label in ("DIFF.", "EQUAL"):
+        k = key(mine)
+        want = python.get(k)
+        cls = "different" if label == "DIFF." else "same"
+        if want != cls:
+            problems.append("%s: %s is %s, Python says %s" % (name, k, label, want))
+    elif text(mine).strip():
+        cls = "current"
+    else:
+        cls = "other"
+    classes[cls] += 1
+if hidden and classes[hidden]:
+    problems.append("%s: %d %s rows shown" % (name, classes[hidden], hidden))
+print("INFO: %s: %d rows %s" % (name, len(got), classes))
 if problems:
     sys.exit("\n".join(problems[:20]))
 PY
-reports=$!
+"$py" "$tmp/reports.py" "$work" report-full.html full >"$tmp/full.out" 2>&1 &
+full=$!
+"$py" "$tmp/reports.py" "$work" report-filtered.html filtered >"$tmp/filtered.out" 2>&1 &
+filtered=$!
 # Cancel of the report's progress, clicked once the scenario started the report of 200,000 rows.
 ZD_COMPARE_RUN=reportcancel timeout -k 10 500 "$prog" --nouserinteraction >"$tmp/out2" 2>&1 &
 pid=$!
@@ -85,8 +89,9 @@ click_progress_cancel "$pid" 12000 "report progress" "$work/report-started" &
 answer_file_dialogs "$work" "$pid"
 checks_ran "$tmp/out2" "$rc" "the report-cancel compare window closes" "report cancel"
 status=0
-wait "$reports" || status=$?
-cat "$tmp/reports.out" >&2
+wait "$full" || status=$?
+wait "$filtered" || status=$?
+cat "$tmp/full.out" "$tmp/filtered.out" >&2
 [ "$status" -eq 0 ] || fail "the reports do not hold the dialog's rows with Python's classes"
 echo "PASS: both reports parse and hold the dialog's rows with Python's classes"
 echo "compare preview: three rows newest first with a framed node, the full and the filtered report"
