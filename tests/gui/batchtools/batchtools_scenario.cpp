@@ -114,12 +114,18 @@ private:
         return 0;
     }
 
-    // Clicks OK on every message box shown, keeping their texts, until one holds `until`.
+    // Clicks OK on every message box shown, keeping their texts, until one holds `until`. The box
+    // is the last shown dialog that is not the batch's progress: a batch that ends at once can
+    // bring its progress up after the box that tells its end.
     Step Boxes(const std::string& until, std::string& texts)
     {
         return [until, &texts] {
-            wxDialog* d = TopModal();
-            if (d && d->IsShownOnScreen() && !dynamic_cast<wxGenericProgressDialog*>(d))
+            wxDialog* d = nullptr;
+            const std::vector<ModalShowing>& open = OpenModalDialogs();
+            for (auto it = open.rbegin(); it != open.rend() && !d; ++it)
+                if (it->pDialog->IsShownOnScreen() && !dynamic_cast<wxGenericProgressDialog*>(it->pDialog))
+                    d = it->pDialog;
+            if (d)
                 if (wxWindow* ok = ButtonOf(d, wxID_OK)) {
                     for (wxWindow* child : d->GetChildren())
                         if (!wxDynamicCast(child, wxButton) && !child->GetLabel().empty())
