@@ -591,6 +591,14 @@ zeMergeOutcome zcMergeActions::DoMerge(zsCompareItem* row)
     return zeMergeOutcome::Done;
 }
 
+namespace {
+// Tells a batch's progress how far it is before row `i` of `n`; false when the user cancelled.
+bool ProgressGoesOn(const std::function<bool(int percent)>& progress, size_t i, size_t n)
+{
+    return !progress || progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f));
+}
+} // namespace
+
 zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::vector<zsCompareItem*>& rows,
                                      const std::function<bool(int percent)>& progress)
 {
@@ -599,7 +607,7 @@ zsBatchSummary zcMergeActions::Batch(const zsBatchOptions& options, const std::v
     BeginBatch();
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
-        if (progress && !progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f))) {
+        if (!ProgressGoesOn(progress, i, n)) {
             summary.bCancelled = true;
             break;
         }
@@ -639,7 +647,7 @@ zsBatchSummary zcMergeActions::AddRows(const std::vector<zsCompareItem*>& rows,
     BeginBatch();
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
-        if (progress && !progress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f))) {
+        if (!ProgressGoesOn(progress, i, n)) {
             summary.bCancelled = true;
             break;
         }
