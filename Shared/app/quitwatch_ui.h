@@ -9,4 +9,9 @@ public:
     /// Installs the signal handlers and starts polling.
     CQuitWatch();
     void Notify() override;
+
+private:
+    /// Closes the top window once the events that were pending at the signal have been handled;
+    /// polls again when that moment falls inside a yield.
+    void CloseTopWindow();
 };
