@@ -408,6 +408,24 @@ void zcRulerTextLengths::Count(zcLanguage* section, int sectionIndex, const zcRu
     out.nMaxText = *std::max_element(out.aText.begin(), out.aText.end());
 }
 
+namespace
+{
+/// Adds the entries at positions begin to end - 1 that pass the filter to out's entry counts.
+void CountEntryRun(zcLanguage* section, zcKeyMapper& keys, zcFilter* filter, int begin, int end, zsRulerCounts& out)
+{
+    for (int i = begin; i < end; ++i) {
+        zcEntry* entry = section->GetEntry(i);
+        if (!entry || (filter && !filter->Pass(entry)))
+            continue;
+        const int k = KeyIndex(keys.Key(entry->GetLemmaSign()));
+        if (k < 0)
+            continue;
+        ++out.aEntries[(size_t)k];
+        ++out.nEntries;
+    }
+}
+}  // namespace
+
 void zCountRulerEntries(zcLanguage* section, int sectionIndex, const zcRuler& ruler, zcFilter* filter,
                         zcRulerTextLengths* lengths, zsRulerCounts& out)
 {
@@ -419,17 +437,7 @@ void zCountRulerEntries(zcLanguage* section, int sectionIndex, const zcRuler& ru
     if (!section)
         return;
     zcKeyMapper keys(ruler);
-    const int n = section->GetNumEntries();
-    for (int i = 0; i < n; ++i) {
-        zcEntry* entry = section->GetEntry(i);
-        if (!entry || (filter && !filter->Pass(entry)))
-            continue;
-        const int k = KeyIndex(keys.Key(entry->GetLemmaSign()));
-        if (k < 0)
-            continue;
-        ++out.aEntries[(size_t)k];
-        ++out.nEntries;
-    }
+    CountEntryRun(section, keys, filter, 0, section->GetNumEntries(), out);
     out.nMaxEntries = *std::max_element(out.aEntries.begin(), out.aEntries.end());
 }
 
@@ -620,10 +628,40 @@ bool zMayCountRulerPageApart(const zsRulerPageRequest& request)
 
 zsRulerCounts zCountRulerPageApart(const zsRulerPageRequest& request)
 {
-    zsRulerCounts counts;
-    const zcRuler* ruler = nullptr;
-    if (zcLanguage* section = CountedSection(request, ruler))
-        zCountRulerEntries(section, request.nCurLanguage, *ruler, nullptr, nullptr, counts);
+    zcRulerPageCounting counting(request);
+    counting.Work();
+    return counting.Result();
+}
+
+zcRulerPageCounting::zcRulerPageCounting(const zsRulerPageRequest& request)
+{
+    m_pSection = CountedSection(request, m_pRuler);
+    m_nEntries = m_pSection ? m_pSection->GetNumEntries() : 0;
+}
+
+void zcRulerPageCounting::Work()
+{
+    if (!m_pSection)
+        return;
+    zcKeyMapper keys(*m_pRuler);
+    zsRulerCounts mine;
+    for (;;) {
+        const int begin = m_nNext.fetch_add(kRun, std::memory_order_relaxed);
+        if (begin >= m_nEntries)
+            break;
+        CountEntryRun(m_pSection, keys, nullptr, begin, std::min(m_nEntries, begin + kRun), mine);
+    }
+    std::lock_guard<std::mutex> hold(m_Mutex);
+    for (size_t k = 0; k < m_Total.aEntries.size(); ++k)
+        m_Total.aEntries[k] += mine.aEntries[k];
+    m_Total.nEntries += mine.nEntries;
+}
+
+zsRulerCounts zcRulerPageCounting::Result() const
+{
+    std::lock_guard<std::mutex> hold(m_Mutex);
+    zsRulerCounts counts = m_Total;
+    counts.nMaxEntries = *std::max_element(counts.aEntries.begin(), counts.aEntries.end());
     return counts;
 }
 

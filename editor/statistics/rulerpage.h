@@ -25,9 +25,11 @@
 //   is measured on worker threads (each with an exporter of its own) while it waits. Nothing here
 //   throws.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -189,6 +191,32 @@ bool zMayCountRulerPageApart(const zsRulerPageRequest& request);
 
 /// The counts the page of a request that zMayCountRulerPageApart accepted shows; any thread.
 zsRulerCounts zCountRulerPageApart(const zsRulerPageRequest& request);
+
+/// The counts of zCountRulerPageApart shared out among threads: every thread that calls Work()
+/// counts runs of entries no other has taken until none is left. Once each Work() call has
+/// returned, Result() holds the counts zCountRulerPageApart gives, however the runs were shared.
+/// The request's document stays as it is while any Work() runs.
+class zcRulerPageCounting
+{
+public:
+    explicit zcRulerPageCounting(const zsRulerPageRequest& request);
+    zcRulerPageCounting(const zcRulerPageCounting&) = delete;
+    zcRulerPageCounting& operator=(const zcRulerPageCounting&) = delete;
+
+    /// Counts runs of entries until every run is taken; any thread, any number at once.
+    void Work();
+    /// The counts made by the Work() calls that have returned.
+    zsRulerCounts Result() const;
+
+private:
+    static constexpr int kRun = 8192;  ///< entries taken at a time
+    zcLanguage* m_pSection = nullptr;
+    const zcRuler* m_pRuler = nullptr;
+    int m_nEntries = 0;
+    std::atomic<int> m_nNext{0};
+    mutable std::mutex m_Mutex;
+    zsRulerCounts m_Total;
+};
 
 /// Builds the page (UTF-8). A picture the writer made is added to `pictures`; with `lengths`
 /// the graph view reuses the printed lengths kept there.

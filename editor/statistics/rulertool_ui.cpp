@@ -79,13 +79,16 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
         SaveRulersToDocument(false);
     m_nCurRuler = m_pRulers->GetNumRulersOfLanguage(0) > 0 ? 0 : -1;
 
-    // The first page's entries are counted on a worker while the windows are made: this thread
-    // runs no event loop until it has the counts, so the document stays as it is meanwhile.
-    std::future<zsRulerCounts> counting;
+    // The first page's entries are counted by a worker while the windows are made, and by this
+    // thread too once they are: it runs no event loop until it has the counts, so the document
+    // stays as it is meanwhile.
+    std::shared_ptr<zcRulerPageCounting> counting;
+    std::future<void> helper;
     if (const zsRulerPageRequest ahead = PageRequest(); zMayCountRulerPageApart(ahead)) {
+        counting = std::make_shared<zcRulerPageCounting>(ahead);
         try {
-            counting = std::async(std::launch::async, [ahead] { return zCountRulerPageApart(ahead); });
-        } catch (const std::exception&) {  // no thread: the page counts
+            helper = std::async(std::launch::async, [counting] { counting->Work(); });
+        } catch (const std::exception&) {  // no thread: this one counts alone
         }
     }
 
@@ -120,16 +123,21 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
 
     zsRulerCounts counted;
-    bool countedApart = false;
-    if (counting.valid()) {
+    bool whole = false;
+    if (counting) {
         try {
-            counted = counting.get();
-            countedApart = true;
-        } catch (const std::exception&) {
+            counting->Work();
+            if (helper.valid())
+                helper.get();
+            counted = counting->Result();
+            whole = true;
+        } catch (const std::exception&) {  // a run was taken and not counted: the page counts
+            if (helper.valid())
+                helper.wait();
             moLog("The ruler tool's first page could not be counted apart");
         }
     }
-    UpdateOutput(countedApart ? &counted : nullptr);
+    UpdateOutput(whole ? &counted : nullptr);
 }
 
 void CDlgRulerTool::BuildConfigurePage()

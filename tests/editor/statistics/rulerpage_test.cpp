@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <thread>
 
 #include "editor/statistics/rulerpage.h"
 #include "Shared/editing/entryanalysis.h"
@@ -208,6 +210,55 @@ TEST_F(RulerPage, CountsMadeApartGiveThePageAndChartThePageCountsItself)
         EXPECT_GT(apart.nEntries, 0);
     }
     ahead = nullptr;
+}
+
+TEST_F(RulerPage, CountsSharedAmongThreadsAreThoseOfOneCount)
+{
+    // More entries than several runs hold, their keys changing along the section, so that a run
+    // lost, counted twice or cut short at either end changes the counts.
+    const wchar_t* const kinds[] = {L"apa", L"\u00E9lan", L"123", L"\u1E13uka", L"-zoo", L"\u0161ok", L"", L"\u4E2D\u6587"};
+    const int n = 5 * 8192 + 77;
+    std::array<long long, 26> expected{};
+    long long all = 0;
+    const zcRuler& ruler = *rulers.GetNthRulerOfLanguage(0, 0);
+    for (int i = 0; i < n; ++i) {
+        std::wstring lemma = kinds[(i / 97) % 8];
+        if (i % 5 == 0)
+            lemma = std::wstring(1, (wchar_t)(L'a' + i % 26)) + lemma;
+        Entry(en, lemma.c_str());
+        if (const wchar_t key = zRulerVariantKey(ruler, lemma.c_str())) {
+            ++expected[(size_t)(key - L'A')];
+            ++all;
+        }
+    }
+    zsRulerPageRequest r;
+    r.pDoc = doc.get();
+    r.pRulers = &rulers;
+    r.nCurRuler = 0;
+    ASSERT_TRUE(zMayCountRulerPageApart(r));
+    for (const int threads : {0, 1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads beside this one");
+        zcRulerPageCounting counting(r);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&counting] { counting.Work(); });
+        counting.Work();
+        for (std::thread& w : workers)
+            w.join();
+        const zsRulerCounts counts = counting.Result();
+        EXPECT_EQ(counts.aEntries, expected);
+        EXPECT_EQ(counts.nEntries, all);
+        EXPECT_EQ(counts.nMaxEntries, *std::max_element(expected.begin(), expected.end()));
+        // A Work() after every run is taken adds nothing.
+        counting.Work();
+        EXPECT_EQ(counting.Result().nEntries, all);
+    }
+    EXPECT_EQ(zCountRulerPageApart(r).aEntries, expected);
+    // A request the page would not count apart leaves the counts empty.
+    r.nCurRuler = 5;
+    zcRulerPageCounting none(r);
+    none.Work();
+    EXPECT_EQ(none.Result().nEntries, 0);
 }
 
 TEST_F(RulerPage, CountsAreMadeApartOnlyForAnUnfilteredLoadedRulerView)

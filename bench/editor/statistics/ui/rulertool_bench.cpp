@@ -2,7 +2,10 @@
 // read from the document's block, both tabs and the web view made, the first page built and
 // handed to the view) on the benchmark fixture, beside building the same page alone with the
 // same chart pictures, in the same run: "open_ratio" (target 1.2 or less), each the fastest of
-// seven runs, the two sides taking turns at going first. The web engine is
+// seven runs, the sides taking turns at going first. The tool counts its first page on a worker
+// and, once its windows are made, on its own thread too; "own_ratio" sets it beside the page
+// built from counts shared out the same way (a worker and the calling thread), which leaves the
+// dialog's own time: its windows, showing them and handing the page over. The web engine is
 // started first by a view of its own, as the section windows' previews have started it in the
 // editor before the tool opens. A display is needed
 // (run under xvfb-run). ZD_BENCH_RULER_ENTRIES sets the number of entries (1,000,000 by default).
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +91,30 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
         }));
         RemoveFiles(pictures);
     };
+    // The page built from counts that a worker and this thread make together, as the tool does.
+    double shared = 1e9;
+    const auto pageShared = [&] {
+        zcRulers ready;
+        ready.SetDocument(doc.get());
+        ready.LoadFromDocument();
+        std::vector<std::wstring> pictures;
+        shared = std::min(shared, Seconds([&] {
+            zsRulerPageRequest r;
+            r.pDoc = doc.get();
+            r.pRulers = &ready;
+            r.nCurRuler = 0;
+            r.nDialogWidth = size.x;
+            zcRulerPageCounting counting(r);
+            std::future<void> helper = std::async(std::launch::async, [&counting] { counting.Work(); });
+            counting.Work();
+            helper.get();
+            const zsRulerCounts counts = counting.Result();
+            r.pCounts = &counts;
+            zcRulerTextLengths lengths;
+            zBuildRulerPage(r, &lengths, &zWriteRulerChartPicture, pictures);
+        }));
+        RemoveFiles(pictures);
+    };
     // The tool opened; false when its first page differs from the page built alone.
     const auto openTool = [&] {
         CDlgRulerTool* tool = nullptr;
@@ -115,7 +143,11 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
                 pageAlone();
                 settle();
                 shown = openTool();
+                settle();
+                pageShared();
             } else {
+                pageShared();
+                settle();
                 shown = openTool();
                 settle();
                 pageAlone();
@@ -132,7 +164,9 @@ void BM_OpenRulerTool(benchmark::State& state, zeFixtureShape shape)
     state.counters["open_s"] = open;
     state.counters["page_s"] = alone;
     state.counters["page_KB"] = (double)pageBytes / 1024.0;
+    state.counters["shared_s"] = shared;
     state.counters["open_ratio"] = alone > 0 ? open / alone : 0;
+    state.counters["own_ratio"] = shared > 0 ? open / shared : 0;
 }
 
 }  // namespace
