@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <future>
 
+#include "Shared/controls/windowicon_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -26,6 +27,8 @@
 #include "editor/statistics/rulers.h"
 #include "editor/structure/styleedit.h"
 #include "platform/filedialogs_ui.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/loc/locengine.h"
@@ -54,6 +57,9 @@ void Error(wxWindow* parent, const char* key)
     zMessageBox(T(key), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, parent);
 }
 
+/// The operation the tool's life spans in the debug report.
+constexpr const wchar_t* kContext = L"Ruler";
+
 wchar_t LocaleDecimal()
 {
     const wxString point = wxLocale::GetInfo(wxLOCALE_DECIMAL_POINT, wxLOCALE_CAT_NUMBER);
@@ -67,7 +73,9 @@ CDlgRulerTool::CDlgRulerTool(wxWindow* parent, zcDocument* doc, const wxSize& si
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER),
       m_pDoc(doc), m_pRulers(std::make_unique<zcRulers>())
 {
+    zDebugContextEnter(kContext);
     moLog("CDlgRulerTool::CDlgRulerTool");
+    zSetWindowIcon(this, zPathCombineW(g_sDataPath, L"Images/Menu/Ruler.png"));
     // Rights and, on a shared data source, the document lock decide whether rulers change here.
     zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
     const bool rights = zUserCanEditEntries(doc) && !zIsEditGateClosed();
@@ -200,6 +208,7 @@ CDlgRulerTool::~CDlgRulerTool()
     for (auto it = m_aTempFiles.rbegin(); it != m_aTempFiles.rend(); ++it)
         if (!wxRemoveFile(wxString(*it)))
             moLogError("CDlgRulerTool: Removing temp file: %s", zToUTF8(*it).c_str());
+    zDebugContextLeave(kContext);
 }
 
 bool CDlgRulerTool::LinkCallback(void* owner, const wchar_t* url)

@@ -4,7 +4,9 @@
 // and on the graph link change the section and the picture (page text and image address read
 // from the web view); on the Configure tab a click on the letter B and "4.5" typed with Enter
 // store the percentage and the total row follows, while "abc" marks the field and stores
-// nothing; File > Save writes the block, which the window-free reader reads back from the file.
+// nothing; a ruler is exported and imported through the file dialogs with clicks on Export and
+// Import; File > Save writes the block, which the window-free reader reads back from the file.
+// With ZD_RULER_OPEN=reopen the saved file's tool shows the percentages stored before.
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/listctrl.h>
@@ -30,6 +32,7 @@
 #include "editor/statistics/rulertool_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/base/debug.h"
 #include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
@@ -116,6 +119,10 @@ void Run(CFrameWindow* frame)
     if (!WaitUntil([&] { return (tool = Tool()) != nullptr && tool->IsShownOnScreen(); }, "the ruler tool to show"))
         return;
     Check(tool->CanEdit(), "the rulers can be edited here");
+    Check(tool->GetIcons().GetIconCount() == 1 && tool->GetIcons().GetIconByIndex(0).IsOk(),
+          "the tool shows the ruler image as its icon");
+    Check(zDebugContextString().find(L"Ruler") != std::wstring::npos,
+          "the debug report names the ruler tool while it is open: " + zToUTF8(zDebugContextString()));
     Check(!g_pDoc->IsDirty() && g_pDoc->GetBlockByID(zRulersBlockID(), 0) != nullptr,
           "opening stored the default rulers without marking the document changed");
     WaitPageLoaded(tool->GetHtmlView(), "the ruler page");
@@ -190,8 +197,10 @@ void Run(CFrameWindow* frame)
     };
     const std::string exported = work + "/ruler.csv", edited = work + "/edited.csv";
     answer(exported, zToUTF8(zTranslate("DLG_FILE_SELECTOUTPUTFILE")), "ctrl+a");
-    wxCommandEvent exportClick(wxEVT_BUTTON, ID_RULER_EXPORT);
-    tool->FindWindow(ID_RULER_EXPORT)->GetEventHandler()->ProcessEvent(exportClick);
+    ClickCentreNoWait(tool->FindWindow(ID_RULER_EXPORT));
+    // The file is written aside and renamed: once it is there it is whole.
+    Check(WaitUntil([&] { return wxFileExists(exported) && !TopModal(); }, "the export", 2000),
+          "a click on Export writes the file chosen in the save dialog");
     const std::string readBack = "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8')));"
                                  " sys.exit(0 if len(rows)==26 and rows[0]==['A','0.000000'] and rows[1]==['B','4.500000']"
                                  " and all(len(r)==2 and float(r[1])>=0 for r in rows) else 1)\" '" + exported + "'";
@@ -214,9 +223,8 @@ void Run(CFrameWindow* frame)
             box->EndModal(wxID_OK);
         return true;
     }});
-    wxCommandEvent importClick(wxEVT_BUTTON, ID_RULER_IMPORT);
-    tool->FindWindow(ID_RULER_IMPORT)->GetEventHandler()->ProcessEvent(importClick);
-    SettleUntil([&] { return boxes.Finished(); }, 200);
+    ClickCentreNoWait(tool->FindWindow(ID_RULER_IMPORT));
+    SettleUntil([&] { return boxes.Finished() && !TopModal(); }, 2000);
     Check(boxes.Finished() && said.Contains("5"), "the import names the line that is no number: " + said.ToStdString());
     Check(letters->GetItemText(0, 1) == "6.250000" && letters->GetItemText(2, 1) == "3.500000" &&
               letters->GetItemText(25, 1) == "0.750000" && letters->GetItemText(4, 1) == "0.000000" &&
@@ -247,6 +255,8 @@ void Run(CFrameWindow* frame)
               return true;
           }, "the tool's pictures to go"),
           "the tool's pictures are removed with it");
+    Check(zDebugContextString().find(L"Ruler") == std::wstring::npos,
+          "the debug report no longer names the tool: " + zToUTF8(zDebugContextString()));
     zcDocument reread;
     zcZedraFile io;
     io.AttachDoc(&reread);
@@ -257,6 +267,35 @@ void Run(CFrameWindow* frame)
     io.DetachDoc();
 }
 
+// The file the first run saved, opened again: Dictionary > Ruler tool shows the percentages
+// typed and imported then.
+void RunReopened(CFrameWindow* frame)
+{
+    if (!OpenTool(frame, false))
+        return;
+    CDlgRulerTool* tool = nullptr;
+    if (!WaitUntil([&] { return (tool = Tool()) != nullptr && tool->IsShownOnScreen(); }, "the ruler tool to show"))
+        return;
+    Check(ClickNotebookTab(tool->GetNotebook(), 1), "the Configure tab is clicked");
+    wxListCtrl* letters = nullptr;
+    Check(WaitUntil([&] {
+              letters = dynamic_cast<wxListCtrl*>(tool->GetNotebook()->GetPage(1)->FindWindow(ID_RULER_LETTERLIST));
+              return letters && letters->IsShownOnScreen() && letters->GetItemCount() == 27;
+          }, "the letter list"),
+          "the Configure tab lists the letters");
+    if (!letters)
+        return;
+    const struct
+    {
+        long row;
+        const char* shown;
+    } rows[] = {{0, "6.250000"}, {1, "4.500000"}, {2, "3.500000"}, {4, "0.000000"}, {25, "0.750000"}, {26, "15.000000"}};
+    for (const auto& r : rows)
+        Check(letters->GetItemText(r.row, 1) == r.shown, "after reopening row " + std::to_string(r.row) + " shows " + r.shown +
+                                                             ": " + letters->GetItemText(r.row, 1).ToStdString());
+    Check(!g_pDoc->IsDirty(), "opening the tool on the saved rulers leaves the document unchanged");
+}
+
 class CRulerToolApp : public CScenarioApp
 {
 protected:
@@ -265,7 +304,10 @@ protected:
         if (!Check(frame && g_pDoc && g_pDoc->GetDictionary(), "the document is open"))
             return;
         zApp()->SetNoUserInteraction(false);
-        Run(frame);
+        if (Env("ZD_RULER_OPEN") == "reopen")
+            RunReopened(frame);
+        else
+            Run(frame);
         zApp()->SetNoUserInteraction(true);
         Check(true, "the scenario ran to its end");
     }
