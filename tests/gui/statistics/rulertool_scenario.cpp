@@ -225,7 +225,8 @@ void Run(CFrameWindow* frame)
     }});
     ClickCentreNoWait(tool->FindWindow(ID_RULER_IMPORT));
     SettleUntil([&] { return boxes.Finished() && !TopModal(); }, 2000);
-    Check(boxes.Finished() && said.Contains("5"), "the import names the line that is no number: " + said.ToStdString());
+    Check(boxes.Finished() && said.Contains(wxString(zTranslateWith("RULER_CSV_BADLINES", L"5"))),
+          "the import names the one line that is no number, the fifth: " + said.ToStdString());
     Check(letters->GetItemText(0, 1) == "6.250000" && letters->GetItemText(2, 1) == "3.500000" &&
               letters->GetItemText(25, 1) == "0.750000" && letters->GetItemText(4, 1) == "0.000000" &&
               letters->GetItemText(1, 1) == "4.500000",
