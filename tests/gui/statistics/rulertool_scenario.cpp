@@ -6,7 +6,8 @@
 // store the percentage and the total row follows, while "abc" marks the field and stores
 // nothing; a ruler is exported and imported through the file dialogs with clicks on Export and
 // Import; File > Save writes the block, which the window-free reader reads back from the file.
-// With ZD_RULER_OPEN=reopen the saved file's tool shows the percentages stored before.
+// With ZD_RULER_OPEN=reopen the saved file's tool shows the percentages stored before, the total
+// row empties the percentage field, and each ruler of the list shows its own letters.
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/listctrl.h>
@@ -295,6 +296,28 @@ void RunReopened(CFrameWindow* frame)
         Check(letters->GetItemText(r.row, 1) == r.shown, "after reopening row " + std::to_string(r.row) + " shows " + r.shown +
                                                              ": " + letters->GetItemText(r.row, 1).ToStdString());
     Check(!g_pDoc->IsDirty(), "opening the tool on the saved rulers leaves the document unchanged");
+
+    // The total row is no letter: the field goes empty and disabled; a letter brings it back.
+    wxTextCtrl* field = tool->GetPercentField();
+    Check(ClickRow(letters, 26), "the total row is clicked");
+    Check(WaitUntil([&] { return !field->IsEnabled() && field->GetValue().empty(); }, "the field to empty"),
+          "the total row empties and disables the percentage field");
+    Check(ClickRow(letters, 1), "the letter B is clicked");
+    Check(WaitUntil([&] { return field->IsEnabled() && field->GetValue() == "4.500000"; }, "B's percentage"),
+          "a letter row fills the field again: " + field->GetValue().ToStdString());
+    // The second section's ruler lists its own letters; the first one's come back with it.
+    auto* rulerList = dynamic_cast<wxListCtrl*>(tool->GetNotebook()->GetPage(1)->FindWindow(ID_RULER_RULERLIST));
+    if (!Check(rulerList && rulerList->GetItemCount() == 2, "the ruler list holds both sections' rulers"))
+        return;
+    Check(ClickRow(rulerList, 1), "the second ruler is clicked");
+    Check(WaitUntil([&] { return letters->GetItemCount() == 27 && letters->GetItemText(0, 1) == "0.000000" &&
+                                 letters->GetItemText(26, 1) == "0.000000"; }, "the second ruler's letters"),
+          "the second ruler's letters show their own percentages");
+    Check(ClickRow(rulerList, 0), "the first ruler is clicked again");
+    Check(WaitUntil([&] { return letters->GetItemText(0, 1) == "6.250000" && letters->GetItemText(26, 1) == "15.000000"; },
+                    "the first ruler's letters"),
+          "the first ruler's percentages are listed again");
+    Check(!g_pDoc->IsDirty(), "choosing rulers and letters changes nothing");
 }
 
 class CRulerToolApp : public CScenarioApp
