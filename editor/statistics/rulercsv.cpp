@@ -2,6 +2,7 @@
 
 #include "editor/formats/csvreader.h"
 #include "editor/statistics/rulers.h"
+#include "quendle/text/encoding.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
 #include "quendle/text/strings.h"
@@ -15,21 +16,15 @@ bool IsBlank(wchar_t c)
     return c == L' ' || c == L'\t';
 }
 
-// The text of the bytes: UTF-16 with its byte-order mark, else UTF-8 (a UTF-8 mark dropped).
-bool Decode(std::string_view bytes, std::wstring& text)
+// The text of the bytes in the encoding their byte-order mark or their content shows, else in
+// `fallback`; false for bytes that hold a zero outside UTF-16 (not a text).
+bool Decode(std::string_view bytes, int fallback, std::wstring& text)
 {
-    if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) {
-        std::u16string units;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units.push_back((char16_t)((unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8)));
-        text = moUTF16ToWString(units);
-        return true;
-    }
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    if (!zIsValidUTF8(bytes))
+    const int encoding = zDetectEncoding(bytes.data(), bytes.size(), fallback == zENCODING_NONE ? g_nEncoding : fallback);
+    bytes.remove_prefix(zBOMSize(zDetectBOM(bytes.data(), bytes.size())));
+    if (encoding != zENCODING_UTF16LE && encoding != zENCODING_UTF16BE && bytes.find('\0') != std::string_view::npos)
         return false;
-    text = zFromUTF8(bytes);
+    text = moMBToWC(std::string(bytes), encoding);
     return true;
 }
 
@@ -48,11 +43,11 @@ std::string zRulerToCSV(const zcRuler& ruler)
     return out;
 }
 
-bool zRulerFromCSV(std::string_view bytes, zcRuler& ruler, zsRulerCSVRead& result)
+bool zRulerFromCSV(std::string_view bytes, zcRuler& ruler, zsRulerCSVRead& result, int fallbackEncoding)
 {
     result = zsRulerCSVRead();
     std::wstring text;
-    if (!Decode(bytes, text))
+    if (!Decode(bytes, fallbackEncoding, text))
         return false;
     for (zsRulerLetter& letter : ruler.m_aLetters)
         letter.m_fPercent = 0.0f;

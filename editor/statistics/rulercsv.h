@@ -10,9 +10,13 @@
 //   compared case-sensitively, the value when the whole value is a decimal number (a blank
 //   before it allowed, none after it; a decimal point, never the locale's comma). Records without
 //   a name or a value are skipped; a record whose value does not convert leaves its letter at 0
-//   and is listed by its line number. A text that is not UTF-8 (nor UTF-16 with its byte-order
-//   mark) changes nothing.
+//   and is listed by its line number. The bytes are read as text files are: in the encoding of
+//   their byte-order mark, else UTF-16 or UTF-8 when their content shows it, else in the fallback
+//   encoding (zENCODING_NONE: the program's default, g_nEncoding). Bytes holding a zero outside
+//   UTF-16 are not a text and change nothing.
 // - Nothing here throws; the functions use no global state.
+#include "quendle/text/encoding.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +34,8 @@ struct zsRulerCSVRead
 };
 
 /// Reads the CSV text's percentages into the ruler (see the contract). False, with the ruler
-/// unchanged, when the text cannot be decoded.
-bool zRulerFromCSV(std::string_view bytes, zcRuler& ruler, zsRulerCSVRead& result);
+/// unchanged, when the bytes are not a text.
+bool zRulerFromCSV(std::string_view bytes, zcRuler& ruler, zsRulerCSVRead& result, int fallbackEncoding = zENCODING_NONE);
 
 /// A typed percentage: true when the whole text (blanks around allowed) is a number from 0 to 100
 /// written with a decimal point or with the user's decimal separator `localeDecimal`.

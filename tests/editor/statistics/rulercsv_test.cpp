@@ -65,11 +65,39 @@ TEST(RulerCSV, EachLineSetsTheFirstLetterThatBeginsItsName)
     }
 }
 
-TEST(RulerCSV, TextThatIsNotUTF8ChangesNothing)
+// Files are read as text files are: by their mark, by what their content shows, else in the
+// fallback encoding (a spreadsheet's CSV in a single-byte encoding keeps its accented letters).
+TEST(RulerCSV, TheTextIsReadInTheEncodingItShowsElseInTheFallback)
 {
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* what;
+        std::string csv;
+        int fallback;
+        std::vector<float> expected;  // for the letters \u00C9 and E
+    };
+    const std::vector<Case> cases = {
+        {"windows-1252 by the fallback", "\xC9,4\nE,6\n", zENCODING_WINDOWS1252, {4, 6}},
+        {"UTF-8 by its content, whatever the fallback", "\xC3\x89,4\nE,6\n", zENCODING_WINDOWS1252, {4, 6}},
+        {"UTF-16 BE by its mark", "\xFE\xFF\x00\xC9\x00,\x00" "4\x00\n\x00" "E\x00,\x00" "6"s, zENCODING_NONE, {4, 6}},
+        {"UTF-16 LE without a mark", "\xC9\x00,\x00" "4\x00\n\x00" "E\x00,\x00" "6\x00"s, zENCODING_NONE, {4, 6}},
+        {"bytes that are not UTF-8 under a UTF-8 fallback: that line only is lost", "\xC9,4\nE,6\n", zENCODING_UTF8, {0, 6}},
+    };
+    for (const Case& c : cases) {
+        zcRuler r = Ruler({L"\u00C9", L"E"});
+        zsRulerCSVRead read;
+        ASSERT_TRUE(zRulerFromCSV(c.csv, r, read, c.fallback)) << c.what;
+        EXPECT_EQ(Percentages(r), c.expected) << c.what;
+    }
+}
+
+TEST(RulerCSV, BytesThatAreNotATextChangeNothing)
+{
+    using namespace std::string_literals;
     zcRuler r = Ruler({L"A"});
     zsRulerCSVRead read;
-    EXPECT_FALSE(zRulerFromCSV("A,\xFF\xFE\xFD 1\n", r, read));
+    EXPECT_FALSE(zRulerFromCSV("A,1\n\x00\x01\x02\x03\xFF\xFE\xFD 1\n"s, r, read));
     EXPECT_EQ(Percentages(r), std::vector<float>{9});
 }
 
