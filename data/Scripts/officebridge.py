@@ -89,30 +89,34 @@ class Office:
         return self.desktop
 
     def drop(self):
+        self.forget_document()
         self.desktop = None
         self.pipe = None
+
+    def forget_document(self):
+        """Stops listening to the document last read and lets go of it and its cursors. A listener
+        left registered would go on being called, over the connection it was registered through,
+        for as long as the document lives, beside the one of the next reading."""
+        if self.listener is not None:
+            try:
+                self.document.removeModifyListener(self.listener)
+            except Exception:  # that document is closed, or its LibreOffice ended
+                pass
+        self.listener = None
         self.document = None
         self.view = None
         self.text = None
         self.cursor = None
-        self.listener = None
         self.anchor = None
+        self.changed = True
 
     def view_cursor(self, doc):
         """The document's view cursor, kept while the same document is read (it follows the
         cursor; asking the controller again costs two round trips per reading)."""
         if self.document is None or self.document != doc:
-            if self.listener is not None:
-                try:
-                    self.document.removeModifyListener(self.listener)
-                except Exception:  # that document is closed
-                    pass
-                self.listener = None
+            self.forget_document()
             self.view = doc.getCurrentController().getViewCursor()
             self.document = doc
-            self.text = None
-            self.cursor = None
-            self.anchor = None
             self.listener = Changes(self)
             doc.addModifyListener(self.listener)
         return self.view

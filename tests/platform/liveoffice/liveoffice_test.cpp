@@ -3,9 +3,11 @@
 // results read back by it.
 #include "liveoffice.h"
 
+#include "platform/childprocess.h"
 #include "platform/msword.h"
 #include "platform/officebridge.h"
 #include "platform/spreadsheet.h"
+#include "quendle/text/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,24 @@ TEST_F(LiveOffice, ReadingsResumeAfterTheBridgeIsKilled)
     EXPECT_NE(m_pBridge->GetPid(), first);
 }
 
+TEST_F(LiveOffice, AReconnectedBridgeListensToItsDocumentOnce)
+{
+    // The bridge's code in a Python process of its own counts the change notifications of one
+    // typed character: after a reading, after each of two reconnections followed by a reading,
+    // and after a reconnection with no reading since (the document then has no listener of it).
+    ASSERT_TRUE(g_pOffice->Writer(kText, 12));
+    const zsProgramRun run =
+        zRunProgram({"/usr/bin/python3", std::string(ZD_SOURCE_DIR) + "/tests/platform/liveoffice/listenercount.py",
+                     zToUTF8(g_pOffice->Pipe()), Settings().sScript, "2"},
+                    60000);
+    std::string errors;
+    for (const std::string& e : run.asErrors)
+        errors += e + "\n";
+    ASSERT_TRUE(run.Succeeded()) << errors;
+    ASSERT_EQ(run.asOutput.size(), 1u) << errors;
+    EXPECT_EQ(run.asOutput[0], "1 1 1 0");
+}
+
 // Last: LibreOffice ends while a reading is on its way. That reading and the ones after it fail
 // within their limit; nothing is left waiting.
 TEST_F(LiveOffice, ZZLibreOfficeEndedMidReading)
@@ -342,7 +362,8 @@ TEST_F(LiveOffice, ZZZZEndingLibreOfficeLeavesNoSocketFiles)
     const std::string pipe = "_" + std::string(g_pOffice->Pipe().begin(), g_pOffice->Pipe().end());
     bool accept = false;
     for (const std::string& path : sockets)
-        accept = accept || (path.size() > pipe.size() && path.compare(path.size() - pipe.size(), pipe.size(), pipe) == 0);
+        accept =
+            accept || (path.size() > pipe.size() && path.compare(path.size() - pipe.size(), pipe.size(), pipe) == 0);
     EXPECT_TRUE(accept) << "the accept pipe is among the office's sockets";
     g_pOffice->Stop();
     for (const std::string& path : sockets)
