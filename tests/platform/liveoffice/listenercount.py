@@ -2,8 +2,9 @@
 # own code loaded into this process (as the reading benchmark's reference does), while it reads the
 # open Writer document, connects again (as after a failed reading) and reads again.
 # usage: listenercount.py <pipe> <bridge script> <reconnections>; prints one line: the
-# notifications counted for one character typed after the first reading and after each
-# reconnection and reading, then after a last reconnection with no reading ("1 1 1 0").
+# notifications counted for two characters typed one after the other ("first/second") after the
+# first reading and after each reconnection and reading, then after a last reconnection with no
+# reading ("1/0 1/0 1/0 0/0").
 import importlib.util
 import sys
 
@@ -25,12 +26,15 @@ def main():
     office = bridge.Office()
 
     def typed():
-        """Notifications for one character typed at the document's end: LibreOffice makes them
-        before the insertion's call returns."""
-        del calls[:]
+        """Notifications for each of two characters typed at the document's end: LibreOffice
+        makes them before the insertion's call returns."""
         body = bridge.find_document(office.get_desktop(pipe), "com.sun.star.text.TextDocument").getText()
-        body.insertString(body.getEnd(), "x", False)
-        return len(calls)
+        counts = []
+        for _ in range(2):
+            del calls[:]
+            body.insertString(body.getEnd(), "x", False)
+            counts.append(str(len(calls)))
+        return "/".join(counts)
 
     counts = []
     bridge.handle(office, {"op": "word", "pipe": pipe})
@@ -44,7 +48,7 @@ def main():
         counts.append(typed())
     office.drop()
     counts.append(typed())
-    print(" ".join(str(n) for n in counts), flush=True)
+    print(" ".join(counts), flush=True)
 
 
 if __name__ == "__main__":
