@@ -6,9 +6,10 @@
 // with a character typed at its end before each reading (outside the time measured), so that
 // every reading meets a changed document as while the user types.
 //
-// The bridge listens to the changes of the document it reads, so LibreOffice calls it for every
-// change: a second benchmark types into LibreOffice with the bridge listening, beside the same
-// typing without it (before the bridge starts and after it ended), as the ratio of their times.
+// The bridge listens to the document it reads for its first change after each reading, so
+// LibreOffice calls it once while the user types between two readings: a second benchmark types
+// into LibreOffice after a reading, beside the same typing without the bridge (before it starts
+// and after it ended), as the ratio of their times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -192,7 +193,7 @@ void BM_OfficeTypingWhileListened(benchmark::State& state)
             }
             listened = TypingMs(office, kTyped);
         }
-        // The first change after the bridge ended finds its listener gone and drops it.
+        // A listener of an ended bridge would be dropped by the first change after it.
         office.Insert(L"a");
         after = TypingMs(office, kTyped);
     }

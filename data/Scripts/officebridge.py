@@ -5,8 +5,8 @@
 #
 # It never starts LibreOffice: it connects only to a local pipe ("uno:pipe,name=<name>;urp;"),
 # never to a socket. Texts are JSON strings and only ever passed to UNO as strings. It listens to
-# the changes of the Writer document it reads (LibreOffice calls it once per change), so that while
-# nothing changed a reading's positions are measured from the last reading's.
+# the Writer document it reads for its first change after each reading, so that while nothing
+# changed a reading's positions are measured from the last reading's.
 #
 # Requests: {"op": "word"|"insert"|"cell"|"cellinsert", "pipe": name, "text": string (inserts)}.
 # Answers: {"ok": true, ...} or {"ok": false, "reason": one of "nooffice", "nodocument",
@@ -44,17 +44,30 @@ class Refused(Exception):
 
 
 class Changes(unohelper.Base, XModifyListener):
-    """Tells the office that its Writer document changed: LibreOffice calls it, on a thread of the
-    UNO bridge, for every change before the change's own call returns."""
+    """Notes the first change of a Writer document after it started listening, and then stops
+    listening: LibreOffice calls it, on a thread of the UNO bridge, before the change's own call
+    returns, and every further call would cost each typed character a round trip."""
 
-    def __init__(self, office):
-        self.office = office
+    def __init__(self, document):
+        self.document = document
+        self.fired = False  # the document changed (or closed) since this listener was added
+        self.listening = True
 
     def modified(self, event):
-        self.office.changed = True
+        self.fired = True
+        self.stop()
 
     def disposing(self, event):
-        self.office.changed = True
+        self.fired = True
+        self.listening = False
+
+    def stop(self):
+        if self.listening:
+            self.listening = False
+            try:
+                self.document.removeModifyListener(self)
+            except Exception:  # that document is closed, or its LibreOffice ended
+                pass
 
 
 class Office:
@@ -67,12 +80,11 @@ class Office:
         self.view = None
         self.text = None  # the text the view cursor was last in, and a text cursor of it
         self.cursor = None
-        self.listener = None  # the Changes listening to self.document
+        self.listener = None  # the Changes added to self.document at the last reading
         # A cursor kept at the last sentence start measured in self.text, and its distance from the
         # text's start; good while the document has not changed since.
         self.anchor = None
         self.anchor_offset = -1
-        self.changed = True
         self.resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
 
@@ -89,33 +101,42 @@ class Office:
         return self.desktop
 
     def drop(self):
+        self.forget_document()
         self.desktop = None
         self.pipe = None
+
+    def forget_document(self):
+        """Stops listening to the document last read and lets go of it and its cursors. A listener
+        left registered would still be called, over the connection it was registered through,
+        beside the one of the next reading."""
+        if self.listener is not None:
+            self.listener.stop()
+        self.listener = None
         self.document = None
         self.view = None
         self.text = None
         self.cursor = None
-        self.listener = None
         self.anchor = None
 
     def view_cursor(self, doc):
         """The document's view cursor, kept while the same document is read (it follows the
         cursor; asking the controller again costs two round trips per reading)."""
         if self.document is None or self.document != doc:
-            if self.listener is not None:
-                try:
-                    self.document.removeModifyListener(self.listener)
-                except Exception:  # that document is closed
-                    pass
-                self.listener = None
+            self.forget_document()
             self.view = doc.getCurrentController().getViewCursor()
             self.document = doc
-            self.text = None
-            self.cursor = None
-            self.anchor = None
-            self.listener = Changes(self)
-            doc.addModifyListener(self.listener)
         return self.view
+
+    def changed(self):
+        """True when self.document may have changed since the last call (the first call, or its
+        listener was called). The document is listened to again from here on, so a change made
+        after this call is seen by the next one."""
+        if self.listener is not None and not self.listener.fired:
+            return False
+        listener = Changes(self.document)
+        self.document.addModifyListener(listener)
+        self.listener = listener
+        return True
 
     def text_cursor(self, view):
         """A text cursor at the start of the view's selection, with the text it belongs to (the
@@ -146,7 +167,7 @@ class Office:
         that fails halfway leaves none."""
         text = self.text
         anchor, self.anchor = self.anchor, None
-        if anchor is not None and not self.changed:
+        if not self.changed() and anchor is not None:
             c.gotoRange(anchor, True)
             distance = len(c.getString())
             if distance == 0:
@@ -160,7 +181,6 @@ class Office:
             else:
                 anchor.collapseToEnd()
         else:
-            self.changed = False  # before measuring: a change made meanwhile is seen next time
             c.gotoStart(True)
             offset = len(c.getString())
             if anchor is None:

@@ -3,9 +3,11 @@
 // results read back by it.
 #include "liveoffice.h"
 
+#include "platform/childprocess.h"
 #include "platform/msword.h"
 #include "platform/officebridge.h"
 #include "platform/spreadsheet.h"
+#include "quendle/text/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +140,13 @@ TEST_F(LiveOffice, OneDocumentReadAgainFollowsItsCursorAndItsEdits)
 {
     // One document read again and again, as the poll does: each reading follows the cursor, back
     // and forth, into a table cell (another text than the body) and back out of it, and counts
-    // the text typed before the cursor in its positions.
+    // the text typed before the cursor in its positions, also when that came after another
+    // change since the last reading (the first change after a reading is the only one told).
     enum EDo
     {
         PLACE,   ///< the cursor moves to `at` in the body, `select` characters selected
         INSERT,  ///< `text` is typed `at` characters from the body's start; the cursor stays
+        TWICE,   ///< " More." is typed at the body's end, then as INSERT
         CELL     ///< a table cell of `text` is added and the cursor moves to `at` in it
     };
     struct SStep
@@ -164,13 +168,15 @@ TEST_F(LiveOffice, OneDocumentReadAgainFollowsItsCursorAndItsEdits)
         {"the second sentence again", PLACE, L"", 30, 0, L"Over", second, 27, 45, 3},
         {"a sentence typed before it", INSERT, L"Zero. ", 0, 0, L"Over", second, 33, 51, 3},
         {"moved after that", PLACE, L"", 16, 0, L"brown", first, 6, 32, 10},
+        {"typed after the cursor, then before it", TWICE, L"One. ", 0, 0, L"brown", first, 11, 37, 10},
         {"into a table cell", CELL, L"Cell words here. Second one", 20, 0, L"Second", L"Second one", 17, 27, 3},
-        {"back in the body", PLACE, L"", 22, 0, L"fox", first, 6, 32, 16},
+        {"back in the body", PLACE, L"", 27, 0, L"fox", first, 11, 37, 16},
     };
     ASSERT_TRUE(g_pOffice->Writer(kText, 0));
     for (const SStep& c : steps) {
         const bool done = c.action == PLACE    ? g_pOffice->Place(c.at, c.select)
                           : c.action == INSERT ? g_pOffice->Insert(c.text, c.at)
+                          : c.action == TWICE  ? g_pOffice->Insert(L" More.") && g_pOffice->Insert(c.text, c.at)
                                                : g_pOffice->TableCell(c.text, c.at);
         ASSERT_TRUE(done) << c.what;
         const SReading r = Read();
@@ -278,6 +284,25 @@ TEST_F(LiveOffice, ReadingsResumeAfterTheBridgeIsKilled)
     EXPECT_NE(m_pBridge->GetPid(), first);
 }
 
+TEST_F(LiveOffice, AReconnectedBridgeListensToItsDocumentOnce)
+{
+    // The bridge's code in a Python process of its own counts the change notifications of two
+    // characters typed one after the other: after a reading, after each of two reconnections
+    // followed by a reading, and after a reconnection with no reading since (the document then
+    // has no listener of it). Only the first change after a reading is told.
+    ASSERT_TRUE(g_pOffice->Writer(kText, 12));
+    const zsProgramRun run =
+        zRunProgram({"/usr/bin/python3", std::string(ZD_SOURCE_DIR) + "/tests/platform/liveoffice/listenercount.py",
+                     zToUTF8(g_pOffice->Pipe()), Settings().sScript, "2"},
+                    60000);
+    std::string errors;
+    for (const std::string& e : run.asErrors)
+        errors += e + "\n";
+    ASSERT_TRUE(run.Succeeded()) << errors;
+    ASSERT_EQ(run.asOutput.size(), 1u) << errors;
+    EXPECT_EQ(run.asOutput[0], "1/0 1/0 1/0 0/0");
+}
+
 // Last: LibreOffice ends while a reading is on its way. That reading and the ones after it fail
 // within their limit; nothing is left waiting.
 TEST_F(LiveOffice, ZZLibreOfficeEndedMidReading)
@@ -342,7 +367,8 @@ TEST_F(LiveOffice, ZZZZEndingLibreOfficeLeavesNoSocketFiles)
     const std::string pipe = "_" + std::string(g_pOffice->Pipe().begin(), g_pOffice->Pipe().end());
     bool accept = false;
     for (const std::string& path : sockets)
-        accept = accept || (path.size() > pipe.size() && path.compare(path.size() - pipe.size(), pipe.size(), pipe) == 0);
+        accept =
+            accept || (path.size() > pipe.size() && path.compare(path.size() - pipe.size(), pipe.size(), pipe) == 0);
     EXPECT_TRUE(accept) << "the accept pipe is among the office's sockets";
     g_pOffice->Stop();
     for (const std::string& path : sockets)
