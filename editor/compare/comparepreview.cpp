@@ -191,6 +191,22 @@ void CollectHighlights(zcCompareEngine& engine, zsCompareItem& item, std::vector
     right = zCompareMakeHighlights(ctx.aHighlightsR, colour);
 }
 
+// Room for the page of the last `n` selected rows, from their nodes: a listing line and its
+// rendering come to some 100 bytes a node. Reserved once, the page is not copied as it grows.
+size_t PageEstimate(const std::vector<zsCompareItem*>& selected, size_t n)
+{
+    constexpr size_t kPerNode = 128, kPerRow = 4096;
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const zsCompareItem& item = *selected[selected.size() - 1 - i];
+        for (zcNode* entry : {item.pNode, item.pNodeOther})
+            if (entry)
+                bytes += kPerNode * (1 + static_cast<size_t>(entry->GetNumDescendants()));
+        bytes += kPerRow;
+    }
+    return bytes;
+}
+
 } // namespace
 
 void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights)
@@ -256,6 +272,9 @@ public:
     /// The attribute type's name, escaped.
     const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
     std::wstring& Scratch() { return m_sScratch; }
+    std::string& Bytes() { return m_sBytes; }
+    std::vector<zsTextRun>& Runs() { return m_Runs; }
+    std::vector<zsTextRun>& OtherRuns() { return m_OtherRuns; }
 
 private:
     template <class GetName>
@@ -274,6 +293,8 @@ private:
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
     std::wstring m_sScratch;
+    std::string m_sBytes;
+    std::vector<zsTextRun> m_Runs, m_OtherRuns;
 };
 
 /// A child's new line: a line break and `count` non-breaking spaces in small type.
@@ -333,6 +354,55 @@ bool AppendAttributeValue(std::string& html, const zcNode* node, const zcAttribu
     return true;
 }
 
+/// Appends the node's text escaped, its characters that differ from `other`'s framed.
+void AppendMarkedText(std::string& html, const zcNode* node, const zcNode* other, zcListingContext& listing)
+{
+    static const char* const kDeletion = "<u><span style=\"border:1px dotted navy\">|</span></u>";
+    static const char* const kInsStart = "<u><span style=\"border:1px dotted navy\">";
+    static const char* const kInsEnd = "</span></u>";
+    std::wstring text = TextOf(node);
+    std::vector<zsTextRun>& mine = listing.Runs();
+    std::vector<zsTextRun>& theirs = listing.OtherRuns();
+    mine.clear();
+    theirs.clear();
+    zDiffCharacterRuns(text.c_str(), TextOf(other).c_str(), mine, theirs);
+    // A text holding something like a marker of its own is marked replacing each kind in turn,
+    // as the markers were always replaced; any other in one pass over the escaped text.
+    const bool ownMarks = text.find(L"___zd") != std::wstring::npos;
+    zMarkTextRuns(text, mine);
+    if (ownMarks) {
+        std::string marked = Esc(text);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), kDeletion);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), kInsStart);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), kInsEnd);
+        html += marked;
+        return;
+    }
+    static const std::string deletion = zToUTF8(kTextMarkDeletion), insStart = zToUTF8(kTextMarkInsStart),
+                             insEnd = zToUTF8(kTextMarkInsEnd);
+    std::string& escaped = listing.Bytes();
+    escaped.clear();
+    zAppendEscapedHTML(escaped, text);
+    size_t from = 0;
+    for (size_t at = escaped.find("___zd"); at != std::string::npos; at = escaped.find("___zd", from)) {
+        html.append(escaped, from, at - from);
+        if (escaped.compare(at, deletion.size(), deletion) == 0) {
+            html += kDeletion;
+            from = at + deletion.size();
+        } else if (escaped.compare(at, insStart.size(), insStart) == 0) {
+            html += kInsStart;
+            from = at + insStart.size();
+        } else if (escaped.compare(at, insEnd.size(), insEnd) == 0) {
+            html += kInsEnd;
+            from = at + insEnd.size();
+        } else {
+            html += escaped[at];
+            from = at + 1;
+        }
+    }
+    html.append(escaped, from, std::string::npos);
+}
+
 void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
 {
     if (!node)
@@ -343,16 +413,7 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     if (node->IsKindOfClass(NODE_TEXTNODE)) {
         html += " text:'";
         if (match && match->otherNode) {
-            std::wstring text = TextOf(node);
-            std::vector<zsTextRun> mine, theirs;
-            const std::wstring other = TextOf(match->otherNode);
-            zDiffCharacterRuns(text.c_str(), other.c_str(), mine, theirs);
-            zMarkTextRuns(text, mine);
-            std::string marked = Esc(text);
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
-            html += marked;
+            AppendMarkedText(html, node, match->otherNode, listing);
         } else {
             zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         }
@@ -460,7 +521,7 @@ std::string zCompareBuildPreviewPage(zcCompareEngine& engine, const std::vector<
         return page;
     }
     const size_t n = std::min(selected.size(), limits.nMaxRows);
-    page.reserve(n * 2048);
+    page.reserve(PageEstimate(selected, n));
     zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (size_t i = 0; i < n; ++i)
         WritePreviewRow(page, engine, *selected[selected.size() - 1 - i], renderer, changed, limits);
