@@ -405,6 +405,14 @@ TEST(CompareReport, AFailedOrCancelledReportLeavesNoFileAndKeepsAnOlderOne)
               zeCompareReport::Cancelled);
     EXPECT_EQ(folder.Files(), 1u) << "only the older report";
 
+    // A "folder" that is a file stops every user, root too; the file stays as it was.
+    const std::filesystem::path plain = folder.dir / "plain";
+    std::ofstream(plain) << "plain";
+    EXPECT_EQ(zCompareWriteReport((plain / "report.html").wstring(), *p.engine, rows, head, renderer, {}),
+              zeCompareReport::Failed);
+    EXPECT_EQ(ReadAll(plain), "plain");
+    EXPECT_EQ(folder.Files(), 2u) << "the older report and the plain file only";
+    std::filesystem::remove(plain);
     if (geteuid() != 0) {
         chmod(folder.dir.c_str(), 0500);
         EXPECT_EQ(zCompareWriteReport((folder.dir / "denied.html").wstring(), *p.engine, rows, head, renderer, {}),

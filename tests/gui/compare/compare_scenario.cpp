@@ -941,6 +941,26 @@ bool ClickShowWhitespace(CFrameWindow* frame)
     return true;
 }
 
+/// Saves the full report to `path` through the save dialog and answers the message that follows;
+/// true when it says the report could not be saved.
+bool SaveReportFails(CDlgCompare* dlg, const fs::path& path)
+{
+    AnswerSave(path);
+    bool told = false;
+    ClickReport(dlg, "CompareReportFull", {[&] {
+                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
+                    if (!box || !box->IsShownOnScreen())
+                        return false;
+                    wxString texts;
+                    for (wxWindow* child : box->GetChildren())
+                        texts += child->GetLabel() + "\n";
+                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
+                    ClickCentreNoWait(box->FindWindow(wxID_OK));
+                    return true;
+                }});
+    return told;
+}
+
 void RunPreview(CFrameWindow* frame, CDlgCompare* dlg, int total, int same)
 {
     wxListCtrl* list = dlg->GetListCtrl();
@@ -1021,30 +1041,29 @@ void RunPreview(CFrameWindow* frame, CDlgCompare* dlg, int total, int same)
           "the filtered report is written");
     std::ofstream(Work("report-counts.txt")) << total << " " << list->GetItemCount() << "\n";
 
-    // A folder without write permission: the message, and no file.
-    if (geteuid() == 0) {
-        std::fprintf(stderr, "NOTE: running as root, a folder's permissions do not stop a write; not checked\n");
-        return;
-    }
+    // A folder that cannot be written: the message, and no file. Write permission stops every
+    // user but root; the immutable attribute (a folder whose entries nobody may change) stops
+    // root too, on a file system that keeps it.
     const fs::path locked = Work("locked");
     fs::create_directories(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    AnswerSave(locked / "report.html");
-    bool told = false;
-    ClickReport(dlg, "CompareReportFull", {[&] {
-                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
-                    if (!box || !box->IsShownOnScreen())
-                        return false;
-                    wxString texts;
-                    for (wxWindow* child : box->GetChildren())
-                        texts += child->GetLabel() + "\n";
-                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
-                    ClickCentreNoWait(box->FindWindow(wxID_OK));
-                    return true;
-                }});
-    Check(told, "a report to a folder without write permission says it could not be saved");
+    const std::string quoted = "'" + locked.string() + "'";
+    const bool root = geteuid() == 0;
+    if (root) {
+        if (Run("chattr +i " + quoted + " 2>&1").find("(failed:") != std::string::npos) {
+            std::fprintf(stderr, "NOTE: running as root where a folder cannot be made immutable; not checked\n");
+            return;
+        }
+    } else {
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    Check(SaveReportFails(dlg, locked / "report.html"),
+          std::string("a report to a folder that cannot be written (") + (root ? "immutable" : "no write permission") +
+              ") says it could not be saved");
     Check(fs::is_empty(locked), "and leaves no file there");
-    fs::permissions(locked, fs::perms::owner_all);
+    if (root)
+        Run("chattr -i " + quoted);
+    else
+        fs::permissions(locked, fs::perms::owner_all);
 }
 
 /// The full report of a compare of 200,000 entries (the fixture against a copy with every
