@@ -224,11 +224,10 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
     std::vector<zsHighlight> out;
     out.reserve(list.size());
     for (const zcCompareHighlight& c : list) {
-        zsHighlight h(c.pNode, c.pAttr, -1, -1);
+        zsHighlight& h = out.emplace_back(c.pNode, c.pAttr, -1, -1);
         h.otherNode = c.pNodeOther;
         h.otherAttr = c.pAttrOther;
         h.SetBorder(1.0f, colour, c.pAttr ? BORDER_DOTTED : BORDER_SOLID);
-        out.push_back(h);
     }
     return out;
 }
