@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 #include <utility>
 
 #include "Shared/editing/entryanalysis.h"
@@ -245,10 +244,12 @@ public:
         if (!highlights)
             return;
         m_First.reserve(highlights->size());
+        m_Attributes.reserve(highlights->size());
         for (const zsHighlight& h : *highlights) {
             m_First.emplace_back(h.node, &h);
-            m_Attributes.insert({h.node, h.attr});
+            m_Attributes.emplace_back(h.node, h.attr);
         }
+        std::sort(m_Attributes.begin(), m_Attributes.end(), PairLess());
         // By node, the first of each node kept (a stable sort keeps the given order among equals).
         std::stable_sort(m_First.begin(), m_First.end(),
                          [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
@@ -265,7 +266,10 @@ public:
         });
         return it != m_First.end() && it->first == node ? it->second : nullptr;
     }
-    bool Highlighted(const zcNode* node, const zcAttribute* attr) const { return m_Attributes.count({node, attr}) > 0; }
+    bool Highlighted(const zcNode* node, const zcAttribute* attr) const
+    {
+        return std::binary_search(m_Attributes.begin(), m_Attributes.end(), std::make_pair(node, attr), PairLess());
+    }
     /// The element type's name, escaped.
     const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
     /// The attribute type's name, escaped.
@@ -288,7 +292,18 @@ private:
     }
 
     std::vector<std::pair<const zcNode*, const zsHighlight*>> m_First;
-    std::set<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;
+    // Pointers compared as std::less orders them (a total order, as the set's was).
+    struct PairLess
+    {
+        bool operator()(const std::pair<const zcNode*, const zcAttribute*>& a,
+                        const std::pair<const zcNode*, const zcAttribute*>& b) const
+        {
+            if (a.first != b.first)
+                return std::less<const zcNode*>()(a.first, b.first);
+            return std::less<const zcAttribute*>()(a.second, b.second);
+        }
+    };
+    std::vector<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;  ///< sorted
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
     std::wstring m_sScratch;
