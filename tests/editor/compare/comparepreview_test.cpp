@@ -14,6 +14,7 @@
 
 #include "compare_fixture.h"
 #include "Shared/testdata/fixture.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/node.h"
@@ -620,6 +621,13 @@ TEST(ComparePreview, ThePagesOfATableOfPairsAreTheOnesKept)
                 g_FormattedExporterRegistry.UnregisterAll();
         }
     } unregister{registered};
+    // The page head names a script in the program's data folder: one fixed for the test.
+    struct zsDataPath
+    {
+        std::wstring sBefore = g_sDataPath;
+        zsDataPath() { g_sDataPath = L"/zd-test-data"; }
+        ~zsDataPath() { g_sDataPath = sBefore; }
+    } dataPath;
 
     std::string pages;
     const auto add = [&pages](const char* name, zcCompareEngine& engine, bool showWhitespace) {
