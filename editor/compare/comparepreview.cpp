@@ -2,6 +2,8 @@
 #include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <utility>
 
@@ -248,6 +250,8 @@ public:
         for (const zsHighlight& h : *highlights) {
             m_First.emplace_back(h.node, &h);
             m_Attributes.emplace_back(h.node, h.attr);
+            const unsigned b = Bit(h.node);
+            m_Filter[b >> 6] |= uint64_t(1) << (b & 63);
         }
         std::sort(m_Attributes.begin(), m_Attributes.end(), PairLess());
         // By node, the first of each node kept (a stable sort keeps the given order among equals).
@@ -259,7 +263,7 @@ public:
     }
     const zsHighlight* Match(const zcNode* node) const
     {
-        if (m_First.empty())
+        if (const unsigned b = Bit(node); !(m_Filter[b >> 6] >> (b & 63) & 1))
             return nullptr;
         auto it = std::lower_bound(m_First.begin(), m_First.end(), node, [](const auto& e, const zcNode* n) {
             return std::less<const zcNode*>()(e.first, n);
@@ -291,7 +295,15 @@ private:
         return m_Names.back().second;
     }
 
+    /// The bit of a node in the filter: a multiplicative hash of its address.
+    static unsigned Bit(const zcNode* n)
+    {
+        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(n) >> 3) * 0x9E3779B97F4A7C15ull >> 54);
+    }
+
     std::vector<std::pair<const zcNode*, const zsHighlight*>> m_First;
+    // A bit per hash of the highlighted nodes: most nodes of a listing are told unmarked at once.
+    std::array<uint64_t, 16> m_Filter{};
     // Pointers compared as std::less orders them (a total order, as the set's was).
     struct PairLess
     {
