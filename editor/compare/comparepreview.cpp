@@ -2,8 +2,9 @@
 #include "editor/compare/stylesetkeeper.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
-#include <set>
 #include <utility>
 
 #include "Shared/editing/entryanalysis.h"
@@ -191,6 +192,22 @@ void CollectHighlights(zcCompareEngine& engine, zsCompareItem& item, std::vector
     right = zCompareMakeHighlights(ctx.aHighlightsR, colour);
 }
 
+// Room for the page of the last `n` selected rows, from their nodes: a listing line and its
+// rendering come to some 100 bytes a node. Reserved once, the page is not copied as it grows.
+size_t PageEstimate(const std::vector<zsCompareItem*>& selected, size_t n)
+{
+    constexpr size_t kPerNode = 128, kPerRow = 4096;
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const zsCompareItem& item = *selected[selected.size() - 1 - i];
+        for (zcNode* entry : {item.pNode, item.pNodeOther})
+            if (entry)
+                bytes += kPerNode * (1 + static_cast<size_t>(entry->GetNumDescendants()));
+        bytes += kPerRow;
+    }
+    return bytes;
+}
+
 } // namespace
 
 void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights)
@@ -208,11 +225,10 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
     std::vector<zsHighlight> out;
     out.reserve(list.size());
     for (const zcCompareHighlight& c : list) {
-        zsHighlight h(c.pNode, c.pAttr, -1, -1);
+        zsHighlight& h = out.emplace_back(c.pNode, c.pAttr, -1, -1);
         h.otherNode = c.pNodeOther;
         h.otherAttr = c.pAttrOther;
         h.SetBorder(1.0f, colour, c.pAttr ? BORDER_DOTTED : BORDER_SOLID);
-        out.push_back(h);
     }
     return out;
 }
@@ -230,10 +246,14 @@ public:
         if (!highlights)
             return;
         m_First.reserve(highlights->size());
+        m_Attributes.reserve(highlights->size());
         for (const zsHighlight& h : *highlights) {
             m_First.emplace_back(h.node, &h);
-            m_Attributes.insert({h.node, h.attr});
+            m_Attributes.emplace_back(h.node, h.attr);
+            const unsigned b = Bit(h.node);
+            m_Filter[b >> 6] |= uint64_t(1) << (b & 63);
         }
+        std::sort(m_Attributes.begin(), m_Attributes.end(), PairLess());
         // By node, the first of each node kept (a stable sort keeps the given order among equals).
         std::stable_sort(m_First.begin(), m_First.end(),
                          [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
@@ -243,19 +263,25 @@ public:
     }
     const zsHighlight* Match(const zcNode* node) const
     {
-        if (m_First.empty())
+        if (const unsigned b = Bit(node); !(m_Filter[b >> 6] >> (b & 63) & 1))
             return nullptr;
         auto it = std::lower_bound(m_First.begin(), m_First.end(), node, [](const auto& e, const zcNode* n) {
             return std::less<const zcNode*>()(e.first, n);
         });
         return it != m_First.end() && it->first == node ? it->second : nullptr;
     }
-    bool Highlighted(const zcNode* node, const zcAttribute* attr) const { return m_Attributes.count({node, attr}) > 0; }
+    bool Highlighted(const zcNode* node, const zcAttribute* attr) const
+    {
+        return std::binary_search(m_Attributes.begin(), m_Attributes.end(), std::make_pair(node, attr), PairLess());
+    }
     /// The element type's name, escaped.
     const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
     /// The attribute type's name, escaped.
     const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
     std::wstring& Scratch() { return m_sScratch; }
+    std::string& Bytes() { return m_sBytes; }
+    std::vector<zsTextRun>& Runs() { return m_Runs; }
+    std::vector<zsTextRun>& OtherRuns() { return m_OtherRuns; }
 
 private:
     template <class GetName>
@@ -269,11 +295,32 @@ private:
         return m_Names.back().second;
     }
 
+    /// The bit of a node in the filter: a multiplicative hash of its address.
+    static unsigned Bit(const zcNode* n)
+    {
+        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(n) >> 3) * 0x9E3779B97F4A7C15ull >> 54);
+    }
+
     std::vector<std::pair<const zcNode*, const zsHighlight*>> m_First;
-    std::set<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;
+    // A bit per hash of the highlighted nodes: most nodes of a listing are told unmarked at once.
+    std::array<uint64_t, 16> m_Filter{};
+    // Pointers compared as std::less orders them (a total order, as the set's was).
+    struct PairLess
+    {
+        bool operator()(const std::pair<const zcNode*, const zcAttribute*>& a,
+                        const std::pair<const zcNode*, const zcAttribute*>& b) const
+        {
+            if (a.first != b.first)
+                return std::less<const zcNode*>()(a.first, b.first);
+            return std::less<const zcAttribute*>()(a.second, b.second);
+        }
+    };
+    std::vector<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;  ///< sorted
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
     std::wstring m_sScratch;
+    std::string m_sBytes;
+    std::vector<zsTextRun> m_Runs, m_OtherRuns;
 };
 
 /// A child's new line: a line break and `count` non-breaking spaces in small type.
@@ -333,6 +380,55 @@ bool AppendAttributeValue(std::string& html, const zcNode* node, const zcAttribu
     return true;
 }
 
+/// Appends the node's text escaped, its characters that differ from `other`'s framed.
+void AppendMarkedText(std::string& html, const zcNode* node, const zcNode* other, zcListingContext& listing)
+{
+    static const char* const kDeletion = "<u><span style=\"border:1px dotted navy\">|</span></u>";
+    static const char* const kInsStart = "<u><span style=\"border:1px dotted navy\">";
+    static const char* const kInsEnd = "</span></u>";
+    std::wstring text = TextOf(node);
+    std::vector<zsTextRun>& mine = listing.Runs();
+    std::vector<zsTextRun>& theirs = listing.OtherRuns();
+    mine.clear();
+    theirs.clear();
+    zDiffCharacterRuns(text.c_str(), TextOf(other).c_str(), mine, theirs);
+    // A text holding something like a marker of its own is marked replacing each kind in turn,
+    // as the markers were always replaced; any other in one pass over the escaped text.
+    const bool ownMarks = text.find(L"___zd") != std::wstring::npos;
+    zMarkTextRuns(text, mine);
+    if (ownMarks) {
+        std::string marked = Esc(text);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), kDeletion);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), kInsStart);
+        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), kInsEnd);
+        html += marked;
+        return;
+    }
+    static const std::string deletion = zToUTF8(kTextMarkDeletion), insStart = zToUTF8(kTextMarkInsStart),
+                             insEnd = zToUTF8(kTextMarkInsEnd);
+    std::string& escaped = listing.Bytes();
+    escaped.clear();
+    zAppendEscapedHTML(escaped, text);
+    size_t from = 0;
+    for (size_t at = escaped.find("___zd"); at != std::string::npos; at = escaped.find("___zd", from)) {
+        html.append(escaped, from, at - from);
+        if (escaped.compare(at, deletion.size(), deletion) == 0) {
+            html += kDeletion;
+            from = at + deletion.size();
+        } else if (escaped.compare(at, insStart.size(), insStart) == 0) {
+            html += kInsStart;
+            from = at + insStart.size();
+        } else if (escaped.compare(at, insEnd.size(), insEnd) == 0) {
+            html += kInsEnd;
+            from = at + insEnd.size();
+        } else {
+            html += escaped[at];
+            from = at + 1;
+        }
+    }
+    html.append(escaped, from, std::string::npos);
+}
+
 void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
 {
     if (!node)
@@ -343,16 +439,7 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     if (node->IsKindOfClass(NODE_TEXTNODE)) {
         html += " text:'";
         if (match && match->otherNode) {
-            std::wstring text = TextOf(node);
-            std::vector<zsTextRun> mine, theirs;
-            const std::wstring other = TextOf(match->otherNode);
-            zDiffCharacterRuns(text.c_str(), other.c_str(), mine, theirs);
-            zMarkTextRuns(text, mine);
-            std::string marked = Esc(text);
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
-            zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), "</span></u>");
-            html += marked;
+            AppendMarkedText(html, node, match->otherNode, listing);
         } else {
             zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         }
@@ -460,7 +547,7 @@ std::string zCompareBuildPreviewPage(zcCompareEngine& engine, const std::vector<
         return page;
     }
     const size_t n = std::min(selected.size(), limits.nMaxRows);
-    page.reserve(n * 2048);
+    page.reserve(PageEstimate(selected, n));
     zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (size_t i = 0; i < n; ++i)
         WritePreviewRow(page, engine, *selected[selected.size() - 1 - i], renderer, changed, limits);

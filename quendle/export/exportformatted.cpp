@@ -358,15 +358,25 @@ std::vector<const zsHighlight*> zcExportFormatted::HighlightsOn(const zcNode* no
     std::vector<const zsHighlight*> out;
     if (!m_pHighlights || m_pHighlights->empty() || !node)
         return out;
+    // The filter's bit of a node: a multiplicative hash of its address.
+    const auto bit = [](const zcNode* n) {
+        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(n) >> 3) * 0x9E3779B97F4A7C15ull >> 54);
+    };
     if (!m_bHighlightsIndexed) {
         m_HighlightIndex.clear();
+        m_HighlightFilter.fill(0);
         for (const zsHighlight& h : *m_pHighlights)
-            if (h.node && h.HasStyle())
+            if (h.node && h.HasStyle()) {
                 m_HighlightIndex.emplace_back(h.node, &h);
+                const unsigned b = bit(h.node);
+                m_HighlightFilter[b >> 6] |= uint64_t(1) << (b & 63);
+            }
         std::stable_sort(m_HighlightIndex.begin(), m_HighlightIndex.end(),
                          [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
         m_bHighlightsIndexed = true;
     }
+    if (const unsigned b = bit(node); !(m_HighlightFilter[b >> 6] >> (b & 63) & 1))
+        return out;
     auto it = std::lower_bound(
         m_HighlightIndex.begin(), m_HighlightIndex.end(), node,
         [](const std::pair<const zcNode*, const zsHighlight*>& e, const zcNode* n) { return std::less<const zcNode*>()(e.first, n); });

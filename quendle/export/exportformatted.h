@@ -21,6 +21,8 @@
 //   is not run again in that walk: the nodes keep their stored style.
 //
 // Contract: the caller holds the document's read lock for the whole walk. Nothing throws.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -208,6 +210,9 @@ protected:
     /// an index of the list made when first needed in an article (a walk asks for every node).
     std::vector<const zsHighlight*> HighlightsOn(const zcNode* node) const;
     mutable std::vector<std::pair<const zcNode*, const zsHighlight*>> m_HighlightIndex;
+    /// A bit per hash of the indexed nodes: most nodes of a walk carry no highlight and are
+    /// told so without a search.
+    mutable std::array<uint64_t, 16> m_HighlightFilter{};
     mutable bool m_bHighlightsIndexed = false;
     std::set<moID> m_setCollapsed;
     std::vector<zcError>* m_pErrors = nullptr;

@@ -1,8 +1,11 @@
 #include "quendle/export/htmlgenerator.h"
 
+#include <charconv>
+
 #include "quendle/export/entrylinks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cwctype>
 
 #include "quendle/model/highlight.h"
@@ -496,30 +499,60 @@ bool IsHexColour(const std::wstring& c)
     return true;
 }
 
-std::string BorderCSS(const char* side, const zcBorder& b)
+// '#' and the colour's digits.
+void AppendHexColour(std::string& css, const std::wstring& colour)
+{
+    css += '#';
+    for (wchar_t ch : colour)
+        if (ch < 0x80)
+            css += static_cast<char>(ch);
+        else
+            css += zToUTF8(std::wstring(1, ch));
+}
+
+void AppendBorderCSS(std::string& css, const char* side, const zcBorder& b)
 {
     static const char* styles[] = {"none", "hidden", "dotted", "dashed", "solid"};
     if (b.width <= 0 || b.style <= BORDER_NONE || b.style > BORDER_SOLID)
-        return {};
-    std::string css = std::string("border-") + side + ":" + std::to_string(std::min((int)(b.width + 0.5f), 20)) +
-                      "px " + styles[b.style];
-    if (IsHexColour(b.colour))
-        css += " #" + zToUTF8(b.colour);
-    return css + ";";
+        return;
+    char width[16];
+    const auto written = std::to_chars(width, width + sizeof width, std::min((int)(b.width + 0.5f), 20));
+    css += "border-";
+    css += side;
+    css += ':';
+    css.append(width, written.ptr);
+    css += "px ";
+    css += styles[b.style];
+    if (IsHexColour(b.colour)) {
+        css += ' ';
+        AppendHexColour(css, b.colour);
+    }
+    css += ';';
 }
 
 }  // namespace
 
 void zcHTMLGenerator::BeginHighlight(const zsHighlight& h, bool first)
 {
-    std::string css;
-    if (IsHexColour(h.style.sColourF))
-        css += "color:#" + zToUTF8(h.style.sColourF) + ";";
-    if (IsHexColour(h.style.sColourB))
-        css += "background-color:#" + zToUTF8(h.style.sColourB) + ";";
-    css += BorderCSS("top", h.style.BorderT) + BorderCSS("right", h.style.BorderR) + BorderCSS("bottom", h.style.BorderB) +
-           BorderCSS("left", h.style.BorderL);
-    OutStrA("<span class=\"zdhl\" style=\"" + css + "\">");
+    // A comparison draws many highlights: the opening is put together in one reused buffer.
+    std::string& open = m_sHighlightOpen;
+    open.assign("<span class=\"zdhl\" style=\"");
+    if (IsHexColour(h.style.sColourF)) {
+        open += "color:";
+        AppendHexColour(open, h.style.sColourF);
+        open += ';';
+    }
+    if (IsHexColour(h.style.sColourB)) {
+        open += "background-color:";
+        AppendHexColour(open, h.style.sColourB);
+        open += ';';
+    }
+    AppendBorderCSS(open, "top", h.style.BorderT);
+    AppendBorderCSS(open, "right", h.style.BorderR);
+    AppendBorderCSS(open, "bottom", h.style.BorderB);
+    AppendBorderCSS(open, "left", h.style.BorderL);
+    open += "\">";
+    OutStrA(std::string_view(open));
     if (first && !h.style.sBeforeI.empty())
         WriteStr(h.style.sBeforeI);
 }

@@ -131,4 +131,5 @@ private:
     std::vector<bool> m_abLinkOpen;  ///< per open hyperlink: whether an <a> was written
     std::vector<bool> m_abSpanOpen;  ///< per open style: whether a <span> was written
     std::vector<bool> m_abValueOpen;  ///< per open value: whether a <span> was written
+    std::string m_sHighlightOpen;  ///< BeginHighlight's buffer
 };

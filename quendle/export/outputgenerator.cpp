@@ -1,5 +1,6 @@
 #include "quendle/export/outputgenerator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "quendle/model/highlight.h"
@@ -74,6 +75,17 @@ void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text,
                                : start + static_cast<size_t>(h->len);
         if (end > start)
             ranges.push_back({start, end, h});
+    }
+    // Every range over the whole text (a compared value framed whole) and no markup: the ranges
+    // open in their order, the text goes in one piece, they close in the opposite order.
+    if (!text.empty() && text.find(L'%') == std::wstring_view::npos &&
+        std::all_of(ranges.begin(), ranges.end(), [&](const Range& r) { return r.nStart == 0 && r.nEnd == text.size(); })) {
+        for (const Range& r : ranges)
+            gen.BeginHighlight(*r.p, true);
+        gen.WriteStr(text);
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+            gen.EndHighlight(*it->p, true);
+        return;
     }
     bool open[zINLINE_COUNT] = {};
     std::vector<int> stack;  // open formats, innermost last

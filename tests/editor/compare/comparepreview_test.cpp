@@ -14,6 +14,7 @@
 
 #include "compare_fixture.h"
 #include "Shared/testdata/fixture.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/node.h"
@@ -405,6 +406,14 @@ TEST(CompareReport, AFailedOrCancelledReportLeavesNoFileAndKeepsAnOlderOne)
               zeCompareReport::Cancelled);
     EXPECT_EQ(folder.Files(), 1u) << "only the older report";
 
+    // A "folder" that is a file stops every user, root too; the file stays as it was.
+    const std::filesystem::path plain = folder.dir / "plain";
+    std::ofstream(plain) << "plain";
+    EXPECT_EQ(zCompareWriteReport((plain / "report.html").wstring(), *p.engine, rows, head, renderer, {}),
+              zeCompareReport::Failed);
+    EXPECT_EQ(ReadAll(plain), "plain");
+    EXPECT_EQ(folder.Files(), 2u) << "the older report and the plain file only";
+    std::filesystem::remove(plain);
     if (geteuid() != 0) {
         chmod(folder.dir.c_str(), 0500);
         EXPECT_EQ(zCompareWriteReport((folder.dir / "denied.html").wstring(), *p.engine, rows, head, renderer, {}),
@@ -512,4 +521,151 @@ TEST(ComparePreview, TheListingOfGeneratedEntriesIsTheOneKept)
     const size_t from = listing.rfind('\n', at) == std::string::npos ? 0 : listing.rfind('\n', at) + 1;
     EXPECT_EQ(listing.size(), expected.size());
     EXPECT_EQ(listing.substr(from, 400), expected.substr(from, 400)) << "at byte " << at;
+}
+
+namespace {
+
+// A fixture dictionary compared with a copy of it in which every third entry's first text and
+// every fourth entry's pronunciation changed, and the copy's last two entries are missing.
+struct zsFixturePair
+{
+    std::unique_ptr<zcCompareEngine> engine;
+    std::unique_ptr<zcDocument> current;
+
+    zsFixturePair(int entries, zeFixtureShape shape)
+    {
+        current = std::make_unique<zcDocument>();
+        auto other = std::make_unique<zcDocument>();
+        zBuildFixtureDictionary(*current, entries, 7, shape);
+        zBuildFixtureDictionary(*other, entries, 7, shape);
+        zcLanguage* changed = other->GetDictionary()->GetLanguage(0);
+        for (int i = 0; i < changed->GetNumEntries(); ++i) {
+            zcEntry* e = changed->GetEntry(i);
+            if (i % 3 == 0) {
+                std::vector<zcNode*> all;
+                e->GetAllDescendants(all);
+                for (zcNode* n : all)
+                    if (n->GetClassType() == NODE_TEXTNODE) {
+                        auto* t = static_cast<zcText*>(n);
+                        t->SetText(L"x\t" + t->GetText() + L" <changed> & more");
+                        break;
+                    }
+            }
+            if (i % 4 == 1)
+                e->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, i % 8 == 1 ? L"" : L"/ˈnew/");
+        }
+        for (int k = 0; k < 2 && changed->GetNumEntries() > 1; ++k) {
+            zcEntry* last = changed->GetEntry(changed->GetNumEntries() - 1);
+            changed->RemoveLemma(last);
+            zDeleteTree(last);
+        }
+        engine = std::make_unique<zcCompareEngine>(current.get());
+        engine->SetOther(std::move(other));
+        zcCompareHost host;
+        engine->CompareDatabases(host);
+    }
+};
+
+// Entries of `senses` senses with a translation each, every tenth translation differing on the
+// other side (the preview bench's shape).
+void AddLongEntries(zsPair& p, int entries, int senses)
+{
+    for (int e = 0; e < entries; ++e)
+        for (zsDict* d : {&p.current, &p.other}) {
+            zcEntry* entry = d->Add((L"entry " + std::to_wstring(e)).c_str(), L"first one");
+            for (int i = 1; i < senses; ++i) {
+                zcNode* sense = d->doc->AllocateElementByID(ELEMID_SENSE);
+                zcNode* te = d->doc->AllocateElementByID(ELEMID_TE);
+                const std::wstring text =
+                    L"translation " + std::to_wstring(i) + (d == &p.other && i % 10 == 0 ? L" (other)" : L"");
+                te->AddChildLast(d->doc->AllocateTextNodeWithValue(text.c_str()));
+                sense->AddChildLast(te);
+                entry->AddChildLast(sense);
+            }
+        }
+}
+
+// The pages of all rows, five selected at a time, as the program renders them.
+std::string PagesOf(zcCompareEngine& engine, bool showWhitespace)
+{
+    zcCompareHTMLRenderer renderer(showWhitespace);
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : engine.Items())
+        rows.push_back(item.get());
+    std::string pages;
+    for (size_t at = 0; at < rows.size(); at += 5) {
+        const std::vector<zsCompareItem*> selected(rows.begin() + static_cast<long>(at),
+                                                   rows.begin() + static_cast<long>(std::min(rows.size(), at + 5)));
+        pages += zCompareBuildPreviewPage(engine, selected, renderer, nullptr);
+    }
+    return pages;
+}
+
+} // namespace
+
+// Whole preview pages of a table of pairs (generated dictionaries of both shapes with changed,
+// emptied and missing values, long entries, a right-to-left section, whitespace shown) through the
+// program's rendering, byte for byte as kept in data/preview-pages.html (written by the page
+// builder before its fast paths; ZD_WRITE_PAGES=1 writes it anew).
+TEST(ComparePreview, ThePagesOfATableOfPairsAreTheOnesKept)
+{
+    const bool registered = !g_FormattedExporterRegistry.IsValidExporterID(0) &&
+                            g_FormattedExporterRegistry.RegisterFormattedExporter(
+                                0, L"Default formatted exporter", [] { return new zcExportFormatted; });
+    struct zsUnregister
+    {
+        bool bRegistered;
+        ~zsUnregister()
+        {
+            if (bRegistered)
+                g_FormattedExporterRegistry.UnregisterAll();
+        }
+    } unregister{registered};
+    // The page head names a script in the program's data folder: one fixed for the test.
+    struct zsDataPath
+    {
+        std::wstring sBefore = g_sDataPath;
+        zsDataPath() { g_sDataPath = L"/zd-test-data"; }
+        ~zsDataPath() { g_sDataPath = sBefore; }
+    } dataPath;
+
+    std::string pages;
+    const auto add = [&pages](const char* name, zcCompareEngine& engine, bool showWhitespace) {
+        const std::string page = PagesOf(engine, showWhitespace);
+        EXPECT_NE(page.find("zdhl"), std::string::npos) << name << ": the pair gives framed values";
+        pages += std::string("\n==== ") + name + " ====\n" + page;
+    };
+    {
+        zsFixturePair rich(12, zeFixtureShape::Rich);
+        add("rich", *rich.engine, false);
+        add("rich, whitespace shown", *rich.engine, true);
+        rich.engine->GetCurrent()->GetDictionary()->GetLanguage(0)->SetAttributeIByID(ATTRID_SECTION_OPTIONS, LANG_RTL);
+        add("rich, right to left", *rich.engine, false);
+    }
+    {
+        zsFixturePair brief(12, zeFixtureShape::Short);
+        add("short", *brief.engine, false);
+    }
+    {
+        zsPair p;
+        AddLongEntries(p, 2, 60);
+        p.other.Add(L"only there", L"één woord");
+        p.current.Add(L"only here", L"ένα");
+        p.Compare();
+        add("long entries", *p.engine, false);
+    }
+    const std::filesystem::path kept = std::filesystem::path(ZD_SOURCE_DIR) / "tests/editor/compare/data/preview-pages.html";
+    if (std::getenv("ZD_WRITE_PAGES")) {
+        std::ofstream(kept, std::ios::binary) << pages;
+        GTEST_SKIP() << "written " << kept;
+    }
+    std::ifstream in(kept, std::ios::binary);
+    ASSERT_TRUE(in) << kept;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    while (at < pages.size() && at < expected.size() && pages[at] == expected[at])
+        ++at;
+    const size_t from = pages.rfind('\n', at) == std::string::npos ? 0 : pages.rfind('\n', at) + 1;
+    EXPECT_EQ(pages.size(), expected.size());
+    EXPECT_EQ(pages.substr(from, 400), expected.substr(from, 400)) << "at byte " << at;
 }

@@ -34,6 +34,7 @@
 #include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/toolbar.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/progdlg.h>
@@ -55,6 +56,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"
+#include "Shared/options/options.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/testdata/fixture.h"
@@ -923,7 +925,43 @@ void RunOutputText(CFrameWindow* frame, const fs::path& otherFile)
     g_pDoc->ClearDirty();
 }
 
-void RunPreview(CDlgCompare* dlg, int total, int same)
+/// Clicks the main toolbar's Show whitespace tool: the tool toggles and tells the frame, as a
+/// click does. False without the tool.
+bool ClickShowWhitespace(CFrameWindow* frame)
+{
+    wxToolBar* toolbar = frame->GetToolBar();
+    if (!toolbar || !toolbar->FindById(ID_FORMAT_SHOWWHITESPACE))
+        return false;
+    toolbar->ToggleTool(ID_FORMAT_SHOWWHITESPACE, !toolbar->GetToolState(ID_FORMAT_SHOWWHITESPACE));
+    wxCommandEvent click(wxEVT_TOOL, ID_FORMAT_SHOWWHITESPACE);
+    click.SetEventObject(toolbar);
+    click.SetInt(toolbar->GetToolState(ID_FORMAT_SHOWWHITESPACE));
+    toolbar->GetEventHandler()->ProcessEvent(click);
+    Settle(2);
+    return true;
+}
+
+/// Saves the full report to `path` through the save dialog and answers the message that follows;
+/// true when it says the report could not be saved.
+bool SaveReportFails(CDlgCompare* dlg, const fs::path& path)
+{
+    AnswerSave(path);
+    bool told = false;
+    ClickReport(dlg, "CompareReportFull", {[&] {
+                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
+                    if (!box || !box->IsShownOnScreen())
+                        return false;
+                    wxString texts;
+                    for (wxWindow* child : box->GetChildren())
+                        texts += child->GetLabel() + "\n";
+                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
+                    ClickCentreNoWait(box->FindWindow(wxID_OK));
+                    return true;
+                }});
+    return told;
+}
+
+void RunPreview(CFrameWindow* frame, CDlgCompare* dlg, int total, int same)
 {
     wxListCtrl* list = dlg->GetListCtrl();
     const long diffRow = FirstRowOf(dlg, COMPARE_DIFFERENT), sameRow = FirstRowOf(dlg, COMPARE_SAME),
@@ -963,6 +1001,27 @@ void RunPreview(CDlgCompare* dlg, int total, int same)
     Check(framed == "true", "the differing row has a framed node in its structured listing");
     Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-preview.png"), "screenshot of the preview");
 
+    // The main toolbar's Show whitespace: the rendered entries of the three rows show their spaces
+    // as middle dots, and plain spaces again when it is switched back off.
+    const wxString marks = "String(document.querySelectorAll('body > table, body > p > table').length == 3 && "
+                           "document.body.innerText.indexOf('\\u00b7') >= 0)";
+    Check(Script(view, marks) == "false" && !zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false),
+          "with Show whitespace off, the preview shows no whitespace marks");
+    Check(ClickShowWhitespace(frame) && zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false),
+          "the toolbar's Show whitespace switches the setting on");
+    Check(WaitUntil([&] { return Script(view, marks) == "true"; }, "the preview with whitespace marks", 4000),
+          "with Show whitespace on, the preview shows the entries' spaces as middle dots");
+    text = Script(view, "document.body.innerText").utf8_string();
+    Check(at(diff->pNode) != std::string::npos && at(sameItem->pNode) != std::string::npos &&
+              at(other->pNodeOther) != std::string::npos,
+          "the marked preview still holds the three rows' listings");
+    Check(ShotOfDisplay(dlg, wxString(Env("ZD_SHOTS")), "compare-preview-whitespace.png"),
+          "screenshot of the preview with whitespace marks");
+    Check(ClickShowWhitespace(frame) && !zGetOptions()->GetBool(L"/Preview", L"ShowWhitespace", false),
+          "a second click switches it off");
+    Check(WaitUntil([&] { return Script(view, marks) == "false" && tables() == "3"; }, "the preview without marks", 4000),
+          "switched off, the marks go from the preview");
+
     // The full report, then the filtered one with the same rows hidden.
     const fs::path full = Work("report-full.html"), filtered = Work("report-filtered.html");
     AnswerSave(full);
@@ -982,30 +1041,29 @@ void RunPreview(CDlgCompare* dlg, int total, int same)
           "the filtered report is written");
     std::ofstream(Work("report-counts.txt")) << total << " " << list->GetItemCount() << "\n";
 
-    // A folder without write permission: the message, and no file.
-    if (geteuid() == 0) {
-        std::fprintf(stderr, "NOTE: running as root, a folder's permissions do not stop a write; not checked\n");
-        return;
-    }
+    // A folder that cannot be written: the message, and no file. Write permission stops every
+    // user but root; the immutable attribute (a folder whose entries nobody may change) stops
+    // root too, on a file system that keeps it.
     const fs::path locked = Work("locked");
     fs::create_directories(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    AnswerSave(locked / "report.html");
-    bool told = false;
-    ClickReport(dlg, "CompareReportFull", {[&] {
-                    auto* box = dynamic_cast<zcMessageBox*>(ModalOfType<wxDialog>());
-                    if (!box || !box->IsShownOnScreen())
-                        return false;
-                    wxString texts;
-                    for (wxWindow* child : box->GetChildren())
-                        texts += child->GetLabel() + "\n";
-                    told = texts.Contains(wxString(zTranslate("FILE_COULD_NOT_SAVE")));
-                    ClickCentreNoWait(box->FindWindow(wxID_OK));
-                    return true;
-                }});
-    Check(told, "a report to a folder without write permission says it could not be saved");
+    const std::string quoted = "'" + locked.string() + "'";
+    const bool root = geteuid() == 0;
+    if (root) {
+        if (Run("chattr +i " + quoted + " 2>&1").find("(failed:") != std::string::npos) {
+            std::fprintf(stderr, "NOTE: running as root where a folder cannot be made immutable; not checked\n");
+            return;
+        }
+    } else {
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    Check(SaveReportFails(dlg, locked / "report.html"),
+          std::string("a report to a folder that cannot be written (") + (root ? "immutable" : "no write permission") +
+              ") says it could not be saved");
     Check(fs::is_empty(locked), "and leaves no file there");
-    fs::permissions(locked, fs::perms::owner_all);
+    if (root)
+        Run("chattr -i " + quoted);
+    else
+        fs::permissions(locked, fs::perms::owner_all);
 }
 
 /// The full report of a compare of 200,000 entries (the fixture against a copy with every
@@ -1778,7 +1836,7 @@ class CCompareScenarioApp : public CScenarioApp
         const std::string lr = " | Left: " + std::to_string(left) + ", Right: ";
 
         if (Env("ZD_COMPARE_RUN") == "preview") {
-            RunPreview(dlg, total, pySame);
+            RunPreview(frame, dlg, total, pySame);
             dlg->Close();
             Check(WaitUntil([] { return CompareWindow() == nullptr; }, "the compare window closed"),
                   "the compare window closes after the reports");

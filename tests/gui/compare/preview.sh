@@ -12,6 +12,9 @@ py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 "$py" -c "import html5lib" 2>/dev/null || fail "python3-html5lib is not installed (scripts/install-deps)"
 freedict_pair
+# The scenario makes "locked" immutable for a while when run as root: whatever happens, the
+# attribute goes before the folder is removed.
+trap 'chattr -i "$work/locked" 2>/dev/null; rm -rf "$tmp"' EXIT
 
 ZD_COMPARE_RUN=preview timeout -k 10 400 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
