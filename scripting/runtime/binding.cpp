@@ -19,6 +19,7 @@
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/text/utf.h"
+#include "scripting/runtime/addressmap.h"
 
 namespace {
 
@@ -67,183 +68,6 @@ void* OwnerOf(const zsBox* box)
 {
     return box->pInside ? box->pInside->pOwner : nullptr;
 }
-
-// The live objects' values by address: the register a destroyed object's values are found in,
-// and the identity index a push finds an object's value in. Open addressing with linear probing:
-// an entry holds the address beside the box, so finding one reads the entry array alone; listing
-// and unlisting allocate nothing but an occasional resize, which also shrinks the array when
-// most values are gone.
-class zcLiveTable
-{
-public:
-    void Add(void* key, zsBox* box)
-    {
-        if ((Count() + 1) * 2 > m_Entries.size())
-            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
-        size_t i = Home(key);
-        while (m_Entries[i].pBox)
-            i = (i + 1) & Mask();
-        m_Entries[i] = {key, box};
-        m_nCount.store(m_nCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    void Remove(void* key, zsBox* box)
-    {
-        if (m_Entries.empty())
-            return;
-        size_t i = Home(key);
-        while (m_Entries[i].pBox && m_Entries[i].pBox != box)
-            i = (i + 1) & Mask();
-        if (!m_Entries[i].pBox)
-            return;
-        // Backward-shift deletion: the entries after the hole that may move into it do.
-        for (size_t j = (i + 1) & Mask(); m_Entries[j].pBox; j = (j + 1) & Mask()) {
-            const size_t home = Home(m_Entries[j].pKey);
-            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (!stays) {
-                m_Entries[i] = m_Entries[j];
-                i = j;
-            }
-        }
-        m_Entries[i] = zsEntry();
-        const size_t count = m_nCount.load(std::memory_order_relaxed) - 1;
-        m_nCount.store(count, std::memory_order_relaxed);
-        if (m_Entries.size() > 1024 && count * 8 < m_Entries.size())
-            Resize(m_Entries.size() / 4);
-    }
-    // Calls f with each box listed under `key` until it returns true; true when one did.
-    template <class F> bool FindOf(void* key, F f) const
-    {
-        if (m_Entries.empty())
-            return false;
-        for (size_t i = Home(key); m_Entries[i].pBox; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key && f(m_Entries[i].pBox))
-                return true;
-        return false;
-    }
-    template <class F> void ForEach(F f) const
-    {
-        for (const zsEntry& e : m_Entries)
-            if (e.pBox)
-                f(e.pBox);
-    }
-    // Changed under the register's lock only; read without it as a hint.
-    size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
-
-private:
-    struct zsEntry
-    {
-        void* pKey = nullptr;
-        zsBox* pBox = nullptr;
-    };
-    size_t Mask() const { return m_Entries.size() - 1; }
-    size_t Home(const void* key) const
-    {
-        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
-        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
-    }
-    void Resize(size_t size)
-    {
-        std::vector<zsEntry> old(size);
-        old.swap(m_Entries);
-        m_nShift = 64;
-        for (size_t n = size; n > 1; n >>= 1)
-            --m_nShift;
-        m_nCount.store(0, std::memory_order_relaxed);
-        for (const zsEntry& e : old)
-            if (e.pBox)
-                Add(e.pKey, e.pBox);
-    }
-
-    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
-    unsigned m_nShift = 64;
-    std::atomic<size_t> m_nCount{0};
-};
-
-// The places of the values without a finalizer by their objects' addresses (one each): open
-// addressing with linear probing, as zcLiveTable. Only the state's thread uses it.
-class zcSlotIndex
-{
-public:
-    int Find(const void* key) const
-    {
-        if (m_Entries.empty())
-            return 0;
-        for (size_t i = Home(key); m_Entries[i].nSlot; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key)
-                return m_Entries[i].nSlot;
-        return 0;
-    }
-    void Set(const void* key, int slot)
-    {
-        if ((m_nCount + 1) * 2 > m_Entries.size())
-            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
-        size_t i = Home(key);
-        for (; m_Entries[i].nSlot; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key) {
-                m_Entries[i].nSlot = slot;
-                return;
-            }
-        m_Entries[i] = {key, slot};
-        ++m_nCount;
-    }
-    void Remove(const void* key)
-    {
-        if (m_Entries.empty())
-            return;
-        size_t i = Home(key);
-        while (m_Entries[i].nSlot && m_Entries[i].pKey != key)
-            i = (i + 1) & Mask();
-        if (!m_Entries[i].nSlot)
-            return;
-        for (size_t j = (i + 1) & Mask(); m_Entries[j].nSlot; j = (j + 1) & Mask()) {
-            const size_t home = Home(m_Entries[j].pKey);
-            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (!stays) {
-                m_Entries[i] = m_Entries[j];
-                i = j;
-            }
-        }
-        m_Entries[i] = zsEntry();
-        --m_nCount;
-    }
-    // Gives back most of the room when little is used (not on each removal: the entries of a
-    // collection's values go all at once, and as many come back).
-    void Trim()
-    {
-        if (m_Entries.size() > 4096 && m_nCount * 64 < m_Entries.size())
-            Resize(m_Entries.size() / 4);
-    }
-    size_t Count() const { return m_nCount; }
-
-private:
-    struct zsEntry
-    {
-        const void* pKey = nullptr;
-        int nSlot = 0;  // 0: empty
-    };
-    size_t Mask() const { return m_Entries.size() - 1; }
-    size_t Home(const void* key) const
-    {
-        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
-        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
-    }
-    void Resize(size_t size)
-    {
-        std::vector<zsEntry> old(size);
-        old.swap(m_Entries);
-        m_nShift = 64;
-        for (size_t n = size; n > 1; n >>= 1)
-            --m_nShift;
-        m_nCount = 0;
-        for (const zsEntry& e : old)
-            if (e.nSlot)
-                Set(e.pKey, e.nSlot);
-    }
-
-    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
-    unsigned m_nShift = 64;
-    size_t m_nCount = 0;
-};
 
 // The values lying inside other objects by the address of the object they lie inside, in constant
 // time (many may share one address). The records are the chains' links, so listing and unlisting
@@ -360,7 +184,10 @@ struct zcRuntime
 {
     std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
-    zcLiveTable live;                                       // by address
+    // The live objects' values by address (the register a destroyed object's values are found
+    // in, and the identity index a push finds an object's value in); changed under
+    // RuntimesMutex, its count read without it as a hint.
+    zcAddressMap<zsBox*> live;
     zcInsideRegister inside;                                // by the address they lie inside
     // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
     // object's value through `live`, then its slot. Freed slots are used again first.
@@ -380,7 +207,7 @@ struct zcRuntime
     // the state's thread next reaches a value. A value Lua comes to own gets its finalizer and
     // is listed as well.
     int nWeakRef = LUA_NOREF;
-    zcSlotIndex weakSlots;
+    zcAddressMap<int> weakSlots;       // the places by address (one each; only the state's thread)
     std::vector<const void*> weakKeys;  // by place: the address a place was taken for (0: free)
     std::vector<int> weakFree;
     int nWeakNext = 1;
@@ -594,8 +421,10 @@ void Unlist(zsBox* box)
 {
     if (!box->pRuntime)
         return;
-    if (box->bListed)
+    if (box->bListed) {
         box->pRuntime->live.Remove(box->p, box);
+        box->pRuntime->live.Shrink(1024, 8);
+    }
     box->bListed = false;
     if (box->pInside)
         box->pRuntime->inside.Remove(box->pInside);
@@ -1389,7 +1218,9 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
             ++used;
         lua_pop(L, 1);
     }
-    rt->weakSlots.Trim();
+    // (Not on each removal: the entries of a collection's values go all at once, and as many
+    // come back.)
+    rt->weakSlots.Shrink(4096, 64);
     if (next <= 4096 || used * 4 > next) {
         std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
         lua_pop(L, 1);
