@@ -211,15 +211,12 @@ struct zcRuntime
     std::vector<const void*> weakKeys;  // by place: the address a place was taken for (0: free)
     std::vector<int> weakFree;
     int nWeakNext = 1;
-    size_t nWeakReleased = 0;          // values the nursery let go at the last collection's end
-    size_t nWeakFreeable = 0;          // values let go earlier since the places were last reclaimed
+    // Nothing else holds such a value: one the script lets go is freed by the next collection
+    // (with no finalizer to run first), so the memory of values made once and dropped, as a walk
+    // over a document makes them, is used again at the pace the values are made.
+    size_t nWeakMade = 0;              // values made since the last collection ended
+    size_t nWeakFreeable = 0;          // values made before it since the places were last reclaimed
     uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
-    // The values without a finalizer made since the last collection ended, held strongly until the
-    // next one ends: a value lives through at least one whole collection, as one with a finalizer
-    // does (its finalizer runs first), so a script reaching the same objects again soon is given
-    // the same values, and the collector keeps the pace it had with finalizers.
-    int nNurseryRef = LUA_NOREF;
-    int nNursery = 0;
     bool bUnfinalizedMade = false;     // (under RuntimesMutex) deaths are queued from then on
     std::atomic<bool> bDeathsQueued{false};
     std::vector<void*> deaths;         // (under RuntimesMutex) addresses of objects ended
@@ -1053,13 +1050,10 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         rt->weakKeys[static_cast<size_t>(slot)] = object;
         rt->weakSlots.Set(object, slot);
         box->nWeakSlot = slot;
+        ++rt->nWeakMade;
         lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
         lua_pushvalue(L, -2);
         lua_rawseti(L, -2, slot);
-        lua_pop(L, 1);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
-        lua_pushvalue(L, -2);
-        lua_rawseti(L, -2, ++rt->nNursery);
         lua_pop(L, 1);
         if (type->bClass && type->cls.fnPushed)
             type->cls.fnPushed(object);
@@ -1210,8 +1204,8 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
     for (int slot = 1; slot < next; ++slot) {
         const void*& key = rt->weakKeys[static_cast<size_t>(slot)];
         if (lua_rawgeti(L, table, slot) == LUA_TNIL) {
-            if (key && rt->weakSlots.Find(key) == slot)
-                rt->weakSlots.Remove(key);
+            if (key)
+                rt->weakSlots.Remove(key, slot);
             key = nullptr;
             rt->weakFree.push_back(slot);
         } else
@@ -1278,21 +1272,15 @@ int AfterCollection(lua_State* L)
     zcRuntime* rt = Runtime(L);
     if (!rt)
         return 0;  // the state closes
-    // Reading every place costs as much as the places: it waits until the values the nursery let
-    // go before this collection (which it could free) are as many as a quarter of the places, so a
-    // script making values fast in a small heap (a collection every few thousand values) pays it
-    // once per many collections.
-    rt->nWeakFreeable += rt->nWeakReleased;
-    rt->nWeakReleased = 0;
+    // Reading every place costs as much as the places: it waits until the values made before
+    // this collection (which it could free) are as many as a quarter of the places, so a script
+    // making values fast in a small heap (a collection every few thousand values) pays it once
+    // per many collections.
+    rt->nWeakFreeable += rt->nWeakMade;
+    rt->nWeakMade = 0;
     if (rt->nWeakFreeable * 4 >= static_cast<size_t>(rt->nWeakNext - 1)) {
         ReclaimWeakSlots(L, rt);
         rt->nWeakFreeable = 0;
-    }
-    if (rt->nNursery > 0) {
-        lua_newtable(L);
-        lua_rawseti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
-        rt->nWeakReleased = static_cast<size_t>(rt->nNursery);
-        rt->nNursery = 0;
     }
     NewCycleMark(L);
     return 0;
@@ -2021,8 +2009,6 @@ bool zLuaRuntimeOpen(lua_State* L)
     lua_pushboolean(L, 1);
     lua_rawsetp(L, -2, &kBoxMagic);  // (see ReclaimWeakSlots)
     rt->nWeakRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_newtable(L);
-    rt->nNurseryRef = luaL_ref(L, LUA_REGISTRYINDEX);
     rt->weakKeys.resize(1);
     lua_newtable(L);
     lua_pushcfunction(L, AfterCollection);
