@@ -1,6 +1,7 @@
 #pragma once
 // Values found by an object's address, for tables that hold one entry per object of a large
 // document and are searched on every call a script makes.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -80,10 +81,11 @@ public:
     }
     size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
     /// Gives back three quarters of the slots when there are more than `minSlots` and fewer than
-    /// one in `sparseness` is used.
-    void Shrink(size_t minSlots, size_t sparseness)
+    /// one in `sparseness` would be used by the entries there are, or by `expected` entries (a
+    /// caller's number of them at their busiest lately: the room stays for them to come back).
+    void Shrink(size_t minSlots, size_t sparseness, size_t expected = 0)
     {
-        if (m_Slots.size() > minSlots && Count() * sparseness < m_Slots.size())
+        if (m_Slots.size() > minSlots && std::max(Count(), expected) * sparseness < m_Slots.size())
             Resize(m_Slots.size() / 4);
     }
 

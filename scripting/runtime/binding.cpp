@@ -1199,6 +1199,7 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
     const int table = lua_gettop(L);
     const int next = rt->nWeakNext;
+    const size_t listed = rt->weakSlots.Count();
     rt->weakFree.clear();
     int used = 0;
     for (int slot = 1; slot < next; ++slot) {
@@ -1213,8 +1214,8 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
         lua_pop(L, 1);
     }
     // (Not on each removal: the entries of a collection's values go all at once, and as many
-    // come back.)
-    rt->weakSlots.Shrink(4096, 64);
+    // come back before the next, so the room of as many as there were stays.)
+    rt->weakSlots.Shrink(4096, 64, listed);
     if (next <= 4096 || used * 4 > next) {
         std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
         lua_pop(L, 1);
