@@ -19,6 +19,7 @@
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/text/utf.h"
+#include "scripting/runtime/addressmap.h"
 
 namespace {
 
@@ -67,183 +68,6 @@ void* OwnerOf(const zsBox* box)
 {
     return box->pInside ? box->pInside->pOwner : nullptr;
 }
-
-// The live objects' values by address: the register a destroyed object's values are found in,
-// and the identity index a push finds an object's value in. Open addressing with linear probing:
-// an entry holds the address beside the box, so finding one reads the entry array alone; listing
-// and unlisting allocate nothing but an occasional resize, which also shrinks the array when
-// most values are gone.
-class zcLiveTable
-{
-public:
-    void Add(void* key, zsBox* box)
-    {
-        if ((Count() + 1) * 2 > m_Entries.size())
-            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
-        size_t i = Home(key);
-        while (m_Entries[i].pBox)
-            i = (i + 1) & Mask();
-        m_Entries[i] = {key, box};
-        m_nCount.store(m_nCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    void Remove(void* key, zsBox* box)
-    {
-        if (m_Entries.empty())
-            return;
-        size_t i = Home(key);
-        while (m_Entries[i].pBox && m_Entries[i].pBox != box)
-            i = (i + 1) & Mask();
-        if (!m_Entries[i].pBox)
-            return;
-        // Backward-shift deletion: the entries after the hole that may move into it do.
-        for (size_t j = (i + 1) & Mask(); m_Entries[j].pBox; j = (j + 1) & Mask()) {
-            const size_t home = Home(m_Entries[j].pKey);
-            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (!stays) {
-                m_Entries[i] = m_Entries[j];
-                i = j;
-            }
-        }
-        m_Entries[i] = zsEntry();
-        const size_t count = m_nCount.load(std::memory_order_relaxed) - 1;
-        m_nCount.store(count, std::memory_order_relaxed);
-        if (m_Entries.size() > 1024 && count * 8 < m_Entries.size())
-            Resize(m_Entries.size() / 4);
-    }
-    // Calls f with each box listed under `key` until it returns true; true when one did.
-    template <class F> bool FindOf(void* key, F f) const
-    {
-        if (m_Entries.empty())
-            return false;
-        for (size_t i = Home(key); m_Entries[i].pBox; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key && f(m_Entries[i].pBox))
-                return true;
-        return false;
-    }
-    template <class F> void ForEach(F f) const
-    {
-        for (const zsEntry& e : m_Entries)
-            if (e.pBox)
-                f(e.pBox);
-    }
-    // Changed under the register's lock only; read without it as a hint.
-    size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
-
-private:
-    struct zsEntry
-    {
-        void* pKey = nullptr;
-        zsBox* pBox = nullptr;
-    };
-    size_t Mask() const { return m_Entries.size() - 1; }
-    size_t Home(const void* key) const
-    {
-        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
-        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
-    }
-    void Resize(size_t size)
-    {
-        std::vector<zsEntry> old(size);
-        old.swap(m_Entries);
-        m_nShift = 64;
-        for (size_t n = size; n > 1; n >>= 1)
-            --m_nShift;
-        m_nCount.store(0, std::memory_order_relaxed);
-        for (const zsEntry& e : old)
-            if (e.pBox)
-                Add(e.pKey, e.pBox);
-    }
-
-    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
-    unsigned m_nShift = 64;
-    std::atomic<size_t> m_nCount{0};
-};
-
-// The places of the values without a finalizer by their objects' addresses (one each): open
-// addressing with linear probing, as zcLiveTable. Only the state's thread uses it.
-class zcSlotIndex
-{
-public:
-    int Find(const void* key) const
-    {
-        if (m_Entries.empty())
-            return 0;
-        for (size_t i = Home(key); m_Entries[i].nSlot; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key)
-                return m_Entries[i].nSlot;
-        return 0;
-    }
-    void Set(const void* key, int slot)
-    {
-        if ((m_nCount + 1) * 2 > m_Entries.size())
-            Resize(m_Entries.empty() ? 64 : m_Entries.size() * 2);
-        size_t i = Home(key);
-        for (; m_Entries[i].nSlot; i = (i + 1) & Mask())
-            if (m_Entries[i].pKey == key) {
-                m_Entries[i].nSlot = slot;
-                return;
-            }
-        m_Entries[i] = {key, slot};
-        ++m_nCount;
-    }
-    void Remove(const void* key)
-    {
-        if (m_Entries.empty())
-            return;
-        size_t i = Home(key);
-        while (m_Entries[i].nSlot && m_Entries[i].pKey != key)
-            i = (i + 1) & Mask();
-        if (!m_Entries[i].nSlot)
-            return;
-        for (size_t j = (i + 1) & Mask(); m_Entries[j].nSlot; j = (j + 1) & Mask()) {
-            const size_t home = Home(m_Entries[j].pKey);
-            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (!stays) {
-                m_Entries[i] = m_Entries[j];
-                i = j;
-            }
-        }
-        m_Entries[i] = zsEntry();
-        --m_nCount;
-    }
-    // Gives back most of the room when little is used (not on each removal: the entries of a
-    // collection's values go all at once, and as many come back).
-    void Trim()
-    {
-        if (m_Entries.size() > 4096 && m_nCount * 64 < m_Entries.size())
-            Resize(m_Entries.size() / 4);
-    }
-    size_t Count() const { return m_nCount; }
-
-private:
-    struct zsEntry
-    {
-        const void* pKey = nullptr;
-        int nSlot = 0;  // 0: empty
-    };
-    size_t Mask() const { return m_Entries.size() - 1; }
-    size_t Home(const void* key) const
-    {
-        const auto v = reinterpret_cast<uintptr_t>(key) >> 3;
-        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> m_nShift);
-    }
-    void Resize(size_t size)
-    {
-        std::vector<zsEntry> old(size);
-        old.swap(m_Entries);
-        m_nShift = 64;
-        for (size_t n = size; n > 1; n >>= 1)
-            --m_nShift;
-        m_nCount = 0;
-        for (const zsEntry& e : old)
-            if (e.nSlot)
-                Set(e.pKey, e.nSlot);
-    }
-
-    std::vector<zsEntry> m_Entries;  // a power of two of them, at most half used
-    unsigned m_nShift = 64;
-    size_t m_nCount = 0;
-};
 
 // The values lying inside other objects by the address of the object they lie inside, in constant
 // time (many may share one address). The records are the chains' links, so listing and unlisting
@@ -360,7 +184,10 @@ struct zcRuntime
 {
     std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
-    zcLiveTable live;                                       // by address
+    // The live objects' values by address (the register a destroyed object's values are found
+    // in, and the identity index a push finds an object's value in); changed under
+    // RuntimesMutex, its count read without it as a hint.
+    zcAddressMap<zsBox*> live;
     zcInsideRegister inside;                                // by the address they lie inside
     // The values themselves, weakly, in a table by slot (a box keeps its slot): a push finds an
     // object's value through `live`, then its slot. Freed slots are used again first.
@@ -380,19 +207,16 @@ struct zcRuntime
     // the state's thread next reaches a value. A value Lua comes to own gets its finalizer and
     // is listed as well.
     int nWeakRef = LUA_NOREF;
-    zcSlotIndex weakSlots;
+    zcAddressMap<int> weakSlots;       // the places by address (one each; only the state's thread)
     std::vector<const void*> weakKeys;  // by place: the address a place was taken for (0: free)
     std::vector<int> weakFree;
     int nWeakNext = 1;
-    size_t nWeakReleased = 0;          // values the nursery let go at the last collection's end
-    size_t nWeakFreeable = 0;          // values let go earlier since the places were last reclaimed
+    // Nothing else holds such a value: one the script lets go is freed by the next collection
+    // (with no finalizer to run first), so the memory of values made once and dropped, as a walk
+    // over a document makes them, is used again at the pace the values are made.
+    size_t nWeakMade = 0;              // values made since the last collection ended
+    size_t nWeakFreeable = 0;          // values made before it since the places were last reclaimed
     uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
-    // The values without a finalizer made since the last collection ended, held strongly until the
-    // next one ends: a value lives through at least one whole collection, as one with a finalizer
-    // does (its finalizer runs first), so a script reaching the same objects again soon is given
-    // the same values, and the collector keeps the pace it had with finalizers.
-    int nNurseryRef = LUA_NOREF;
-    int nNursery = 0;
     bool bUnfinalizedMade = false;     // (under RuntimesMutex) deaths are queued from then on
     std::atomic<bool> bDeathsQueued{false};
     std::vector<void*> deaths;         // (under RuntimesMutex) addresses of objects ended
@@ -594,8 +418,10 @@ void Unlist(zsBox* box)
 {
     if (!box->pRuntime)
         return;
-    if (box->bListed)
+    if (box->bListed) {
         box->pRuntime->live.Remove(box->p, box);
+        box->pRuntime->live.Shrink(1024, 8);
+    }
     box->bListed = false;
     if (box->pInside)
         box->pRuntime->inside.Remove(box->pInside);
@@ -1224,13 +1050,10 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         rt->weakKeys[static_cast<size_t>(slot)] = object;
         rt->weakSlots.Set(object, slot);
         box->nWeakSlot = slot;
+        ++rt->nWeakMade;
         lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
         lua_pushvalue(L, -2);
         lua_rawseti(L, -2, slot);
-        lua_pop(L, 1);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
-        lua_pushvalue(L, -2);
-        lua_rawseti(L, -2, ++rt->nNursery);
         lua_pop(L, 1);
         if (type->bClass && type->cls.fnPushed)
             type->cls.fnPushed(object);
@@ -1376,20 +1199,23 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
     const int table = lua_gettop(L);
     const int next = rt->nWeakNext;
+    const size_t listed = rt->weakSlots.Count();
     rt->weakFree.clear();
     int used = 0;
     for (int slot = 1; slot < next; ++slot) {
         const void*& key = rt->weakKeys[static_cast<size_t>(slot)];
         if (lua_rawgeti(L, table, slot) == LUA_TNIL) {
-            if (key && rt->weakSlots.Find(key) == slot)
-                rt->weakSlots.Remove(key);
+            if (key)
+                rt->weakSlots.Remove(key, slot);
             key = nullptr;
             rt->weakFree.push_back(slot);
         } else
             ++used;
         lua_pop(L, 1);
     }
-    rt->weakSlots.Trim();
+    // (Not on each removal: the entries of a collection's values go all at once, and as many
+    // come back before the next, so the room of as many as there were stays.)
+    rt->weakSlots.Shrink(4096, 64, listed);
     if (next <= 4096 || used * 4 > next) {
         std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
         lua_pop(L, 1);
@@ -1447,21 +1273,15 @@ int AfterCollection(lua_State* L)
     zcRuntime* rt = Runtime(L);
     if (!rt)
         return 0;  // the state closes
-    // Reading every place costs as much as the places: it waits until the values the nursery let
-    // go before this collection (which it could free) are as many as a quarter of the places, so a
-    // script making values fast in a small heap (a collection every few thousand values) pays it
-    // once per many collections.
-    rt->nWeakFreeable += rt->nWeakReleased;
-    rt->nWeakReleased = 0;
+    // Reading every place costs as much as the places: it waits until the values made before
+    // this collection (which it could free) are as many as a quarter of the places, so a script
+    // making values fast in a small heap (a collection every few thousand values) pays it once
+    // per many collections.
+    rt->nWeakFreeable += rt->nWeakMade;
+    rt->nWeakMade = 0;
     if (rt->nWeakFreeable * 4 >= static_cast<size_t>(rt->nWeakNext - 1)) {
         ReclaimWeakSlots(L, rt);
         rt->nWeakFreeable = 0;
-    }
-    if (rt->nNursery > 0) {
-        lua_newtable(L);
-        lua_rawseti(L, LUA_REGISTRYINDEX, rt->nNurseryRef);
-        rt->nWeakReleased = static_cast<size_t>(rt->nNursery);
-        rt->nNursery = 0;
     }
     NewCycleMark(L);
     return 0;
@@ -2190,8 +2010,6 @@ bool zLuaRuntimeOpen(lua_State* L)
     lua_pushboolean(L, 1);
     lua_rawsetp(L, -2, &kBoxMagic);  // (see ReclaimWeakSlots)
     rt->nWeakRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_newtable(L);
-    rt->nNurseryRef = luaL_ref(L, LUA_REGISTRYINDEX);
     rt->weakKeys.resize(1);
     lua_newtable(L);
     lua_pushcfunction(L, AfterCollection);

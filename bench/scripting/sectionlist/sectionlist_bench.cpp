@@ -1,7 +1,7 @@
 // The section window's GetLemmaListEntry called 100,000 times from a script (a user's run through
 // the program's run sequence) over the entry list of the dictionary named on the command line,
 // beside the same loop in C++; each timed ZD_LISTBENCH_ROUNDS times (default 7). Prints
-// "LIST-MS: <Lua median> <C++ median> <rows>".
+// "LIST-MS: <Lua median> <C++ median> <rows> <Lua first round>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,7 +68,9 @@ class CListBenchApp : public CScenarioApp
             if (!Check(found == kCalls, "the C++ loop read every row"))
                 return;
         }
-        std::printf("LIST-MS: %.3f %.3f %d\n", Median(lua), Median(cpp), rows);
+        // The first round also makes the value of every row it reaches; later ones find those
+        // values still alive only as long as the collector has not freed them.
+        std::printf("LIST-MS: %.3f %.3f %d %.3f\n", Median(lua), Median(cpp), rows, lua.front());
         std::fflush(stdout);
     }
 };

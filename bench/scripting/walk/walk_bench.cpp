@@ -23,6 +23,7 @@ namespace {
 constexpr int kEntries = 100'000;
 
 const char* const kWalk = R"(
+if os.getenv("HGC") then collectgarbage(os.getenv("HGC")) end
 local nodes, chars = 0, 0
 local function walk(n)
     for i = 0, n:GetNumChildren() - 1 do
@@ -79,7 +80,8 @@ void BM_ScriptWalkBesideTheCoreWalk(benchmark::State& state)
             luaNodes = lua_tointeger(L, -2);
             luaChars = lua_tointeger(L, -1);
             lua_pop(L, 2);
-            // A value lives through the collection after it was made and is freed by the next.
+            // The first collection frees the values the walk let go; the second shows that
+            // nothing more goes.
             lua_gc(L, LUA_GCCOLLECT, 0);
             lua_gc(L, LUA_GCCOLLECT, 0);
             after = lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;

@@ -494,6 +494,91 @@ TEST(BindingObjects, TheFewValuesKeptAmongManyLetGoStayTheirObjectsOneValue)
     delete parent;
 }
 
+// Values the script let go are freed by the next collection, and their places serve the values
+// of other objects made after it: each object keeps one value, which dies with it, whichever
+// place it holds.
+TEST(BindingObjects, ValuesLetGoAreFreedByOneCollectionAndTheirPlacesServeOtherObjects)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 20000, kHalf = kChildren / 2;
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    SetPusher(s.L, "Core", parent, false);
+    const std::string half = std::to_string(kHalf), last = std::to_string(kChildren - 1);
+    EXPECT_EQ(s.Run("root = Core() seen = setmetatable({}, {__mode = 'v'}) for i = 0, " + half + " - 1 do "
+                    "seen[i] = root:GetChild(i) end collectgarbage() local left = 0 "
+                    "for _ in pairs(seen) do left = left + 1 end return left"),
+              "ok: 0");
+    // The second half takes the places the first let go; every other one of the first comes back.
+    EXPECT_EQ(s.Run("kept = {} for i = " + half + ", " + last + " do kept[i] = root:GetChild(i) end "
+                    "for i = 0, " + half + " - 1, 2 do kept[i] = root:GetChild(i) end return 1"),
+              "ok: 1");
+    int ended = 0;  // of the objects whose values are kept
+    for (int i = 0; i < kChildren; ++i)
+        if (i < kHalf ? i % 4 == 0 : i % 3 == 0) {
+            ++ended;
+            delete parent->aChildren[i];
+            parent->aChildren[i] = new ToyBase(-1);
+        }
+    EXPECT_EQ(s.Run("local bad, dead = 0, 0 for i = 0, " + last + " do local k = kept[i] if k then "
+                    "local c = root:GetChild(i) if c:GetValue() < 0 then "
+                    "  if rawequal(c, k) then bad = bad + 1 end "
+                    "  if pcall(function() return k:GetValue() end) then bad = bad + 1 else dead = dead + 1 end "
+                    "elseif not rawequal(c, k) or k:GetValue() ~= i then bad = bad + 1 end end end "
+                    "return bad, dead"),
+              "ok: 0, " + std::to_string(ended));
+    delete parent;
+}
+
+// The allocator of a state whose scripts may use only so much more memory (as document scripts
+// run), forwarding to the state's own.
+struct zsCappedMemory
+{
+    lua_Alloc fnAlloc = nullptr;
+    void* pUd = nullptr;
+    size_t nUsed = 0, nLimit = 0;
+    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize)
+    {
+        auto* cap = static_cast<zsCappedMemory*>(ud);
+        const size_t old = ptr ? osize : 0;
+        if (nsize > old && cap->nUsed - old + nsize > cap->nLimit)
+            return nullptr;
+        void* p = cap->fnAlloc(cap->pUd, ptr, osize, nsize);
+        if (p || nsize == 0)
+            cap->nUsed = cap->nUsed - old + nsize;
+        return p;
+    }
+    void Install(lua_State* L, size_t extra)
+    {
+        fnAlloc = lua_getallocf(L, &pUd);
+        nUsed = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+        nLimit = nUsed + extra;
+        lua_setallocf(L, Alloc, this);
+    }
+};
+
+// A walk over many more objects than the memory a script may use could hold values of, keeping
+// none of them: the values it let go make room for the next ones, and the walk ends without a
+// memory error.
+TEST(BindingObjects, AWalkKeepingNoValueRunsInMemoryForAFewOfThem)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 400000;  // values of all of them take some 60 MiB
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    SetPusher(s.L, "Core", parent, false);
+    ASSERT_EQ(s.Run("root = Core() return 1"), "ok: 1");
+    zsCappedMemory cap;
+    cap.Install(s.L, 16u << 20);
+    EXPECT_EQ(s.Run("local sum = 0 for r = 1, 2 do for i = 0, " + std::to_string(kChildren - 1) +
+                    " do sum = sum + root:GetChild(i):GetValue() end end return sum"),
+              "ok: " + std::to_string(static_cast<long long>(kChildren) * (kChildren - 1)));
+    lua_setallocf(s.L, cap.fnAlloc, cap.pUd);
+    delete parent;
+}
+
 // Objects ending while the values of many of them are let go but not yet collected, and new
 // objects made in their memory (the allocator hands it out again), before and after a collection
 // moved the values kept: a kept value of an ended object raises the deleted error, a new object
