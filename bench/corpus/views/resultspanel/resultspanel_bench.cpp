@@ -11,7 +11,8 @@
 // to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
 // every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
-// every repaint.
+// every repaint (with the time the window thread spent on a CPU, waited for one, and its page
+// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server).
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -140,12 +144,42 @@ private:
 
 double Percentile(std::vector<double> values, double share);
 
+// The time the calling thread has spent on a CPU.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The calling thread's minor page faults so far.
+double ThreadFaults()
+{
+    std::ifstream stat("/proc/thread-self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; ++i) {
+    }
+    return std::atof(field.c_str());
+}
+
+// The time the calling thread has waited for a CPU while ready to run (the scheduler's count).
+double ThreadRunQueueMs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long onCpu = 0, waiting = 0;
+    stat >> onCpu >> waiting;
+    return double(waiting) / 1e6;
+}
+
 struct PanelRun
 {
     double ms = 0;           // until the tab shows the search finished
     double collocatesMs = 0; // until it shows the collocates of all the results
     size_t results = 0;
     std::vector<double> ticks, repaints;
+    std::vector<double> repaintsQueued;  // of each repaint, the time the thread waited for a CPU
     double repaintAtRest = 0;
     double repaintNew = 0;
     double repaintFloorScreen = 0;  // a repaint of new lines, beside
@@ -248,11 +282,15 @@ PanelRun SearchInPanel()
         if (grid->GetNumberRows() >= visible && Ms(lastRepaint, Clock::now()) > 500) {
             run.visibleRows = visible;
             const Clock::time_point paint = Clock::now();
+            const double cpu = ThreadCpuMs(), queued = ThreadRunQueueMs(), faults = ThreadFaults();
             grid->GetGridWindow()->Refresh();
             grid->GetGridWindow()->Update();
             run.repaints.push_back(Ms(paint, Clock::now()));
+            run.repaintsQueued.push_back(ThreadRunQueueMs() - queued);
             if (std::getenv("ZD_BENCH_TICKS"))
-                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms\n", Ms(start, paint), run.repaints.back());
+                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults)\n",
+                             Ms(start, paint), run.repaints.back(), ThreadCpuMs() - cpu, run.repaintsQueued.back(),
+                             ThreadFaults() - faults);
             lastRepaint = Clock::now();
         }
     });
@@ -331,6 +369,7 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["visible_rows"] = panel.visibleRows;
     state.counters["repaint_max_ms"] = Percentile(panel.repaints, 1.0);  // goal < 16
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
+    state.counters["repaint_max_cpu_wait_ms"] = Percentile(panel.repaintsQueued, 1.0);
     state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
     state.counters["repaint_new_lines_ms"] = panel.repaintNew;
     state.counters["new_lines_words_first_drawn"] = panel.newWords;
