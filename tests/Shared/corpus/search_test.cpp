@@ -428,16 +428,15 @@ TEST_F(CorpusSearchTest, TheSearchsThreadsRunBelowTheThreadThatStartedIt)
     // Paused, its threads wait and stay.
     corpus.StopCurrentSearch();
     ASSERT_TRUE(s->IsRunning()) << "the search must still be running for this check";
-    size_t started = 0;
+    // The threads started since (a runtime may start one of its own meanwhile, at its priority).
+    size_t lowered = 0;
     for (const auto& [tid, nice] : ThreadsNice()) {
-        if (before.count(tid)) {
+        if (before.count(tid))
             EXPECT_EQ(nice, before.at(tid)) << "a thread that was there before";
-            continue;
-        }
-        ++started;
-        EXPECT_EQ(nice, std::min(mine + 10, 19)) << "thread " << tid;
+        else if (nice == std::min(mine + 10, 19))
+            ++lowered;
     }
-    EXPECT_GE(started, 2u) << "the search's own thread and at least one worker";
+    EXPECT_GE(lowered, 2u) << "the search's own thread and at least one worker";
     EXPECT_EQ(ThreadsNice().at(int(syscall(SYS_gettid))), mine);
     corpus.ClearSearches();
     EXPECT_TRUE(WaitFor([&] { return !s->IsRunning(); }));
