@@ -37,8 +37,8 @@ struct Calls
     bool ok = false;
 };
 
+constexpr int kContentColor = 0x1000;
 constexpr int kContentColorAlpha = 0x3000;
-constexpr int kFormatRGB24 = 1;
 constexpr int kFormatA8 = 2;
 constexpr int kOperatorSource = 1;
 

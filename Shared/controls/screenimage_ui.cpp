@@ -62,26 +62,32 @@ bool zcScreenImage::Draw(wxGraphicsContext& gc, const wxSize& size, const std::f
     if (!context || !renderer || size.x <= 0 || size.y <= 0)
         return false;
     if (!m_pSurface) {
+        // Drawn straight into a picture made like the screen's (on X11 by the display server): no
+        // picture is made here and then sent, so drawing new lines neither fills fresh memory
+        // nor waits for the server to take the pixels.
         const zCairo::Calls& cairo = zCairo::Get();
-        void* image = cairo.image_surface_create(zCairo::kFormatRGB24, size.x, size.y);
-        if (!image)
+        void* surface = cairo.create_similar(cairo.get_target(context), zCairo::kContentColor, size.x, size.y);
+        if (!surface)
             return false;
-        std::shared_ptr<void> owned(image, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
-        if (cairo.surface_status(image) != 0)
+        std::shared_ptr<void> owned(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        if (cairo.surface_status(surface) != 0)
             return false;
-        void* imageContext = cairo.create(image);
-        wxGraphicsContext* imageGC = renderer->CreateContextFromNativeContext(imageContext);
+        void* surfaceContext = cairo.create(surface);
+        wxGraphicsContext* surfaceGC = renderer->CreateContextFromNativeContext(surfaceContext);
         // The toolkit either takes the context over or holds a reference of its own.
-        const bool ownReference = !imageGC || cairo.get_reference_count(imageContext) >= 2;
-        if (imageGC) {
-            wxGCDC dc(imageGC);  // owns imageGC
-            imageGC->EnableOffset(true);  // one-pixel lines on pixel centres, as in a memory device context
+        const bool ownReference = !surfaceGC || cairo.get_reference_count(surfaceContext) >= 2;
+        if (surfaceGC) {
+            wxGCDC dc(surfaceGC);  // owns surfaceGC
+            surfaceGC->EnableOffset(true);  // one-pixel lines on pixel centres, as in a memory device context
             draw(dc);
         }
         if (ownReference)
-            cairo.destroy(imageContext);
-        if (!imageGC || !Keep(context, image, size.x, size.y))
+            cairo.destroy(surfaceContext);
+        if (!surfaceGC)
             return false;
+        m_pSurface = std::move(owned);
+        m_nWidth = size.x;
+        m_nHeight = size.y;
     }
     DrawKept(context, x, y);
     return true;

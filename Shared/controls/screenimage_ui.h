@@ -18,9 +18,10 @@ public:
     /// kept. False (nothing drawn) when gc's back end cannot keep one.
     bool Draw(wxGraphicsContext& gc, const wxBitmap& bitmap, int x, int y);
     /// Draws the picture at (x, y) of gc's coordinates, making it first when none is kept: draw
-    /// paints it into a device context of the given size (whose pixels are those of a memory
-    /// device context on a bitmap of that size), without a bitmap in between. False (nothing
-    /// drawn, draw not called) when gc's back end cannot keep one.
+    /// paints it into a device context of the given size drawing straight into the kept picture
+    /// (whose pixels are those of a memory device context on a bitmap of that size), without a
+    /// bitmap in between or pixels sent to the display server. False (nothing drawn, draw not
+    /// called) when gc's back end cannot keep one.
     bool Draw(wxGraphicsContext& gc, const wxSize& size, const std::function<void(wxDC&)>& draw, int x, int y);
     /// Whether a picture is kept.
     bool IsKept() const { return static_cast<bool>(m_pSurface); }

@@ -4,7 +4,8 @@
 // results in text order, so the results, their numbers, the sampling and the limit are those of a
 // scan of one text after the other. Made, started, paused, cancelled and deleted on the GUI
 // thread (through CCorpus); the workers only touch the search's own values, each under a lock,
-// and the corpus for short lookups.
+// and the corpus for short lookups. The search's threads run at a lower priority than the thread
+// that started it, so that the windows showing its results keep a core while it runs.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -13,6 +13,11 @@ public:
     /// The cores the calling thread may run on (its CPU affinity, as `taskset` or a container
     /// sets it), at least 1; the machine's count where the system does not say.
     static unsigned UsableCores();
+    /// Lowers the calling thread's scheduling priority (a nice value 10 above its present one), so
+    /// that it yields to every thread of normal priority (the windows' thread above all) wherever
+    /// they compete for a core: for long background work. Threads it starts afterwards inherit
+    /// the lower priority. Does nothing where the system has no per-thread priority.
+    static void LowerPriority();
 };
 
 /// A non-recursive mutex.

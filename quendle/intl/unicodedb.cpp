@@ -8,14 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
+#include "quendle/base/thread.h"
 #include "quendle/intl/datafiles.h"
 #include "quendle/text/utf.h"
 
@@ -369,15 +364,6 @@ void StopReading()
     g_bStopReading = false;
 }
 
-/// The calling thread yields to every other thread of normal priority (the windows, the web
-/// engine's processes) wherever they compete for a core.
-void LowerThisThreadsPriority()
-{
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
-}
-
 }  // namespace
 
 void zSetCharacterDataSource(const std::wstring& folder, bool names)
@@ -398,7 +384,8 @@ void zStartCharacterDataLoad()
     g_CharacterData.bBegun = true;
     g_CharacterData.reading = std::async(std::launch::async, [folder = g_CharacterData.sFolder,
                                                               names = g_CharacterData.bNames] {
-        LowerThisThreadsPriority();
+        // Yields to the windows and the web engine's processes wherever they compete for a core.
+        zcThreads::LowerPriority();
         ReadCharacterData(folder, names, "on a worker thread");
     });
 }

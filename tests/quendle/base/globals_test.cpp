@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -87,5 +97,77 @@ TEST(BaseThreads, RecursiveMutexLetsTheOwnerLockAgain)
     EXPECT_TRUE(plain.TryLock());
     plain.Unlock();
 }
+
+#ifdef __linux__
+
+int ThreadNice(pid_t tid)
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    EXPECT_EQ(errno, 0);
+    return nice;
+}
+
+pid_t ThisThread()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// Each case on a thread of its own: a thread's priority cannot be raised again without privilege.
+TEST(BaseThreads, LowerPriorityLowersTheCallingThreadAloneAndItsNewThreadsInherit)
+{
+    const pid_t caller = ThisThread();
+    const int callerNice = ThreadNice(caller);
+    // The thread's nice value before and after; only raised from the caller's (lowering it back
+    // needs privilege), and never beyond the lowest priority, 19.
+    struct Case
+    {
+        int from, expected;
+    };
+    const int base = callerNice;
+    const Case cases[] = {{base, std::min(base + 10, 19)},
+                          {std::min(base + 5, 19), std::min(base + 15, 19)},
+                          {std::max(base, 15), 19},
+                          {19, 19}};
+    for (const Case c : cases) {
+        int after = -100, sibling = -100, child = -100;
+        std::thread([&] {
+            const pid_t self = ThisThread();
+            ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), c.from), 0);
+            std::thread other;
+            pid_t otherId = 0;
+            std::mutex m;
+            std::condition_variable cv;
+            bool ready = false, done = false;
+            // A thread started before the call keeps its priority.
+            other = std::thread([&] {
+                std::unique_lock<std::mutex> lock(m);
+                otherId = ThisThread();
+                ready = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return done; });
+            });
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return ready; });
+            }
+            zcThreads::LowerPriority();
+            after = ThreadNice(self);
+            sibling = ThreadNice(otherId);
+            std::thread([&] { child = ThreadNice(ThisThread()); }).join();
+            {
+                std::lock_guard<std::mutex> lock(m);
+                done = true;
+            }
+            cv.notify_all();
+            other.join();
+        }).join();
+        EXPECT_EQ(after, c.expected) << "from " << c.from;
+        EXPECT_EQ(sibling, c.from) << "a thread started before, from " << c.from;
+        EXPECT_EQ(child, c.expected) << "a thread started after, from " << c.from;
+    }
+    EXPECT_EQ(ThreadNice(caller), callerNice);
+}
+#endif
 
 } // namespace

@@ -11,7 +11,8 @@
 // to `grep -ow the` over the same files (the engine's goal: at most 1.0). Every tenth match is
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
 // every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
-// every repaint.
+// every repaint (with the time the window thread spent on a CPU, waited for one, and its page
+// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server).
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -108,6 +112,44 @@ double SearchAlone()
     return ms;
 }
 
+double ThreadCpuMs();
+double ThreadRunQueueMs();
+double ThreadFaults();
+
+// Times each paint of the grid's lines while enabled, whatever asked for it (the tab's own
+// refreshes as rows come in, or the bench's full repaints).
+class CPaintTimer : public wxEventFilter
+{
+public:
+    explicit CPaintTimer(wxWindow* window) : m_pWindow(window) { wxEvtHandler::AddFilter(this); }
+    ~CPaintTimer() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!m_bEnabled || m_bInside || event.GetEventType() != wxEVT_PAINT || event.GetEventObject() != m_pWindow)
+            return Event_Skip;
+        m_bInside = true;
+        const Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuMs(), queued = ThreadRunQueueMs(), faults = ThreadFaults();
+        m_pWindow->ProcessWindowEventLocally(event);
+        m_aPaints.push_back(Ms(start, Clock::now()));
+        if (std::getenv("ZD_BENCH_TICKS"))
+            std::fprintf(stderr, "paint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults)\n",
+                         Ms(m_Start, start), m_aPaints.back(), ThreadCpuMs() - cpu, ThreadRunQueueMs() - queued,
+                         ThreadFaults() - faults);
+        m_bInside = false;
+        return Event_Processed;
+    }
+
+    bool m_bEnabled = true;
+    std::vector<double> m_aPaints;
+
+private:
+    wxWindow* m_pWindow;
+    bool m_bInside = false;
+    Clock::time_point m_Start = Clock::now();
+};
+
 // Times each of the tab's timer ticks: the tick is run from here and the time taken recorded.
 class CTickTimer : public wxEventFilter
 {
@@ -140,12 +182,43 @@ private:
 
 double Percentile(std::vector<double> values, double share);
 
+// The time the calling thread has spent on a CPU.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The calling thread's minor page faults so far.
+double ThreadFaults()
+{
+    std::ifstream stat("/proc/thread-self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; ++i) {
+    }
+    return std::atof(field.c_str());
+}
+
+// The time the calling thread has waited for a CPU while ready to run (the scheduler's count).
+double ThreadRunQueueMs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long onCpu = 0, waiting = 0;
+    stat >> onCpu >> waiting;
+    return double(waiting) / 1e6;
+}
+
 struct PanelRun
 {
     double ms = 0;           // until the tab shows the search finished
     double collocatesMs = 0; // until it shows the collocates of all the results
     size_t results = 0;
     std::vector<double> ticks, repaints;
+    std::vector<double> paints;  // every paint of the lines while results stream in
+    std::vector<double> repaintsQueued;  // of each repaint, the time the thread waited for a CPU
     double repaintAtRest = 0;
     double repaintNew = 0;
     double repaintFloorScreen = 0;  // a repaint of new lines, beside
@@ -173,13 +246,16 @@ PanelRun SearchInPanel()
     sizer->Add(panel, 1, wxEXPAND);
     frame->Layout();
     CTickTimer ticks(panel);
+    CPaintTimer paints(panel->GetGrid()->GetGridWindow());
 
     // Watches for the end and repaints the whole grid now and then while results stream in.
     wxTimer watch;
     Clock::time_point lastRepaint = Clock::now();
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (panel->GetSearchState() == CSearchResults::StateFinished && run.ms == 0)
+        if (panel->GetSearchState() == CSearchResults::StateFinished && run.ms == 0) {
             run.ms = Ms(start, Clock::now());
+            paints.m_bEnabled = false;
+        }
         CSearchResultsGrid* grid = panel->GetGrid();
         if (run.ms > 0) {
             if (!panel->IsCountingCollocates()) {
@@ -248,11 +324,15 @@ PanelRun SearchInPanel()
         if (grid->GetNumberRows() >= visible && Ms(lastRepaint, Clock::now()) > 500) {
             run.visibleRows = visible;
             const Clock::time_point paint = Clock::now();
+            const double cpu = ThreadCpuMs(), queued = ThreadRunQueueMs(), faults = ThreadFaults();
             grid->GetGridWindow()->Refresh();
             grid->GetGridWindow()->Update();
             run.repaints.push_back(Ms(paint, Clock::now()));
+            run.repaintsQueued.push_back(ThreadRunQueueMs() - queued);
             if (std::getenv("ZD_BENCH_TICKS"))
-                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms\n", Ms(start, paint), run.repaints.back());
+                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults)\n",
+                             Ms(start, paint), run.repaints.back(), ThreadCpuMs() - cpu, run.repaintsQueued.back(),
+                             ThreadFaults() - faults);
             lastRepaint = Clock::now();
         }
     });
@@ -262,6 +342,7 @@ PanelRun SearchInPanel()
     if (CCorpusSearch* search = corpus.GetSearchByID(id))
         run.results = search->GetNumberRows();
     run.ticks = ticks.m_aTicks;
+    run.paints = paints.m_aPaints;
     panel->Done();
     frame->Destroy();
     wxYield();
@@ -331,6 +412,10 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["visible_rows"] = panel.visibleRows;
     state.counters["repaint_max_ms"] = Percentile(panel.repaints, 1.0);  // goal < 16
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
+    state.counters["paints"] = double(panel.paints.size());
+    state.counters["paint_max_ms"] = Percentile(panel.paints, 1.0);
+    state.counters["paint_p95_ms"] = Percentile(panel.paints, 0.95);
+    state.counters["repaint_max_cpu_wait_ms"] = Percentile(panel.repaintsQueued, 1.0);
     state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
     state.counters["repaint_new_lines_ms"] = panel.repaintNew;
     state.counters["new_lines_words_first_drawn"] = panel.newWords;
