@@ -1,6 +1,7 @@
 #include "editor/compare/fullreversal.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/importhelpers.h"
@@ -256,47 +257,34 @@ uint64_t HeldKey(size_t made, size_t hash)
 
 bool zcFullReversal::Holds(size_t index, const std::wstring& headword, size_t hash) const
 {
-    if (m_aHeldSlots.empty())
-        return false;
-    const uint64_t key = HeldKey(index, hash);
-    const size_t mask = m_aHeldSlots.size() - 1;
-    for (size_t i = (key >> 1) & mask; m_aHeldSlots[i]; i = (i + 1) & mask) {
-        if (m_aHeldSlots[i] != key)
-            continue;
-        // The key may be another text's: the entry's texts decide.
-        for (size_t k = m_aMade[index].nHeadwords; k != kNone; k = m_aPooled[k].nNext)
+    const zsMade& made = m_aMade[index];
+    const auto listed = [&] {
+        for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext)
             if (m_aPooled[k].nLength == headword.size() &&
                 m_sPool.compare(m_aPooled[k].nAt, m_aPooled[k].nLength, headword) == 0)
                 return true;
         return false;
-    }
+    };
+    if (made.nHeadwordCount <= kFewHeadwords)
+        return listed();
+    const uint64_t key = HeldKey(index, hash);
+    const size_t mask = m_aHeldSlots.size() - 1;
+    for (size_t i = (key >> 1) & mask; m_aHeldSlots[i]; i = (i + 1) & mask)
+        if (m_aHeldSlots[i] == key)
+            // The key may be another text's: the entry's texts decide.
+            return listed();
     return false;
 }
 
-void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring& text)
+void zcFullReversal::Hold(uint64_t key)
 {
-    // A source entry's headword goes to many entries: pooled once.
-    size_t at;
-    size_t hash;
-    if (text == m_sHeadword && m_pHeadwordOf) {
-        if (m_nHeadwordAt == kNone)
-            m_nHeadwordAt = Pool(m_sHeadword);
-        at = m_nHeadwordAt;
-        hash = m_nHeadwordHash;
-    } else {
-        at = Pool(text);
-        hash = std::hash<std::wstring>{}(text);
-    }
-    m_aPooled.push_back(zsPooled{at, text.size(), made.nHeadwords});
-    made.nHeadwords = m_aPooled.size() - 1;
-
-    const auto place = [this](uint64_t key) {
+    const auto place = [this](uint64_t k) {
         const size_t mask = m_aHeldSlots.size() - 1;
-        size_t i = (key >> 1) & mask;
-        while (m_aHeldSlots[i] && m_aHeldSlots[i] != key)
+        size_t i = (k >> 1) & mask;
+        while (m_aHeldSlots[i] && m_aHeldSlots[i] != k)
             i = (i + 1) & mask;
         if (!m_aHeldSlots[i]) {
-            m_aHeldSlots[i] = key;
+            m_aHeldSlots[i] = k;
             ++m_nHeld;
         }
     };
@@ -305,11 +293,35 @@ void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring&
         std::vector<uint64_t> old(std::max<size_t>(64, m_aHeldSlots.size() * 2), 0);
         old.swap(m_aHeldSlots);
         m_nHeld = 0;
-        for (uint64_t key : old)
-            if (key)
-                place(key);
+        for (uint64_t k : old)
+            if (k)
+                place(k);
     }
-    place(HeldKey(index, hash));
+    place(key);
+}
+
+void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring& text)
+{
+    // A source entry's headword goes to many entries: pooled once.
+    size_t at;
+    if (text == m_sHeadword && m_pHeadwordOf) {
+        if (m_nHeadwordAt == kNone)
+            m_nHeadwordAt = Pool(m_sHeadword);
+        at = m_nHeadwordAt;
+    } else {
+        at = Pool(text);
+    }
+    m_aPooled.push_back(zsPooled{at, text.size(), made.nHeadwords});
+    made.nHeadwords = m_aPooled.size() - 1;
+    if (++made.nHeadwordCount <= kFewHeadwords)
+        return;
+    // Past a few, the entry's texts are found through the table: all of them the first time.
+    const std::wstring_view pool(m_sPool);
+    for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext) {
+        Hold(HeldKey(index, std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength))));
+        if (made.nHeadwordCount > kFewHeadwords + 1)
+            break;
+    }
 }
 
 const std::wstring& zcFullReversal::RunHeadword(zcNode* te)
@@ -466,7 +478,6 @@ const zsFullReversalResult& zcFullReversal::Run()
     while (slots < 2 * static_cast<size_t>(m_pSource->GetNumEntries()))
         slots *= 2;
     m_aMadeSlots.assign(slots, 0);
-    m_aHeldSlots.assign(slots, 0);
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),

@@ -478,14 +478,23 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         for (const auto& [lemma, tes] : source)
             if (zcEntry* e = AddTo(d, d.en, lemma, tes); std::wstring(lemma) == L"dog")
                 dog = e;
-        auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
-        sub->SetLemmaSign(L"~ house");
-        zcNode* sense = d.doc->AllocateElementByID(ELEMID_SENSE);
-        zcNode* te = d.doc->AllocateElementByID(ELEMID_TE);
-        te->AddChildLast(d.doc->AllocateTextNodeWithValue(L"hondehok"));
-        sense->AddChildLast(te);
-        sub->AddChildLast(sense);
-        dog->AddChildOrdered(sub);
+        // More sources of one equivalent than an entry's texts are read one by one for, two of
+        // them twice, and one again far later (a sub-entry of "zoo").
+        for (int k = 0; k < 12; ++k)
+            AddTo(d, d.en, (L"breed" + std::to_wstring(k % 10)).c_str(), {L"hond", L"jachthond"});
+        zcEntry* zoo = AddTo(d, d.en, L"zoo", {L"dierentuin"});
+        const auto addSub = [&d](zcEntry* to, const wchar_t* lemma, const wchar_t* equivalent) {
+            auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
+            sub->SetLemmaSign(lemma);
+            zcNode* sense = d.doc->AllocateElementByID(ELEMID_SENSE);
+            zcNode* te = d.doc->AllocateElementByID(ELEMID_TE);
+            te->AddChildLast(d.doc->AllocateTextNodeWithValue(equivalent));
+            sense->AddChildLast(te);
+            sub->AddChildLast(sense);
+            to->AddChildOrdered(sub);
+        };
+        addSub(dog, L"~ house", L"hondehok");
+        addSub(zoo, L"breed1", L"hond");
         ClearFlagsOf(d);
         d.doc->ClearDirty();
     };
@@ -551,7 +560,12 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         // The case is not empty: entries made, given several headwords, and added to ones there.
         EXPECT_GT(r.nCreated, 10);
         EXPECT_GT(r.nAlreadyThere, 3);
-        EXPECT_EQ(TEsOf(Find(whole.af, L"hond")), (std::vector<std::wstring>{L"Dog", L"dog", L"hound", L"собака", L"犬"}));
+        std::vector<std::wstring> hond{L"Dog"};
+        for (int k = 0; k < 10; ++k)
+            hond.push_back(L"breed" + std::to_wstring(k));
+        hond.insert(hond.end(), {L"dog", L"hound", L"собака", L"犬"});
+        EXPECT_EQ(TEsOf(Find(whole.af, L"hond")), hond);
+        EXPECT_EQ(TEsOf(Find(whole.af, L"jachthond")).size(), 10u);
     }
     g_bAdminNoUpdateTimestamps = stamps;
     zApp()->AppSetDoc(b.doc.get());
