@@ -206,7 +206,22 @@ int zcLanguage::FindLemmaIndex(const zcEntry* entry) const { return FindIndex(en
 int zcLanguage::GuessChildIndex(const zcNode* child) const {
   // Few children are read faster one by one than through the comparator.
   constexpr int kLinearBelow = 32;
-  if (!m_bSorted || GetNumChildren() < kLinearBelow || !child->IsKindOfClass(NODE_ENTRY)) return -1;
+  const int n = GetNumChildren();
+  if (n < kLinearBelow) return -1;
+  if (!m_bSorted || !child->IsKindOfClass(NODE_ENTRY)) {
+    // At the place found last or next to it, else anywhere.
+    const int last = m_nLastPlace.load(std::memory_order_relaxed);
+    int at = -1;
+    for (int i : {last, last - 1, last + 1})
+      if (i >= 0 && i < n && m_apChildren[i] == child) at = i;
+    if (at < 0) {
+      auto it = std::find(m_apChildren.begin(), m_apChildren.end(), child);
+      if (it == m_apChildren.end()) return -1;
+      at = (int)(it - m_apChildren.begin());
+    }
+    m_nLastPlace.store(at, std::memory_order_relaxed);
+    return at;
+  }
   const wchar_t* lemma = LemmaOf(child);
   zcStrCmp* c = Comparator();
   // By headword and number, and equal keys by node ID (many entries without a headword yet, say).
