@@ -105,8 +105,8 @@ private:
     bool PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const;
     zcNode* MakeBranch(zcNode* parent, int from);
     void Fill(zcNode* node, const std::wstring& headword);
-    /// `entry` was created or given a headword: its post-edit steps now, or during a run once at
-    /// its end.
+    /// `entry` was given a headword (or made outside a run): its post-edit steps now, or during a
+    /// run once at its end.
     void Changed(zcEntry* entry);
     void PostEdit(zcEntry* entry);
 
@@ -185,8 +185,9 @@ private:
     const std::wstring& RunHeadword(zcNode* te);
     /// During Run: the TE texts of each target entry that was there before it, met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
-    /// During Run: the entries changed so far, in the order they first changed; those that were
-    /// there before it also in the set (a new entry joins the list once, when it is made).
+    /// During Run: the entries whose post-edit steps wait for its end, in the order they first
+    /// changed: those that were there before it (also in the set), and new entries given a
+    /// further headword after the steps they went through when made (joining the list once).
     std::vector<zcEntry*> m_apChanged;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;
