@@ -1,6 +1,7 @@
 #include "editor/compare/fullreversal.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/importhelpers.h"
@@ -208,7 +209,8 @@ zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_
         if ((m_aMadeSlots[i] & ~kPlaceBits) != bits)
             continue;
         zsMade& made = m_aMade[(m_aMadeSlots[i] & kPlaceBits) - 1];
-        if (made.nHash == hash && made.sText == text)
+        if (made.nHash == hash && made.text.nLength == text.size() &&
+            m_sPool.compare(made.text.nAt, made.text.nLength, text) == 0)
             return &made;
     }
     return nullptr;
@@ -234,12 +236,102 @@ void zcFullReversal::AddMade(zsMade made)
         place(k);
 }
 
+size_t zcFullReversal::Pool(const std::wstring& text)
+{
+    const size_t at = m_sPool.size();
+    m_sPool += text;
+    return at;
+}
+
+namespace
+{
+uint64_t HeldKey(size_t made, size_t hash)
+{
+    uint64_t x = static_cast<uint64_t>(hash) ^ (static_cast<uint64_t>(made) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return x | 1;
+}
+} // namespace
+
+bool zcFullReversal::Holds(size_t index, const std::wstring& headword, size_t hash) const
+{
+    const zsMade& made = m_aMade[index];
+    const auto listed = [&] {
+        for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext)
+            if (m_aPooled[k].nLength == headword.size() &&
+                m_sPool.compare(m_aPooled[k].nAt, m_aPooled[k].nLength, headword) == 0)
+                return true;
+        return false;
+    };
+    if (made.nHeadwordCount <= kFewHeadwords)
+        return listed();
+    const uint64_t key = HeldKey(index, hash);
+    const size_t mask = m_aHeldSlots.size() - 1;
+    for (size_t i = (key >> 1) & mask; m_aHeldSlots[i]; i = (i + 1) & mask)
+        if (m_aHeldSlots[i] == key)
+            // The key may be another text's: the entry's texts decide.
+            return listed();
+    return false;
+}
+
+void zcFullReversal::Hold(uint64_t key)
+{
+    const auto place = [this](uint64_t k) {
+        const size_t mask = m_aHeldSlots.size() - 1;
+        size_t i = (k >> 1) & mask;
+        while (m_aHeldSlots[i] && m_aHeldSlots[i] != k)
+            i = (i + 1) & mask;
+        if (!m_aHeldSlots[i]) {
+            m_aHeldSlots[i] = k;
+            ++m_nHeld;
+        }
+    };
+    if ((m_nHeld + 1) * 2 > m_aHeldSlots.size()) {
+        // Half full: twice the room, every key placed again.
+        std::vector<uint64_t> old(std::max<size_t>(64, m_aHeldSlots.size() * 2), 0);
+        old.swap(m_aHeldSlots);
+        m_nHeld = 0;
+        for (uint64_t k : old)
+            if (k)
+                place(k);
+    }
+    place(key);
+}
+
+void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring& text)
+{
+    // A source entry's headword goes to many entries: pooled once.
+    size_t at;
+    if (text == m_sHeadword && m_pHeadwordOf) {
+        if (m_nHeadwordAt == kNone)
+            m_nHeadwordAt = Pool(m_sHeadword);
+        at = m_nHeadwordAt;
+    } else {
+        at = Pool(text);
+    }
+    m_aPooled.push_back(zsPooled{at, text.size(), made.nHeadwords});
+    made.nHeadwords = m_aPooled.size() - 1;
+    if (++made.nHeadwordCount <= kFewHeadwords)
+        return;
+    // Past a few, the entry's texts are found through the table: all of them the first time.
+    const std::wstring_view pool(m_sPool);
+    for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext) {
+        Hold(HeldKey(index, std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength))));
+        if (made.nHeadwordCount > kFewHeadwords + 1)
+            break;
+    }
+}
+
 const std::wstring& zcFullReversal::RunHeadword(zcNode* te)
 {
     const zcEntry* owner = zGetReversalLemma(te);
     if (owner != m_pHeadwordOf) {
         m_pHeadwordOf = owner;
         m_sHeadword = zGetReversalHeadword(te);
+        m_nHeadwordAt = kNone;
+        m_nHeadwordHash = std::hash<std::wstring>{}(m_sHeadword);
     }
     return m_sHeadword;
 }
@@ -279,8 +371,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     int branchFrom = -1;
     if (!found.empty()) {
         zcEntry* target = found.front();
-        const bool there = made ? std::find(made->aHeadwords.begin(), made->aHeadwords.end(), headword) !=
-                                      made->aHeadwords.end()
+        const bool there = made ? Holds(static_cast<size_t>(made - m_aMade.data()), headword, m_nHeadwordHash)
                                 : AlreadyThere(target, headword);
         if (there) {
             ++m_Result.nAlreadyThere;
@@ -301,9 +392,13 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
             return;
         Fill(fill, headword);
         if (made) {
-            // A new entry is on the changed list since it was made.
+            // A new entry went through its post-edit steps when it was made: again at the end.
             if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty())
-                made->aHeadwords.push_back(std::move(filled));
+                AddHeadword(*made, static_cast<size_t>(made - m_aMade.data()), filled);
+            if (!made->bChangedAgain) {
+                made->bChangedAgain = true;
+                m_apChanged.push_back(target);
+            }
             return;
         }
         Filled(target, fill);
@@ -330,7 +425,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
             Fill(fill, headword);
             // What a new entry holds is known: the one headword just filled in.
             if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty() && m_nFirstAppended >= 0)
-                known.aHeadwords.push_back(std::move(filled));
+                AddHeadword(known, m_aMade.size(), filled);
         }
     } else {
         ++m_Result.nNoRoom;
@@ -341,9 +436,11 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     } else {
         m_pTarget->AddChildLast(entry);
         known.nHash = std::hash<std::wstring>{}(text);
-        known.sText = text;
-        AddMade(std::move(known));
-        m_apChanged.push_back(entry);
+        known.text = zsPooled{Pool(text), text.size(), kNone};
+        AddMade(known);
+        // Its post-edit steps while its nodes are at hand; most new entries get no further
+        // headword.
+        PostEdit(entry);
     }
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
@@ -413,15 +510,21 @@ void zcFullReversal::Finish()
     if (m_bFinished || !m_pTarget)
         return;
     m_bFinished = true;
-    if (m_nFirstAppended >= 0) {
+    const bool run = m_nFirstAppended >= 0;
+    if (run) {
         zcDocumentWriteLock lock(m_pDoc);
         if (m_pTarget->GetNumEntries() > m_nFirstAppended)
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
         std::vector<zsMade>().swap(m_aMade);
         std::vector<uint64_t>().swap(m_aMadeSlots);
+        std::wstring().swap(m_sPool);
+        std::vector<zsPooled>().swap(m_aPooled);
+        std::vector<uint64_t>().swap(m_aHeldSlots);
+        m_nHeld = 0;
         m_pHeadwordOf = nullptr;
         m_sHeadword.clear();
+        m_nHeadwordAt = kNone;
         m_Headwords.clear();
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);
@@ -432,8 +535,18 @@ void zcFullReversal::Finish()
         return;
     {
         zcDocumentWriteLock lock(m_pDoc);
-        if (!m_apCreated.empty())
+        if (run && m_pTarget->IsSorted()) {
+            // A run makes an entry only for a lemma sign no entry has, one per lemma sign: each
+            // stands alone in its group, and only a number it came with needs mending.
+            std::vector<zcEntry*> numbered;
+            for (zcEntry* entry : m_apCreated)
+                if (entry->GetHomNum() != 0)
+                    numbered.push_back(entry);
+            if (!numbered.empty())
+                zFixLangHomonymNumbers(m_pTarget, numbered);
+        } else if (!m_apCreated.empty()) {
             zFixLangHomonymNumbers(m_pTarget, m_apCreated);
+        }
         m_pDoc->SetDirty();
     }
     Evt_LemmasInserted.Trigger(nullptr, m_pTarget);

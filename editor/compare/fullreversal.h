@@ -105,8 +105,8 @@ private:
     bool PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const;
     zcNode* MakeBranch(zcNode* parent, int from);
     void Fill(zcNode* node, const std::wstring& headword);
-    /// `entry` was created or given a headword: its post-edit steps now, or during a run once at
-    /// its end.
+    /// `entry` was given a headword (or made outside a run): its post-edit steps now, or during a
+    /// run once at its end.
     void Changed(zcEntry* entry);
     void PostEdit(zcEntry* entry);
 
@@ -125,35 +125,69 @@ private:
     /// During Run: the section's entry count before it (new entries are appended after them until
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
-    /// An entry made during a run, its lemma sign, and the TE texts it holds (kept in step as
-    /// fields are filled).
+    /// A text kept in m_sPool: where it starts, its length, and (for the TE texts of a made
+    /// entry) the next of them; kNone ends a list.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    struct zsPooled
+    {
+        size_t nAt = 0;
+        size_t nLength = 0;
+        size_t nNext = kNone;
+    };
+    /// An entry made during a run: its lemma sign, its hash, and the first of the TE texts it
+    /// holds (in m_aPooled, kept in step as fields are filled); whether it was given a headword
+    /// after it was made (its post-edit steps are then repeated at the end).
     struct zsMade
     {
-        std::wstring sText;
+        zsPooled text;
         size_t nHash = 0;
         zcEntry* pEntry = nullptr;
-        std::vector<std::wstring> aHeadwords;
+        size_t nHeadwords = kNone;
+        size_t nHeadwordCount = 0;
+        bool bChangedAgain = false;
     };
     /// The entry made in this run with lemma sign `text` (its hash `hash`); null for none. Valid
     /// until the next AddMade.
     zsMade* FindMade(const std::wstring& text, size_t hash);
     void AddMade(zsMade made);
+    /// Whether the made entry `index` holds `headword` (of hash `hash`): its texts read when they
+    /// are few, else looked up in m_aHeldSlots.
+    static constexpr size_t kFewHeadwords = 8;
+    /// Whether the made entry `index` holds `headword` (of hash `hash`).
+    bool Holds(size_t index, const std::wstring& headword, size_t hash) const;
+    /// Adds `text` to what the made entry `made` (at `index`) holds: the current source
+    /// headword's pooled copy when it is that.
+    void AddHeadword(zsMade& made, size_t index, const std::wstring& text);
+    size_t Pool(const std::wstring& text);
     /// During Run: the entries made, in the order they were made, and their places in it (+1, in
     /// the low half; 0 a free slot; the high half the lemma sign's hash's) in an open-addressing
     /// table by lemma sign, at most half full: a made entry costs no node of its own, and a probe
-    /// reads a made entry only when the hashes agree.
+    /// reads a made entry only when the hashes agree. Their texts are in one pool, not a string
+    /// each: a run makes hundreds of thousands.
     std::vector<zsMade> m_aMade;
     std::vector<uint64_t> m_aMadeSlots;
+    std::wstring m_sPool;
+    std::vector<zsPooled> m_aPooled;
+    /// A key per (made entry, TE text hash) for the entries holding more than a few, in an
+    /// open-addressing table at most half full (0 a free slot): an entry many sources share is
+    /// not read text by text for each new one, only on a key that matches.
+    std::vector<uint64_t> m_aHeldSlots;
+    size_t m_nHeld = 0;
+    void Hold(uint64_t key);
     /// During Run: the headword of the source entry or sub-entry met last (a source entry's TE
     /// fields come one after the other).
     const zcEntry* m_pHeadwordOf = nullptr;
     std::wstring m_sHeadword;
+    /// Where m_sHeadword is in m_sPool; kNone until a made entry holds it.
+    size_t m_nHeadwordAt = kNone;
+    size_t m_nHeadwordHash = 0;
     /// During Run: zGetReversalHeadword(te), kept for the next TE of the same entry.
     const std::wstring& RunHeadword(zcNode* te);
     /// During Run: the TE texts of each target entry that was there before it, met so far.
     std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
-    /// During Run: the entries changed so far, in the order they first changed; those that were
-    /// there before it also in the set (a new entry joins the list once, when it is made).
+    /// During Run: the entries whose post-edit steps wait for its end, in the order they first
+    /// changed: those that were there before it (also in the set), and new entries given a
+    /// further headword after the steps they went through when made (joining the list once).
     std::vector<zcEntry*> m_apChanged;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;

@@ -121,7 +121,7 @@ bool SameKey(const zcNode* a, const zcNode* b) {
 // `at` is the place after every entry that sorts equal to `entry`: moved back over the entries
 // of the same key with a higher ID.
 int PlaceByID(const zcChildArray& children, int at, const zcNode* entry) {
-  while (at > 0 && SameKey(children[at - 1], entry) && children[at - 1]->GetID() > entry->GetID()) --at;
+  while (at > 0 && children[at - 1]->GetID() > entry->GetID() && SameKey(children[at - 1], entry)) --at;
   return at;
 }
 }  // namespace
@@ -206,7 +206,22 @@ int zcLanguage::FindLemmaIndex(const zcEntry* entry) const { return FindIndex(en
 int zcLanguage::GuessChildIndex(const zcNode* child) const {
   // Few children are read faster one by one than through the comparator.
   constexpr int kLinearBelow = 32;
-  if (!m_bSorted || GetNumChildren() < kLinearBelow || !child->IsKindOfClass(NODE_ENTRY)) return -1;
+  const int n = GetNumChildren();
+  if (n < kLinearBelow) return -1;
+  if (!m_bSorted || !child->IsKindOfClass(NODE_ENTRY)) {
+    // At the place found last or next to it, else anywhere.
+    const int last = m_nLastPlace.load(std::memory_order_relaxed);
+    int at = -1;
+    for (int i : {last, last - 1, last + 1})
+      if (i >= 0 && i < n && m_apChildren[i] == child) at = i;
+    if (at < 0) {
+      auto it = std::find(m_apChildren.begin(), m_apChildren.end(), child);
+      if (it == m_apChildren.end()) return -1;
+      at = (int)(it - m_apChildren.begin());
+    }
+    m_nLastPlace.store(at, std::memory_order_relaxed);
+    return at;
+  }
   const wchar_t* lemma = LemmaOf(child);
   zcStrCmp* c = Comparator();
   // By headword and number, and equal keys by node ID (many entries without a headword yet, say).
@@ -303,6 +318,12 @@ void zcLanguage::PlaceAppendedEntries(int first) {
     std::stable_sort(added.begin(), added.end(),
                      [this](const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsAndHomNum(a, b) < 0; });
   }
+  // In order, unless the entries that were there had left it meanwhile: the new ones are sorted
+  // now, and the merge keeps the order between them and the others.
+  m_bSorted = true;
+  for (int k = 1; k < first && m_bSorted; ++k)
+    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[k - 1]), static_cast<zcEntry*>(m_apChildren[k])) > 0)
+      m_bSorted = false;
   std::vector<zcNode*> placed;
   placed.reserve((size_t)n);
   int i = 0;
@@ -310,16 +331,11 @@ void zcLanguage::PlaceAppendedEntries(int first) {
     while (i < first && CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[i]), a) <= 0)
       placed.push_back(m_apChildren[i++]);
     size_t at = placed.size();
-    while (at > 0 && SameKey(placed[at - 1], a) && placed[at - 1]->GetID() > a->GetID()) --at;
+    while (at > 0 && placed[at - 1]->GetID() > a->GetID() && SameKey(placed[at - 1], a)) --at;
     placed.insert(placed.begin() + (long)at, a);
   }
   while (i < first) placed.push_back(m_apChildren[i++]);
   std::copy(placed.begin(), placed.end(), m_apChildren.begin());
-  // In order, unless the entries that were there had left it meanwhile.
-  m_bSorted = true;
-  for (int k = 1; k < n && m_bSorted; ++k)
-    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[k - 1]), static_cast<zcEntry*>(m_apChildren[k])) > 0)
-      m_bSorted = false;
 }
 
 std::vector<zcEntry*> zcLanguage::FindEntries(const wchar_t* lemma) {

@@ -13,6 +13,7 @@
 // - Nothing here triggers an event unless stated.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,9 @@ protected:
   void ChildAdded(zcNode* child, int index) override;
   void ChildrenReordered() override;
   // In a sorted section: the entry's index among the entries whose lemma sign sorts equal to its
-  // own (binary search), or -1.
+  // own (binary search), or -1. Otherwise the child is looked for at and next to the place found
+  // last before a scan: work that moves along an unsorted section (deleting from its end, a walk
+  // entry by entry) finds each place at once.
   int GuessChildIndex(const zcNode* child) const override;
 
 private:
@@ -222,6 +225,8 @@ private:
   bool m_bSorted = true;
   // While sorted: no entry was added before one of the same key and a higher node ID.
   bool m_bEqualKeysByID = true;
+  // The place GuessChildIndex found last outside the binary search; readers share it.
+  mutable std::atomic<int> m_nLastPlace{0};
 };
 
 // The dictionary node: metadata attributes 1..5 and the sections as children.

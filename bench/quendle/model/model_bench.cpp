@@ -116,17 +116,19 @@ void BM_Resort(benchmark::State& state) {
 }
 BENCHMARK(BM_Resort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Deleting every entry of a sorted section one at a time, last first (as a long run of single
-// deletions does), and freeing what waits for the save: beside building the same entries in this run
-// (ratio_to_build), which a deletion that stays linear does not exceed.
+// Deleting every entry of a section one at a time, last first (as a long run of single deletions
+// does), and freeing what waits for the save: beside building the same entries in this run
+// (ratio_to_build), which a deletion that stays linear does not exceed. The section sorted, and
+// as a loader left it before its sort (no binary search finds an entry's place there).
 void BM_DeleteEntriesOneByOne(benchmark::State& state) {
   const int n = (int)state.range(0);
+  const bool sorted = state.range(1) != 0;
   double buildMs = 0, deleteMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
     Built b;
-    Build(b, n, true);
+    Build(b, n, sorted);
     const auto built = std::chrono::steady_clock::now();
     state.ResumeTiming();
     for (int i = b.lang->GetNumChildren() - 1; i >= 0; --i) {
@@ -146,7 +148,11 @@ void BM_DeleteEntriesOneByOne(benchmark::State& state) {
   state.counters["delete_ms"] = deleteMs;
   state.counters["ratio_to_build"] = buildMs > 0 ? deleteMs / buildMs : 0;
 }
-BENCHMARK(BM_DeleteEntriesOneByOne)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteEntriesOneByOne)
+    ->ArgsProduct({{100000, 300000}, {1, 0}})
+    ->ArgNames({"entries", "sorted"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 Built* Shared() {
   static Built* b = [] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Shared/editing/reversetext.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/runtime/appcontext.h"
@@ -63,6 +64,10 @@ struct FullReversal : ::testing::Test
     /// An entry with one sense per equivalent.
     zcEntry* Add(zcLanguage* lang, const wchar_t* lemma, std::vector<const wchar_t*> tes)
     {
+        return AddTo(b, lang, lemma, tes);
+    }
+    static zcEntry* AddTo(zsBilingual& b, zcLanguage* lang, const wchar_t* lemma, std::vector<const wchar_t*> tes)
+    {
         zcEntry* e = b.Add(lang, lemma, tes.front());
         for (size_t i = 1; i < tes.size(); ++i) {
             zcNode* sense = b.doc->AllocateElementByID(ELEMID_SENSE);
@@ -101,7 +106,8 @@ struct FullReversal : ::testing::Test
         EXPECT_TRUE(zWriteNativeXML(b.doc.get(), out));
         return out;
     }
-    void ClearFlags()
+    void ClearFlags() { ClearFlagsOf(b); }
+    static void ClearFlagsOf(zsBilingual& b)
     {
         for (zcLanguage* l : {b.en, b.af})
             for (int i = 0; i < l->GetNumEntries(); ++i)
@@ -437,5 +443,131 @@ TEST_F(FullReversal, AttributeTEsOfTheSourceAreReadAsText)
     dog->GetNthChildOfElementType(ELEMID_SENSE, 0)->AddChildOrdered(ex);
     Run();
     EXPECT_EQ(b.Lemmas(b.af), (std::vector<std::wstring>{L"hond", L"woef"}));
+}
+// A run keeps what it made in tables of its own and puts the new entries in their places once, at
+// its end; reversing the same TEs one at a time (each entry inserted at its place, each change
+// through its post-edit steps at once) must end in the same document: entries, order, homonym
+// numbers, marks, counts and announcement.
+TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
+{
+    // A homonym pair, capitalisations the sort method may put together, a field already holding
+    // another headword, sources sharing equivalents, a repeated source, a sub-entry and
+    // non-Latin text.
+    const auto fill = [](zsBilingual& d) {
+        zApp()->AppSetDoc(d.doc.get());
+        d.en->m_aTEDesc = d.af->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
+        AddTo(d, d.af, L"bank", {L"bench"});
+        AddTo(d, d.af, L"bank", {L"couch"});
+        AddTo(d, d.af, L"Hond", {L"Dog"});
+        AddTo(d, d.af, L"brak", {L"mutt"});
+        AddTo(d, d.af, L"zee", {L"sea"});
+        const std::vector<std::pair<const wchar_t*, std::vector<const wchar_t*>>> source = {
+            {L"dog", {L"hond", L"brak", L"hond"}},
+            {L"Dog", {L"Hond", L"hond"}},
+            {L"hound", {L"hond", L"jagthond", L"  windhond "}},
+            {L"hound", {L"jagthond", L"bank"}},
+            {L"settee", {L"bank", L"sofa"}},
+            {L"bench", {L"bank"}},
+            {L"cur", {L"brak", L"straathond"}},
+            {L"sea", {L"zee", L"Zee", L"meer"}},
+            {L"собака", {L"hond", L"собака"}},
+            {L"犬", {L"hond", L"犬"}},
+            {L"aardvark", {L"aardvarken", L"erdvark"}},
+        };
+        zcEntry* dog = nullptr;
+        for (const auto& [lemma, tes] : source)
+            if (zcEntry* e = AddTo(d, d.en, lemma, tes); std::wstring(lemma) == L"dog")
+                dog = e;
+        // More sources of one equivalent than an entry's texts are read one by one for, two of
+        // them twice, and one again far later (a sub-entry of "zoo").
+        for (int k = 0; k < 12; ++k)
+            AddTo(d, d.en, (L"breed" + std::to_wstring(k % 10)).c_str(), {L"hond", L"jachthond"});
+        zcEntry* zoo = AddTo(d, d.en, L"zoo", {L"dierentuin"});
+        const auto addSub = [&d](zcEntry* to, const wchar_t* lemma, const wchar_t* equivalent) {
+            auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
+            sub->SetLemmaSign(lemma);
+            zcNode* sense = d.doc->AllocateElementByID(ELEMID_SENSE);
+            zcNode* te = d.doc->AllocateElementByID(ELEMID_TE);
+            te->AddChildLast(d.doc->AllocateTextNodeWithValue(equivalent));
+            sense->AddChildLast(te);
+            sub->AddChildLast(sense);
+            to->AddChildOrdered(sub);
+        };
+        addSub(dog, L"~ house", L"hondehok");
+        addSub(zoo, L"breed1", L"hond");
+        ClearFlagsOf(d);
+        d.doc->ClearDirty();
+    };
+    // What a section is after the reversal, entry by entry in its order.
+    const auto state = [](zcLanguage* l) {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < l->GetNumEntries(); ++i) {
+            zcEntry* e = l->GetEntry(i);
+            std::wstring s = e->GetLemmaSignL() + L"#" + std::to_wstring(e->GetHomNum());
+            s += e->IsNew() ? L" new" : L"";
+            s += e->HasChanged() ? L" changed" : L"";
+            s += e->IsIncomplete() ? L" incomplete" : L"";
+            for (const std::wstring& t : TEsOf(e))
+                s += L" [" + t + L"]";
+            out.push_back(s);
+        }
+        return out;
+    };
+    const bool stamps = g_bAdminNoUpdateTimestamps;
+    g_bAdminNoUpdateTimestamps = true;  // the clock aside
+    for (const bool markIncomplete : {true, false}) {
+        SCOPED_TRACE(markIncomplete ? "marked incomplete" : "not marked");
+        zsFullReversalOptions options;
+        options.bMarkIncomplete = markIncomplete;
+
+        zsBilingual whole;
+        fill(whole);
+        int announcedWhole = 0, announcedSingly = 0;
+        Evt_LemmasInserted.AddHandler(&whole, [&](zcEvent*, void*, void* section) {
+            announcedWhole += section == whole.af;
+            announcedSingly += section != whole.af;
+        });
+        zApp()->AppSetDoc(whole.doc.get());
+        zcFullReversal run(whole.doc.get(), whole.en, options);
+        const zsFullReversalResult r = run.Run();
+
+        zsBilingual singly;
+        fill(singly);
+        zApp()->AppSetDoc(singly.doc.get());
+        zcFullReversal one(singly.doc.get(), singly.en, options);
+        for (int i = 0; i < singly.en->GetNumEntries(); ++i) {
+            zcEntry* entry = singly.en->GetEntry(i);
+            std::vector<zcNode*> tes;
+            entry->FindDescendantsOfElementType(ELEMID_TE, tes);
+            for (zcNode* te : tes)
+                one.ReverseTE(te, 0, entry);
+        }
+        one.Finish();
+        const zsFullReversalResult s = one.GetResult();
+        Evt_LemmasInserted.RemoveHandler(&whole);
+
+        EXPECT_EQ(state(whole.af), state(singly.af));
+        EXPECT_EQ(r.nCreated, s.nCreated);
+        EXPECT_EQ(r.nAdded, s.nAdded);
+        EXPECT_EQ(r.nAlreadyThere, s.nAlreadyThere);
+        EXPECT_EQ(r.nNoRoom, s.nNoRoom);
+        EXPECT_EQ(announcedWhole, 1);
+        EXPECT_EQ(announcedSingly, 1);
+        std::string a, c;
+        EXPECT_TRUE(zWriteNativeXML(whole.doc.get(), a));
+        EXPECT_TRUE(zWriteNativeXML(singly.doc.get(), c));
+        EXPECT_EQ(a, c);
+        // The case is not empty: entries made, given several headwords, and added to ones there.
+        EXPECT_GT(r.nCreated, 10);
+        EXPECT_GT(r.nAlreadyThere, 3);
+        std::vector<std::wstring> hond{L"Dog"};
+        for (int k = 0; k < 10; ++k)
+            hond.push_back(L"breed" + std::to_wstring(k));
+        hond.insert(hond.end(), {L"dog", L"hound", L"собака", L"犬"});
+        EXPECT_EQ(TEsOf(Find(whole.af, L"hond")), hond);
+        EXPECT_EQ(TEsOf(Find(whole.af, L"jachthond")).size(), 10u);
+    }
+    g_bAdminNoUpdateTimestamps = stamps;
+    zApp()->AppSetDoc(b.doc.get());
 }
 } // namespace

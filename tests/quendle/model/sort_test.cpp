@@ -307,6 +307,30 @@ TEST(ModelSorting, AppendedEntriesArePlacedAsInsertsOneByOneWouldPlaceThem) {
   }
 }
 
+// An entry that was there and changed its headword or number while new ones were being appended
+// leaves the section out of order: the placing says so, and the next insert sorts it again.
+TEST(ModelSorting, AnEntryThatLeftItsPlaceWhileAppendingLeavesTheSectionUnsorted) {
+  for (const bool number : {false, true}) {
+    zsBilingual b;
+    for (const wchar_t* w : {L"apple", L"bank", L"bank", L"cloud"}) b.Add(b.en, w);
+    ASSERT_EQ(b.en->GetEntry(1)->GetHomNum(), 1);
+    const int first = b.en->StartAppendingEntries();
+    b.en->AddChildLast(b.NewEntry(L"bread"));
+    b.en->AddChildLast(b.NewEntry(L"anchor"));
+    // "bank" 1 after "bank" 2, or "apple" after "bank".
+    if (number)
+      b.en->GetEntry(1)->SetHomNum(3);
+    else
+      b.en->GetEntry(0)->SetLemmaSign(L"blossom");
+    b.en->PlaceAppendedEntries(first);
+    EXPECT_FALSE(b.en->IsSorted()) << (number ? "number" : "headword");
+    b.en->InsertEntry(b.NewEntry(L"fig"));
+    EXPECT_TRUE(b.en->IsSorted());
+    for (int i = 1; i < b.en->GetNumEntries(); ++i)
+      EXPECT_LE(b.en->CmpLemmaSignsAndHomNum(b.en->GetEntry(i - 1), b.en->GetEntry(i)), 0) << i;
+  }
+}
+
 // A re-sort after a change that left the headword as it was (a restore from the file, the same
 // text written again) keeps the entry's number and place: numbered homonyms keep their numbers,
 // and entries without a headword stay unnumbered in node ID order, as a reopened file reads them.
