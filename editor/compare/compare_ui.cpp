@@ -502,7 +502,7 @@ bool CDlgCompare::AskLogon(std::wstring& user, std::wstring& password, int attem
 void CDlgCompare::UpdateList(bool rowsChanged)
 {
     const std::vector<zsCompareItem*> selectedBefore = m_List.SelectedRows();
-    m_List.Rebuild(m_Engine.Items(), m_Settings);
+    m_List.Rebuild(m_Engine.Items(), m_Settings, rowsChanged);
     m_bListDiffCounts = m_Settings.m_bDiffCounts;
     m_pList->SetItemCount(m_List.GetCount());
     ApplySelectionToList();
@@ -895,6 +895,7 @@ void CDlgCompare::PrepareMerge()
 
 void CDlgCompare::AfterRowAction(zsCompareItem* row)
 {
+    m_List.RowsChanged();
     const long index = row ? m_List.IndexOf(row) : -1;
     if (index >= 0)
         m_pList->RefreshItem(index);
@@ -1072,6 +1073,7 @@ void CDlgCompare::UpdatePreview()
             m_pList->RefreshItem(index);
     }
     if (!changed.empty()) {
+        m_List.RowsChanged();
         UpdateButtonStates();
         UpdateTitle();
     }
@@ -1135,6 +1137,7 @@ void CDlgCompare::SaveHTMLReport(const std::wstring& defaultName, bool full)
 
 void CDlgCompare::OnRowUpdate(zsCompareItem* row, zsCompareItem* removed)
 {
+    m_List.RowsChanged();
     if (removed) {
         // The row is released when this returns: nothing may point at it afterwards.
         m_List.RemoveRow(removed);

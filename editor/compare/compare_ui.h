@@ -97,7 +97,9 @@ public:
     CHtmlProvider* GetPreview() const { return m_pHTML; }
 
     /// Rebuilds the list from the engine's rows (the show boxes decide which are listed). The
-    /// preview is built again when `rowsChanged` or the selected rows changed.
+    /// preview is built again when `rowsChanged` or the selected rows changed. `rowsChanged`
+    /// false only after a show box: every row change reaches the list through RowsChanged
+    /// (live updates, row actions, the preview's recompare) or a rebuild with `rowsChanged`.
     void UpdateList(bool rowsChanged = true);
     void UpdateTitle();
     void UpdateButtonStates();

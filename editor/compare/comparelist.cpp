@@ -1,6 +1,7 @@
 #include "editor/compare/comparelist.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "quendle/text/strings.h"
@@ -54,7 +55,7 @@ zsCompareButtonStates zCompareButtonStates(const std::vector<zsCompareItem*>& se
     return states;
 }
 
-void zcCompareList::Clear()
+void zcCompareList::ClearRows()
 {
     m_aRows.clear();
     m_IndexOfRow.clear();
@@ -63,37 +64,113 @@ void zcCompareList::Clear()
     m_aSelIndices.clear();
 }
 
-template <class Visible>
-void zcCompareList::RebuildWith(const std::vector<std::unique_ptr<zsCompareItem>>& items, const Visible& visible)
+void zcCompareList::Clear()
 {
-    const std::unordered_set<const zsCompareItem*> kept(m_aSelRows.begin(), m_aSelRows.end());
-    Clear();
-    m_aRows.reserve(items.size());
-    for (const std::unique_ptr<zsCompareItem>& item : items)
-        if (visible(*item))
-            m_aRows.push_back(item.get());
+    ClearRows();
+    m_aKinds.clear();
+    m_bKindsKnown = false;
+}
+
+template <class Fill>
+void zcCompareList::RebuildWith(const Fill& fill)
+{
+    std::vector<const zsCompareItem*> kept(m_aSelRows.begin(), m_aSelRows.end());
+    // Filled in a local vector (the list's buffer, taken over): the loops then keep their end in
+    // a register instead of storing it in the list at each row.
+    std::vector<zsCompareItem*> rows;
+    rows.swap(m_aRows);
+    ClearRows();
+    rows.clear();
+    fill(rows);
+    m_aRows.swap(rows);
     if (kept.empty())
         return;
-    for (long i = 0; i < GetCount(); ++i)
-        if (kept.count(m_aRows[static_cast<size_t>(i)])) {
-            m_aSelRows.push_back(m_aRows[static_cast<size_t>(i)]);
-            m_aSelIndices.push_back(i);
-        }
+    const auto keep = [this](long i) {
+        m_aSelRows.push_back(m_aRows[static_cast<size_t>(i)]);
+        m_aSelIndices.push_back(i);
+    };
+    // Every listed row is asked whether it was selected. A few selected rows (the usual case) are
+    // looked for in a sorted vector behind a test of its address range, which most rows fail at
+    // once; many in a hash set.
+    constexpr size_t kFew = 64;
+    if (kept.size() > kFew) {
+        const std::unordered_set<const zsCompareItem*> set(kept.begin(), kept.end());
+        for (long i = 0; i < GetCount(); ++i)
+            if (set.count(m_aRows[static_cast<size_t>(i)]))
+                keep(i);
+        return;
+    }
+    const std::less<const zsCompareItem*> before;
+    std::sort(kept.begin(), kept.end(), before);
+    const zsCompareItem* first = kept.front();
+    const zsCompareItem* last = kept.back();
+    zsCompareItem* const* listed = m_aRows.data();
+    const size_t count = m_aRows.size();
+    for (size_t i = 0; i < count; ++i) {
+        const zsCompareItem* row = listed[i];
+        if (!before(row, first) && !before(last, row) && std::binary_search(kept.begin(), kept.end(), row, before))
+            keep(static_cast<long>(i));
+    }
 }
 
 void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zVisibleFunction& visible)
 {
-    RebuildWith(items, [&visible](const zsCompareItem& item) { return !visible || visible(item); });
+    m_bKindsKnown = false;
+    RebuildWith([&](std::vector<zsCompareItem*>& rows) {
+        rows.reserve(items.size());
+        for (const std::unique_ptr<zsCompareItem>& item : items)
+            if (!visible || visible(*item))
+                rows.push_back(item.get());
+    });
 }
 
-void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings)
+void zcCompareList::Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings,
+                            bool rowsChanged)
 {
-    // With every class listed no row needs to be read (a rebuild of every row reads them all).
-    if (settings.m_bShowOnlyInCurrent && settings.m_bShowOnlyInOther && settings.m_bShowSame &&
-        settings.m_bShowDifferent && settings.m_bShowDifferentNewer)
-        RebuildWith(items, [](const zsCompareItem&) { return true; });
-    else
-        RebuildWith(items, [&settings](const zsCompareItem& item) { return settings.IsItemVisible(item); });
+    if (rowsChanged || m_aKinds.size() != items.size())
+        m_bKindsKnown = false;
+    const zeCompareRowKind kinds[] = {zeCompareRowKind::OnlyInCurrent, zeCompareRowKind::OnlyInOther,
+                                      zeCompareRowKind::Same, zeCompareRowKind::Different};
+    zeCompareListed listed[4];
+    bool all = true;
+    for (zeCompareRowKind kind : kinds) {
+        listed[static_cast<int>(kind)] = settings.IsKindListed(kind);
+        all = all && listed[static_cast<int>(kind)] == zeCompareListed::Yes;
+    }
+    // With every class listed no row needs to be read.
+    if (all) {
+        RebuildWith([&](std::vector<zsCompareItem*>& rows) {
+            rows.resize(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+                rows[i] = items[i].get();
+        });
+        return;
+    }
+    const auto add = [&](std::vector<zsCompareItem*>& rows, size_t i, zeCompareRowKind kind) {
+        const zeCompareListed how = listed[static_cast<int>(kind)];
+        if (how == zeCompareListed::Yes ||
+            (how == zeCompareListed::ByChangedTimes && settings.IsItemVisible(*items[i])))
+            rows.push_back(items[i].get());
+    };
+    if (m_bKindsKnown) {
+        RebuildWith([&](std::vector<zsCompareItem*>& rows) {
+            rows.reserve(items.size());
+            const zeCompareRowKind* kind = m_aKinds.data();
+            for (size_t i = 0; i < items.size(); ++i)
+                add(rows, i, kind[i]);
+        });
+        return;
+    }
+    m_aKinds.resize(items.size());
+    RebuildWith([&](std::vector<zsCompareItem*>& rows) {
+        rows.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const zeCompareRowKind kind = zGetCompareRowKind(*items[i]);
+            m_aKinds[i] = kind;
+            add(rows, i, kind);
+        }
+    });
+    m_bKindsKnown = true;
 }
 
 void zcCompareList::Reindex(size_t from) const
@@ -179,6 +256,7 @@ void zcCompareList::SelectAll()
 
 bool zcCompareList::RemoveRow(const zsCompareItem* row)
 {
+    m_bKindsKnown = false;
     for (size_t k = 0; k < m_aSelRows.size();)
         if (m_aSelRows[k] == row) {
             m_aSelRows.erase(m_aSelRows.begin() + static_cast<long>(k));

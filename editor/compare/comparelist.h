@@ -82,8 +82,16 @@ public:
     /// Lists the rows of `items` that `visible` lets through, in their order. Selected rows still
     /// listed stay selected, in list order; the others leave the selection.
     void Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zVisibleFunction& visible);
-    /// The same with the rows the settings' show boxes let through (IsItemVisible).
-    void Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings);
+    /// The same with the rows the settings' show boxes let through (IsItemVisible). With
+    /// `rowsChanged` false the caller vouches that `items` and every row are as at the last
+    /// rebuild and that RowsChanged was not called since (only the boxes changed): each row's
+    /// kind is then taken as it was read then, and only differing pairs whose changed times
+    /// decide are read again.
+    void Rebuild(const std::vector<std::unique_ptr<zsCompareItem>>& items, const zcCompareSettings& settings,
+                 bool rowsChanged = true);
+    /// A row changed (its entries or its result), or rows came or went: the next rebuild reads
+    /// every row again.
+    void RowsChanged() { m_bKindsKnown = false; }
     /// Nothing listed, nothing selected.
     void Clear();
 
@@ -114,8 +122,10 @@ public:
     bool RemoveRow(const zsCompareItem* row);
 
 private:
-    template <class Visible>
-    void RebuildWith(const std::vector<std::unique_ptr<zsCompareItem>>& items, const Visible& visible);
+    /// `fill(rows)` appends the listed rows to an empty vector; the selection follows.
+    template <class Fill>
+    void RebuildWith(const Fill& fill);
+    void ClearRows();
     /// The index of each row, made at the first lookup after a rebuild (a rebuild only filters).
     void Reindex(size_t from) const;
 
@@ -124,4 +134,8 @@ private:
     mutable bool m_bIndexed = false;
     std::vector<zsCompareItem*> m_aSelRows;
     std::vector<long> m_aSelIndices;
+    /// The kind of each of the items, parallel to them, as of the rebuild that read every row;
+    /// a rebuild after a show box changed reads these instead of the rows.
+    std::vector<zeCompareRowKind> m_aKinds;
+    bool m_bKindsKnown = false;
 };

@@ -16,6 +16,28 @@ enum class zeCompareFollowUp {
     CompareAgain, ///< the result is emptied and built again
 };
 
+/// A row's class as far as the row itself tells it: a differing pair is newer or not by the
+/// changed times of its entries, which are not part of the row.
+enum class zeCompareRowKind : unsigned char { OnlyInCurrent, OnlyInOther, Same, Different };
+
+inline zeCompareRowKind zGetCompareRowKind(const zsCompareItem& item)
+{
+    if (item.pNode && !item.pNodeOther)
+        return zeCompareRowKind::OnlyInCurrent;
+    if (!item.pNode && item.pNodeOther)
+        return zeCompareRowKind::OnlyInOther;
+    if (!item.pNode || item.nResult == 0)
+        return zeCompareRowKind::Same;
+    return zeCompareRowKind::Different;
+}
+
+/// Whether the rows of a kind are listed.
+enum class zeCompareListed : unsigned char {
+    No,
+    Yes,
+    ByChangedTimes, ///< a differing pair, its two classes not both listed or both hidden
+};
+
 class zcCompareSettings
 {
 public:
@@ -52,15 +74,32 @@ public:
     /// only when one of its two classes is listed and the other not.
     bool IsItemVisible(const zsCompareItem& item) const
     {
-        if (item.pNode && !item.pNodeOther)
-            return m_bShowOnlyInCurrent;
-        if (!item.pNode && item.pNodeOther)
-            return m_bShowOnlyInOther;
-        if (!item.pNode || item.nResult == 0)
-            return m_bShowSame;
-        if (m_bShowDifferent == m_bShowDifferentNewer)
-            return m_bShowDifferent;
+        switch (IsKindListed(zGetCompareRowKind(item))) {
+        case zeCompareListed::Yes:
+            return true;
+        case zeCompareListed::No:
+            return false;
+        case zeCompareListed::ByChangedTimes:
+            break;
+        }
         return zGetCompareClass(item) == COMPARE_DIFFERENTNEWER ? m_bShowDifferentNewer : m_bShowDifferent;
+    }
+
+    /// Whether the rows of a kind are listed, or whether their changed times decide.
+    zeCompareListed IsKindListed(zeCompareRowKind kind) const
+    {
+        const auto listed = [](bool on) { return on ? zeCompareListed::Yes : zeCompareListed::No; };
+        switch (kind) {
+        case zeCompareRowKind::OnlyInCurrent:
+            return listed(m_bShowOnlyInCurrent);
+        case zeCompareRowKind::OnlyInOther:
+            return listed(m_bShowOnlyInOther);
+        case zeCompareRowKind::Same:
+            return listed(m_bShowSame);
+        case zeCompareRowKind::Different:
+            break;
+        }
+        return m_bShowDifferent == m_bShowDifferentNewer ? listed(m_bShowDifferent) : zeCompareListed::ByChangedTimes;
     }
 
 private:

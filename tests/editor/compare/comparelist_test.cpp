@@ -258,6 +258,109 @@ TEST_F(CompareListRows, HidingSameRowsKeepsTheSelectionOfTheRemainingRows)
     EXPECT_FALSE(list.IsSelected(4));
 }
 
+zcCompareSettings Boxes(int boxes)
+{
+    zcCompareSettings settings;
+    settings.m_bShowOnlyInCurrent = boxes & 1;
+    settings.m_bShowOnlyInOther = boxes & 2;
+    settings.m_bShowSame = boxes & 4;
+    settings.m_bShowDifferent = boxes & 8;
+    settings.m_bShowDifferentNewer = boxes & 16;
+    return settings;
+}
+
+std::vector<zsCompareItem*> FreshlyVisible(const std::vector<std::unique_ptr<zsCompareItem>>& items,
+                                           const zcCompareSettings& settings)
+{
+    std::vector<zsCompareItem*> rows;
+    for (const auto& item : items)
+        if (settings.IsItemVisible(*item))
+            rows.push_back(item.get());
+    return rows;
+}
+
+TEST_F(CompareListRows, AfterAShowBoxTheListedRowsAreThoseEveryRowReadAgainGives)
+{
+    // A show box rebuilds from the kinds read at the last full rebuild: every box combination,
+    // reached from the one before (all on, then a walk that turns boxes on and off), lists what
+    // reading every row gives.
+    zcCompareList list;
+    list.Rebuild(m_Items, Boxes(31));
+    for (int step = 0; step < 64; ++step) {
+        const int boxes = (step * 13 + 7) % 32;
+        const zcCompareSettings settings = Boxes(boxes);
+        list.Rebuild(m_Items, settings, false);
+        EXPECT_EQ(Listed(list), FreshlyVisible(m_Items, settings)) << "show boxes " << boxes;
+    }
+}
+
+TEST_F(CompareListRows, RowsChangedSinceTheLastRebuildAreReadAgainAtTheNextShowBox)
+{
+    zcCompareList list;
+    list.Rebuild(m_Items, Boxes(31));
+    list.Rebuild(m_Items, Boxes(31 & ~4), false);
+    ASSERT_EQ(Listed(list), (std::vector<zsCompareItem*>{Row(0), Row(2), Row(3), Row(5)}));
+
+    // A same pair became different, the different pair same, the first current-only row lost
+    // its entry to the other side; the list is told.
+    Row(1)->nResult = 1;
+    Row(3)->nResult = 0;
+    Row(0)->pNode = nullptr;
+    Row(0)->pNodeOther = &m_Node;
+    Row(0)->nResult = 1;
+    list.RowsChanged();
+    for (int boxes : {31 & ~4, 31 & ~1, 31 & ~2 & ~8, 4}) {
+        list.Rebuild(m_Items, Boxes(boxes), false);
+        EXPECT_EQ(Listed(list), FreshlyVisible(m_Items, Boxes(boxes))) << "show boxes " << boxes;
+    }
+
+    // A deleted row leaves the engine's rows: the kinds of the rows below it are not taken for
+    // their neighbours'.
+    list.Rebuild(m_Items, Boxes(31));
+    ASSERT_TRUE(list.RemoveRow(Row(2)));
+    m_Items.erase(m_Items.begin() + 2);
+    list.Rebuild(m_Items, Boxes(31 & ~2), false);
+    EXPECT_EQ(Listed(list), FreshlyVisible(m_Items, Boxes(31 & ~2)));
+    list.Rebuild(m_Items, Boxes(31 & ~4), false);
+    EXPECT_EQ(Listed(list), FreshlyVisible(m_Items, Boxes(31 & ~4)));
+}
+
+TEST(CompareListSelection, ARebuildKeepsTheSelectedRowsStillListedWhetherFewOrManyAreSelected)
+{
+    // 300 rows, every third one same; the selection made in reverse order, of few rows and of
+    // many, then the same rows hidden: the selected rows still listed stay, in list order.
+    zcElementNode node;
+    std::vector<std::unique_ptr<zsCompareItem>> items;
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_unique<zsCompareItem>();
+        item->pNode = item->pNodeOther = &node;
+        item->nResult = i % 3 == 0 ? 0 : 1;
+        items.push_back(std::move(item));
+    }
+    zcCompareSettings noSame;
+    noSame.m_bShowSame = false;
+    for (int selected : {1, 2, 5, 64, 65, 200, 300}) {
+        zcCompareList list;
+        list.Rebuild(items, zcCompareSettings());
+        for (long i = selected - 1; i >= 0; --i)
+            ASSERT_TRUE(list.Select(i * 300 / selected));
+        std::vector<zsCompareItem*> expectedRows;
+        std::vector<long> expectedIndices;
+        for (long i = 0, listed = 0; i < 300; ++i) {
+            if (i % 3 == 0)
+                continue;
+            if (list.IsSelected(i)) {
+                expectedRows.push_back(items[static_cast<size_t>(i)].get());
+                expectedIndices.push_back(listed);
+            }
+            ++listed;
+        }
+        list.Rebuild(items, noSame, false);
+        EXPECT_EQ(list.SelectedRows(), expectedRows) << selected << " selected";
+        EXPECT_EQ(list.SelectedIndices(), expectedIndices) << selected << " selected";
+    }
+}
+
 TEST_F(CompareListRows, SelectionKeepsTheUsersOrderAndDeselectRemovesOneRow)
 {
     zcCompareList list;
