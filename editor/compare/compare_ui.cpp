@@ -729,19 +729,6 @@ void CDlgCompare::OnApply(wxCommandEvent&)
     CompareAgain();
 }
 
-// ---------------------------------------------------------------- the rest
-
-void CDlgCompare::OnNotAvailable(wxCommandEvent& event)
-{
-    wxString what;
-    if (auto* button = dynamic_cast<wxButton*>(event.GetEventObject()))
-        what = button->GetLabel();
-    what = wxStripMenuCodes(what, wxStrip_All);
-    const wxString text = wxString::Format("%s: not available in this version.", what);
-    moLog(L"CMP: %ls", text.wc_str());
-    zMessageBox(text, T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
-}
-
 // ---------------------------------------------------------------- structure definitions and users
 
 void CDlgCompare::OnCompareMergeDTDCommand(wxCommandEvent& event)

@@ -126,7 +126,6 @@ private:
     void OnSettingBox(wxCommandEvent& event);
     void OnListLang(wxListEvent& event);
     void OnApply(wxCommandEvent& event);
-    void OnNotAvailable(wxCommandEvent& event);
     void OnCompareMergeDTDCommand(wxCommandEvent& event);
     void MergeStructure();
     void MergeAccounts();
