@@ -46,6 +46,13 @@ struct Layout
     bool ok = false;
     fs::path folder;
     std::vector<fs::path> large, small;
+    // Gigabytes of files: gone when the bench ends.
+    ~Layout()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
 };
 
 // The fixture text as 100 large and 100,000 small files.
