@@ -242,9 +242,10 @@ bool zGenerateWordNGrams(CCorpus* corpus, std::vector<zHANDLE> handles, zWordCou
     if (progress)
         progress->Init(L"", std::wstring(126, L' '), kProgressMax, kProgressFlags);
     const size_t count = handles.size();
+    // One reader for all texts: its read buffer is made once, not once a text.
+    zcCorpusTextReader reader;
     for (size_t i = 0; i < count; ++i) {
         if (n >= 1) {
-            zcCorpusTextReader reader;
             if (reader.OpenText(corpus, handles[i])) {
                 NGramCounter counter(map, n);
                 counter.ParseWordsStart(true);
@@ -254,6 +255,7 @@ bool zGenerateWordNGrams(CCorpus* corpus, std::vector<zHANDLE> handles, zWordCou
                 }
                 counter.ParseWordsEnd();
             }
+            reader.Cleanup();  // the text is given up before the progress shows
         }
         if (progress && progress->ShouldUpdate()) {
             std::wstring message = std::to_wstring(i + 1) + L" / " + std::to_wstring(count) + std::wstring(46, L' ');

@@ -34,6 +34,19 @@ std::string RecountCommand(const std::string& args)
     return "python3 '" + std::string(ZD_RECOUNT_SCRIPT) + "' " + args;
 }
 
+std::string RecountCommandOverList(const std::string& args, const fs::path& list)
+{
+    static const char* const kRunner =
+        "import runpy, sys\n"
+        "script, listed = sys.argv[1], sys.argv[2]\n"
+        "with open(listed, encoding='utf-8') as f:\n"
+        "    lines = f.read().splitlines()\n"
+        "sys.argv = [script] + sys.argv[3:] + lines\n"
+        "runpy.run_path(script, run_name='__main__')\n";
+    return "python3 -c \"" + std::string(kRunner) + "\" '" + std::string(ZD_RECOUNT_SCRIPT) + "' '" + list.string() +
+           "' " + args;
+}
+
 bool DebianText::Build(const fs::path& folder)
 {
     fs::remove_all(folder);

@@ -19,6 +19,10 @@ double Seconds(const std::string& command);
 size_t MegabytesFrom(const char* variable, size_t fallback);
 /// "python3 '<recount.py>' " followed by the arguments.
 std::string RecountCommand(const std::string& args);
+/// recount.py in one process with the arguments followed by every line of the file `list` as one
+/// argument each (FILE and ENCODING lines): a list of any length, where the command line of
+/// RecountCommand holds a few thousand files at most. `args` may be empty.
+std::string RecountCommandOverList(const std::string& args, const std::filesystem::path& list);
 
 /// The Debian fixture's UTF-8 texts joined into one pool (each ending at a line end), handed out
 /// in pieces round and round.

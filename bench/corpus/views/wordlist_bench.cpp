@@ -46,6 +46,13 @@ struct Layout
     bool ok = false;
     fs::path folder;
     std::vector<fs::path> large, small;
+    // Gigabytes of files: gone when the bench ends.
+    ~Layout()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
 };
 
 // The fixture text as 100 large and 100,000 small files.
@@ -124,8 +131,9 @@ void BM_Wordlist(benchmark::State& state)
             for (const fs::path& p : files)
                 out << p.string() << "\n" << "utf-8\n";
         }
-        ref.python = Seconds("tr '\\n' '\\0' < '" + list.string() + "' | xargs -0 " +
-                             zdbench::RecountCommand("> /dev/null"));
+        // One Python process over all files: xargs would split 100,000 files into several runs,
+        // cutting a file from its encoding.
+        ref.python = Seconds(zdbench::RecountCommandOverList("", list) + " > /dev/null");
         ref.tr = Seconds("awk 'NR % 2' '" + list.string() +
                          "' | tr '\\n' '\\0' | xargs -0 cat | tr -cs '[:alnum:]' '\\n' | sort | uniq -c > /dev/null");
         state.counters["python_ms"] = ref.python * 1e3;
@@ -161,37 +169,45 @@ void BM_FinishedToList(benchmark::State& state)
     CCorpus corpus(nullptr, 0, L"types");
     corpus.GetMemCache().SetMaxBytes(0);
     corpus.AddText(zFromUTF8(file.string()), L"", L"", false, L"", L"utf-8");
-    double ours = 0;
+    double ours = 0, oursCPU = 0;
     size_t rows = 0;
     for (auto _ : state) {
+        // As the word list tab starts it (the one text is counted by one worker).
         zcWordlistBuilder builder;
-        builder.Start(&corpus, nullptr, 1);
+        builder.Start(&corpus, nullptr, 0);
         while (!builder.IsFinished())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto t0 = Clock::now();
-        rows = builder.TakeResults().m_Rows.size();
-        ours = Since(t0);
+        const double cpu0 = zdbench::ProcessCPU();
+        const zsWordlistResults results = builder.TakeResults();
+        ours = Since(t0);  // the list is shown from here on; freeing it is not timed
+        oursCPU = zdbench::ProcessCPU() - cpu0;  // all threads: the worker may still be freeing its text
+        rows = results.m_Rows.size();
     }
-    // Python: the map is built before the clock starts, as ours is.
+    // Python: the map is built before the clocks start, as ours is. Wall and CPU seconds: on the
+    // loaded machine the CPU times compare where the wall times wait.
     const std::string script =
         "import collections, sys, time\n"
         "c = collections.Counter(open(sys.argv[1], encoding='utf-8').read().split())\n"
-        "t = time.monotonic()\n"
+        "t, p = time.monotonic(), time.process_time()\n"
         "s = sorted(c, key=lambda w: (-c[w], w.encode('utf-16-be')))\n"
-        "print(time.monotonic() - t)\n";
+        "print(time.monotonic() - t, time.process_time() - p)\n";
     const fs::path py = folder / "sorted.py";
     std::ofstream(py) << script;
-    double python = -1;
+    double python = -1, pythonCPU = -1;
     if (FILE* p = popen(("python3 '" + py.string() + "' '" + file.string() + "'").c_str(), "r")) {
-        char buf[64] = {};
-        if (fgets(buf, sizeof buf, p))
-            python = std::atof(buf);
+        char buf[128] = {};
+        if (fgets(buf, sizeof buf, p) && std::sscanf(buf, "%lf %lf", &python, &pythonCPU) != 2)
+            python = pythonCPU = -1;
         pclose(p);
     }
     state.counters["types"] = double(rows);
     state.counters["ms"] = ours * 1e3;
     state.counters["python_ms"] = python * 1e3;
     state.counters["ratio_python"] = python > 0 ? ours / python : -1;
+    state.counters["cpu_ms"] = oursCPU * 1e3;
+    state.counters["python_cpu_ms"] = pythonCPU * 1e3;
+    state.counters["ratio_python_cpu"] = pythonCPU > 0 ? oursCPU / pythonCPU : -1;
     state.counters["peak_MB"] = PeakMB();
     fs::remove_all(folder);
 }

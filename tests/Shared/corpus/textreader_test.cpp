@@ -257,3 +257,56 @@ TEST_F(TextReader, AnEncryptedTextInTheCacheOpensWithoutItsPassword)
     EXPECT_EQ(ReadAll(m_corpus, h, &cached), (std::vector<std::string>{"geheim", "zwei"}));
     EXPECT_TRUE(cached);
 }
+
+// Search and word list workers read text after text with one reader: whatever kind the text
+// before was (cached, read from its file, left half read, failed), the next text reads exactly as
+// with a reader of its own.
+TEST_F(TextReader, OneReaderOverManyTextsReadsEachAsAFreshReaderDoes)
+{
+    // The room holds the small texts; the large one (beyond one read of the file) is read from it.
+    m_corpus.GetMemCache().SetMaxBytes(100000);
+    const zHANDLE large = Add(Write(m_data / "large.txt", Lines(6000, 60)))->GetHandle();
+    const zHANDLE small = Add(Write(m_data / "small.txt", "alpha\r\n\xCE\xB2\xCE\xB5ta\n"))->GetHandle();
+    const zHANDLE latin = Add(Write(m_data / "latin.txt", "caf\xE9\nna\xEFve"), L"windows-1252")->GetHandle();
+    const zHANDLE rtl =
+        m_corpus.AddText(W(Write(m_data / "rtl.txt", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n")), L"RTL", L"", true, L"he")
+            ->GetHandle();
+    const zHANDLE missing = Add(m_data / "missing.txt")->GetHandle();
+    struct Step
+    {
+        zHANDLE h;
+        size_t lines;  // how many lines are read before the next text opens; 0 for all
+    };
+    const Step steps[] = {{large, 3}, {small, 0}, {missing, 0}, {latin, 0}, {large, 0},
+                          {rtl, 0},   {large, 7}, {large, 0},   {small, 1}, {latin, 0}};
+    zcCorpusTextReader reused;
+    zHANDLE previous = 0;
+    for (const Step& step : steps) {
+        zcCorpusTextReader fresh;
+        const bool opened = fresh.OpenText(&m_corpus, step.h);
+        EXPECT_EQ(reused.OpenText(&m_corpus, step.h), opened) << step.h;
+        EXPECT_EQ(reused.GetErrors(), fresh.GetErrors());
+        EXPECT_EQ(reused.IsFromCache(), fresh.IsFromCache());
+        EXPECT_EQ(reused.IsRTL(), fresh.IsRTL());
+        EXPECT_EQ(reused.GetEncoding(), fresh.GetEncoding());
+        EXPECT_EQ(reused.GetName(), fresh.GetName());
+        EXPECT_EQ(reused.GetLanguage(), fresh.GetLanguage());
+        EXPECT_EQ(reused.GetReadablePath(), fresh.GetReadablePath());
+        if (previous && previous != step.h)
+            EXPECT_EQ(m_corpus.GetAccessCount(previous), 0u) << "the text before is given up";
+        std::string a, b;
+        for (size_t n = 0; step.lines == 0 || n < step.lines; ++n) {
+            const bool more = reused.ReadLine(a);
+            ASSERT_EQ(more, fresh.ReadLine(b)) << step.h << " line " << n;
+            if (!more)
+                break;
+            ASSERT_EQ(a, b) << step.h << " line " << n;
+        }
+        previous = step.h;
+    }
+    EXPECT_FALSE(m_corpus.GetMemCache().IsCached(large));
+    EXPECT_TRUE(m_corpus.GetMemCache().IsCached(small));
+    reused.Cleanup();
+    for (zHANDLE h : {large, small, latin, rtl, missing})
+        EXPECT_EQ(m_corpus.GetAccessCount(h), 0u);
+}

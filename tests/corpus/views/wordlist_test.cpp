@@ -191,6 +191,47 @@ TEST_F(Wordlist, BuildersDeletedAtAnyMomentLeaveTheNextCountIntact)
         EXPECT_EQ(row.m_nTexts, 6u) << zToUTF8(row.m_sWord);
 }
 
+// Eight workers merge the same words into the list's parts while the window thread polls the
+// progress and removes texts: every text that was counted is in every word's counts, once.
+TEST_F(Wordlist, TextsRemovedWhileEightWorkersCountLeaveEveryCountedTextWhole)
+{
+    constexpr int kWords = 700, kTexts = 240;
+    std::string text;
+    uint64_t perText = 0;
+    for (int i = 0; i < kWords; ++i)
+        for (int k = 0; k <= i % 5; ++k, ++perText)
+            text += "w" + std::to_string(i) + (k % 3 == 2 ? "\n" : " ");
+    std::vector<CText*> texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts.push_back(Add("t" + std::to_string(i) + ".txt", text + "\n"));
+    zcWordlistBuilder b;
+    b.Start(&m_corpus, nullptr, 8);
+    size_t removed = 0, lastDone = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!b.IsFinished() && Clock::now() < deadline) {
+        const zsWordlistProgress p = b.GetProgress();
+        EXPECT_GE(p.m_nDone, lastDone);
+        lastDone = p.m_nDone;
+        if (removed < texts.size() / 3)
+            m_corpus.RemoveTextByText(texts[texts.size() - 1 - 3 * removed++]);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(b.IsFinished());
+    const zsWordlistProgress p = b.GetProgress();
+    EXPECT_EQ(p.m_nDone, size_t(kTexts));
+    const uint64_t counted = p.m_nDone - p.m_nUnreadable;
+    ASSERT_GT(counted, 0u);
+    const zsWordlistResults r = b.TakeResults();
+    ASSERT_EQ(r.m_Rows.size(), size_t(kWords));
+    EXPECT_EQ(r.m_nTotal, counted * perText);
+    EXPECT_EQ(p.m_nTypes, uint64_t(kWords));
+    for (const zsWordlistRow& row : r.m_Rows) {
+        const int i = std::stoi(zToUTF8(row.m_sWord.substr(1)));
+        EXPECT_EQ(row.m_nTexts, counted) << zToUTF8(row.m_sWord);
+        EXPECT_EQ(row.m_nCount, counted * uint64_t(i % 5 + 1)) << zToUTF8(row.m_sWord);
+    }
+}
+
 TEST(WordlistRows, SortByCountThenUTF16Order)
 {
     struct Case
