@@ -251,7 +251,7 @@ uint64_t HeldKey(size_t made, size_t hash)
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 29;
-    return x | 1;
+    return x;
 }
 } // namespace
 
@@ -267,37 +267,8 @@ bool zcFullReversal::Holds(size_t index, const std::wstring& headword, size_t ha
     };
     if (made.nHeadwordCount <= kFewHeadwords)
         return listed();
-    const uint64_t key = HeldKey(index, hash);
-    const size_t mask = m_aHeldSlots.size() - 1;
-    for (size_t i = (key >> 1) & mask; m_aHeldSlots[i]; i = (i + 1) & mask)
-        if (m_aHeldSlots[i] == key)
-            // The key may be another text's: the entry's texts decide.
-            return listed();
-    return false;
-}
-
-void zcFullReversal::Hold(uint64_t key)
-{
-    const auto place = [this](uint64_t k) {
-        const size_t mask = m_aHeldSlots.size() - 1;
-        size_t i = (k >> 1) & mask;
-        while (m_aHeldSlots[i] && m_aHeldSlots[i] != k)
-            i = (i + 1) & mask;
-        if (!m_aHeldSlots[i]) {
-            m_aHeldSlots[i] = k;
-            ++m_nHeld;
-        }
-    };
-    if ((m_nHeld + 1) * 2 > m_aHeldSlots.size()) {
-        // Half full: twice the room, every key placed again.
-        std::vector<uint64_t> old(std::max<size_t>(64, m_aHeldSlots.size() * 2), 0);
-        old.swap(m_aHeldSlots);
-        m_nHeld = 0;
-        for (uint64_t k : old)
-            if (k)
-                place(k);
-    }
-    place(key);
+    // The key may be another text's: the entry's texts decide.
+    return m_Held.count(HeldKey(index, hash)) != 0 && listed();
 }
 
 void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring& text)
@@ -318,7 +289,7 @@ void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring&
     // Past a few, the entry's texts are found through the table: all of them the first time.
     const std::wstring_view pool(m_sPool);
     for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext) {
-        Hold(HeldKey(index, std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength))));
+        m_Held.insert(HeldKey(index, std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength))));
         if (made.nHeadwordCount > kFewHeadwords + 1)
             break;
     }
@@ -520,8 +491,7 @@ void zcFullReversal::Finish()
         std::vector<uint64_t>().swap(m_aMadeSlots);
         std::wstring().swap(m_sPool);
         std::vector<zsPooled>().swap(m_aPooled);
-        std::vector<uint64_t>().swap(m_aHeldSlots);
-        m_nHeld = 0;
+        std::unordered_set<uint64_t>().swap(m_Held);
         m_pHeadwordOf = nullptr;
         m_sHeadword.clear();
         m_nHeadwordAt = kNone;

@@ -151,7 +151,7 @@ private:
     zsMade* FindMade(const std::wstring& text, size_t hash);
     void AddMade(zsMade made);
     /// Whether the made entry `index` holds `headword` (of hash `hash`): its texts read when they
-    /// are few, else looked up in m_aHeldSlots.
+    /// are few, else looked up in m_Held.
     static constexpr size_t kFewHeadwords = 8;
     /// Whether the made entry `index` holds `headword` (of hash `hash`).
     bool Holds(size_t index, const std::wstring& headword, size_t hash) const;
@@ -168,12 +168,9 @@ private:
     std::vector<uint64_t> m_aMadeSlots;
     std::wstring m_sPool;
     std::vector<zsPooled> m_aPooled;
-    /// A key per (made entry, TE text hash) for the entries holding more than a few, in an
-    /// open-addressing table at most half full (0 a free slot): an entry many sources share is
-    /// not read text by text for each new one, only on a key that matches.
-    std::vector<uint64_t> m_aHeldSlots;
-    size_t m_nHeld = 0;
-    void Hold(uint64_t key);
+    /// A key per (made entry, TE text hash) for the entries holding more than a few: an entry
+    /// many sources share is not read text by text for each new one, only on a key that matches.
+    std::unordered_set<uint64_t> m_Held;
     /// During Run: the headword of the source entry or sub-entry met last (a source entry's TE
     /// fields come one after the other).
     const zcEntry* m_pHeadwordOf = nullptr;
