@@ -9,7 +9,6 @@
 #include "Shared/corpus/textreader.h"
 #include "Shared/corpus/textscan.h"
 #include "quendle/base/log.h"
-#include "quendle/base/thread.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/node.h"
 #include "quendle/text/path.h"
@@ -251,9 +250,6 @@ constexpr size_t kLargestChunk = 65536;
 
 void CCorpusSearch::Run()
 {
-    // The search's threads (this one and the workers it starts) give way to the windows' thread,
-    // so that a view painting the results as they come is not kept waiting for a core.
-    zcThreads::LowerPriority();
     const size_t numTexts = m_pCorpus->GetNumTexts();
     m_nProgressMax = int(std::min<size_t>(numTexts, 2000000) * 1000);
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -3,18 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
-
-#ifdef __linux__
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 #include "Shared/corpus/configure.h"
 #include "Shared/corpus/search.h"
@@ -389,60 +381,6 @@ TEST_F(CorpusSearchTest, PauseAndCancelTakeEffectWithinTwoHundredMilliseconds)
     corpus.ProcessIdle();
     EXPECT_EQ(corpus.GetNumCancelledSearches(), 0u);
 }
-
-#ifdef __linux__
-namespace {
-
-// The process's threads and their nice values (from /proc, so that threads of other programs'
-// code count as well).
-std::map<int, int> ThreadsNice()
-{
-    std::map<int, int> out;
-    for (const auto& e : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream stat(e.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        // After the name: state (3), ..., priority (18), nice (19).
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 19 && fields >> field; ++i) {
-        }
-        out[std::stoi(e.path().filename().string())] = std::stoi(field);
-    }
-    return out;
-}
-
-} // namespace
-
-TEST_F(CorpusSearchTest, TheSearchsThreadsRunBelowTheThreadThatStartedIt)
-{
-    CCorpus corpus(nullptr, 0, L"c");
-    AddTexts(corpus, 60, 20000);
-    SetOption(L"MaxResults", 100000000);
-    const std::map<int, int> before = ThreadsNice();
-    const int mine = before.at(int(syscall(SYS_gettid)));
-    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
-    ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > 1000; }));
-    // Paused, its threads wait and stay.
-    corpus.StopCurrentSearch();
-    ASSERT_TRUE(s->IsRunning()) << "the search must still be running for this check";
-    // The threads started since (a runtime may start one of its own meanwhile, at its priority).
-    size_t lowered = 0;
-    for (const auto& [tid, nice] : ThreadsNice()) {
-        if (before.count(tid))
-            EXPECT_EQ(nice, before.at(tid)) << "a thread that was there before";
-        else if (nice == std::min(mine + 10, 19))
-            ++lowered;
-    }
-    EXPECT_GE(lowered, 2u) << "the search's own thread and at least one worker";
-    EXPECT_EQ(ThreadsNice().at(int(syscall(SYS_gettid))), mine);
-    corpus.ClearSearches();
-    EXPECT_TRUE(WaitFor([&] { return !s->IsRunning(); }));
-    corpus.ProcessIdle();
-}
-#endif
 
 TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturnsWithinASecond)
 {
