@@ -4,12 +4,14 @@
 // first and again after the searches were cleared; the ratio to grep (`grep -o -a -i -P` with the
 // rewritten pattern, counted by wc) is printed per run, goal at most 1.0. Twice the text is
 // searched within 2.2 times the time. A text of one 200 MB line is searched with resident memory
-// growing less than 64 MB.
+// growing less than 64 MB. A pause, a cancel and the corpus's destruction with a running search
+// take effect within 200 ms, 200 ms and a second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -191,8 +193,72 @@ void BM_SearchDoubled(benchmark::State& state)
     state.counters["time_ratio"] = doubled / once;  // goal <= 2.2
 }
 
+// How soon a running search for "the" over the five 40 MB texts obeys the user: the time from a
+// pause until its last new row, from a cancel until its thread ended, and the corpus's
+// destruction with a search running. Goals: 200 ms, 200 ms, 1 s.
+void BM_PauseCancelDestroy(benchmark::State& state)
+{
+    const zdbench::CorpusBenchTexts& f = zdbench::CorpusBenchFiles();
+    if (!f.ok) {
+        state.SkipWithError("the Debian fixture could not be built (scripts/install-deps)");
+        return;
+    }
+    zRegisterCorpusSearchProperties();
+    zGetOptions()->SetBool(L"/Corpus/Search", L"WholeWordOnlyBoundaryTags", true);
+    zGetOptions()->SetInt(L"/Corpus/Search", L"MaxResults", 5000000);
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    const auto started = [](CCorpusSearch* s) {
+        while (s->IsRunning() && s->GetNumberRows() < 1000)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return s->IsRunning();
+    };
+    double pause = 0, cancel = 0, destroy = 0;
+    bool ranThrough = false;
+    for (auto _ : state) {
+        auto corpus = std::make_unique<CCorpus>(nullptr, 0, L"bench");
+        for (const fs::path& p : f.whole)
+            corpus->AddText(zFromUTF8(p.string()), L"", L"", false, L"", L"utf-8");
+        CCorpusSearch* s = corpus->GetSearchByID(corpus->Search(L"the"));
+        ranThrough |= !started(s);
+        // Paused: rows watched for a second; the pause took effect at the last row added.
+        const auto t0 = Clock::now();
+        corpus->StopCurrentSearch();
+        size_t rows = s->GetNumberRows();
+        auto last = t0;
+        while (seconds(t0, Clock::now()) < 1.0) {
+            const size_t now = s->GetNumberRows();
+            if (now != rows) {
+                rows = now;
+                last = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        pause = seconds(t0, last);
+        ranThrough |= !s->IsRunning();
+        corpus->StartCurrentSearch();
+        const auto t1 = Clock::now();
+        corpus->ClearSearches();
+        while (s->IsRunning())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        cancel = seconds(t1, Clock::now());
+        corpus->ProcessIdle();
+        ranThrough |= !started(corpus->GetSearchByID(corpus->Search(L"the")));
+        const auto t2 = Clock::now();
+        corpus.reset();
+        destroy = seconds(t2, Clock::now());
+    }
+    if (ranThrough)
+        state.SkipWithError("a search ended before it could be paused or cancelled");
+    state.counters["pause_ms"] = pause * 1e3;      // goal <= 200
+    state.counters["cancel_ms"] = cancel * 1e3;    // goal <= 200
+    state.counters["destroy_ms"] = destroy * 1e3;  // goal <= 1000
+}
+
 } // namespace
 
+BENCHMARK(BM_PauseCancelDestroy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SearchDoubled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneLineText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);

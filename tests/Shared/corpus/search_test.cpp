@@ -381,7 +381,8 @@ TEST_F(CorpusSearchTest, APausedSearchAddsNothingAndACancelEndsIt)
     EXPECT_EQ(corpus.GetNumCancelledSearches(), 0u);
 }
 
-TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturnsWithinASecond)
+// How soon it returns is measured by the search bench (BM_PauseCancelDestroy).
+TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturns)
 {
     auto corpus = std::make_unique<CCorpus>(nullptr, 0, L"c");
     AddTexts(*corpus, 60, 20000);
@@ -389,9 +390,7 @@ TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturnsWithinASecond)
     CCorpusSearch* s = corpus->GetSearchByID(corpus->Search(L"house"));
     ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > 1000; }));
     ASSERT_TRUE(s->IsRunning());
-    const auto t0 = Clock::now();
     corpus.reset();
-    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
 }
 
 TEST_F(CorpusSearchTest, ARunawayExpressionEndsTheSearchWithAWarning)

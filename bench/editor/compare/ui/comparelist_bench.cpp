@@ -1,7 +1,7 @@
 // The compare window's result list rebuilt after a show box changed, on the benchmark fixture
 // (rich shape) against a copy in which every hundredth entry differs, beside a minimal virtual
-// list of as many plain rows, as large on screen, filled in the same run (its row count set, then
-// painted). The window compares the first sections, which hold three in four of the fixture's
+// list of as many plain rows, as large on screen and in the same font, filled in the same run
+// (its row count set, then painted). The window compares the first sections, which hold three in four of the fixture's
 // entries: 266,700 entries give 200,187 rows (counter "rows"; fewer than 200,000 fails the run).
 // Counter "list_ratio": the median rebuild (the box's handler and the paint; the box is ticked
 // and unticked in turn) / the plain list's median fill, over 40 of each; goal at most 1.5. Beside
@@ -156,9 +156,11 @@ void BM_CompareListAfterShowBox(benchmark::State& state)
     auto* dlg = new CDlgCompare(zFromUTF8(base + "-other.zddict"), frame, current.get(), wxSize(975, 775), false);
     dlg->Show();
     wxYield();
-    // The plain list as large as the window's, so that both paint as many lines.
+    // The plain list as large as the window's and in its font (the window's list takes the
+    // interface font of the settings), so that both paint as many lines of the same glyphs' size.
     auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "plain");
     auto* plain = new CPlainList(plainFrame);
+    plain->SetFont(dlg->GetListCtrl()->GetFont());
     plainFrame->SetClientSize(dlg->GetListCtrl()->GetSize());
     plainFrame->Show();
     wxYield();
