@@ -286,8 +286,15 @@ bool zcWordlistBuilder::Count(const zsPacket& packet, zcCorpusTextReader& reader
         error = packet.m_sName;
         for (const std::wstring& e : reader.GetErrors())
             error += L": " + e;
-        if (reader.GetErrors().empty())
-            error += L": no readable copy (a text that needs converting has not been converted)";
+        if (reader.GetErrors().empty()) {
+            bool removed = false;
+            {
+                zcCorpusLocker lock(*m_pCorpus);
+                removed = m_pCorpus->IsPendingRelease(packet.m_hText) || !m_pCorpus->GetTextByTextHandle(packet.m_hText);
+            }
+            error += removed ? L": removed from the corpus while the list was being made"
+                             : L": no readable copy (a text that needs converting has not been converted)";
+        }
         return false;
     }
     // A line end ends every word: each line is counted whole, as the search reads it.

@@ -221,6 +221,9 @@ TEST_F(Wordlist, TextsRemovedWhileEightWorkersCountLeaveEveryCountedTextWhole)
     EXPECT_EQ(p.m_nDone, size_t(kTexts));
     const uint64_t counted = p.m_nDone - p.m_nUnreadable;
     ASSERT_GT(counted, 0u);
+    // A text left out was removed, and the user is told so, not sent to convert it.
+    for (const std::wstring& e : b.GetUnreadable())
+        EXPECT_NE(e.find(L": removed from the corpus while the list was being made"), std::wstring::npos) << zToUTF8(e);
     const zsWordlistResults r = b.TakeResults();
     ASSERT_EQ(r.m_Rows.size(), size_t(kWords));
     EXPECT_EQ(r.m_nTotal, counted * perText);
