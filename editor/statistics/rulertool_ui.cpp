@@ -290,9 +290,34 @@ float CDlgRulerTool::GetTotalPercentage() const
     return total;
 }
 
+bool CDlgRulerTool::StillEditable()
+{
+    if (!m_bCanEdit)
+        return false;
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    const bool lock = !zIsNetworkDocument(m_pDoc) || (io && io->CheckDocLock());
+    if (lock && !zIsEditGateClosed())
+        return true;
+    m_bCanEdit = false;
+    if (m_pPercentText) {
+        ++m_nUpdating;
+        m_pPercentText->Enable(false);
+        --m_nUpdating;
+    }
+    if (wxWindow* import = FindWindow(ID_RULER_IMPORT))
+        import->Enable(false);
+    if (m_pReadOnlyText) {
+        m_pReadOnlyText->SetLabel(T(m_bRights && !zIsEditGateClosed() ? "RULER_READONLY_LOCK" : "RULER_READONLY_RIGHTS"));
+        m_pReadOnlyText->Wrap(220);
+        m_pReadOnlyText->Show();
+        m_pConfigPage->Layout();
+    }
+    return false;
+}
+
 void CDlgRulerTool::SaveRulersToDocument(bool markChanged)
 {
-    if (!m_bCanEdit || zIsEditGateClosed())
+    if (!StillEditable())
         return;
     m_pRulers->StoreInDocument(markChanged);
 }
@@ -335,7 +360,7 @@ void CDlgRulerTool::OnLetterSelected(wxListEvent& event)
     m_nConfigLetter = (int)event.GetIndex();
     const zcRuler* ruler = GetConfiguredRuler();
     const bool valid = ruler && m_nConfigLetter >= 0 && (size_t)m_nConfigLetter < ruler->m_aLetters.size();
-    m_pPercentText->Enable(valid && m_bCanEdit);
+    m_pPercentText->Enable(valid && StillEditable());
     ++m_nUpdating;
     m_pPercentText->SetBackgroundColour(wxNullColour);
     m_pPercentText->SetValue(valid ? wxString(zRulerPercentText(ruler->m_aLetters[(size_t)m_nConfigLetter].m_fPercent))
@@ -352,7 +377,7 @@ void CDlgRulerTool::OnLetterActivated(wxListEvent&)
 void CDlgRulerTool::OnPercentageChanged(const wxString& text)
 {
     zcRuler* ruler = GetConfiguredRuler();
-    if (m_nUpdating > 0 || !m_bCanEdit || !ruler || m_nConfigLetter < 0 ||
+    if (m_nUpdating > 0 || !ruler || m_nConfigLetter < 0 || !StillEditable() ||
         (size_t)m_nConfigLetter >= ruler->m_aLetters.size())
         return;
     float value = 0;
@@ -385,7 +410,7 @@ void CDlgRulerTool::OnExportCSV()
 void CDlgRulerTool::OnImportCSV()
 {
     zcRuler* ruler = GetConfiguredRuler();
-    if (!ruler || !m_bCanEdit)
+    if (!ruler || !StillEditable())
         return;
     const std::wstring path = zDlgFileOpen(Wildcard().ToStdWstring(), {}, {}, {}, true, this);
     if (path.empty())

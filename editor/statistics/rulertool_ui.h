@@ -67,6 +67,10 @@ private:
     zsRulerPageRequest PageRequest() const;
     static bool LinkCallback(void* owner, const wchar_t* url);
     void SaveRulersToDocument(bool markChanged);
+    /// Whether rulers may still change here: the document lock can be given back, or the edit
+    /// gate closed, while the tool is open. Once they may not, the Configure tab turns read-only
+    /// and says why.
+    bool StillEditable();
     /// Makes the Configure tab's controls and fills its lists, once.
     void BuildConfigurePage();
     void FillLetterList();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ruler tool on a PostgreSQL dictionary without the document lock (rulerdb_scenario.cpp): the
 # sample written to the run's throwaway server, then opened as Admin; the Configure tab is
-# read-only and the stored blocks are the same before and after.
+# read-only and the stored blocks are the same before and after; then the lock taken and given
+# back through Dictionary > Lock while the tool is open.
 # usage: rulerdb.sh <scenario program> <sample.zddict>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 check=statistics.rulerdb
@@ -25,4 +26,8 @@ ZD_RULER_ROLE=open timeout -k 10 150 "$prog" "Admin:Vortu?odbc|zdpg|zr_" >"$tmp/
 checks_ran "$tmp/open.out" $? "the scenario ran to its end" "open"
 after=$(psql_value "$blocks")
 [ "$before" = "$after" ] || fail "the stored blocks changed: $before, then $after"
-echo "ruler tool: read-only without the document lock, the stored blocks unchanged ($after)"
+ZD_RULER_ROLE=unlock timeout -k 10 150 "$prog" "Admin:Vortu?odbc|zdpg|zr_" >"$tmp/unlock.out" 2>&1
+checks_ran "$tmp/unlock.out" $? "the scenario ran to its end" "unlock"
+unlocked=$(psql_value "$blocks")
+[ "$after" = "$unlocked" ] || fail "the stored blocks changed after the lock was given back: $after, then $unlocked"
+echo "ruler tool: read-only without the document lock and once it is given back, the stored blocks unchanged ($unlocked)"

@@ -4,7 +4,10 @@
 //   the database (ZD_RULER_SOURCE);
 // - "open": the editor opened on the database as Admin: Dictionary > Ruler tool shows the
 //   comparison page, but the Configure tab is read-only (percentage field and Import disabled,
-//   Export available, the reason said) and the tool stores nothing in the document.
+//   Export available, the reason said) and the tool stores nothing in the document;
+// - "unlock": the same editor takes the lock through Dictionary > Lock, opens the tool (editable
+//   now), then gives the lock back through the menu while the tool stays open: a percentage typed
+//   afterwards changes nothing, the field turns disabled and the tab says why.
 // Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -98,6 +101,59 @@ void Open(CFrameWindow* frame)
     WaitUntil([&] { return !tool->IsShown(); }, "the tool to close");
 }
 
+CDlgRulerTool* OpenTool(CFrameWindow* frame)
+{
+    MenuCommand(frame, ID_DICT_RULER);
+    CDlgRulerTool* tool = nullptr;
+    WaitUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* t = dynamic_cast<CDlgRulerTool*>(w); t && t->IsShownOnScreen())
+                tool = t;
+        return tool != nullptr;
+    }, "the ruler tool");
+    return tool;
+}
+
+void Unlock(CFrameWindow* frame)
+{
+    zcIO* io = zApp()->GetCurrentIO();
+    if (!Check(g_pDoc && io && !io->CheckDocLock(), "the database dictionary is open without the lock"))
+        return;
+    Check(MenuBarCommand(frame, ID_DICT_LOCK) && io->CheckDocLock(), "Dictionary > Lock takes the lock");
+    CDlgRulerTool* tool = OpenTool(frame);
+    if (!tool)
+        return;
+    Check(tool->CanEdit(), "with the lock the rulers can be changed");
+    if (!Check(ClickNotebookTab(tool->GetNotebook(), 1), "the Configure tab is shown"))
+        return;
+    wxListCtrl* letters = tool->GetLetterList();
+    WaitUntil([&] { return letters->IsShownOnScreen() && letters->GetItemCount() > 2; }, "the letter list");
+    Check(ClickRow(letters, 1), "a letter is clicked");
+    wxTextCtrl* percent = tool->GetPercentField();
+    WaitUntil([&] { return percent->IsEnabled(); }, "the percentage field enabled");
+    Check(!g_pDoc->IsDirty(), "nothing changed yet");
+    const wxString shown = letters->GetItemText(1, 1);
+    const zcBlock* before = g_pDoc->GetBlockByID(zRulersBlockID(), 0);
+    // The lock given back while the tool stays open.
+    Check(MenuBarCommand(frame, ID_DICT_LOCK) && !io->CheckDocLock(), "Dictionary > Lock gives the lock back");
+    FocusByClick(percent, wxPoint(5, 5));
+    Key('A', wxMOD_CONTROL);
+    XdoType("9", 20, 5);
+    Settle(5);
+    Check(letters->GetItemText(1, 1) == shown, "the typed percentage is not taken: " + letters->GetItemText(1, 1).ToStdString());
+    Check(!tool->CanEdit() && !percent->IsEnabled(), "the percentage field turns disabled");
+    Check(!tool->FindWindow(ID_RULER_IMPORT)->IsEnabled(), "Import turns disabled");
+    Check(Shows(tool, wxString(zTranslate("RULER_READONLY_LOCK"))), "the tab says why");
+    Check(g_pDoc->GetBlockByID(zRulersBlockID(), 0) == before && !g_pDoc->IsDirty(),
+          "the tool stored nothing in the document after the lock was given back");
+    Check(ClickRow(letters, 2), "another letter is clicked");
+    Settle(5);
+    Check(!percent->IsEnabled(), "the percentage field stays disabled");
+    if (wxWindow* close = tool->FindWindow(wxID_OK))
+        ClickCentre(close);
+    WaitUntil([&] { return !tool->IsShown(); }, "the tool to close");
+}
+
 class CRulerDbApp : public CScenarioApp
 {
 protected:
@@ -111,7 +167,10 @@ protected:
         if (!Check(frame != nullptr, "the editor started"))
             return;
         zApp()->SetNoUserInteraction(false);
-        Open(frame);
+        if (Env("ZD_RULER_ROLE") == "unlock")
+            Unlock(frame);
+        else
+            Open(frame);
         zApp()->SetNoUserInteraction(true);
         Check(true, "the scenario ran to its end");
     }
