@@ -104,16 +104,19 @@ void BM_Statistics(benchmark::State& state)
         }
         ours = Since(t0);
     }
-    // Through a list file: 10,000 paths do not fit on one command line.
+    // Through list files: 10,000 paths do not fit on one command line. The reference runs as one
+    // process over its whole list (xargs would split it into several runs, cutting a file from
+    // its encoding and kind).
     const fs::path list = fs::temp_directory_path() / "zd_counts_bench" / "files.lst";
+    const fs::path triples = fs::temp_directory_path() / "zd_counts_bench" / "stats.lst";
     {
-        std::ofstream out(list);
-        for (const fs::path& p : files)
+        std::ofstream out(list), statsOut(triples);
+        for (const fs::path& p : files) {
             out << p.string() << "\n";
+            statsOut << p.string() << "\nutf-8\ntext\n";
+        }
     }
-    const double python =
-        Seconds("xargs -d '\\n' -a '" + list.string() + "' sh -c 'for f; do printf \"%s\\nutf-8\\ntext\\n\" \"$f\"; "
-                "done' _ | tr '\\n' '\\0' | xargs -0 " + zdbench::RecountCommand("--stats") + " > /dev/null");
+    const double python = Seconds(zdbench::RecountCommandOverList("--stats", triples) + " > /dev/null");
     const double wc = Seconds("xargs -d '\\n' -a '" + list.string() + "' cat | LC_ALL=C.UTF-8 wc -m > /dev/null");
     state.counters["files"] = double(files.size());
     state.counters["MB"] = double(Megabytes());
