@@ -43,7 +43,15 @@ size_t Megabytes()
 struct Fixture
 {
     bool ok = false;
+    fs::path folder;
     std::vector<fs::path> large, small, ngrams;
+    // Gigabytes of files: gone when the bench ends.
+    ~Fixture()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
 };
 
 // The fixture text laid out as the runs need it.
@@ -52,6 +60,7 @@ const Fixture& Files()
     static Fixture f = [] {
         Fixture out;
         const fs::path folder = fs::temp_directory_path() / "zd_counts_bench";
+        out.folder = folder;
         zdbench::DebianText text;
         if (!text.Build(folder))
             return out;
