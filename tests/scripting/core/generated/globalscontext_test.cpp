@@ -68,9 +68,12 @@ protected:
         run.sName = L"edge.lua";
         run.bInteractive = false;
         std::wstring out;
-        const int rc = zRunScriptText(run, L"local function J(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end "
-                                          L"return table.concat(t, ', ') end function main() " +
-                                              zFromUTF8(body) + L" end", out);
+        const int rc = zRunScriptText(
+            run,
+            L"local function J(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end "
+            L"return table.concat(t, ', ') end function main() " +
+                zFromUTF8(body) + L" end",
+            out);
         return (rc == zLUA_OK ? "ok: " : "error: ") + zToUTF8(out);
     }
 
@@ -96,7 +99,8 @@ TEST_F(GlobalsAndContext, GlobalVariablesTakeTheValueTheirTypeGives)
          "ok: false"},
         {"g_bAdminNoUpdateTimestamps = 'yes'", "value is 'string'; 'boolean' expected"},
         // An event is the program's one object, whatever the number of reads.
-        {"local a, b = Evt_EntryChanged, Evt_EntryChanged return J(rawequal(a, b), tolua.type(a))", "ok: true, zcEvent"},
+        {"local a, b = Evt_EntryChanged, Evt_EntryChanged return J(rawequal(a, b), tolua.type(a))",
+         "ok: true, zcEvent"},
     });
     EXPECT_EQ(g_nZoom, 150);
     EXPECT_FALSE(g_bAdminNoUpdateTimestamps);
@@ -122,16 +126,13 @@ TEST_F(GlobalsAndContext, AllocatedNodesTakeTheRequiredChildrenOfTheirOwnDocumen
         zLuaPushObject(g_pLua, &other, "zcDocument");
         lua_setglobal(g_pLua, "other");
     }
-    const std::string made = "local n = AllocateElementByIDHelper(" + std::to_string(ELEMID_ENTRY) + ", %s) "
-                             "local s = n:GetNthChildOfElementType(" + std::to_string(ELEMID_SENSE) + ", 0) "
-                             "local r = n:GetNumChildrenOfElementType(" + std::to_string(ELEMID_SENSE) + ") "
-                             "local own = s ~= nil and s:GetElement():GetDTD() == %s:GetDTD() "
-                             "%s:DeleteTreeFromMem(n) return J(r, own)";
-    auto With = [&](const char* d) {
-        std::string text = made;
-        for (size_t at; (at = text.find("%s")) != std::string::npos;)
-            text.replace(at, 2, d);
-        return text;
+    // A new entry made for the document `d`: its number of senses, and whether its sense is of
+    // that document's structure.
+    auto With = [](const std::string& d) {
+        const std::string entry = std::to_string(ELEMID_ENTRY), sense = std::to_string(ELEMID_SENSE);
+        return "local n = AllocateElementByIDHelper(" + entry + ", " + d + ") local s = n:GetNthChildOfElementType(" +
+               sense + ", 0) local r = n:GetNumChildrenOfElementType(" + sense + ") local own = s ~= nil and " +
+               "s:GetElement():GetDTD() == " + d + ":GetDTD() " + d + ":DeleteTreeFromMem(n) return J(r, own)";
     };
     // Both nodes, the new one and its required child, take their IDs from their own document.
     const moID openNext = doc.GetIDAssigner()->GetNextID(), otherNext = other.GetIDAssigner()->GetNextID();
@@ -155,14 +156,14 @@ TEST_F(GlobalsAndContext, TheApplicationsContextTakesOnlyRecordsOfTheOpenDocumen
     app->aSections = {zcSection{doc.GetSection(0)}, zcSection{doc.GetSection(1)}};
     app->nSelectedSection = -1;
     // Three records, each selecting an entry of the open document's first section.
-    const std::string three =
-        "local v = vector_zcSection_() for i = 0, 2 do local s = app.aSections[0] "
-        "s.pSelectedEntry = doc:GetSection(0):GetEntry(i) v:push_back(s) end ";
-    const std::string own = three + "local c = zcZedraAppContext() c.aSections = v c.nSelectedSection = 2 "
-                                    "local n, e = c.aSections:size(), c.aSections[2].pSelectedEntry == doc:GetSection(0):GetEntry(2) "
-                                    "c:AppSetDoc(doc) local after = c.aSections:size() .. '/' .. c.nSelectedSection "
-                                    "c.aSections = v c.nSelectedSection = 1 c:AppDeleteDoc() "
-                                    "return J(n, e, after, c.aSections:size() .. '/' .. c.nSelectedSection)";
+    const std::string three = "local v = vector_zcSection_() for i = 0, 2 do local s = app.aSections[0] "
+                              "s.pSelectedEntry = doc:GetSection(0):GetEntry(i) v:push_back(s) end ";
+    const std::string own =
+        three + "local c = zcZedraAppContext() c.aSections = v c.nSelectedSection = 2 "
+                "local n, e = c.aSections:size(), c.aSections[2].pSelectedEntry == doc:GetSection(0):GetEntry(2) "
+                "c:AppSetDoc(doc) local after = c.aSections:size() .. '/' .. c.nSelectedSection "
+                "c.aSections = v c.nSelectedSection = 1 c:AppDeleteDoc() "
+                "return J(n, e, after, c.aSections:size() .. '/' .. c.nSelectedSection)";
     const std::string foreignRecord = three + "local s = v[1] s.pLanguage = foreign v[1] = s app.aSections = v";
     RunTable({
         {"app.nSelectedSection = 1.9 return app.nSelectedSection", "ok: 1"},
