@@ -385,3 +385,14 @@ bool zNodeCallAllowed(const zsLuaEffectCall& call, zcDocument* openDoc, std::str
         return ReferenceCallAllowed(call, static_cast<zcReferences*>(self), reason);
     return true;
 }
+
+moID zAttributeWrittenBy(const zsLuaEffectCall& call)
+{
+    if (!IsNodeType(call.pType) || !call.pObject)
+        return 0;
+    if (kByDescriptor.Has(call.pName)) {
+        const auto* attr = static_cast<const zcAttribute*>(ObjectAt(call, 2));
+        return attr ? attr->GetID() : 0;
+    }
+    return kByID.Has(call.pName) ? IdAt(call, 2) : 0;
+}

@@ -12,6 +12,8 @@
 // Under the Lua state's lock, on the thread running the script.
 #include <string>
 
+#include "quendle/model/modeldefs.h"
+
 struct zsLuaEffectCall;
 class zcDocument;
 
@@ -19,3 +21,7 @@ class zcDocument;
 /// name, which the gate puts in front). `openDoc`: the open document the call's object belongs
 /// to, null for an object of no open document.
 bool zNodeCallAllowed(const zsLuaEffectCall& call, zcDocument* openDoc, std::string& reason);
+
+/// The ID of the attribute a node's attribute write by ID or by descriptor (SetAttributeSByID,
+/// SetAttributeS and their kin) names; 0 for any other call, or a write that names none.
+moID zAttributeWrittenBy(const zsLuaEffectCall& call);

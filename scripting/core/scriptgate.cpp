@@ -51,7 +51,8 @@ struct EntryChange
 {
     zcDocument* pDoc = nullptr;
     zcNode* pNode = nullptr;       // the last node changed in it
-    std::string sLemmaBefore;      // LemmaKey before the first change
+    std::string sLemmaBefore;      // LemmaKey before the first change that may change it
+    bool bLemmaTaken = false;      // sLemmaBefore was taken: else no call of the run changed the lemma sign
     bool bPending = false;         // changed since last announced
     bool bNew = false;             // taken into a section during the run
     bool bInsertHandled = false;   // the script ran the insert handling itself
@@ -68,7 +69,7 @@ struct Link
 
 struct Span
 {
-    std::unique_ptr<zcDocumentWriteLock> pLock;
+    zcReadersWriterWriteLock lock;  // the document's write lock for the call's own span (held in place)
     zcDocument* pDoc = nullptr;
     zcEntry* pEntry = nullptr;
     zcNode* pNode = nullptr;
@@ -446,16 +447,30 @@ void ForgetSubtree(Record* r, zcNode* subtree)
                             snap.aEntries.end());
 }
 
-EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry)
+/// The entry's record, made on its first change. `lemmaSafe`: the call cannot change the entry's
+/// lemma sign (its text is then not read: reading every entry's lemma sign twice would cost a
+/// script changing other values of many entries more than its changes).
+EntryChange& Note(Record* r, zcDocument* doc, zcEntry* entry, bool lemmaSafe = false)
 {
     bool added = false;
     EntryChange& change = r->tableEntries.Get(entry, added);
     if (added) {
         change.pDoc = doc;
-        change.sLemmaBefore = LemmaKey(entry);
         r->aOrder.emplace_back(entry, &change);
     }
+    if (!change.bLemmaTaken && !lemmaSafe) {
+        change.sLemmaBefore = LemmaKey(entry);
+        change.bLemmaTaken = true;
+    }
     return change;
+}
+
+/// Whether the call writes an attribute other than the entry's lemma sign (of the entry, or any
+/// attribute of a node below it).
+bool LeavesLemmaSign(const zsLuaEffectCall& call, zcEntry* entry)
+{
+    const moID attr = zAttributeWrittenBy(call);
+    return attr != 0 && (call.pObject != static_cast<void*>(entry) || attr != ATTRID_ENTRY_LEMMASIGN);
 }
 
 /// Removes the links (a references node left without any goes with its last one), as deleting
@@ -627,9 +642,9 @@ void Settle(Record* r)
     r->aFrames.push_back({zeScriptRunKind::ReadOnly, "the script's changes are announced"});
     Announce(r);
     r->aFrames.pop_back();
-    for (auto& [entry, change] : r->aOrder) {
-        change->bPending = change->bNew = change->bInsertHandled = false;
-        change->sLemmaBefore = LemmaKey(entry);
+    for (auto& order : r->aOrder) {
+        EntryChange* change = order.second;
+        change->bPending = change->bNew = change->bInsertHandled = change->bLemmaTaken = false;
     }
     r->aStructure.clear();
     r->aStyles.clear();
@@ -773,7 +788,7 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
             change.bPending = true;
         }
         if (entry)
-            span.pChange = &Note(r, doc, entry);
+            span.pChange = &Note(r, doc, entry, LeavesLemmaSign(call, entry));
         span.pEntry = entry;
         span.pNode = subject;
         // An entry this call leaves outside the dictionary goes back when the run ends.
@@ -821,7 +836,7 @@ bool Before(const zsLuaEffectCall& call, std::string& refusal)
                 return Refuse(refusal, call, "the entry \"" + Headword(holder) + "\" refers to the node and could not "
                                              "be checked out; nothing was changed");
     }
-    span.pLock = std::make_unique<zcDocumentWriteLock>(doc);
+    span.lock = zcDocumentWriteLock(doc);
     r->aSpans.push_back(std::move(span));
     return true;
 }
@@ -840,7 +855,8 @@ void NoteInsertHandling(Record* r, const zsLuaEffectCall& call)
         return;
     if (insert)
         change->bInsertHandled = true;
-    change->sLemmaBefore = LemmaKey(entry);
+    // The lemma sign as the handling left it: what changes it later is noted before it runs.
+    change->bLemmaTaken = false;
 }
 
 void After(const zsLuaEffectCall& call)
@@ -850,7 +866,7 @@ void After(const zsLuaEffectCall& call)
         return;
     Span span = std::move(r->aSpans.back());
     r->aSpans.pop_back();
-    span.pLock.reset();
+    span.lock.Release();
     zcDocument* doc = span.pDoc;
     if (!doc)
         return;  // a scratch object's call
@@ -916,7 +932,7 @@ void After(const zsLuaEffectCall& call)
         if (Is(call.pName, "zLemmaSignHasChanged") && call.pObject) {
             auto* entry = static_cast<zcEntry*>(call.pObject);
             if (EntryChange* found = r->tableEntries.Find(entry))
-                found->sLemmaBefore = LemmaKey(entry);
+                found->bLemmaTaken = false;
         }
         break;
     default:
@@ -968,7 +984,7 @@ void Announce(Record* r)
         ++g_nEntries;
         if (change.bNew && !change.bInsertHandled)
             Helper_OnInsertNewLemma(entry, true);
-        else if (!LemmaIs(entry, change.sLemmaBefore))
+        else if (change.bLemmaTaken && !LemmaIs(entry, change.sLemmaBefore))
             zLemmaSignHasChanged(entry, false);
     }
     for (const auto& [doc, section] : r->aResort) {
@@ -1081,7 +1097,7 @@ void zScriptGateCallChangedNothing()
 {
     if (Record* r = t_pRecord; r && !r->aSpans.empty()) {
         Span& span = r->aSpans.back();
-        span.pLock.reset();
+        span.lock.Release();
         span.pDoc = nullptr;
     }
 }
@@ -1089,7 +1105,7 @@ void zScriptGateCallChangedNothing()
 void zScriptGateReleaseCallLock()
 {
     if (Record* r = t_pRecord; r && !r->aSpans.empty())
-        r->aSpans.back().pLock.reset();
+        r->aSpans.back().lock.Release();
 }
 
 zsScriptGateCounts zGetScriptGateCounts()

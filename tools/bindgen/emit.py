@@ -338,13 +338,25 @@ class Emitter:
         field = "self->%s" % var.name
         effect = var.notes.get("effect") or class_effect
         effect = effect_of(effect, var.path, var.line) if effect else None
-        self.out += ["int Get_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + self_line + \
-            self.push_value(r, var.type, field, member=True, member_name=var.lua_name, member_effect=effect) + \
+        holds = var.notes.get("holds")
+        if holds:
+            held = self.pkg.resolve(pkgparse.Type(holds, ptr=True), var.path, var.line)
+            if r.kind != "object" or not var.type.ptr or not r.cls or not held.cls or not self.derives(r.type_name, held.type_name):
+                raise PkgError(var.path, var.line, "//@holds names a base class of the pointer member's class")
+            push = self.held_push(r, held, field)
+        else:
+            push = self.push_value(r, var.type, field, member=True, member_name=var.lua_name, member_effect=effect)
+        self.out += ["int Get_%s(lua_State* L, zsLuaFailure& f)" % ident, "{"] + self_line + push + \
             ["    return 1;", "}", ""]
         setter = None
         if not var.readonly and not (var.type.const and not var.type.ptr) and not (var.type.name in ("wchar_t", "char") and var.type.ptr):
             setter = "zLuaEntry<Set_%s>" % ident
-            body = self.assign_value(r, var.type, field, 2)
+            if holds:
+                # The member's C++ type is the base class: any object of it may be assigned.
+                body = (["    if (!zLuaCheckObject(L, 2, \"%s\", f))" % held.type_name, "        return zLuaFailAssignment(f);"],
+                        ["    %s = static_cast<%s*>(zLuaToObject(L, 2));" % (field, held.cls.cpp_name)])
+            else:
+                body = self.assign_value(r, var.type, field, 2)
             gate = []
             if effect:
                 gate = ["    zcLuaEffectScope gate(f, %s);" % gate_call(effect, var.lua_name, 1, 2),
@@ -382,6 +394,26 @@ class Emitter:
         self.counts["variables"] += 1
         self.counts["global_variables"] += 1
         self.manifest.append("variable - %s %s%s" % (var.lua_name, self.kind_text(r, var.type), "" if setter else " readonly"))
+
+    def held_push(self, r, held, expr):
+        """A member declared as a pointer to r's class that may hold any object of held's class:
+        pushed as r's class only when it is one (a wrong class would let a script call methods of a
+        class the object is not of)."""
+        base, cpp = held.cls.cpp_name, r.cls.cpp_name
+        return ["    const auto* held = static_cast<const %s*>(%s);" % (base, expr),
+                "    static_assert(std::is_polymorphic_v<%s>, \"//@holds needs a polymorphic base\");" % base,
+                "    if (held && !dynamic_cast<const %s*>(held))" % cpp,
+                "        zLuaPushObject(L, const_cast<%s*>(held), \"%s\");" % (base, held.type_name),
+                "    else",
+                "        zLuaPushObject(L, const_cast<%s*>(static_cast<const %s*>(held)), \"%s\");" % (cpp, cpp, r.type_name)]
+
+    def derives(self, type_name, base):
+        """Whether `base` is `type_name` or one of its declared bases."""
+        seen = type_name
+        while seen and seen != base:
+            cls = self.pkg.classes.get(seen)
+            seen = cls.base if cls is not None else None
+        return seen == base
 
     def kind_text(self, r, t):
         if r.kind == "object":

@@ -26,6 +26,7 @@ ANNOTATIONS = {
     "inside": 0,        # the object pointer returned lies inside self: it dies with self
     "route": 1,         # a method carried out by this C++ function (state, self, the arguments)
     "wrapper": 1,       # the whole wrapper is this hand-written int f(lua_State*, zsLuaFailure&)
+    "holds": 1,         # a pointer member that may also hold this base class's objects
 }
 
 

@@ -35,7 +35,6 @@
 #include "Shared/editing/scriptruns.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
-#include "tests/scripting/core/gatepackage.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -46,6 +45,8 @@
 #include "quendle/runtime/properties.h"
 #include "tests/Shared/database/dbtestenv.h"
 #include "tests/editor/database/editorprocess.h"
+
+int zLuaOpenPackageCore_Zedra(lua_State* L);
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_P(MultiUserTest, AScriptChangesTheEntriesItCanCheckOutAndNamesTheOneAnother
     {
         zcLuaLock lock;
         ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
-        zOpenGatePackage(g_pLua);
+        zLuaOpenPackageCore_Zedra(g_pLua);
     }
     zInstallScriptRuns();
     zsScriptRun run;
@@ -310,9 +311,10 @@ TEST_P(MultiUserTest, AScriptChangesTheEntriesItCanCheckOutAndNamesTheOneAnother
     const int rc = zRunScriptText(run, LR"(
 function main()
     local errors = ""
+    local section = zApp():GetCurrentDoc():GetSection(0)
     for i = 0, 2 do
-        local e = Entry(i)
-        local ok, text = pcall(function() e:SetAttr(1, e:GetAttr(1) .. " scripted") end)
+        local e = section:GetEntry(i)
+        local ok, text = pcall(function() e:SetAttributeSByID(1, e:GetAttributeSByID(1) .. " scripted") end)
         if not ok then errors = errors .. text end
     end
     return errors

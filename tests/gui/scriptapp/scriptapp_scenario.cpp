@@ -13,7 +13,8 @@
 //   - zFakeIdleProcessMessageLoop and zExecJavascript are refused in a read-only run;
 //   - every window function the generator lists is refused to a trusted document's script;
 //   - with the sample open, zExecJavascript runs in the selected section window's preview and
-//     returns the page's answer and the script;
+//     returns the page's answer and the script; g_pDoc is the current document, and assigning it
+//     (even to the document it is) or g_pIORegistry is refused;
 //   - zDoCommand("export_entry.treexml") writes the selected entry's raw XML (read by xmllint);
 //   - zStressTestsStart twice starts one run of the enabled stress tester; zStressTestsStop ends
 //     it and puts the section layout a run scrambles back to its defaults, in the settings and in
@@ -47,6 +48,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -326,6 +328,24 @@ void PreviewScript(CFrameWindow* frame)
     Check(answered, "zExecJavascript returns the page's answer and the script: " + got);
 }
 
+// With the sample open, a script reads the current document as g_pDoc and cannot replace it: a
+// null or a dangling one would be what the next command works on.
+void CurrentDocumentVariable()
+{
+    zcDocument* open = g_pDoc;
+    if (!Check(open != nullptr, "a document is open for g_pDoc"))
+        return;
+    Check(Run("return g_pDoc == zApp():GetCurrentDoc(), tolua.type(g_pDoc)") == "true|zcDocument",
+          "g_pDoc is the current document");
+    for (const char* script : {"g_pDoc = nil", "g_pDoc = zApp():GetCurrentDoc()", "g_pIORegistry = nil"}) {
+        const std::string got = Run(script);
+        Check(got.rfind("error: ", 0) == 0 && got.find("read-only") != std::string::npos,
+              std::string(script) + " is refused: " + got);
+    }
+    Check(g_pDoc == open && zApp()->GetCurrentDoc() == open && g_pIORegistry != nullptr,
+          "the current document and the registry stay the program's");
+}
+
 // With the sample open, the one command the script function knows runs the current entry's raw
 // XML export; unattended, it writes below the documents folder without asking.
 void DoCommandExport(CFrameWindow* frame)
@@ -401,6 +421,7 @@ class CScriptAppApp : public CScenarioApp
         EventsAndQueue();
         DocumentScripts();
         PreviewScript(frame);
+        CurrentDocumentVariable();
         DoCommandExport(frame);
         StressTester(frame);
         Check(true, "the scenario ran to its end");

@@ -269,6 +269,31 @@ class Output(unittest.TestCase):
         self.assertNotIn("self->SetValue(", body)
         self.assertLess(body.index("gate(std::in_place"), body.index("zThingSetValue("))
 
+    def test_a_member_holding_objects_of_a_base_class_is_read_as_what_it_points_to(self):
+        pkg = Package("class Base\n{\n};\nclass Derived : public Base\n{\n};\nclass Record\n{\n"
+                      "    //@holds Base\n    Derived* pItem;\n};\n")
+        try:
+            text = pkg.generate()["fam.cpp"]
+        finally:
+            pkg.close()
+        get = text[text.index("int Get_Record_pItem("):]
+        get = get[:get.index("\n}\n")]
+        self.assertIn("if (held && !dynamic_cast<const Derived*>(held))", get)
+        self.assertIn("zLuaPushObject(L, const_cast<Base*>(held), \"Base\");", get)
+        self.assertIn("\"Derived\");", get)
+        put = text[text.index("int Set_Record_pItem("):]
+        put = put[:put.index("\n}\n")]
+        self.assertIn("zLuaCheckObject(L, 2, \"Base\", f)", put)
+        self.assertIn("self->pItem = static_cast<Base*>(zLuaToObject(L, 2));", put)
+        # Only a base class of the member's own.
+        bad = Package("class Other\n{\n};\nclass Derived\n{\n};\nclass Record\n{\n    //@holds Other\n    Derived* pItem;\n};\n")
+        try:
+            with self.assertRaises(pkgparse.PkgError) as e:
+                bad.generate()
+        finally:
+            bad.close()
+        self.assertIn("//@holds names a base class", str(e.exception))
+
     def test_a_hand_written_wrapper_is_registered_and_counted_as_declared(self):
         pkg = Package("class Thing\n{\n    //@nodocscripts\n    //@wrapper zThingBlock\n    bool Block(int n);\n"
                       "    int Other();\n};\n")

@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override
     {
-        zBuildFixtureDictionary(doc, 5, 3, zeFixtureShape::Short);
+        zBuildFixtureDictionary(doc, 12, 3, zeFixtureShape::Short);
         zApp()->AppSetDoc(&doc);
         ASSERT_TRUE(zLuaInit());
         {
@@ -113,6 +113,47 @@ TEST_F(GeneratedGate, ATaggedStructureChangeOnTheOpenDocumentIsAnnouncedOnceWhen
     // Nothing changed, nothing announced.
     EXPECT_EQ(Run(L"local n = section.m_bRebuildRefCache", zeScriptRunKind::Action), L"ok");
     EXPECT_EQ(zGetScriptGateCounts().nStructureAnnounced, before + 1);
+}
+
+// The run end re-sorts an entry whose lemma sign the script changed, however the change came after
+// changes of its other values in the same run.
+TEST_F(GeneratedGate, ALemmaSignChangedAfterOtherValuesOfItsEntryIsResortedAtTheRunEnd)
+{
+    zcLanguage* sec = doc.GetSection(0);
+    ASSERT_GE(sec->GetNumEntries(), 2);
+    const struct
+    {
+        const char* how;
+        const wchar_t* script;  // changes the first entry's lemma sign to "zzzz-<letter>"
+        const wchar_t* lemma;
+    } cases[] = {
+        {"by ID after another attribute",
+         L"local e = section:GetEntry(0) e:SetAttributeSByID(2, '/a/') "
+         L"e:SetAttributeSByID(1, 'zzzz-a')",
+         L"zzzz-a"},
+        {"by descriptor after another attribute",
+         L"local e = section:GetEntry(0) e:SetAttributeSByID(2, '/b/') "
+         L"e:SetAttributeS(e:GetAttributeDescriptor(0), 'zzzz-b')",
+         L"zzzz-b"},
+        {"by its own call after another attribute",
+         L"local e = section:GetEntry(0) e:SetAttributeSByID(2, '/c/') "
+         L"e:SetLemmaSign('zzzz-c')",
+         L"zzzz-c"},
+        {"below the entry first, then the entry",
+         L"local e = section:GetEntry(0) local c = e:GetChild(0) "
+         L"local a = c:GetAttributeDescriptor(0):GetID() c:SetAttributeSByID(a, c:GetAttributeSByID(a) .. 'd') "
+         L"e:SetAttributeSByID(1, 'zzzz-d')",
+         L"zzzz-d"},
+    };
+    ASSERT_EQ(sec->GetEntry(0)->GetAttributeDescriptor(0)->GetID(), static_cast<moID>(ATTRID_ENTRY_LEMMASIGN));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(Run(c.script, zeScriptRunKind::Action), L"ok");
+        const std::vector<zcEntry*> found = sec->FindEntries(c.lemma);
+        ASSERT_EQ(found.size(), 1u);
+        for (int i = 0; i + 1 < sec->GetNumEntries(); ++i)
+            EXPECT_LE(sec->CmpLemmaSignsAndHomNum(sec->GetEntry(i), sec->GetEntry(i + 1)), 0) << i;
+    }
 }
 
 TEST_F(GeneratedGate, WritesIntoTheApplicationsContextAreChecked)

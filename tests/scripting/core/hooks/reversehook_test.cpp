@@ -15,7 +15,8 @@
 #include "Shared/editing/scriptruns.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
-#include "tests/scripting/core/gatepackage.h"
+
+int zLuaOpenPackageCore_Zedra(lua_State* L);
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(ReverseHook, SetsAFieldOfTheNewEntryThroughTheGate)
     {
         zcLuaLock lock;
         ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
-        zOpenGatePackage(g_pLua);
+        zLuaOpenPackageCore_Zedra(g_pLua);
     }
     zInstallScriptRuns();
     zSetDocumentTrustCallback(&TrustAll);
@@ -49,7 +50,7 @@ TEST(ReverseHook, SetsAFieldOfTheNewEntryThroughTheGate)
     zcEntry* source = doc.GetSection(0)->GetEntry(0);
     doc.GetProperties()->SetString(L"Lua", L"OnReverse",
                                    L"function OnReverse(doc, target, field, source, te) "
-                                   L"target:SetAttr(2, '/from the hook/') end");
+                                   L"target:SetAttributeSByID(2, '/from the hook/') end");
     const std::wstring error = zRunReverseHook(&doc, target, target, source, source);
     EXPECT_EQ(error, L"");
     EXPECT_EQ(std::wstring(target->GetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION)), L"/from the hook/");
