@@ -25,12 +25,19 @@ namespace
 {
 enum class zeOutcome { Added, Unmatched, Empty, Skipped };
 
+// A reference's target entry with its ID, read when the entry was found.
+struct zsTarget
+{
+    zcEntry* pEntry;
+    moID nID;
+};
+
 // What one piece of a source node becomes; nothing is allocated before the entry is checked out.
 struct zsPiecePlan
 {
     std::wstring sPiece, sType, sRef, sHom;
     zeOutcome eOutcome = zeOutcome::Empty;
-    std::vector<zcEntry*> aTargets;  // smart references: the candidates that passed the filter
+    std::vector<zsTarget> aTargets;  // smart references: the candidates that passed the filter
 };
 
 // The value a field holds in a node: the attribute's display text, else the children as XML.
@@ -61,9 +68,10 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-// Destination values to their first node. Each value is kept after its node in one buffer; a
-// slot of the probe table holds the value's hash, its length and its place in the buffer, so a
-// look-up reads one slot and one place of the buffer.
+// Destination values to the entry of their first node. Each value is kept after its entry and
+// the entry's ID in one buffer; a slot of the probe table holds the value's hash, its length and
+// its place in the buffer, so a look-up reads one slot and one place of the buffer and neither
+// the destination node nor its entry.
 class zcValueIndex
 {
 public:
@@ -76,9 +84,12 @@ public:
             Rehash(cap);
     }
 
-    /// Adds the value unless it is held already (the first node stays).
-    void Add(std::wstring_view value, zcNode* node)
+    /// Adds the value with its node's entry (null: a node outside any entry) unless the value is
+    /// held already (the first node stays).
+    void Add(std::wstring_view value, const zsTarget& entry)
     {
+        if (value.size() > UINT32_MAX)
+            return;  // no reference is that long
         if (2 * (m_nUsed + 1) > m_aSlots.size())
             Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
         const uint32_t hash = Hash(value);
@@ -86,36 +97,35 @@ public:
         for (; m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
             if (Matches(m_aSlots[i], hash, value))
                 return;
-        m_aSlots[i] = {hash, value.size(), m_aBuffer.size() + 1};
-        wchar_t pointer[kPointerChars] = {};
-        std::memcpy(pointer, &node, sizeof node);
-        m_aBuffer.insert(m_aBuffer.end(), pointer, pointer + kPointerChars);
+        m_aSlots[i] = {hash, static_cast<uint32_t>(value.size()), m_aBuffer.size() + 1};
+        wchar_t record[kRecordChars] = {};
+        std::memcpy(record, &entry, sizeof entry);
+        m_aBuffer.insert(m_aBuffer.end(), record, record + kRecordChars);
         m_aBuffer.insert(m_aBuffer.end(), value.begin(), value.end());
         ++m_nUsed;
     }
 
-    /// The first node holding the value, else nullptr.
-    zcNode* Find(std::wstring_view value) const
+    /// True when the value is held; `entry` is then its first node's entry (may be null).
+    bool Find(std::wstring_view value, zsTarget& entry) const
     {
         if (m_aSlots.empty())
-            return nullptr;
+            return false;
         const uint32_t hash = Hash(value);
         for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
             if (Matches(m_aSlots[i], hash, value)) {
-                zcNode* node;
-                std::memcpy(&node, m_aBuffer.data() + m_aSlots[i].nPlace - 1, sizeof node);
-                return node;
+                std::memcpy(&entry, m_aBuffer.data() + m_aSlots[i].nPlace - 1, sizeof entry);
+                return true;
             }
-        return nullptr;
+        return false;
     }
 
 private:
-    static constexpr size_t kPointerChars = (sizeof(zcNode*) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
+    static constexpr size_t kRecordChars = (sizeof(zsTarget) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
     struct zsSlot
     {
         uint32_t nHash;  // also gives the slot it wants: the hash modulo the table's size
-        size_t nLength;
-        size_t nPlace;   // 1 + where the value's node begins in the buffer; 0: free
+        uint32_t nLength;
+        size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
     };
 
     static uint32_t Hash(std::wstring_view value)
@@ -126,7 +136,7 @@ private:
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
         return slot.nHash == hash && slot.nLength == value.size() &&
-               std::wmemcmp(m_aBuffer.data() + slot.nPlace - 1 + kPointerChars, value.data(), value.size()) == 0;
+               std::wmemcmp(m_aBuffer.data() + slot.nPlace - 1 + kRecordChars, value.data(), value.size()) == 0;
     }
     void Rehash(size_t capacity)
     {
@@ -212,7 +222,9 @@ public:
     }
 
 private:
-    // Destination values to their first node, destination fields in order, nodes in document order.
+    // Destination values to their first node's entry, destination fields in order, nodes in
+    // document order. The entries are taken now: a destination node may go with the old content
+    // of a source resolved before the reference that names it.
     void IndexDestinations()
     {
         for (const auto& [fieldElem, fieldAttr] : m_aDests) {
@@ -220,27 +232,33 @@ private:
             m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
             m_Dests.Reserve(m_nDestValues += found.size());
             for (zcNode* n : found)
-                m_Dests.Add(FieldValue(n, fieldAttr), n);
+                if (zcEntry* e = zGetNodeEntry(n))
+                    m_Dests.Add(FieldValue(n, fieldAttr), {e, e->GetID()});
+                else
+                    m_Dests.Add(FieldValue(n, fieldAttr), {nullptr, 0});
         }
     }
 
-    std::vector<zcEntry*> Candidates(zcNode* source, const std::wstring& ref, std::wstring& line)
+    // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
+    void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::wstring& line,
+                    std::vector<zsTarget>& out)
     {
-        std::vector<zcEntry*> out;
+        const bool anyHomonym = hom.empty();
+        const int homonym = anyHomonym ? 0 : zStringToInt(hom);
         if (m_bLinkMode) {
-            if (zcNode* dest = m_Dests.Find(ref))
-                if (zcEntry* target = zGetNodeEntry(dest)) {
-                    // The value found equals the reference.
-                    const size_t start = line.size();
-                    line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(1, L')');
-                    zcLog::LogStr(zToUTF8(std::wstring_view(line).substr(start)));
-                    line.append(1, L' ');
+            if (zsTarget target{}; m_Dests.Find(ref, target) && target.pEntry) {
+                // The value found equals the reference; the piece's line, logged whole, carries it.
+                line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
+                if (anyHomonym || homonym == target.pEntry->GetHomNum())
                     out.push_back(target);
-                }
+            }
         } else if (zcLanguage* section = zGetNodeSection(source)) {
-            section->FindEntries(ref.c_str(), out);
+            m_aFound.clear();
+            section->FindEntries(ref.c_str(), m_aFound);
+            for (zcEntry* c : m_aFound)
+                if (anyHomonym || homonym == c->GetHomNum())
+                    out.push_back({c, c->GetID()});
         }
-        return out;
     }
 
     // The type's ID: 0 for no type; a name the structure lacks is added only with privilege 100.
@@ -260,7 +278,8 @@ private:
     void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result)
     {
         zcEntry* entry = zGetNodeEntry(node);
-        const std::wstring lemma = entry ? entry->GetLemmaSignL() : std::wstring();
+        const wchar_t* lemmaSign = entry ? entry->GetLemmaSign() : nullptr;
+        const std::wstring_view lemma = lemmaSign ? lemmaSign : L"";
         const std::wstring source = FieldValue(node, attr);
         if (source.empty()) {
             ++result.nEmpty;
@@ -314,9 +333,7 @@ private:
                 p.eOutcome = zeOutcome::Added;
                 line += L"ADDED";
             } else {
-                for (zcEntry* c : Candidates(node, ref, line))
-                    if (hom.empty() || zStringToInt(hom) == c->GetHomNum())
-                        p.aTargets.push_back(c);
+                Candidates(node, ref, hom, line, p.aTargets);
                 if (p.aTargets.empty()) {
                     p.eOutcome = zeOutcome::Unmatched;
                     line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
@@ -415,8 +432,8 @@ private:
                 node->AddChildOrdered(made);
             } else {
                 auto* list = static_cast<zcReferences*>(m_pDoc->AllocateElementByID(ELEMID_REFERENCES, true, false));
-                for (zcEntry* target : p.aTargets)
-                    list->AddRefEntry(target, typeIDs[i]);
+                for (const zsTarget& target : p.aTargets)
+                    list->AddRefEntry(target.nID, typeIDs[i]);
                 node->AddChildLast(list);
             }
         }
@@ -434,6 +451,7 @@ private:
     std::vector<std::wstring> m_aPieces;
     std::vector<zsPiecePlan> m_aPlans;
     std::vector<size_t> m_aLineStarts;
+    std::vector<zcEntry*> m_aFound;
     std::wstring m_sType, m_sRef, m_sHom;
     zcValueIndex m_Dests;
     size_t m_nDestValues = 0;

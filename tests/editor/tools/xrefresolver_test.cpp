@@ -197,6 +197,45 @@ TEST_F(XrefResolverTest, LinkModeFirstDestinationWins) {
   EXPECT_TRUE(box.messages.empty());  // per-reference matches are not shown one by one
 }
 
+// Link mode with a homonym pattern: the entry an ID finds is kept only when its homonym number is
+// the one the piece gives; a piece without a number takes it whatever its number.
+TEST_F(XrefResolverTest, LinkModeFiltersTheFoundEntryByHomonym) {
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  huis1->SetAttributeDisplayByString(lemmaId, L"H1", true, L",");
+  huis2->SetAttributeDisplayByString(lemmaId, L"H2", true, L",");
+  const struct {
+    const wchar_t* value;
+    zcEntry* expected;  // nullptr: unmatched
+  } cases[] = {
+      {L"H2 2", huis2}, {L"H2 1", nullptr}, {L"H1 1", huis1}, {L"H1", huis1}, {L"H2", huis2}, {L"H3 1", nullptr},
+  };
+  std::vector<zcNode*> sources;
+  for (const auto& c : cases) {
+    sources.push_back(Source(L""));
+    sources.back()->SetAttributeDisplayByString(target, c.value, true, L",");
+  }
+  zsXrefResolverSettings s;
+  s.sElement = L"";
+  s.sFieldsLink = L"xr/targetid";
+  s.sFieldsDest = L"Lemma/xrid";
+  s.sRef = L"^(\\S+)";
+  s.sHomonym = L" (\\d+)$";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].value);
+    if (!cases[i].expected) {
+      EXPECT_EQ(sources[i]->GetNumChildren(), 0);
+      continue;
+    }
+    ASSERT_EQ(sources[i]->GetNumChildren(), 1);
+    EXPECT_EQ(Targets(sources[i]->GetChild(0)), std::vector<zcEntry*>{cases[i].expected});
+  }
+  EXPECT_EQ(r.nAdded, 4);
+  EXPECT_EQ(r.nUnmatched, 2);
+}
+
 // Link mode over thousands of destination IDs in two fields, the table growing when the second
 // field's values join the first's: every ID held finds its entry, an ID in both fields the first
 // field's entry, and an ID with a letter more or less finds nothing.

@@ -1,0 +1,232 @@
+// Tools > "Auto-link sound/image/video files" on a PostgreSQL database while a second editor holds
+// one of the entries a file names; ZD_MEDIADB_ROLE says which run this is, and the files in
+// ZD_MEDIADB_WORK pass the turns between them (medialinksdb.sh starts the runs).
+// - "setup": the sample opened from the command line gets a sound attribute on its entry element
+//   and the media folder ZD_MEDIADB_MEDIA as its sound path (the set-up, not the subject), the
+//   accounts Admin and Bob, and is written to the data source ZD_MEDIADB_SOURCE.
+// - "bob": opened as Bob; checks "apple" out, as an edit does ("bob: holds"), and keeps it until
+//   the file "done" is there.
+// - "admin": opened as Admin; the command answered Yes and its dialog OK links "bank_2.wav" to the
+//   second bank and leaves apple without its file (the edit gate's warning names Bob); the summary
+//   box counts one file skipped, the sound report handed to the desktop lists "apple.wav" among
+//   the files skipped with the reason, and File > Save writes the link.
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/structure.h"
+#include "editor/database/odbc.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using namespace zdgui;
+
+const fs::path kWork = Env("ZD_MEDIADB_WORK");
+
+void Say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+/// Lets events run until the file `name` of the work folder is there (four minutes at most: the
+/// other editor runs meanwhile, slowly on a loaded machine).
+bool WaitForFile(const char* name)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (!fs::exists(kWork / name) && std::chrono::steady_clock::now() < until)
+        Settle(10);
+    return fs::exists(kWork / name);
+}
+
+zcLanguage* FirstSection()
+{
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    return dict && dict->GetNumSections() > 0 ? dict->GetLanguage(0) : nullptr;
+}
+
+zcEntry* Only(const wchar_t* headword, size_t nth = 0, size_t count = 1)
+{
+    zcLanguage* section = FirstSection();
+    const std::vector<zcEntry*> found = section ? section->FindEntries(headword) : std::vector<zcEntry*>();
+    return found.size() == count ? found[nth] : nullptr;
+}
+
+bool OpenedAs(const wchar_t* name)
+{
+    auto* odbc = dynamic_cast<zcODBC*>(zApp()->GetCurrentIO());
+    const zcUser* user = g_pDoc ? g_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
+    return Check(odbc && zIsDatabaseDocument(g_pDoc, odbc) && user && user->GetName() == name,
+                 "the database document is open as " + zToUTF8(name));
+}
+
+std::string Texts(wxWindow* w)
+{
+    std::string out;
+    for (wxWindow* c : w->GetChildren()) {
+        if (auto* t = dynamic_cast<wxStaticText*>(c))
+            out += t->GetLabel().utf8_string() + "\n";
+        else if (auto* m = dynamic_cast<wxTextCtrl*>(c))
+            out += m->GetValue().utf8_string() + "\n";
+        out += Texts(c);
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Setup()
+{
+    zcUserManager* users = g_pDoc ? g_pDoc->GetUserManager() : nullptr;
+    zcElement* lemma = g_pDoc ? g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
+    if (!Check(users && lemma, "the sample is open"))
+        return;
+    Check(zAddAttribute(g_pDoc, lemma, L"Sound", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"") != nullptr,
+          "the entry element gets a sound attribute");
+    g_pDoc->GetDictionary()->SetSoundPath(zFromUTF8(Env("ZD_MEDIADB_MEDIA")).c_str());
+    Check(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin") != nullptr, "the account Admin is added");
+    Check(users->AddUser(L"Bob", L"secret", L"Bob", L"An editor") != nullptr, "the account Bob is added");
+    Check(users->Logon(L"Admin", L"Vortu"), "Admin is logged on");
+    zcODBC writer;
+    writer.SetDoc(g_pDoc);
+    Check(writer.SaveAs(zFromUTF8(Env("ZD_MEDIADB_SOURCE"))) == 1, "the dictionary is written to the database");
+    g_pDoc->ClearDirty();
+    Check(true, "the database is set up");
+}
+
+void Bob()
+{
+    if (!OpenedAs(L"Bob"))
+        return;
+    zcEntry* apple = Only(L"apple");
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (!Check(apple && zRequestModify(apple, status, true), "Bob checks apple out, as an edit does"))
+        return;
+    Say("bob: holds");
+    Check(WaitForFile("done"), "the other editor's run ended");
+    Check(true, "the scenario ran to its end");
+}
+
+void Admin(CFrameWindow* frame)
+{
+    if (!OpenedAs(L"Admin"))
+        return;
+    zcEntry* apple = Only(L"apple");
+    zcEntry* bank2 = Only(L"bank", 1, 2);
+    zcAttribute* sound = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Sound");
+    if (!Check(apple && bank2 && sound, "the database holds apple, two banks and the sound attribute"))
+        return;
+    zZedraApp()->SetSelectedSection(0);
+    int id = wxNOT_FOUND;
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int menu = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
+    if (menu != wxNOT_FOUND)
+        for (wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
+            if (item->GetItemLabelText().EndsWith("Auto-link sound/image/video files"))
+                id = item->GetId();
+    if (!Check(id != wxNOT_FOUND, "Tools holds \"Auto-link sound/image/video files\""))
+        return;
+    CFakeOpener opener;
+    std::string boxes, summary, refusal;
+    Drive(frame, id,
+          {[] {
+               wxDialog* box = TopModal();
+               if (!box || dynamic_cast<CDlgTextInput*>(box) || !box->IsShownOnScreen() || !box->FindWindow(wxID_YES))
+                   return false;
+               ClickCentre(box->FindWindow(wxID_YES));
+               return true;
+           },
+           On<CDlgTextInput>([](CDlgTextInput* d) {
+               ClickCentre(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           // The run's summary and the refused check-out's warning, in whichever order they come.
+           [&] {
+               wxDialog* box = TopModal();
+               if (box && !dynamic_cast<CDlgTextInput*>(box) && box->IsShownOnScreen() && box->FindWindow(wxID_OK)) {
+                   const std::string text = Texts(box);
+                   boxes += text + "--\n";
+                   if (text.find("Sound files:") != std::string::npos)
+                       summary = text;
+                   if (text.find("checked out by Bob") != std::string::npos)
+                       refusal = text;
+                   ClickCentre(box->FindWindow(wxID_OK));
+               }
+               return !summary.empty() && !refusal.empty();
+           }});
+    Check(summary.find("Sound files: 1 linked, 0 not linked to entries, 1 skipped") != std::string::npos,
+          "the summary box counts the file of the held entry as skipped:\n" + boxes);
+    Check(refusal.find("\"apple\"") != std::string::npos, "the refusal names apple and Bob:\n" + boxes);
+    Check(bank2->GetAttributeDisplayAsString(sound) == L"bank_2.wav", "bank_2.wav went to the second bank");
+    Check(apple->GetAttributeDisplayAsString(sound).empty() && !apple->HasChanged(),
+          "apple, held by Bob, keeps no file and is not changed");
+    std::vector<std::string> opened;
+    SettleUntil([&] { return !(opened = opener.Opened()).empty(); }, 400);
+    std::string report;
+    for (const std::string& path : opened)
+        if (path.find("(SOUND)") != std::string::npos)
+            report = ReadFile(path);
+    const size_t skipped = report.find("FILES SKIPPED:\napple.wav: ");
+    Check(skipped != std::string::npos && report.find("could not be checked out", skipped) != std::string::npos,
+          "the sound report lists apple.wav among the files skipped, as not checked out:\n" + report);
+    Check(report.rfind("SUCCESSFULLY LINKED ENTRIES:\nbank [2]\n\n", 0) == 0, "the report's links:\n" + report);
+    // The links go to the database; apple, never checked out, is not written.
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 400), "File > Save saved the links");
+    std::ofstream(kWork / "done").put('\n');
+    Check(true, "the scenario ran to its end");
+}
+
+class CMediaDBScenarioApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        const std::string role = Env("ZD_MEDIADB_ROLE");
+        if (role == "setup")
+            return Setup();
+        if (!Check(frame != nullptr, "the editor started"))
+            return;
+        zApp()->SetNoUserInteraction(false);
+        if (role == "bob")
+            Bob();
+        else if (role == "admin")
+            Admin(frame);
+        else
+            Check(false, "ZD_MEDIADB_ROLE is setup, bob or admin");
+    }
+};
+}  // namespace
+
+ZD_SCENARIO_PROGRAM(CMediaDBScenarioApp);
