@@ -12,8 +12,10 @@
 #include <wx/srchctrl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
 #include "corpus/views/collocates.h"
+#include "Shared/controls/textimages_ui.h"
 #include "corpus/views/resultsgrid_ui.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
@@ -205,6 +208,67 @@ private:
         };
         const bool shows = WaitUntil(same, "the display to show the lines " + when);
         Check(shows, "the display shows the lines as drawn now " + when + (shows ? "" : ": " + differs));
+    }
+
+    // Whether every word of the search's first lines, measured by the kept word images in the font the
+    // tab's lines are drawn in (which lays a new word out once for its extent and its image),
+    // measures as a device context measures it; every seventh is also drawn both ways and
+    // compared. Words the images do not keep are measured by the device context and not counted.
+    void WordsMeasuredAsTheToolkitMeasures(CSearchResults* tab)
+    {
+        const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        wxFont font = tab->GetGrid()->GetGridWindow()->GetFont();
+        font.SetPointSize(int(std::lround(tab->GetDisplayOptions().dFontSize)));
+        zcTextImages images;
+        images.Reset(font);
+        wxBitmap measuring(4, 4);
+        wxMemoryDC measure(measuring);
+        measure.SetFont(font);
+        std::set<std::wstring> words;
+        zsCorpusResult line;
+        for (size_t row = 0; row < 4000 && search && search->GetResult(row, line); ++row)
+            for (const std::wstring& text : {line.GetLeft(), line.GetMatch(), line.GetRight()})
+                for (size_t at = 0; at < text.size();) {
+                    const size_t end = std::min(text.find(L' ', at), text.size());
+                    if (end > at)
+                        words.insert(text.substr(at, end - at));
+                    at = end + 1;
+                }
+        auto pixels = [&](const std::wstring& word, const wxSize& size, bool kept) {
+            wxBitmap bitmap(size.x + 2 * size.y, 3 * size.y);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetFont(font);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                dc.SetTextForeground(wxColour(120, 30, 60));
+                if (!kept || !images.Draw(dc, word, size, dc.GetTextForeground(), size.y, size.y))
+                    dc.DrawText(word, size.y, size.y);
+            }
+            const wxImage image = bitmap.ConvertToImage();
+            return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+        };
+        size_t measured = 0, drawn = 0;
+        std::string first;
+        for (const std::wstring& word : words) {
+            const wxSize laidOut = images.Measure(word);
+            if (laidOut == wxDefaultSize)
+                continue;
+            const wxSize size = measure.GetTextExtent(word);
+            bool same = laidOut == size;
+            if (same && measured % 7 == 0) {
+                same = pixels(word, size, true) == pixels(word, size, false);
+                ++drawn;
+            }
+            ++measured;
+            if (!same && first.empty())
+                first = wxString(word).utf8_string();
+        }
+        Check(measured > 1000 && first.empty(),
+              "the words of the lines laid out once measure and draw as the toolkit measures and draws them (" +
+                  std::to_string(measured) + " measured, " + std::to_string(drawn) + " drawn of " +
+                  std::to_string(words.size()) + ")" + (first.empty() ? "" : ": not \"" + first + "\""));
     }
 
     // Whether the tab's lines, drawn as the grid draws them (from the words and lines it kept),
@@ -420,6 +484,7 @@ private:
             };
             SameAsWordByWord(the, "before a font change");
             drawnFromKept("before a font change");
+            WordsMeasuredAsTheToolkitMeasures(the);
             zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size + 3);
             SameAsWordByWord(the, "after the table font grew");
             drawnFromKept("after the table font grew");
