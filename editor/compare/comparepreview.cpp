@@ -62,13 +62,17 @@ bool CurrentSectionIsRTL(zcCompareEngine& engine)
     return section && (section->GetOptions() & LANG_RTL) != 0;
 }
 
-std::vector<zcEntry*> Referred(zcNode* entry)
+// The entries `entry` refers to, from its references nodes as its listing met them.
+std::vector<zcEntry*> Referred(zcNode* entry, const std::vector<zcNode*>& references)
 {
     std::vector<zcEntry*> out;
     if (entry && entry->IsKindOfClass(NODE_ENTRY))
-        zEntryFindReferred(static_cast<zcEntry*>(entry), out);
+        zReferredEntries(references, out);
     return out;
 }
+
+void OutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                 std::vector<zsHighlight>* highlights, std::vector<zcNode*>* references);
 
 // The rows of the pair's text as each style set of the current document renders it.
 void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareItem& item)
@@ -99,9 +103,11 @@ void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareIt
 }
 
 void WriteReferredRows(std::string& page, zcCompareEntryRenderer& renderer, zsCompareItem& item,
-                       const zsComparePreviewLimits& limits)
+                       const zsComparePreviewLimits& limits, const std::vector<zcNode*>& referencesLeft,
+                       const std::vector<zcNode*>& referencesRight)
 {
-    const std::vector<zcEntry*> left = Referred(item.pNode), right = Referred(item.pNodeOther);
+    const std::vector<zcEntry*> left = Referred(item.pNode, referencesLeft),
+                                right = Referred(item.pNodeOther, referencesRight);
     const size_t m = std::max(left.size(), right.size());
     if (!m)
         return;
@@ -141,26 +147,28 @@ void WritePreviewRow(std::string& page, zcCompareEngine& engine, zsCompareItem& 
         changed->push_back(&item);
     page += "<p><table border=1 cellspacing=0 cellpadding=2 width=\"100%\">\n";
     const bool outputText = engine.GetCompareOutputText();
+    // The listings note the references nodes of the two entries for the referenced-entry rows.
+    std::vector<zcNode*> referencesLeft, referencesRight;
     if (!item.pNode) {
         page += "<tr><td width=\"50%\">&nbsp;</td><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNodeOther, nullptr);
+        OutputEntry(page, renderer, item.pNodeOther, nullptr, &referencesRight);
         page += "</td></tr>\n";
     } else if (!item.pNodeOther) {
         page += std::string("<tr><td") + (CurrentSectionIsRTL(engine) ? " DIR=\"RTL\"" : " DIR=\"LTR\"") +
                 " valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNode, nullptr);
+        OutputEntry(page, renderer, item.pNode, nullptr, &referencesLeft);
         page += "</td><td width=\"50%\">&nbsp;</td></tr>\n";
     } else if (outputText) {
         WriteOutputTextRows(page, engine, item);
     } else {
         page += "<tr><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNode, &left);
+        OutputEntry(page, renderer, item.pNode, &left, &referencesLeft);
         page += "</td><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNodeOther, &right);
+        OutputEntry(page, renderer, item.pNodeOther, &right, &referencesRight);
         page += "</td></tr>\n";
     }
     if (!outputText)
-        WriteReferredRows(page, renderer, item, limits);
+        WriteReferredRows(page, renderer, item, limits, referencesLeft, referencesRight);
     page += "</table>\n";
 }
 
@@ -192,22 +200,6 @@ void CollectHighlights(zcCompareEngine& engine, zsCompareItem& item, std::vector
     right = zCompareMakeHighlights(ctx.aHighlightsR, colour);
 }
 
-// Room for the page of the last `n` selected rows, from their nodes: a listing line and its
-// rendering come to some 100 bytes a node. Reserved once, the page is not copied as it grows.
-size_t PageEstimate(const std::vector<zsCompareItem*>& selected, size_t n)
-{
-    constexpr size_t kPerNode = 128, kPerRow = 4096;
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const zsCompareItem& item = *selected[selected.size() - 1 - i];
-        for (zcNode* entry : {item.pNode, item.pNodeOther})
-            if (entry)
-                bytes += kPerNode * (1 + static_cast<size_t>(entry->GetNumDescendants()));
-        bytes += kPerRow;
-    }
-    return bytes;
-}
-
 } // namespace
 
 void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights)
@@ -223,12 +215,19 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
                                                 const std::wstring& colour)
 {
     std::vector<zsHighlight> out;
+    if (list.empty())
+        return out;
+    // Every highlight of a kind looks alike: each is a copy of its kind's, the colour checked once.
+    zsHighlight node, attribute;
+    node.SetBorder(1.0f, colour, BORDER_SOLID);
+    attribute.SetBorder(1.0f, colour, BORDER_DOTTED);
     out.reserve(list.size());
     for (const zcCompareHighlight& c : list) {
-        zsHighlight& h = out.emplace_back(c.pNode, c.pAttr, -1, -1);
+        zsHighlight& h = out.emplace_back(c.pAttr ? attribute : node);
+        h.node = c.pNode;
+        h.attr = c.pAttr;
         h.otherNode = c.pNodeOther;
         h.otherAttr = c.pAttrOther;
-        h.SetBorder(1.0f, colour, c.pAttr ? BORDER_DOTTED : BORDER_SOLID);
     }
     return out;
 }
@@ -278,6 +277,13 @@ public:
     const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
     /// The attribute type's name, escaped.
     const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
+    /// Where the references nodes met go (null: nowhere).
+    void NoteReferences(std::vector<zcNode*>* references) { m_pReferences = references; }
+    void Met(zcNode* references)
+    {
+        if (m_pReferences)
+            m_pReferences->push_back(references);
+    }
     std::wstring& Scratch() { return m_sScratch; }
     std::string& Bytes() { return m_sBytes; }
     std::vector<zsTextRun>& Runs() { return m_Runs; }
@@ -318,6 +324,7 @@ private:
     std::vector<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;  ///< sorted
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
+    std::vector<zcNode*>* m_pReferences = nullptr;
     std::wstring m_sScratch;
     std::string m_sBytes;
     std::vector<zsTextRun> m_Runs, m_OtherRuns;
@@ -436,7 +443,11 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     const zsHighlight* match = listing.Match(node);
     if (match)
         html += "<font color=\"#FF3030\">";
-    if (node->IsKindOfClass(NODE_TEXTNODE)) {
+    // A node is of the kind its class type names (a CDATA node is a text only by its own type).
+    const int cls = node->GetClassType();
+    if (cls == NODE_REFERENCES)
+        listing.Met(node);
+    if (cls == NODE_TEXTNODE) {
         html += " text:'";
         if (match && match->otherNode) {
             AppendMarkedText(html, node, match->otherNode, listing);
@@ -444,11 +455,11 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
             zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         }
         html += "'";
-    } else if (node->IsKindOfClass(NODE_CDATA)) {
+    } else if (cls == NODE_CDATA) {
         html += " cdata:'";
         zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         html += "'";
-    } else if (node->IsKindOfClass(NODE_ERROR)) {
+    } else if (cls == NODE_ERROR) {
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
         html += "<b>";
@@ -491,8 +502,10 @@ void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std
     WriteStructured(html, node, depth, listing);
 }
 
-void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
-                         std::vector<zsHighlight>* highlights)
+namespace
+{
+void OutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                 std::vector<zsHighlight>* highlights, std::vector<zcNode*>* references)
 {
     if (entry)
         renderer.Render(html, entry, highlights);
@@ -500,10 +513,19 @@ void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zc
     if (entry) {
         html += "<font face=\"Arial\" style=\"font-size:1em\">";
         int depth = 0;
-        zWriteNodeStructured(html, entry, depth, highlights);
+        zcListingContext listing(highlights);
+        listing.NoteReferences(references);
+        WriteStructured(html, entry, depth, listing);
         html += "</font>";
     }
     html += "</div>";
+}
+} // namespace
+
+void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                         std::vector<zsHighlight>* highlights)
+{
+    OutputEntry(html, renderer, entry, highlights, nullptr);
 }
 
 bool zCompareRecompareRow(zcCompareEngine& engine, zsCompareItem& item, std::vector<zsHighlight>& left,
@@ -547,10 +569,15 @@ std::string zCompareBuildPreviewPage(zcCompareEngine& engine, const std::vector<
         return page;
     }
     const size_t n = std::min(selected.size(), limits.nMaxRows);
-    page.reserve(PageEstimate(selected, n));
     zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
-    for (size_t i = 0; i < n; ++i)
+    const size_t head = page.size();
+    for (size_t i = 0; i < n; ++i) {
         WritePreviewRow(page, engine, *selected[selected.size() - 1 - i], renderer, changed, limits);
+        // Room for the other rows, as large as the first and a quarter more, taken once: the
+        // page is not copied again and again as it grows (a larger row only lets it grow).
+        if (i == 0 && n > 1)
+            page.reserve(page.size() + (page.size() - head) * (n - 1) * 5 / 4);
+    }
     page += "</body></html>\n";
     return page;
 }

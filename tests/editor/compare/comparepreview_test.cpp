@@ -179,6 +179,65 @@ TEST(ComparePreview, FortyReferencesGiveThirtyRowsAndAnEllipsisRow)
     EXPECT_EQ(Count(hurried, ">...</td>"), 1u);
 }
 
+// The referenced-entry rows of a two-sided row and of both one-sided rows, with references nodes
+// at two depths and a target named twice: each side's cells are the entries zEntryFindReferred
+// finds for it, in its order, a blank cell past the shorter side.
+TEST(ComparePreview, ReferencedRowsAreTheEntriesEachSideRefersTo)
+{
+    zsPair p;
+    const auto refer = [](zsDict& d, zcNode* parent, std::vector<zcEntry*> targets) {
+        auto* refs = static_cast<zcReferences*>(d.doc->AllocateElementByID(ELEMID_REFERENCES));
+        parent->AddChildLast(refs);
+        for (zcEntry* t : targets)
+            refs->AddRefEntry(t, 0);
+    };
+    zcEntry* t1 = p.current.Add(L"t1");
+    zcEntry* t2 = p.current.Add(L"t2");
+    zcEntry* t3 = p.current.Add(L"t3");
+    zcEntry* u1 = p.other.Add(L"u1");
+    zcEntry* u2 = p.other.Add(L"u2");
+    zcEntry* hub = p.current.Add(L"hub");
+    refer(p.current, hub->GetChild(0), {t1, t2});
+    refer(p.current, hub->GetChild(0)->GetChild(0), {t3, t1});
+    zcEntry* otherHub = p.other.Add(L"hub");
+    refer(p.other, otherHub->GetChild(0), {u1});
+    refer(p.current, p.current.Add(L"solo")->GetChild(0), {t3, t2});
+    refer(p.other, p.other.Add(L"there")->GetChild(0), {u2, u1});
+    p.Compare();
+
+    const auto lemma = [](const std::string& cell) {
+        const size_t at = cell.find("[R:");
+        return at == std::string::npos ? std::string() : cell.substr(at + 3, cell.find(':', at + 3) - at - 3);
+    };
+    const auto referred = [](zcNode* entry) {
+        std::vector<zcEntry*> out;
+        if (entry)
+            zEntryFindReferred(static_cast<zcEntry*>(entry), out);
+        return out;
+    };
+    for (const wchar_t* row : {L"hub", L"solo", L"there"}) {
+        zsCompareItem* item = p.Row(row);
+        ASSERT_TRUE(item);
+        const std::vector<zcEntry*> left = referred(item->pNode), right = referred(item->pNodeOther);
+        std::vector<std::pair<std::string, std::string>> expected, shown;
+        for (size_t i = 0; i < std::max(left.size(), right.size()); ++i)
+            expected.emplace_back(i < left.size() ? zToUTF8(left[i]->GetLemmaSignL()) : "",
+                                  i < right.size() ? zToUTF8(right[i]->GetLemmaSignL()) : "");
+        const std::string page = p.Page({item});
+        // The rows after the pair's own.
+        size_t at = page.find("<tr>", page.find("<tr>") + 4);
+        while (at != std::string::npos) {
+            const size_t end = page.find("</tr>", at);
+            const std::string cells = page.substr(at, end - at);
+            const size_t split = cells.find("</td><td");
+            shown.emplace_back(lemma(cells.substr(0, split)), lemma(cells.substr(split)));
+            at = page.find("<tr>", end);
+        }
+        EXPECT_EQ(shown, expected) << zToUTF8(row) << "\n" << page;
+        EXPECT_FALSE(expected.empty()) << zToUTF8(row);
+    }
+}
+
 TEST(ComparePreview, StructuredListingKeepsASingleTextOnItsElementsLine)
 {
     zsDict d;
