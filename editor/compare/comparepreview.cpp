@@ -33,14 +33,6 @@ std::string Esc(std::wstring_view text)
     return zToUTF8(zEscapeHTMLChars(text));
 }
 
-std::wstring TextOf(const zcNode* node)
-{
-    return node && (node->IsKindOfClass(NODE_TEXTNODE) || node->IsKindOfClass(NODE_CDATA))
-               ? static_cast<const zcText*>(node)->GetText()
-               : std::wstring();
-}
-
-
 std::wstring StyleSetName(const zcStyles* set)
 {
     const wchar_t* name = set ? set->GetName() : nullptr;
@@ -217,17 +209,17 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
     std::vector<zsHighlight> out;
     if (list.empty())
         return out;
-    // Every highlight of a kind looks alike: each is a copy of its kind's, the colour checked once.
+    // Every highlight of a kind looks alike: its border is made once, the colour checked once.
     zsHighlight node, attribute;
     node.SetBorder(1.0f, colour, BORDER_SOLID);
     attribute.SetBorder(1.0f, colour, BORDER_DOTTED);
     out.reserve(list.size());
     for (const zcCompareHighlight& c : list) {
-        zsHighlight& h = out.emplace_back(c.pAttr ? attribute : node);
-        h.node = c.pNode;
-        h.attr = c.pAttr;
+        zsHighlight& h = out.emplace_back(c.pNode, c.pAttr, -1, -1);
         h.otherNode = c.pNodeOther;
         h.otherAttr = c.pAttrOther;
+        const zcBorder& border = (c.pAttr ? attribute : node).style.BorderT;
+        h.style.BorderT = h.style.BorderB = h.style.BorderL = h.style.BorderR = border;
     }
     return out;
 }
@@ -273,10 +265,16 @@ public:
     {
         return std::binary_search(m_Attributes.begin(), m_Attributes.end(), std::make_pair(node, attr), PairLess());
     }
-    /// The element type's name, escaped.
-    const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
-    /// The attribute type's name, escaped.
-    const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
+    /// The element type's name, escaped, in bold.
+    const std::string& Name(const zcElement* type)
+    {
+        return Named(type, "<b>", [type] { return type->GetName(); }, "</b>");
+    }
+    /// A blank, the attribute type's name escaped and the opening of its value.
+    const std::string& Name(const zcAttribute* attr)
+    {
+        return Named(attr, " ", [attr] { return attr->GetName(); }, "=\"");
+    }
     /// Where the references nodes met go (null: nowhere).
     void NoteReferences(std::vector<zcNode*>* references) { m_pReferences = references; }
     void Met(zcNode* references)
@@ -285,20 +283,29 @@ public:
             m_pReferences->push_back(references);
     }
     std::wstring& Scratch() { return m_sScratch; }
-    std::string& Bytes() { return m_sBytes; }
+    std::wstring& Text() { return m_sText; }
+    std::wstring& OtherText() { return m_sOtherText; }
     std::vector<zsTextRun>& Runs() { return m_Runs; }
     std::vector<zsTextRun>& OtherRuns() { return m_OtherRuns; }
 
 private:
     template <class GetName>
-    const std::string& Named(const void* type, const GetName& name)
+    const std::string& Named(const void* type, const char* before, const GetName& name, const char* after)
     {
-        for (const auto& [known, text] : m_Names)
-            if (known == type)
-                return text;
-        m_Names.emplace_back(type, std::string());
-        zAppendEscapedHTML(m_Names.back().second, name());
-        return m_Names.back().second;
+        // The types met last by their address: a listing goes back and forth between a few.
+        auto& recent = m_Recent[(reinterpret_cast<uintptr_t>(type) >> 4) % m_Recent.size()];
+        if (recent.first == type)
+            return *recent.second;
+        for (const auto& known : m_Names)
+            if (known.first == type) {
+                recent = {type, &known.second};
+                return known.second;
+            }
+        std::string& text = m_Names.emplace_back(type, before).second;
+        zAppendEscapedHTML(text, name());
+        text += after;
+        recent = {type, &text};
+        return text;
     }
 
     /// The bit of a node in the filter: a multiplicative hash of its address.
@@ -324,9 +331,9 @@ private:
     std::vector<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;  ///< sorted
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
+    std::array<std::pair<const void*, const std::string*>, 8> m_Recent{};
     std::vector<zcNode*>* m_pReferences = nullptr;
-    std::wstring m_sScratch;
-    std::string m_sBytes;
+    std::wstring m_sScratch, m_sText, m_sOtherText;
     std::vector<zsTextRun> m_Runs, m_OtherRuns;
 };
 
@@ -393,47 +400,58 @@ void AppendMarkedText(std::string& html, const zcNode* node, const zcNode* other
     static const char* const kDeletion = "<u><span style=\"border:1px dotted navy\">|</span></u>";
     static const char* const kInsStart = "<u><span style=\"border:1px dotted navy\">";
     static const char* const kInsEnd = "</span></u>";
-    std::wstring text = TextOf(node);
+    std::wstring& text = listing.Text();
+    std::wstring& otherText = listing.OtherText();
+    text.clear();
+    otherText.clear();
+    zFromUTF8Append(static_cast<const zcText*>(node)->GetUTF8(), text);
+    if (other && (other->IsKindOfClass(NODE_TEXTNODE) || other->IsKindOfClass(NODE_CDATA)))
+        zFromUTF8Append(static_cast<const zcText*>(other)->GetUTF8(), otherText);
     std::vector<zsTextRun>& mine = listing.Runs();
     std::vector<zsTextRun>& theirs = listing.OtherRuns();
     mine.clear();
     theirs.clear();
-    zDiffCharacterRuns(text.c_str(), TextOf(other).c_str(), mine, theirs);
+    zDiffCharacterRuns(text.c_str(), otherText.c_str(), mine, theirs);
+    // The runs in order, none reaching into the next (as the diff gives them): the frames go
+    // between the escaped pieces of the text, where the markers would have been put.
+    const auto clamp = [size = text.size()](long long at) {
+        return static_cast<size_t>(std::clamp<long long>(at, 0, static_cast<long long>(size)));
+    };
+    bool ordered = true;
+    for (size_t i = 0, end = 0; i < mine.size() && ordered; ++i) {
+        const size_t start = clamp(mine[i].nStart);
+        ordered = start >= end;
+        end = mine[i].nLength > 0 ? clamp(static_cast<long long>(mine[i].nStart) + mine[i].nLength) : start;
+    }
     // A text holding something like a marker of its own is marked replacing each kind in turn,
-    // as the markers were always replaced; any other in one pass over the escaped text.
-    const bool ownMarks = text.find(L"___zd") != std::wstring::npos;
-    zMarkTextRuns(text, mine);
-    if (ownMarks) {
-        std::string marked = Esc(text);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), kDeletion);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), kInsStart);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), kInsEnd);
-        html += marked;
+    // as the markers were always replaced.
+    if (ordered && text.find(L"___zd") == std::wstring::npos) {
+        const std::wstring_view whole(text);
+        size_t from = 0;
+        for (const zsTextRun& run : mine) {
+            const size_t start = clamp(run.nStart);
+            zAppendEscapedHTML(html, whole.substr(from, start - from));
+            if (run.nLength > 0) {
+                const size_t end = clamp(static_cast<long long>(run.nStart) + run.nLength);
+                html += kInsStart;
+                zAppendEscapedHTML(html, whole.substr(start, end - start));
+                html += kInsEnd;
+                from = end;
+            } else {
+                html += kDeletion;
+                from = start;
+            }
+        }
+        zAppendEscapedHTML(html, whole.substr(from));
         return;
     }
-    static const std::string deletion = zToUTF8(kTextMarkDeletion), insStart = zToUTF8(kTextMarkInsStart),
-                             insEnd = zToUTF8(kTextMarkInsEnd);
-    std::string& escaped = listing.Bytes();
-    escaped.clear();
-    zAppendEscapedHTML(escaped, text);
-    size_t from = 0;
-    for (size_t at = escaped.find("___zd"); at != std::string::npos; at = escaped.find("___zd", from)) {
-        html.append(escaped, from, at - from);
-        if (escaped.compare(at, deletion.size(), deletion) == 0) {
-            html += kDeletion;
-            from = at + deletion.size();
-        } else if (escaped.compare(at, insStart.size(), insStart) == 0) {
-            html += kInsStart;
-            from = at + insStart.size();
-        } else if (escaped.compare(at, insEnd.size(), insEnd) == 0) {
-            html += kInsEnd;
-            from = at + insEnd.size();
-        } else {
-            html += escaped[at];
-            from = at + 1;
-        }
-    }
-    html.append(escaped, from, std::string::npos);
+    std::wstring marked = text;
+    zMarkTextRuns(marked, mine);
+    std::string escaped = Esc(marked);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkDeletion), kDeletion);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkInsStart), kInsStart);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkInsEnd), kInsEnd);
+    html += escaped;
 }
 
 void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
@@ -462,17 +480,14 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     } else if (cls == NODE_ERROR) {
         html += " [errornode]";
     } else if (zcElement* type = node->GetElement()) {
-        html += "<b>";
         html += listing.Name(type);
-        html += "</b>";
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
             const bool highlighted = match && listing.Highlighted(node, attr);
             // The name and the opening are written first and taken back when the value is empty.
             const size_t before = html.size();
-            html += " ";
             html += listing.Name(attr);
-            html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
+            html += highlighted ? "<font color=\"#FF00FF\">" : "<font color=\"#007700\">";
             if (!AppendAttributeValue(html, node, attr, i, listing.Scratch()) && !highlighted) {
                 html.resize(before);
                 continue;

@@ -350,17 +350,19 @@ void BM_Preview(benchmark::State& state)
         entries.push_back(static_cast<zcEntry*>(item->pNodeOther));
     }
     std::vector<double> previews, sections;
-    size_t bytes = 0;
+    size_t sectionBytes = 0, previewBytes = 0;
     for (auto _ : state) {
         sections.push_back(Seconds([&] {
             std::string page;
             for (zcEntry* e : entries)
                 Entry2HTML(page, e, zsFormatSettings(), nullptr, true, false, false, nullptr);
-            bytes = page.size();
+            sectionBytes = page.size();
         }));
         zcCompareHTMLRenderer renderer;
-        previews.push_back(Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); }));
+        previews.push_back(
+            Seconds([&] { previewBytes = zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); }));
     }
+    const size_t bytes = sectionBytes + previewBytes;
     std::sort(previews.begin(), previews.end());
     std::sort(sections.begin(), sections.end());
     const double previewSeconds = previews[previews.size() / 2], sectionSeconds = sections[sections.size() / 2];
@@ -370,6 +372,8 @@ void BM_Preview(benchmark::State& state)
     }
     state.counters["preview_s"] = previewSeconds;
     state.counters["section_s"] = sectionSeconds;
+    state.counters["preview_bytes"] = static_cast<double>(previewBytes);
+    state.counters["section_bytes"] = static_cast<double>(sectionBytes);
     if (sectionSeconds > 0)
         state.counters["preview_ratio"] = previewSeconds / sectionSeconds;
 }

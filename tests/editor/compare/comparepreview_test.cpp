@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "compare_fixture.h"
+#include "editor/compare/textdiff.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
@@ -22,6 +23,8 @@
 #include "quendle/io/exporter.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 using comparetest::zsDict;
@@ -235,6 +238,53 @@ TEST(ComparePreview, ReferencedRowsAreTheEntriesEachSideRefersTo)
         }
         EXPECT_EQ(shown, expected) << zToUTF8(row) << "\n" << page;
         EXPECT_FALSE(expected.empty()) << zToUTF8(row);
+    }
+}
+
+// A differing text's listing frames what the other text lacks and bars what it lacks of the
+// other's, as marking the text with the in-band markers, escaping it and turning the markers into
+// the dotted frames gives: insertions, deletions and replacements at either end and inside, an
+// empty side, escaped characters inside and beside a frame, non-Latin text, a text with a marker
+// of its own.
+TEST(ComparePreview, AListedTextIsFramedAsItsMarkedTextReads)
+{
+    const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
+        {L"translation 10", L"translation 10 (other)"},
+        {L"translation 10 (other)", L"translation 10"},
+        {L"cat", L"cut"},
+        {L"start", L"restart"},
+        {L"", L"now here"},
+        {L"gone", L""},
+        {L"a<b & c", L"a<b && d>"},
+        {L"'quoted' \"x\"", L"'quote' \"y\""},
+        {L"\u05E9\u05DC\u05D5\u05DD \u03B1\u03B2", L"\u05E9\u05DC\u05DD \u03B1\u03B3\u03B2"},
+        {L"\u6F22\u5B57 abc", L"abc \u6F22"},
+        {L"x___zddeletion___y", L"x___zddeletion___z"},
+        {L"tab\there", L"tab here"},
+    };
+    for (const auto& [mine, theirs] : pairs) {
+        zsDict d;
+        zcEntry* e = d.Add(L"w", mine);
+        zcEntry* o = d.Add(L"w2", theirs);
+        zcNode* text = TeText(e);
+        std::vector<zsHighlight> highlights;
+        zsHighlight& h = highlights.emplace_back(text, nullptr);
+        h.otherNode = TeText(o);
+        std::string html;
+        int depth = 0;
+        zWriteNodeStructured(html, text, depth, &highlights);
+
+        std::vector<zsTextRun> runs, otherRuns;
+        zDiffCharacterRuns(mine, theirs, runs, otherRuns);
+        std::wstring marked = mine;
+        zMarkTextRuns(marked, runs);
+        std::string expected = zToUTF8(zEscapeHTMLChars(marked));
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkInsEnd), "</span></u>");
+        EXPECT_EQ(html, "<font color=\"#FF3030\"> text:'" + expected + "'</font>") << zToUTF8(mine);
+        if (std::wstring(mine) != theirs)
+            EXPECT_NE(html.find("navy"), std::string::npos) << zToUTF8(mine);
     }
 }
 
