@@ -270,6 +270,20 @@ public:
     {
         return Named(type, "<b>", [type] { return type->GetName(); }, "</b>");
     }
+    /// A child's new line at `line` (written by `writeLine`) and the element type's name in bold.
+    template <class WriteLine>
+    const std::string& LineAndName(const zcElement* type, int line, const WriteLine& writeLine)
+    {
+        auto& slot = m_Lines[((reinterpret_cast<uintptr_t>(type) >> 4) + static_cast<unsigned>(line)) % m_Lines.size()];
+        if (slot.pType != type || slot.nLine != line) {
+            slot.pType = type;
+            slot.nLine = line;
+            slot.sText.clear();
+            writeLine(slot.sText);
+            slot.sText += Name(type);
+        }
+        return slot.sText;
+    }
     /// A blank, the attribute type's name escaped and the opening of its value.
     const std::string& Name(const zcAttribute* attr)
     {
@@ -332,6 +346,13 @@ private:
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
     std::array<std::pair<const void*, const std::string*>, 8> m_Recent{};
+    struct zsLine
+    {
+        const zcElement* pType = nullptr;
+        int nLine = -1;
+        std::string sText;
+    };
+    std::array<zsLine, 16> m_Lines;
     std::vector<zcNode*>* m_pReferences = nullptr;
     std::wstring m_sScratch, m_sText, m_sOtherText;
     std::vector<zsTextRun> m_Runs, m_OtherRuns;
@@ -454,15 +475,30 @@ void AppendMarkedText(std::string& html, const zcNode* node, const zcNode* other
     html += escaped;
 }
 
-void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
+// `line`: the depth of the new line the node starts on, or -1 when it stays on its parent's.
+void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing, int line = -1)
 {
-    if (!node)
+    if (!node) {
+        if (line >= 0)
+            AppendChildLine(html, 4 * line);
         return;
+    }
     const zsHighlight* match = listing.Match(node);
-    if (match)
-        html += "<font color=\"#FF3030\">";
     // A node is of the kind its class type names (a CDATA node is a text only by its own type).
     const int cls = node->GetClassType();
+    zcElement* const type =
+        cls == NODE_TEXTNODE || cls == NODE_CDATA || cls == NODE_ERROR ? nullptr : node->GetElement();
+    if (line >= 0 && !match && type) {
+        // The new line and the element's name, kept together for the next of its kind.
+        html += listing.LineAndName(type, line, [line](std::string& text) { AppendChildLine(text, 4 * line); });
+    } else {
+        if (line >= 0)
+            AppendChildLine(html, 4 * line);
+        if (match)
+            html += "<font color=\"#FF3030\">";
+        if (type)
+            html += listing.Name(type);
+    }
     if (cls == NODE_REFERENCES)
         listing.Met(node);
     if (cls == NODE_TEXTNODE) {
@@ -479,8 +515,7 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
         html += "'";
     } else if (cls == NODE_ERROR) {
         html += " [errornode]";
-    } else if (zcElement* type = node->GetElement()) {
-        html += listing.Name(type);
+    } else if (type) {
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
             const bool highlighted = match && listing.Highlighted(node, attr);
@@ -501,11 +536,8 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     const bool inlineChild = n == 1 && !node->GetChild(0)->GetElement();
     if (!inlineChild)
         ++depth;
-    for (int i = 0; i < n; ++i) {
-        if (!inlineChild)
-            AppendChildLine(html, 4 * depth);
-        WriteStructured(html, node->GetChild(i), depth, listing);
-    }
+    for (int i = 0; i < n; ++i)
+        WriteStructured(html, node->GetChild(i), depth, listing, inlineChild ? -1 : depth);
     if (!inlineChild)
         --depth;
 }

@@ -287,6 +287,14 @@ void zAppendEscapedHTML(std::string& out, std::wstring_view text) {
   }
 }
 
+namespace {
+// The buffer of a decoded run, kept per thread (reached only for text outside ASCII).
+[[gnu::noinline]] std::wstring& DecodedRun() {
+  thread_local std::wstring wide;
+  return wide;
+}
+}  // namespace
+
 void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
   // What each ASCII byte becomes, made by the wide escaper itself; a byte that stays as it is is
   // copied with its neighbours in one run.
@@ -303,9 +311,6 @@ void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
     }
     return a;
   }();
-  // Each run of non-ASCII bytes is decoded on its own, which reads it as in the whole text (a
-  // sequence never takes in an ASCII byte).
-  thread_local std::wstring wide;
   const size_t n = bytes.size();
   for (size_t i = 0; i < n;) {
     size_t run = i;
@@ -319,7 +324,10 @@ void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
       ++i;
       continue;
     }
+    // Each run of non-ASCII bytes is decoded on its own, which reads it as in the whole text (a
+    // sequence never takes in an ASCII byte).
     while (run < n && static_cast<unsigned char>(bytes[run]) >= 0x80) ++run;
+    std::wstring& wide = DecodedRun();
     wide.clear();
     zFromUTF8Append(bytes.substr(i, run - i), wide);
     zAppendEscapedHTML(out, wide);
