@@ -17,7 +17,8 @@
 // one, target at most 0.10 (the report is written row by row).
 // "Preview": the preview page of five selected pairs of entries of about 2,000 nodes each, beside
 // rendering the same ten entries as a section preview renders an entry (Entry2HTML), in the same
-// run, the median of 30 of each: "preview_ratio", target at most 1.5.
+// run, the median of 30 of each: "preview_ratio", target at most 1.5 ("preview_bytes" and
+// "section_bytes": the sizes of the two pages; the preview's holds the structured listings too).
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
