@@ -33,14 +33,6 @@ std::string Esc(std::wstring_view text)
     return zToUTF8(zEscapeHTMLChars(text));
 }
 
-std::wstring TextOf(const zcNode* node)
-{
-    return node && (node->IsKindOfClass(NODE_TEXTNODE) || node->IsKindOfClass(NODE_CDATA))
-               ? static_cast<const zcText*>(node)->GetText()
-               : std::wstring();
-}
-
-
 std::wstring StyleSetName(const zcStyles* set)
 {
     const wchar_t* name = set ? set->GetName() : nullptr;
@@ -62,13 +54,17 @@ bool CurrentSectionIsRTL(zcCompareEngine& engine)
     return section && (section->GetOptions() & LANG_RTL) != 0;
 }
 
-std::vector<zcEntry*> Referred(zcNode* entry)
+// The entries `entry` refers to, from its references nodes as its listing met them.
+std::vector<zcEntry*> Referred(zcNode* entry, const std::vector<zcNode*>& references)
 {
     std::vector<zcEntry*> out;
     if (entry && entry->IsKindOfClass(NODE_ENTRY))
-        zEntryFindReferred(static_cast<zcEntry*>(entry), out);
+        zReferredEntries(references, out);
     return out;
 }
+
+void OutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                 std::vector<zsHighlight>* highlights, std::vector<zcNode*>* references);
 
 // The rows of the pair's text as each style set of the current document renders it.
 void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareItem& item)
@@ -99,9 +95,11 @@ void WriteOutputTextRows(std::string& page, zcCompareEngine& engine, zsCompareIt
 }
 
 void WriteReferredRows(std::string& page, zcCompareEntryRenderer& renderer, zsCompareItem& item,
-                       const zsComparePreviewLimits& limits)
+                       const zsComparePreviewLimits& limits, const std::vector<zcNode*>& referencesLeft,
+                       const std::vector<zcNode*>& referencesRight)
 {
-    const std::vector<zcEntry*> left = Referred(item.pNode), right = Referred(item.pNodeOther);
+    const std::vector<zcEntry*> left = Referred(item.pNode, referencesLeft),
+                                right = Referred(item.pNodeOther, referencesRight);
     const size_t m = std::max(left.size(), right.size());
     if (!m)
         return;
@@ -141,26 +139,28 @@ void WritePreviewRow(std::string& page, zcCompareEngine& engine, zsCompareItem& 
         changed->push_back(&item);
     page += "<p><table border=1 cellspacing=0 cellpadding=2 width=\"100%\">\n";
     const bool outputText = engine.GetCompareOutputText();
+    // The listings note the references nodes of the two entries for the referenced-entry rows.
+    std::vector<zcNode*> referencesLeft, referencesRight;
     if (!item.pNode) {
         page += "<tr><td width=\"50%\">&nbsp;</td><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNodeOther, nullptr);
+        OutputEntry(page, renderer, item.pNodeOther, nullptr, &referencesRight);
         page += "</td></tr>\n";
     } else if (!item.pNodeOther) {
         page += std::string("<tr><td") + (CurrentSectionIsRTL(engine) ? " DIR=\"RTL\"" : " DIR=\"LTR\"") +
                 " valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNode, nullptr);
+        OutputEntry(page, renderer, item.pNode, nullptr, &referencesLeft);
         page += "</td><td width=\"50%\">&nbsp;</td></tr>\n";
     } else if (outputText) {
         WriteOutputTextRows(page, engine, item);
     } else {
         page += "<tr><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNode, &left);
+        OutputEntry(page, renderer, item.pNode, &left, &referencesLeft);
         page += "</td><td valign=top width=\"50%\">";
-        zCompareOutputEntry(page, renderer, item.pNodeOther, &right);
+        OutputEntry(page, renderer, item.pNodeOther, &right, &referencesRight);
         page += "</td></tr>\n";
     }
     if (!outputText)
-        WriteReferredRows(page, renderer, item, limits);
+        WriteReferredRows(page, renderer, item, limits, referencesLeft, referencesRight);
     page += "</table>\n";
 }
 
@@ -192,22 +192,6 @@ void CollectHighlights(zcCompareEngine& engine, zsCompareItem& item, std::vector
     right = zCompareMakeHighlights(ctx.aHighlightsR, colour);
 }
 
-// Room for the page of the last `n` selected rows, from their nodes: a listing line and its
-// rendering come to some 100 bytes a node. Reserved once, the page is not copied as it grows.
-size_t PageEstimate(const std::vector<zsCompareItem*>& selected, size_t n)
-{
-    constexpr size_t kPerNode = 128, kPerRow = 4096;
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const zsCompareItem& item = *selected[selected.size() - 1 - i];
-        for (zcNode* entry : {item.pNode, item.pNodeOther})
-            if (entry)
-                bytes += kPerNode * (1 + static_cast<size_t>(entry->GetNumDescendants()));
-        bytes += kPerRow;
-    }
-    return bytes;
-}
-
 } // namespace
 
 void zcCompareHTMLRenderer::Render(std::string& html, zcNode* entry, std::vector<zsHighlight>* highlights)
@@ -223,12 +207,19 @@ std::vector<zsHighlight> zCompareMakeHighlights(const std::vector<zcCompareHighl
                                                 const std::wstring& colour)
 {
     std::vector<zsHighlight> out;
+    if (list.empty())
+        return out;
+    // Every highlight of a kind looks alike: its border is made once, the colour checked once.
+    zsHighlight node, attribute;
+    node.SetBorder(1.0f, colour, BORDER_SOLID);
+    attribute.SetBorder(1.0f, colour, BORDER_DOTTED);
     out.reserve(list.size());
     for (const zcCompareHighlight& c : list) {
         zsHighlight& h = out.emplace_back(c.pNode, c.pAttr, -1, -1);
         h.otherNode = c.pNodeOther;
         h.otherAttr = c.pAttrOther;
-        h.SetBorder(1.0f, colour, c.pAttr ? BORDER_DOTTED : BORDER_SOLID);
+        const zcBorder& border = (c.pAttr ? attribute : node).style.BorderT;
+        h.style.BorderT = h.style.BorderB = h.style.BorderL = h.style.BorderR = border;
     }
     return out;
 }
@@ -274,25 +265,61 @@ public:
     {
         return std::binary_search(m_Attributes.begin(), m_Attributes.end(), std::make_pair(node, attr), PairLess());
     }
-    /// The element type's name, escaped.
-    const std::string& Name(const zcElement* type) { return Named(type, [type] { return type->GetName(); }); }
-    /// The attribute type's name, escaped.
-    const std::string& Name(const zcAttribute* attr) { return Named(attr, [attr] { return attr->GetName(); }); }
+    /// The element type's name, escaped, in bold.
+    const std::string& Name(const zcElement* type)
+    {
+        return Named(type, "<b>", [type] { return type->GetName(); }, "</b>");
+    }
+    /// A child's new line at `line` (written by `writeLine`) and the element type's name in bold.
+    template <class WriteLine>
+    const std::string& LineAndName(const zcElement* type, int line, const WriteLine& writeLine)
+    {
+        auto& slot = m_Lines[((reinterpret_cast<uintptr_t>(type) >> 4) + static_cast<unsigned>(line)) % m_Lines.size()];
+        if (slot.pType != type || slot.nLine != line) {
+            slot.pType = type;
+            slot.nLine = line;
+            slot.sText.clear();
+            writeLine(slot.sText);
+            slot.sText += Name(type);
+        }
+        return slot.sText;
+    }
+    /// A blank, the attribute type's name escaped and the opening of its value.
+    const std::string& Name(const zcAttribute* attr)
+    {
+        return Named(attr, " ", [attr] { return attr->GetName(); }, "=\"");
+    }
+    /// Where the references nodes met go (null: nowhere).
+    void NoteReferences(std::vector<zcNode*>* references) { m_pReferences = references; }
+    void Met(zcNode* references)
+    {
+        if (m_pReferences)
+            m_pReferences->push_back(references);
+    }
     std::wstring& Scratch() { return m_sScratch; }
-    std::string& Bytes() { return m_sBytes; }
+    std::wstring& Text() { return m_sText; }
+    std::wstring& OtherText() { return m_sOtherText; }
     std::vector<zsTextRun>& Runs() { return m_Runs; }
     std::vector<zsTextRun>& OtherRuns() { return m_OtherRuns; }
 
 private:
     template <class GetName>
-    const std::string& Named(const void* type, const GetName& name)
+    const std::string& Named(const void* type, const char* before, const GetName& name, const char* after)
     {
-        for (const auto& [known, text] : m_Names)
-            if (known == type)
-                return text;
-        m_Names.emplace_back(type, std::string());
-        zAppendEscapedHTML(m_Names.back().second, name());
-        return m_Names.back().second;
+        // The types met last by their address: a listing goes back and forth between a few.
+        auto& recent = m_Recent[(reinterpret_cast<uintptr_t>(type) >> 4) % m_Recent.size()];
+        if (recent.first == type)
+            return *recent.second;
+        for (const auto& known : m_Names)
+            if (known.first == type) {
+                recent = {type, &known.second};
+                return known.second;
+            }
+        std::string& text = m_Names.emplace_back(type, before).second;
+        zAppendEscapedHTML(text, name());
+        text += after;
+        recent = {type, &text};
+        return text;
     }
 
     /// The bit of a node in the filter: a multiplicative hash of its address.
@@ -318,8 +345,16 @@ private:
     std::vector<std::pair<const zcNode*, const zcAttribute*>> m_Attributes;  ///< sorted
     // A listing meets a few types: a list read from the front is quicker than a hash.
     std::deque<std::pair<const void*, std::string>> m_Names;
-    std::wstring m_sScratch;
-    std::string m_sBytes;
+    std::array<std::pair<const void*, const std::string*>, 8> m_Recent{};
+    struct zsLine
+    {
+        const zcElement* pType = nullptr;
+        int nLine = -1;
+        std::string sText;
+    };
+    std::array<zsLine, 16> m_Lines;
+    std::vector<zcNode*>* m_pReferences = nullptr;
+    std::wstring m_sScratch, m_sText, m_sOtherText;
     std::vector<zsTextRun> m_Runs, m_OtherRuns;
 };
 
@@ -386,57 +421,87 @@ void AppendMarkedText(std::string& html, const zcNode* node, const zcNode* other
     static const char* const kDeletion = "<u><span style=\"border:1px dotted navy\">|</span></u>";
     static const char* const kInsStart = "<u><span style=\"border:1px dotted navy\">";
     static const char* const kInsEnd = "</span></u>";
-    std::wstring text = TextOf(node);
+    std::wstring& text = listing.Text();
+    std::wstring& otherText = listing.OtherText();
+    text.clear();
+    otherText.clear();
+    zFromUTF8Append(static_cast<const zcText*>(node)->GetUTF8(), text);
+    if (other && (other->IsKindOfClass(NODE_TEXTNODE) || other->IsKindOfClass(NODE_CDATA)))
+        zFromUTF8Append(static_cast<const zcText*>(other)->GetUTF8(), otherText);
     std::vector<zsTextRun>& mine = listing.Runs();
     std::vector<zsTextRun>& theirs = listing.OtherRuns();
     mine.clear();
     theirs.clear();
-    zDiffCharacterRuns(text.c_str(), TextOf(other).c_str(), mine, theirs);
+    zDiffCharacterRuns(text.c_str(), otherText.c_str(), mine, theirs);
+    // The runs in order, none reaching into the next (as the diff gives them): the frames go
+    // between the escaped pieces of the text, where the markers would have been put.
+    const auto clamp = [size = text.size()](long long at) {
+        return static_cast<size_t>(std::clamp<long long>(at, 0, static_cast<long long>(size)));
+    };
+    bool ordered = true;
+    for (size_t i = 0, end = 0; i < mine.size() && ordered; ++i) {
+        const size_t start = clamp(mine[i].nStart);
+        ordered = start >= end;
+        end = mine[i].nLength > 0 ? clamp(static_cast<long long>(mine[i].nStart) + mine[i].nLength) : start;
+    }
     // A text holding something like a marker of its own is marked replacing each kind in turn,
-    // as the markers were always replaced; any other in one pass over the escaped text.
-    const bool ownMarks = text.find(L"___zd") != std::wstring::npos;
-    zMarkTextRuns(text, mine);
-    if (ownMarks) {
-        std::string marked = Esc(text);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkDeletion), kDeletion);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsStart), kInsStart);
-        zStrReplaceAllA(marked, zToUTF8(kTextMarkInsEnd), kInsEnd);
-        html += marked;
+    // as the markers were always replaced.
+    if (ordered && text.find(L"___zd") == std::wstring::npos) {
+        const std::wstring_view whole(text);
+        size_t from = 0;
+        for (const zsTextRun& run : mine) {
+            const size_t start = clamp(run.nStart);
+            zAppendEscapedHTML(html, whole.substr(from, start - from));
+            if (run.nLength > 0) {
+                const size_t end = clamp(static_cast<long long>(run.nStart) + run.nLength);
+                html += kInsStart;
+                zAppendEscapedHTML(html, whole.substr(start, end - start));
+                html += kInsEnd;
+                from = end;
+            } else {
+                html += kDeletion;
+                from = start;
+            }
+        }
+        zAppendEscapedHTML(html, whole.substr(from));
         return;
     }
-    static const std::string deletion = zToUTF8(kTextMarkDeletion), insStart = zToUTF8(kTextMarkInsStart),
-                             insEnd = zToUTF8(kTextMarkInsEnd);
-    std::string& escaped = listing.Bytes();
-    escaped.clear();
-    zAppendEscapedHTML(escaped, text);
-    size_t from = 0;
-    for (size_t at = escaped.find("___zd"); at != std::string::npos; at = escaped.find("___zd", from)) {
-        html.append(escaped, from, at - from);
-        if (escaped.compare(at, deletion.size(), deletion) == 0) {
-            html += kDeletion;
-            from = at + deletion.size();
-        } else if (escaped.compare(at, insStart.size(), insStart) == 0) {
-            html += kInsStart;
-            from = at + insStart.size();
-        } else if (escaped.compare(at, insEnd.size(), insEnd) == 0) {
-            html += kInsEnd;
-            from = at + insEnd.size();
-        } else {
-            html += escaped[at];
-            from = at + 1;
-        }
-    }
-    html.append(escaped, from, std::string::npos);
+    std::wstring marked = text;
+    zMarkTextRuns(marked, mine);
+    std::string escaped = Esc(marked);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkDeletion), kDeletion);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkInsStart), kInsStart);
+    zStrReplaceAllA(escaped, zToUTF8(kTextMarkInsEnd), kInsEnd);
+    html += escaped;
 }
 
-void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing)
+// `line`: the depth of the new line the node starts on, or -1 when it stays on its parent's.
+void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingContext& listing, int line = -1)
 {
-    if (!node)
+    if (!node) {
+        if (line >= 0)
+            AppendChildLine(html, 4 * line);
         return;
+    }
     const zsHighlight* match = listing.Match(node);
-    if (match)
-        html += "<font color=\"#FF3030\">";
-    if (node->IsKindOfClass(NODE_TEXTNODE)) {
+    // A node is of the kind its class type names (a CDATA node is a text only by its own type).
+    const int cls = node->GetClassType();
+    zcElement* const type =
+        cls == NODE_TEXTNODE || cls == NODE_CDATA || cls == NODE_ERROR ? nullptr : node->GetElement();
+    if (line >= 0 && !match && type) {
+        // The new line and the element's name, kept together for the next of its kind.
+        html += listing.LineAndName(type, line, [line](std::string& text) { AppendChildLine(text, 4 * line); });
+    } else {
+        if (line >= 0)
+            AppendChildLine(html, 4 * line);
+        if (match)
+            html += "<font color=\"#FF3030\">";
+        if (type)
+            html += listing.Name(type);
+    }
+    if (cls == NODE_REFERENCES)
+        listing.Met(node);
+    if (cls == NODE_TEXTNODE) {
         html += " text:'";
         if (match && match->otherNode) {
             AppendMarkedText(html, node, match->otherNode, listing);
@@ -444,24 +509,20 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
             zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         }
         html += "'";
-    } else if (node->IsKindOfClass(NODE_CDATA)) {
+    } else if (cls == NODE_CDATA) {
         html += " cdata:'";
         zAppendEscapedHTMLUTF8(html, static_cast<const zcText*>(node)->GetUTF8());
         html += "'";
-    } else if (node->IsKindOfClass(NODE_ERROR)) {
+    } else if (cls == NODE_ERROR) {
         html += " [errornode]";
-    } else if (zcElement* type = node->GetElement()) {
-        html += "<b>";
-        html += listing.Name(type);
-        html += "</b>";
+    } else if (type) {
         for (unsigned i = 0; i < type->GetNumAttributes(); ++i) {
             zcAttribute* attr = type->GetAttribute(i);
             const bool highlighted = match && listing.Highlighted(node, attr);
             // The name and the opening are written first and taken back when the value is empty.
             const size_t before = html.size();
-            html += " ";
             html += listing.Name(attr);
-            html += highlighted ? "=\"<font color=\"#FF00FF\">" : "=\"<font color=\"#007700\">";
+            html += highlighted ? "<font color=\"#FF00FF\">" : "<font color=\"#007700\">";
             if (!AppendAttributeValue(html, node, attr, i, listing.Scratch()) && !highlighted) {
                 html.resize(before);
                 continue;
@@ -475,11 +536,8 @@ void WriteStructured(std::string& html, zcNode* node, int& depth, zcListingConte
     const bool inlineChild = n == 1 && !node->GetChild(0)->GetElement();
     if (!inlineChild)
         ++depth;
-    for (int i = 0; i < n; ++i) {
-        if (!inlineChild)
-            AppendChildLine(html, 4 * depth);
-        WriteStructured(html, node->GetChild(i), depth, listing);
-    }
+    for (int i = 0; i < n; ++i)
+        WriteStructured(html, node->GetChild(i), depth, listing, inlineChild ? -1 : depth);
     if (!inlineChild)
         --depth;
 }
@@ -491,8 +549,10 @@ void zWriteNodeStructured(std::string& html, zcNode* node, int& depth, const std
     WriteStructured(html, node, depth, listing);
 }
 
-void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
-                         std::vector<zsHighlight>* highlights)
+namespace
+{
+void OutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                 std::vector<zsHighlight>* highlights, std::vector<zcNode*>* references)
 {
     if (entry)
         renderer.Render(html, entry, highlights);
@@ -500,10 +560,19 @@ void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zc
     if (entry) {
         html += "<font face=\"Arial\" style=\"font-size:1em\">";
         int depth = 0;
-        zWriteNodeStructured(html, entry, depth, highlights);
+        zcListingContext listing(highlights);
+        listing.NoteReferences(references);
+        WriteStructured(html, entry, depth, listing);
         html += "</font>";
     }
     html += "</div>";
+}
+} // namespace
+
+void zCompareOutputEntry(std::string& html, zcCompareEntryRenderer& renderer, zcNode* entry,
+                         std::vector<zsHighlight>* highlights)
+{
+    OutputEntry(html, renderer, entry, highlights, nullptr);
 }
 
 bool zCompareRecompareRow(zcCompareEngine& engine, zsCompareItem& item, std::vector<zsHighlight>& left,
@@ -547,10 +616,15 @@ std::string zCompareBuildPreviewPage(zcCompareEngine& engine, const std::vector<
         return page;
     }
     const size_t n = std::min(selected.size(), limits.nMaxRows);
-    page.reserve(PageEstimate(selected, n));
     zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
-    for (size_t i = 0; i < n; ++i)
+    const size_t head = page.size();
+    for (size_t i = 0; i < n; ++i) {
         WritePreviewRow(page, engine, *selected[selected.size() - 1 - i], renderer, changed, limits);
+        // Room for the other rows, as large as the first and a quarter more, taken once: the
+        // page is not copied again and again as it grows (a larger row only lets it grow).
+        if (i == 0 && n > 1)
+            page.reserve(page.size() + (page.size() - head) * (n - 1) * 5 / 4);
+    }
     page += "</body></html>\n";
     return page;
 }

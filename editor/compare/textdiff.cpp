@@ -140,7 +140,8 @@ void zDiffCharacterRuns(const wchar_t* first, const wchar_t* second, std::vector
 {
     const int n = static_cast<int>(zeStrlen(first));
     const int m = static_cast<int>(zeStrlen(second));
-    std::vector<char> onlyA, onlyB;
+    // Kept from call to call: a comparison's preview asks for many short texts.
+    thread_local std::vector<char> onlyA, onlyB;
     zcMyers(first ? first : L"", n, second ? second : L"", m, onlyA, onlyB);
     int i = 0, j = 0;
     while (i < n || j < m) {

@@ -365,11 +365,13 @@ std::vector<const zsHighlight*> zcExportFormatted::HighlightsOn(const zcNode* no
     if (!m_bHighlightsIndexed) {
         m_HighlightIndex.clear();
         m_HighlightFilter.fill(0);
+        m_bAnyNodeFrame = false;
         for (const zsHighlight& h : *m_pHighlights)
             if (h.node && h.HasStyle()) {
                 m_HighlightIndex.emplace_back(h.node, &h);
                 const unsigned b = bit(h.node);
                 m_HighlightFilter[b >> 6] |= uint64_t(1) << (b & 63);
+                m_bAnyNodeFrame = m_bAnyNodeFrame || (h.bFrameNode && !h.attr);
             }
         std::stable_sort(m_HighlightIndex.begin(), m_HighlightIndex.end(),
                          [](const auto& a, const auto& b) { return std::less<const zcNode*>()(a.first, b.first); });
@@ -387,6 +389,8 @@ std::vector<const zsHighlight*> zcExportFormatted::HighlightsOn(const zcNode* no
 
 std::vector<const zsHighlight*> zcExportFormatted::NodeFrames(const zcNode* node) const
 {
+    if (m_bHighlightsIndexed && !m_bAnyNodeFrame)
+        return {};
     std::vector<const zsHighlight*> out = HighlightsOn(node);
     out.erase(std::remove_if(out.begin(), out.end(), [](const zsHighlight* h) { return !h->bFrameNode || h->attr; }),
               out.end());

@@ -214,6 +214,9 @@ protected:
     /// told so without a search.
     mutable std::array<uint64_t, 16> m_HighlightFilter{};
     mutable bool m_bHighlightsIndexed = false;
+    /// Whether the index holds a node frame: a comparison's highlights hold none, and its walk
+    /// then asks no element for its frames.
+    mutable bool m_bAnyNodeFrame = false;
     std::set<moID> m_setCollapsed;
     std::vector<zcError>* m_pErrors = nullptr;
     zcProgress* m_pProgress = nullptr;

@@ -534,24 +534,37 @@ void AppendBorderCSS(std::string& css, const char* side, const zcBorder& b)
 
 void zcHTMLGenerator::BeginHighlight(const zsHighlight& h, bool first)
 {
-    // A comparison draws many highlights: the opening is put together in one reused buffer.
+    // A comparison draws many highlights of one look: the opening is put together once for it.
     std::string& open = m_sHighlightOpen;
-    open.assign("<span class=\"zdhl\" style=\"");
-    if (IsHexColour(h.style.sColourF)) {
-        open += "color:";
-        AppendHexColour(open, h.style.sColourF);
-        open += ';';
+    zsHighlightLook& look = m_HighlightLook;
+    const zcStyleElement& s = h.style;
+    if (!m_bHighlightLookKept || look.sColourF != s.sColourF || look.sColourB != s.sColourB ||
+        !(look.top == s.BorderT) || !(look.right == s.BorderR) || !(look.bottom == s.BorderB) ||
+        !(look.left == s.BorderL)) {
+        open.assign("<span class=\"zdhl\" style=\"");
+        if (IsHexColour(s.sColourF)) {
+            open += "color:";
+            AppendHexColour(open, s.sColourF);
+            open += ';';
+        }
+        if (IsHexColour(s.sColourB)) {
+            open += "background-color:";
+            AppendHexColour(open, s.sColourB);
+            open += ';';
+        }
+        AppendBorderCSS(open, "top", s.BorderT);
+        AppendBorderCSS(open, "right", s.BorderR);
+        AppendBorderCSS(open, "bottom", s.BorderB);
+        AppendBorderCSS(open, "left", s.BorderL);
+        open += "\">";
+        look.sColourF = s.sColourF;
+        look.sColourB = s.sColourB;
+        look.top = s.BorderT;
+        look.right = s.BorderR;
+        look.bottom = s.BorderB;
+        look.left = s.BorderL;
+        m_bHighlightLookKept = true;
     }
-    if (IsHexColour(h.style.sColourB)) {
-        open += "background-color:";
-        AppendHexColour(open, h.style.sColourB);
-        open += ';';
-    }
-    AppendBorderCSS(open, "top", h.style.BorderT);
-    AppendBorderCSS(open, "right", h.style.BorderR);
-    AppendBorderCSS(open, "bottom", h.style.BorderB);
-    AppendBorderCSS(open, "left", h.style.BorderL);
-    open += "\">";
     OutStrA(std::string_view(open));
     if (first && !h.style.sBeforeI.empty())
         WriteStr(h.style.sBeforeI);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quendle/export/outputgenerator.h"
+#include "quendle/model/border.h"
 
 class zcStyles;
 
@@ -131,5 +132,14 @@ private:
     std::vector<bool> m_abLinkOpen;  ///< per open hyperlink: whether an <a> was written
     std::vector<bool> m_abSpanOpen;  ///< per open style: whether a <span> was written
     std::vector<bool> m_abValueOpen;  ///< per open value: whether a <span> was written
-    std::string m_sHighlightOpen;  ///< BeginHighlight's buffer
+    std::string m_sHighlightOpen;  ///< BeginHighlight's opening of the last look it drew
+    /// What that opening was made from: a comparison frames every differing value alike, and
+    /// an opening of the same look is written again as it is.
+    struct zsHighlightLook
+    {
+        std::wstring sColourF, sColourB;
+        zcBorder top, right, bottom, left;
+    };
+    zsHighlightLook m_HighlightLook;
+    bool m_bHighlightLookKept = false;
 };

@@ -397,7 +397,11 @@ void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out) {
   if (!entry) return;
   std::vector<zcNode*> refs;
   entry->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
-  for (zcNode* n : refs) {
+  zReferredEntries(refs, out);
+}
+
+void zReferredEntries(const std::vector<zcNode*>& references, std::vector<zcEntry*>& out) {
+  for (zcNode* n : references) {
     zcReferences* r = static_cast<zcReferences*>(n);
     for (int i = 0; i < r->GetNumRefEntries(); ++i)
       if (zcEntry* e = r->GetRefEntry(i))

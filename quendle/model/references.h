@@ -105,3 +105,5 @@ std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node);
 zcNode* zDropEmptiedReferences(zcReferences* refs);
 // The entries the entry refers to (targets present in the document), in reference order.
 void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out);
+// The same from the entry's references nodes met in document order by a walk of its own.
+void zReferredEntries(const std::vector<zcNode*>& references, std::vector<zcEntry*>& out);

@@ -1,6 +1,7 @@
 // Escaping and unescaping for HTML, XML, CSV, URLs and script strings; XML names.
 #include "quendle/text/escape.h"
 
+#include <array>
 #include <cstdint>
 
 #include "quendle/base/log.h"
@@ -286,30 +287,50 @@ void zAppendEscapedHTML(std::string& out, std::wstring_view text) {
   }
 }
 
-void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
-  // Plain bytes are their own characters; each run of the others is decoded on its own, which
-  // reads it as in the whole text (a sequence never takes in a plain byte).
+namespace {
+// The buffer of a decoded run, kept per thread (reached only for text outside ASCII).
+[[gnu::noinline]] std::wstring& DecodedRun() {
   thread_local std::wstring wide;
+  return wide;
+}
+}  // namespace
+
+void zAppendEscapedHTMLUTF8(std::string& out, std::string_view bytes) {
+  // What each ASCII byte becomes, made by the wide escaper itself; a byte that stays as it is is
+  // copied with its neighbours in one run.
+  struct Ascii {
+    std::array<std::string, 128> text;
+    std::array<bool, 256> same{};
+  };
+  static const Ascii ascii = [] {
+    Ascii a;
+    for (unsigned c = 0; c < 128; ++c) {
+      const wchar_t w = static_cast<wchar_t>(c);
+      zAppendEscapedHTML(a.text[c], std::wstring_view(&w, 1));
+      a.same[c] = a.text[c].size() == 1 && static_cast<unsigned char>(a.text[c][0]) == c;
+    }
+    return a;
+  }();
   const size_t n = bytes.size();
   for (size_t i = 0; i < n;) {
     size_t run = i;
-    while (run < n && static_cast<unsigned char>(bytes[run]) >= 0x80) ++run;
-    if (run == i) {
-      while (run < n && static_cast<unsigned char>(bytes[run]) < 0x80) {
-        size_t plain = run;
-        while (plain < n && PlainHTMLChar(static_cast<unsigned char>(bytes[plain]))) ++plain;
-        out.append(bytes.data() + run, plain - run);
-        run = plain;
-        if (run < n && static_cast<unsigned char>(bytes[run]) < 0x80) {
-          const wchar_t c = static_cast<wchar_t>(bytes[run++]);
-          zAppendEscapedHTML(out, std::wstring_view(&c, 1));
-        }
-      }
-    } else {
-      wide.clear();
-      zFromUTF8Append(bytes.substr(i, run - i), wide);
-      zAppendEscapedHTML(out, wide);
+    while (run < n && ascii.same[static_cast<unsigned char>(bytes[run])]) ++run;
+    out.append(bytes.data() + i, run - i);
+    i = run;
+    if (i == n) break;
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += ascii.text[b];
+      ++i;
+      continue;
     }
+    // Each run of non-ASCII bytes is decoded on its own, which reads it as in the whole text (a
+    // sequence never takes in an ASCII byte).
+    while (run < n && static_cast<unsigned char>(bytes[run]) >= 0x80) ++run;
+    std::wstring& wide = DecodedRun();
+    wide.clear();
+    zFromUTF8Append(bytes.substr(i, run - i), wide);
+    zAppendEscapedHTML(out, wide);
     i = run;
   }
 }

@@ -17,7 +17,8 @@
 // one, target at most 0.10 (the report is written row by row).
 // "Preview": the preview page of five selected pairs of entries of about 2,000 nodes each, beside
 // rendering the same ten entries as a section preview renders an entry (Entry2HTML), in the same
-// run, the median of 30 of each: "preview_ratio", target at most 1.5.
+// run, the median of 30 of each: "preview_ratio", target at most 1.5 ("preview_bytes" and
+// "section_bytes": the sizes of the two pages; the preview's holds the structured listings too).
 // The counts of the rows are checked against Python's. The "text" cases compare in output-text mode
 // (each entry as the text export renders it) beside Python's comparison of the two text exports
 // and headword lists (written before, outside both times).
@@ -350,17 +351,19 @@ void BM_Preview(benchmark::State& state)
         entries.push_back(static_cast<zcEntry*>(item->pNodeOther));
     }
     std::vector<double> previews, sections;
-    size_t bytes = 0;
+    size_t sectionBytes = 0, previewBytes = 0;
     for (auto _ : state) {
         sections.push_back(Seconds([&] {
             std::string page;
             for (zcEntry* e : entries)
                 Entry2HTML(page, e, zsFormatSettings(), nullptr, true, false, false, nullptr);
-            bytes = page.size();
+            sectionBytes = page.size();
         }));
         zcCompareHTMLRenderer renderer;
-        previews.push_back(Seconds([&] { bytes += zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); }));
+        previews.push_back(
+            Seconds([&] { previewBytes = zCompareBuildPreviewPage(engine, selected, renderer, nullptr).size(); }));
     }
+    const size_t bytes = sectionBytes + previewBytes;
     std::sort(previews.begin(), previews.end());
     std::sort(sections.begin(), sections.end());
     const double previewSeconds = previews[previews.size() / 2], sectionSeconds = sections[sections.size() / 2];
@@ -370,6 +373,8 @@ void BM_Preview(benchmark::State& state)
     }
     state.counters["preview_s"] = previewSeconds;
     state.counters["section_s"] = sectionSeconds;
+    state.counters["preview_bytes"] = static_cast<double>(previewBytes);
+    state.counters["section_bytes"] = static_cast<double>(sectionBytes);
     if (sectionSeconds > 0)
         state.counters["preview_ratio"] = previewSeconds / sectionSeconds;
 }

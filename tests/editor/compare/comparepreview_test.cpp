@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "compare_fixture.h"
+#include "editor/compare/textdiff.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
@@ -22,6 +23,8 @@
 #include "quendle/io/exporter.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 using comparetest::zsDict;
@@ -177,6 +180,112 @@ TEST(ComparePreview, FortyReferencesGiveThirtyRowsAndAnEllipsisRow)
     const std::string hurried = p.Page({p.Row(L"hub")}, nullptr, spent);
     EXPECT_EQ(Count(hurried, "[R:t"), 0u);
     EXPECT_EQ(Count(hurried, ">...</td>"), 1u);
+}
+
+// The referenced-entry rows of a two-sided row and of both one-sided rows, with references nodes
+// at two depths and a target named twice: each side's cells are the entries zEntryFindReferred
+// finds for it, in its order, a blank cell past the shorter side.
+TEST(ComparePreview, ReferencedRowsAreTheEntriesEachSideRefersTo)
+{
+    zsPair p;
+    const auto refer = [](zsDict& d, zcNode* parent, std::vector<zcEntry*> targets) {
+        auto* refs = static_cast<zcReferences*>(d.doc->AllocateElementByID(ELEMID_REFERENCES));
+        parent->AddChildLast(refs);
+        for (zcEntry* t : targets)
+            refs->AddRefEntry(t, 0);
+    };
+    zcEntry* t1 = p.current.Add(L"t1");
+    zcEntry* t2 = p.current.Add(L"t2");
+    zcEntry* t3 = p.current.Add(L"t3");
+    zcEntry* u1 = p.other.Add(L"u1");
+    zcEntry* u2 = p.other.Add(L"u2");
+    zcEntry* hub = p.current.Add(L"hub");
+    refer(p.current, hub->GetChild(0), {t1, t2});
+    refer(p.current, hub->GetChild(0)->GetChild(0), {t3, t1});
+    zcEntry* otherHub = p.other.Add(L"hub");
+    refer(p.other, otherHub->GetChild(0), {u1});
+    refer(p.current, p.current.Add(L"solo")->GetChild(0), {t3, t2});
+    refer(p.other, p.other.Add(L"there")->GetChild(0), {u2, u1});
+    p.Compare();
+
+    const auto lemma = [](const std::string& cell) {
+        const size_t at = cell.find("[R:");
+        return at == std::string::npos ? std::string() : cell.substr(at + 3, cell.find(':', at + 3) - at - 3);
+    };
+    const auto referred = [](zcNode* entry) {
+        std::vector<zcEntry*> out;
+        if (entry)
+            zEntryFindReferred(static_cast<zcEntry*>(entry), out);
+        return out;
+    };
+    for (const wchar_t* row : {L"hub", L"solo", L"there"}) {
+        zsCompareItem* item = p.Row(row);
+        ASSERT_TRUE(item);
+        const std::vector<zcEntry*> left = referred(item->pNode), right = referred(item->pNodeOther);
+        std::vector<std::pair<std::string, std::string>> expected, shown;
+        for (size_t i = 0; i < std::max(left.size(), right.size()); ++i)
+            expected.emplace_back(i < left.size() ? zToUTF8(left[i]->GetLemmaSignL()) : "",
+                                  i < right.size() ? zToUTF8(right[i]->GetLemmaSignL()) : "");
+        const std::string page = p.Page({item});
+        // The rows after the pair's own.
+        size_t at = page.find("<tr>", page.find("<tr>") + 4);
+        while (at != std::string::npos) {
+            const size_t end = page.find("</tr>", at);
+            const std::string cells = page.substr(at, end - at);
+            const size_t split = cells.find("</td><td");
+            shown.emplace_back(lemma(cells.substr(0, split)), lemma(cells.substr(split)));
+            at = page.find("<tr>", end);
+        }
+        EXPECT_EQ(shown, expected) << zToUTF8(row) << "\n" << page;
+        EXPECT_FALSE(expected.empty()) << zToUTF8(row);
+    }
+}
+
+// A differing text's listing frames what the other text lacks and bars what it lacks of the
+// other's, as marking the text with the in-band markers, escaping it and turning the markers into
+// the dotted frames gives: insertions, deletions and replacements at either end and inside, an
+// empty side, escaped characters inside and beside a frame, non-Latin text, a text with a marker
+// of its own.
+TEST(ComparePreview, AListedTextIsFramedAsItsMarkedTextReads)
+{
+    const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
+        {L"translation 10", L"translation 10 (other)"},
+        {L"translation 10 (other)", L"translation 10"},
+        {L"cat", L"cut"},
+        {L"start", L"restart"},
+        {L"", L"now here"},
+        {L"gone", L""},
+        {L"a<b & c", L"a<b && d>"},
+        {L"'quoted' \"x\"", L"'quote' \"y\""},
+        {L"\u05E9\u05DC\u05D5\u05DD \u03B1\u03B2", L"\u05E9\u05DC\u05DD \u03B1\u03B3\u03B2"},
+        {L"\u6F22\u5B57 abc", L"abc \u6F22"},
+        {L"x___zddeletion___y", L"x___zddeletion___z"},
+        {L"tab\there", L"tab here"},
+    };
+    for (const auto& [mine, theirs] : pairs) {
+        zsDict d;
+        zcEntry* e = d.Add(L"w", mine);
+        zcEntry* o = d.Add(L"w2", theirs);
+        zcNode* text = TeText(e);
+        std::vector<zsHighlight> highlights;
+        zsHighlight& h = highlights.emplace_back(text, nullptr);
+        h.otherNode = TeText(o);
+        std::string html;
+        int depth = 0;
+        zWriteNodeStructured(html, text, depth, &highlights);
+
+        std::vector<zsTextRun> runs, otherRuns;
+        zDiffCharacterRuns(mine, theirs, runs, otherRuns);
+        std::wstring marked = mine;
+        zMarkTextRuns(marked, runs);
+        std::string expected = zToUTF8(zEscapeHTMLChars(marked));
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkDeletion), "<u><span style=\"border:1px dotted navy\">|</span></u>");
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkInsStart), "<u><span style=\"border:1px dotted navy\">");
+        zStrReplaceAllA(expected, zToUTF8(kTextMarkInsEnd), "</span></u>");
+        EXPECT_EQ(html, "<font color=\"#FF3030\"> text:'" + expected + "'</font>") << zToUTF8(mine);
+        if (std::wstring(mine) != theirs)
+            EXPECT_NE(html.find("navy"), std::string::npos) << zToUTF8(mine);
+    }
 }
 
 TEST(ComparePreview, StructuredListingKeepsASingleTextOnItsElementsLine)

@@ -81,6 +81,41 @@ TEST(Highlight, OverlapsNestAndStylesAreChecked)
     EXPECT_EQ(Draw(L"abc", {bad}), "<span class=\"zdhl\" style=\"border-bottom:2px dotted;\">abc</span>");
 }
 
+// One generator draws highlights of many looks in a row: each opening is the one a fresh
+// generator writes for that highlight, whichever look came before it.
+TEST(Highlight, EachLookGetsItsOwnOpeningWhateverCameBefore)
+{
+    zsHighlight base;
+    base.SetBorder(1.0f, L"FF3030", BORDER_SOLID);
+    std::vector<zsHighlight> looks{base};
+    const auto vary = [&](auto change) {
+        zsHighlight h = base;
+        change(h.style);
+        looks.push_back(h);
+    };
+    vary([](zcStyleElement& s) { s.sColourF = L"0000FF"; });
+    vary([](zcStyleElement& s) { s.sColourB = L"F0DDDD"; });
+    vary([](zcStyleElement& s) { s.BorderT.style = BORDER_DOTTED; });
+    vary([](zcStyleElement& s) { s.BorderR.width = 3.0f; });
+    vary([](zcStyleElement& s) { s.BorderB.colour = L"00A000"; });
+    vary([](zcStyleElement& s) { s.BorderL.style = BORDER_NONE; });
+    looks.push_back(base);
+    looks.push_back(base);
+    std::string fresh;
+    for (const zsHighlight& h : looks)
+        fresh += Draw(L"v", {h});
+    zcMemoryOutStream out;
+    zcHTMLGenerator gen;
+    gen.InitGenerator(&out);
+    for (const zsHighlight& h : looks)
+        zWriteMarkedUpText(gen, L"v", {&h});
+    EXPECT_EQ(out.GetString(), fresh);
+    EXPECT_EQ(fresh.find("<span class=\"zdhl\" style=\"border-top:1px solid #FF3030;border-right:1px solid "
+                         "#FF3030;border-bottom:1px solid #FF3030;border-left:1px solid #FF3030;\">v</span>"),
+              0u)
+        << fresh;
+}
+
 struct WalkHighlightTest : ExportSampleTest
 {
     std::string Write(zcEntry* entry, std::vector<zsHighlight>* highlights)
@@ -150,6 +185,49 @@ TEST_F(WalkHighlightTest, TextAndCDATANodesOfOneElementAreToldApartByNode)
     const std::string html = Write(apple, &highlights);
     EXPECT_NE(html.find(kSpan + "qqzz</span>"), std::string::npos) << html;
     EXPECT_EQ(html.find(kSpan), html.rfind(kSpan)) << "only the CDATA node is marked: " << html;
+}
+
+// A frame around a whole element is drawn whether or not the list holds other highlights, and a
+// list that gains a frame between two articles draws it in the second.
+TEST_F(WalkHighlightTest, NodeFramesAreDrawnWhenTheListHoldsThem)
+{
+    zcEntry* apple = FindEntry(L"apple");
+    ASSERT_TRUE(apple);
+    zcNode* element = nullptr;
+    for (int i = 0; i < apple->GetNumChildren() && !element; ++i)
+        if (apple->GetChild(i)->IsElementNode() && apple->GetChild(i)->GetNumChildren() > 0)
+            element = apple->GetChild(i);
+    ASSERT_TRUE(element);
+    const zsHighlight frame = zMakeNodeFrame(element, L"00A000", BORDER_DOTTED);
+    ASSERT_TRUE(frame.bFrameNode);
+    const std::string kFrame = "<span class=\"zdhl\" style=\"border-top:1px dotted #00A000;";
+    zcAttribute* headword = apple->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    ASSERT_TRUE(headword);
+    zsHighlight value = Underline(1, 3);
+    value.node = apple;
+    value.attr = headword;
+
+    std::vector<zsHighlight> alone{frame};
+    EXPECT_NE(Write(apple, &alone).find(kFrame), std::string::npos);
+
+    std::vector<zsHighlight> highlights{value};
+    zcMemoryOutStream out;
+    zcHTMLGenerator gen;
+    gen.SetDoc(doc.get());
+    gen.SetStyles(doc->GetCurrentStyles());
+    gen.SetFullPage(false);
+    zcExportFormatted walk;
+    ASSERT_TRUE(walk.Init(out, SExportOptions{}, &gen));
+    walk.SetHighlights(&highlights);
+    walk.SetLanguage(apple->GetLanguage());
+    walk.WriteArticle(apple);
+    const size_t first = out.GetString().size();
+    EXPECT_EQ(out.GetString().find(kFrame), std::string::npos);
+    EXPECT_NE(out.GetString().find(kSpan), std::string::npos);
+    highlights.push_back(frame);
+    walk.WriteArticle(apple);
+    walk.Done();
+    EXPECT_NE(out.GetString().find(kFrame, first), std::string::npos) << out.GetString().substr(first);
 }
 
 }  // namespace
