@@ -152,7 +152,12 @@ private:
 struct zsType
 {
     std::string sName;
+    int nId = 0;                   // the process's identity of the name (zcLuaTypeName)
     zsType* pBase = nullptr;
+    // The type's bases from the root down to itself (chain[nDepth] == this), so that whether it
+    // is of another type is one comparison (see IsA); made anew when a base joins.
+    std::vector<const zsType*> chain;
+    size_t nDepth = 0;
     bool bClass = false;
     zsLuaClass cls;                // valid when bClass
     std::string sLuaName;          // copies of the class's texts
@@ -162,8 +167,12 @@ struct zsType
     int nConstTableRef = LUA_NOREF;    // the metatable of its const values
     // The metatables of values without a finalizer: the class table's metamethods but "__gc";
     // "__metatable" gives scripts the class table (or the const one) as before.
+    // The non-const one looks a method up in the class table itself, without calling Index, while
+    // no class along the chain has variables or numeric indexing; a value with a peer table has
+    // the third, which always calls Index (the peer comes first).
     int nUnfinalizedTableRef = LUA_NOREF;
     int nUnfinalizedConstTableRef = LUA_NOREF;
+    int nUnfinalizedPeerTableRef = LUA_NOREF;
 };
 
 struct zsNameHash
@@ -184,6 +193,7 @@ struct zcRuntime
 {
     std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
+    std::vector<zsType*> typesById;  // by zcLuaTypeName's identity (null: not registered here)
     // The live objects' values by address (the register a destroyed object's values are found
     // in, and the identity index a push finds an object's value in); changed under
     // RuntimesMutex, its count read without it as a hint.
@@ -303,10 +313,56 @@ zsType* TypeNamed(zcRuntime* rt, const char* name, bool& isConst)
 
 bool IsA(const zsType* type, const zsType* wanted)
 {
-    for (; type; type = type->pBase)
-        if (type == wanted)
-            return true;
-    return false;
+    return type && wanted && wanted->nDepth <= type->nDepth && type->chain[wanted->nDepth] == wanted;
+}
+
+// The identities of type names, one per name in the process (under its mutex; read through
+// zcLuaTypeName without it once given).
+int TypeIdentity(std::string_view bare)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, int, zsNameHash, std::equal_to<>> ids;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = ids.find(bare);
+    if (it != ids.end())
+        return it->second;
+    const int id = static_cast<int>(ids.size()) + 1;
+    ids.emplace(std::string(bare), id);
+    return id;
+}
+
+void MakeChain(zsType* type)
+{
+    type->chain.clear();
+    for (const zsType* t = type; t; t = t->pBase)
+        type->chain.push_back(t);
+    std::reverse(type->chain.begin(), type->chain.end());
+    type->nDepth = type->chain.size() - 1;
+}
+
+// Every type's chain of bases, made anew (a base joined one of them).
+void MakeChains(zcRuntime* rt)
+{
+    for (auto& entry : rt->types)
+        MakeChain(entry.second.get());
+}
+
+// A new type joins the run time's tables.
+void Enter(zcRuntime* rt, std::unique_ptr<zsType> type)
+{
+    zsType* t = type.get();
+    t->nId = TypeIdentity(t->sName);
+    if (rt->typesById.size() <= static_cast<size_t>(t->nId))
+        rt->typesById.resize(static_cast<size_t>(t->nId) + 64, nullptr);
+    rt->typesById[static_cast<size_t>(t->nId)] = t;
+    rt->types.emplace(t->sName, std::move(type));
+    MakeChain(t);  // (its base, if any, is in the tables already)
+}
+
+zsType* TypeOfName(const zcRuntime* rt, const zcLuaTypeName& name)
+{
+    const auto id = static_cast<size_t>(name.Id());
+    return id < rt->typesById.size() ? rt->typesById[id] : nullptr;
 }
 
 // The values without a finalizer of the objects that ended since the last call die and leave the
@@ -579,6 +635,7 @@ bool FindInChain(lua_State* L, int table, const char* field, int key)
 }
 
 void PushTable(lua_State* L, const zsType* type, bool isConst);
+void PeerJoined(lua_State* L, int idx, zsBox* box);
 
 int Index(lua_State* L)
 {
@@ -658,7 +715,7 @@ int NewIndex(lua_State* L)
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setiuservalue(L, 1, 1);
-        ToBox(L, 1)->bPeer = true;
+        PeerJoined(L, 1, ToBox(L, 1));
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -896,7 +953,7 @@ zsType* RegisterType(lua_State* L, zcRuntime* rt, std::string_view name)
     auto type = std::make_unique<zsType>();
     type->sName = std::string(name);
     zsType* made = type.get();
-    rt->types.emplace(made->sName, std::move(type));
+    Enter(rt, std::move(type));
     MakeTables(L, rt, made);
     return made;
 }
@@ -906,25 +963,72 @@ void PushTable(lua_State* L, const zsType* type, bool isConst)
     lua_rawgeti(L, LUA_REGISTRYINDEX, isConst ? type->nConstTableRef : type->nTableRef);
 }
 
+// Whether a look-up through a value of the type finds only what its class tables hold: no class
+// along the chain has variables (".get") or numeric indexing (".geti").
+bool FindsOnlyTableEntries(lua_State* L, const zsType* type)
+{
+    bool only = true;
+    for (const zsType* t = type; t && only; t = t->pBase) {
+        PushTable(L, t, false);
+        const bool noVariables = RawField(L, -1, ".get") == LUA_TNIL;
+        const bool noIndexing = RawField(L, -2, ".geti") == LUA_TNIL;
+        lua_pop(L, 3);
+        only = noVariables && noIndexing;
+    }
+    return only;
+}
+
 // The metatable a value of the type has: the class table (or the const one), or for a value
 // without a finalizer the table standing for it.
-void PushMetatable(lua_State* L, zsType* type, bool isConst, bool unfinalized)
+void PushMetatable(lua_State* L, zsType* type, bool isConst, bool unfinalized, bool peer)
 {
     if (!unfinalized) {
         PushTable(L, type, isConst);
         return;
     }
-    int& ref = isConst ? type->nUnfinalizedConstTableRef : type->nUnfinalizedTableRef;
+    int& ref = isConst ? type->nUnfinalizedConstTableRef : peer ? type->nUnfinalizedPeerTableRef : type->nUnfinalizedTableRef;
     if (ref == LUA_NOREF) {  // made when the first such value of the type is
         lua_newtable(L);
         SetMetamethods(L, -1, false);
         PushTable(L, type, isConst);
         lua_getfield(L, -1, "__name");
         lua_setfield(L, -3, "__name");
+        // Lua looks the key up in the class table, then along the class tables' own metatables
+        // (Index on a class table): what Index would find for the value.
+        if (!isConst && !peer && FindsOnlyTableEntries(L, type)) {
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, "__index");
+        }
         lua_setfield(L, -2, "__metatable");
         ref = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+// Variables or numeric indexing joined `type`: its values and those of the types derived from
+// it look up through Index from now on.
+void IndexThroughIndex(lua_State* L, zcRuntime* rt, const zsType* type)
+{
+    for (auto& entry : rt->types) {
+        const zsType* t = entry.second.get();
+        if (t->nUnfinalizedTableRef == LUA_NOREF || !IsA(t, type))
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, t->nUnfinalizedTableRef);
+        lua_pushcfunction(L, Index);
+        lua_setfield(L, -2, "__index");
+        lua_pop(L, 1);
+    }
+}
+
+// A value without a finalizer that got a peer table takes the metatable that looks there first.
+void PeerJoined(lua_State* L, int idx, zsBox* box)
+{
+    box->bPeer = true;
+    if (!box->bUnfinalized || box->bConst)
+        return;
+    idx = lua_absindex(L, idx);
+    PushMetatable(L, box->pType, false, true, true);
+    lua_setmetatable(L, idx);
 }
 
 // The value at `idx` (`box`), without a finalizer until now, gets one and joins the register:
@@ -944,6 +1048,17 @@ void Finalize(lua_State* L, int idx, zsBox* box)
     }
 }
 
+void PushOfType(lua_State* L, zcRuntime* rt, void* object, zsType* type, bool isConst, bool owned, void* inside);
+
+// A type the bindings name that no registration made: an opaque one from now on.
+zsType* UnknownPushed(lua_State* L, zcRuntime* rt, const char* typeName, bool& isConst)
+{
+    const std::string_view bare = StripConst(typeName, isConst);
+    if (rt->unknownPushed.insert(std::string(bare)).second)
+        moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
+    return RegisterType(L, rt, bare);
+}
+
 void Push(lua_State* L, void* object, const char* typeName, bool owned, void* inside)
 {
     zcRuntime* rt = Runtime(L);
@@ -953,12 +1068,27 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     }
     bool isConst = false;
     zsType* type = TypeNamed(rt, typeName, isConst);
-    if (!type) {
-        const std::string_view bare = StripConst(typeName, isConst);
-        if (rt->unknownPushed.insert(std::string(bare)).second)
-            moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
-        type = RegisterType(L, rt, bare);
+    if (!type)
+        type = UnknownPushed(L, rt, typeName, isConst);
+    PushOfType(L, rt, object, type, isConst, owned, inside);
+}
+
+void Push(lua_State* L, void* object, const zcLuaTypeName& typeName, bool owned, void* inside)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!object || !rt) {
+        lua_pushnil(L);
+        return;
     }
+    bool isConst = typeName.IsConst();
+    zsType* type = TypeOfName(rt, typeName);
+    if (!type)
+        type = UnknownPushed(L, rt, typeName.Name(), isConst);
+    PushOfType(L, rt, object, type, isConst, owned, inside);
+}
+
+void PushOfType(lua_State* L, zcRuntime* rt, void* object, zsType* type, bool isConst, bool owned, void* inside)
+{
     // A class told of its first push touches the object: its memory is fetched while the
     // tables are searched, not after.
     if (type->bClass && type->cls.fnPushed)
@@ -1007,7 +1137,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         if (derived || (type == known->pType && known->bConst && !isConst)) {
             known->pType = type;
             known->bConst = isConst;
-            PushMetatable(L, type, isConst, known->bUnfinalized);
+            PushMetatable(L, type, isConst, known->bUnfinalized, known->bPeer);
             lua_setmetatable(L, -2);
         }
         if (owned) {
@@ -1029,7 +1159,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pRuntime = rt;
     box->bConst = isConst;
     box->bOwned = owned;
-    PushMetatable(L, type, isConst, unfinalized);
+    PushMetatable(L, type, isConst, unfinalized, false);
     lua_setmetatable(L, -2);  // from here on a finalized value's collector frees what it holds
     if (unfinalized) {
         box->bUnfinalized = true;
@@ -1164,8 +1294,12 @@ int ToluaSetPeer(lua_State* L)
         return 0;
     }
     lua_pop(L, 1);
-    if (zsBox* box = ToBox(L, 1))
-        box->bPeer = lua_istable(L, 2);
+    if (zsBox* box = ToBox(L, 1)) {
+        if (lua_istable(L, 2))
+            PeerJoined(L, 1, box);
+        else
+            box->bPeer = false;
+    }
     lua_setiuservalue(L, 1, 1);
     return 0;
 }
@@ -1619,26 +1753,58 @@ bool Absent(lua_State* L, int idx)
 
 }  // namespace
 
-bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+namespace {
+const zsType* Wanted(const zsBox* box, lua_State* L, const char* type, bool& wantConst)
+{
+    return TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst);
+}
+const zsType* Wanted(const zsBox* box, lua_State* L, const zcLuaTypeName& type, bool& wantConst)
+{
+    wantConst = type.IsConst();
+    const zcRuntime* rt = box->pRuntime ? box->pRuntime : Runtime(L);
+    return rt ? TypeOfName(rt, type) : nullptr;
+}
+const char* NameOf(const char* type) { return type; }
+const char* NameOf(const zcLuaTypeName& type) { return type.Name(); }
+
+template <class TypeName> bool CheckObject(lua_State* L, int idx, const TypeName& type, zsLuaFailure& f, unsigned flags)
 {
     // (Past the top of the stack a positive index has no type: the argument was left off.)
     const int luaType = lua_type(L, idx);
     if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
-        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, NameOf(type), f);
     if (luaType == LUA_TNIL)
-        return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
+        return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, NameOf(type), f) : true;
     const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     bool wantConst = false;
-    const zsType* wanted = box ? TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst) : nullptr;
+    const zsType* wanted = box ? Wanted(box, L, type, wantConst) : nullptr;
     if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
-        return Mismatch(L, idx, type, f);
+        return Mismatch(L, idx, NameOf(type), f);
     if (box->bDead && !(flags & zLUA_SELF)) {
         // Self is let through: its null-object error names the deleted object.
-        Mismatch(L, idx, type, f);
+        Mismatch(L, idx, NameOf(type), f);
         f.sGiven += " (the object was deleted)";
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+{
+    return CheckObject(L, idx, type, f, flags);
+}
+
+bool zLuaCheckObject(lua_State* L, int idx, const zcLuaTypeName& type, zsLuaFailure& f, unsigned flags)
+{
+    return CheckObject(L, idx, type, f, flags);
+}
+
+zcLuaTypeName::zcLuaTypeName(const char* name) : m_pName(name)
+{
+    bool isConst = false;
+    m_nId = TypeIdentity(StripConst(name, isConst));
+    m_bConst = isConst;
 }
 
 bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f)
@@ -1923,16 +2089,15 @@ void zLuaPushAddress(lua_State* L, const void* address)
         lua_pushnil(L);
 }
 
-void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
 namespace {
 void MarkScratch(lua_State* L, bool scratch)
 {
     if (zsBox* box = scratch ? ToBox(L, -1) : nullptr)
         box->bScratch = true;
 }
-}  // namespace
 
-void zLuaPushOwned(lua_State* L, void* object, const char* type)
+// (TypeName: a text or a zcLuaTypeName.)
+template <class TypeName> void PushOwned(lua_State* L, void* object, const TypeName& type)
 {
     Push(L, object, type, true, nullptr);
     MarkScratch(L, object != nullptr);
@@ -1940,7 +2105,8 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
         box->bResult = true;
 }
 
-void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
+template <class TypeName>
+void PushMember(lua_State* L, void* member, const TypeName& type, int selfIdx, const char* name, zeLuaEffect effect)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
     void* owner = self ? (OwnerOf(self) ? OwnerOf(self) : self->p) : nullptr;
@@ -1967,12 +2133,29 @@ void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, c
     }
 }
 
-void zLuaPushNew(lua_State* L, void* object, const char* type)
+template <class TypeName> void PushNew(lua_State* L, void* object, const TypeName& type)
 {
     zcRuntime* rt = Runtime(L);
     Push(L, object, type, rt && rt->bConstructOwned, nullptr);
     MarkScratch(L, object != nullptr);
 }
+}  // namespace
+
+void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
+void zLuaPushObject(lua_State* L, void* object, const zcLuaTypeName& type) { Push(L, object, type, false, nullptr); }
+void zLuaPushOwned(lua_State* L, void* object, const char* type) { PushOwned(L, object, type); }
+void zLuaPushOwned(lua_State* L, void* object, const zcLuaTypeName& type) { PushOwned(L, object, type); }
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
+{
+    PushMember(L, member, type, selfIdx, name, effect);
+}
+void zLuaPushMember(lua_State* L, void* member, const zcLuaTypeName& type, int selfIdx, const char* name,
+                    zeLuaEffect effect)
+{
+    PushMember(L, member, type, selfIdx, name, effect);
+}
+void zLuaPushNew(lua_State* L, void* object, const char* type) { PushNew(L, object, type); }
+void zLuaPushNew(lua_State* L, void* object, const zcLuaTypeName& type) { PushNew(L, object, type); }
 
 // ---- registration ---------------------------------------------------------------------------
 
@@ -2067,11 +2250,12 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
         made->sName = std::string(StripConst(cls.pType, isConst));
         made->pBase = base;
         type = made.get();
-        rt->types.emplace(type->sName, std::move(made));
+        Enter(rt, std::move(made));
         MakeTables(L, rt, type);
     } else if (base && type->pBase != base) {
         // Registered as a bare name before its class: the base joins now.
         type->pBase = base;
+        MakeChains(rt);
         lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, base->nTableRef);
         lua_pushvalue(L, -1);
@@ -2128,6 +2312,8 @@ void zLuaAddVariable(lua_State* L, const char* type, const char* name, lua_CFunc
     PushNamed(L, get, name);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
+    if (type)
+        IndexThroughIndex(L, Runtime(L), RegisterType(L, Runtime(L), type));
     if (set) {
         PushAccessTable(L, type, ".set");
         PushNamed(L, set, name);
@@ -2143,6 +2329,7 @@ void zLuaAddIndexing(lua_State* L, const char* type, lua_CFunction get, lua_CFun
     if (get) {
         PushNamed(L, get, ".geti");
         SetInClassTable(L, type, ".geti");
+        IndexThroughIndex(L, Runtime(L), RegisterType(L, Runtime(L), type));
     }
     if (set) {
         PushNamed(L, set, ".seti");
