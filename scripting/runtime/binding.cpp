@@ -227,6 +227,7 @@ struct zcRuntime
     size_t nWeakMade = 0;              // values made since the last collection ended
     size_t nWeakFreeable = 0;          // values made before it since the places were last reclaimed
     uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
+    bool bWeakReclaimedIdle = false;   // the last reclaim followed a collection with no value made
     bool bUnfinalizedMade = false;     // (under RuntimesMutex) deaths are queued from then on
     std::atomic<bool> bDeathsQueued{false};
     std::vector<void*> deaths;         // (under RuntimesMutex) addresses of objects ended
@@ -1328,29 +1329,53 @@ bool ObjectPusher(lua_State* L, const char* typeName, void* object)
 
 // After a collection: the places whose values went are given back, and the table is made anew
 // for the living values when it has kept the size of a busier moment.
-void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
+void ReclaimWeakSlots(lua_State* L, zcRuntime* rt, size_t madeLately)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
     const int table = lua_gettop(L);
     const int next = rt->nWeakNext;
     const size_t listed = rt->weakSlots.Count();
     rt->weakFree.clear();
+    thread_local std::vector<std::pair<const void*, int>> gone, living;
+    gone.clear();
+    living.clear();
     int used = 0;
     for (int slot = 1; slot < next; ++slot) {
         const void*& key = rt->weakKeys[static_cast<size_t>(slot)];
         if (lua_rawgeti(L, table, slot) == LUA_TNIL) {
             if (key)
-                rt->weakSlots.Remove(key, slot);
+                gone.emplace_back(key, slot);
             key = nullptr;
             rt->weakFree.push_back(slot);
-        } else
+        } else {
             ++used;
+            if (key)
+                living.emplace_back(key, slot);
+        }
         lua_pop(L, 1);
+    }
+    // Most values one collection sees made are gone by the next: when more places went than
+    // live, the map is made anew from the living ones (those it still finds by their place)
+    // rather than losing the others one by one.
+    if (gone.size() > living.size()) {
+        size_t kept = 0;
+        for (const auto& entry : living)
+            if (rt->weakSlots.Find(entry.first) == entry.second)
+                living[kept++] = entry;
+        living.resize(kept);
+        rt->weakSlots.Clear();
+        for (const auto& entry : living)
+            rt->weakSlots.Set(entry.first, entry.second);
+    } else {
+        for (const auto& entry : gone)
+            rt->weakSlots.Remove(entry.first, entry.second);
     }
     // (Not on each removal: the entries of a collection's values go all at once, and as many
     // come back before the next, so the room of as many as there were stays.)
     rt->weakSlots.Shrink(4096, 64, listed);
-    if (next <= 4096 || used * 4 > next) {
+    // The table keeps its room while the values made lately would fill it again (a walk making
+    // as many between two collections: made anew each time, it would grow back place by place).
+    if (next <= 4096 || used * 4 > next || madeLately * 4 > static_cast<size_t>(next)) {
         std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
         lua_pop(L, 1);
         return;
@@ -1408,14 +1433,20 @@ int AfterCollection(lua_State* L)
     if (!rt)
         return 0;  // the state closes
     // Reading every place costs as much as the places: it waits until the values made before
-    // this collection (which it could free) are as many as a quarter of the places, so a script
-    // making values fast in a small heap (a collection every few thousand values) pays it once
-    // per many collections.
+    // this collection (which it could free) are as many as half the places, so a script making
+    // values fast in a small heap (a collection every few thousand values) pays it once per many
+    // collections, two places read for each value made, while the places stay about twice as
+    // many as the values one collection sees made.
+    // A collection with no value made since the last one reclaims once more, so the room a
+    // busier moment kept goes back when the script has stopped making values.
+    const bool idle = rt->nWeakMade == 0 && rt->nWeakFreeable == 0;
     rt->nWeakFreeable += rt->nWeakMade;
     rt->nWeakMade = 0;
-    if (rt->nWeakFreeable * 4 >= static_cast<size_t>(rt->nWeakNext - 1)) {
-        ReclaimWeakSlots(L, rt);
+    if (rt->nWeakFreeable * 2 >= static_cast<size_t>(rt->nWeakNext - 1) ||
+        (idle && !rt->bWeakReclaimedIdle && rt->nWeakNext > 4097)) {
+        ReclaimWeakSlots(L, rt, rt->nWeakFreeable);
         rt->nWeakFreeable = 0;
+        rt->bWeakReclaimedIdle = idle;
     }
     NewCycleMark(L);
     return 0;
@@ -1786,6 +1817,8 @@ template <class TypeName> bool CheckObject(lua_State* L, int idx, const TypeName
         f.sGiven += " (the object was deleted)";
         return false;
     }
+    if (luaType == LUA_TUSERDATA && idx >= 1 && idx <= 4)
+        f.apChecked[idx - 1] = box;
     return true;
 }
 }  // namespace
@@ -1896,6 +1929,18 @@ void* zLuaToObject(lua_State* L, int idx, void* absent)
         return absent;
     const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     return box && !box->bDead ? box->p : nullptr;
+}
+
+void* zLuaToObject(lua_State* L, int idx, const zsLuaFailure& f, void* absent)
+{
+    // The box the check found, while the argument is still that value (the wrapper's stack holds
+    // it, so it lives and no other can take its address).
+    if (idx >= 1 && idx <= 4 && f.apChecked[idx - 1] && lua_touserdata(L, idx) == f.apChecked[idx - 1]) {
+        const auto* box = static_cast<const zsBox*>(f.apChecked[idx - 1]);
+        ApplyQueuedDeaths(L, box->pRuntime);
+        return box->bDead ? nullptr : box->p;
+    }
+    return zLuaToObject(L, idx, absent);
 }
 
 void* zLuaToUserdata(lua_State* L, int idx)

@@ -57,6 +57,9 @@ struct zsLuaFailure
     std::string sExpected;  ///< the type expected
     std::string sText;      ///< TEXT: the whole message
     bool bDeleted = false;  ///< SELF, VARIABLE_SELF: the object was deleted
+    /// The values the object checks passed at arguments 1 to 4 (the run time's own; the record's
+    /// zLuaToObject finds their objects without looking at them again).
+    const void* apChecked[4] = {};
     bool Failed() const { return eKind != NONE; }
 };
 
@@ -139,6 +142,8 @@ void zLuaTakenOver(lua_State* L, int idx);
 // ---- conversions into the program (after the checks passed) ---------------------------------
 /// The object's address; null for nil; `absent` when the argument was left off.
 void* zLuaToObject(lua_State* L, int idx, void* absent = nullptr);
+/// The same after zLuaCheckObject passed the argument with the same failure record (a wrapper's).
+void* zLuaToObject(lua_State* L, int idx, const zsLuaFailure& f, void* absent = nullptr);
 double zLuaToNumber(lua_State* L, int idx, double absent = 0);
 /// Truncated toward zero, held to the 32-bit range.
 int zLuaToInt(lua_State* L, int idx, int absent = 0);

@@ -276,7 +276,7 @@ class Emitter:
             lines += ["int Run_%s_geti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
                       "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"const %s\"), f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % type_name,
                       "        return zLuaFailArgument(f, \".geti\");",
-                      "    const auto* self = static_cast<const %s*>(zLuaToObject(L, 1));" % cpp,
+                      "    const auto* self = static_cast<const %s*>(zLuaToObject(L, 1, f));" % cpp,
                       "    if (!self)", "        return zLuaFailSelf(L, f, \"operator[]\");",
                       "    const long long i = zLuaToInt64(L, 2);",
                       "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".geti\"))", "        return 0;",
@@ -333,7 +333,7 @@ class Emitter:
     def member_variable(self, cls, type_name, cpp, var, class_effect):
         r = self.pkg.resolve(var.type, var.path, var.line)
         ident = "%s_%s" % (c_ident(type_name), var.name)
-        self_line = ["    auto* self = static_cast<%s*>(zLuaToObject(L, 1));" % cpp,
+        self_line = ["    auto* self = static_cast<%s*>(zLuaToObject(L, 1, f));" % cpp,
                      "    if (!self)", "        return zLuaFailVariableSelf(L, f, \"%s\");" % var.lua_name]
         field = "self->%s" % var.name
         effect = var.notes.get("effect") or class_effect
@@ -407,9 +407,9 @@ class Emitter:
         if r.kind == "object":
             if t.ptr:
                 check = ["    if (!zLuaCheckObject(L, %d, zLUA_TYPE(\"%s\"), f))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
-                return check, ["    %s = static_cast<%s>(zLuaToObject(L, %d));" % (expr, cpp_type(t), idx)]
+                return check, ["    %s = static_cast<%s>(zLuaToObject(L, %d, f));" % (expr, cpp_type(t), idx)]
             check = ["    if (!zLuaCheckObject(L, %d, zLUA_TYPE(\"%s\"), f, zLUA_NIL_REFUSED))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
-            return check, ["    %s = *static_cast<const %s*>(zLuaToObject(L, %d));" % (expr, cpp_type(t, False), idx)]
+            return check, ["    %s = *static_cast<const %s*>(zLuaToObject(L, %d, f));" % (expr, cpp_type(t, False), idx)]
         check = ["    if (!%s)" % scalar_check(r.kind, idx), "        return zLuaFailAssignment(f);"]
         if r.kind in ("int", "uint", "float"):
             value = scalar_to(r.kind, idx, "std::remove_reference_t<decltype(%s)>" % expr)
@@ -477,13 +477,13 @@ class Emitter:
                 base = cpp_type(p.type, False)
                 if p.type.ptr:
                     absent = p.default if p.default not in (None, "NULL", "0") else "nullptr"
-                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, const_cast<%s*>(static_cast<const %s*>(%s))));" % (
+                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, f, const_cast<%s*>(static_cast<const %s*>(%s))));" % (
                         var, "const " if p.type.const else "", base, idx, base, base, absent))
                     call_args.append(var)
                 else:
                     if p.default is not None:
                         raise PkgError(fn.path, p.line, "an object taken by value or reference has no default in this version")
-                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d));" % (var, "const " if p.type.const else "", base, idx))
+                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, f));" % (var, "const " if p.type.const else "", base, idx))
                     call_args.append("*" + var)
             else:
                 checks.append(scalar_check(r.kind, idx, opt))
@@ -527,7 +527,7 @@ class Emitter:
         lines += fetch
         effect = fn.notes.get("effect") or (class_effect if fn.kind == "method" and not fn.const and not fn.static else None)
         if fn.kind == "method" and not fn.static:
-            lines += ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1));" % ("const " if fn.const else "", owner[2]),
+            lines += ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1, f));" % ("const " if fn.const else "", owner[2]),
                       "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % fn.name]
         count = fn.notes.get("count")
         if count and owner:
@@ -630,7 +630,7 @@ class Emitter:
             self.pkg.collect[r.type_name] = True
 
         def self_of(name, const=False):
-            return ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1));" % ("const " if const else "", cpp),
+            return ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1, f));" % ("const " if const else "", cpp),
                     "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % name]
 
         def el_check(idx):
@@ -643,8 +643,8 @@ class Emitter:
         def el_value(idx):
             if r.kind == "object":
                 if el.ptr:
-                    return "static_cast<%s>(zLuaToObject(L, %d))" % (cpp_type(el), idx)
-                return "*static_cast<const %s*>(zLuaToObject(L, %d))" % (cpp_type(el, False), idx)
+                    return "static_cast<%s>(zLuaToObject(L, %d, f))" % (cpp_type(el), idx)
+                return "*static_cast<const %s*>(zLuaToObject(L, %d, f))" % (cpp_type(el, False), idx)
             if r.kind in ("wide",):
                 return "std::wstring(zLuaToWide(L, %d))" % idx
             if r.kind == "narrow":
