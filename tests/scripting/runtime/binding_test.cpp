@@ -93,6 +93,16 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"local t = ToyBase:new_local() t:SetValue('twelve') return 1",
          "error: error in function 'SetValue'.\n     argument #2 is 'string'; 'number' expected.\n"},
         {"local t = ToyBase:new_local() return t:Same(4294967295)", "ok: 4294967295"},
+        // integers and numbers alike: held to the range, negative ones wrapping as a C conversion
+        {"local t = ToyBase:new_local() t:SetValue(1 << 40) local a = t:GetValue() t:SetValue(-(1 << 40)) "
+         "local b = t:GetValue() t:SetValue(math.mininteger) return a, b, t:GetValue()",
+         "ok: 2147483647, -2147483648, -2147483648"},
+        {"local t = ToyBase:new_local() t:SetValue(2^40) local a = t:GetValue() t:SetValue('-7') return a, t:GetValue()",
+         "ok: 2147483647, -7"},
+        {"local t = ToyBase:new_local() return t:Same(-1), t:Same(1 << 40), t:Same(-(1 << 40)), t:Same(3.0), t:Same('9')",
+         "ok: 4294967295, 4294967295, 2147483648, 3, 9"},
+        {"local t = ToyBase:new_local() return t:Same(-1.5), t:Same(2^40), t:Same(math.maxinteger)",
+         "ok: 4294967295, 4294967295, 4294967295"},
         {"local t = ToyBase:new_local(7) return math.type(t:GetValue())", "ok: integer"},
         // booleans and optional arguments
         {"return Pick(ToyBase:new_local(4))", "ok: toy 4 true"},
