@@ -42,27 +42,29 @@ struct zsInside
     zsInside** ppPrev = nullptr;         // what points at this one (null: not listed)
 };
 
-// One value of an object in Lua.
+// One value of an object in Lua. What another thread changes (an object ending there, under
+// RuntimesMutex) has a byte of its own; the flags only the state's thread sets share one.
 struct zsBox
 {
+    zsBox() : bConst(false), bScratch(false), bResult(false), bTakenOver(false), bPeer(false), bUnfinalized(false) {}
     unsigned nMagic = kBoxMagic;
     int nSlot = 0;           // its place in the state's table of values (0: none)
     void* p = nullptr;
     zsType* pType = nullptr;
     zcRuntime* pRuntime = nullptr;
     zsInside* pInside = nullptr;  // null: it lies inside nothing, read as no member (freed with the box)
-    bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
-    bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
-    bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
-    bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
-    bool bPeer = false;      // has a peer table (its user value)
     bool bListed = false;    // in the register of live objects (under p)
-    bool bUnfinalized = false;  // has no finalizer (see zcRuntime)
-    int nWeakSlot = 0;          // its place in the table of values without a finalizer (0: none)
+    bool bConst : 1;
+    bool bScratch : 1;       // made by the script (see zLuaIsScratchObject)
+    bool bResult : 1;        // Lua owns it as a function's result, not as made with new_local
+    bool bTakenOver : 1;     // a callee of the program took it over (zLuaTakenOver)
+    bool bPeer : 1;          // has a peer table (its user value)
+    bool bUnfinalized : 1;   // has no finalizer (see zcRuntime)
     unsigned nSlotTable = 0; // which table of values nSlot is a place in (see zcRuntime)
 };
+static_assert(sizeof(zsBox) <= 48, "a value's box stays small: the collector's work follows its size");
 
 void* OwnerOf(const zsBox* box)
 {
@@ -1180,7 +1182,6 @@ void PushOfType(lua_State* L, zcRuntime* rt, void* object, zsType* type, bool is
         }
         rt->weakKeys[static_cast<size_t>(slot)] = object;
         rt->weakSlots.Set(object, slot);
-        box->nWeakSlot = slot;
         ++rt->nWeakMade;
         lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
         lua_pushvalue(L, -2);
@@ -1392,7 +1393,6 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt, size_t madeLately)
         auto* box = static_cast<zsBox*>(lua_touserdata(L, -1));
         const void* key = rt->weakKeys[static_cast<size_t>(slot)];
         ++placed;
-        box->nWeakSlot = placed;
         keys[static_cast<size_t>(placed)] = key;
         if (key && rt->weakSlots.Find(key) == slot)
             rt->weakSlots.Set(key, placed);
@@ -1439,14 +1439,17 @@ int AfterCollection(lua_State* L)
     // many as the values one collection sees made.
     // A collection with no value made since the last one reclaims once more, so the room a
     // busier moment kept goes back when the script has stopped making values.
-    const bool idle = rt->nWeakMade == 0 && rt->nWeakFreeable == 0;
+    const bool idle = rt->nWeakMade == 0;
     rt->nWeakFreeable += rt->nWeakMade;
     rt->nWeakMade = 0;
-    if (rt->nWeakFreeable * 2 >= static_cast<size_t>(rt->nWeakNext - 1) ||
-        (idle && !rt->bWeakReclaimedIdle && rt->nWeakNext > 4097)) {
+    if (rt->nWeakFreeable * 2 >= static_cast<size_t>(rt->nWeakNext - 1)) {
         ReclaimWeakSlots(L, rt, rt->nWeakFreeable);
         rt->nWeakFreeable = 0;
-        rt->bWeakReclaimedIdle = idle;
+        rt->bWeakReclaimedIdle = false;
+    } else if (idle && !rt->bWeakReclaimedIdle && rt->nWeakNext > 4097) {
+        ReclaimWeakSlots(L, rt, 0);
+        rt->nWeakFreeable = 0;
+        rt->bWeakReclaimedIdle = true;
     }
     NewCycleMark(L);
     return 0;
