@@ -80,6 +80,12 @@ public:
                 f(slot.value);
     }
     size_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
+    /// Removes every entry; the room stays.
+    void Clear()
+    {
+        std::fill(m_Slots.begin(), m_Slots.end(), zsSlot());
+        SetCount(0);
+    }
     /// Gives back three quarters of the slots when there are more than `minSlots` and fewer than
     /// one in `sparseness` would be used by the entries there are, or by `expected` entries (a
     /// caller's number of them at their busiest lately: the room stays for them to come back).

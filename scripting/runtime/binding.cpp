@@ -42,27 +42,29 @@ struct zsInside
     zsInside** ppPrev = nullptr;         // what points at this one (null: not listed)
 };
 
-// One value of an object in Lua.
+// One value of an object in Lua. What another thread changes (an object ending there, under
+// RuntimesMutex) has a byte of its own; the flags only the state's thread sets share one.
 struct zsBox
 {
+    zsBox() : bConst(false), bScratch(false), bResult(false), bTakenOver(false), bPeer(false), bUnfinalized(false) {}
     unsigned nMagic = kBoxMagic;
     int nSlot = 0;           // its place in the state's table of values (0: none)
     void* p = nullptr;
     zsType* pType = nullptr;
     zcRuntime* pRuntime = nullptr;
     zsInside* pInside = nullptr;  // null: it lies inside nothing, read as no member (freed with the box)
-    bool bConst = false;
     bool bOwned = false;
     bool bDead = false;
-    bool bScratch = false;   // made by the script (see zLuaIsScratchObject)
-    bool bResult = false;    // Lua owns it as a function's result, not as made with new_local
-    bool bTakenOver = false; // a callee of the program took it over (zLuaTakenOver)
-    bool bPeer = false;      // has a peer table (its user value)
     bool bListed = false;    // in the register of live objects (under p)
-    bool bUnfinalized = false;  // has no finalizer (see zcRuntime)
-    int nWeakSlot = 0;          // its place in the table of values without a finalizer (0: none)
+    bool bConst : 1;
+    bool bScratch : 1;       // made by the script (see zLuaIsScratchObject)
+    bool bResult : 1;        // Lua owns it as a function's result, not as made with new_local
+    bool bTakenOver : 1;     // a callee of the program took it over (zLuaTakenOver)
+    bool bPeer : 1;          // has a peer table (its user value)
+    bool bUnfinalized : 1;   // has no finalizer (see zcRuntime)
     unsigned nSlotTable = 0; // which table of values nSlot is a place in (see zcRuntime)
 };
+static_assert(sizeof(zsBox) <= 48, "a value's box stays small: the collector's work follows its size");
 
 void* OwnerOf(const zsBox* box)
 {
@@ -152,7 +154,12 @@ private:
 struct zsType
 {
     std::string sName;
+    int nId = 0;                   // the process's identity of the name (zcLuaTypeName)
     zsType* pBase = nullptr;
+    // The type's bases from the root down to itself (chain[nDepth] == this), so that whether it
+    // is of another type is one comparison (see IsA); made anew when a base joins.
+    std::vector<const zsType*> chain;
+    size_t nDepth = 0;
     bool bClass = false;
     zsLuaClass cls;                // valid when bClass
     std::string sLuaName;          // copies of the class's texts
@@ -162,8 +169,12 @@ struct zsType
     int nConstTableRef = LUA_NOREF;    // the metatable of its const values
     // The metatables of values without a finalizer: the class table's metamethods but "__gc";
     // "__metatable" gives scripts the class table (or the const one) as before.
+    // The non-const one looks a method up in the class table itself, without calling Index, while
+    // no class along the chain has variables or numeric indexing; a value with a peer table has
+    // the third, which always calls Index (the peer comes first).
     int nUnfinalizedTableRef = LUA_NOREF;
     int nUnfinalizedConstTableRef = LUA_NOREF;
+    int nUnfinalizedPeerTableRef = LUA_NOREF;
 };
 
 struct zsNameHash
@@ -184,6 +195,7 @@ struct zcRuntime
 {
     std::array<zsTypeSlot, 1024> typeCache{};
     std::unordered_map<std::string, std::unique_ptr<zsType>, zsNameHash, std::equal_to<>> types;
+    std::vector<zsType*> typesById;  // by zcLuaTypeName's identity (null: not registered here)
     // The live objects' values by address (the register a destroyed object's values are found
     // in, and the identity index a push finds an object's value in); changed under
     // RuntimesMutex, its count read without it as a hint.
@@ -217,6 +229,7 @@ struct zcRuntime
     size_t nWeakMade = 0;              // values made since the last collection ended
     size_t nWeakFreeable = 0;          // values made before it since the places were last reclaimed
     uintptr_t nWeakResizes = 0;        // how often the table was made to give room back (its keys)
+    bool bWeakReclaimedIdle = false;   // the last reclaim followed a collection with no value made
     bool bUnfinalizedMade = false;     // (under RuntimesMutex) deaths are queued from then on
     std::atomic<bool> bDeathsQueued{false};
     std::vector<void*> deaths;         // (under RuntimesMutex) addresses of objects ended
@@ -303,10 +316,56 @@ zsType* TypeNamed(zcRuntime* rt, const char* name, bool& isConst)
 
 bool IsA(const zsType* type, const zsType* wanted)
 {
-    for (; type; type = type->pBase)
-        if (type == wanted)
-            return true;
-    return false;
+    return type && wanted && wanted->nDepth <= type->nDepth && type->chain[wanted->nDepth] == wanted;
+}
+
+// The identities of type names, one per name in the process (under its mutex; read through
+// zcLuaTypeName without it once given).
+int TypeIdentity(std::string_view bare)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, int, zsNameHash, std::equal_to<>> ids;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = ids.find(bare);
+    if (it != ids.end())
+        return it->second;
+    const int id = static_cast<int>(ids.size()) + 1;
+    ids.emplace(std::string(bare), id);
+    return id;
+}
+
+void MakeChain(zsType* type)
+{
+    type->chain.clear();
+    for (const zsType* t = type; t; t = t->pBase)
+        type->chain.push_back(t);
+    std::reverse(type->chain.begin(), type->chain.end());
+    type->nDepth = type->chain.size() - 1;
+}
+
+// Every type's chain of bases, made anew (a base joined one of them).
+void MakeChains(zcRuntime* rt)
+{
+    for (auto& entry : rt->types)
+        MakeChain(entry.second.get());
+}
+
+// A new type joins the run time's tables.
+void Enter(zcRuntime* rt, std::unique_ptr<zsType> type)
+{
+    zsType* t = type.get();
+    t->nId = TypeIdentity(t->sName);
+    if (rt->typesById.size() <= static_cast<size_t>(t->nId))
+        rt->typesById.resize(static_cast<size_t>(t->nId) + 64, nullptr);
+    rt->typesById[static_cast<size_t>(t->nId)] = t;
+    rt->types.emplace(t->sName, std::move(type));
+    MakeChain(t);  // (its base, if any, is in the tables already)
+}
+
+zsType* TypeOfName(const zcRuntime* rt, const zcLuaTypeName& name)
+{
+    const auto id = static_cast<size_t>(name.Id());
+    return id < rt->typesById.size() ? rt->typesById[id] : nullptr;
 }
 
 // The values without a finalizer of the objects that ended since the last call die and leave the
@@ -579,6 +638,7 @@ bool FindInChain(lua_State* L, int table, const char* field, int key)
 }
 
 void PushTable(lua_State* L, const zsType* type, bool isConst);
+void PeerJoined(lua_State* L, int idx, zsBox* box);
 
 int Index(lua_State* L)
 {
@@ -658,7 +718,7 @@ int NewIndex(lua_State* L)
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setiuservalue(L, 1, 1);
-        ToBox(L, 1)->bPeer = true;
+        PeerJoined(L, 1, ToBox(L, 1));
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -896,7 +956,7 @@ zsType* RegisterType(lua_State* L, zcRuntime* rt, std::string_view name)
     auto type = std::make_unique<zsType>();
     type->sName = std::string(name);
     zsType* made = type.get();
-    rt->types.emplace(made->sName, std::move(type));
+    Enter(rt, std::move(type));
     MakeTables(L, rt, made);
     return made;
 }
@@ -906,25 +966,72 @@ void PushTable(lua_State* L, const zsType* type, bool isConst)
     lua_rawgeti(L, LUA_REGISTRYINDEX, isConst ? type->nConstTableRef : type->nTableRef);
 }
 
+// Whether a look-up through a value of the type finds only what its class tables hold: no class
+// along the chain has variables (".get") or numeric indexing (".geti").
+bool FindsOnlyTableEntries(lua_State* L, const zsType* type)
+{
+    bool only = true;
+    for (const zsType* t = type; t && only; t = t->pBase) {
+        PushTable(L, t, false);
+        const bool noVariables = RawField(L, -1, ".get") == LUA_TNIL;
+        const bool noIndexing = RawField(L, -2, ".geti") == LUA_TNIL;
+        lua_pop(L, 3);
+        only = noVariables && noIndexing;
+    }
+    return only;
+}
+
 // The metatable a value of the type has: the class table (or the const one), or for a value
 // without a finalizer the table standing for it.
-void PushMetatable(lua_State* L, zsType* type, bool isConst, bool unfinalized)
+void PushMetatable(lua_State* L, zsType* type, bool isConst, bool unfinalized, bool peer)
 {
     if (!unfinalized) {
         PushTable(L, type, isConst);
         return;
     }
-    int& ref = isConst ? type->nUnfinalizedConstTableRef : type->nUnfinalizedTableRef;
+    int& ref = isConst ? type->nUnfinalizedConstTableRef : peer ? type->nUnfinalizedPeerTableRef : type->nUnfinalizedTableRef;
     if (ref == LUA_NOREF) {  // made when the first such value of the type is
         lua_newtable(L);
         SetMetamethods(L, -1, false);
         PushTable(L, type, isConst);
         lua_getfield(L, -1, "__name");
         lua_setfield(L, -3, "__name");
+        // Lua looks the key up in the class table, then along the class tables' own metatables
+        // (Index on a class table): what Index would find for the value.
+        if (!isConst && !peer && FindsOnlyTableEntries(L, type)) {
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, "__index");
+        }
         lua_setfield(L, -2, "__metatable");
         ref = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+// Variables or numeric indexing joined `type`: its values and those of the types derived from
+// it look up through Index from now on.
+void IndexThroughIndex(lua_State* L, zcRuntime* rt, const zsType* type)
+{
+    for (auto& entry : rt->types) {
+        const zsType* t = entry.second.get();
+        if (t->nUnfinalizedTableRef == LUA_NOREF || !IsA(t, type))
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, t->nUnfinalizedTableRef);
+        lua_pushcfunction(L, Index);
+        lua_setfield(L, -2, "__index");
+        lua_pop(L, 1);
+    }
+}
+
+// A value without a finalizer that got a peer table takes the metatable that looks there first.
+void PeerJoined(lua_State* L, int idx, zsBox* box)
+{
+    box->bPeer = true;
+    if (!box->bUnfinalized || box->bConst)
+        return;
+    idx = lua_absindex(L, idx);
+    PushMetatable(L, box->pType, false, true, true);
+    lua_setmetatable(L, idx);
 }
 
 // The value at `idx` (`box`), without a finalizer until now, gets one and joins the register:
@@ -944,6 +1051,17 @@ void Finalize(lua_State* L, int idx, zsBox* box)
     }
 }
 
+void PushOfType(lua_State* L, zcRuntime* rt, void* object, zsType* type, bool isConst, bool owned, void* inside);
+
+// A type the bindings name that no registration made: an opaque one from now on.
+zsType* UnknownPushed(lua_State* L, zcRuntime* rt, const char* typeName, bool& isConst)
+{
+    const std::string_view bare = StripConst(typeName, isConst);
+    if (rt->unknownPushed.insert(std::string(bare)).second)
+        moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
+    return RegisterType(L, rt, bare);
+}
+
 void Push(lua_State* L, void* object, const char* typeName, bool owned, void* inside)
 {
     zcRuntime* rt = Runtime(L);
@@ -953,12 +1071,27 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     }
     bool isConst = false;
     zsType* type = TypeNamed(rt, typeName, isConst);
-    if (!type) {
-        const std::string_view bare = StripConst(typeName, isConst);
-        if (rt->unknownPushed.insert(std::string(bare)).second)
-            moLog("Lua: a value of the unregistered type %s reached a script as an opaque value", std::string(bare).c_str());
-        type = RegisterType(L, rt, bare);
+    if (!type)
+        type = UnknownPushed(L, rt, typeName, isConst);
+    PushOfType(L, rt, object, type, isConst, owned, inside);
+}
+
+void Push(lua_State* L, void* object, const zcLuaTypeName& typeName, bool owned, void* inside)
+{
+    zcRuntime* rt = Runtime(L);
+    if (!object || !rt) {
+        lua_pushnil(L);
+        return;
     }
+    bool isConst = typeName.IsConst();
+    zsType* type = TypeOfName(rt, typeName);
+    if (!type)
+        type = UnknownPushed(L, rt, typeName.Name(), isConst);
+    PushOfType(L, rt, object, type, isConst, owned, inside);
+}
+
+void PushOfType(lua_State* L, zcRuntime* rt, void* object, zsType* type, bool isConst, bool owned, void* inside)
+{
     // A class told of its first push touches the object: its memory is fetched while the
     // tables are searched, not after.
     if (type->bClass && type->cls.fnPushed)
@@ -1007,7 +1140,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         if (derived || (type == known->pType && known->bConst && !isConst)) {
             known->pType = type;
             known->bConst = isConst;
-            PushMetatable(L, type, isConst, known->bUnfinalized);
+            PushMetatable(L, type, isConst, known->bUnfinalized, known->bPeer);
             lua_setmetatable(L, -2);
         }
         if (owned) {
@@ -1029,7 +1162,7 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
     box->pRuntime = rt;
     box->bConst = isConst;
     box->bOwned = owned;
-    PushMetatable(L, type, isConst, unfinalized);
+    PushMetatable(L, type, isConst, unfinalized, false);
     lua_setmetatable(L, -2);  // from here on a finalized value's collector frees what it holds
     if (unfinalized) {
         box->bUnfinalized = true;
@@ -1049,7 +1182,6 @@ void Push(lua_State* L, void* object, const char* typeName, bool owned, void* in
         }
         rt->weakKeys[static_cast<size_t>(slot)] = object;
         rt->weakSlots.Set(object, slot);
-        box->nWeakSlot = slot;
         ++rt->nWeakMade;
         lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
         lua_pushvalue(L, -2);
@@ -1164,8 +1296,12 @@ int ToluaSetPeer(lua_State* L)
         return 0;
     }
     lua_pop(L, 1);
-    if (zsBox* box = ToBox(L, 1))
-        box->bPeer = lua_istable(L, 2);
+    if (zsBox* box = ToBox(L, 1)) {
+        if (lua_istable(L, 2))
+            PeerJoined(L, 1, box);
+        else
+            box->bPeer = false;
+    }
     lua_setiuservalue(L, 1, 1);
     return 0;
 }
@@ -1194,29 +1330,53 @@ bool ObjectPusher(lua_State* L, const char* typeName, void* object)
 
 // After a collection: the places whose values went are given back, and the table is made anew
 // for the living values when it has kept the size of a busier moment.
-void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
+void ReclaimWeakSlots(lua_State* L, zcRuntime* rt, size_t madeLately)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->nWeakRef);
     const int table = lua_gettop(L);
     const int next = rt->nWeakNext;
     const size_t listed = rt->weakSlots.Count();
     rt->weakFree.clear();
+    thread_local std::vector<std::pair<const void*, int>> gone, living;
+    gone.clear();
+    living.clear();
     int used = 0;
     for (int slot = 1; slot < next; ++slot) {
         const void*& key = rt->weakKeys[static_cast<size_t>(slot)];
         if (lua_rawgeti(L, table, slot) == LUA_TNIL) {
             if (key)
-                rt->weakSlots.Remove(key, slot);
+                gone.emplace_back(key, slot);
             key = nullptr;
             rt->weakFree.push_back(slot);
-        } else
+        } else {
             ++used;
+            if (key)
+                living.emplace_back(key, slot);
+        }
         lua_pop(L, 1);
+    }
+    // Most values one collection sees made are gone by the next: when more places went than
+    // live, the map is made anew from the living ones (those it still finds by their place)
+    // rather than losing the others one by one.
+    if (gone.size() > living.size()) {
+        size_t kept = 0;
+        for (const auto& entry : living)
+            if (rt->weakSlots.Find(entry.first) == entry.second)
+                living[kept++] = entry;
+        living.resize(kept);
+        rt->weakSlots.Clear();
+        for (const auto& entry : living)
+            rt->weakSlots.Set(entry.first, entry.second);
+    } else {
+        for (const auto& entry : gone)
+            rt->weakSlots.Remove(entry.first, entry.second);
     }
     // (Not on each removal: the entries of a collection's values go all at once, and as many
     // come back before the next, so the room of as many as there were stays.)
     rt->weakSlots.Shrink(4096, 64, listed);
-    if (next <= 4096 || used * 4 > next) {
+    // The table keeps its room while the values made lately would fill it again (a walk making
+    // as many between two collections: made anew each time, it would grow back place by place).
+    if (next <= 4096 || used * 4 > next || madeLately * 4 > static_cast<size_t>(next)) {
         std::reverse(rt->weakFree.begin(), rt->weakFree.end());  // the lowest places first
         lua_pop(L, 1);
         return;
@@ -1233,7 +1393,6 @@ void ReclaimWeakSlots(lua_State* L, zcRuntime* rt)
         auto* box = static_cast<zsBox*>(lua_touserdata(L, -1));
         const void* key = rt->weakKeys[static_cast<size_t>(slot)];
         ++placed;
-        box->nWeakSlot = placed;
         keys[static_cast<size_t>(placed)] = key;
         if (key && rt->weakSlots.Find(key) == slot)
             rt->weakSlots.Set(key, placed);
@@ -1274,14 +1433,23 @@ int AfterCollection(lua_State* L)
     if (!rt)
         return 0;  // the state closes
     // Reading every place costs as much as the places: it waits until the values made before
-    // this collection (which it could free) are as many as a quarter of the places, so a script
-    // making values fast in a small heap (a collection every few thousand values) pays it once
-    // per many collections.
+    // this collection (which it could free) are as many as half the places, so a script making
+    // values fast in a small heap (a collection every few thousand values) pays it once per many
+    // collections, two places read for each value made, while the places stay about twice as
+    // many as the values one collection sees made.
+    // A collection with no value made since the last one reclaims once more, so the room a
+    // busier moment kept goes back when the script has stopped making values.
+    const bool idle = rt->nWeakMade == 0;
     rt->nWeakFreeable += rt->nWeakMade;
     rt->nWeakMade = 0;
-    if (rt->nWeakFreeable * 4 >= static_cast<size_t>(rt->nWeakNext - 1)) {
-        ReclaimWeakSlots(L, rt);
+    if (rt->nWeakFreeable * 2 >= static_cast<size_t>(rt->nWeakNext - 1)) {
+        ReclaimWeakSlots(L, rt, rt->nWeakFreeable);
         rt->nWeakFreeable = 0;
+        rt->bWeakReclaimedIdle = false;
+    } else if (idle && !rt->bWeakReclaimedIdle && rt->nWeakNext > 4097) {
+        ReclaimWeakSlots(L, rt, 0);
+        rt->nWeakFreeable = 0;
+        rt->bWeakReclaimedIdle = true;
     }
     NewCycleMark(L);
     return 0;
@@ -1619,26 +1787,60 @@ bool Absent(lua_State* L, int idx)
 
 }  // namespace
 
-bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+namespace {
+const zsType* Wanted(const zsBox* box, lua_State* L, const char* type, bool& wantConst)
+{
+    return TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst);
+}
+const zsType* Wanted(const zsBox* box, lua_State* L, const zcLuaTypeName& type, bool& wantConst)
+{
+    wantConst = type.IsConst();
+    const zcRuntime* rt = box->pRuntime ? box->pRuntime : Runtime(L);
+    return rt ? TypeOfName(rt, type) : nullptr;
+}
+const char* NameOf(const char* type) { return type; }
+const char* NameOf(const zcLuaTypeName& type) { return type.Name(); }
+
+template <class TypeName> bool CheckObject(lua_State* L, int idx, const TypeName& type, zsLuaFailure& f, unsigned flags)
 {
     // (Past the top of the stack a positive index has no type: the argument was left off.)
     const int luaType = lua_type(L, idx);
     if (idx > 0 ? luaType == LUA_TNONE : Absent(L, idx))
-        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, type, f);
+        return (flags & zLUA_OPTIONAL) ? true : Mismatch(L, idx, NameOf(type), f);
     if (luaType == LUA_TNIL)
-        return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, type, f) : true;
+        return (flags & zLUA_NIL_REFUSED) ? Mismatch(L, idx, NameOf(type), f) : true;
     const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     bool wantConst = false;
-    const zsType* wanted = box ? TypeNamed(box->pRuntime ? box->pRuntime : Runtime(L), type, wantConst) : nullptr;
+    const zsType* wanted = box ? Wanted(box, L, type, wantConst) : nullptr;
     if (!box || !wanted || !IsA(box->pType, wanted) || (box->bConst && !wantConst))
-        return Mismatch(L, idx, type, f);
+        return Mismatch(L, idx, NameOf(type), f);
     if (box->bDead && !(flags & zLUA_SELF)) {
         // Self is let through: its null-object error names the deleted object.
-        Mismatch(L, idx, type, f);
+        Mismatch(L, idx, NameOf(type), f);
         f.sGiven += " (the object was deleted)";
         return false;
     }
+    if (luaType == LUA_TUSERDATA && idx >= 1 && idx <= 4)
+        f.apChecked[idx - 1] = box;
     return true;
+}
+}  // namespace
+
+bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags)
+{
+    return CheckObject(L, idx, type, f, flags);
+}
+
+bool zLuaCheckObject(lua_State* L, int idx, const zcLuaTypeName& type, zsLuaFailure& f, unsigned flags)
+{
+    return CheckObject(L, idx, type, f, flags);
+}
+
+zcLuaTypeName::zcLuaTypeName(const char* name) : m_pName(name)
+{
+    bool isConst = false;
+    m_nId = TypeIdentity(StripConst(name, isConst));
+    m_bConst = isConst;
 }
 
 bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f)
@@ -1730,6 +1932,18 @@ void* zLuaToObject(lua_State* L, int idx, void* absent)
         return absent;
     const zsBox* box = ToBoxOrInstanceOfType(L, idx, luaType);
     return box && !box->bDead ? box->p : nullptr;
+}
+
+void* zLuaToObject(lua_State* L, int idx, const zsLuaFailure& f, void* absent)
+{
+    // The box the check found, while the argument is still that value (the wrapper's stack holds
+    // it, so it lives and no other can take its address).
+    if (idx >= 1 && idx <= 4 && f.apChecked[idx - 1] && lua_touserdata(L, idx) == f.apChecked[idx - 1]) {
+        const auto* box = static_cast<const zsBox*>(f.apChecked[idx - 1]);
+        ApplyQueuedDeaths(L, box->pRuntime);
+        return box->bDead ? nullptr : box->p;
+    }
+    return zLuaToObject(L, idx, absent);
 }
 
 void* zLuaToUserdata(lua_State* L, int idx)
@@ -1923,16 +2137,15 @@ void zLuaPushAddress(lua_State* L, const void* address)
         lua_pushnil(L);
 }
 
-void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
 namespace {
 void MarkScratch(lua_State* L, bool scratch)
 {
     if (zsBox* box = scratch ? ToBox(L, -1) : nullptr)
         box->bScratch = true;
 }
-}  // namespace
 
-void zLuaPushOwned(lua_State* L, void* object, const char* type)
+// (TypeName: a text or a zcLuaTypeName.)
+template <class TypeName> void PushOwned(lua_State* L, void* object, const TypeName& type)
 {
     Push(L, object, type, true, nullptr);
     MarkScratch(L, object != nullptr);
@@ -1940,7 +2153,8 @@ void zLuaPushOwned(lua_State* L, void* object, const char* type)
         box->bResult = true;
 }
 
-void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
+template <class TypeName>
+void PushMember(lua_State* L, void* member, const TypeName& type, int selfIdx, const char* name, zeLuaEffect effect)
 {
     const zsBox* self = ToBoxOrInstance(L, selfIdx);
     void* owner = self ? (OwnerOf(self) ? OwnerOf(self) : self->p) : nullptr;
@@ -1967,12 +2181,29 @@ void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, c
     }
 }
 
-void zLuaPushNew(lua_State* L, void* object, const char* type)
+template <class TypeName> void PushNew(lua_State* L, void* object, const TypeName& type)
 {
     zcRuntime* rt = Runtime(L);
     Push(L, object, type, rt && rt->bConstructOwned, nullptr);
     MarkScratch(L, object != nullptr);
 }
+}  // namespace
+
+void zLuaPushObject(lua_State* L, void* object, const char* type) { Push(L, object, type, false, nullptr); }
+void zLuaPushObject(lua_State* L, void* object, const zcLuaTypeName& type) { Push(L, object, type, false, nullptr); }
+void zLuaPushOwned(lua_State* L, void* object, const char* type) { PushOwned(L, object, type); }
+void zLuaPushOwned(lua_State* L, void* object, const zcLuaTypeName& type) { PushOwned(L, object, type); }
+void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name, zeLuaEffect effect)
+{
+    PushMember(L, member, type, selfIdx, name, effect);
+}
+void zLuaPushMember(lua_State* L, void* member, const zcLuaTypeName& type, int selfIdx, const char* name,
+                    zeLuaEffect effect)
+{
+    PushMember(L, member, type, selfIdx, name, effect);
+}
+void zLuaPushNew(lua_State* L, void* object, const char* type) { PushNew(L, object, type); }
+void zLuaPushNew(lua_State* L, void* object, const zcLuaTypeName& type) { PushNew(L, object, type); }
 
 // ---- registration ---------------------------------------------------------------------------
 
@@ -2067,11 +2298,12 @@ void zLuaRegisterClass(lua_State* L, const zsLuaClass& cls)
         made->sName = std::string(StripConst(cls.pType, isConst));
         made->pBase = base;
         type = made.get();
-        rt->types.emplace(type->sName, std::move(made));
+        Enter(rt, std::move(made));
         MakeTables(L, rt, type);
     } else if (base && type->pBase != base) {
         // Registered as a bare name before its class: the base joins now.
         type->pBase = base;
+        MakeChains(rt);
         lua_rawgeti(L, LUA_REGISTRYINDEX, type->nTableRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, base->nTableRef);
         lua_pushvalue(L, -1);
@@ -2128,6 +2360,8 @@ void zLuaAddVariable(lua_State* L, const char* type, const char* name, lua_CFunc
     PushNamed(L, get, name);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
+    if (type)
+        IndexThroughIndex(L, Runtime(L), RegisterType(L, Runtime(L), type));
     if (set) {
         PushAccessTable(L, type, ".set");
         PushNamed(L, set, name);
@@ -2143,6 +2377,7 @@ void zLuaAddIndexing(lua_State* L, const char* type, lua_CFunction get, lua_CFun
     if (get) {
         PushNamed(L, get, ".geti");
         SetInClassTable(L, type, ".geti");
+        IndexThroughIndex(L, Runtime(L), RegisterType(L, Runtime(L), type));
     }
     if (set) {
         PushNamed(L, set, ".seti");

@@ -57,6 +57,9 @@ struct zsLuaFailure
     std::string sExpected;  ///< the type expected
     std::string sText;      ///< TEXT: the whole message
     bool bDeleted = false;  ///< SELF, VARIABLE_SELF: the object was deleted
+    /// The values the object checks passed at arguments 1 to 4 (the run time's own; the record's
+    /// zLuaToObject finds their objects without looking at them again).
+    const void* apChecked[4] = {};
     bool Failed() const { return eKind != NONE; }
 };
 
@@ -82,6 +85,27 @@ int zLuaFailText(zsLuaFailure& f, const std::string& text);
 /// "index 7 out of range 0..3 in function 'name'".
 bool zLuaCheckIndex(zsLuaFailure& f, long long index, long long count, const char* name);
 
+// ---- type names ------------------------------------------------------------------------------
+/// A type name with an identity given once in the process, so that a check or a push finds the
+/// type by an integer instead of its text. `name` (may start with "const ") must live as long as
+/// the program (a literal); the wrappers hold one per name they use, made on first use
+/// (zLUA_TYPE). Each function taking a type name as a text has a form taking one of these.
+class zcLuaTypeName
+{
+public:
+    explicit zcLuaTypeName(const char* name);
+    const char* Name() const { return m_pName; }  ///< as given
+    int Id() const { return m_nId; }              ///< of the name without "const "
+    bool IsConst() const { return m_bConst; }
+
+private:
+    const char* m_pName;
+    int m_nId = 0;
+    bool m_bConst = false;
+};
+/// The zcLuaTypeName of a literal, made once where it is written.
+#define zLUA_TYPE(name) ([]() -> const zcLuaTypeName& { static const zcLuaTypeName kType(name); return kType; }())
+
 // ---- checks ---------------------------------------------------------------------------------
 enum : unsigned {
     zLUA_OPTIONAL = 1,     ///< the argument may be left off at the end of the call
@@ -91,6 +115,7 @@ enum : unsigned {
 /// An object of `type` or a type derived from it (`type` may start with "const "), a table whose
 /// ".c_instance" holds one, or nil (unless refused). A dead value is refused, except as self.
 bool zLuaCheckObject(lua_State* L, int idx, const char* type, zsLuaFailure& f, unsigned flags = 0);
+bool zLuaCheckObject(lua_State* L, int idx, const zcLuaTypeName& type, zsLuaFailure& f, unsigned flags = 0);
 /// The class table of `type` (static functions and constructors).
 bool zLuaCheckClassTable(lua_State* L, int idx, const char* type, zsLuaFailure& f);
 /// A number, or a string that converts to one; nil is refused.
@@ -117,6 +142,8 @@ void zLuaTakenOver(lua_State* L, int idx);
 // ---- conversions into the program (after the checks passed) ---------------------------------
 /// The object's address; null for nil; `absent` when the argument was left off.
 void* zLuaToObject(lua_State* L, int idx, void* absent = nullptr);
+/// The same after zLuaCheckObject passed the argument with the same failure record (a wrapper's).
+void* zLuaToObject(lua_State* L, int idx, const zsLuaFailure& f, void* absent = nullptr);
 double zLuaToNumber(lua_State* L, int idx, double absent = 0);
 /// Truncated toward zero, held to the 32-bit range.
 int zLuaToInt(lua_State* L, int idx, int absent = 0);
@@ -187,13 +214,17 @@ void zLuaPushAddress(lua_State* L, const void* address);
 void zLuaPushNarrow(lua_State* L, const std::string& bytes);
 /// The object as a value of `type` (may start with "const "), not owned; nil for null.
 void zLuaPushObject(lua_State* L, void* object, const char* type);
+void zLuaPushObject(lua_State* L, void* object, const zcLuaTypeName& type);
 /// The same, owned by Lua (a new object, or a result copied to the heap).
 void zLuaPushOwned(lua_State* L, void* object, const char* type);
+void zLuaPushOwned(lua_State* L, void* object, const zcLuaTypeName& type);
 /// An object that lies inside the value at `selfIdx` (a member held by value, a view into it):
 /// not owned, and dead when that value's object is destroyed.
 /// `name` and `effect` (a tagged member, zLUA_EFFECT_OF_MEMBER: untagged) are what a change of a
 /// member vector is reported as (see zLuaEffectOf).
 void zLuaPushMember(lua_State* L, void* member, const char* type, int selfIdx, const char* name = nullptr,
+                    zeLuaEffect effect = zLUA_EFFECT_OF_MEMBER);
+void zLuaPushMember(lua_State* L, void* member, const zcLuaTypeName& type, int selfIdx, const char* name = nullptr,
                     zeLuaEffect effect = zLUA_EFFECT_OF_MEMBER);
 
 // ---- tagged calls: operations that change the program's objects ----------------------------
@@ -298,6 +329,7 @@ void zLuaAddDelete(lua_State* L, const char* type);
 void zLuaAddConstructor(lua_State* L, const char* type, lua_CFunction fn);
 /// For constructor wrappers: pushes the new object, owned unless called as `new`.
 void zLuaPushNew(lua_State* L, void* object, const char* type);
+void zLuaPushNew(lua_State* L, void* object, const zcLuaTypeName& type);
 /// A global constant.
 void zLuaAddConstant(lua_State* L, const char* name, long long value);
 void zLuaAddConstantNumber(lua_State* L, const char* name, double value);

@@ -274,13 +274,13 @@ class Emitter:
             if not index.endswith("*") or self.pkg.resolve(pkgparse.Type(el), cls.path, cls.line).kind != "object":
                 raise PkgError(cls.path, cls.line, "//@index names a pointer to a bound class")
             lines += ["int Run_%s_geti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
-                      "    if (!zLuaCheckObject(L, 1, \"const %s\", f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % type_name,
+                      "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"const %s\"), f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % type_name,
                       "        return zLuaFailArgument(f, \".geti\");",
-                      "    const auto* self = static_cast<const %s*>(zLuaToObject(L, 1));" % cpp,
+                      "    const auto* self = static_cast<const %s*>(zLuaToObject(L, 1, f));" % cpp,
                       "    if (!self)", "        return zLuaFailSelf(L, f, \"operator[]\");",
                       "    const long long i = zLuaToInt64(L, 2);",
                       "    if (!zLuaCheckIndex(f, i, static_cast<long long>(self->size()), \".geti\"))", "        return 0;",
-                      "    zLuaPushObject(L, const_cast<%s*>((*self)[static_cast<size_t>(i)]), \"%s\");" % (typetable.cpp_of(el), el),
+                      "    zLuaPushObject(L, const_cast<%s*>((*self)[static_cast<size_t>(i)]), zLUA_TYPE(\"%s\"));" % (typetable.cpp_of(el), el),
                       "    return 1;", "}", "",
                       "int Run_%s_seti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
                       "    (void)L;",
@@ -333,7 +333,7 @@ class Emitter:
     def member_variable(self, cls, type_name, cpp, var, class_effect):
         r = self.pkg.resolve(var.type, var.path, var.line)
         ident = "%s_%s" % (c_ident(type_name), var.name)
-        self_line = ["    auto* self = static_cast<%s*>(zLuaToObject(L, 1));" % cpp,
+        self_line = ["    auto* self = static_cast<%s*>(zLuaToObject(L, 1, f));" % cpp,
                      "    if (!self)", "        return zLuaFailVariableSelf(L, f, \"%s\");" % var.lua_name]
         field = "self->%s" % var.name
         effect = var.notes.get("effect") or class_effect
@@ -424,12 +424,12 @@ class Emitter:
     def push_value(self, r, t, expr, member, member_name=None, member_effect=None):
         if r.kind == "object":
             if t.ptr:
-                return ["    zLuaPushObject(L, const_cast<%s*>(static_cast<const %s*>(%s)), \"%s%s\");" % (
+                return ["    zLuaPushObject(L, const_cast<%s*>(static_cast<const %s*>(%s)), zLUA_TYPE(\"%s%s\"));" % (
                     cpp_type(t, False), cpp_type(t, False), expr, "const " if t.const else "", r.type_name)]
             if member:
-                return ["    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s\", 1, \"%s\", %s);" % (
+                return ["    zLuaPushMember(L, const_cast<%s*>(&%s), zLUA_TYPE(\"%s\"), 1, \"%s\", %s);" % (
                     cpp_type(t, False), expr, r.type_name, member_name, member_effect or "zLUA_EFFECT_OF_MEMBER")]
-            return ["    zLuaPushObject(L, const_cast<%s*>(&%s), \"%s\");" % (cpp_type(t, False), expr, r.type_name)]
+            return ["    zLuaPushObject(L, const_cast<%s*>(&%s), zLUA_TYPE(\"%s\"));" % (cpp_type(t, False), expr, r.type_name)]
         if r.kind in ("wide", "narrow") and t.ptr:
             return ["    %s" % ("zLuaPushWide(L, %s);" % expr if r.kind == "wide" else "zLuaPushNarrow(L, %s);" % expr)]
         return ["    " + scalar_push(r.kind, "%s" % expr)]
@@ -438,10 +438,10 @@ class Emitter:
         """(checks, assignment) lines of a setter reading argument `idx`."""
         if r.kind == "object":
             if t.ptr:
-                check = ["    if (!zLuaCheckObject(L, %d, \"%s\", f))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
-                return check, ["    %s = static_cast<%s>(zLuaToObject(L, %d));" % (expr, cpp_type(t), idx)]
-            check = ["    if (!zLuaCheckObject(L, %d, \"%s\", f, zLUA_NIL_REFUSED))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
-            return check, ["    %s = *static_cast<const %s*>(zLuaToObject(L, %d));" % (expr, cpp_type(t, False), idx)]
+                check = ["    if (!zLuaCheckObject(L, %d, zLUA_TYPE(\"%s\"), f))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
+                return check, ["    %s = static_cast<%s>(zLuaToObject(L, %d, f));" % (expr, cpp_type(t), idx)]
+            check = ["    if (!zLuaCheckObject(L, %d, zLUA_TYPE(\"%s\"), f, zLUA_NIL_REFUSED))" % (idx, r.type_name), "        return zLuaFailAssignment(f);"]
+            return check, ["    %s = *static_cast<const %s*>(zLuaToObject(L, %d, f));" % (expr, cpp_type(t, False), idx)]
         check = ["    if (!%s)" % scalar_check(r.kind, idx), "        return zLuaFailAssignment(f);"]
         if r.kind in ("int", "uint", "float"):
             value = scalar_to(r.kind, idx, "std::remove_reference_t<decltype(%s)>" % expr)
@@ -480,7 +480,7 @@ class Emitter:
             checks.append("zLuaCheckClassTable(L, 1, \"%s\", f)" % table)
             idx = 2
         elif fn.kind == "method" and not fn.static:
-            checks.append("zLuaCheckObject(L, 1, \"%s%s\", f, zLUA_SELF)" % ("const " if fn.const else "", table))
+            checks.append("zLuaCheckObject(L, 1, zLUA_TYPE(\"%s%s\"), f, zLUA_SELF)" % ("const " if fn.const else "", table))
             idx = 2
         elif fn.kind == "method" and fn.static:
             checks.append("zLuaCheckClassTable(L, 1, \"%s\", f)" % table)
@@ -505,17 +505,17 @@ class Emitter:
                 flags = opt
                 if not p.type.ptr:
                     flags = "zLUA_NIL_REFUSED" if opt == "0" else opt + " | zLUA_NIL_REFUSED"
-                checks.append("zLuaCheckObject(L, %d, \"%s%s\", f, %s)" % (idx, "const " if p.type.const else "", r.type_name, flags))
+                checks.append("zLuaCheckObject(L, %d, zLUA_TYPE(\"%s%s\"), f, %s)" % (idx, "const " if p.type.const else "", r.type_name, flags))
                 base = cpp_type(p.type, False)
                 if p.type.ptr:
                     absent = p.default if p.default not in (None, "NULL", "0") else "nullptr"
-                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, const_cast<%s*>(static_cast<const %s*>(%s))));" % (
+                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, f, const_cast<%s*>(static_cast<const %s*>(%s))));" % (
                         var, "const " if p.type.const else "", base, idx, base, base, absent))
                     call_args.append(var)
                 else:
                     if p.default is not None:
                         raise PkgError(fn.path, p.line, "an object taken by value or reference has no default in this version")
-                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d));" % (var, "const " if p.type.const else "", base, idx))
+                    fetch.append("    auto* %s = static_cast<%s%s*>(zLuaToObject(L, %d, f));" % (var, "const " if p.type.const else "", base, idx))
                     call_args.append("*" + var)
             else:
                 checks.append(scalar_check(r.kind, idx, opt))
@@ -559,7 +559,7 @@ class Emitter:
         lines += fetch
         effect = fn.notes.get("effect") or (class_effect if fn.kind == "method" and not fn.const and not fn.static else None)
         if fn.kind == "method" and not fn.static:
-            lines += ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1));" % ("const " if fn.const else "", owner[2]),
+            lines += ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1, f));" % ("const " if fn.const else "", owner[2]),
                       "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % fn.name]
         count = fn.notes.get("count")
         if count and owner:
@@ -580,7 +580,7 @@ class Emitter:
         args = ", ".join(call_args)
         pushed = len(outs)
         if fn.kind == "ctor":
-            lines += ["    zLuaPushNew(L, new %s(%s), \"%s\");" % (owner[2], args, table)]
+            lines += ["    zLuaPushNew(L, new %s(%s), zLUA_TYPE(\"%s\"));" % (owner[2], args, table)]
             pushed = 1
         else:
             callee = ("self->%s" % fn.name) if fn.kind == "method" and not fn.static else (
@@ -606,20 +606,20 @@ class Emitter:
             else:
                 r = self.pkg.resolve(ret, fn.path, fn.line)
                 if r.kind == "object" and ret.ptr and fn.notes.get("owned"):
-                    lines.append("    zLuaPushOwned(L, %s, \"%s\");" % (call_expr, r.type_name))
+                    lines.append("    zLuaPushOwned(L, %s, zLUA_TYPE(\"%s\"));" % (call_expr, r.type_name))
                 elif r.kind == "object" and not ret.ptr and not ret.ref:
-                    lines.append("    zLuaPushOwned(L, new %s(%s), \"%s%s\");" % (
+                    lines.append("    zLuaPushOwned(L, new %s(%s), zLUA_TYPE(\"%s%s\"));" % (
                         cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object" and ret.ref and fn.kind == "method" and not fn.static:
                     # A reference into the object: its value dies with the object.
-                    lines.append("    zLuaPushMember(L, const_cast<%s*>(&%s), \"%s%s\", 1);" % (
+                    lines.append("    zLuaPushMember(L, const_cast<%s*>(&%s), zLUA_TYPE(\"%s%s\"), 1);" % (
                         cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object" and ret.ptr and fn.notes.get("inside"):
-                    lines.append("    zLuaPushMember(L, const_cast<%s*>(%s), \"%s%s\", 1);" % (
+                    lines.append("    zLuaPushMember(L, const_cast<%s*>(%s), zLUA_TYPE(\"%s%s\"), 1);" % (
                         cpp_type(ret, False), call_expr, "const " if ret.const else "", r.type_name))
                 elif r.kind == "object":
                     addr = "&" if ret.ref else ""
-                    lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), \"%s%s\");" % (
+                    lines.append("    zLuaPushObject(L, const_cast<%s*>(%s%s), zLUA_TYPE(\"%s%s\"));" % (
                         cpp_type(ret, False), addr, call_expr, "const " if ret.const else "", r.type_name))
                 else:
                     lines.append("    " + self.push_value(r, ret, call_expr, False)[0].strip())
@@ -662,21 +662,21 @@ class Emitter:
             self.pkg.collect[r.type_name] = True
 
         def self_of(name, const=False):
-            return ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1));" % ("const " if const else "", cpp),
+            return ["    auto* self = static_cast<%s%s*>(zLuaToObject(L, 1, f));" % ("const " if const else "", cpp),
                     "    if (!self)", "        return zLuaFailSelf(L, f, \"%s\");" % name]
 
         def el_check(idx):
             if nocopy:
                 return "true"  # refused whatever the value
             if r.kind == "object":
-                return "zLuaCheckObject(L, %d, \"%s\", f%s)" % (idx, r.type_name, "" if el.ptr else ", zLUA_NIL_REFUSED")
+                return "zLuaCheckObject(L, %d, zLUA_TYPE(\"%s\"), f%s)" % (idx, r.type_name, "" if el.ptr else ", zLUA_NIL_REFUSED")
             return scalar_check(r.kind, idx)
 
         def el_value(idx):
             if r.kind == "object":
                 if el.ptr:
-                    return "static_cast<%s>(zLuaToObject(L, %d))" % (cpp_type(el), idx)
-                return "*static_cast<const %s*>(zLuaToObject(L, %d))" % (cpp_type(el, False), idx)
+                    return "static_cast<%s>(zLuaToObject(L, %d, f))" % (cpp_type(el), idx)
+                return "*static_cast<const %s*>(zLuaToObject(L, %d, f))" % (cpp_type(el, False), idx)
             if r.kind in ("wide",):
                 return "std::wstring(zLuaToWide(L, %d))" % idx
             if r.kind == "narrow":
@@ -686,8 +686,8 @@ class Emitter:
         def el_push(expr, const):
             if r.kind == "object":
                 if el.ptr:
-                    return "zLuaPushObject(L, const_cast<%s*>(%s), \"%s%s\");" % (cpp_type(el, False), expr, "const " if const else "", r.type_name)
-                return "zLuaPushOwned(L, new %s(%s), \"%s%s\");" % (cpp_type(el, False), expr, "const " if const else "", r.type_name)
+                    return "zLuaPushObject(L, const_cast<%s*>(%s), zLUA_TYPE(\"%s%s\"));" % (cpp_type(el, False), expr, "const " if const else "", r.type_name)
+                return "zLuaPushOwned(L, new %s(%s), zLUA_TYPE(\"%s%s\"));" % (cpp_type(el, False), expr, "const " if const else "", r.type_name)
             if r.kind == "narrow":
                 return "zLuaPushNarrow(L, (%s).c_str());" % expr
             return scalar_push(r.kind, expr)
@@ -704,16 +704,16 @@ class Emitter:
                     "    if (!gate.Allowed())", "        return 0;"]
 
         o += ["int Run_%s_clear_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
-              "    if (!zLuaCheckObject(L, 1, \"%s\", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
+              "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"%s\"), f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
               "        return zLuaFailArgument(f, \"clear\");"] + self_of("clear") + gate("clear") + ["    self->clear();", "    return 0;", "}", ""]
         o += ["int Run_%s_size_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
-              "    if (!zLuaCheckObject(L, 1, \"const %s\", f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
+              "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"const %s\"), f, zLUA_SELF) || !zLuaCheckNoMore(L, 2, f))" % spelled,
               "        return zLuaFailArgument(f, \"size\");"] + self_of("size", True) + [
               "    zLuaPushInteger(L, static_cast<long long>(self->size()));", "    return 1;", "}", ""]
         for variant, const in ((0, True), (1, False)):
             fail = "return Run_%s_geti_00(L, f);" % ident if variant else "return zLuaFailArgument(f, \".geti\");"
             o += ["int Run_%s_geti_%02d(lua_State* L, zsLuaFailure& f)" % (ident, variant), "{",
-                  "    if (!zLuaCheckObject(L, 1, \"%s%s\", f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % ("const " if const else "", spelled),
+                  "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"%s%s\"), f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !zLuaCheckNoMore(L, 3, f))" % ("const " if const else "", spelled),
                   "        " + fail] + self_of("operator[]", const)
             if nocopy:
                 o += ["    " + refuse]
@@ -723,7 +723,7 @@ class Emitter:
                       "    " + el_push("(*self)[static_cast<size_t>(i)]", const), "    return 1;"]
             o += ["}", ""]
         o += ["int Run_%s_seti_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
-              "    if (!zLuaCheckObject(L, 1, \"%s\", f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !%s || !zLuaCheckNoMore(L, 4, f))" % (spelled, el_check(3)),
+              "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"%s\"), f, zLUA_SELF) || !zLuaCheckNumber(L, 2, f) || !%s || !zLuaCheckNoMore(L, 4, f))" % (spelled, el_check(3)),
               "        return zLuaFailArgument(f, \".seti\");"] + self_of("operator&[]")
         if nocopy:
             o += ["    " + refuse]
@@ -733,7 +733,7 @@ class Emitter:
                   "    (*self)[static_cast<size_t>(i)] = %s;" % el_value(3), "    return 0;"]
         o += ["}", ""]
         o += ["int Run_%s_push_back_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
-              "    if (!zLuaCheckObject(L, 1, \"%s\", f, zLUA_SELF) || !%s || !zLuaCheckNoMore(L, 3, f))" % (spelled, el_check(2)),
+              "    if (!zLuaCheckObject(L, 1, zLUA_TYPE(\"%s\"), f, zLUA_SELF) || !%s || !zLuaCheckNoMore(L, 3, f))" % (spelled, el_check(2)),
               "        return zLuaFailArgument(f, \"push_back\");"] + self_of("push_back")
         if nocopy:
             o += ["    " + refuse]
@@ -743,7 +743,7 @@ class Emitter:
         o += ["int Run_%s_new_00(lua_State* L, zsLuaFailure& f)" % ident, "{",
               "    if (!zLuaCheckClassTable(L, 1, \"%s\", f) || !zLuaCheckNoMore(L, 2, f))" % spelled,
               "        return zLuaFailArgument(f, \"new\");",
-              "    zLuaPushNew(L, new %s(), \"%s\");" % (cpp, spelled), "    return 1;", "}", ""]
+              "    zLuaPushNew(L, new %s(), zLUA_TYPE(\"%s\"));" % (cpp, spelled), "    return 1;", "}", ""]
         R = self.regs
         R.append("{zsLuaRegistration::CLASS, nullptr, nullptr, nullptr, nullptr, 0, &kClass_%s, 0}" % ident)
         for name, fn in (("clear", "clear_00"), ("size", "size_00")):

@@ -1,13 +1,17 @@
 // The section window's GetLemmaListEntry called 100,000 times from a script (a user's run through
 // the program's run sequence) over the entry list of the dictionary named on the command line,
-// beside the same loop in C++; each timed ZD_LISTBENCH_ROUNDS times (default 7). Prints
-// "LIST-MS: <Lua median> <C++ median> <rows> <Lua first round>".
+// beside the same loop in C++ and beside the script engine's own floor (the same loop calling a
+// bare C function registered by hand that reads the row and returns it as a full userdata, as a
+// binding must, without any check, identity or lifetime); each timed ZD_LISTBENCH_ROUNDS times
+// (default 7). Prints "LIST-MS: <Lua median> <C++ median> <rows> <Lua first round> <floor median>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "Shared/editing/scriptruns.h"
 #include "editor/section/section_ui.h"
@@ -23,6 +27,20 @@ using namespace zdgui;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalls = 100000;
+
+// The floor: GetLemmaListEntry(row) of the section window in its upvalue, as a new userdata
+// holding the entry's address (nil outside the rows).
+int BareLemmaListEntry(lua_State* L)
+{
+    const auto* s = static_cast<const CSection*>(lua_touserdata(L, lua_upvalueindex(1)));
+    zcEntry* entry = s->GetLemmaListEntry(static_cast<int>(lua_tointeger(L, 1)));
+    if (!entry) {
+        lua_pushnil(L);
+        return 1;
+    }
+    *static_cast<zcEntry**>(lua_newuserdatauv(L, sizeof(zcEntry*), 0)) = entry;
+    return 1;
+}
 
 double Median(std::vector<double> v)
 {
@@ -48,7 +66,21 @@ class CListBenchApp : public CScenarioApp
                                     L"  end\n"
                                     L"  return tostring(found)\n"
                                     L"end";
-        std::vector<double> lua, cpp;
+        {
+            zcLuaLock lock;
+            lua_pushlightuserdata(g_pLua, s);
+            lua_pushcclosure(g_pLua, BareLemmaListEntry, 1);
+            lua_setglobal(g_pLua, "zBenchBareLemmaListEntry");
+        }
+        const std::wstring floorScript = L"function main()\n"
+                                         L"  local n, found = zFrameWindow():GetSelectedSectionWindow():GetNumLemmaListEntries(), 0\n"
+                                         L"  local get = zBenchBareLemmaListEntry\n"
+                                         L"  for i = 0, " + std::to_wstring(kCalls - 1) + L" do\n"
+                                         L"    if get(i % n) then found = found + 1 end\n"
+                                         L"  end\n"
+                                         L"  return tostring(found)\n"
+                                         L"end";
+        std::vector<double> lua, cpp, floor;
         for (int r = 0; r < rounds; ++r) {
             zsScriptRun run;
             run.sName = L"list bench";
@@ -67,10 +99,18 @@ class CListBenchApp : public CScenarioApp
             cpp.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
             if (!Check(found == kCalls, "the C++ loop read every row"))
                 return;
+            zsScriptRun bare;
+            bare.sName = L"list bench floor";
+            bare.bInteractive = false;
+            const Clock::time_point t2 = Clock::now();
+            const int frc = zRunScriptText(bare, floorScript, result);
+            floor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
+            if (!Check(frc == zLUA_OK && result == std::to_wstring(kCalls), "the bare function read every row"))
+                return;
         }
         // The first round also makes the value of every row it reaches; later ones find those
         // values still alive only as long as the collector has not freed them.
-        std::printf("LIST-MS: %.3f %.3f %d %.3f\n", Median(lua), Median(cpp), rows, lua.front());
+        std::printf("LIST-MS: %.3f %.3f %d %.3f %.3f\n", Median(lua), Median(cpp), rows, lua.front(), Median(floor));
         std::fflush(stdout);
     }
 };

@@ -93,6 +93,16 @@ TEST(BindingChecks, EveryCheckAcceptsAndRefusesAsDocumented)
         {"local t = ToyBase:new_local() t:SetValue('twelve') return 1",
          "error: error in function 'SetValue'.\n     argument #2 is 'string'; 'number' expected.\n"},
         {"local t = ToyBase:new_local() return t:Same(4294967295)", "ok: 4294967295"},
+        // integers and numbers alike: held to the range, negative ones wrapping as a C conversion
+        {"local t = ToyBase:new_local() t:SetValue(1 << 40) local a = t:GetValue() t:SetValue(-(1 << 40)) "
+         "local b = t:GetValue() t:SetValue(math.mininteger) return a, b, t:GetValue()",
+         "ok: 2147483647, -2147483648, -2147483648"},
+        {"local t = ToyBase:new_local() t:SetValue(2^40) local a = t:GetValue() t:SetValue('-7') return a, t:GetValue()",
+         "ok: 2147483647, -7"},
+        {"local t = ToyBase:new_local() return t:Same(-1), t:Same(1 << 40), t:Same(-(1 << 40)), t:Same(3.0), t:Same('9')",
+         "ok: 4294967295, 4294967295, 2147483648, 3, 9"},
+        {"local t = ToyBase:new_local() return t:Same(-1.5), t:Same(2^40), t:Same(math.maxinteger)",
+         "ok: 4294967295, 4294967295, 4294967295"},
         {"local t = ToyBase:new_local(7) return math.type(t:GetValue())", "ok: integer"},
         // booleans and optional arguments
         {"return Pick(ToyBase:new_local(4))", "ok: toy 4 true"},
@@ -380,6 +390,37 @@ TEST(BindingObjects, AWalkOverManyObjectsLeavesTheHeapAsItWasAndKeepsWhatTheScri
     EXPECT_EQ(s.Run("return kept[3]:GetValue()"),
               "error: invalid 'self' in function 'GetValue' (the object was deleted)");
     EXPECT_EQ(s.Run("return root:GetValue()"), "error: invalid 'self' in function 'GetValue' (the object was deleted)");
+}
+
+// In a heap large enough that tens of thousands of values are made between two collections, the
+// room the walk's values took is given back once the script stops making them.
+TEST(BindingObjects, AWalkInALargeHeapGivesTheRoomOfItsValuesBackOnceItStops)
+{
+    zsToyState s;
+    auto* parent = new ToyBase(1);
+    constexpr int kChildren = 300000;
+    for (int i = 0; i < kChildren; ++i)
+        parent->AddChild()->SetValue(i);
+    lua_pushlightuserdata(s.L, parent);
+    lua_pushcclosure(s.L, [](lua_State* L) {
+        zLuaPushObject(L, lua_touserdata(L, lua_upvalueindex(1)), "ToyBase");
+        return 1;
+    }, 1);
+    lua_setglobal(s.L, "Core");
+    // Eight MiB the script holds: a collection comes every few MiB of new values.
+    EXPECT_EQ(s.Run("root = Core() ballast = {} for i = 1, 8 do ballast[i] = string.rep(tostring(i), 1 << 20) end "
+                    "return 1"),
+              "ok: 1");
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    const int before = lua_gc(s.L, LUA_GCCOUNT, 0);
+    EXPECT_EQ(s.Run("local sum = 0 for i = 0, " + std::to_string(kChildren - 1) + " do "
+                    "sum = sum + root:GetChild(i):GetValue() end return sum"),
+              "ok: " + std::to_string(static_cast<long long>(kChildren) * (kChildren - 1) / 2));
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(lua_gc(s.L, LUA_GCCOUNT, 0), before + 64) << "KiB before the walk: " << before;
+    EXPECT_EQ(s.Run("local c = root:GetChild(5) return rawequal(c, root:GetChild(5)), c:GetValue()"), "ok: true, 5");
+    delete parent;
 }
 
 // Values whose objects ended are let go only after most others went and the table of values was

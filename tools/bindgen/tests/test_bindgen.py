@@ -249,8 +249,8 @@ class Output(unittest.TestCase):
         self.assertLess(add.index('zLuaCheckTakeOver(L, 2, f, "Add")'), add.index("zcLuaEffectScope"))
         self.assertLess(add.index("self->Add("), add.index("zLuaTakenOver(L, 2);"))
         self.assertLess(add.index("zLuaTakenOver(L, 2);"), add.index("gate.reset();"))
-        self.assertIn('zLuaPushMember(L, const_cast<Part*>(self->Inner()), "const Part", 1);', body("List_Inner_00"))
-        self.assertIn('zLuaPushOwned(L, zMakeList(), "List");', body("global_zMakeList_00"))
+        self.assertIn('zLuaPushMember(L, const_cast<Part*>(self->Inner()), zLUA_TYPE("const Part"), 1);', body("List_Inner_00"))
+        self.assertIn('zLuaPushOwned(L, zMakeList(), zLUA_TYPE("List"));', body("global_zMakeList_00"))
         send = body("global_zSend_00")
         self.assertIn("zLuaCheckUserdata(L, 2, f, zLUA_OPTIONAL)", send)
         self.assertIn("void* a2 = zLuaToUserdata(L, 2);", send)
@@ -339,7 +339,7 @@ class Output(unittest.TestCase):
             pkg.close()
         text = files["fam.cpp"]
         made = text[text.index("int Run_global_zMade_00("):]
-        self.assertIn('zLuaPushOwned(L, zMade(), "Made");', made[:made.index("\n}\n")])
+        self.assertIn('zLuaPushOwned(L, zMade(), zLUA_TYPE("Made"));', made[:made.index("\n}\n")])
         borrowed = text[text.index("int Run_global_zBorrowed_00("):]
         self.assertIn('zLuaPushObject(L', borrowed[:borrowed.index("\n}\n")])
         self.assertIn("class Made type=Made base=- collector=yes", files["Test_manifest.txt"])
