@@ -247,7 +247,7 @@ bool zcActionEntriesLuaNode::InitialConfigure(zcDocument*, zcProperties*)
     return true;
 }
 
-void zcActionEntriesLuaNode::DoStuffToEntry(zcDocument*, zcEntry* entry, unsigned)
+void zcActionEntriesLuaNode::DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned)
 {
     const auto it = m_mapNodes.find(entry);
     if (m_bFailed || it == m_mapNodes.end())
@@ -257,6 +257,10 @@ void zcActionEntriesLuaNode::DoStuffToEntry(zcDocument*, zcEntry* entry, unsigne
         const bool ok = m_bText ? m_Host.RunScriptTextOnNode(m_sScript, node, entry, error)
                                 : m_Host.RunScriptOnNode(m_sScript, node, entry, error);
         if (!ok) {
+            if (m_Host.HeldElsewhere(doc, entry)) {
+                moLog(L"RunLuaScript: entry %u is held by another user; skipped", entry->GetID());
+                return;
+            }
             m_bFailed = true;
             m_Host.Warn(L"Script error, stopping action on remaining nodes in list");
             return;

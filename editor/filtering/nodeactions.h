@@ -41,6 +41,9 @@ public:
     virtual std::wstring AskScriptText() = 0;
     /// Runs the script text as RunScriptOnNode runs a file.
     virtual bool RunScriptTextOnNode(const std::wstring& script, zcNode* node, zcEntry* entry, std::wstring& error) = 0;
+    /// True when another user (or a client of the program's server) holds the entry checked out:
+    /// a run that failed on it was refused its change, not broken.
+    virtual bool HeldElsewhere(zcDocument* doc, zcEntry* entry) = 0;
     virtual void ShowPage(const std::wstring& title, const std::wstring& html) = 0;
     virtual void Warn(const std::wstring& text) = 0;
 };
@@ -96,8 +99,10 @@ int zRunFilterNodeAction(zeFilterNodeAction action, zcDocument* doc, std::vector
 /// The Lua actions that run over entries (a script file, or script text the user types): the
 /// batch driver (zDoStuff_Generic) takes the matched nodes' entries one by one, loading each, and
 /// the script runs once per matched node of the entry with gCurrentEntry and gCurrentNode set
-/// (both cleared after every run). The script asks for its own check-outs, so the action suits
-/// data sources on a server. The first failing run stops the rest, with a warning.
+/// (both cleared after every run). The script's changes check their entries out, so the action
+/// suits data sources on a server. A run that fails on an entry another user holds leaves that
+/// entry's other nodes alone and the action goes on (the run's own report names the entry); any
+/// other failing run stops the rest, with a warning.
 class zcActionEntriesLuaNode : public zcActionEntries
 {
 public:

@@ -31,9 +31,11 @@
 #include "quendle/io/io.h"
 #include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/path.h"
@@ -90,6 +92,21 @@ public:
     bool RunScriptTextOnNode(const std::wstring& script, zcNode* node, zcEntry* entry, std::wstring& error) override
     {
         return zRunScriptText(NodeRun(L"Node script", node, entry), script, error) == 0;
+    }
+    bool HeldElsewhere(zcDocument* doc, zcEntry* entry) override
+    {
+        if (!doc || !entry || entry->IsNew())
+            return false;
+        const zcUser* me = doc->GetUserManager() ? doc->GetUserManager()->GetCurrentUser() : nullptr;
+        const uint32_t holder = g_CheckoutControllers.OutsideHolderOf(doc, entry->GetID());
+        if (holder != 0 && (!me || holder != me->GetID()))
+            return true;
+        zcIO* io = zApp()->GetDocIO(doc);
+        if (!io)
+            return false;
+        zcCheckout checkout;
+        io->GetCheckoutStatus(entry, &checkout);
+        return checkout.state == CHECKOUT_CHECKEDOUT;
     }
     void ShowPage(const std::wstring& title, const std::wstring& html) override
     {

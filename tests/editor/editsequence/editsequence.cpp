@@ -390,6 +390,7 @@ struct SNodeActionHost : zcFilterNodeActionHost {
   // itself changes nothing here.
   std::wstring AskScriptText() override { return L"-- nothing"; }
   bool RunScriptTextOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return true; }
+  bool HeldElsewhere(zcDocument*, zcEntry*) override { return false; }
   void ShowPage(const std::wstring&, const std::wstring&) override {}
   void Warn(const std::wstring&) override {}
 };

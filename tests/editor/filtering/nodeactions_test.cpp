@@ -1,10 +1,12 @@
 // Filter node actions on a small dictionary: nested matches deleted once, entry nodes never
 // deleted, unwrapped or moved, refused check-outs skipped, every change marking its entry and the
 // document, moves keeping node IDs in document order, the Lua action stopping at the first
-// failure, and the statistics pages.
+// failure but going past an entry another user holds, and the statistics pages.
 #include "editor/filtering/nodeactions.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "quendle/filter/combine.h"
 #include "quendle/filter/elementfilters.h"
@@ -26,8 +28,12 @@ struct RecordingHost : zcFilterNodeActionHost
     bool RequestModify(zcDocument*, zcEntry* entry) override { return !refuse.count(entry); }
     void EntryChanged(zcEntry* entry) override { changed.push_back(entry); }
     std::wstring AskScriptFile() override { return script; }
-    bool RunScriptOnNode(const std::wstring&, zcNode* node, zcEntry*, std::wstring& error) override
+    bool RunScriptOnNode(const std::wstring&, zcNode* node, zcEntry* entry, std::wstring& error) override
     {
+        if (held.count(entry)) {
+            error = L"the entry could not be checked out";
+            return false;
+        }
         if (static_cast<int>(scripted.size()) == failAt) {
             error = L"boom";
             return false;
@@ -42,9 +48,11 @@ struct RecordingHost : zcFilterNodeActionHost
         entries.push_back(entry);
         return RunScriptOnNode(text, node, entry, error);
     }
+    bool HeldElsewhere(zcDocument*, zcEntry* entry) override { return held.count(entry) > 0; }
     void ShowPage(const std::wstring&, const std::wstring&) override {}
     void Warn(const std::wstring& text) override { warnings.push_back(text); }
     std::wstring scriptText, ranText;
+    std::set<zcEntry*> held;  ///< entries another user holds: a run on them fails
     std::vector<zcEntry*> entries;
 };
 
@@ -202,6 +210,39 @@ TEST_F(NodeActions, LuaOverEntriesRunsPerMatchedNodeAndStopsAtTheFirstFailure)
     EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptFiles, nodes), 1);
     EXPECT_EQ(host.scripted, (std::vector<zcNode*>{nodes[0]})) << "the failure stops the other entries too";
     EXPECT_EQ(host.warnings, std::vector<std::wstring>{L"Script error, stopping action on remaining nodes in list"});
+}
+
+// A run refused on an entry another user holds skips that entry's nodes; the entries after it are
+// still run, and a failure on an entry nobody else holds still stops the rest.
+TEST_F(NodeActions, LuaOverEntriesSkipsAnEntryHeldElsewhereAndGoesOn)
+{
+    zcEntry* a = EntryWithTEs(en, L"a", {L"1"});
+    zcEntry* b = EntryWithTEs(en, L"b", {L"2", L"3"});
+    zcEntry* c = EntryWithTEs(en, L"c", {L"4"});
+    const std::vector<zcNode*> nodes = {a->GetChild(0)->GetChild(0), b->GetChild(0)->GetChild(0),
+                                        b->GetChild(0)->GetChild(1), c->GetChild(0)->GetChild(0)};
+    host.scriptText = L"function main() end";
+    host.held = {b};
+    for (zeFilterNodeAction action : {zeFilterNodeAction::RunLuaScriptText, zeFilterNodeAction::RunLuaScriptFiles}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        host.script = zCreateTempFile(L".lua");
+        host.scripted.clear();
+        host.entries.clear();
+        host.warnings.clear();
+        host.failAt = -1;
+        EXPECT_EQ(Run(action, nodes), 2);
+        EXPECT_EQ(host.scripted, (std::vector<zcNode*>{nodes[0], nodes[3]}));
+        EXPECT_EQ(host.entries.size(), action == zeFilterNodeAction::RunLuaScriptText ? 3u : 0u)
+            << "one run on the held entry, none on its second node";
+        EXPECT_TRUE(host.warnings.empty());
+
+        // The first entry's failure is the script's own: the held one and the last are not run.
+        host.scripted.clear();
+        host.failAt = 0;
+        EXPECT_EQ(Run(action, nodes), 0);
+        EXPECT_TRUE(host.scripted.empty());
+        EXPECT_EQ(host.warnings, std::vector<std::wstring>{L"Script error, stopping action on remaining nodes in list"});
+    }
 }
 
 TEST_F(NodeActions, StatisticsPages)
