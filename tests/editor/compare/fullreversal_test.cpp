@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Shared/editing/reversetext.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
@@ -482,6 +484,12 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         // them twice, and one again far later (a sub-entry of "zoo").
         for (int k = 0; k < 12; ++k)
             AddTo(d, d.en, (L"breed" + std::to_wstring(k % 10)).c_str(), {L"hond", L"jachthond"});
+        // The same for two entries that were there before the run, one holding a headword a
+        // source gives again.
+        for (int k = 0; k < 12; ++k)
+            AddTo(d, d.en, (L"mongrel" + std::to_wstring(k % 10)).c_str(), {L"brak", L"zee"});
+        AddTo(d, d.en, L"mutt", {L"brak"});
+        AddTo(d, d.en, L"дворняга", {L"brak", L"дворняжка"});
         zcEntry* zoo = AddTo(d, d.en, L"zoo", {L"dierentuin"});
         const auto addSub = [&d](zcEntry* to, const wchar_t* lemma, const wchar_t* equivalent) {
             auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
@@ -495,6 +503,7 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         };
         addSub(dog, L"~ house", L"hondehok");
         addSub(zoo, L"breed1", L"hond");
+        addSub(zoo, L"mongrel4", L"brak");
         ClearFlagsOf(d);
         d.doc->ClearDirty();
     };
@@ -566,6 +575,13 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         hond.insert(hond.end(), {L"dog", L"hound", L"собака", L"犬"});
         EXPECT_EQ(TEsOf(Find(whole.af, L"hond")), hond);
         EXPECT_EQ(TEsOf(Find(whole.af, L"jachthond")).size(), 10u);
+        std::vector<std::wstring> brak = TEsOf(Find(whole.af, L"brak"));
+        std::sort(brak.begin(), brak.end());
+        std::vector<std::wstring> brakWanted{L"cur", L"dog", L"mutt", L"дворняга"};
+        for (int k = 0; k < 10; ++k)
+            brakWanted.push_back(L"mongrel" + std::to_wstring(k));
+        std::sort(brakWanted.begin(), brakWanted.end());
+        EXPECT_EQ(brak, brakWanted);
     }
     g_bAdminNoUpdateTimestamps = stamps;
     zApp()->AppSetDoc(b.doc.get());
