@@ -425,6 +425,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         // Its post-edit steps while its nodes are at hand; most new entries get no further
         // headword.
         PostEdit(entry);
+        m_aMade.back().bNumbered = entry->GetHomNum() != 0;
     }
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
@@ -495,11 +496,19 @@ void zcFullReversal::Finish()
         return;
     m_bFinished = true;
     const bool run = m_nFirstAppended >= 0;
+    // The new entries that came with a homonym number, in the order they were made: read while
+    // each entry was at hand after its last post-edit steps, not in one more pass over them all.
+    std::vector<zcEntry*> numbered;
     if (run) {
         zcDocumentWriteLock lock(m_pDoc);
         if (m_pTarget->GetNumEntries() > m_nFirstAppended)
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
+        for (zcEntry* entry : m_apChanged)
+            PostEdit(entry);
+        for (const zsMade& made : m_aMade)
+            if (made.bChangedAgain ? made.pEntry->GetHomNum() != 0 : made.bNumbered)
+                numbered.push_back(made.pEntry);
         std::vector<zsMade>().swap(m_aMade);
         std::vector<uint64_t>().swap(m_aMadeSlots);
         std::wstring().swap(m_sPool);
@@ -509,8 +518,6 @@ void zcFullReversal::Finish()
         m_sHeadword.clear();
         m_nHeadwordAt = kNone;
         m_Headwords.clear();
-        for (zcEntry* entry : m_apChanged)
-            PostEdit(entry);
         m_apChanged.clear();
         m_ChangedSet.clear();
     }
@@ -521,10 +528,6 @@ void zcFullReversal::Finish()
         if (run && m_pTarget->IsSorted()) {
             // A run makes an entry only for a lemma sign no entry has, one per lemma sign: each
             // stands alone in its group, and only a number it came with needs mending.
-            std::vector<zcEntry*> numbered;
-            for (zcEntry* entry : m_apCreated)
-                if (entry->GetHomNum() != 0)
-                    numbered.push_back(entry);
             if (!numbered.empty())
                 zFixLangHomonymNumbers(m_pTarget, numbered);
         } else if (!m_apCreated.empty()) {

@@ -145,7 +145,8 @@ private:
     };
     /// An entry made during a run: its lemma sign, its hash, and the TE texts it holds (kept in
     /// step as fields are filled); whether it was given a headword after it was made (its
-    /// post-edit steps are then repeated at the end).
+    /// post-edit steps are then repeated at the end); whether it had a homonym number after the
+    /// post-edit steps it took when made.
     struct zsMade
     {
         zsPooled text;
@@ -153,6 +154,7 @@ private:
         zcEntry* pEntry = nullptr;
         zsHeld held;
         bool bChangedAgain = false;
+        bool bNumbered = false;
     };
     /// The entry made in this run with lemma sign `text` (its hash `hash`); null for none. Valid
     /// until the next AddMade.

@@ -524,13 +524,24 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
     };
     const bool stamps = g_bAdminNoUpdateTimestamps;
     g_bAdminNoUpdateTimestamps = true;  // the clock aside
-    for (const bool markIncomplete : {true, false}) {
+    // Also with a structure that gives every new entry a homonym number, which a lone entry must
+    // lose.
+    const auto numberNewEntries = [](zsBilingual& d) {
+        zcAttribute* hom = d.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_HOMNUM);
+        ASSERT_NE(hom, nullptr);
+        hom->SetDefaultType(ATTRDEF_VALUE);
+        hom->SetDefault(L"2");
+    };
+    for (const auto& [markIncomplete, numbered] : {std::pair{true, false}, {false, false}, {true, true}}) {
         SCOPED_TRACE(markIncomplete ? "marked incomplete" : "not marked");
+        SCOPED_TRACE(numbered ? "new entries numbered" : "new entries without a number");
         zsFullReversalOptions options;
         options.bMarkIncomplete = markIncomplete;
 
         zsBilingual whole;
         fill(whole);
+        if (numbered)
+            numberNewEntries(whole);
         int announcedWhole = 0, announcedSingly = 0;
         Evt_LemmasInserted.AddHandler(&whole, [&](zcEvent*, void*, void* section) {
             announcedWhole += section == whole.af;
@@ -542,6 +553,8 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
 
         zsBilingual singly;
         fill(singly);
+        if (numbered)
+            numberNewEntries(singly);
         zApp()->AppSetDoc(singly.doc.get());
         zcFullReversal one(singly.doc.get(), singly.en, options);
         for (int i = 0; i < singly.en->GetNumEntries(); ++i) {
