@@ -381,6 +381,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
             if (!made->bChangedAgain) {
                 made->bChangedAgain = true;
                 m_apChanged.push_back(target);
+                m_aMadeAgain.push_back(static_cast<size_t>(made - m_aMade.data()));
             }
             return;
         }
@@ -425,7 +426,8 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         // Its post-edit steps while its nodes are at hand; most new entries get no further
         // headword.
         PostEdit(entry);
-        m_aMade.back().bNumbered = entry->GetHomNum() != 0;
+        if (entry->GetHomNum() != 0)
+            m_aNumberedMade.push_back(m_aMade.size() - 1);
     }
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
@@ -506,9 +508,18 @@ void zcFullReversal::Finish()
         m_nFirstAppended = -1;
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);
-        for (const zsMade& made : m_aMade)
-            if (made.bChangedAgain ? made.pEntry->GetHomNum() != 0 : made.bNumbered)
-                numbered.push_back(made.pEntry);
+        std::vector<size_t> numberedAt;
+        for (size_t i : m_aNumberedMade)
+            if (!m_aMade[i].bChangedAgain)
+                numberedAt.push_back(i);
+        for (size_t i : m_aMadeAgain)
+            if (m_aMade[i].pEntry->GetHomNum() != 0)
+                numberedAt.push_back(i);
+        std::sort(numberedAt.begin(), numberedAt.end());
+        for (size_t i : numberedAt)
+            numbered.push_back(m_aMade[i].pEntry);
+        std::vector<size_t>().swap(m_aNumberedMade);
+        std::vector<size_t>().swap(m_aMadeAgain);
         std::vector<zsMade>().swap(m_aMade);
         std::vector<uint64_t>().swap(m_aMadeSlots);
         std::wstring().swap(m_sPool);

@@ -145,8 +145,7 @@ private:
     };
     /// An entry made during a run: its lemma sign, its hash, and the TE texts it holds (kept in
     /// step as fields are filled); whether it was given a headword after it was made (its
-    /// post-edit steps are then repeated at the end); whether it had a homonym number after the
-    /// post-edit steps it took when made.
+    /// post-edit steps are then repeated at the end).
     struct zsMade
     {
         zsPooled text;
@@ -154,7 +153,6 @@ private:
         zcEntry* pEntry = nullptr;
         zsHeld held;
         bool bChangedAgain = false;
-        bool bNumbered = false;
     };
     /// The entry made in this run with lemma sign `text` (its hash `hash`); null for none. Valid
     /// until the next AddMade.
@@ -204,6 +202,11 @@ private:
     /// changed: those that were there before it (also in the set), and new entries given a
     /// further headword after the steps they went through when made (joining the list once).
     std::vector<zcEntry*> m_apChanged;
+    /// During Run, by their places in m_aMade: the made entries that had a homonym number after
+    /// the post-edit steps they took when made, and those given a further headword (read again
+    /// after their steps at the end). The end of a run reads no other new entry again.
+    std::vector<size_t> m_aNumberedMade;
+    std::vector<size_t> m_aMadeAgain;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;
 };
