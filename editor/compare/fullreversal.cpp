@@ -89,8 +89,16 @@ bool zcFullReversal::AlreadyThere(zcEntry* target, const std::wstring& headword)
     }
     auto [it, first] = m_Headwords.try_emplace(target);
     if (first)
-        it->second = TEHeadwords(target);
-    return std::find(it->second.begin(), it->second.end(), headword) != it->second.end();
+        ReadHeld(target, it->second);
+    return Holds(it->second, headword,
+                 &headword == &m_sHeadword ? m_nHeadwordHash : std::hash<std::wstring>{}(headword));
+}
+
+void zcFullReversal::ReadHeld(zcEntry* target, zsHeld& held)
+{
+    held.nOwner = kExistingOwner + m_Headwords.size();
+    for (const std::wstring& text : TEHeadwords(target))
+        AddHeadword(held, text);
 }
 
 void zcFullReversal::Filled(zcEntry* entry, zcNode* node)
@@ -100,9 +108,9 @@ void zcFullReversal::Filled(zcEntry* entry, zcNode* node)
     // The field was empty before (or is new): its text joins what the entry is known to hold.
     auto [it, first] = m_Headwords.try_emplace(entry);
     if (first)
-        it->second = TEHeadwords(entry);
+        ReadHeld(entry, it->second);
     else if (std::wstring text = FieldText(node, m_pAttribute); !text.empty())
-        it->second.push_back(std::move(text));
+        AddHeadword(it->second, text);
 }
 
 bool zcFullReversal::PlanField(zcEntry* entry, zcNode*& fill, zcNode*& branchParent, int& branchFrom) const
@@ -245,9 +253,9 @@ size_t zcFullReversal::Pool(const std::wstring& text)
 
 namespace
 {
-uint64_t HeldKey(size_t made, size_t hash)
+uint64_t HeldKey(uint64_t owner, size_t hash)
 {
-    uint64_t x = static_cast<uint64_t>(hash) ^ (static_cast<uint64_t>(made) * 0x9E3779B97F4A7C15ull);
+    uint64_t x = static_cast<uint64_t>(hash) ^ (owner * 0x9E3779B97F4A7C15ull);
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 29;
@@ -255,23 +263,27 @@ uint64_t HeldKey(size_t made, size_t hash)
 }
 } // namespace
 
-bool zcFullReversal::Holds(size_t index, const std::wstring& headword, size_t hash) const
+bool zcFullReversal::Holds(const zsHeld& held, const std::wstring& headword, size_t hash) const
 {
-    const zsMade& made = m_aMade[index];
-    const auto listed = [&] {
-        for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext)
-            if (m_aPooled[k].nLength == headword.size() &&
-                m_sPool.compare(m_aPooled[k].nAt, m_aPooled[k].nLength, headword) == 0)
+    const auto same = [&](size_t k) {
+        return m_aPooled[k].nLength == headword.size() &&
+               m_sPool.compare(m_aPooled[k].nAt, m_aPooled[k].nLength, headword) == 0;
+    };
+    if (held.nCount <= kFewHeadwords) {
+        for (size_t k = held.nFirst; k != kNone; k = m_aPooled[k].nNext)
+            if (same(k))
                 return true;
         return false;
-    };
-    if (made.nHeadwordCount <= kFewHeadwords)
-        return listed();
-    // The key may be another text's: the entry's texts decide.
-    return m_Held.count(HeldKey(index, hash)) != 0 && listed();
+    }
+    // The key may be another text's or another entry's: the owner and the text decide.
+    const auto [from, to] = m_Held.equal_range(HeldKey(held.nOwner, hash));
+    for (auto it = from; it != to; ++it)
+        if (it->second.nOwner == held.nOwner && same(it->second.nPooled))
+            return true;
+    return false;
 }
 
-void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring& text)
+void zcFullReversal::AddHeadword(zsHeld& held, const std::wstring& text)
 {
     // A source entry's headword goes to many entries: pooled once.
     size_t at;
@@ -282,15 +294,16 @@ void zcFullReversal::AddHeadword(zsMade& made, size_t index, const std::wstring&
     } else {
         at = Pool(text);
     }
-    m_aPooled.push_back(zsPooled{at, text.size(), made.nHeadwords});
-    made.nHeadwords = m_aPooled.size() - 1;
-    if (++made.nHeadwordCount <= kFewHeadwords)
+    m_aPooled.push_back(zsPooled{at, text.size(), held.nFirst});
+    held.nFirst = m_aPooled.size() - 1;
+    if (++held.nCount <= kFewHeadwords)
         return;
     // Past a few, the entry's texts are found through the table: all of them the first time.
     const std::wstring_view pool(m_sPool);
-    for (size_t k = made.nHeadwords; k != kNone; k = m_aPooled[k].nNext) {
-        m_Held.insert(HeldKey(index, std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength))));
-        if (made.nHeadwordCount > kFewHeadwords + 1)
+    for (size_t k = held.nFirst; k != kNone; k = m_aPooled[k].nNext) {
+        const size_t hash = std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength));
+        m_Held.emplace(HeldKey(held.nOwner, hash), zsHeldText{held.nOwner, k});
+        if (held.nCount > kFewHeadwords + 1)
             break;
     }
 }
@@ -342,8 +355,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     int branchFrom = -1;
     if (!found.empty()) {
         zcEntry* target = found.front();
-        const bool there = made ? Holds(static_cast<size_t>(made - m_aMade.data()), headword, m_nHeadwordHash)
-                                : AlreadyThere(target, headword);
+        const bool there = made ? Holds(made->held, headword, m_nHeadwordHash) : AlreadyThere(target, headword);
         if (there) {
             ++m_Result.nAlreadyThere;
             return;
@@ -365,10 +377,11 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         if (made) {
             // A new entry went through its post-edit steps when it was made: again at the end.
             if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty())
-                AddHeadword(*made, static_cast<size_t>(made - m_aMade.data()), filled);
+                AddHeadword(made->held, filled);
             if (!made->bChangedAgain) {
                 made->bChangedAgain = true;
                 m_apChanged.push_back(target);
+                m_aMadeAgain.push_back(static_cast<size_t>(made - m_aMade.data()));
             }
             return;
         }
@@ -389,6 +402,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
     // A target structure without a fitting field still gets the entry, without the headword.
     zsMade known;
     known.pEntry = entry;
+    known.held.nOwner = m_aMade.size();
     if (PlanField(entry, fill, branchParent, branchFrom)) {
         if (!fill)
             fill = MakeBranch(branchParent, branchFrom);
@@ -396,7 +410,7 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
             Fill(fill, headword);
             // What a new entry holds is known: the one headword just filled in.
             if (std::wstring filled = FieldText(fill, m_pAttribute); !filled.empty() && m_nFirstAppended >= 0)
-                AddHeadword(known, m_aMade.size(), filled);
+                AddHeadword(known.held, filled);
         }
     } else {
         ++m_Result.nNoRoom;
@@ -412,6 +426,8 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         // Its post-edit steps while its nodes are at hand; most new entries get no further
         // headword.
         PostEdit(entry);
+        if (entry->GetHomNum() != 0)
+            m_aNumberedMade.push_back(m_aMade.size() - 1);
     }
     m_apCreated.push_back(entry);
     ++m_Result.nCreated;
@@ -482,22 +498,37 @@ void zcFullReversal::Finish()
         return;
     m_bFinished = true;
     const bool run = m_nFirstAppended >= 0;
+    // The new entries that came with a homonym number, in the order they were made: read while
+    // each entry was at hand after its last post-edit steps, not in one more pass over them all.
+    std::vector<zcEntry*> numbered;
     if (run) {
         zcDocumentWriteLock lock(m_pDoc);
         if (m_pTarget->GetNumEntries() > m_nFirstAppended)
             m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
         m_nFirstAppended = -1;
+        for (zcEntry* entry : m_apChanged)
+            PostEdit(entry);
+        std::vector<size_t> numberedAt;
+        for (size_t i : m_aNumberedMade)
+            if (!m_aMade[i].bChangedAgain)
+                numberedAt.push_back(i);
+        for (size_t i : m_aMadeAgain)
+            if (m_aMade[i].pEntry->GetHomNum() != 0)
+                numberedAt.push_back(i);
+        std::sort(numberedAt.begin(), numberedAt.end());
+        for (size_t i : numberedAt)
+            numbered.push_back(m_aMade[i].pEntry);
+        std::vector<size_t>().swap(m_aNumberedMade);
+        std::vector<size_t>().swap(m_aMadeAgain);
         std::vector<zsMade>().swap(m_aMade);
         std::vector<uint64_t>().swap(m_aMadeSlots);
         std::wstring().swap(m_sPool);
         std::vector<zsPooled>().swap(m_aPooled);
-        std::unordered_set<uint64_t>().swap(m_Held);
+        std::unordered_multimap<uint64_t, zsHeldText>().swap(m_Held);
         m_pHeadwordOf = nullptr;
         m_sHeadword.clear();
         m_nHeadwordAt = kNone;
         m_Headwords.clear();
-        for (zcEntry* entry : m_apChanged)
-            PostEdit(entry);
         m_apChanged.clear();
         m_ChangedSet.clear();
     }
@@ -508,10 +539,6 @@ void zcFullReversal::Finish()
         if (run && m_pTarget->IsSorted()) {
             // A run makes an entry only for a lemma sign no entry has, one per lemma sign: each
             // stands alone in its group, and only a number it came with needs mending.
-            std::vector<zcEntry*> numbered;
-            for (zcEntry* entry : m_apCreated)
-                if (entry->GetHomNum() != 0)
-                    numbered.push_back(entry);
             if (!numbered.empty())
                 zFixLangHomonymNumbers(m_pTarget, numbered);
         } else if (!m_apCreated.empty()) {

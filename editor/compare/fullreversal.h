@@ -125,8 +125,8 @@ private:
     /// During Run: the section's entry count before it (new entries are appended after them until
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
-    /// A text kept in m_sPool: where it starts, its length, and (for the TE texts of a made
-    /// entry) the next of them; kNone ends a list.
+    /// A text kept in m_sPool: where it starts, its length, and (for the TE texts of an entry)
+    /// the next of them; kNone ends a list.
     static constexpr size_t kNone = static_cast<size_t>(-1);
     struct zsPooled
     {
@@ -134,30 +134,36 @@ private:
         size_t nLength = 0;
         size_t nNext = kNone;
     };
-    /// An entry made during a run: its lemma sign, its hash, and the first of the TE texts it
-    /// holds (in m_aPooled, kept in step as fields are filled); whether it was given a headword
-    /// after it was made (its post-edit steps are then repeated at the end).
+    /// The TE texts a target entry holds during a run: the first of them (in m_aPooled) and how
+    /// many; past kFewHeadwords they are also in m_Held under `nOwner`, the entry's own number
+    /// there.
+    struct zsHeld
+    {
+        size_t nFirst = kNone;
+        size_t nCount = 0;
+        uint64_t nOwner = 0;
+    };
+    /// An entry made during a run: its lemma sign, its hash, and the TE texts it holds (kept in
+    /// step as fields are filled); whether it was given a headword after it was made (its
+    /// post-edit steps are then repeated at the end).
     struct zsMade
     {
         zsPooled text;
         size_t nHash = 0;
         zcEntry* pEntry = nullptr;
-        size_t nHeadwords = kNone;
-        size_t nHeadwordCount = 0;
+        zsHeld held;
         bool bChangedAgain = false;
     };
     /// The entry made in this run with lemma sign `text` (its hash `hash`); null for none. Valid
     /// until the next AddMade.
     zsMade* FindMade(const std::wstring& text, size_t hash);
     void AddMade(zsMade made);
-    /// Whether the made entry `index` holds `headword` (of hash `hash`): its texts read when they
-    /// are few, else looked up in m_Held.
+    /// Whether `held` includes `headword` (of hash `hash`): its texts read when they are few,
+    /// else looked up in m_Held.
     static constexpr size_t kFewHeadwords = 8;
-    /// Whether the made entry `index` holds `headword` (of hash `hash`).
-    bool Holds(size_t index, const std::wstring& headword, size_t hash) const;
-    /// Adds `text` to what the made entry `made` (at `index`) holds: the current source
-    /// headword's pooled copy when it is that.
-    void AddHeadword(zsMade& made, size_t index, const std::wstring& text);
+    bool Holds(const zsHeld& held, const std::wstring& headword, size_t hash) const;
+    /// Adds `text` to `held`: the current source headword's pooled copy when it is that.
+    void AddHeadword(zsHeld& held, const std::wstring& text);
     size_t Pool(const std::wstring& text);
     /// During Run: the entries made, in the order they were made, and their places in it (+1, in
     /// the low half; 0 a free slot; the high half the lemma sign's hash's) in an open-addressing
@@ -168,9 +174,15 @@ private:
     std::vector<uint64_t> m_aMadeSlots;
     std::wstring m_sPool;
     std::vector<zsPooled> m_aPooled;
-    /// A key per (made entry, TE text hash) for the entries holding more than a few: an entry
-    /// many sources share is not read text by text for each new one, only on a key that matches.
-    std::unordered_set<uint64_t> m_Held;
+    /// The texts of the entries holding more than a few, by a key per (owner, text hash), each
+    /// with its owner and its place in m_aPooled: an entry many sources share is not read text
+    /// by text for each new one.
+    struct zsHeldText
+    {
+        uint64_t nOwner = 0;
+        size_t nPooled = 0;
+    };
+    std::unordered_multimap<uint64_t, zsHeldText> m_Held;
     /// During Run: the headword of the source entry or sub-entry met last (a source entry's TE
     /// fields come one after the other).
     const zcEntry* m_pHeadwordOf = nullptr;
@@ -180,12 +192,21 @@ private:
     size_t m_nHeadwordHash = 0;
     /// During Run: zGetReversalHeadword(te), kept for the next TE of the same entry.
     const std::wstring& RunHeadword(zcNode* te);
-    /// During Run: the TE texts of each target entry that was there before it, met so far.
-    std::unordered_map<zcEntry*, std::vector<std::wstring>> m_Headwords;
+    /// During Run: the TE texts of each target entry that was there before it, met so far (their
+    /// owners in m_Held numbered from kExistingOwner up, the made entries' by their index).
+    static constexpr uint64_t kExistingOwner = uint64_t(1) << 62;
+    std::unordered_map<zcEntry*, zsHeld> m_Headwords;
+    /// `held` read from the entry's fields.
+    void ReadHeld(zcEntry* target, zsHeld& held);
     /// During Run: the entries whose post-edit steps wait for its end, in the order they first
     /// changed: those that were there before it (also in the set), and new entries given a
     /// further headword after the steps they went through when made (joining the list once).
     std::vector<zcEntry*> m_apChanged;
+    /// During Run, by their places in m_aMade: the made entries that had a homonym number after
+    /// the post-edit steps they took when made, and those given a further headword (read again
+    /// after their steps at the end). The end of a run reads no other new entry again.
+    std::vector<size_t> m_aNumberedMade;
+    std::vector<size_t> m_aMadeAgain;
     std::unordered_set<zcEntry*> m_ChangedSet;
     bool m_bFinished = false;
 };

@@ -4,7 +4,8 @@
 // parsing included (counter "python_ratio": ours over Python's, both measured in this run, the
 // median of three runs of each, on a fresh document each time; and "cpu_ratio", the same over the
 // processor time each spent, which a machine shared with other work does not skew). The targets: a ratio of at most 1, and twice the entries within 2.2 times
-// the time.
+// the time. With "shared" the second section keeps a few entries (Cyrillic lemma signs) that every
+// source entry also gives as an equivalent: thousands of sources add to each of them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,10 +81,47 @@ double PythonSeconds(const std::filesystem::path& path, long& pairs, long& lemma
     return pclose(p) == 0 ? seconds : -1;
 }
 
+/// The lemma signs of the entries the "shared" run keeps in the second section.
+constexpr int kShared = 8;
+std::wstring SharedLemma(int k)
+{
+    return L"общее слово " + std::to_wstring(k);
+}
+
+/// `lemma` with one TE, `te`, in one sense.
+zcEntry* MakeEntry(zcDocument& doc, const std::wstring& lemma, const std::wstring& te)
+{
+    auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma.c_str());
+    zcNode* sense = doc.AllocateElementByID(ELEMID_SENSE);
+    zcNode* node = doc.AllocateElementByID(ELEMID_TE);
+    node->AddChildLast(doc.AllocateTextNodeWithValue(te));
+    sense->AddChildLast(node);
+    e->AddChildLast(sense);
+    return e;
+}
+
+/// The shared entries put in `target`, and one of them given as a further TE of the first sense
+/// of every source entry, in turn.
+void AddSharedTargets(zcDocument& doc, zcLanguage* source, zcLanguage* target)
+{
+    for (int k = 0; k < kShared; ++k)
+        target->InsertEntry(MakeEntry(doc, SharedLemma(k), L"исходное"));
+    for (int i = 0; i < source->GetNumEntries(); ++i) {
+        zcNode* sense = source->GetEntry(i)->GetNthChildOfElementType(ELEMID_SENSE, 0);
+        if (!sense)
+            continue;
+        zcNode* te = doc.AllocateElementByID(ELEMID_TE);
+        te->AddChildLast(doc.AllocateTextNodeWithValue(SharedLemma(i % kShared)));
+        sense->AddChildOrdered(te);
+    }
+}
+
 void BM_FullReversal(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
     const zeFixtureShape shape = state.range(1) ? zeFixtureShape::Short : zeFixtureShape::Rich;
+    const bool shared = state.range(2) != 0;
     const std::filesystem::path xml =
         std::filesystem::temp_directory_path() / ("zd_fullreversal_" + std::to_string(getpid()) + ".xml");
     double ours = 0, python = -1, oursCpu = 0, pythonCpu = 0;
@@ -103,6 +141,8 @@ void BM_FullReversal(benchmark::State& state)
             doc.DeleteTreeFromMem(e);
         }
         doc.ClearDeleted();
+        if (shared)
+            AddSharedTargets(doc, source, target);
         source->m_aTEDesc = target->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
         if (!zWriteNativeXMLFile(&doc, zFromUTF8(xml.string()))) {
             state.SkipWithError("the native XML export could not be written");
@@ -140,7 +180,8 @@ void BM_FullReversal(benchmark::State& state)
         state.SkipWithError("Python's inversion failed");
         return;
     }
-    if (result.nCreated != lemmas || result.nAdded != pairs) {
+    // The shared entries were there: every distinct equivalent but those is made.
+    if (result.nCreated != lemmas - (shared ? kShared : 0) || result.nAdded != pairs) {
         state.SkipWithError("the reversal and Python's inversion disagree");
         return;
     }
@@ -153,8 +194,8 @@ void BM_FullReversal(benchmark::State& state)
     state.counters["cpu_ratio"] = pythonCpu > 0 ? oursCpu / pythonCpu : 0;
 }
 BENCHMARK(BM_FullReversal)
-    ->ArgsProduct({{100000, 200000}, {0, 1}})
-    ->ArgNames({"entries", "short"})
+    ->ArgsProduct({{100000, 200000}, {0, 1}, {0, 1}})
+    ->ArgNames({"entries", "short", "shared"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Shared/editing/reversetext.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
@@ -482,6 +484,12 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         // them twice, and one again far later (a sub-entry of "zoo").
         for (int k = 0; k < 12; ++k)
             AddTo(d, d.en, (L"breed" + std::to_wstring(k % 10)).c_str(), {L"hond", L"jachthond"});
+        // The same for two entries that were there before the run, one holding a headword a
+        // source gives again.
+        for (int k = 0; k < 12; ++k)
+            AddTo(d, d.en, (L"mongrel" + std::to_wstring(k % 10)).c_str(), {L"brak", L"zee"});
+        AddTo(d, d.en, L"mutt", {L"brak"});
+        AddTo(d, d.en, L"дворняга", {L"brak", L"дворняжка"});
         zcEntry* zoo = AddTo(d, d.en, L"zoo", {L"dierentuin"});
         const auto addSub = [&d](zcEntry* to, const wchar_t* lemma, const wchar_t* equivalent) {
             auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
@@ -495,6 +503,7 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         };
         addSub(dog, L"~ house", L"hondehok");
         addSub(zoo, L"breed1", L"hond");
+        addSub(zoo, L"mongrel4", L"brak");
         ClearFlagsOf(d);
         d.doc->ClearDirty();
     };
@@ -515,13 +524,24 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
     };
     const bool stamps = g_bAdminNoUpdateTimestamps;
     g_bAdminNoUpdateTimestamps = true;  // the clock aside
-    for (const bool markIncomplete : {true, false}) {
+    // Also with a structure that gives every new entry a homonym number, which a lone entry must
+    // lose.
+    const auto numberNewEntries = [](zsBilingual& d) {
+        zcAttribute* hom = d.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_HOMNUM);
+        ASSERT_NE(hom, nullptr);
+        hom->SetDefaultType(ATTRDEF_VALUE);
+        hom->SetDefault(L"2");
+    };
+    for (const auto& [markIncomplete, numbered] : {std::pair{true, false}, {false, false}, {true, true}}) {
         SCOPED_TRACE(markIncomplete ? "marked incomplete" : "not marked");
+        SCOPED_TRACE(numbered ? "new entries numbered" : "new entries without a number");
         zsFullReversalOptions options;
         options.bMarkIncomplete = markIncomplete;
 
         zsBilingual whole;
         fill(whole);
+        if (numbered)
+            numberNewEntries(whole);
         int announcedWhole = 0, announcedSingly = 0;
         Evt_LemmasInserted.AddHandler(&whole, [&](zcEvent*, void*, void* section) {
             announcedWhole += section == whole.af;
@@ -533,6 +553,8 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
 
         zsBilingual singly;
         fill(singly);
+        if (numbered)
+            numberNewEntries(singly);
         zApp()->AppSetDoc(singly.doc.get());
         zcFullReversal one(singly.doc.get(), singly.en, options);
         for (int i = 0; i < singly.en->GetNumEntries(); ++i) {
@@ -566,6 +588,13 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
         hond.insert(hond.end(), {L"dog", L"hound", L"собака", L"犬"});
         EXPECT_EQ(TEsOf(Find(whole.af, L"hond")), hond);
         EXPECT_EQ(TEsOf(Find(whole.af, L"jachthond")).size(), 10u);
+        std::vector<std::wstring> brak = TEsOf(Find(whole.af, L"brak"));
+        std::sort(brak.begin(), brak.end());
+        std::vector<std::wstring> brakWanted{L"cur", L"dog", L"mutt", L"дворняга"};
+        for (int k = 0; k < 10; ++k)
+            brakWanted.push_back(L"mongrel" + std::to_wstring(k));
+        std::sort(brakWanted.begin(), brakWanted.end());
+        EXPECT_EQ(brak, brakWanted);
     }
     g_bAdminNoUpdateTimestamps = stamps;
     zApp()->AppSetDoc(b.doc.get());
