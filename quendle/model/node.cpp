@@ -514,7 +514,13 @@ void zcNode::CreateDefaults(bool bLoading) {
   if (!m_pElement) return;
   for (unsigned i = 0; i < m_nNumValues; ++i) {
     zcAttribute* a = m_pElement->GetAttribute(i);
-    if (a) CreateDefaultAttrValue((int)i, a->GetType(), a->GetDefaultType(), a->GetDefault(), bLoading);
+    if (!a) continue;
+    // Most types have no default to put in: their values are only emptied, without the call.
+    const zeDefaultType def = a->GetDefaultType();
+    if ((def == ATTRDEF_DATECREATED && !bLoading) || ((def == ATTRDEF_VALUE || def == ATTRDEF_REQUIRED) && *a->GetDefault()))
+      CreateDefaultAttrValue((int)i, a->GetType(), def, a->GetDefault(), bLoading);
+    else
+      Values()[i].Clear();
   }
 }
 
