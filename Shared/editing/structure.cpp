@@ -125,6 +125,15 @@ zcNode* AllocateElementByIDHelper(moID elemID, zcDocument* doc)
 
 void AutoAddRequiredChildren(zcNode* node, bool markChanged, zcDocument* doc)
 {
+    // Most elements require no child: nothing to do, and no list to make (this runs for every
+    // node made).
+    const zcElement* elem = node ? node->GetElement() : nullptr;
+    bool required = false;
+    for (unsigned i = 0; elem && i < elem->GetNumChildren() && !required; ++i) {
+        const zeChildRelationConstraint kind = elem->GetChild(i).eConstraint;
+        required = kind == CHILD_ONE || kind == CHILD_ONEORMORE;
+    }
+    if (!required) return;
     // The starting element counts as present, so "A requires B requires A" adds one B and stops.
     std::vector<zcElement*> added;
     if (node && node->GetElement()) added.push_back(node->GetElement());

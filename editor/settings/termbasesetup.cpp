@@ -330,13 +330,20 @@ zsTermbaseSetupResult SetupTermbaseLanguages(zcDocument* doc, const zsTermbaseSe
             // The languages are new elements, so no entry holds a node of them yet: each entry
             // gets one node of each (they are one-or-more), with room made for all at once.
             const int newNodes = static_cast<int>(result.aAdded.size());
+            // Numbers are kept per type among siblings: nodes of new types without a numbered
+            // field leave every number as it was, and the entry needs only its changed stamps.
+            bool numbered = false;
+            for (const zcElement* elem : result.aAdded)
+                for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
+                    numbered |= elem->GetAttribute(i)->GetDefaultType() == ATTRDEF_AUTONUMBER;
             for (zcEntry* e : entries) {
                 e->ReserveSpaceForChildren(e->GetNumChildren() + newNodes);
                 for (zcElement* elem : result.aAdded)
                     if (zcNode* node = AllocateElementHelper(elem, doc))
                         e->AddChildOrdered(node);
-                e->SetChanged(true, false);
-                zNodeModified(doc, e, true, true);
+                e->SetChanged(true, !numbered);
+                if (numbered)
+                    zNodeModified(doc, e, true, true);
                 if (progress && progress->ShouldUpdate())
                     progress->Update(done, e->GetLemmaSignL());
                 ++done;

@@ -64,7 +64,7 @@ void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUse
   for (unsigned i = 0; i < elem->GetNumAttributes(); ++i) {
     zcAttribute* a = elem->GetAttribute(i);
     if (bDate && a->GetDefaultType() == ATTRDEF_DATECHANGED) {
-      if (now.empty()) now = zcDateTime::Now().FormatISOCombined(L' ');
+      if (now.empty()) now = zdmodel::NowStampText();
       entry->SetAttributeS(a, now.c_str());
     } else if (user && a->GetDefaultType() == ATTRDEF_USERCHANGED) {
       entry->SetAttributeI(a, (int)user->GetID());

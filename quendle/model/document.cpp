@@ -211,12 +211,16 @@ zcNode* zcDocument::AllocateElement(zcElement* elem, bool bAssignID, bool bLoadi
 }
 
 void zcDocument::StampCreator(zcNode* node) const {
-  zcUser* user = m_pUserManager ? m_pUserManager->GetActingUser() : nullptr;
   zcElement* elem = node->GetElement();
-  if (!user || !elem) return;
+  if (!elem || !m_pUserManager) return;
+  // The acting user is looked up only for a type that keeps its creator (most keep none).
+  zcUser* user = nullptr;
   for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
-    if (elem->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCREATED)
+    if (elem->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCREATED) {
+      if (!user) user = m_pUserManager->GetActingUser();
+      if (!user) return;
       node->SetAttributeI(elem->GetAttribute(i), (int)user->GetID());
+    }
 }
 
 zcNode* zNewElementNode(zcElement* elem) {

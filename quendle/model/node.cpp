@@ -157,7 +157,7 @@ void zcAttrValue::SetPointer(uint8_t kind, const void* p, bool own) {
   Set(kind, bits | (own ? kOwnBit : 0));
 }
 
-void zcAttrValue::Clear() {
+void zcAttrValue::ReleaseHeld() {
   void* p = Pointer();
   switch (Kind()) {
     case TEXT:
@@ -195,6 +195,11 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
     case ITEMS: Items() = *o.ItemList(); break;
     default: m_nBits = o.m_nBits;
   }
+}
+
+void zcAttrValue::SetSharedText(const wchar_t* shared) {
+  Clear();
+  if (shared) SetPointer(TEXT, shared);
 }
 
 void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) { StoreText(text, len, bShare, nullptr); }
@@ -493,8 +498,10 @@ moID zcNode::GetElementTypeID() const { return m_pElement ? m_pElement->GetID() 
 
 void zcNode::SetElement(zcElement* elem, bool bCreateDefaults) {
   m_pElement = elem;
+  // Values kept from before are emptied; those the resize adds are empty already.
+  const unsigned kept = m_nNumValues;
   ResizeValues(elem ? elem->GetNumAttributes() : 0);
-  for (unsigned i = 0; i < m_nNumValues; ++i) Values()[i].Clear();
+  for (unsigned i = 0; i < std::min(kept, (unsigned)m_nNumValues); ++i) Values()[i].Clear();
   if (bCreateDefaults) CreateDefaults(false);
 }
 
@@ -507,7 +514,13 @@ void zcNode::CreateDefaults(bool bLoading) {
   if (!m_pElement) return;
   for (unsigned i = 0; i < m_nNumValues; ++i) {
     zcAttribute* a = m_pElement->GetAttribute(i);
-    if (a) CreateDefaultAttrValue((int)i, a->GetType(), a->GetDefaultType(), a->GetDefault(), bLoading);
+    if (!a) continue;
+    // Most types have no default to put in: their values are only emptied, without the call.
+    const zeDefaultType def = a->GetDefaultType();
+    if ((def == ATTRDEF_DATECREATED && !bLoading) || ((def == ATTRDEF_VALUE || def == ATTRDEF_REQUIRED) && *a->GetDefault()))
+      CreateDefaultAttrValue((int)i, a->GetType(), def, a->GetDefault(), bLoading);
+    else
+      Values()[i].Clear();
   }
 }
 
@@ -1348,20 +1361,39 @@ bool zcNode::CanHoldAttributeValueAs(int index, zeType newType, const zcAttrList
   }
 }
 
+namespace {
+// The stamp text of the current second on this thread, and its shared copy (held by the cache
+// until the second changes or the thread ends).
+struct NowStamp {
+  int64_t nSecond = INT64_MIN;
+  std::wstring sText;
+  const wchar_t* pShared = nullptr;
+  ~NowStamp() { zdmodel::ReleaseText(pShared); }
+  NowStamp& Current() {
+    const zcDateTime now = zcDateTime::Now();
+    if (now.GetUnixMs() / 1000 != nSecond) {
+      nSecond = now.GetUnixMs() / 1000;
+      sText = now.FormatISOCombined(L' ');
+      zdmodel::ReleaseText(pShared);
+      pShared = zdmodel::InternText(sText.c_str(), sText.size());
+    }
+    return *this;
+  }
+};
+thread_local NowStamp t_NowStamp;
+}  // namespace
+
+const std::wstring& zdmodel::NowStampText() { return t_NowStamp.Current().sText; }
+
 void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText, bool bLoading) {
   if (index < 0 || index >= (int)m_nNumValues) return;
   zcAttrValue& v = Values()[index];
   v.Clear();
   if (defType == ATTRDEF_DATECREATED && !bLoading) {
-    // Nodes made in one batch share their second: its text is made once.
-    thread_local int64_t stampSecond = INT64_MIN;
-    thread_local std::wstring stamp;
-    const zcDateTime now = zcDateTime::Now();
-    if (now.GetUnixMs() / 1000 != stampSecond) {
-      stampSecond = now.GetUnixMs() / 1000;
-      stamp = now.FormatISOCombined(L' ');
-    }
-    v.SetText(stamp.c_str(), stamp.size());
+    // Nodes made in one second share the stamp's copy, counted once more each, unhashed.
+    const NowStamp& stamp = t_NowStamp.Current();
+    if (stamp.pShared) v.SetSharedText(zdmodel::HoldText(stamp.pShared));
+    else v.SetText(stamp.sText.c_str(), stamp.sText.size());
     return;
   }
   if ((defType != ATTRDEF_VALUE && defType != ATTRDEF_REQUIRED) || !defaultText || !*defaultText) return;

@@ -47,7 +47,9 @@ struct zcAttrValue {
   ~zcAttrValue() { Clear(); }
   zcAttrValue(const zcAttrValue&) = delete;
   zcAttrValue& operator=(const zcAttrValue&) = delete;
-  void Clear();
+  void Clear() {
+    if (m_nBits) ReleaseHeld();
+  }
   void CopyFrom(const zcAttrValue& o);
   // bShare: a short text may be a shared copy, a long one is held as UTF-8 when that keeps it
   // unchanged; otherwise the text gets a wide buffer of its own.
@@ -59,6 +61,9 @@ struct zcAttrValue {
   // (quendle/model/textintern.h); never for lemma signs.
   void SetTextFor(const zcAttribute* attr, const wchar_t* text, size_t len);
   void SetTextUTF16For(const zcAttribute* attr, std::u16string_view units);
+  // Holds a shared copy that the caller got from zdmodel::InternText or zdmodel::HoldText, taking
+  // over the caller's count (null empties the value).
+  void SetSharedText(const wchar_t* shared);
   void SetInt(int v) { Clear(); Set(INT, (uint32_t)v); }
   void SetItem(int id) { Clear(); Set(ITEM, (uint32_t)id); }
   // Moves o's value here (whatever this held is cleared first) and leaves o empty; copies nothing.
@@ -106,6 +111,8 @@ private:
   void StoreText(const wchar_t* text, size_t len, bool bShare, const zcAttribute* attr);
   void StoreTextUTF16(std::u16string_view units, bool bShare, const zcAttribute* attr);
   void SetPointer(uint8_t kind, const void* p, bool own = false);
+  // Frees or lets go of what a non-empty value holds and empties it.
+  void ReleaseHeld();
   uint64_t m_nBits = 0;
 };
 static_assert(sizeof(zcAttrValue) == 8, "a value slot is one word");

@@ -130,6 +130,15 @@ const wchar_t* InternText(const wchar_t* text, size_t len, bool* pFound) {
   return e->aText;
 }
 
+const wchar_t* HoldText(const wchar_t* shared) {
+  if (!shared) return nullptr;
+  Entry* e = EntryOf(shared);
+  Shard& s = ShardFor(e->nHash);
+  std::lock_guard<std::mutex> g(s.mutex);
+  ++e->nRefs;
+  return shared;
+}
+
 void ReleaseText(const wchar_t* shared) {
   if (!shared) return;
   Entry* e = EntryOf(shared);

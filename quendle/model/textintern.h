@@ -37,6 +37,10 @@ const wchar_t* InternText(const wchar_t* text, size_t len, bool* pFound = nullpt
 // text of its own until a few values hold it, so once attr's first kShareSample shareable texts
 // show fewer than one in four already shared, its later texts are not shared (null).
 const wchar_t* InternTextFor(const zcAttribute* attr, const wchar_t* text, size_t len);
+// One holder more of a copy that InternText returned and its caller still holds (it cannot go
+// meanwhile); returns the copy, counted for the new holder, without hashing its text. Null is
+// returned for null.
+const wchar_t* HoldText(const wchar_t* shared);
 // One holder less; the copy goes with its last holder. Null is ignored.
 void ReleaseText(const wchar_t* shared);
 // Distinct texts held (for tests and statistics).

@@ -2,7 +2,9 @@
 // among them) that translate-toolkit's csv2tbx wrote from a generated CSV and the TBX driver
 // read, beside the native XML export of the same termbase (one pass over every entry) in the
 // same run, each the best of three: "setup_ms" beside "native_xml_ms", "export_ratio" the first
-// over the second (goal: at most 1).
+// over the second (goal: at most 1). "cpu_ratio" compares the CPU time of the thread on each side
+// (the least of three each), steadier than wall time where the machine's load preempts the run
+// (this machine has no instruction counter).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
+
 #include "editor/formats/tbximporter.h"
 #include "editor/settings/termbasesetup.h"
 #include "quendle/model/dictionary.h"
@@ -27,11 +31,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(const std::function<void()>& f)
+double ThreadCPU()
 {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+Took Seconds(const std::function<void()>& f)
+{
+    const double cpu0 = ThreadCPU();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ThreadCPU() - cpu0};
+}
+
+// The least of the runs so far, side by side for wall and CPU time.
+void KeepLeast(Took& least, const Took& run, bool first)
+{
+    least.wall = first ? run.wall : std::min(least.wall, run.wall);
+    least.cpu = first ? run.cpu : std::min(least.cpu, run.cpu);
 }
 
 // The termbase file, written once per run; empty when csv2tbx is missing or fails.
@@ -75,7 +98,7 @@ void BM_AddTwoTermbaseLanguages(benchmark::State& state)
     }
     // Both times are the best of three fresh loads: the export of a just-read termbase, then the
     // set-up on it (a single run of either varies by half on a busy machine).
-    double setup = 0, exportSeconds = 0;
+    Took setup, exportSeconds;
     size_t added = 0;
     for (auto _ : state) {
         for (int run = 0; run < 3; ++run) {
@@ -92,14 +115,12 @@ void BM_AddTwoTermbaseLanguages(benchmark::State& state)
                 return;
             }
             std::string xml;
-            const double exported = Seconds([&] { zWriteNativeXML(&doc, xml); });
-            exportSeconds = run == 0 ? exported : std::min(exportSeconds, exported);
+            KeepLeast(exportSeconds, Seconds([&] { zWriteNativeXML(&doc, xml); }), run == 0);
             state.ResumeTiming();
             zsTermbaseSetup languages;
             languages.m_aLanguages = {{L"German", L"de"}, {L"Arabic", L"ar"}};
             zsTermbaseSetupResult result;
-            const double took = Seconds([&] { result = SetupTermbaseLanguages(&doc, languages); });
-            setup = run == 0 ? took : std::min(setup, took);
+            KeepLeast(setup, Seconds([&] { result = SetupTermbaseLanguages(&doc, languages); }), run == 0);
             if (result.eResult != zeTermbaseSetup::Done) {
                 state.SkipWithError(zToUTF8(L"the set-up refused: " + result.sMessage).c_str());
                 return;
@@ -110,9 +131,10 @@ void BM_AddTwoTermbaseLanguages(benchmark::State& state)
     }
     state.counters["entries"] = n;
     state.counters["languages_added"] = double(added);
-    state.counters["setup_ms"] = setup * 1e3;
-    state.counters["native_xml_ms"] = exportSeconds * 1e3;
-    state.counters["export_ratio"] = exportSeconds > 0 ? setup / exportSeconds : 0;  // goal <= 1
+    state.counters["setup_ms"] = setup.wall * 1e3;
+    state.counters["native_xml_ms"] = exportSeconds.wall * 1e3;
+    state.counters["export_ratio"] = exportSeconds.wall > 0 ? setup.wall / exportSeconds.wall : 0;  // goal <= 1
+    state.counters["cpu_ratio"] = exportSeconds.cpu > 0 ? setup.cpu / exportSeconds.cpu : 0;
     std::error_code ignored;
     fs::remove_all(file.parent_path(), ignored);  // the CSV and the TBX file (26 MB)
 }

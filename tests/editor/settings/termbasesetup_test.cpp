@@ -11,6 +11,8 @@
 #include "quendle/model/node.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/privilege.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/model/tracking.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/event.h"
 #include "quendle/xml/nativexml.h"
@@ -156,6 +158,50 @@ TEST_F(TermbaseSetup, EveryEntryGetsTheNewLanguageAndIsMarkedChanged)
     EXPECT_EQ(told, 2);
     EXPECT_EQ(XML(), before);
     Evt_SpecialFieldsChanged.RemoveHandler(this);
+}
+
+TEST_F(TermbaseSetup, EveryEntryIsStampedAndANumberedFieldIsNumbered)
+{
+    zcElement* entryElem = entries[0]->GetElement();
+    zcAttribute* changed = nullptr;
+    for (unsigned i = 0; i < entryElem->GetNumAttributes() && !changed; ++i)
+        if (entryElem->GetAttribute(i)->GetDefaultType() == ATTRDEF_DATECHANGED)
+            changed = entryElem->GetAttribute(i);
+    if (!changed)
+        changed = AddElementAttribute(doc.get(), entryElem, L"DateChanged", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr,
+                                      int(doc->GetDTD()->AssignTypeID()), 0);
+    ASSERT_TRUE(changed);
+    // A language of the default fields, and one with a numbered field besides them.
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* code;
+        bool numbered;
+    } cases[] = {{L"German", L"de", false}, {L"Spanish", L"es", true}};
+    for (const Case& c : cases) {
+        for (zcEntry* e : entries)
+            e->SetAttributeS(changed, L"2001-02-03 04:05:06");
+        zsTermbaseSetup setup;
+        if (c.numbered) {
+            zsTermField sense;
+            sense.m_sName = L"Sense";
+            sense.m_bEnabled = true;
+            sense.m_eType = ATTR_NDATA;
+            sense.m_eDefaultType = ATTRDEF_AUTONUMBER;
+            setup.m_aFields.push_back(sense);
+        }
+        const zsTermbaseSetupResult r = Add({{c.name, c.code}}, setup);
+        ASSERT_EQ(r.aAdded.size(), 1u) << c.code;
+        zcAttribute* sense = r.aAdded[0]->FindAttributeByName(L"Sense");
+        EXPECT_EQ(sense != nullptr, c.numbered) << c.code;
+        for (zcEntry* e : entries) {
+            EXPECT_NE(std::wstring(e->GetAttributeS(changed)), L"2001-02-03 04:05:06") << c.code << e->GetLemmaSignL();
+            EXPECT_TRUE(zGetChangedTimestamp(e).IsValid()) << c.code << e->GetLemmaSignL();
+            zcNode* node = e->GetNthChildOfElementType(r.aAdded[0]->GetID(), 0);
+            ASSERT_NE(node, nullptr) << c.code;
+            if (sense)
+                EXPECT_EQ(node->GetAttributeI(sense), 1) << e->GetLemmaSignL();
+        }
+    }
 }
 
 /// A shared data source (a database or a server): its document lock can be held or not.

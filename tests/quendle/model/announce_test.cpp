@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "quendle/base/datetime.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/structurebuild.h"
@@ -180,6 +181,44 @@ TEST(ModelDocument, TermDocumentIsTheTerminologyType) {
     EXPECT_EQ(zIsTermDocument(&doc), k.term) << std::wstring(k.type).size();
   }
   EXPECT_FALSE(zIsTermDocument(nullptr));
+}
+
+TEST(ModelAllocation, NewNodesTakeTheDefaultsOfTheirTypes) {
+  zsBilingual b;
+  zcElement* sense = b.doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+  struct Case {
+    const wchar_t* name;
+    zeType type;
+    zeDefaultType def;
+    const wchar_t* value;
+    const wchar_t* made;    // the value of a node made anew
+    const wchar_t* loaded;  // of a node made for loading
+  } cases[] = {
+      {L"Given", ATTR_CDATA, ATTRDEF_VALUE, L"given", L"given", L"given"},
+      {L"Needed", ATTR_CDATA, ATTRDEF_REQUIRED, L"needed", L"needed", L"needed"},
+      {L"Count", ATTR_NDATA, ATTRDEF_VALUE, L"12", L"12", L"12"},
+      {L"Optional", ATTR_CDATA, ATTRDEF_IMPLIED, L"unused", L"", L""},
+      {L"Fixed", ATTR_CDATA, ATTRDEF_FIXED, L"fixed", L"fixed", L"fixed"},  // read from the type
+      {L"EmptyDefault", ATTR_CDATA, ATTRDEF_VALUE, L"", L"", L""},
+      {L"Stamp", ATTR_CDATA, ATTRDEF_DATECREATED, nullptr, L"<now>", L""},
+  };
+  for (const Case& c : cases)
+    ASSERT_NE(AddElementAttribute(b.doc.get(), sense, c.name, c.type, c.def, c.value,
+                                  (int)b.doc->GetDTD()->GetNextTypeID(), 0),
+              nullptr)
+        << c.name;
+  for (bool loading : {false, true}) {
+    zcNode* n = b.doc->AllocateElement(sense, !loading, loading);
+    for (const Case& c : cases) {
+      const std::wstring value = n->GetAttributeDisplayAsString(sense->FindAttributeByName(c.name));
+      const std::wstring want = loading ? c.loaded : c.made;
+      if (want == L"<now>")
+        EXPECT_TRUE(zStrToDateTime(value).IsValid()) << c.name << ": " << value;
+      else
+        EXPECT_EQ(value, want) << c.name << (loading ? " (loading)" : "");
+    }
+    zDeleteTree(n);
+  }
 }
 
 TEST(ModelAllocation, NewNodesCarryTheirCreatorUnlessLoaded) {

@@ -163,6 +163,20 @@ TEST_F(NodeLayout, ChangingTheElementTypeRebuildsTheValues) {
   n->SetElement(Elem(ELEMID_TE), false);
   EXPECT_EQ(n->GetNumAttributes(), small);
   EXPECT_EQ(n->SpillBytes(), 0u);
+  // No value of the old type survives, whether the count of values changes or not.
+  n->SetElement(entry, false);
+  for (unsigned i = 0; i < n->GetNumAttributes(); ++i) n->GetValueSlot(i)->SetInt(7);
+  zcElement* sense = Elem(ELEMID_SENSE);
+  ASSERT_GT(sense->GetNumAttributes(), 0u);
+  ASSERT_NE(sense->GetNumAttributes(), entry->GetNumAttributes());
+  n->SetElement(sense, false);
+  ASSERT_EQ(n->GetNumAttributes(), sense->GetNumAttributes());
+  for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
+    EXPECT_TRUE(n->GetValueSlot(i)->IsEmpty()) << i;
+    n->GetValueSlot(i)->SetText(L"old", 3);
+  }
+  n->SetElement(sense, false);
+  for (unsigned i = 0; i < n->GetNumAttributes(); ++i) EXPECT_TRUE(n->GetValueSlot(i)->IsEmpty()) << i;
   delete n;
 }
 

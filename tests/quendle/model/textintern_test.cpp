@@ -10,6 +10,8 @@
 
 #include "model_fixture.h"
 #include "quendle/model/node.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/base/datetime.h"
 
 namespace {
 
@@ -124,6 +126,43 @@ TEST(TextIntern, LemmaSignsKeepTheirOwnCopiesOtherShortTextsAreShared) {
   zcElement* entry = b.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
   EXPECT_FALSE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)));
   EXPECT_TRUE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_ETYMOLOGY)));
+}
+
+TEST(TextIntern, AnotherHolderOfACopyKeepsItUntilBothLetGo) {
+  const size_t before = InternedTextCount();
+  const wchar_t* a = InternText(L"2026-12-21 06:14:05", 19);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(zdmodel::HoldText(a), a);
+  EXPECT_EQ(zdmodel::HoldText(nullptr), nullptr);
+  ReleaseText(a);
+  EXPECT_EQ(InternedTextCount(), before + 1);
+  EXPECT_EQ(InternText(L"2026-12-21 06:14:05", 19), a);  // still the one copy
+  ReleaseText(a);
+  ReleaseText(a);
+  EXPECT_EQ(InternedTextCount(), before);
+}
+
+TEST(TextIntern, CreationStampsOfNewNodesAreTheSharedCopyOfTheirText) {
+  zsBilingual b;
+  zcElement* sense = b.doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+  zcAttribute* created = AddElementAttribute(b.doc.get(), sense, L"Created", ATTR_CDATA, ATTRDEF_DATECREATED, nullptr,
+                                             (int)b.doc->GetDTD()->GetNextTypeID(), 0);
+  ASSERT_NE(created, nullptr);
+  const unsigned at = (unsigned)created->GetAttributeIndex();
+  for (int round = 0; round < 3; ++round) {
+    zcNode* n = b.doc->AllocateElement(sense, true, false);
+    const zcAttrValue* v = n->GetValueSlot(at);
+    ASSERT_TRUE(v && v->IsSharedText());
+    const std::wstring text = v->WideText();
+    EXPECT_TRUE(zStrToDateTime(text).IsValid()) << text;
+    // The very copy SetText of the same text gives, counted for the node.
+    const wchar_t* same = InternText(text.c_str(), text.size());
+    EXPECT_EQ(same, v->WideText());
+    ReleaseText(same);
+    const size_t held = InternedTextCount();
+    zDeleteTree(n);
+    EXPECT_EQ(InternedTextCount(), held) << "the copy of this second is still held for the next node";
+  }
 }
 
 }  // namespace
