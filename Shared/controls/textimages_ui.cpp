@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
+#include <dlfcn.h>
+#include <wx/fontutil.h>
+
 #include "Shared/controls/cairocalls_ui.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -34,6 +39,50 @@ bool KeptAsImage(const std::wstring& text)
     return true;
 }
 
+// The few calls of the toolkit's text library that lay a text out once for both its extent and
+// its drawing, found in the running program as the drawing library's are (cairocalls_ui.h).
+struct LayoutCalls
+{
+    void* (*create_layout)(void*) = nullptr;
+    void (*set_font_description)(void*, const void*) = nullptr;
+    void (*set_text)(void*, const char*, int) = nullptr;
+    void (*get_pixel_size)(void*, int*, int*) = nullptr;
+    void (*show_layout)(void*, void*) = nullptr;
+    void (*move_to)(void*, double, double) = nullptr;
+    void (*unref)(void*) = nullptr;
+    bool ok = false;
+};
+
+const LayoutCalls& Layouts()
+{
+    static const LayoutCalls calls = [] {
+        LayoutCalls c;
+        auto find = [](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(RTLD_DEFAULT, name));
+            return call != nullptr;
+        };
+        c.ok = find(c.create_layout, "pango_cairo_create_layout") &&
+               find(c.set_font_description, "pango_layout_set_font_description") &&
+               find(c.set_text, "pango_layout_set_text") && find(c.get_pixel_size, "pango_layout_get_pixel_size") &&
+               find(c.show_layout, "pango_cairo_show_layout") && find(c.move_to, "cairo_move_to") &&
+               find(c.unref, "g_object_unref");
+        return c;
+    }();
+    return calls;
+}
+
+// The text library's description of a font, null where the toolkit has none.
+const void* FontDescription(const wxFont& font)
+{
+#ifdef __WXGTK__
+    const wxNativeFontInfo* info = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
+    return info ? info->description : nullptr;
+#else
+    (void)font;
+    return nullptr;
+#endif
+}
+
 }  // namespace
 
 void zcTextImages::Reset(const wxFont& font)
@@ -43,6 +92,7 @@ void zcTextImages::Reset(const wxFont& font)
     m_Font = font;
     m_bChecked = false;
     m_bUsable = false;
+    m_bLaidOut = false;
 }
 
 zcTextImages::Scratch* zcTextImages::EmptyScratch(int width, int height)
@@ -87,8 +137,61 @@ zcTextImages::Scratch* zcTextImages::EmptyScratch(int width, int height)
     return &m_Scratch;
 }
 
+const zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
+{
+    const LayoutCalls& calls = Layouts();
+    const void* description = FontDescription(m_Font);
+    Scratch* scratch = calls.ok && description ? EmptyScratch(1, 1) : nullptr;
+    void* context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
+    if (!context)
+        return nullptr;
+    const std::string utf8 = zToUTF8(text);
+    auto layOut = [&](void* on) {
+        void* layout = calls.create_layout(on);
+        if (layout) {
+            calls.set_font_description(layout, description);
+            calls.set_text(layout, utf8.data(), int(utf8.size()));
+        }
+        return layout;
+    };
+    void* layout = layOut(context);
+    if (!layout)
+        return nullptr;
+    int w = 0, h = 0;
+    calls.get_pixel_size(layout, &w, &h);
+    // Glyphs may reach beyond the text's extent (overhangs, accents): a margin of a line's height.
+    const int pad = h, width = w + 2 * pad, height = h + 2 * pad;
+    if (w > 0 && h > 0 && (scratch->nWidth < width || scratch->nHeight < height)) {
+        // A surface made larger is another context: laid out again there (a rare long text).
+        calls.unref(layout);
+        scratch = EmptyScratch(width, height);
+        context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
+        layout = context ? layOut(context) : nullptr;
+    }
+    if (!layout)
+        return nullptr;
+    if (w <= 0 || h <= 0) {
+        calls.unref(layout);
+        return nullptr;
+    }
+    calls.move_to(context, pad, pad);
+    calls.show_layout(context, layout);
+    calls.unref(layout);
+    Image image = Crop(scratch->surface.get(), width, height);
+    if (!image.surface)
+        return nullptr;
+    image.nLeft -= pad;
+    image.nTop -= pad;
+    image.size = wxSize(w, h);
+    if (m_mapImages.size() >= kMostImages)
+        m_mapImages.clear();
+    return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
+}
+
 const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
 {
+    if (m_bLaidOut)
+        return MakeLaidOut(text);
     if (size.x <= 0 || size.y <= 0)
         return nullptr;
     // Glyphs may reach beyond the text's extent (overhangs, accents): a margin of a line's height.
@@ -181,14 +284,36 @@ zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
     return image;
 }
 
-bool zcTextImages::Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y)
+bool zcTextImages::Usable()
 {
     if (!m_bChecked) {
         m_bChecked = true;
+        // Laid out once where the text library agrees with the toolkit on the sample; through the
+        // toolkit otherwise.
+        m_bLaidOut = Layouts().ok && FontDescription(m_Font);
         m_bUsable = SameAsDrawn();
+        if (!m_bUsable && m_bLaidOut) {
+            m_bLaidOut = false;
+            m_mapImages.clear();
+            m_bUsable = SameAsDrawn();
+        }
         m_mapImages.clear();
     }
-    return m_bUsable && KeptAsImage(text) && DrawKept(dc, text, size, colour, x, y);
+    return m_bUsable;
+}
+
+wxSize zcTextImages::Measure(const std::wstring& text)
+{
+    if (!Usable() || !m_bLaidOut || !KeptAsImage(text))
+        return wxDefaultSize;
+    const auto it = m_mapImages.find(text);
+    const Image* image = it != m_mapImages.end() ? &it->second : MakeLaidOut(text);
+    return image ? image->size : wxDefaultSize;
+}
+
+bool zcTextImages::Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y)
+{
+    return Usable() && KeptAsImage(text) && DrawKept(dc, text, size, colour, x, y);
 }
 
 bool zcTextImages::DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x,
@@ -199,9 +324,10 @@ bool zcTextImages::DrawKept(wxDC& dc, const std::wstring& text, const wxSize& si
     if (!context)
         return false;
     auto it = m_mapImages.find(text);
-    const Image* image = it != m_mapImages.end()
-                             ? &it->second
-                             : Make(text, size.x > 0 && size.y > 0 ? size : dc.GetTextExtent(text));
+    const Image* image =
+        it != m_mapImages.end()
+            ? &it->second
+            : Make(text, m_bLaidOut || (size.x > 0 && size.y > 0) ? size : dc.GetTextExtent(text));
     if (!image)
         return false;
     const zCairo::Calls& cairo = zCairo::Get();
@@ -242,5 +368,13 @@ bool zcTextImages::SameAsDrawn()
         return std::vector<unsigned char>(pixels.GetData(), pixels.GetData() + pixels.GetWidth() * pixels.GetHeight() * 3);
     };
     const std::vector<unsigned char> direct = draw(false), kept = draw(true);
-    return !kept.empty() && kept == direct;
+    if (kept.empty() || kept != direct)
+        return false;
+    if (!m_bLaidOut)
+        return true;
+    // Laid out here, the sample measures as the toolkit measures it.
+    wxMemoryDC measure;
+    measure.SetFont(m_Font);
+    const auto it = m_mapImages.find(sample);
+    return it != m_mapImages.end() && it->second.size == measure.GetTextExtent(sample);
 }

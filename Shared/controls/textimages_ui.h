@@ -1,7 +1,8 @@
 #pragma once
 // Texts drawn in one font kept as the coverage of their glyphs, so that drawing a text again, in
 // any colour, is one composite instead of laying it out and rendering its glyphs anew: the same
-// pixels as drawing it through the device context. Meant for the many short words a view draws
+// pixels as drawing it through the device context; a new text measured here is laid out once for
+// its extent and its image. Meant for the many short words a view draws
 // over and over (a concordance's context words). A font whose texts would not come out the same
 // (a font configuration rendering with coloured sub-pixels) keeps nothing; only texts of the
 // alphabetic scripts without combining marks are kept (see KeptAsImage); otherwise Draw answers
@@ -26,6 +27,11 @@ public:
     /// False, with nothing drawn, when dc's back end cannot take kept texts, the font keeps none
     /// or the text is not kept.
     bool Draw(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
+    /// The text's extent in the font, the same as a device context in that font measures it,
+    /// keeping its image for Draw at once, so that a new text is laid out once for both;
+    /// wxDefaultSize when the font or the text keeps none or the text library cannot be called
+    /// (the caller measures it in its device context).
+    wxSize Measure(const std::wstring& text);
     /// How many texts are kept now (none while the font keeps none).
     size_t KeptCount() const { return m_mapImages.size(); }
 
@@ -34,6 +40,7 @@ private:
     {
         std::shared_ptr<void> surface;
         int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
+        wxSize size = wxDefaultSize;  ///< the text's extent, when laid out here
     };
     // A coverage surface that new texts are drawn into, one after the other, with a drawing
     // context on it already set to the font: made once, grown when a text needs more room.
@@ -44,14 +51,19 @@ private:
         int nWidth = 0, nHeight = 0;
     };
     static Image Crop(void* surface, int width, int height);
+    // Draws a text into the scratch surface and keeps its image: laid out once, measured and
+    // drawn from that one layout where the text library's calls are found and agree with the
+    // toolkit's (m_bLaidOut), through the toolkit otherwise (size is then the text's extent).
     const Image* Make(const std::wstring& text, const wxSize& size);
+    const Image* MakeLaidOut(const std::wstring& text);
+    bool Usable();
     // The scratch surface, emptied, at least width by height; null when it cannot be made.
     Scratch* EmptyScratch(int width, int height);
     bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
     bool SameAsDrawn();
 
     wxFont m_Font;
-    bool m_bChecked = false, m_bUsable = false;
+    bool m_bChecked = false, m_bUsable = false, m_bLaidOut = false;
     std::unordered_map<std::wstring, Image> m_mapImages;
     Scratch m_Scratch;
 };

@@ -261,7 +261,11 @@ public:
         if (it == sizes.end()) {
             if (sizes.size() >= 200000)
                 sizes.clear();
-            it = sizes.emplace(w, m_DC.GetTextExtent(w)).first;
+            // A new word is laid out once, measured and kept for drawing, where its image is kept.
+            wxSize size = m_pWords->words.Measure(w);
+            if (size == wxDefaultSize)
+                size = m_DC.GetTextExtent(w);
+            it = sizes.emplace(w, size).first;
         }
         return it->second;
     }

@@ -3,10 +3,14 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
 
 #include "tests/gui/common/pump_ui.h"
 
@@ -51,6 +55,45 @@ void Redraw(wxWindow* window, int rounds)
 }
 } // namespace
 
+wxImage DisplayPixels(const wxRect& screen)
+{
+    // A connection of its own: the toolkit's reading of the screen gave back the pixels of its
+    // first reading again, whatever the display showed since.
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display || screen.IsEmpty())
+        return wxImage();
+    const Window root = DefaultRootWindow(display.get());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display.get(), root, &attributes);
+    const wxRect area = screen.Intersect(wxRect(0, 0, attributes.width, attributes.height));
+    if (area.IsEmpty())
+        return wxImage();
+    XImage* pixels = XGetImage(display.get(), root, area.x, area.y, unsigned(area.width), unsigned(area.height),
+                               AllPlanes, ZPixmap);
+    if (!pixels)
+        return wxImage();
+    wxImage image(area.width, area.height, false);
+    unsigned char* out = image.GetData();
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0)
+            return static_cast<unsigned char>(0);
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const unsigned long most = mask >> shift;
+        return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / most);
+    };
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x, out += 3) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            out[0] = channel(pixel, pixels->red_mask);
+            out[1] = channel(pixel, pixels->green_mask);
+            out[2] = channel(pixel, pixels->blue_mask);
+        }
+    XDestroyImage(pixels);
+    return image;
+}
+
 void ShotOfWindow(wxWindow* window, const wxString& folder, const wxString& name)
 {
     if (folder.empty())
@@ -59,13 +102,9 @@ void ShotOfWindow(wxWindow* window, const wxString& folder, const wxString& name
     Settle(50);
     window->Update();
     wxTheApp->Yield(true);
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
+    const wxImage shot = DisplayPixels(window->GetScreenRect());
+    if (!shot.IsOk())
+        return;
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG);
 }

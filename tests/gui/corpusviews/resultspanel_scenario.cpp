@@ -12,7 +12,10 @@
 #include <wx/srchctrl.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
 #include "corpus/views/collocates.h"
+#include "Shared/controls/textimages_ui.h"
 #include "corpus/views/resultsgrid_ui.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/corpusscenario_ui.h"
@@ -109,6 +113,162 @@ private:
         const wxImage image = bitmap.ConvertToImage();
         pixels.assign(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
         return pixels;
+    }
+
+    // Whether a line holds only printable Latin letters and punctuation, whose words the coloured
+    // renderer draws from its kept word images: those composite to the same pixels on the display
+    // as in memory. Text the toolkit draws itself (other scripts, the boxes of control characters,
+    // the plain cells) is placed and smoothed differently by the display server's glyph drawing.
+    static bool DrawnFromKeptWords(const zsCorpusResult& line)
+    {
+        for (const std::wstring& text : {line.GetLeft(), line.GetMatch(), line.GetRight()})
+            for (const wchar_t c : text)
+                if (c < 0x20 || c >= 0x250 || (c >= 0x7f && c < 0xa0))
+                    return false;
+        return true;
+    }
+
+    // Whether the display shows the tab's visible lines as they should look now, read from the
+    // display without asking for a paint, in the rows after the first (the first holds the grid's
+    // cursor) and the three text columns: with the coloured renderer, the cells of the lines drawn
+    // from kept words equal the same cells drawn off screen through a grid that keeps nothing;
+    // with the plain one, every cell is black text on white (no colour left). Waits for the
+    // display (bounded); a tab not repainted after a change keeps showing its old look and fails.
+    void DisplayShowsLines(CSearchResults* tab, const std::string& when)
+    {
+        wxGrid* grid = tab->GetGrid();
+        wxWindow* window = grid->GetGridWindow();
+        if (!m_pPlain || m_pPlain->GetParent() != tab) {
+            m_pPlain = new wxGrid(tab, wxID_ANY);
+            m_pPlain->CreateGrid(1, 4);
+            m_pPlain->Hide();
+        }
+        m_pPlain->SetDefaultCellTextColour(grid->GetDefaultCellTextColour());
+        const int first = grid->GetFirstFullyVisibleRow();
+        const int rows = std::min(grid->GetNumberRows(), first + window->GetClientSize().y / 20);
+        const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        std::string differs;
+        auto same = [&] {
+            differs.clear();
+            const wxImage shown = DisplayPixels(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+            if (!shown.IsOk()) {
+                differs = "the display could not be read";
+                return false;
+            }
+            int compared = 0;
+            const bool coloured = ColourRenderer(tab);
+            for (int row = std::max(1, first); row < rows && differs.empty(); ++row) {
+                zsCorpusResult line;
+                if (!search || !search->GetResult(size_t(row), line) || (coloured && !DrawnFromKeptWords(line)))
+                    continue;
+                for (int col = 0; col < 3 && differs.empty(); ++col) {
+                    const wxRect cell = grid->CellToRect(row, col);
+                    const wxPoint at = grid->CalcScrolledPosition(cell.GetPosition());
+                    if (at.x < 0 || at.y < 0 || at.x + cell.width > shown.GetWidth() ||
+                        at.y + cell.height > shown.GetHeight())
+                        continue;
+                    // Inside the cell's top and left edges, where the grid's own lines cross its corner.
+                    const wxRect inside(1, 1, cell.width - 1, cell.height - 1);
+                    const wxImage onScreen = shown.GetSubImage(wxRect(at + inside.GetPosition(), inside.GetSize()));
+                    ++compared;
+                    if (!coloured) {
+                        const unsigned char* p = onScreen.GetData();
+                        bool ink = false, grey = true;
+                        for (int i = 0; i < inside.width * inside.height; ++i, p += 3) {
+                            grey = grey && p[0] == p[1] && p[1] == p[2];
+                            ink = ink || p[0] < 128;
+                        }
+                        if (!grey || !ink)
+                            differs = "row " + std::to_string(row) + " column " + std::to_string(col) +
+                                      (grey ? " shows no text" : " shows colours");
+                        continue;
+                    }
+                    wxBitmap bitmap(cell.width, cell.height);
+                    {
+                        wxMemoryDC dc(bitmap);
+                        // The font a paint of the grid's window starts with.
+                        dc.SetFont(window->GetFont());
+                        dc.SetBackground(*wxWHITE_BRUSH);
+                        dc.Clear();
+                        wxGridCellAttr* attr = grid->GetOrCreateCellAttr(row, col);
+                        wxGridCellRenderer* r = grid->GetCellRenderer(row, col);
+                        r->Draw(*m_pPlain, *attr, dc, wxRect(wxPoint(0, 0), cell.GetSize()), row, col,
+                                grid->IsInSelection(row, col));
+                        r->DecRef();
+                        attr->DecRef();
+                    }
+                    const wxImage drawn = bitmap.ConvertToImage().GetSubImage(inside);
+                    if (std::memcmp(drawn.GetData(), onScreen.GetData(), size_t(inside.width) * inside.height * 3) != 0)
+                        differs = "row " + std::to_string(row) + " column " + std::to_string(col) + " differs";
+                }
+            }
+            if (compared < 6 && differs.empty())
+                differs = "only " + std::to_string(compared) + " cells compared";
+            return differs.empty();
+        };
+        const bool shows = WaitUntil(same, "the display to show the lines " + when);
+        Check(shows, "the display shows the lines as drawn now " + when + (shows ? "" : ": " + differs));
+    }
+
+    // Whether every word of the search's first lines, measured by the kept word images in the font the
+    // tab's lines are drawn in (which lays a new word out once for its extent and its image),
+    // measures as a device context measures it; every seventh is also drawn both ways and
+    // compared. Words the images do not keep are measured by the device context and not counted.
+    void WordsMeasuredAsTheToolkitMeasures(CSearchResults* tab)
+    {
+        const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        wxFont font = tab->GetGrid()->GetGridWindow()->GetFont();
+        font.SetPointSize(int(std::lround(tab->GetDisplayOptions().dFontSize)));
+        zcTextImages images;
+        images.Reset(font);
+        wxBitmap measuring(4, 4);
+        wxMemoryDC measure(measuring);
+        measure.SetFont(font);
+        std::set<std::wstring> words;
+        zsCorpusResult line;
+        for (size_t row = 0; row < 4000 && search && search->GetResult(row, line); ++row)
+            for (const std::wstring& text : {line.GetLeft(), line.GetMatch(), line.GetRight()})
+                for (size_t at = 0; at < text.size();) {
+                    const size_t end = std::min(text.find(L' ', at), text.size());
+                    if (end > at)
+                        words.insert(text.substr(at, end - at));
+                    at = end + 1;
+                }
+        auto pixels = [&](const std::wstring& word, const wxSize& size, bool kept) {
+            wxBitmap bitmap(size.x + 2 * size.y, 3 * size.y);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetFont(font);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                dc.SetTextForeground(wxColour(120, 30, 60));
+                if (!kept || !images.Draw(dc, word, size, dc.GetTextForeground(), size.y, size.y))
+                    dc.DrawText(word, size.y, size.y);
+            }
+            const wxImage image = bitmap.ConvertToImage();
+            return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+        };
+        size_t measured = 0, drawn = 0;
+        std::string first;
+        for (const std::wstring& word : words) {
+            const wxSize laidOut = images.Measure(word);
+            if (laidOut == wxDefaultSize)
+                continue;
+            const wxSize size = measure.GetTextExtent(word);
+            bool same = laidOut == size;
+            if (same && measured % 7 == 0) {
+                same = pixels(word, size, true) == pixels(word, size, false);
+                ++drawn;
+            }
+            ++measured;
+            if (!same && first.empty())
+                first = wxString(word).utf8_string();
+        }
+        Check(measured > 1000 && first.empty(),
+              "the words of the lines laid out once measure and draw as the toolkit measures and draws them (" +
+                  std::to_string(measured) + " measured, " + std::to_string(drawn) + " drawn of " +
+                  std::to_string(words.size()) + ")" + (first.empty() ? "" : ": not \"" + first + "\""));
     }
 
     // Whether the tab's lines, drawn as the grid draws them (from the words and lines it kept),
@@ -289,12 +449,15 @@ private:
 
         // Colours off: the plain renderer and the four dependent buttons disabled; on again.
         Check(ColourRenderer(the), "the tab starts with the coloured renderer");
+        DisplayShowsLines(the, "with colours");
         Click(the, L"ToggleColors");
+        DisplayShowsLines(the, "after colours off");
         Check(!ColourRenderer(the) && !Enabled(the, L"ToggleBold") && !Enabled(the, L"ToggleNumbers") &&
                   !Enabled(the, L"ColorScheme") && !Enabled(the, L"MouseOver"),
               "colours off: plain text, bold, numbers, scheme and mouse-over disabled");
         ShotOfWindow(the, m_sShots, "results-plain");
         Click(the, L"ToggleColors");
+        DisplayShowsLines(the, "after colours on again");
         Check(ColourRenderer(the) && Enabled(the, L"ToggleBold") && Enabled(the, L"ToggleNumbers") &&
                   Enabled(the, L"ColorScheme") && Enabled(the, L"MouseOver"),
               "colours on again: the coloured renderer and the four buttons back");
@@ -305,6 +468,7 @@ private:
             Click(the, button);
             const bool changed = CellPixels(the, 0, 0) != before0 || CellPixels(the, 0, 2) != before2;
             Check(changed, "the " + std::string(button.begin(), button.end()) + " button changes the drawing");
+            DisplayShowsLines(the, "after " + std::string(button.begin(), button.end()));
             SameAsWordByWord(the, "after " + std::string(button.begin(), button.end()));
             ShotOfWindow(the, m_sShots, "results-" + wxString(button));
         }
@@ -320,6 +484,7 @@ private:
             };
             SameAsWordByWord(the, "before a font change");
             drawnFromKept("before a font change");
+            WordsMeasuredAsTheToolkitMeasures(the);
             zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size + 3);
             SameAsWordByWord(the, "after the table font grew");
             drawnFromKept("after the table font grew");

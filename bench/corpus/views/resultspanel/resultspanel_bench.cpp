@@ -221,6 +221,7 @@ struct PanelRun
     std::vector<double> repaintsQueued;  // of each repaint, the time the thread waited for a CPU
     double repaintAtRest = 0;
     double repaintNew = 0;
+    double repaintNewCpu = 0;
     double repaintFloorScreen = 0;  // a repaint of new lines, beside
     double newWordsToolkit = 0;     // its new words measured and drawn once through the toolkit
     double newWords = 0;
@@ -273,17 +274,20 @@ PanelRun SearchInPanel()
                 // A full repaint of lines none of which was drawn before (the worst case while
                 // results stream in, without the search's load beside it): the grid jumps to
                 // places far apart (the median of nine).
-                std::vector<double> fresh;
+                // Its time on a CPU as well, which the machine's load changes less.
+                std::vector<double> fresh, freshCpu;
                 const int rows = grid->GetNumberRows();
                 for (int i = 0; i < 9 && rows > 0; ++i) {
                     const Clock::time_point paint = Clock::now();
+                    const double cpu = ThreadCpuMs();
                     grid->MakeCellVisible(std::min(rows - 1, (i + 1) * rows / 10), 0);
                     grid->GetGridWindow()->Refresh();
                     grid->GetGridWindow()->Update();
                     fresh.push_back(Ms(paint, Clock::now()));
+                    freshCpu.push_back(ThreadCpuMs() - cpu);
                 }
-                std::sort(fresh.begin(), fresh.end());
-                run.repaintNew = fresh.empty() ? 0 : fresh[fresh.size() / 2];
+                run.repaintNew = Percentile(fresh, 0.5);
+                run.repaintNewCpu = Percentile(freshCpu, 0.5);
                 // The toolkit's own part of such a repaint: the words it measured for the first
                 // time, each measured and drawn once straight through the toolkit, as the renderer
                 // must do at least (the median of five places between those above).
@@ -418,6 +422,7 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["repaint_max_cpu_wait_ms"] = Percentile(panel.repaintsQueued, 1.0);
     state.counters["repaint_at_rest_ms"] = panel.repaintAtRest;
     state.counters["repaint_new_lines_ms"] = panel.repaintNew;
+    state.counters["repaint_new_lines_cpu_ms"] = panel.repaintNewCpu;
     state.counters["new_lines_words_first_drawn"] = panel.newWords;
     state.counters["new_lines_toolkit_words_ms"] = panel.newWordsToolkit;
     state.counters["new_lines_toolkit_ratio"] =
