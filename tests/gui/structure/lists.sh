@@ -33,5 +33,8 @@ PY
 )
 [ "$expected" = "$(cat "$tmp/sorted.txt")" ] || fail "the sorted items differ from python3-icu ($tag): $(tr '\n' ' ' <"$tmp/sorted.txt") / $(echo "$expected" | tr '\n' ' ')"
 echo "PASS: the items are in python3-icu's order for '$tag'" >&2
-printf '%s' "$(cat "$tmp/clipboard.txt")" | grep -qP '^apa\t[0-9]+\r$' || fail "the clipboard has no 'apa TAB ID' line"
+# The file itself is searched: a shell's printf writes it line by line into a pipe, and under
+# pipefail "printf | grep -q" failed whenever grep stopped at the match before the last line.
+grep -qP '^apa\t[0-9]+\r$' "$tmp/clipboard.txt" ||
+  fail "the clipboard has no 'apa TAB ID' line: $(od -c "$tmp/clipboard.txt" | head -8)"
 echo "structure lists: edits, sort and copy as expected"
