@@ -2,18 +2,18 @@
 
 #include <dlfcn.h>
 
-#include <type_traits>
-
 namespace zCairo {
+
+void* FindSymbol(const char* name)
+{
+    return dlsym(RTLD_DEFAULT, name);
+}
 
 const Calls& Get()
 {
     static const Calls calls = [] {
         Calls c;
-        auto find = [](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(RTLD_DEFAULT, name));
-            return call != nullptr;
-        };
+        auto find = [](auto& call, const char* name) { return FindCall(call, name); };
         c.ok = find(c.get_target, "cairo_get_target") && find(c.create_similar, "cairo_surface_create_similar") &&
                find(c.image_surface_create, "cairo_image_surface_create") &&
                find(c.surface_status, "cairo_surface_status") && find(c.surface_flush, "cairo_surface_flush") &&

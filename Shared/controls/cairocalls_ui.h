@@ -37,10 +37,21 @@ struct Calls
     bool ok = false;
 };
 
+/// The address of the function `name` in the running program, null when it is missing.
+void* FindSymbol(const char* name);
+
 constexpr int kContentColor = 0x1000;
 constexpr int kContentColorAlpha = 0x3000;
 constexpr int kFormatA8 = 2;
 constexpr int kOperatorSource = 1;
+
+/// Finds the function `name` in the running program into `call`; false when it is missing.
+template <class F>
+bool FindCall(F*& call, const char* name)
+{
+    call = reinterpret_cast<F*>(FindSymbol(name));
+    return call != nullptr;
+}
 
 /// The calls, looked up once.
 const Calls& Get();

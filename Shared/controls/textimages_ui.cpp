@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
-#include <dlfcn.h>
 #include <wx/fontutil.h>
 
 #include "Shared/controls/cairocalls_ui.h"
@@ -57,10 +55,7 @@ const LayoutCalls& Layouts()
 {
     static const LayoutCalls calls = [] {
         LayoutCalls c;
-        auto find = [](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(RTLD_DEFAULT, name));
-            return call != nullptr;
-        };
+        auto find = [](auto& call, const char* name) { return zCairo::FindCall(call, name); };
         c.ok = find(c.create_layout, "pango_cairo_create_layout") &&
                find(c.set_font_description, "pango_layout_set_font_description") &&
                find(c.set_text, "pango_layout_set_text") && find(c.get_pixel_size, "pango_layout_get_pixel_size") &&
