@@ -57,7 +57,7 @@ zcDocument* Start(const char* tool)
     return doc;
 }
 
-void Finish(const wchar_t* what, const zsClientConversionRun& run)
+void Finish(const wchar_t* what, const zsClientConversionRun& run, const zcCheckoutRefusals& refusals)
 {
     std::wstring text = std::wstring(what) + L": " + std::to_wstring(run.nNodesChanged) + L" nodes changed, " +
                         std::to_wstring(run.nReferences) + L" references made.";
@@ -67,18 +67,25 @@ void Finish(const wchar_t* what, const zsClientConversionRun& run)
         text += L"\n" + run.messages[i];
     if (run.messages.size() > kShown)
         text += L"\n... (" + std::to_wstring(run.messages.size() - kShown) + L" more in the log)";
+    text = refusals.AppendTo(std::move(text));
     Tell(text, zTranslate("MESSAGETITLE_INFO"), run.bStopped ? wxICON_WARNING : wxICON_INFORMATION);
 }
 } // namespace
 
 void zResolveSmartRefs2016()
 {
-    if (zcDocument* doc = Start("zResolveSmartRefs2016"))
-        Finish(L"Smart references", zResolveClientSmartRefs(doc));
+    if (zcDocument* doc = Start("zResolveSmartRefs2016")) {
+        zcCheckoutRefusals refusals;  // named in the closing message, not a box per held entry
+        const zsClientConversionRun run = zResolveClientSmartRefs(doc);
+        Finish(L"Smart references", run, refusals);
+    }
 }
 
 void zParseExamples2017()
 {
-    if (zcDocument* doc = Start("zParseExamples2017"))
-        Finish(L"Examples", zParseClientExamples(doc));
+    if (zcDocument* doc = Start("zParseExamples2017")) {
+        zcCheckoutRefusals refusals;  // named in the closing message, not a box per held entry
+        const zsClientConversionRun run = zParseClientExamples(doc);
+        Finish(L"Examples", run, refusals);
+    }
 }

@@ -168,6 +168,7 @@ void Tools_CopyField()
     const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, only, useFilters);
 
     zsFieldToolRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(zGetFrame(), L"Copy field", L"", 0);
@@ -175,7 +176,7 @@ void Tools_CopyField()
         run = zCopyFieldOverEntries(doc, entries, job, &progress);
         moLog("<~%s>", "COPYFIELD");
     }
-    Tell(zFieldToolReport(L"Copy field", run));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Copy field", run)));
 }
 
 void zConvertAttributeToPCDATA()
@@ -242,12 +243,13 @@ void zConvertAttributeToPCDATA()
     }
     const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, nullptr, useFilters);
     zsFieldToolRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(zGetFrame(), L"Convert attribute to PCDATA", L"", 0);
         run = zConvertAttributeToTextOverEntries(doc, entries, elem, attr, &progress);
     }
-    Tell(zFieldToolReport(L"Convert attribute to PCDATA", run));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Convert attribute to PCDATA", run)));
 }
 
 void SplitField()
@@ -347,10 +349,11 @@ void SplitField()
     }
     const std::vector<zcEntry*> entries = zFieldToolWorkList(doc, nullptr, true);
     zsFieldToolRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(zGetFrame(), L"Split field", L"", 0);
         run = zSplitFieldOverEntries(doc, entries, job, &progress);
     }
-    Tell(zFieldToolReport(L"Split field", run));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Split field", run)));
 }

@@ -81,6 +81,7 @@ void MapMediaFiles()
 
     wxString summary;
     std::vector<std::wstring> reports;
+    zcCheckoutRefusals refusals;  // named once below, not a box per held entry
     for (size_t k = 0; k < 3; ++k) {
         const zeMediaKind kind = kMediaKinds[k];
         if (zMediaTargets(doc->GetDTD(), kind).empty())
@@ -104,6 +105,8 @@ void MapMediaFiles()
     }
     if (summary.empty())
         summary = L"The structure has no sound, image or video attribute: nothing was linked.";
+    if (!refusals.Empty())
+        summary += L"\n" + refusals.Summary();
     zMessageBox(summary, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, Parent());
     for (const std::wstring& path : reports)
         zShellExecuteW(path);

@@ -192,10 +192,11 @@ void Tools_NodeSort()
     zcDebugInfo scope("AutoSortApply");
     moLog("Apply auto-sort");
     zcStopWatch watch;
+    zcCheckoutRefusals refusals;  // named below, not a box per held entry
     const zsNodeSortApplied applied = run.Apply(entries);
     if (applied.nRefused) {
-        Inform(L"Auto-sort elements: " + std::to_wstring(applied.nRefused) +
-               L" of the entries could not be checked out for editing; nothing was changed.");
+        Inform(refusals.AppendTo(L"Auto-sort elements: " + std::to_wstring(applied.nRefused) +
+                                 L" of the entries could not be checked out for editing; nothing was changed."));
         return;
     }
     moLogVisibleWarning("AutoResortAll: Took %d ms", static_cast<int>(watch.GetTime()));

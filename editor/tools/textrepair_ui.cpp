@@ -104,13 +104,14 @@ void RunRegexReplace(bool entryOnly)
             return;
     }
     zsTextRepairRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(Parent(), L"Replace", L"", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         run = zXMLRegexReplaceOverEntries(doc, entries, rules, entryOnly ? nullptr : &progress);
         progress.Done();
     }
-    Tell(zTextRepairReport(tool, run));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
 }
 } // namespace
 
@@ -133,13 +134,14 @@ void Tool_ReparseTextNodes()
     if (!LoadedWhole(tool))
         return;
     zsTextRepairRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(Parent(), tool, L"", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         run = zParseTextNodesOverDocument(doc, &progress);
         progress.Done();
     }
-    Tell(zTextRepairReport(tool, run));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
 }
 
 void zHexEntityCollapse()
@@ -158,13 +160,14 @@ void zHexEntityCollapse()
     if (!LoadedWhole(tool))
         return;
     zsTextRepairRun run;
+    zcCheckoutRefusals refusals;  // named in the report, not a box per held entry
     {
         wxBusyCursor busy;
         zcProgressDialog progress(Parent(), tool, L"", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         run = zHexEntityCollapseOverDocument(doc, &progress);
         progress.Done();
     }
-    Tell(zTextRepairReport(tool, run));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
 }
 
 void Tools_TagSharedHeadwords()

@@ -106,6 +106,7 @@ void Tools_CrossReferenceResolver()
 
     std::wstring report;
     zsXrefResolverResult result;
+    zcCheckoutRefusals refusals;  // named in the summary, not a box per held entry
     {
         wxBusyCursor busy;
         moLog(L"<XREFRESOLVER>");
@@ -134,6 +135,8 @@ void Tools_CrossReferenceResolver()
         summary += L"\n\nCancelled: the entries resolved before the Cancel keep their links.";
     if (result.nRefused)
         summary += wxString::Format(L"\n\n%d entries could not be checked out and were left unchanged.", result.nRefused);
+    if (!refusals.Empty())
+        summary += L"\n\n" + refusals.Summary();
     if (path.empty())
         summary += L"\n\nThe report could not be written: " + error;
     zMessageBox(summary, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, Parent());

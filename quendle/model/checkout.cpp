@@ -50,11 +50,58 @@ void WarnCheckedOut(const zcDocument* doc, const zcNode* entry, const zcCheckout
     const zcUser* holder = users ? users->FindUserByID(checkout.userID) : nullptr;
     const std::wstring name = holder ? holder->GetName() : L"user " + std::to_wstring(checkout.userID);
     const std::wstring since = checkout.time.IsValid() ? L" since " + checkout.time.FormatISOCombined(L' ') : L"";
+    if (zcCheckoutRefusals* run = zcCheckoutRefusals::Current()) {
+        moLog(L"The entry \"%ls\" is checked out by %ls%ls; left unchanged by the running batch", lemma.c_str(),
+              name.c_str(), since.c_str());
+        run->Add({entry ? entry->GetID() : 0u, lemma, name});
+        return;
+    }
     moLogVisibleWarning(L"The entry \"%ls\" is checked out by %ls%ls; it cannot be edited until they save.",
                         lemma.c_str(), name.c_str(), since.c_str());
 }
 
+thread_local zcCheckoutRefusals* t_pRefusals = nullptr;
+
 } // namespace
+
+zcCheckoutRefusals::zcCheckoutRefusals() : m_pOuter(t_pRefusals)
+{
+    t_pRefusals = this;
+}
+
+zcCheckoutRefusals::~zcCheckoutRefusals()
+{
+    t_pRefusals = m_pOuter;
+}
+
+zcCheckoutRefusals* zcCheckoutRefusals::Current()
+{
+    return t_pRefusals;
+}
+
+void zcCheckoutRefusals::Add(Refusal refusal)
+{
+    for (const Refusal& r : m_aRefusals)
+        if (r.entryID == refusal.entryID && r.lemma == refusal.lemma)
+            return;
+    m_aRefusals.push_back(std::move(refusal));
+}
+
+std::wstring zcCheckoutRefusals::Summary(size_t max) const
+{
+    if (m_aRefusals.empty())
+        return {};
+    std::wstring text = L"Entries checked out by other users, left unchanged: ";
+    const size_t shown = std::min(max, m_aRefusals.size());
+    for (size_t i = 0; i < shown; ++i) {
+        if (i)
+            text += L", ";
+        text += L"\"" + m_aRefusals[i].lemma + L"\" (" + m_aRefusals[i].holder + L")";
+    }
+    if (shown < m_aRefusals.size())
+        text += L" and " + std::to_wstring(m_aRefusals.size() - shown) + L" more (see the log)";
+    return text + L".";
+}
 
 bool zcCheckoutControllerIO::RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
                                            void* /*parentWindow*/, void* /*ctx*/)
@@ -149,4 +196,11 @@ uint32_t zcCheckoutControllers::OutsideHolderOf(const zcDocument* doc, uint32_t 
         fn = m_OutsideHolder;
     }
     return fn && doc ? fn(doc, entryID) : 0;
+}
+
+std::wstring zcCheckoutRefusals::AppendTo(std::wstring text) const
+{
+    if (!m_aRefusals.empty())
+        text += (text.empty() ? L"" : L"\n\n") + Summary();
+    return text;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "quendle/base/datetime.h"
@@ -91,6 +92,41 @@ public:
 
 private:
     zcDocument* m_pDoc;
+};
+
+// Entries the gate refused because another user holds them, collected during a batch run. While
+// one lives on a thread, the gate's refusals there are logged and added to it instead of each
+// being shown in a visible-warning box; the run names them once in its own summary. Nestable: the
+// innermost one collects. Without one (a single interactive edit) the gate warns at once.
+class zcCheckoutRefusals {
+public:
+    struct Refusal {
+        uint32_t entryID = 0;
+        std::wstring lemma;   ///< the entry's lemma sign ("" when it has none)
+        std::wstring holder;  ///< the holder's user name, or "user <ID>" when unknown
+    };
+
+    zcCheckoutRefusals();
+    ~zcCheckoutRefusals();
+    zcCheckoutRefusals(const zcCheckoutRefusals&) = delete;
+    zcCheckoutRefusals& operator=(const zcCheckoutRefusals&) = delete;
+
+    /// The innermost collector of the calling thread; null when none.
+    static zcCheckoutRefusals* Current();
+    /// Adds a refusal; an entry already listed is not added again.
+    void Add(Refusal refusal);
+    const std::vector<Refusal>& Get() const { return m_aRefusals; }
+    bool Empty() const { return m_aRefusals.empty(); }
+    /// One paragraph for a summary box naming at most `max` entries with their holders, the rest
+    /// counted: `Entries checked out by other users, left unchanged: "pear" (Bob), ...`; "" when
+    /// nothing was refused.
+    std::wstring Summary(size_t max = 20) const;
+    /// `text`, then a blank line and Summary() when something was refused.
+    std::wstring AppendTo(std::wstring text) const;
+
+private:
+    std::vector<Refusal> m_aRefusals;
+    zcCheckoutRefusals* m_pOuter;
 };
 
 // Document -> controller, guarded by its own mutex (server threads read it). Does not own

@@ -1,18 +1,18 @@
 // Tools > "Auto-link sound/image/video files" on a PostgreSQL database while a second editor holds
-// one of the entries a file names; ZD_MEDIADB_ROLE says which run this is, and the files in
+// two of the entries the files name; ZD_MEDIADB_ROLE says which run this is, and the files in
 // ZD_MEDIADB_WORK pass the turns between them (medialinksdb.sh starts the runs).
-// - "setup": the sample opened from the command line gets a sound attribute on its entry element
-//   and the media folder ZD_MEDIADB_MEDIA as its sound path (the set-up, not the subject), the
-//   accounts Admin and Bob, and is written to the data source ZD_MEDIADB_SOURCE.
-// - "bob": opened as Bob; checks "apple" out, as an edit does ("bob: holds"), and keeps it until
-//   the file "done" is there.
+// - "setup": the sample opened from the command line gets a sound and an image attribute on its
+//   entry element and the media folder ZD_MEDIADB_MEDIA as its sound path (the set-up, not the
+//   subject), the accounts Admin and Bob, and is written to the data source ZD_MEDIADB_SOURCE.
+// - "bob": opened as Bob; checks "apple" and the first "bank" out, as an edit does ("bob: holds"),
+//   and keeps them until the file "done" is there.
 // - "admin": opened as Admin; the command answered Yes and its dialog OK links "bank_2.wav" to the
-//   second bank and leaves apple without its file (the edit gate's warning names Bob); the summary
-//   box counts one file skipped, the sound report handed to the desktop lists "apple.wav" among
-//   the files skipped with the reason, and File > Save writes the link.
+//   second bank and "sub/bird.wav" to bird, and leaves the held entries without their files. One
+//   summary box counts their files among the skipped and names both with their holder; no box of
+//   the edit gate per held entry comes before or after it. The sound report handed to the desktop
+//   lists the held entries' files among the files skipped with the reason, and File > Save writes
+//   the links.
 #include <wx/menu.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +32,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/user.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
@@ -39,8 +40,8 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
-#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
 
 namespace fs = std::filesystem;
 
@@ -86,19 +87,6 @@ bool OpenedAs(const wchar_t* name)
                  "the database document is open as " + zToUTF8(name));
 }
 
-std::string Texts(wxWindow* w)
-{
-    std::string out;
-    for (wxWindow* c : w->GetChildren()) {
-        if (auto* t = dynamic_cast<wxStaticText*>(c))
-            out += t->GetLabel().utf8_string() + "\n";
-        else if (auto* m = dynamic_cast<wxTextCtrl*>(c))
-            out += m->GetValue().utf8_string() + "\n";
-        out += Texts(c);
-    }
-    return out;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -113,8 +101,9 @@ void Setup()
     zcElement* lemma = g_pDoc ? g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
     if (!Check(users && lemma, "the sample is open"))
         return;
-    Check(zAddAttribute(g_pDoc, lemma, L"Sound", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"") != nullptr,
-          "the entry element gets a sound attribute");
+    Check(zAddAttribute(g_pDoc, lemma, L"Sound", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"") != nullptr &&
+              zAddAttribute(g_pDoc, lemma, L"Picture", ATTR_CDATA, ATTRDEF_IMAGEFILE, L"") != nullptr,
+          "the entry element gets a sound and an image attribute");
     g_pDoc->GetDictionary()->SetSoundPath(zFromUTF8(Env("ZD_MEDIADB_MEDIA")).c_str());
     Check(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin") != nullptr, "the account Admin is added");
     Check(users->AddUser(L"Bob", L"secret", L"Bob", L"An editor") != nullptr, "the account Bob is added");
@@ -131,8 +120,10 @@ void Bob()
     if (!OpenedAs(L"Bob"))
         return;
     zcEntry* apple = Only(L"apple");
+    zcEntry* bank1 = Only(L"bank", 0, 2);
     zeChangedStatus status = CHANGEDSTATUS_NONE;
-    if (!Check(apple && zRequestModify(apple, status, true), "Bob checks apple out, as an edit does"))
+    if (!Check(apple && bank1 && zRequestModify(apple, status, true) && zRequestModify(bank1, status, true),
+               "Bob checks apple and the first bank out, as an edit does"))
         return;
     Say("bob: holds");
     Check(WaitForFile("done"), "the other editor's run ended");
@@ -144,9 +135,14 @@ void Admin(CFrameWindow* frame)
     if (!OpenedAs(L"Admin"))
         return;
     zcEntry* apple = Only(L"apple");
+    zcEntry* bank1 = Only(L"bank", 0, 2);
     zcEntry* bank2 = Only(L"bank", 1, 2);
-    zcAttribute* sound = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Sound");
-    if (!Check(apple && bank2 && sound, "the database holds apple, two banks and the sound attribute"))
+    zcEntry* bird = Only(L"bird");
+    zcElement* lemma = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* sound = lemma->FindAttributeByName(L"Sound");
+    zcAttribute* picture = lemma->FindAttributeByName(L"Picture");
+    if (!Check(apple && bank1 && bank2 && bird && sound && picture,
+               "the database holds apple, two banks, bird and the two attributes"))
         return;
     zZedraApp()->SetSelectedSection(0);
     int id = wxNOT_FOUND;
@@ -159,50 +155,59 @@ void Admin(CFrameWindow* frame)
     if (!Check(id != wxNOT_FOUND, "Tools holds \"Auto-link sound/image/video files\""))
         return;
     CFakeOpener opener;
-    std::string boxes, summary, refusal;
-    Drive(frame, id,
-          {[] {
-               wxDialog* box = TopModal();
-               if (!box || dynamic_cast<CDlgTextInput*>(box) || !box->IsShownOnScreen() || !box->FindWindow(wxID_YES))
-                   return false;
-               ClickCentre(box->FindWindow(wxID_YES));
-               return true;
-           },
-           On<CDlgTextInput>([](CDlgTextInput* d) {
-               ClickCentre(d->FindWindow(wxID_OK));
-               return true;
-           }),
-           // The run's summary and the refused check-out's warning, in whichever order they come.
-           [&] {
-               wxDialog* box = TopModal();
-               if (box && !dynamic_cast<CDlgTextInput*>(box) && box->IsShownOnScreen() && box->FindWindow(wxID_OK)) {
-                   const std::string text = Texts(box);
-                   boxes += text + "--\n";
-                   if (text.find("Sound files:") != std::string::npos)
-                       summary = text;
-                   if (text.find("checked out by Bob") != std::string::npos)
-                       refusal = text;
-                   ClickCentre(box->FindWindow(wxID_OK));
-               }
-               return !summary.empty() && !refusal.empty();
-           }});
-    Check(summary.find("Sound files: 1 linked, 0 not linked to entries, 1 skipped") != std::string::npos,
-          "the summary box counts the file of the held entry as skipped:\n" + boxes);
-    Check(refusal.find("\"apple\"") != std::string::npos, "the refusal names apple and Bob:\n" + boxes);
+    // Every box answered as a person does: the question Yes, the dialog as offered, others OK.
+    DialogDriver answer([](wxDialog* d) {
+        if (dynamic_cast<CDlgTextInput*>(d))
+            ClickWindow(ButtonOf(d, wxID_OK));
+        else
+            ClickWindow(ButtonOf(d, ButtonOf(d, wxID_YES) ? wxID_YES : wxID_OK));
+    });
+    MenuCommand(frame, id);
+    // Warnings are shown in arrival order and never over another box: once this one has been up,
+    // any the tool left behind were shown before it.
+    const char* const marker = "The window check's own marker, after the tool.";
+    moLogVisibleWarning("%s", marker);
+    SettleUntil([&] { return !answer.m_aTexts.empty() && answer.LastText().Contains(marker) && !TopModal(); }, 3000);
+    std::vector<wxString> boxes;
+    std::string all;
+    for (wxString text : answer.m_aTexts) {
+        text.Replace("\n", " ");  // a long text is wrapped to the box's width
+        boxes.push_back(text);
+        all += "\n[" + text.utf8_string() + "]";
+    }
+    if (!Check(boxes.size() >= 2 && boxes.back().Contains(marker), "the marker's box came up after the tool:" + all))
+        return;
+    int summaries = 0, gate = 0;
+    for (const wxString& text : boxes) {
+        summaries += text.Contains("Sound files:");
+        gate += text.Contains("is checked out by");
+    }
+    const std::string summary = boxes[boxes.size() - 2].utf8_string();
+    Check(summaries == 1 && summary.find("Sound files:") != std::string::npos && gate == 0,
+          "one summary box, the last before the marker, and no box of the edit gate per held entry:" + all);
+    Check(summary.find("Sound files: 2 linked, 1 not linked to entries, 2 skipped") != std::string::npos &&
+              summary.find("Image files: 0 linked, 0 not linked to entries, 1 skipped") != std::string::npos,
+          "the summary box counts the files of the held entries as skipped: " + summary);
+    Check(summary.find("\"apple\" (Bob)") != std::string::npos && summary.find("\"bank\" (Bob)") != std::string::npos,
+          "the summary names both held entries and their holder: " + summary);
     Check(bank2->GetAttributeDisplayAsString(sound) == L"bank_2.wav", "bank_2.wav went to the second bank");
-    Check(apple->GetAttributeDisplayAsString(sound).empty() && !apple->HasChanged(),
-          "apple, held by Bob, keeps no file and is not changed");
+    Check(bird->GetAttributeDisplayAsString(sound) == L"sub/bird.wav",
+          "sub/bird.wav went to bird with its path inside the media folder");
+    Check(apple->GetAttributeDisplayAsString(sound).empty() && apple->GetAttributeDisplayAsString(picture).empty() &&
+              !apple->HasChanged() && bank1->GetAttributeDisplayAsString(sound).empty() && !bank1->HasChanged(),
+          "apple and the first bank, held by Bob, keep no file and are not changed");
     std::vector<std::string> opened;
-    SettleUntil([&] { return !(opened = opener.Opened()).empty(); }, 400);
+    SettleUntil([&] { return (opened = opener.Opened()).size() >= 2; }, 400);
     std::string report;
     for (const std::string& path : opened)
         if (path.find("(SOUND)") != std::string::npos)
             report = ReadFile(path);
     const size_t skipped = report.find("FILES SKIPPED:\napple.wav: ");
-    Check(skipped != std::string::npos && report.find("could not be checked out", skipped) != std::string::npos,
-          "the sound report lists apple.wav among the files skipped, as not checked out:\n" + report);
-    Check(report.rfind("SUCCESSFULLY LINKED ENTRIES:\nbank [2]\n\n", 0) == 0, "the report's links:\n" + report);
-    // The links go to the database; apple, never checked out, is not written.
+    Check(skipped != std::string::npos && report.find("could not be checked out", skipped) != std::string::npos &&
+              report.find("\nbank_1.wav: the entry \"bank", skipped) != std::string::npos,
+          "the sound report lists apple.wav and bank_1.wav among the files skipped, as not checked out:\n" + report);
+    Check(report.rfind("SUCCESSFULLY LINKED ENTRIES:\nbank [2]\nbird\n\n", 0) == 0, "the report's links:\n" + report);
+    // The links go to the database; the held entries, never checked out, are not written.
     MenuCommand(frame, ID_FILE_SAVE);
     Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 400), "File > Save saved the links");
     std::ofstream(kWork / "done").put('\n');

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -432,6 +433,77 @@ TEST(Checkout, ARefusalNamesTheHolderOnce)
     EXPECT_EQ(warnings.size(), 1u);
     zSetVisibleWarningHandler(nullptr);
     doc.DeleteTreeFromMem(entry);
+}
+
+// A batch run collects the entries other users hold and names them once; outside it, and on
+// other threads meanwhile, each refusal is still told at once.
+TEST(Checkout, ABatchRunCollectsTheHeldEntriesInsteadOfABoxEach)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    zcUser* bob = doc.GetUserManager()->AddUser(L"Bob", L"pw", L"Bob", L"");
+    ASSERT_NE(bob, nullptr);
+    auto* pear = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    auto* noon = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    pear->SetLemmaSign(L"pear");
+    noon->SetLemmaSign(L"正午");
+    std::mutex mx;
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) {
+        std::lock_guard<std::mutex> lock(mx);
+        warnings.push_back(w);
+    });
+    HeldElsewhereIO io;
+    io.m_nHolder = bob->GetID();
+    zcCheckoutControllerIO ctrl(&doc, &io);
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    EXPECT_EQ(zcCheckoutRefusals::Current(), nullptr);
+    {
+        zcCheckoutRefusals run;
+        EXPECT_EQ(zcCheckoutRefusals::Current(), &run);
+        EXPECT_FALSE(ctrl.RequestModify(pear, status, true, nullptr, nullptr));
+        EXPECT_FALSE(ctrl.RequestModify(noon, status, true, nullptr, nullptr));
+        EXPECT_FALSE(ctrl.RequestModify(pear, status, true, nullptr, nullptr));  // a second node of the same entry
+        // Another thread (a server client) is not part of this run: it is told at once.
+        std::thread other([&] { EXPECT_FALSE(ctrl.RequestModify(noon, status, true, nullptr, nullptr)); });
+        other.join();
+        {
+            zcCheckoutRefusals inner;
+            io.m_nHolder = 77;  // nobody the document knows
+            EXPECT_FALSE(ctrl.RequestModify(pear, status, true, nullptr, nullptr));
+            ASSERT_EQ(inner.Get().size(), 1u);
+            EXPECT_EQ(inner.Get()[0].holder, L"user 77");
+            io.m_nHolder = bob->GetID();
+        }
+        EXPECT_EQ(zcCheckoutRefusals::Current(), &run);
+        // A refusal that is not another user's hold stays the caller's to report.
+        io.m_nState = CHECKOUT_NONE;
+        EXPECT_FALSE(ctrl.RequestModify(noon, status, true, nullptr, nullptr));
+        io.m_nState = CHECKOUT_CHECKEDOUT;
+
+        ASSERT_EQ(run.Get().size(), 2u);
+        EXPECT_EQ(run.Get()[0].entryID, pear->GetID());
+        EXPECT_EQ(run.Get()[0].lemma, L"pear");
+        EXPECT_EQ(run.Get()[1].lemma, L"正午");
+        EXPECT_EQ(run.Get()[1].holder, L"Bob");
+        EXPECT_EQ(run.Summary(), L"Entries checked out by other users, left unchanged: \"pear\" (Bob), \"正午\" (Bob).");
+        EXPECT_EQ(run.Summary(1),
+                  L"Entries checked out by other users, left unchanged: \"pear\" (Bob) and 1 more (see the log).");
+        EXPECT_EQ(run.AppendTo(L"Linked: 3."), L"Linked: 3.\n\n" + run.Summary());
+        std::lock_guard<std::mutex> lock(mx);
+        ASSERT_EQ(warnings.size(), 1u) << "only the other thread's refusal is shown";
+        EXPECT_NE(warnings[0].find(L"\"正午\" is checked out by Bob"), std::wstring::npos) << zToUTF8(warnings[0]);
+    }
+    EXPECT_EQ(zcCheckoutRefusals::Current(), nullptr);
+    EXPECT_FALSE(ctrl.RequestModify(pear, status, false, nullptr, nullptr));
+    EXPECT_EQ(warnings.size(), 2u) << "after the run an edit is told at once again";
+    zcCheckoutRefusals none;
+    EXPECT_EQ(none.AppendTo(L"Linked: 3."), L"Linked: 3.");
+    EXPECT_EQ(none.Summary(), L"");
+    zSetVisibleWarningHandler(nullptr);
+    doc.DeleteTreeFromMem(pear);
+    doc.DeleteTreeFromMem(noon);
 }
 
 TEST(Checkout, ControllerMapIsSafeFromSeveralThreads)
