@@ -1009,6 +1009,7 @@ void CDlgCompare::DoBatchMerge(const zsBatchOptions& options)
             rows.push_back(item.get());
     }
     PrepareMerge();
+    zcCheckoutRefusals refusals;  // the entries other users hold, named in the summary, not a box each
     const zsBatchSummary summary = WithBatchProgress(
         [&](const std::function<bool(int)>& progress) { return m_Actions.Batch(options, rows, progress); });
     moLog("CMP: batch merge: %d added, %d replaced, %d merged, %d refused%s", summary.nAdded, summary.nReplaced,
@@ -1023,7 +1024,7 @@ void CDlgCompare::DoBatchMerge(const zsBatchOptions& options)
         summary, {zTranslate("MERGE_BATCH_SUMMARY"), zTranslate("MERGE_BATCH_ADDED"), zTranslate("MERGE_BATCH_REPLACED"),
                   zTranslate("MERGE_BATCH_MERGED"), zTranslate("MERGE_BATCH_REFUSED")});
     if (!zNoUserInteraction())
-        zMessageBox(wxString(text), T("MERGE_BATCH_SUMMARY"), wxOK | wxICON_INFORMATION, this);
+        zMessageBox(wxString(refusals.AppendTo(text)), T("MERGE_BATCH_SUMMARY"), wxOK | wxICON_INFORMATION, this);
 }
 
 void CDlgCompare::OnCustomScript()

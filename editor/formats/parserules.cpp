@@ -501,8 +501,12 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
     doc->SetDirty();
     Evt_LemmasInserted.Trigger(nullptr, section);
   }
-  if (numRefused > 0)
-    dialogue.Tell(zStrFormat(L"%d entries could not be checked out and were not parsed.", numRefused));
+  if (numRefused > 0) {
+    std::wstring text = zStrFormat(L"%d entries could not be checked out and were not parsed.", numRefused);
+    // A run that collects the gate's refusals names the held entries here, once.
+    if (const zcCheckoutRefusals* held = zcCheckoutRefusals::Current()) text = held->AppendTo(std::move(text));
+    dialogue.Tell(text);
+  }
   if (run.bActionFailed)
     dialogue.Tell(L"Some parse rules could not add what they matched; the first problem was:\n" + run.sActionError);
   result.sMessage = zStrFormat(L"Matched [%d] of [%d] chars [%d]percent\n[%d] of [%d] entries failed to match",

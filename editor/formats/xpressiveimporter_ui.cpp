@@ -235,6 +235,7 @@ void zcXpressiveImporter::OnDoParse(wxCommandEvent&) {
   m_Texts.sParseRules = m_pParseDlg->GetText().ToStdWstring();
   zcLanguage* section = doc->GetDictionary()->GetLanguage(m_nSection);
   CBoxDialogue dialogue;
+  zcCheckoutRefusals refusals;  // the held entries named in the run's message, not a box each
   zRunParse(doc, IsNetworkDocument(), m_nSection, 0, section ? section->GetNumChildren() : 0, m_Texts.sParseRules,
             dialogue);
 }

@@ -289,6 +289,11 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         return -1;
     zLogUsage(("func,ApplyActionToEntries," + zToUTF8(name)).c_str());
     int count = 0;
+    zcCheckoutRefusals refusals;  // the entries other users hold, named once at the end
+    const auto tellRefusals = [&] {
+        if (!refusals.Empty())
+            moLogVisibleWarningStr(name + L":\n\n" + refusals.Summary());
+    };
     std::vector<CSection*> sections = {this};
     if (scope.bAllSections) {
         sections.clear();
@@ -329,8 +334,10 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
             rewrites = true;
         } else if (name == L"XMLtoXMLMultipass") {
             std::vector<std::pair<std::wstring, std::wstring>> fields = {{kLabelPrompt, L""}};
-            if (!NoUserInteraction() && !host.AskTexts(kLabelPrompt, kLabelPrompt, fields))
+            if (!NoUserInteraction() && !host.AskTexts(kLabelPrompt, kLabelPrompt, fields)) {
+                tellRefusals();  // of the sections done before
                 return kCommandCancelled;  // the whole command ends, for every section
+            }
             const wxDateTime now = wxDateTime::Now();
             auto conv = std::make_unique<zcActionEntriesXSLTConv>(&host, zXSLTScriptFolder(*zGetOptions()));
             conv->SetLabel(zcActionEntriesXSLTConv::MakeLabel(
@@ -373,6 +380,7 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
                 if (auto* other = dynamic_cast<CSection*>(zGetWindowOfKind(i, 0)); other && other->GetDocument() == m_pDoc)
                     other->RequestRowsRedraw();
     }
+    tellRefusals();
     return count;
 }
 

@@ -287,6 +287,12 @@ void CSection::Do_Filter_Action(unsigned index)
     std::vector<zcFilter*> created;
     zcFilter* filter = BuildFilterTree(m_pFilters->GetFilterTool(), created);
     std::vector<zcNode*> nodes;
+    // The entries other users hold are named once at the end, not in a box each.
+    zcCheckoutRefusals refusals;
+    const auto tellRefusals = [&] {
+        if (!refusals.Empty())
+            host.Warn(action.sName + L":\n\n" + refusals.Summary());
+    };
     {
         wxBusyCursor busy;
         for (int i = 0; i < section->GetNumEntries(); ++i) {
@@ -327,6 +333,7 @@ void CSection::Do_Filter_Action(unsigned index)
         m_bRefreshListRows = true;
         RefreshPreview();
     }
+    tellRefusals();
     moLogN("FILTER:");
     moLog(L"Cleanup action: %ls", action.sName.c_str());
     if (action.eAction == zeFilterNodeAction::ListChildValues)

@@ -278,6 +278,7 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
         return;
     }
     zsFullReversalCounts counts;
+    zcCheckoutRefusals refusals;  // named in the summary, not a box per held target entry
     if (!hooks.pfnRun(this, static_cast<zcLanguage*>(language), counts))
         return;
     // The run marked the document and told the target section; a run that changed nothing is
@@ -289,6 +290,7 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
         summary += "\n\n" + wxString(zTranslateWith("FULLREVERSAL_SKIPPED", std::to_wstring(counts.nSkipped)));
     if (counts.bCancelled)
         summary += "\n\n" + wxString(zTranslate("FULLREVERSAL_CANCELLED"));
+    summary = refusals.AppendTo(summary.ToStdWstring());
     zMessageBox(summary, zTranslate("FULLREVERSAL_SUMMARY_TITLE"), wxOK | wxICON_INFORMATION, this);
 }
 

@@ -123,10 +123,14 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
     }
 
     zsMergeOutcome out;
+    // Existing entries the import would change while other users hold them are named once below.
+    zcCheckoutRefusals refusals;
     {
         wxBusyCursor busy;
         out = zMergeIntoDocument({g_pIORegistry, guid, g_pDoc, datasource});
     }
+    if (!refusals.Empty())
+        ShowDocumentMessage(refusals.Summary(), "MESSAGETITLE_INFO", wxICON_INFORMATION);
     if (out.bCancelled)
         return 0;
     if (out.bSectionsChanged) {

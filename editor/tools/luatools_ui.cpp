@@ -17,6 +17,7 @@
 #include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -26,9 +27,9 @@ namespace
 {
 const wchar_t* const kScriptFilter = L"Lua Scripts (*.lua)|*.lua|Text files (*.txt)|*.txt|All files (*.*)|*.*";
 
-void Show(const zsLuaToolRun& run)
+void Show(const zsLuaToolRun& run, const zcCheckoutRefusals& refusals)
 {
-    const std::wstring text = zLuaToolMessage(run);
+    const std::wstring text = refusals.AppendTo(zLuaToolMessage(run));
     if (text.empty())
         return;
     if (run.nFailed)
@@ -53,7 +54,9 @@ void Tools_Lua()
     const std::wstring path = zDlgFileOpen(kScriptFilter);
     if (path.empty())
         return;
-    Show(zLuaRunScriptFile(path));
+    zcCheckoutRefusals refusals;  // named in the closing message, not a box per held entry
+    const zsLuaToolRun run = zLuaRunScriptFile(path);
+    Show(run, refusals);
 }
 
 void Tools_LuaEntry()
@@ -65,7 +68,9 @@ void Tools_LuaEntry()
     CFrameWindow* frame = zGetFrame();
     if (path.empty() || !doc || !frame)
         return;
-    Show(zLuaRunScriptOverEntries(doc->GetDictionary(), ShownInFrame(frame), path));
+    zcCheckoutRefusals refusals;  // named in the closing message, not a box per held entry
+    const zsLuaToolRun run = zLuaRunScriptOverEntries(doc->GetDictionary(), ShownInFrame(frame), path);
+    Show(run, refusals);
 }
 
 void zLuaTests()
@@ -88,6 +93,7 @@ void zLuaTests()
     const int flags = wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_SMOOTH | wxPD_REMAINING_TIME |
                       wxPD_CAN_SKIP;
     zsLuaToolRun run;
+    zcCheckoutRefusals refusals;  // named in the closing message, not a box per held entry and run
     {
         zcProgressDialog progress(parent, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(126, L' '), flags);
         progress.Init(L"", L"", kLuaTestRepeats, flags);
@@ -95,5 +101,5 @@ void zLuaTests()
                              [&] { return zLuaRunScriptOverEntries(doc->GetDictionary(), ShownInFrame(frame), path); });
         progress.Done();
     }
-    Show(run);
+    Show(run, refusals);
 }

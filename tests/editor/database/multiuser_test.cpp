@@ -12,6 +12,7 @@
 #include <iostream>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "editor/compare/mergeactions.h"
 #include "editor/compare/mergedtd.h"
 #include "editor/tools/fieldtools.h"
+#include "editor/tools/luatools.h"
 #include "editor/tools/medialinks.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/structurebuild.h"
@@ -35,6 +37,7 @@
 #include "Shared/editing/scriptruns.h"
 #include "scripting/core/scriptrun.h"
 #include "scripting/runtime/binding.h"
+#include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -340,6 +343,82 @@ end)", errors);
         EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[i])),
                   zToUTF8(names[i]) + " scripted");
     EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(ids[1])), zToUTF8(names[1]));
+}
+
+// Tools > "Lua over entries" on the shared database while a second editor holds two of the four
+// entries the lists show, run as the Tools row runs it, inside a batch run's collector: the two
+// are left as they were and named once with their holder, no visible warning is shown for either,
+// and the free entries are changed. After the run a refused edit is told at once again.
+TEST_P(MultiUserTest, ALuaRunOverEntriesNamesTheEntriesAnotherEditorHoldsOnceInsteadOfABoxEach)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    std::vector<uint32_t> ids;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 4; ++i) {
+        ids.push_back(admin->Section()->GetEntry(i)->GetID());
+        names.push_back(admin->Section()->GetEntry(i)->GetLemmaSignL());
+    }
+    zcCheckout c;
+    zeChangedStatus s;
+    for (int i : {1, 2})
+        ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(ids[i]), &c, &s));
+    const std::filesystem::path script = m_Dir.path / "over-entries.lua";
+    std::ofstream(script) << "gCurrentEntry:SetAttributeSByID(1, gCurrentEntry:GetAttributeSByID(1) .. \" scripted\")\n";
+
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    zApp()->AppSetDoc(&admin->doc);
+    zApp()->AppSetIO(&admin->odbc);
+    zcCheckoutControllerIO gate(&admin->doc, &admin->odbc);
+    g_CheckoutControllers.Set(&admin->doc, &gate);
+    ASSERT_TRUE(zLuaInit());
+    {
+        zcLuaLock lock;
+        ASSERT_TRUE(zLuaRuntimeOpen(g_pLua));
+        zLuaOpenPackageCore_Zedra(g_pLua);
+    }
+    zInstallScriptRuns();
+    const std::set<uint32_t> shown(ids.begin(), ids.end());
+    zsLuaToolRun run;
+    std::vector<zcCheckoutRefusals::Refusal> held;
+    {
+        zcCheckoutRefusals refusals;
+        run = zLuaRunScriptOverEntries(admin->doc.GetDictionary(),
+                                       [&](zcLanguage*, const zcEntry* e) { return shown.count(e->GetID()) > 0; },
+                                       zFromUTF8(script.string()));
+        held = refusals.Get();
+        EXPECT_TRUE(warnings.empty()) << zToUTF8(warnings.front());
+        const std::wstring summary = refusals.Summary();
+        for (int i : {1, 2})
+            EXPECT_NE(summary.find(L"\"" + names[i] + L"\" (Bob)"), std::wstring::npos) << zToUTF8(summary);
+    }
+    EXPECT_EQ(run.nRuns, 4);
+    EXPECT_EQ(run.nFailed, 2) << zToUTF8(run.sError);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].entryID, ids[1]);
+    EXPECT_EQ(held[1].entryID, ids[2]);
+    for (int i : {0, 3}) {
+        EXPECT_EQ(admin->Entry(ids[i])->GetLemmaSignL(), names[i] + L" scripted");
+        EXPECT_TRUE(admin->Entry(ids[i])->HasChanged());
+    }
+    for (int i : {1, 2}) {
+        EXPECT_EQ(admin->Entry(ids[i])->GetLemmaSignL(), names[i]);
+        EXPECT_FALSE(admin->Entry(ids[i])->HasChanged());
+    }
+    // A single edit outside a run: the holder is named in a box at once.
+    EXPECT_FALSE(zRequestModify(admin->Entry(ids[1]), true));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(L"is checked out by Bob"), std::wstring::npos) << zToUTF8(warnings[0]);
+
+    zSetVisibleWarningHandler(nullptr);
+    zSetScriptRunSequence(nullptr);
+    zSetLuaEffectGate(nullptr, nullptr);
+    zSetEventLuaCaller(nullptr);
+    zLuaDone();
+    g_CheckoutControllers.Remove(&admin->doc);
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
 }
 
 // Copy field over three entries of the open database document while a second editor holds the

@@ -3,10 +3,13 @@
 # on the run's own throwaway server, with WAV files written here by Python's wave module and a PNG
 # by ImageMagick: Bob holds apple and the first bank checked out while Admin links the files;
 # Admin's run shows one summary box naming both among the skipped and no box of the edit gate per
-# held entry; the free entries are linked and saved.
-# usage: medialinksdb.sh <scenario program> <sample.zddict>
+# held entry; the free entries are linked and saved. With "hex" as third argument the same two
+# editors meet Tools > "Automatically substitute hex entities with their Unicode characters"
+# instead (gui.tools.hexentitiesdb): one report box names the held entries, the others decoded.
+# usage: medialinksdb.sh <scenario program> <sample.zddict> [hex]
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 check=gui.tools.medialinksdb
+[ "${3:-}" = hex ] && check=gui.tools.hexentitiesdb
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
@@ -28,7 +31,7 @@ for name in ("apple.wav", "bank_1.wav", "bank_2.wav", "sub/bird.wav", "zebra.wav
         w.writeframes(b"\0\0" * 800)
 PY
 convert -size 60x40 xc:orange "$media/apple.png" || fail "the PNG could not be written"
-export ZD_MEDIADB_WORK=$work ZD_MEDIADB_MEDIA=$media ZD_MEDIADB_SOURCE="zdpg|zd_"
+export ZD_MEDIADB_TOOL=${3:-media} ZD_MEDIADB_WORK=$work ZD_MEDIADB_MEDIA=$media ZD_MEDIADB_SOURCE="zdpg|zd_"
 source="odbc|zdpg|zd_"
 
 ZD_MEDIADB_ROLE=setup timeout -k 10 120 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/setup.out" 2>&1
@@ -53,5 +56,9 @@ rc_bob=$?
 bob=""
 checks_ran "$tmp/admin.out" $rc_admin "the scenario ran to its end" "Admin"
 checks_ran "$tmp/bob.out" $rc_bob "the scenario ran to its end" "Bob"
-echo "$check: one summary naming the entries Bob held, no box of the edit gate per entry; the files of the held entries skipped, the others linked"
+if [ "$check" = gui.tools.hexentitiesdb ]; then
+  echo "$check: one report naming the entries Bob held, no box of the edit gate per entry; the others decoded"
+else
+  echo "$check: one summary naming the entries Bob held, no box of the edit gate per entry; the files of the held entries skipped, the others linked"
+fi
 exit 0

@@ -12,6 +12,11 @@
 //   the edit gate per held entry comes before or after it. The sound report handed to the desktop
 //   lists the held entries' files among the files skipped with the reason, and File > Save writes
 //   the links.
+// With ZD_MEDIADB_TOOL=hex the same two editors meet another batch tool, Tools > "Automatically
+// substitute hex entities with their Unicode characters": the set-up gives the pronunciations of
+// apple, both banks and bird a character reference ("&#x3B1;..."); Admin's run, its question
+// answered Yes, decodes the free entries' and shows one report box naming the two held entries
+// with their holder, no box of the edit gate; File > Save writes the changes.
 #include <wx/menu.h>
 
 #include <chrono>
@@ -40,6 +45,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -105,6 +111,15 @@ void Setup()
               zAddAttribute(g_pDoc, lemma, L"Picture", ATTR_CDATA, ATTRDEF_IMAGEFILE, L"") != nullptr,
           "the entry element gets a sound and an image attribute");
     g_pDoc->GetDictionary()->SetSoundPath(zFromUTF8(Env("ZD_MEDIADB_MEDIA")).c_str());
+    if (Env("ZD_MEDIADB_TOOL") == "hex") {
+        zcAttribute* pron = lemma->FindAttributeByName(L"Pronunciation");
+        zcEntry* entries[] = {Only(L"apple"), Only(L"bank", 0, 2), Only(L"bank", 1, 2), Only(L"bird")};
+        bool all = pron != nullptr;
+        for (zcEntry* e : entries)
+            if (all && (all = e != nullptr))
+                e->SetAttributeS(pron, (L"&#x3B1;" + e->GetLemmaSignL()).c_str());
+        Check(all, "apple, both banks and bird get a character reference in their pronunciation");
+    }
     Check(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin") != nullptr, "the account Admin is added");
     Check(users->AddUser(L"Bob", L"secret", L"Bob", L"An editor") != nullptr, "the account Bob is added");
     Check(users->Logon(L"Admin", L"Vortu"), "Admin is logged on");
@@ -130,6 +145,44 @@ void Bob()
     Check(true, "the scenario ran to its end");
 }
 
+/// Runs the Tools row `label` with every box answered as a person does (a question Yes, the media
+/// dialog as offered, others OK); the texts of the boxes shown, one per box with its lines joined,
+/// the last one the check's own marker posted after the command. Empty when the row is missing or
+/// the marker never came.
+std::vector<wxString> RunToolAnswered(CFrameWindow* frame, const char* label, std::string& all)
+{
+    int id = wxNOT_FOUND;
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int menu = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
+    if (menu != wxNOT_FOUND)
+        for (wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
+            if (item->GetItemLabelText().EndsWith(label))
+                id = item->GetId();
+    if (!Check(id != wxNOT_FOUND, std::string("Tools holds \"") + label + "\""))
+        return {};
+    DialogDriver answer([](wxDialog* d) {
+        if (dynamic_cast<CDlgTextInput*>(d))
+            ClickWindow(ButtonOf(d, wxID_OK));
+        else
+            ClickWindow(ButtonOf(d, ButtonOf(d, wxID_YES) ? wxID_YES : wxID_OK));
+    });
+    MenuCommand(frame, id);
+    // Warnings are shown in arrival order and never over another box: once this one has been up,
+    // any the tool left behind were shown before it.
+    const char* const marker = "The window check's own marker, after the tool.";
+    moLogVisibleWarning("%s", marker);
+    SettleUntil([&] { return !answer.m_aTexts.empty() && answer.LastText().Contains(marker) && !TopModal(); }, 3000);
+    std::vector<wxString> boxes;
+    for (wxString text : answer.m_aTexts) {
+        text.Replace("\n", " ");  // a long text is wrapped to the box's width
+        boxes.push_back(text);
+        all += "\n[" + text.utf8_string() + "]";
+    }
+    if (!Check(boxes.size() >= 2 && boxes.back().Contains(marker), "the marker's box came up after the tool:" + all))
+        return {};
+    return boxes;
+}
+
 void Admin(CFrameWindow* frame)
 {
     if (!OpenedAs(L"Admin"))
@@ -145,37 +198,10 @@ void Admin(CFrameWindow* frame)
                "the database holds apple, two banks, bird and the two attributes"))
         return;
     zZedraApp()->SetSelectedSection(0);
-    int id = wxNOT_FOUND;
-    wxMenuBar* bar = frame->GetMenuBar();
-    const int menu = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
-    if (menu != wxNOT_FOUND)
-        for (wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
-            if (item->GetItemLabelText().EndsWith("Auto-link sound/image/video files"))
-                id = item->GetId();
-    if (!Check(id != wxNOT_FOUND, "Tools holds \"Auto-link sound/image/video files\""))
-        return;
     CFakeOpener opener;
-    // Every box answered as a person does: the question Yes, the dialog as offered, others OK.
-    DialogDriver answer([](wxDialog* d) {
-        if (dynamic_cast<CDlgTextInput*>(d))
-            ClickWindow(ButtonOf(d, wxID_OK));
-        else
-            ClickWindow(ButtonOf(d, ButtonOf(d, wxID_YES) ? wxID_YES : wxID_OK));
-    });
-    MenuCommand(frame, id);
-    // Warnings are shown in arrival order and never over another box: once this one has been up,
-    // any the tool left behind were shown before it.
-    const char* const marker = "The window check's own marker, after the tool.";
-    moLogVisibleWarning("%s", marker);
-    SettleUntil([&] { return !answer.m_aTexts.empty() && answer.LastText().Contains(marker) && !TopModal(); }, 3000);
-    std::vector<wxString> boxes;
     std::string all;
-    for (wxString text : answer.m_aTexts) {
-        text.Replace("\n", " ");  // a long text is wrapped to the box's width
-        boxes.push_back(text);
-        all += "\n[" + text.utf8_string() + "]";
-    }
-    if (!Check(boxes.size() >= 2 && boxes.back().Contains(marker), "the marker's box came up after the tool:" + all))
+    const std::vector<wxString> boxes = RunToolAnswered(frame, "Auto-link sound/image/video files", all);
+    if (boxes.empty())
         return;
     int summaries = 0, gate = 0;
     for (const wxString& text : boxes) {
@@ -214,6 +240,45 @@ void Admin(CFrameWindow* frame)
     Check(true, "the scenario ran to its end");
 }
 
+void AdminHex(CFrameWindow* frame)
+{
+    if (!OpenedAs(L"Admin"))
+        return;
+    zcEntry* entries[] = {Only(L"apple"), Only(L"bank", 0, 2), Only(L"bank", 1, 2), Only(L"bird")};
+    zcAttribute* pron = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Pronunciation");
+    if (!Check(entries[0] && entries[1] && entries[2] && entries[3] && pron,
+               "the database holds apple, two banks, bird and the pronunciation"))
+        return;
+    zZedraApp()->SetSelectedSection(0);
+    std::string all;
+    const std::vector<wxString> boxes =
+        RunToolAnswered(frame, "Automatically substitute hex entities with their Unicode characters", all);
+    if (boxes.empty())
+        return;
+    int reports = 0, gate = 0;
+    for (const wxString& text : boxes) {
+        reports += text.Contains("Substitute hex entities:");
+        gate += text.Contains("is checked out by");
+    }
+    const std::string report = boxes[boxes.size() - 2].utf8_string();
+    Check(reports == 1 && report.find("Substitute hex entities:") != std::string::npos && gate == 0,
+          "one report box, the last before the marker, and no box of the edit gate per held entry:" + all);
+    Check(report.find("2 entries were left unchanged because they could not be checked out") != std::string::npos &&
+              report.find("\"apple\" (Bob)") != std::string::npos && report.find("\"bank\" (Bob)") != std::string::npos,
+          "the report counts the held entries and names both with their holder: " + report);
+    for (int i : {2, 3})
+        Check(entries[i]->GetAttributeDisplayAsString(pron) == L"\u03B1" + entries[i]->GetLemmaSignL(),
+              "the free entry's reference is decoded: " + zToUTF8(entries[i]->GetAttributeDisplayAsString(pron)));
+    for (int i : {0, 1})
+        Check(entries[i]->GetAttributeDisplayAsString(pron) == L"&#x3B1;" + entries[i]->GetLemmaSignL() &&
+                  !entries[i]->HasChanged(),
+              "the entry Bob holds keeps its reference and is not changed");
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 400), "File > Save saved the changes");
+    std::ofstream(kWork / "done").put('\n');
+    Check(true, "the scenario ran to its end");
+}
+
 class CMediaDBScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -226,6 +291,8 @@ class CMediaDBScenarioApp : public CScenarioApp
         zApp()->SetNoUserInteraction(false);
         if (role == "bob")
             Bob();
+        else if (role == "admin" && Env("ZD_MEDIADB_TOOL") == "hex")
+            AdminHex(frame);
         else if (role == "admin")
             Admin(frame);
         else
