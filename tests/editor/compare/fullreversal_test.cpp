@@ -7,13 +7,17 @@
 
 #include <algorithm>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/editing/reversetext.h"
+#include "quendle/base/log.h"
 #include "quendle/base/globals.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -414,6 +418,68 @@ TEST_F(FullReversal, ARefusedCheckOutSkipsThatEquivalentAndIsCounted)
     EXPECT_EQ(TEsOf(brak), std::vector<std::wstring>{L"mutt"});
     EXPECT_FALSE(brak->HasChanged() || hond->HasChanged());
     EXPECT_EQ(announced, 0);
+}
+
+// The check-out source of a shared document where another user (ID 77, not among the document's
+// accounts) holds one entry; the others are checked out.
+struct zsOneHeldElsewhere : zcCheckoutSource
+{
+    const zcNode* held = nullptr;
+    bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus*) override
+    {
+        if (node != held)
+            return true;
+        checkout->state = CHECKOUT_CHECKEDOUT;
+        checkout->userID = 77;
+        return false;
+    }
+};
+
+// As Dictionary > Full reversal runs it, through the edit gate, inside a batch run's collector:
+// the target entry another user holds is named once with its holder and no visible warning is
+// shown; the free target gets its headword.
+TEST_F(FullReversal, ATargetEntryAnotherUserHoldsIsCollectedForTheSummaryInsteadOfABox)
+{
+    zcEntry* brak = Add(b.af, L"brak", {L"mutt"});
+    zcEntry* hond = Add(b.af, L"hond", {L"hound"});
+    Add(b.en, L"dog", {L"brak", L"hond"});
+    zcZedraFile io;
+    io.AttachDoc(b.doc.get());
+    zApp()->AppSetIO(&io);
+    zsOneHeldElsewhere source;
+    source.held = brak;
+    zcCheckoutControllerIO gate(b.doc.get(), &source);
+    g_CheckoutControllers.Set(b.doc.get(), &gate);
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    zsFullReversalResult r;
+    std::vector<zcCheckoutRefusals::Refusal> held;
+    {
+        zcCheckoutRefusals refusals;
+        r = Run();
+        held = refusals.Get();
+    }
+    const std::vector<std::wstring> shown = warnings;
+    // Outside a run the same refusal is told at once.
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    EXPECT_FALSE(zRequestModify(brak, status, true));
+    zSetVisibleWarningHandler(nullptr);
+    g_CheckoutControllers.Remove(b.doc.get());
+    zApp()->AppSetIO(nullptr);
+    io.DetachDoc();
+
+    EXPECT_EQ(r.nRefused, 1);
+    EXPECT_EQ(r.nAdded, 1);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].entryID, brak->GetID());
+    EXPECT_EQ(held[0].lemma, L"brak");
+    EXPECT_EQ(held[0].holder, L"user 77");
+    EXPECT_TRUE(shown.empty()) << zToUTF8(shown.front());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(L"\"brak\" is checked out by user 77"), std::wstring::npos) << zToUTF8(warnings[0]);
+    EXPECT_EQ(TEsOf(brak), std::vector<std::wstring>{L"mutt"});
+    EXPECT_FALSE(brak->HasChanged());
+    EXPECT_EQ(TEsOf(hond), (std::vector<std::wstring>{L"hound", L"dog"}));
 }
 
 TEST_F(FullReversal, CancelStopsBetweenEntriesAndASecondRunCompletesTheWork)
