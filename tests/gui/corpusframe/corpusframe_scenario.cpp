@@ -378,14 +378,20 @@ private:
         for (const bool escape : {true, false}) {
             const std::string way = escape ? "Escape on the save chooser" : "the save chooser's Cancel";
             // The chooser answered from outside with Escape, or with its own Cancel response as its
-            // Cancel button gives it (the toolkit's functions reached by name).
+            // Cancel button gives it (the toolkit's functions reached by name). Escape is asked for
+            // once the chooser is seen here: asked for earlier, on a busy machine the key can close
+            // the chooser before its modal loop has run a single timer tick.
             bool chooser = false;
             wxTimer answer;
             answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
                 if (void* dialog = ShownToolkitWindow(Text(chooserTitle))) {
-                    chooser = true;
-                    if (escape)
+                    if (escape) {
+                        if (!chooser)
+                            EscapeOn(chooserTitle);
+                        chooser = true;
                         return;
+                    }
+                    chooser = true;
                     answer.Stop();
                     using fnResponse = void (*)(void*, int);
                     if (auto respond = reinterpret_cast<fnResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
@@ -394,8 +400,6 @@ private:
             });
             answer.Start(100);
             const std::vector<fs::path> listed = files();
-            if (escape)
-                EscapeOn(chooserTitle);
             Check(Command(ID_CORPUS_SAVEAS), way + ": File > Save As ran");
             answer.Stop();
             Check(chooser && !Modal() && (!escape || EscapePressed()), way + ": the chooser came up and was cancelled");
