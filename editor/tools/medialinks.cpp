@@ -278,7 +278,7 @@ bool zReadOfferedMediaName(std::wstring_view stem, std::wstring_view& headword, 
 namespace {
 
 // How far ahead of its use memory is asked for: a look-up waits for memory two or three times.
-constexpr size_t kAhead = 8;
+constexpr size_t kAhead = 16;
 
 // The section's entries by the text a file's headword is compared with (the lemma sign, or the
 // query's value), each read once into one buffer and hashed into one flat table: for each text
