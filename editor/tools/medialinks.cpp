@@ -1,10 +1,12 @@
 #include "editor/tools/medialinks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -139,8 +141,46 @@ struct zsMediaWalk
 {
     std::string root;
     std::vector<std::wstring> masks;
+    // For each mask "*" and a text without wildcards (as the offered masks are): that text, which
+    // a name matches by ending with it. Other masks go to the wildcard matcher.
+    std::vector<std::wstring> endings;
+    std::vector<char> byEnding;
     std::vector<std::vector<std::wstring>> buckets;
     std::wstring name;  // the current file's name, converted for the masks
+
+    void PrepareMasks()
+    {
+        endings.assign(masks.size(), std::wstring());
+        byEnding.assign(masks.size(), 0);
+        for (size_t m = 0; m < masks.size(); ++m)
+            if (masks[m].size() >= 2 && masks[m][0] == L'*' && masks[m].find_first_of(L"*?", 1) == std::wstring::npos) {
+                endings[m] = masks[m].substr(1);
+                byEnding[m] = 1;
+            }
+    }
+    bool Matches(size_t m, std::wstring_view file) const
+    {
+        if (!byEnding[m])
+            return zWildcardMatch(masks[m], file);
+        const std::wstring& end = endings[m];
+        return file.size() >= end.size() && file.compare(file.size() - end.size(), end.size(), end) == 0;
+    }
+
+    // A name with its first eight bytes as a number that orders as they do (zero bytes after a
+    // shorter name, which no name holds), so that most comparisons of a sort are one.
+    struct zsKey
+    {
+        uint64_t head;
+        std::string_view name;
+        bool operator<(const zsKey& o) const { return head != o.head ? head < o.head : name < o.name; }
+    };
+    static zsKey KeyOf(std::string_view name)
+    {
+        uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        return {head, name};
+    }
 
     // Walks `relative` below the root from the directory entries' types (a stat only where the
     // file system gives none); symbolic links are neither followed nor taken. `wideRelative` is
@@ -175,14 +215,15 @@ struct zsMediaWalk
             at.emplace_back((uint32_t)from, (uint32_t)(names.size() - from));
         }
         ::closedir(dir);
-        std::vector<std::string_view> keys;
+        std::vector<zsKey> keys;
         keys.reserve(at.size());
         for (const auto& [from, size] : at)
-            keys.emplace_back(names.data() + from, size);
+            keys.push_back(KeyOf(std::string_view(names.data() + from, size)));
         std::sort(keys.begin(), keys.end());
         const std::string prefix = relative.empty() ? std::string() : relative + "/";
         const std::wstring widePrefix = wideRelative.empty() ? std::wstring() : wideRelative + L"/";
-        for (std::string_view key : keys) {
+        for (const zsKey& sorted : keys) {
+            std::string_view key = sorted.name;
             if (key.back() == '/') {
                 key.remove_suffix(1);
                 Walk(prefix + std::string(key), widePrefix + zFromUTF8(key));
@@ -191,7 +232,7 @@ struct zsMediaWalk
             name.clear();
             zFromUTF8Append(key, name);
             for (size_t m = 0; m < masks.size(); ++m)
-                if (zWildcardMatch(masks[m], name)) {
+                if (Matches(m, name)) {
                     buckets[m].push_back(widePrefix + name);
                     break;
                 }
@@ -212,6 +253,7 @@ std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std:
     walk.masks.erase(std::remove(walk.masks.begin(), walk.masks.end(), std::wstring()), walk.masks.end());
     if (walk.masks.empty())
         return {};
+    walk.PrepareMasks();
     walk.buckets.resize(walk.masks.size());
     // One walk of the folder; the buckets then in mask order, each in path order.
     walk.Walk(std::string(), std::wstring());

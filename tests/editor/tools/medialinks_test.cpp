@@ -14,6 +14,7 @@
 #include <set>
 
 #include "quendle/model/dtd.h"
+#include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -156,6 +157,44 @@ TEST(MediaLinkFiles, EachPathIsItsBytesConverted)
         expected.push_back(zFromUTF8(path));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), L"*.wav"), expected);
+}
+
+// Each mask takes the names the wildcard matcher says it matches, whatever its form: an ending
+// after "*", wildcards elsewhere, none at all; and a folder's names come in the order of their
+// bytes, also where many share their first eight.
+TEST(MediaLinkFiles, EachMaskTakesTheNamesTheWildcardsMatch)
+{
+    zsScratch media("masks");
+    const std::vector<std::string> names = {".wav",      "a.wav",      "a.wav.bak",  "wav",        "a.WAV",
+                                            "b.wvv",     "ab.wav",     "w0000001.wav", "w0000001.wa", "w0000001",
+                                            "w00000010.wav", "w0000000.wav", "x.tar.gz", "\xce\xbb.wav", "\xce\xbb.mp3"};
+    for (const std::string& name : names)
+        media.File(name);
+    const std::vector<std::wstring> masks = {L"*.wav", L"*",     L"*.*",  L"w*.wav", L"?.wav", L"*.WAV",
+                                             L"*wav",  L"*.w?v", L".wav", L"*.tar.gz", L"*\u03bb.wav", L"**.wav"};
+    for (const std::wstring& mask : masks) {
+        SCOPED_TRACE(zToUTF8(mask));
+        std::vector<std::wstring> expected;
+        for (const std::string& name : names)
+            if (zWildcardMatch(mask, zFromUTF8(name)))
+                expected.push_back(zFromUTF8(name));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), mask), expected);
+    }
+    // Two masks: a name both match goes with the first.
+    std::vector<std::wstring> both;
+    size_t first = 0;  // the names of the first mask
+    for (const std::wstring& mask : {L"*.wav", L"w*"}) {
+        for (const std::string& name : names)
+            if (const std::wstring wide = zFromUTF8(name);
+                zWildcardMatch(mask, wide) && std::find(both.begin(), both.end(), wide) == both.end())
+                both.push_back(wide);
+        if (!first)
+            first = both.size();
+    }
+    std::sort(both.begin(), both.begin() + first);
+    std::sort(both.begin() + first, both.end());
+    EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), L"*.wav/w*"), both);
 }
 
 class MediaLinksTest : public EditingTest
