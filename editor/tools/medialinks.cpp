@@ -1,8 +1,12 @@
 #include "editor/tools/medialinks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <deque>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -129,25 +133,68 @@ zsMediaName zParseMediaFileName(const std::wstring& stem, const std::wstring& pa
 
 namespace {
 
-// The walk of a media folder: each regular file's path (relative to the folder, in the file
-// system's bytes) put in the bucket of the first mask its name matches. Each folder's names are
-// taken in order, a sub-folder's as its name and "/", so the files come in path order.
+// The walk of a media folder: each regular file's path (relative to the folder, "/" between
+// folder names) put in the bucket of the first mask its name matches. Each folder's names are
+// taken in the order of their bytes, a sub-folder's as its name and "/", so the files come in
+// path order.
 struct zsMediaWalk
 {
     std::string root;
     std::vector<std::wstring> masks;
-    std::vector<std::vector<std::string>> buckets;
+    // For each mask "*" and a text without wildcards (as the offered masks are): that text, which
+    // a name matches by ending with it. Other masks go to the wildcard matcher.
+    std::vector<std::wstring> endings;
+    std::vector<char> byEnding;
+    std::vector<std::vector<std::wstring>> buckets;
     std::wstring name;  // the current file's name, converted for the masks
 
+    void PrepareMasks()
+    {
+        endings.assign(masks.size(), std::wstring());
+        byEnding.assign(masks.size(), 0);
+        for (size_t m = 0; m < masks.size(); ++m)
+            if (masks[m].size() >= 2 && masks[m][0] == L'*' && masks[m].find_first_of(L"*?", 1) == std::wstring::npos) {
+                endings[m] = masks[m].substr(1);
+                byEnding[m] = 1;
+            }
+    }
+    bool Matches(size_t m, std::wstring_view file) const
+    {
+        if (!byEnding[m])
+            return zWildcardMatch(masks[m], file);
+        const std::wstring& end = endings[m];
+        return file.size() >= end.size() && file.compare(file.size() - end.size(), end.size(), end) == 0;
+    }
+
+    // A name with its first eight bytes as a number that orders as they do (zero bytes after a
+    // shorter name, which no name holds), so that most comparisons of a sort are one.
+    struct zsKey
+    {
+        uint64_t head;
+        std::string_view name;
+        bool operator<(const zsKey& o) const { return head != o.head ? head < o.head : name < o.name; }
+    };
+    static zsKey KeyOf(std::string_view name)
+    {
+        uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        return {head, name};
+    }
+
     // Walks `relative` below the root from the directory entries' types (a stat only where the
-    // file system gives none); symbolic links are neither followed nor taken.
-    void Walk(const std::string& relative)
+    // file system gives none); symbolic links are neither followed nor taken. `wideRelative` is
+    // `relative` converted: as "/" is never part of a character's bytes, a path converts as its
+    // folder names do one by one.
+    void Walk(const std::string& relative, const std::wstring& wideRelative)
     {
         const std::string here = relative.empty() ? root : root + "/" + relative;
         DIR* dir = ::opendir(here.c_str());
         if (!dir)
             return;
-        std::vector<std::string> keys;  // a file's name, or a sub-folder's name and "/"
+        // The names one after another in one buffer, a sub-folder's followed by "/".
+        std::string names;
+        std::vector<std::pair<uint32_t, uint32_t>> at;  // each name's start and length in `names`
         while (const dirent* e = ::readdir(dir)) {
             const char* entry = e->d_name;
             if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0)))
@@ -159,25 +206,34 @@ struct zsMediaWalk
                     continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
             }
+            if (type != DT_DIR && type != DT_REG)
+                continue;
+            const size_t from = names.size();
+            names += entry;
             if (type == DT_DIR)
-                keys.push_back(std::string(entry) + "/");
-            else if (type == DT_REG)
-                keys.emplace_back(entry);
+                names += '/';
+            at.emplace_back((uint32_t)from, (uint32_t)(names.size() - from));
         }
         ::closedir(dir);
+        std::vector<zsKey> keys;
+        keys.reserve(at.size());
+        for (const auto& [from, size] : at)
+            keys.push_back(KeyOf(std::string_view(names.data() + from, size)));
         std::sort(keys.begin(), keys.end());
         const std::string prefix = relative.empty() ? std::string() : relative + "/";
-        for (std::string& key : keys) {
+        const std::wstring widePrefix = wideRelative.empty() ? std::wstring() : wideRelative + L"/";
+        for (const zsKey& sorted : keys) {
+            std::string_view key = sorted.name;
             if (key.back() == '/') {
-                key.pop_back();
-                Walk(prefix + key);
+                key.remove_suffix(1);
+                Walk(prefix + std::string(key), widePrefix + zFromUTF8(key));
                 continue;
             }
             name.clear();
             zFromUTF8Append(key, name);
             for (size_t m = 0; m < masks.size(); ++m)
-                if (zWildcardMatch(masks[m], name)) {
-                    buckets[m].push_back(prefix + key);
+                if (Matches(m, name)) {
+                    buckets[m].push_back(widePrefix + name);
                     break;
                 }
         }
@@ -197,15 +253,19 @@ std::vector<std::wstring> zFindMediaFiles(const std::wstring& folder, const std:
     walk.masks.erase(std::remove(walk.masks.begin(), walk.masks.end(), std::wstring()), walk.masks.end());
     if (walk.masks.empty())
         return {};
+    walk.PrepareMasks();
     walk.buckets.resize(walk.masks.size());
     // One walk of the folder; the buckets then in mask order, each in path order.
-    walk.Walk(std::string());
+    walk.Walk(std::string(), std::wstring());
+    size_t total = 0;
+    for (const std::vector<std::wstring>& bucket : walk.buckets)
+        total += bucket.size();
     std::vector<std::wstring> files;
-    for (const std::vector<std::string>& bucket : walk.buckets) {
+    files.reserve(total);
+    for (std::vector<std::wstring>& bucket : walk.buckets) {
         // UTF-8 bytes sort as their characters do; names that are not UTF-8 are sorted again wide.
         const size_t first = files.size();
-        for (const std::string& path : bucket)
-            files.push_back(zFromUTF8(path));
+        std::move(bucket.begin(), bucket.end(), std::back_inserter(files));
         if (!std::is_sorted(files.begin() + first, files.end()))
             std::sort(files.begin() + first, files.end());
     }
@@ -259,6 +319,9 @@ bool zReadOfferedMediaName(std::wstring_view stem, std::wstring_view& headword, 
 
 namespace {
 
+// How far ahead of its use memory is asked for: a look-up waits for memory two or three times.
+constexpr size_t kAhead = 16;
+
 // The section's entries by the text a file's headword is compared with (the lemma sign, or the
 // query's value), each read once into one buffer and hashed into one flat table: for each text
 // its entries in section order. In a multi-user document an entry is found again by its node ID,
@@ -276,6 +339,8 @@ public:
         m_aNext.assign(n, -1);
         m_aEnds.resize(n);
         for (int i = 0; i < n; ++i) {
+            if (i + (int)kAhead < n)
+                __builtin_prefetch(section->GetEntry(i + (int)kAhead));
             zcEntry* e = section->GetEntry(i);
             m_apEntries[i] = e;
             m_aIDs[i] = byID && e && e->GetID() && doc->FindNodeByID(e->GetID()) == e ? e->GetID() : 0;
@@ -293,9 +358,14 @@ public:
             slots *= 2;
         m_aSlots.assign(slots, zsSlot{});
         m_nMask = slots - 1;
+        std::vector<size_t> hashes(n);
+        for (int i = 0; i < n; ++i)
+            hashes[i] = Hash(Text(i));
         for (int i = n - 1; i >= 0; --i) {
+            if (i >= (int)kAhead)
+                PrefetchSlot(hashes[i - kAhead]);
             const std::wstring_view text = Text(i);
-            const size_t h = std::hash<std::wstring_view>()(text);
+            const size_t h = hashes[i];
             zsSlot& slot = Find(text, h);
             if (slot.place >= 0)
                 m_aNext[i] = slot.place;
@@ -303,15 +373,35 @@ public:
         }
     }
     int Size() const { return (int)m_apEntries.size(); }
-    /// The place of the `nth` entry (1 = first) whose text is `text`, or -1. `count` is set to
-    /// `nth` when it is found, else to the number of those entries.
-    int Nth(std::wstring_view text, int nth, int& count) const
+    static size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+    /// The place of the `nth` entry (1 = first) whose text is `text` (of hash `h`), or -1. `count`
+    /// is set to `nth` when it is found, else to the number of those entries.
+    int Nth(std::wstring_view text, size_t h, int nth, int& count) const
     {
         count = 0;
-        for (int place = Find(text, std::hash<std::wstring_view>()(text)).place; place >= 0; place = m_aNext[place])
+        for (int place = Find(text, h).place; place >= 0; place = m_aNext[place])
             if (++count == nth)
                 return place;
         return -1;
+    }
+    /// Asks memory ahead for the slot a look-up of hash `h` reads first.
+    void PrefetchSlot(size_t h) const { __builtin_prefetch(&m_aSlots[h & m_nMask]); }
+    /// Asks memory ahead for what a look-up of hash `h` reads after the slot (the slot is read
+    /// now): the text it compares and the entry at its place.
+    void PrefetchText(size_t h) const
+    {
+        const zsSlot& slot = m_aSlots[h & m_nMask];
+        if (slot.place < 0)
+            return;
+        __builtin_prefetch(m_sTexts.data() + slot.from);
+        __builtin_prefetch(&m_apEntries[slot.place]);
+        __builtin_prefetch(&m_aIDs[slot.place]);
+    }
+    /// Asks memory ahead for the entry at `place` as it stood when the index was made.
+    void PrefetchEntry(int place) const
+    {
+        if (const zcEntry* e = m_apEntries[place])
+            __builtin_prefetch(e);
     }
     /// The entry standing at the place now, or null when it left the document.
     zcEntry* At(int place) const
@@ -355,10 +445,20 @@ private:
     size_t m_nMask = 0;
 };
 
-// True when the node's attribute shows `path`.
-bool Holds(const zcNode* node, const zcAttribute* attr, const std::wstring& path)
+// True when the node's attribute shows `path`. A text is read into `scratch` (as it is shown, but
+// into a buffer that is used again); other values as they are shown.
+bool Holds(const zcNode* node, const zcAttribute* attr, const std::wstring& path, std::wstring& scratch)
 {
-    return node->GetAttributeDisplayAsString(attr) == path;
+    const int i = attr->GetAttributeIndex();
+    const zcElement* elem = node->GetElement();
+    const zcAttrValue* v = i >= 0 && elem == attr->GetOwnerElement() && elem->GetAttribute((unsigned)i) == attr
+                               ? node->GetValueSlot((unsigned)i)
+                               : nullptr;
+    if (!v || !v->IsText() || (attr->GetDefaultType() == ATTRDEF_FIXED && v->IsEmpty()))
+        return node->GetAttributeDisplayAsString(attr) == path;
+    scratch.clear();
+    v->AppendText(scratch);
+    return scratch == path;
 }
 
 // The node of the entry that takes the target's attribute, or null.
@@ -367,6 +467,17 @@ zcNode* TargetNode(zcEntry* entry, const zsMediaTarget& target)
     return entry->GetElement() == target.pElement ? static_cast<zcNode*>(entry)
                                                   : entry->GetNthDescendantOfElementType(target.pElement->GetID(), 0);
 }
+
+// What a file's name asks for, and what the index answered.
+struct zsWantedEntry
+{
+    std::wstring_view fileName;  // in the file's path
+    std::wstring_view headword;  // in the file's path, or read by the pattern engine
+    int homonym = 1, variant = 1;
+    size_t hash = 0;             // of the headword
+    int place = -1;              // the entry's place in the index, or -1
+    int candidates = 0;          // the entries of the headword (up to the homonym number)
+};
 
 }  // namespace
 
@@ -382,27 +493,50 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
     const int n = index.Size();
     std::vector<char> given(n, 0);
     std::vector<int> linkedPlace;  // beside aLinked
+    run.aLinked.reserve(files.size());
+    linkedPlace.reserve(files.size());
     std::unique_ptr<zcRegEx> compiled;
     if (!pattern.empty())
         compiled = std::make_unique<zcRegEx>(pattern);
     const bool offered = pattern == kMediaNamePattern;
-    for (const std::wstring& path : files) {
+    // The names are read and looked up before the first edit (the index does not change), in a
+    // pass of their own: a look-up's slot, text and entry lie anywhere in memory, so each is
+    // asked for a few files ahead instead of waited for.
+    std::vector<zsWantedEntry> wanted(files.size());
+    std::wstring shown;  // a value read for Holds
+    std::deque<std::wstring> readHeadwords;  // headwords the pattern engine read; they stay in place
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::wstring& path = files[i];
+        zsWantedEntry& w = wanted[i];
         const size_t slash = path.rfind(L'/');
-        const std::wstring_view fileName =
-            slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1);
-        const size_t dot = fileName.rfind(L'.');
-        const std::wstring_view stem = dot == std::wstring_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-        std::wstring_view headword;
-        int homonym = 1, variant = 1;
-        zsMediaName read;
-        if (!offered || !zReadOfferedMediaName(stem, headword, homonym, variant)) {
-            read = zParseMediaFileName(std::wstring(stem), compiled.get());
-            headword = read.sHeadword;
-            homonym = read.nHomonym;
-            variant = read.nVariant;
+        w.fileName = slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1);
+        const size_t dot = w.fileName.rfind(L'.');
+        const std::wstring_view stem =
+            dot == std::wstring_view::npos || dot == 0 ? w.fileName : w.fileName.substr(0, dot);
+        if (!offered || !zReadOfferedMediaName(stem, w.headword, w.homonym, w.variant)) {
+            const zsMediaName read = zParseMediaFileName(std::wstring(stem), compiled.get());
+            w.headword = readHeadwords.emplace_back(read.sHeadword);
+            w.homonym = read.nHomonym;
+            w.variant = read.nVariant;
         }
-        int candidates = 0;
-        const int place = index.Nth(headword, homonym, candidates);
+        w.hash = zcEntryIndex::Hash(w.headword);
+    }
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (i + 2 * kAhead < wanted.size())
+            index.PrefetchSlot(wanted[i + 2 * kAhead].hash);
+        if (i + kAhead < wanted.size())
+            index.PrefetchText(wanted[i + kAhead].hash);
+        zsWantedEntry& w = wanted[i];
+        w.place = index.Nth(w.headword, w.hash, w.homonym, w.candidates);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i + kAhead < wanted.size() && wanted[i + kAhead].place >= 0)
+            index.PrefetchEntry(wanted[i + kAhead].place);
+        const std::wstring& path = files[i];
+        const std::wstring_view fileName = wanted[i].fileName;
+        const std::wstring_view headword = wanted[i].headword;
+        const int homonym = wanted[i].homonym, variant = wanted[i].variant;
+        const int candidates = wanted[i].candidates, place = wanted[i].place;
         if (!candidates) {
             run.aUnlinked.push_back(path);
             continue;
@@ -448,9 +582,9 @@ zsMediaLinkRun zLinkMediaFiles(zcDocument* doc, zcLanguage* section, zeMediaKind
         bool stored = false;
         {
             zcDocumentWriteLock lock(doc);
-            const bool already = node->AttributeHasValue(target.pAttribute) && Holds(node, target.pAttribute, path);
+            const bool already = node->AttributeHasValue(target.pAttribute) && Holds(node, target.pAttribute, path, shown);
             node->SetAttributeS(target.pAttribute, path.c_str());
-            stored = Holds(node, target.pAttribute, path);
+            stored = Holds(node, target.pAttribute, path, shown);
             if (stored && !already)
                 zAnnounceNodeEdit(doc, node);
         }
@@ -514,8 +648,16 @@ std::wstring zMediaLinkReport(const zsMediaLinkRun& run)
     std::wstring text;
     text.reserve(size + run.aUnmatched.size() * 16);
     text += L"SUCCESSFULLY LINKED ENTRIES:\n";
-    for (const auto& [path, entry] : run.aLinked)
-        AppendLemmaLine(text, entry);
+    // The entries come in the files' order, scattered in memory: each entry and then its lemma
+    // sign are asked for ahead of their line.
+    const auto& linked = run.aLinked;
+    for (size_t i = 0; i < linked.size(); ++i) {
+        if (i + 2 * kAhead < linked.size())
+            __builtin_prefetch(linked[i + 2 * kAhead].second);
+        if (i + kAhead < linked.size())
+            __builtin_prefetch(linked[i + kAhead].second->GetLemmaSign());
+        AppendLemmaLine(text, linked[i].second);
+    }
     text += L"\nFILES THAT WERE NOT LINKED TO ENTRIES:\n";
     for (const std::wstring& path : run.aUnlinked) {
         text += path;

@@ -1,5 +1,6 @@
 #include "editor/tools/xrefresolver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -75,24 +76,38 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
 class zcValueIndex
 {
 public:
-    void Reserve(size_t count)
+    /// Room for `count` values in all, and for `more` values of `chars` characters together.
+    void Reserve(size_t count, size_t more, size_t chars)
     {
         size_t cap = 16;
         while (cap < 2 * count)
             cap *= 2;
         if (cap > m_aSlots.size())
             Rehash(cap);
+        m_aBuffer.reserve(m_aBuffer.size() + more * kRecordChars + chars);
     }
 
-    /// Adds the value with its node's entry (null: a node outside any entry) unless the value is
-    /// held already (the first node stays).
-    void Add(std::wstring_view value, const zsTarget& entry)
+    static uint32_t Hash(std::wstring_view value)
+    {
+        const uint64_t h = std::hash<std::wstring_view>()(value);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
+    /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
+    void Prefetch(uint32_t hash) const
+    {
+        if (!m_aSlots.empty())
+            __builtin_prefetch(&m_aSlots[hash & (m_aSlots.size() - 1)]);
+    }
+
+    /// Adds the value (of hash `hash`) with its node's entry (null: a node outside any entry)
+    /// unless the value is held already (the first node stays).
+    void Add(std::wstring_view value, uint32_t hash, const zsTarget& entry)
     {
         if (value.size() > UINT32_MAX)
             return;  // no reference is that long
         if (2 * (m_nUsed + 1) > m_aSlots.size())
             Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
-        const uint32_t hash = Hash(value);
         size_t i = hash & (m_aSlots.size() - 1);
         for (; m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
             if (Matches(m_aSlots[i], hash, value))
@@ -128,11 +143,6 @@ private:
         size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
     };
 
-    static uint32_t Hash(std::wstring_view value)
-    {
-        const uint64_t h = std::hash<std::wstring_view>()(value);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
         return slot.nHash == hash && slot.nLength == value.size() &&
@@ -155,6 +165,14 @@ private:
     std::vector<wchar_t> m_aBuffer;
     size_t m_nUsed = 0;
 };
+
+// How many values ahead of its use a slot of the destination table is asked for.
+constexpr size_t kAhead = 16;
+
+// The nodes whose report lines give the room the report is given for the rest.
+constexpr size_t kReportSample = 256;
+// The most characters of room given at once; a longer report grows as it goes.
+constexpr size_t kReportRoomLimit = size_t(1) << 26;
 
 class zcResolver
 {
@@ -207,11 +225,18 @@ public:
             for (zcNode* n : found)
                 nodes.emplace_back(n, fieldAttr);
         }
+        const size_t reportFrom = m_sReport.size();
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (progress && !progress(i, nodes.size())) {
                 result.bCancelled = true;
                 break;
             }
+            // The report grows by a few lines per node: after the first nodes it is given room
+            // for all of them at their rate, and a quarter more, instead of being copied each time
+            // it outgrows its room.
+            if (i == kReportSample)
+                m_sReport.reserve(m_sReport.size() + std::min(kReportRoomLimit, (m_sReport.size() - reportFrom) / i *
+                                                                                    (nodes.size() - i) * 5 / 4));
             // A source inside one changed before went with its old content.
             if (!m_aGone.count(nodes[i].first))
                 ResolveNode(nodes[i].first, nodes[i].second, result);
@@ -230,12 +255,32 @@ private:
         for (const auto& [fieldElem, fieldAttr] : m_aDests) {
             std::vector<zcNode*> found;
             m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
-            m_Dests.Reserve(m_nDestValues += found.size());
-            for (zcNode* n : found)
-                if (zcEntry* e = zGetNodeEntry(n))
-                    m_Dests.Add(FieldValue(n, fieldAttr), {e, e->GetID()});
+            // The field's values are read first, one after another; then each is added with
+            // its slot, which lies anywhere in the table, asked for a few values ahead.
+            std::wstring values;
+            std::vector<size_t> ends(found.size());
+            std::vector<zsTarget> entries(found.size());
+            std::vector<uint32_t> hashes(found.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                values += FieldValue(found[i], fieldAttr);
+                ends[i] = values.size();
+                if (zcEntry* e = zGetNodeEntry(found[i]))
+                    entries[i] = {e, e->GetID()};
                 else
-                    m_Dests.Add(FieldValue(n, fieldAttr), {nullptr, 0});
+                    entries[i] = {nullptr, 0};
+            }
+            auto value = [&](size_t i) {
+                const size_t from = i ? ends[i - 1] : 0;
+                return std::wstring_view(values).substr(from, ends[i] - from);
+            };
+            for (size_t i = 0; i < found.size(); ++i)
+                hashes[i] = zcValueIndex::Hash(value(i));
+            m_Dests.Reserve(m_nDestValues += found.size(), found.size(), values.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                if (i + kAhead < found.size())
+                    m_Dests.Prefetch(hashes[i + kAhead]);
+                m_Dests.Add(value(i), hashes[i], entries[i]);
+            }
         }
     }
 

@@ -6,10 +6,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
+#include <set>
 
 #include "quendle/model/dtd.h"
+#include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -132,6 +137,64 @@ TEST(MediaLinkFiles, TheFolderIsWalkedOnceInMaskOrderAndNoLinkIsFollowed)
         << "a file matching two masks is taken once";
     EXPECT_TRUE(zFindMediaFiles(folder + L"/missing", L"*.wav").empty());
     EXPECT_TRUE(zFindMediaFiles(folder, L"").empty());
+}
+
+// Paths are given as their bytes convert, whatever the folder and file names hold: non-Latin
+// text, bytes that are no UTF-8, folders several deep.
+TEST(MediaLinkFiles, EachPathIsItsBytesConverted)
+{
+    zsScratch media("bytes");
+    const std::vector<std::string> paths = {"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82.wav",
+                                            "\xe4\xb8\xad/\xe6\x96\x87_2.wav",
+                                            "bad\xff/a\xfe" "b.wav",
+                                            "bad\xff/deeper\xc3/z.wav",
+                                            "x/y/z/w.wav",
+                                            "x/y.wav"};
+    for (const std::string& path : paths)
+        media.File(path);
+    std::vector<std::wstring> expected;
+    for (const std::string& path : paths)
+        expected.push_back(zFromUTF8(path));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), L"*.wav"), expected);
+}
+
+// Each mask takes the names the wildcard matcher says it matches, whatever its form: an ending
+// after "*", wildcards elsewhere, none at all; and a folder's names come in the order of their
+// bytes, also where many share their first eight.
+TEST(MediaLinkFiles, EachMaskTakesTheNamesTheWildcardsMatch)
+{
+    zsScratch media("masks");
+    const std::vector<std::string> names = {".wav",      "a.wav",      "a.wav.bak",  "wav",        "a.WAV",
+                                            "b.wvv",     "ab.wav",     "w0000001.wav", "w0000001.wa", "w0000001",
+                                            "w00000010.wav", "w0000000.wav", "x.tar.gz", "\xce\xbb.wav", "\xce\xbb.mp3"};
+    for (const std::string& name : names)
+        media.File(name);
+    const std::vector<std::wstring> masks = {L"*.wav", L"*",     L"*.*",  L"w*.wav", L"?.wav", L"*.WAV",
+                                             L"*wav",  L"*.w?v", L".wav", L"*.tar.gz", L"*\u03bb.wav", L"**.wav"};
+    for (const std::wstring& mask : masks) {
+        SCOPED_TRACE(zToUTF8(mask));
+        std::vector<std::wstring> expected;
+        for (const std::string& name : names)
+            if (zWildcardMatch(mask, zFromUTF8(name)))
+                expected.push_back(zFromUTF8(name));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), mask), expected);
+    }
+    // Two masks: a name both match goes with the first.
+    std::vector<std::wstring> both;
+    size_t first = 0;  // the names of the first mask
+    for (const std::wstring& mask : {L"*.wav", L"w*"}) {
+        for (const std::string& name : names)
+            if (const std::wstring wide = zFromUTF8(name);
+                zWildcardMatch(mask, wide) && std::find(both.begin(), both.end(), wide) == both.end())
+                both.push_back(wide);
+        if (!first)
+            first = both.size();
+    }
+    std::sort(both.begin(), both.begin() + first);
+    std::sort(both.begin() + first, both.end());
+    EXPECT_EQ(zFindMediaFiles(zFromUTF8(media.dir.string()), L"*.wav/w*"), both);
 }
 
 class MediaLinksTest : public EditingTest
@@ -271,6 +334,133 @@ TEST_F(MediaLinksTest, AQueryIsComparedWithTheNameExactlyAndWithCase)
     EXPECT_EQ(Value(huis2, sound1), L"");
     EXPECT_EQ(Value(huis1, sound1), L"") << "the headword is not looked at";
     EXPECT_EQ(run.aUnlinked, (std::vector<std::wstring>{L"H\u0152YS.wav", L"huis.wav"}));
+}
+
+// Many files in no order, looked up ahead of their edits: each must go where it would go alone.
+// The expectation is worked out here file by file from the section's entries, with the pattern
+// engine reading the names.
+TEST_F(MediaLinksTest, ManyFilesInAnyOrderGoWhereEachNameSendsIt)
+{
+    const std::vector<std::wstring> lemmas = {L"\u03bb\u03cc\u03b3\u03bf\u03c2", L"\u4e2d\u6587", L"huis", L"boom",
+                                              L"\u0434\u043e\u043c", L"a", L"een twee", L"\u05e9\u05dc\u05d5\u05dd"};
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < lemmas.size(); ++k)
+            for (int copies = 0; copies <= (int)(k % 3); ++copies)
+                Entry(en, (lemmas[k] + (round ? std::to_wstring(round) : L"")).c_str());
+    std::vector<std::wstring> stems;  // with the offered pattern, and with "-" before the numbers
+    for (int round = 0; round < 4; ++round)
+        for (const std::wstring& lemma : lemmas) {
+            const std::wstring headword = lemma + (round ? std::to_wstring(round) : L"");
+            stems.push_back(headword);
+            for (int hom = 1; hom <= 4; ++hom)
+                for (int variant = 0; variant <= 3; ++variant)
+                    stems.push_back(headword + L"_" + std::to_wstring(hom) + (variant ? L"^" + std::to_wstring(variant) : L""));
+        }
+    stems.push_back(L"line\nbreak_2");  // read by the engine even with the offered pattern
+    std::mt19937 shuffle(7);
+    const zcElement* lemmaElement = Elem(L"Lemma");
+    struct Pass
+    {
+        std::wstring pattern;
+        wchar_t separator;  // what stands for "_" in the stems
+    };
+    for (const Pass& pass : {Pass{kMediaNamePattern, L'_'}, Pass{L"(.+)-([1-9][0-9]*)\\^?([1-9]*)", L'-'}}) {
+        SCOPED_TRACE(zToUTF8(pass.pattern));
+        for (int i = 0; i < en->GetNumEntries(); ++i)
+            for (zcAttribute* attr : {sound1, sound2})
+                en->GetEntry(i)->SetAttributeS(attr, L"");
+        std::vector<std::wstring> files;
+        for (size_t i = 0; i < stems.size(); ++i) {
+            std::wstring stem = stems[i];
+            std::replace(stem.begin(), stem.end(), L'_', pass.separator);
+            files.push_back((i % 4 == 0 ? L"sub/" : i % 4 == 1 ? L"sub/deeper/" : L"") + stem + L".wav");
+        }
+        std::shuffle(files.begin(), files.end(), shuffle);
+
+        // File by file: the entries of the headword in section order, the homonym's, the variant's
+        // attribute; a later file replaces an earlier one's value.
+        std::map<std::pair<zcEntry*, zcAttribute*>, std::wstring> values;
+        std::vector<std::pair<std::pair<std::wstring, int>, zcEntry*>> linked;  // (path, place), entry
+        std::vector<std::wstring> unlinked, skipped;
+        std::set<zcEntry*> given;
+        const zcRegEx engine(pass.pattern);
+        for (const std::wstring& path : files) {
+            const std::wstring fileName = path.substr(path.rfind(L'/') + 1);
+            const zsMediaName name = zParseMediaFileName(fileName.substr(0, fileName.rfind(L'.')), &engine);
+            std::vector<int> places;
+            for (int i = 0; i < en->GetNumEntries(); ++i)
+                if (en->GetEntry(i)->GetLemmaSignL() == name.sHeadword)
+                    places.push_back(i);
+            if (places.empty()) {
+                unlinked.push_back(path);
+            } else if (name.nHomonym > (int)places.size() || name.nVariant > 2) {
+                skipped.push_back(path);
+            } else {
+                const int place = places[name.nHomonym - 1];
+                zcEntry* entry = en->GetEntry(place);
+                values[{entry, name.nVariant == 1 ? sound1 : sound2}] = path;
+                linked.push_back({{path, place}, entry});
+                given.insert(entry);
+            }
+        }
+        std::stable_sort(linked.begin(), linked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        const zsMediaLinkRun run = zLinkMediaFiles(doc.get(), en, zeMediaKind::Sound, files, pass.pattern, L"");
+        ASSERT_EQ(run.aLinked.size(), linked.size());
+        for (size_t i = 0; i < linked.size(); ++i) {
+            EXPECT_EQ(run.aLinked[i].first, linked[i].first.first) << i;
+            EXPECT_EQ(run.aLinked[i].second, linked[i].second) << zToUTF8(linked[i].first.first);
+        }
+        EXPECT_EQ(run.aUnlinked, unlinked);
+        std::vector<std::wstring> skippedPaths;
+        for (const auto& [path, why] : run.aSkipped)
+            skippedPaths.push_back(path);
+        EXPECT_EQ(skippedPaths, skipped);
+        std::vector<zcEntry*> unmatched;
+        for (int i = 0; i < en->GetNumEntries(); ++i) {
+            zcEntry* entry = en->GetEntry(i);
+            ASSERT_EQ(entry->GetElement(), lemmaElement);
+            if (!given.count(entry))
+                unmatched.push_back(entry);
+            for (zcAttribute* attr : {sound1, sound2}) {
+                const auto it = values.find({entry, attr});
+                EXPECT_EQ(Value(entry, attr), it == values.end() ? L"" : it->second)
+                    << zToUTF8(entry->GetLemmaSignL()) << " " << zToUTF8(attr->GetName());
+            }
+        }
+        EXPECT_EQ(run.aUnmatched, unmatched);
+        EXPECT_GT(linked.size(), 100u);
+        EXPECT_GT(skipped.size(), 50u);
+        EXPECT_GT(unlinked.size(), 20u);
+    }
+}
+
+// A file whose path an entry already holds leaves the entry unchanged; a short path (a shared
+// text) and a long one (held as UTF-8) alike, and a different value is replaced.
+TEST_F(MediaLinksTest, AnEntryAlreadyHoldingThePathStaysUnchanged)
+{
+    std::wstring longPath = L"sub/";
+    for (int i = 0; i < 40; ++i)
+        longPath += L"\u03bb\u03cc\u03b3";
+    longPath += L"/huis.wav";
+    for (const std::wstring& path : {std::wstring(L"huis.wav"), longPath}) {
+        SCOPED_TRACE(zToUTF8(path));
+        huis1->SetAttributeS(sound1, path.c_str());
+        boom->SetAttributeS(sound1, (path + L"x").c_str());
+        for (zcEntry* e : {huis1, huis2, boom})
+            e->SetChanged(false, false);
+        doc->ClearDirty();
+        std::wstring boomPath = path;
+        boomPath.replace(boomPath.rfind(L"huis"), 4, L"boom");
+        const zsMediaLinkRun run =
+            zLinkMediaFiles(doc.get(), en, zeMediaKind::Sound, {path, boomPath}, kMediaNamePattern, L"");
+        ASSERT_EQ(run.aLinked.size(), 2u);
+        EXPECT_FALSE(huis1->HasChanged()) << "the value was already there";
+        EXPECT_EQ(Value(huis1, sound1), path);
+        EXPECT_TRUE(boom->HasChanged());
+        EXPECT_EQ(Value(boom, sound1), boomPath);
+    }
 }
 
 TEST(MediaLinkReportName, TheKindsWordStandsBeforeTheExtension)

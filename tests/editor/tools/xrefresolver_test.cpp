@@ -294,6 +294,20 @@ TEST_F(XrefResolverTest, LinkModeFindsEachIdAmongThousandsInTwoFields) {
   }
   EXPECT_EQ(r.nAdded, matched);
   EXPECT_EQ(r.nUnmatched, static_cast<int>(cases.size()) - matched);
+  // Every piece has its line in the report, the report grown over hundreds of nodes as one line
+  // after another: the lines are the ones made here from the cases, and nothing else stands there.
+  std::vector<std::wstring> expected, lines;
+  for (const Case& c : cases)
+    expected.push_back(L"lemmasign=bron,src=" + c.id + L",split=" + c.id + L",type=,ref=" + c.id + L",hom= => " +
+                       (c.expected ? L"MATCH(SRC:DEST " + c.id + L"=" + c.id + L") ADDED" : std::wstring(L"NO" L"_MATCHES")));
+  const size_t body = report.find(L"\n" + std::wstring(62, L'-') + L"\n");
+  ASSERT_NE(body, std::wstring::npos) << report.substr(0, 400);
+  for (size_t at = body + 64, end; (end = report.find(L'\n', at)) != std::wstring::npos && end > at; at = end + 1)
+    lines.push_back(report.substr(at, end - at));
+  std::sort(expected.begin(), expected.end());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(report.substr(report.rfind(L'\n', report.size() - 2) + 1), zXrefResolverSummary(r) + L"\n");
 }
 
 // A destination element gets the pieces as attributes; without any of its attributes smart
