@@ -239,12 +239,14 @@ endmacro()
 #   through all of those (at the editor's start about a seventh of the loader's work). The
 #   project's libraries define no symbol of theirs other than inline and template code, which is
 #   the same wherever it is taken from. Sanitizer builds keep their runtime first, as it must be.
-#   A program with the toolkit also lists, after the runtimes, the system's libraries that the
-#   toolkit's libraries (the web view's among them) and ours load in turn (zd_toolkit_closure):
-#   the desktop's, the web engine's and its speech voices' would otherwise come behind ours, and
-#   their own lookups (a voice alone makes some 30,000) each passed every library of ours first.
+#   With WEB_VIEW (a program that loads the toolkit's web view, the editor's) the list goes on,
+#   after the runtimes, with the system's libraries that the toolkit's libraries and ours load in
+#   turn (zd_toolkit_closure): the desktop's, the web engine's and its speech voices' would
+#   otherwise come behind ours, and their own lookups (a voice alone makes some 30,000) each
+#   passed every library of ours first. Only for such a program: to any other the list would add
+#   libraries it does not load (the web engine to the corpus tool).
 function(zd_runtime_libraries_first target)
-  cmake_parse_arguments(ARG "NO_TOOLKIT" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_TOOLKIT;WEB_VIEW" "" "" ${ARGN})
   if(NOT ZD_SHARED_LIBS OR ZD_SANITIZE OR ZD_TSAN)
     return()
   endif()
@@ -253,7 +255,7 @@ function(zd_runtime_libraries_first target)
   endif()
   # The files themselves: "-lm" and "-lc" name linker scripts, which the linker places last.
   target_link_options(${target} PRIVATE -lstdc++ -l:libm.so.6 -l:libc.so.6)
-  if(NOT ARG_NO_TOOLKIT)
+  if(ARG_WEB_VIEW AND NOT ARG_NO_TOOLKIT)
     zd_toolkit_closure(_closure)
     target_link_options(${target} PRIVATE ${_closure})
   endif()
