@@ -239,8 +239,14 @@ endmacro()
 #   through all of those (at the editor's start about a seventh of the loader's work). The
 #   project's libraries define no symbol of theirs other than inline and template code, which is
 #   the same wherever it is taken from. Sanitizer builds keep their runtime first, as it must be.
+#   With WEB_VIEW (a program that loads the toolkit's web view, the editor's) the list goes on,
+#   after the runtimes, with the system's libraries that the toolkit's libraries and ours load in
+#   turn (zd_toolkit_closure): the desktop's, the web engine's and its speech voices' would
+#   otherwise come behind ours, and their own lookups (a voice alone makes some 30,000) each
+#   passed every library of ours first. Only for such a program: to any other the list would add
+#   libraries it does not load (the web engine to the corpus tool).
 function(zd_runtime_libraries_first target)
-  cmake_parse_arguments(ARG "NO_TOOLKIT" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_TOOLKIT;WEB_VIEW" "" "" ${ARGN})
   if(NOT ZD_SHARED_LIBS OR ZD_SANITIZE OR ZD_TSAN)
     return()
   endif()
@@ -249,4 +255,60 @@ function(zd_runtime_libraries_first target)
   endif()
   # The files themselves: "-lm" and "-lc" name linker scripts, which the linker places last.
   target_link_options(${target} PRIVATE -lstdc++ -l:libm.so.6 -l:libc.so.6)
+  if(ARG_WEB_VIEW AND NOT ARG_NO_TOOLKIT)
+    zd_toolkit_closure(_closure)
+    target_link_options(${target} PRIVATE ${_closure})
+  endif()
+endfunction()
+
+# zd_toolkit_closure(<out>): the files of the shared objects that the toolkit's libraries (with the
+#   web view and the styled text control) and the system libraries the project links load, in the
+#   order the loader meets them (as ldd lists them), found once per configuration. Empty when ldd
+#   is missing: the link order is then as before.
+function(zd_toolkit_closure out)
+  get_property(_known GLOBAL PROPERTY ZD_TOOLKIT_CLOSURE SET)
+  if(_known)
+    get_property(_list GLOBAL PROPERTY ZD_TOOLKIT_CLOSURE)
+    set(${out} ${_list} PARENT_SCOPE)
+    return()
+  endif()
+  # The XML parser, which defines most of what it looks up itself, first; the toolkit's in the
+  # order its own libraries load them, so that a symbol two of them define (the display
+  # protocols' tables) is still taken from the same one.
+  set(_roots)
+  foreach(_file ${ZD_XERCES_LINK_LIBRARIES} ${ZD_ICU_LINK_LIBRARIES} ${ZD_LUA_LINK_LIBRARIES} ${SQLite3_LIBRARIES}
+                ${OPENSSL_CRYPTO_LIBRARY} ${CURL_LIBRARIES})
+    if(IS_ABSOLUTE "${_file}" AND EXISTS "${_file}")
+      list(APPEND _roots ${_file})
+    endif()
+  endforeach()
+  foreach(_name wx_gtk3u_html-3.2 wx_gtk3u_core-3.2 wx_baseu-3.2 wx_gtk3u_webview-3.2 wx_gtk3u_stc-3.2)
+    find_library(_zd_file_${_name} ${_name})
+    if(_zd_file_${_name})
+      list(APPEND _roots ${_zd_file_${_name}})
+    endif()
+  endforeach()
+  set(_list)
+  find_program(ZD_LDD ldd)
+  if(ZD_LDD AND _roots)
+    foreach(_root ${_roots})
+      execute_process(COMMAND ${ZD_LDD} ${_root} OUTPUT_VARIABLE _text ERROR_QUIET RESULT_VARIABLE _rc)
+      if(NOT _rc EQUAL 0)
+        continue()
+      endif()
+      # The root itself first, then what it loads ("name => /path (address)").
+      get_filename_component(_real ${_root} REALPATH)
+      list(APPEND _list ${_real})
+      string(REGEX MATCHALL "=> (/[^ \n]+)" _found "${_text}")
+      foreach(_item ${_found})
+        string(REGEX REPLACE "^=> " "" _path "${_item}")
+        list(APPEND _list ${_path})
+      endforeach()
+    endforeach()
+    # The runtimes are listed before, and the loader's own file is no library to link.
+    list(FILTER _list EXCLUDE REGEX "/(libstdc\\+\\+|libm|libc|ld-linux[^/]*)\\.so[^/]*$")
+    list(REMOVE_DUPLICATES _list)
+  endif()
+  set_property(GLOBAL PROPERTY ZD_TOOLKIT_CLOSURE ${_list})
+  set(${out} ${_list} PARENT_SCOPE)
 endfunction()

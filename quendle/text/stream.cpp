@@ -14,7 +14,7 @@
 
 // ---- zcInStream -------------------------------------------------------------------------------------
 
-size_t zcInStream::Read(void* buffer, size_t size) {
+size_t zcInStream::ReadFromSource(void* buffer, size_t size) {
   m_nLastRead = 0;
   if (m_bFail) return 0;
   if (size == 0) return 0;
@@ -29,6 +29,10 @@ size_t zcInStream::Read(void* buffer, size_t size) {
 
 int zcInStream::GetC() {
   if (m_bFail) return -1;
+  if (m_pViewNext != m_pViewEnd) {
+    m_nLastRead = 1;
+    return static_cast<unsigned char>(*m_pViewNext++);
+  }
   unsigned char c;
   size_t n = DoRead(&c, 1);
   m_nLastRead = n;
@@ -81,15 +85,15 @@ bool zcMemoryInStream::SeekI(int64_t pos) {
 }
 
 size_t zcMemoryViewInStream::DoRead(void* buffer, size_t size) {
-  size_t n = std::min(size, m_nSize - m_nPos);
-  if (n) std::memcpy(buffer, m_pData + m_nPos, n);
-  m_nPos += n;
+  size_t n = std::min(size, size_t(m_pViewEnd - m_pViewNext));
+  if (n) std::memcpy(buffer, m_pViewNext, n);
+  m_pViewNext += n;
   return n;
 }
 
 bool zcMemoryViewInStream::SeekI(int64_t pos) {
-  if (pos < 0 || uint64_t(pos) > m_nSize) return false;
-  m_nPos = size_t(pos);
+  if (pos < 0 || pos > int64_t(m_pViewEnd - m_pData)) return false;
+  m_pViewNext = m_pData + pos;
   ResetState();
   return true;
 }

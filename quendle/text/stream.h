@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,16 @@ class zcInStream {
 public:
   virtual ~zcInStream() = default;
   // Reads up to size bytes into buffer.
-  size_t Read(void* buffer, size_t size);
+  size_t Read(void* buffer, size_t size) {
+    // Bytes a stream over memory holds in view are copied here, without the virtual call.
+    if (size && !m_bFail && size <= size_t(m_pViewEnd - m_pViewNext)) {
+      std::memcpy(buffer, m_pViewNext, size);
+      m_pViewNext += size;
+      m_nLastRead = size;
+      return size;
+    }
+    return ReadFromSource(buffer, size);
+  }
   size_t LastRead() const { return m_nLastRead; }
   bool Eof() const { return m_bEof; }
   bool Fail() const { return m_bFail; }
@@ -37,8 +47,14 @@ public:
 protected:
   virtual size_t DoRead(void* buffer, size_t size) = 0;
   void ResetState() { m_bEof = false; m_bFail = false; m_nLastRead = 0; }
+  // A stream whose next bytes lie in memory it does not move sets them here (next byte and end);
+  // Read and GetC take them directly and DoRead is asked only for what lies beyond. Both null
+  // (the default): every read goes to DoRead.
+  const char* m_pViewNext = nullptr;
+  const char* m_pViewEnd = nullptr;
 
 private:
+  size_t ReadFromSource(void* buffer, size_t size);
   size_t m_nLastRead = 0;
   bool m_bEof = false;
   bool m_bFail = false;
@@ -89,9 +105,12 @@ private:
 // Reads bytes it does not own: the caller keeps them alive and unchanged while the stream reads.
 class zcMemoryViewInStream : public zcInStream {
 public:
-  zcMemoryViewInStream(const void* data, size_t size) : m_pData(static_cast<const char*>(data)), m_nSize(data ? size : 0) {}
-  int64_t Remaining() const override { return int64_t(m_nSize - m_nPos); }
-  int64_t TellI() const override { return int64_t(m_nPos); }
+  zcMemoryViewInStream(const void* data, size_t size) : m_pData(static_cast<const char*>(data)) {
+    m_pViewNext = m_pData;
+    m_pViewEnd = m_pData ? m_pData + size : m_pData;
+  }
+  int64_t Remaining() const override { return int64_t(m_pViewEnd - m_pViewNext); }
+  int64_t TellI() const override { return int64_t(m_pViewNext - m_pData); }
   bool SeekI(int64_t pos) override;
 
 protected:
@@ -99,8 +118,6 @@ protected:
 
 private:
   const char* m_pData;
-  size_t m_nSize;
-  size_t m_nPos = 0;
 };
 
 // Collects written bytes in memory.

@@ -3,7 +3,9 @@
 // cache holds) and beside h5dump reading the same file, on an SQLite file and on the run's
 // PostgreSQL server; the same for 1,000,000 entries on SQLite (without h5dump). Counters:
 // entries per second, how many times longer the database takes (goal: at least 5) and the ratio
-// to h5dump.
+// to h5dump; beside the wall times, the process time (every thread of this process, not the
+// database server's) of a cached open and of a database load, which a loaded machine disturbs
+// less.
 //
 // The size of the cache file of 100,000 entries after 10,000 check-out and save cycles (each
 // rewrites one entry as loaded or not, its size changing; the file is closed and opened again
@@ -17,6 +19,8 @@
 #include <memory>
 #include <map>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "Shared/options/options.h"
 #include "bench/editor/database/benchdict.h"
@@ -33,6 +37,14 @@ using zdbench::Database;
 using zdbench::kEntries;
 using zdbench::RunFolder;
 using zdbench::Seconds;
+
+/// Seconds of processor time (user and system) of every thread of this process so far.
+double ProcessSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 bool OpenWith(zcODBC& driver, zcDocument& doc, const std::wstring& datasource)
 {
@@ -145,13 +157,15 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, i
         state.SkipWithError("the database or its cache could not be written");
         return;
     }
-    double ours = 0, database = 0, dump = 0;
+    double ours = 0, database = 0, dump = 0, oursCpu = 0, databaseCpu = 0;
     for (auto _ : state) {
         {
             zcDocument doc;
             zcCached driver;
             bool ok = false;
+            const double cpu = ProcessSeconds();
             const double t = Seconds([&] { ok = OpenWith(driver, doc, datasource); });
+            oursCpu += ProcessSeconds() - cpu;
             if (!ok || !driver.WasLoadedFromCache() || !driver.IsNodeLoaded(doc.GetSection(0)->GetEntry(0)->GetID())) {
                 state.SkipWithError("the open did not come from the cache");
                 break;
@@ -164,7 +178,9 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, i
             zcDocument doc;
             zcODBC driver;
             bool ok = false;
+            const double cpu = ProcessSeconds();
             database += Seconds([&] { ok = OpenWith(driver, doc, datasource) && LoadAll(driver); });
+            databaseCpu += ProcessSeconds() - cpu;
             if (!ok) {
                 state.SkipWithError("the database could not be loaded");
                 break;
@@ -182,6 +198,8 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, i
     const double n = static_cast<double>(state.iterations());
     state.counters["entries_per_s"] = ours > 0 ? entries * n / ours : 0;
     state.counters["database_over_cache"] = ours > 0 ? database / ours : 0;
+    state.counters["cache_cpu_ms"] = n > 0 ? oursCpu * 1000 / n : 0;
+    state.counters["database_cpu_ms"] = n > 0 ? databaseCpu * 1000 / n : 0;
     if (withDump)
         state.counters["ratio_to_h5dump"] = dump > 0 ? ours / dump : 0;
 }
@@ -196,17 +214,21 @@ void BM_OpenFromTheCacheOnly(benchmark::State& state)
         state.SkipWithError("the database or its cache could not be written");
         return;
     }
+    double cpu = 0;
     for (auto _ : state) {
         zcDocument doc;
         zcCached driver;
         bool ok = false;
+        const double before = ProcessSeconds();
         state.SetIterationTime(Seconds([&] { ok = OpenWith(driver, doc, datasource); }));
+        cpu += ProcessSeconds() - before;
         if (!ok || !driver.WasLoadedFromCache() || doc.GetSection(0)->GetNumEntries() != entries) {
             state.SkipWithError("the open did not come from the cache");
             break;
         }
         driver.DetachDoc();
     }
+    state.counters["process_cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_OpenFromTheCacheOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

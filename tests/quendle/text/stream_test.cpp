@@ -145,6 +145,58 @@ TEST(Streams, MemoryStreamsReadSeekAndFlagShortReads) {
   }
 }
 
+TEST(Streams, AViewReadsEveryCutOfARecordAsAStreamReadingThroughItsSource) {
+  // A record of each primitive, then a string whose count claims more than is there. Cut at every
+  // length, it reads the same values, lengths and states from the view (bytes taken directly), the
+  // owning stream and a window over it (every byte through the source's read).
+  zcMemoryOutStream out;
+  Str_WriteInt32(out, -7);
+  Str_WriteByte(out, 0xE9);
+  Str_WriteString(out, L"\u0416\u4E2D a");
+  Str_WriteInt64(out, int64_t(1) << 40);
+  Str_WriteDouble(out, 2.5);
+  Str_WriteString(out, L"");
+  Str_WriteInt32(out, 3);
+  Str_WriteString(out, L"z");
+  out.Write("\x09\x00\x00\x00q", 5);
+  const std::string record = out.GetString();
+  for (size_t cut = 0; cut <= record.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string around = "<" + record.substr(0, cut) + ">";
+    zcMemoryViewInStream view(around.data() + 1, cut);
+    zcMemoryInStream owning(record.substr(0, cut));
+    zcMemoryInStream base(record.substr(0, cut));
+    zcSubInStream window(base, 0, int64_t(cut));
+    const auto readAll = [](zcInStream& in) {
+      std::vector<std::string> seen;
+      const auto note = [&](const std::string& what) {
+        seen.push_back(what + " ok=" + std::to_string(in.IsOk()) + " eof=" + std::to_string(in.Eof()) +
+                       " last=" + std::to_string(in.LastRead()) + " at=" + std::to_string(in.TellI()) +
+                       " left=" + std::to_string(in.Remaining()));
+      };
+      note("int32 " + std::to_string(Str_ReadInt32(in)));
+      note("byte " + std::to_string(Str_ReadByte(in)));
+      std::u16string units;
+      note("string16 " + std::to_string(Str_ReadString16(in, units)) + " " + std::to_string(units.size()));
+      note("int64 " + std::to_string(Str_ReadInt64(in)));
+      note("double " + std::to_string(Str_ReadDouble(in)));
+      note("empty " + std::to_string(Str_ReadString(in).size()));
+      const int32_t n = Str_ReadInt32(in);
+      note("count " + std::to_string(n));
+      note("c " + std::to_string(in.GetC()));
+      in.ClearFail();
+      note("string " + std::to_string(Str_ReadString(in).size()));
+      char buf[8] = {};
+      note("read " + std::to_string(in.Read(buf, 8)) + " " + std::string(buf, std::min<size_t>(in.LastRead(), 8)));
+      note("after " + std::to_string(in.Read(buf, 1)));
+      return seen;
+    };
+    const std::vector<std::string> expected = readAll(window);
+    EXPECT_EQ(readAll(view), expected);
+    EXPECT_EQ(readAll(owning), expected);
+  }
+}
+
 TEST(Streams, SubRangeNeverReadsPastItsWindow) {
   zcMemoryInStream base(std::string("0123456789"));
   zcSubInStream sub(base, 3, 4);
