@@ -18,7 +18,7 @@ mkdir -p "$work"
 shots=${ZD_SCREENSHOTS:-}
 
 inspector_shown() {
-  timeout -k 10 10 xdotool search --onlyvisible --name 'Inspector' 2>/dev/null | grep -q .
+  grep -q . <<<"$(timeout -k 10 10 xdotool search --onlyvisible --name 'Inspector' 2>/dev/null)"
 }
 
 ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &

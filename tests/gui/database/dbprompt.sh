@@ -78,7 +78,7 @@ run() {
       xdotool key --delay 100 Return
       # The dialog goes before the next one comes.
       for _ in $(seq 1 300); do
-        xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+        grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null)" || break
         sleep 0.1
       done
       answered=$box

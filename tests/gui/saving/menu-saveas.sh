@@ -71,7 +71,7 @@ done
 
 # Leftovers: the start removed the one in the backups folder, the save the target's.
 [ -e "$target.tmp-$dead-0" ] && fail "the target's leftover is still there"
-ls "$backups" | grep -q '\.tmp-' && fail "the backups folder's leftover is still there"
+grep -q '\.tmp-' <<<"$(ls "$backups")" && fail "the backups folder's leftover is still there"
 [ -e "$target.tmp-$$-0" ] || fail "the file of a running process was removed"
 [ -e "$tmp/out/notes.txt.tmp-$dead-0" ] || fail "a file that is not a native file was removed"
 removed_start=$(grep -n -F "Removed the unfinished file of an earlier save: $backups/" "$log" | cut -d: -f1)

@@ -91,7 +91,7 @@ xdotool key --delay 100 Return
 # The wrong password brings the dialog back with the name kept and the password field focused:
 # only the password is typed again.
 for _ in $(seq 1 300); do
-  xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+  grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null)" || break
   sleep 0.1
 done
 again=""

@@ -93,7 +93,7 @@ assert len(counts) == 2 and sum(counts) >= 1, found[:400]
 assert found.count(word) >= 2, 'the result does not show the headword'
 PY
 # A query with markup comes back escaped, never as markup.
-api "/?q=%3Cscript%3Ex%3C%2Fscript%3E" | grep -q "<script>" && stop "the page echoes markup unescaped"
+grep -q "<script>" <<<"$(api "/?q=%3Cscript%3Ex%3C%2Fscript%3E")" && stop "the page echoes markup unescaped"
 import -window root "$shots/server-pages.png" 2>/dev/null
 
 touch "$ZD_SERVER_STOPFILE"
