@@ -14,7 +14,7 @@ run() {
   : >"$tmp/prog.err"
   "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>"$tmp/prog.err" &
   pid=$!
-  stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
+  stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
   for _ in $(seq 1 600); do
     grep -q "^DIALOG:" "$tmp/prog.err" && break
     kill -0 "$pid" 2>/dev/null || stop "the program ended before the menu command"

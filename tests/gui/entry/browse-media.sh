@@ -13,7 +13,7 @@ preseed_attended fonts
 
 ZD_ENTRY_SCENARIO=browse ZD_ENTRY_SOUNDS="$tmp/sounds" "$prog" "$tmp/work.zddict" >"$tmp/prog.out" 2>&1 &
 pid=$!
-stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
+stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
 for _ in $(seq 1 600); do
   grep -q "^DIALOG:" "$tmp/prog.out" && break
   kill -0 "$pid" 2>/dev/null || stop "the program ended before the browse button"

@@ -25,7 +25,7 @@ cp "$samples/sample.zddict" "$backups/Recovery - x (2026-01-01 10h00m00).zddict.
 
 "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>&1 &
 pid=$!
-stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
+stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
 for _ in $(seq 1 600); do
   grep -q "^DIALOG:" "$tmp/prog.out" && break
   kill -0 "$pid" 2>/dev/null || stop "the program ended before the menu command"

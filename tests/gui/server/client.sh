@@ -30,6 +30,7 @@ serve=$!
 edit=""
 hpid=""
 stop() {
+  failure_shot
   kill -KILL "$serve" ${edit:+"$edit"} ${hpid:+"$hpid"} 2>/dev/null
   cat "$tmp/serve.out" "$tmp/serve.err" "$tmp/edit.out" "$tmp/edit.err" "$tmp"/h/*.log >&2 2>/dev/null
   fail "$@"
