@@ -40,21 +40,27 @@ namespace
 using namespace zdgui;
 using Step = CStepDriver::Step;
 
-// The number of this process's children named ffmpeg (from /proc).
-int FFmpegChildren()
+// The ids of this process's children, of those named `name` when given (from /proc).
+std::set<std::string> Children(const char* name = nullptr)
 {
-    int n = 0;
+    std::set<std::string> ids;
     const std::string self = std::to_string(::getpid());
     if (DIR* d = ::opendir("/proc")) {
         while (dirent* e = ::readdir(d)) {
             std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
             std::string pid, comm, state, ppid;
-            if (stat >> pid >> comm >> state >> ppid && ppid == self && comm == "(ffmpeg)")
-                ++n;
+            if (stat >> pid >> comm >> state >> ppid && ppid == self && (!name || comm == std::string("(") + name + ")"))
+                ids.insert(pid);
         }
         ::closedir(d);
     }
-    return n;
+    return ids;
+}
+
+// The number of this process's children named ffmpeg.
+int FFmpegChildren()
+{
+    return static_cast<int>(Children("ffmpeg").size());
 }
 
 // Counts its ticks while a batch runs: the window's events are handled during the run. Also
@@ -90,6 +96,28 @@ int BusyNumber(const std::string& text)
     const size_t at = text.find("Busy [");
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
 }
+
+// Whether a batch went on since the last call: its progress dialog shows another text or it
+// started a program (a converter) it had not started before.
+class CBatchMoves
+{
+public:
+    bool operator()()
+    {
+        bool moved = false;
+        if (std::string text = ProgressText(); text != m_sText) {
+            m_sText = std::move(text);
+            moved = true;
+        }
+        for (const std::string& id : Children())
+            moved = m_Started.insert(id).second || moved;
+        return moved;
+    }
+
+private:
+    std::string m_sText;
+    std::set<std::string> m_Started;
+};
 
 void CTickCounter::Notify()
 {
@@ -184,6 +212,7 @@ private:
         };
         {
             CStepDriver driver({encoding, cancel, Boxes("CANCELLED", texts)});
+            driver.SetProgress(CBatchMoves());
             Check(MenuBarCommand(Frame(), batch), "Tools > Batch process files ran");
             SettleUntil([&] { return driver.Finished(); }, 400);
             Check(driver.Finished(), "every step of the run was taken");
@@ -242,6 +271,7 @@ private:
         };
         {
             CStepDriver driver({busy, chooseAgain, Boxes("already running", again), cancel, Boxes("CANCELLED", texts)});
+            driver.SetProgress(CBatchMoves());
             Check(MenuBarCommand(Frame(), optimize), "Tools > Optimize PNGs ran");
             SettleUntil([&] { return driver.Finished(); }, 400);
             Check(driver.Finished(), "every step of the run was taken");
@@ -260,7 +290,11 @@ private:
         setenv("PATH", Env("ZD_SCENARIO_EMPTY_PATH").c_str(), 1);
         std::string missing;
         {
+            // The last box comes once the batch has gone through every file, which takes long on
+            // a loaded machine: the wait for it is bounded while the batch goes on by the ticks
+            // without progress.
             CStepDriver driver({Boxes("DONE!", missing)});
+            driver.SetProgress(CBatchMoves());
             Check(MenuBarCommand(Frame(), optimize), "Optimize PNGs ran again without the optimiser");
             SettleUntil([&] { return driver.Finished(); }, 400);
             Check(driver.Finished(), "the run without the optimiser ended");
