@@ -215,16 +215,24 @@ std::vector<const zsCorpusResult*> ContextsOf(CCorpusSearch* search, int64_t* lo
     return records;
 }
 
-// Adds the words of the contexts to counts; false when cancelled on the way.
+// Adds the words of the contexts to counts; false when cancelled on the way. taken, when given,
+// grows by the records added, every few thousand.
 bool AddContexts(const std::vector<const zsCorpusResult*>& records, zCollocateCounts& counts, bool multiWord,
-                 const std::atomic<bool>* cancel)
+                 const std::atomic<bool>* cancel, std::atomic<uint64_t>* taken = nullptr)
 {
+    constexpr size_t kStride = 4096;
     size_t seen = 0;
     for (const zsCorpusResult* r : records) {
-        if (cancel && ++seen % 4096 == 0 && cancel->load())
-            return false;
+        if (++seen % kStride == 0) {
+            if (cancel && cancel->load())
+                return false;
+            if (taken)
+                *taken += kStride;
+        }
         zcCollocates::AddTo(counts, zCollocateWordsOf(r->GetLeft(), r->GetRight()), multiWord);
     }
+    if (taken)
+        *taken += seen % kStride;
     return true;
 }
 
@@ -290,7 +298,7 @@ bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool m
         const std::vector<const zsCorpusResult*> records = ContextsOf(search, nullptr, from, &total);
         m_nCounted = total;
         m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
-        if (AddContexts(records, m_Counts, multiWord, &m_bCancel))
+        if (AddContexts(records, m_Counts, multiWord, &m_bCancel, &m_nTaken))
             m_Result.RankFrom(m_Counts, rowLimit, true);
         m_bDone = true;
     });

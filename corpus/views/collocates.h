@@ -148,11 +148,16 @@ public:
     /// When the started count has finished: moves it into collocates and returns true (once per
     /// count); false while it runs or when none was started.
     bool TakeResult(zcCollocates& collocates);
+    /// How many results its counts have taken in since it was made (any thread): it grows while a
+    /// count runs, a few thousand at a time, which tells a long count that goes on from one that
+    /// stalls.
+    uint64_t GetResultsTaken() const { return m_nTaken.load(); }
 
 private:
     std::thread m_Thread;
     std::atomic<bool> m_bDone{false};
     std::atomic<bool> m_bCancel{false};
+    std::atomic<uint64_t> m_nTaken{0};
     zcCollocates m_Result;
     // What has been counted: of which search, with which setting, the results below which sequence.
     zCollocateCounts m_Counts;
