@@ -74,6 +74,9 @@ public:
     void UpdateCollocates();
     /// A count of the collocates is running or due: the grid does not show the latest yet.
     bool IsCountingCollocates() const { return m_bRecountDue || m_Recount.IsBusy(); }
+    /// How many results the tab's collocate counts have taken in so far (see
+    /// zcCollocatesRecount::GetResultsTaken).
+    uint64_t GetCollocateResultsTaken() const { return m_Recount.GetResultsTaken(); }
 
     /// (panel, a, b): (1, 1) while results grow, (old state, 3) when the search ended,
     /// (state, 2) when it was paused and (2, state) when it was resumed.

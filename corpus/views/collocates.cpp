@@ -19,28 +19,12 @@ std::wstring Lower(std::wstring word)
     return word;
 }
 
-using Counts = zCollocateCounts::value_type;
-
-// The words by count, highest first, equal counts in code-unit order; at most `keep` of them.
-std::vector<zsCollocate> Rank(const Counts& counts, size_t keep = SIZE_MAX)
+// Whether a ranks before b: the higher count first, equal counts in code-unit order.
+bool RanksBefore(const zsCollocate& a, const zsCollocate& b)
 {
-    std::vector<const Counts::value_type*> entries;
-    entries.reserve(counts.size());
-    for (const auto& entry : counts)
-        if (entry.second != 0)
-            entries.push_back(&entry);
-    const auto before = [](const Counts::value_type* a, const Counts::value_type* b) {
-        if (a->second != b->second)
-            return a->second > b->second;
-        return zCompareUTF16Order(a->first, b->first) < 0;
-    };
-    const size_t n = std::min(keep, entries.size());
-    std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(), before);
-    std::vector<zsCollocate> ranked;
-    ranked.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        ranked.push_back({entries[i]->first, entries[i]->second});
-    return ranked;
+    if (a.m_nCount != b.m_nCount)
+        return a.m_nCount > b.m_nCount;
+    return zCompareUTF16Order(a.m_sWord, b.m_sWord) < 0;
 }
 
 }  // namespace
@@ -73,35 +57,110 @@ void zcCollocates::ClearCollocates()
 
 void zcCollocates::AddTo(zCollocateCounts& counts, const zsCollocateWords& r, bool multiWord)
 {
-    for (size_t n = 0; n < 3; ++n) {
-        ++counts[n][r.before[n]];
-        ++counts[n + 3][r.after[n]];
-    }
-    if (!multiWord)
-        return;
-    const std::wstring& b1 = r.before[0];
-    const std::wstring& b2 = r.before[1];
-    const std::wstring& b3 = r.before[2];
-    if (!b2.empty()) {
-        ++counts[0][b2 + L' ' + b1];
-        if (!b3.empty())
-            ++counts[0][b3 + L' ' + b2 + L' ' + b1];
-    }
-    const std::wstring& a1 = r.after[0];
-    const std::wstring& a2 = r.after[1];
-    const std::wstring& a3 = r.after[2];
-    if (!a2.empty()) {
-        ++counts[3][a1 + L' ' + a2];
-        if (!a3.empty())
-            ++counts[3][a1 + L' ' + a2 + L' ' + a3];
-    }
+    counts.Add(r, multiWord);
 }
 
 void zcCollocates::RankFrom(const zCollocateCounts& counts, unsigned rowLimit, bool onlyShown)
 {
     m_nRowLimit = rowLimit;
     for (size_t n = 0; n < 6; ++n)
-        m_aRanked[n] = Rank(counts[n], onlyShown ? rowLimit : SIZE_MAX);
+        m_aRanked[n] = counts.Ranked(n, onlyShown ? rowLimit : SIZE_MAX);
+}
+
+size_t zcCollocateCounts::TripleHash::operator()(const Triple& t) const
+{
+    const uint64_t h = (uint64_t(t.a) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(t.b) * 0xC2B2AE3D27D4EB4Full) ^
+                       (uint64_t(t.c) * 0x165667B19E3779F9ull);
+    return size_t(h ^ (h >> 29));
+}
+
+uint32_t zcCollocateCounts::Intern(const std::wstring& word)
+{
+    auto found = m_Ids.find(word);
+    if (found == m_Ids.end()) {
+        found = m_Ids.emplace(word, static_cast<uint32_t>(m_Words.size())).first;
+        m_Words.push_back(&found->first);
+        for (auto& slot : m_Single)
+            slot.push_back(0);
+    }
+    return found->second;
+}
+
+void zcCollocateCounts::Add(const zsCollocateWords& r, bool multiWord)
+{
+    uint32_t before[3], after[3];
+    for (size_t n = 0; n < 3; ++n) {
+        before[n] = Intern(r.before[n]);
+        after[n] = Intern(r.after[n]);
+        ++m_Single[n][before[n]];
+        ++m_Single[n + 3][after[n]];
+    }
+    if (!multiWord)
+        return;
+    // A word is never empty once a farther one is there, and holds no space: the numbers in reading
+    // order name each joined text once.
+    if (!r.before[1].empty()) {
+        ++m_Pairs[0][uint64_t(before[1]) << 32 | before[0]];
+        if (!r.before[2].empty())
+            ++m_Triples[0][Triple{before[2], before[1], before[0]}];
+    }
+    if (!r.after[1].empty()) {
+        ++m_Pairs[1][uint64_t(after[0]) << 32 | after[1]];
+        if (!r.after[2].empty())
+            ++m_Triples[1][Triple{after[0], after[1], after[2]}];
+    }
+}
+
+std::wstring zcCollocateCounts::Joined(const uint32_t* ids, size_t n) const
+{
+    std::wstring text = *m_Words[ids[0]];
+    for (size_t i = 1; i < n; ++i) {
+        text += L' ';
+        text += *m_Words[ids[i]];
+    }
+    return text;
+}
+
+std::vector<zsCollocate> zcCollocateCounts::Ranked(size_t slot, size_t keep) const
+{
+    // The entries as (count, what) without their texts: the texts are made only for the entries
+    // whose count reaches the keep-th highest.
+    struct Entry
+    {
+        uint64_t count;
+        uint32_t ids[3];
+        uint32_t words;
+    };
+    if (keep == 0)
+        return {};
+    std::vector<Entry> entries;
+    const std::vector<uint64_t>& single = m_Single[slot];
+    for (size_t id = 0; id < single.size(); ++id)
+        if (single[id] != 0)
+            entries.push_back({single[id], {uint32_t(id), 0, 0}, 1});
+    if (slot == 0 || slot == 3) {
+        const size_t side = slot == 0 ? 0 : 1;
+        for (const auto& [key, count] : m_Pairs[side])
+            entries.push_back({count, {uint32_t(key >> 32), uint32_t(key), 0}, 2});
+        for (const auto& [key, count] : m_Triples[side])
+            entries.push_back({count, {key.a, key.b, key.c}, 3});
+    }
+    if (keep < entries.size()) {
+        auto nth = entries.begin() + static_cast<std::ptrdiff_t>(keep - 1);
+        std::nth_element(entries.begin(), nth, entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.count > b.count; });
+        const uint64_t least = nth->count;
+        entries.erase(std::partition(entries.begin(), entries.end(), [&](const Entry& e) { return e.count >= least; }),
+                      entries.end());
+    }
+    std::vector<zsCollocate> ranked;
+    ranked.reserve(entries.size());
+    for (const Entry& e : entries)
+        ranked.push_back({Joined(e.ids, e.words), e.count});
+    const size_t n = std::min(keep, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n), ranked.end(), RanksBefore);
+    ranked.resize(n);
+    return ranked;
 }
 
 void zcCollocates::Count(const std::vector<zsCollocateWords>& results, unsigned rowLimit, bool multiWord,
@@ -156,16 +215,24 @@ std::vector<const zsCorpusResult*> ContextsOf(CCorpusSearch* search, int64_t* lo
     return records;
 }
 
-// Adds the words of the contexts to counts; false when cancelled on the way.
+// Adds the words of the contexts to counts; false when cancelled on the way. taken, when given,
+// grows by the records added, every few thousand.
 bool AddContexts(const std::vector<const zsCorpusResult*>& records, zCollocateCounts& counts, bool multiWord,
-                 const std::atomic<bool>* cancel)
+                 const std::atomic<bool>* cancel, std::atomic<uint64_t>* taken = nullptr)
 {
+    constexpr size_t kStride = 4096;
     size_t seen = 0;
     for (const zsCorpusResult* r : records) {
-        if (cancel && ++seen % 4096 == 0 && cancel->load())
-            return false;
+        if (++seen % kStride == 0) {
+            if (cancel && cancel->load())
+                return false;
+            if (taken)
+                *taken += kStride;
+        }
         zcCollocates::AddTo(counts, zCollocateWordsOf(r->GetLeft(), r->GetRight()), multiWord);
     }
+    if (taken)
+        *taken += seen % kStride;
     return true;
 }
 
@@ -231,7 +298,7 @@ bool zcCollocatesRecount::Start(CCorpusSearch* search, unsigned rowLimit, bool m
         const std::vector<const zsCorpusResult*> records = ContextsOf(search, nullptr, from, &total);
         m_nCounted = total;
         m_Result = zcCollocates();  // the lists handed back by the last TakeResult, freed here
-        if (AddContexts(records, m_Counts, multiWord, &m_bCancel))
+        if (AddContexts(records, m_Counts, multiWord, &m_bCancel, &m_nTaken))
             m_Result.RankFrom(m_Counts, rowLimit, true);
         m_bDone = true;
     });

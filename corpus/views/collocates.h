@@ -35,8 +35,45 @@ struct zsCollocateWords
 /// The words zUpdateCollocatesFromSearch takes from one result's contexts.
 zsCollocateWords zCollocateWordsOf(const std::wstring& left, const std::wstring& right);
 
-/// Running counts of the six positions (-3..-1 as 0..2, 1..3 as 3..5), word to count.
-using zCollocateCounts = std::array<std::unordered_map<std::wstring, uint64_t>, 6>;
+/// Running counts of the six positions (-3..-1 as 0..2, 1..3 as 3..5). Each word's text is kept
+/// once, its counts by its number; the two- and three-word collocates are counted by their words'
+/// numbers and joined only when ranked.
+class zcCollocateCounts
+{
+public:
+    zcCollocateCounts() = default;
+    zcCollocateCounts(zcCollocateCounts&&) = default;
+    zcCollocateCounts& operator=(zcCollocateCounts&&) = default;
+    zcCollocateCounts(const zcCollocateCounts&) = delete;  // the numbers point into the word table
+    zcCollocateCounts& operator=(const zcCollocateCounts&) = delete;
+
+    /// Adds one result's words, as zcCollocates::Count counts them.
+    void Add(const zsCollocateWords& words, bool multiWord);
+    /// The words of slot (0..5) by count, highest first, equal counts in UTF-16 code-unit order; at
+    /// most `keep` of them.
+    std::vector<zsCollocate> Ranked(size_t slot, size_t keep) const;
+
+private:
+    struct Triple
+    {
+        uint32_t a, b, c;
+        bool operator==(const Triple& o) const { return a == o.a && b == o.b && c == o.c; }
+    };
+    struct TripleHash
+    {
+        size_t operator()(const Triple& t) const;
+    };
+    uint32_t Intern(const std::wstring& word);
+    std::wstring Joined(const uint32_t* ids, size_t n) const;
+
+    std::unordered_map<std::wstring, uint32_t> m_Ids;
+    std::vector<const std::wstring*> m_Words;  // by number, into m_Ids
+    std::array<std::vector<uint64_t>, 6> m_Single;  // per slot, by word number
+    // Two and three words next to the match, in reading order: [0] before it, [1] after it.
+    std::array<std::unordered_map<uint64_t, uint64_t>, 2> m_Pairs;
+    std::array<std::unordered_map<Triple, uint64_t, TripleHash>, 2> m_Triples;
+};
+using zCollocateCounts = zcCollocateCounts;
 
 class zcCollocates
 {
@@ -111,11 +148,16 @@ public:
     /// When the started count has finished: moves it into collocates and returns true (once per
     /// count); false while it runs or when none was started.
     bool TakeResult(zcCollocates& collocates);
+    /// How many results its counts have taken in since it was made (any thread): it grows while a
+    /// count runs, a few thousand at a time, which tells a long count that goes on from one that
+    /// stalls.
+    uint64_t GetResultsTaken() const { return m_nTaken.load(); }
 
 private:
     std::thread m_Thread;
     std::atomic<bool> m_bDone{false};
     std::atomic<bool> m_bCancel{false};
+    std::atomic<uint64_t> m_nTaken{0};
     zcCollocates m_Result;
     // What has been counted: of which search, with which setting, the results below which sequence.
     zCollocateCounts m_Counts;

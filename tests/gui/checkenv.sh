@@ -28,8 +28,15 @@ conf=$XDG_CONFIG_HOME/Brenlow/$app.conf
 fail() {
   echo "$check: $*" >&2
   [ -f "$log" ] && { echo "--- $log ---" >&2; tail -n "${log_lines:-60}" "$log" >&2; }
-  display_shot
+  [ -n "${failure_shot_taken:-}" ] || display_shot
   exit 1
+}
+# Takes the failure's shot of the display now, while the programs are still on it: a caller that
+# stops them before fail() calls this first (fail() then takes no shot of its own, which would
+# show an empty display).
+failure_shot() {
+  display_shot
+  failure_shot_taken=1
 }
 # Saves a shot of the whole display in the folder ZD_GUI_FAILURE_SHOTS names (CTest sets it beside
 # the check's output) and says where; nothing without it.

@@ -2,7 +2,8 @@
 // most 1.0 of Python's time): the statistics of 1 GB of fixture text as 100 MB files and as
 // 10,000 small files (also beside `wc -m`, reported only); the character list, character bigrams
 // and word 5-grams of 200 MB; the collocates of 1,000,000 search results, with the time the
-// results lock was held (goal: under a tenth of the recount). ZD_COUNTS_BENCH_MB sets the size of
+// results lock was held (goal: under a tenth of the recount), and the results tab's count of them
+// on its own thread (tab_ms, tab_ratio: only the rows shown ranked). ZD_COUNTS_BENCH_MB sets the size of
 // the statistics run (default 1000; the n-gram run is a fifth of it).
 #include <benchmark/benchmark.h>
 
@@ -207,6 +208,17 @@ void BM_Collocates(benchmark::State& state)
         zUpdateCollocatesFromSearch(&collocates, search, 120, true, &lockedUs);
         ours = Since(t0);
     }
+    // The results tab's own count: the recount on its thread, ranking only the rows it shows.
+    double tab = 0;
+    {
+        zcCollocatesRecount recount;
+        zcCollocates shown;
+        const auto t0 = Clock::now();
+        recount.Start(search, 120, true);
+        while (!recount.TakeResult(shown))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        tab = Since(t0);
+    }
     const fs::path tsv = fs::temp_directory_path() / "zd_counts_bench" / "contexts.tsv";
     {
         std::ofstream out(tsv, std::ios::binary);
@@ -226,6 +238,8 @@ void BM_Collocates(benchmark::State& state)
     state.counters["locked_share"] = ours > 0 ? double(lockedUs) / 1e6 / ours : -1;
     state.counters["python_ms"] = python * 1e3;
     state.counters["ratio"] = python > 0 ? ours / python : -1;
+    state.counters["tab_ms"] = tab * 1e3;
+    state.counters["tab_ratio"] = python > 0 ? tab / python : -1;
 }
 BENCHMARK(BM_Collocates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -92,6 +92,34 @@ TEST(Collocates, RowsAreTheLargestPositionUpToTheLimit)
     EXPECT_EQ(coll.GetRowLimit(), 100u);
 }
 
+// The results tab ranks only the rows it shows: for every limit those are the first rows of the
+// whole ranking, where equal counts straddle the limit and two- and three-word collocates share
+// counts with single words.
+TEST(Collocates, RankingOnlyTheShownRowsGivesTheFirstRowsOfTheWholeRanking)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> contexts = {
+        {L"the old house", L"stood there alone"}, {L"an old house", L"stood there"}, {L"old house", L"Stood"},
+        {L"the old barn", L"fell there alone"},   {L"zebra", L"\U0001D11E x"},     {L"\uFB01 house", L"\uFB01"},
+        {L"", L""},                                {L"a b c", L"c b a"},             {L"c b a", L"a b c"},
+    };
+    zCollocateCounts counts;
+    for (const auto& [left, right] : contexts)
+        zcCollocates::AddTo(counts, zCollocateWordsOf(left, right), true);
+    zcCollocates whole;
+    whole.RankFrom(counts, 120);
+    for (unsigned limit = 1; limit <= 20; ++limit) {
+        zcCollocates shown;
+        shown.RankFrom(counts, limit, true);
+        for (int position : {-3, -2, -1, 1, 2, 3}) {
+            const Ranked& all = whole.GetRanked(position);
+            const Ranked first(all.begin(), all.begin() + std::min<size_t>(limit, all.size()));
+            EXPECT_EQ(shown.GetRanked(position), first) << "limit " << limit << ", position " << position;
+        }
+    }
+    EXPECT_EQ(whole.GetRanked(-1).front(), (zsCollocate{L"house", 4}));
+    EXPECT_EQ(whole.GetRanked(1).front(), (zsCollocate{L"stood", 3}));
+}
+
 TEST(Collocates, NothingHappensWithoutCollocatesOrSearch)
 {
     zcCollocates coll;

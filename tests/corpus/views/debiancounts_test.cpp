@@ -339,6 +339,8 @@ TEST_F(DebianCounts, TheRecountWhileASearchRunsEqualsAFreshCount)
         for (int position : {-3, -2, -1, 1, 2, 3})
             EXPECT_TRUE(counted.GetRanked(position) == Shown(fresh, position, 120)) << when << " position " << position;
         EXPECT_EQ(counted.GetNumRows(), fresh.GetNumRows()) << when;
+        // Each result is taken in once, by the first count that finds it.
+        EXPECT_EQ(recount.GetResultsTaken(), uint64_t(search->GetNumberRows())) << when;
     };
     size_t seen = 0;
     for (int round = 0; round < 3 && search->IsRunning(); ++round) {

@@ -40,21 +40,27 @@ namespace
 using namespace zdgui;
 using Step = CStepDriver::Step;
 
-// The number of this process's children named ffmpeg (from /proc).
-int FFmpegChildren()
+// The ids of this process's children, of those named `name` when given (from /proc).
+std::set<std::string> Children(const char* name = nullptr)
 {
-    int n = 0;
+    std::set<std::string> ids;
     const std::string self = std::to_string(::getpid());
     if (DIR* d = ::opendir("/proc")) {
         while (dirent* e = ::readdir(d)) {
             std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
             std::string pid, comm, state, ppid;
-            if (stat >> pid >> comm >> state >> ppid && ppid == self && comm == "(ffmpeg)")
-                ++n;
+            if (stat >> pid >> comm >> state >> ppid && ppid == self && (!name || comm == std::string("(") + name + ")"))
+                ids.insert(pid);
         }
         ::closedir(d);
     }
-    return n;
+    return ids;
+}
+
+// The number of this process's children named ffmpeg.
+int FFmpegChildren()
+{
+    return static_cast<int>(Children("ffmpeg").size());
 }
 
 // Counts its ticks while a batch runs: the window's events are handled during the run. Also
@@ -90,6 +96,42 @@ int BusyNumber(const std::string& text)
     const size_t at = text.find("Busy [");
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
 }
+
+// Whether a batch went on since the last call: its progress dialog shows another text or it
+// started a program (a converter) it had not started before.
+class CBatchMoves
+{
+public:
+    bool operator()()
+    {
+        bool moved = false;
+        if (std::string text = ProgressText(); text != m_sText) {
+            m_sText = std::move(text);
+            moved = true;
+        }
+        for (const std::string& id : Children())
+            moved = m_Started.insert(id).second || moved;
+        return moved;
+    }
+
+    // What it saw last, for a failure's report: the progress text, the progress dialogs among
+    // the top-level windows (how many of them on screen) and the programs started.
+    std::string Seen() const
+    {
+        int dialogs = 0, shown = 0;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxGenericProgressDialog*>(w)) {
+                ++dialogs;
+                shown += w->IsShownOnScreen() ? 1 : 0;
+            }
+        return "progress \"" + m_sText + "\", " + std::to_string(dialogs) + " progress dialog(s), " +
+               std::to_string(shown) + " on screen, " + std::to_string(m_Started.size()) + " program(s) started";
+    }
+
+private:
+    std::string m_sText;
+    std::set<std::string> m_Started;
+};
 
 void CTickCounter::Notify()
 {
@@ -184,6 +226,7 @@ private:
         };
         {
             CStepDriver driver({encoding, cancel, Boxes("CANCELLED", texts)});
+            driver.SetProgress(CBatchMoves());
             Check(MenuBarCommand(Frame(), batch), "Tools > Batch process files ran");
             SettleUntil([&] { return driver.Finished(); }, 400);
             Check(driver.Finished(), "every step of the run was taken");
@@ -191,10 +234,11 @@ private:
         if (ended == Clock::time_point{} && FFmpegChildren() == 0)
             ended = Clock::now();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ended - clicked).count();
-        // The encode of the minute of video would run on for far longer than this bound; the time
-        // itself (well under a second on an idle machine) is printed, not held to on a loaded one.
-        Check(clicked != Clock::time_point{} && ended != Clock::time_point{} && ms < 10000,
-              "ffmpeg ended at the Cancel (" + std::to_string(ms) + " ms)");
+        // That the encode was stopped rather than run to its end shows in what it leaves: nothing
+        // written beside the video (convert.sh) and the batch's CANCELLED. The time from the click
+        // to ffmpeg's end (well under a second on an idle machine) is printed, not held to.
+        Check(clicked != Clock::time_point{} && ended != Clock::time_point{},
+              "ffmpeg ended after the Cancel (" + std::to_string(ms) + " ms)");
         Check(FFmpegChildren() == 0, "no ffmpeg is left running");
         Check(ticks.m_Numbers == std::set<int>{1, 2, 3, 4}, "the dialog went through the four files");
         Check(ticksAtClick >= 10, "the window handled timer events while ffmpeg ran (" + std::to_string(ticksAtClick) + ")");
@@ -242,6 +286,7 @@ private:
         };
         {
             CStepDriver driver({busy, chooseAgain, Boxes("already running", again), cancel, Boxes("CANCELLED", texts)});
+            driver.SetProgress(CBatchMoves());
             Check(MenuBarCommand(Frame(), optimize), "Tools > Optimize PNGs ran");
             SettleUntil([&] { return driver.Finished(); }, 400);
             Check(driver.Finished(), "every step of the run was taken");
@@ -260,10 +305,15 @@ private:
         setenv("PATH", Env("ZD_SCENARIO_EMPTY_PATH").c_str(), 1);
         std::string missing;
         {
+            // The last box comes once the batch has gone through every file, which takes long on
+            // a loaded machine: the wait for it is bounded while the batch goes on by the ticks
+            // without progress.
+            CBatchMoves moves;
             CStepDriver driver({Boxes("DONE!", missing)});
+            driver.SetProgress(std::ref(moves));
             Check(MenuBarCommand(Frame(), optimize), "Optimize PNGs ran again without the optimiser");
             SettleUntil([&] { return driver.Finished(); }, 400);
-            Check(driver.Finished(), "the run without the optimiser ended");
+            Check(driver.Finished(), "the run without the optimiser ended (the boxes: " + missing + "; " + moves.Seen() + ")");
         }
         Check(missing.find("OPTIMIZEPNGS:WARNING:pngcrush not found") != std::string::npos,
               "the missing optimiser is told: " + missing);

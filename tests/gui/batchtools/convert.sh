@@ -46,7 +46,7 @@ done
 [ -f "$work/c picture.bmp.png" ] || fail "the BMP gave no PNG"
 [ "$(compare -metric AE "$work/c picture.bmp" "$work/c picture.bmp.png" null: 2>&1)" = "0" ] || fail "the BMP's PNG has other pixels"
 [ "$(stat -c %y "$work/c picture.bmp.png")" = "$want" ] || fail "the BMP's PNG lost its modification time"
-ls "$work" | grep -q "h265" && fail "something was written beside the cancelled video: $(ls "$work")"
+grep -q "h265" <<<"$(ls "$work")" && fail "something was written beside the cancelled video: $(ls "$work")"
 left=$(find "$XDG_CACHE_HOME/zdCorpus/batch" -type f 2>/dev/null | head -3)
 [ -z "$left" ] || fail "work files were left: $left"
 echo "batch convert: JPEG and PNG to WebP, BMP to PNG with their times; Cancel during the video ended ffmpeg, nothing left"

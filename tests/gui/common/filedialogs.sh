@@ -19,7 +19,7 @@ file_chooser() {
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "${2:-}" ] || continue
     [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
     found=$w
-    xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"GtkFileChooserDialog"' && chooser=$w
+    grep -q '"GtkFileChooserDialog"' <<<"$(xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null)" && chooser=$w
   done
   found=${chooser:-$found}
   [ -n "$found" ] && echo "$found"

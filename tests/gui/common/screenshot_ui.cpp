@@ -10,7 +10,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/gui/common/pump_ui.h"
 
@@ -18,6 +22,20 @@ namespace zdgui
 {
 namespace
 {
+// The screen grabber as the PATH the check started with finds it: a scenario may narrow PATH
+// later (to hide a tool from the program) and still needs its failure's shot.
+const std::string g_sImport = [] {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = dirs.substr(start, end - start) + "/import";
+        if (end > start && ::access(file.c_str(), X_OK) == 0)
+            return file;
+        start = end + 1;
+    }
+    return std::string("import");
+}();
 bool HoldsWebView(wxWindow* window)
 {
     // By name: the checks that take shots do not all link the web view library.
@@ -124,7 +142,7 @@ bool ShotOfDisplay(wxWindow* window, const wxString& folder, const wxString& nam
     const wxString file = folder + "/" + name;
     const wxScopedCharBuffer cropArg = crop.utf8_str();
     const wxScopedCharBuffer fileArg = file.utf8_str();
-    const char* const args[] = {"import", "-window", "root", "-crop", cropArg.data(), "+repage", fileArg.data(), nullptr};
+    const char* const args[] = {g_sImport.c_str(), "-window", "root", "-crop", cropArg.data(), "+repage", fileArg.data(), nullptr};
     return wxExecute(const_cast<char**>(args), wxEXEC_SYNC) == 0;
 }
 } // namespace zdgui

@@ -31,6 +31,10 @@ public:
         Start(50);
     }
     bool Finished() const { return m_nNext >= m_aSteps.size(); }
+    /// For steps that wait for long work the command does meanwhile (a batch over many files):
+    /// a tick on which `moved` says the work went on starts the step's bound afresh, so the bound
+    /// counts the ticks without progress, not the length of the work.
+    void SetProgress(std::function<bool()> moved) { m_fnMoved = std::move(moved); }
     void Notify() override
     {
         if (Finished()) {
@@ -42,6 +46,8 @@ public:
         if (m_aSteps[m_nNext]()) {
             ++m_nNext;
             m_nWaits = 0;
+        } else if (m_fnMoved && m_fnMoved()) {
+            m_nWaits = 1;
         } else if (++m_nWaits > m_nMaxWaits) {
             FailWaiting("step " + std::to_string(m_nNext + 1) + " of a dialog to finish");
             Stop();
@@ -57,6 +63,7 @@ private:
     size_t m_nNext = 0;
     int m_nWaits = 0;
     int m_nMaxWaits;
+    std::function<bool()> m_fnMoved;
 };
 
 /// Runs `command` on the frame (it returns when its dialogs have closed) with `steps` driving them.

@@ -165,6 +165,30 @@ bool WaitUntil(const std::function<bool()>& done, const std::string& what, int r
     return false;
 }
 
+bool WaitUntilProgressing(const std::function<bool()>& done, const std::function<uint64_t()>& progress,
+                          const std::string& what, int rounds)
+{
+    g_Watcher.FilterMenus();
+    uint64_t last = progress();
+    for (;;) {
+        bool moved = false;
+        const bool held = SettleUntil([&] {
+            if (done())
+                return true;
+            const uint64_t now = progress();
+            moved = now != last;
+            last = now;
+            return moved;
+        }, rounds);
+        if (held && !moved)
+            return true;
+        if (!held) {
+            FailWaiting(what + " (its progress stayed at " + std::to_string(last) + ")");
+            return false;
+        }
+    }
+}
+
 bool ClickRow(wxListCtrl* list, long row, int rounds)
 {
     auto selected = [&] { return row >= 0 && row < list->GetItemCount() && list->GetItemState(row, wxLIST_STATE_SELECTED); };

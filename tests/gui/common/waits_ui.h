@@ -3,6 +3,7 @@
 // of the event loop (see SettleUntil), never by a clock; when its bound runs out the check fails
 // as "waited for <what>; saw: <what the display showed>" and a screenshot of the whole display is
 // saved in the folder ZD_GUI_FAILURE_SHOTS names (CTest sets it beside the check's output).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ void FailWaiting(const std::string& what);
 /// Lets events run until `done` holds, for at most `rounds` rounds (about 5 s by default, longer
 /// on a loaded machine); on running out, FailWaiting(what). Returns whether it held.
 bool WaitUntil(const std::function<bool()>& done, const std::string& what, int rounds = 500);
+
+/// WaitUntil for long work that shows how far it has come (a count on a thread of its own): the
+/// bound counts the rounds since `progress` last gave another value, so work that goes on is
+/// waited for however slow the machine is, and work that stalls fails as WaitUntil does.
+bool WaitUntilProgressing(const std::function<bool()>& done, const std::function<uint64_t()>& progress,
+                          const std::string& what, int rounds = 500);
 
 /// A real click on row `row` of the report list (scrolled into view), returning once the list has
 /// it selected, so its selection handlers have run; a click the display took only to focus the

@@ -13,6 +13,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 if ! grep -q "^popup: open" "$tmp/out"; then
+  failure_shot
   kill "$pid" 2>/dev/null
   fail "the menu was not opened"
 fi

@@ -8,7 +8,7 @@ prog=$1
 in_order() {
   local from=1 line
   for text in "$@"; do
-    line=$(tail -n "+$from" "$log" | grep -n -F -m1 -- "$text" | cut -d: -f1)
+    line=$(grep -n -F -m1 -- "$text" <<<"$(tail -n "+$from" "$log")" | cut -d: -f1)
     [ -n "$line" ] || fail "\"$text\" missing (or out of order) in the log"
     from=$((from + line))
   done

@@ -18,13 +18,13 @@ mkdir -p "$work"
 shots=${ZD_SCREENSHOTS:-}
 
 inspector_shown() {
-  timeout -k 10 10 xdotool search --onlyvisible --name 'Inspector' 2>/dev/null | grep -q .
+  grep -q . <<<"$(timeout -k 10 10 xdotool search --onlyvisible --name 'Inspector' 2>/dev/null)"
 }
 
 ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
 wait_until 600 "the scenario's request for the developer tools" grep -q "^devtools: asked" "$tmp/out" ||
-  { kill "$pid" 2>/dev/null; fail "the scenario never asked for the developer tools"; }
+  { failure_shot; kill "$pid" 2>/dev/null; fail "the scenario never asked for the developer tools"; }
 if wait_until 300 "the inspector's window" inspector_shown; then
   echo "inspector windows: $(xdotool search --onlyvisible --name 'Inspector' getwindowname %@ 2>/dev/null | tr '\n' ';')" >&2
   echo found >"$work/inspector.new"

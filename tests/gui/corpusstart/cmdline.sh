@@ -15,7 +15,7 @@ in_order() {
   local file=$1 line=0 n
   shift
   for s in "$@"; do
-    n=$(tail -n "+$((line + 1))" "$file" | grep -n -F -m1 -- "$s" | cut -d: -f1)
+    n=$(grep -n -F -m1 -- "$s" <<<"$(tail -n "+$((line + 1))" "$file")" | cut -d: -f1)
     [ -n "$n" ] || { echo "missing after line $line: $s"; return 1; }
     line=$((line + n))
   done

@@ -199,7 +199,8 @@ private:
         wxGrid* colls = tab->GetCollocatesGrid();
         const int a2 = 12;  // the A2 word column, left to right
         // The collocates are counted beside the window; the grid shows them once that count is in.
-        WaitUntil([&] { return !tab->IsCountingCollocates() && colls->GetNumberRows() > 0; }, "the collocates count");
+        WaitUntilProgressing([&] { return !tab->IsCountingCollocates() && colls->GetNumberRows() > 0; },
+                             [&] { return tab->GetCollocateResultsTaken(); }, "the collocates count");
         if (!Check(colls->GetNumberRows() > 0 && colls->GetColLabelValue(a2) == "A2", "the collocates grid has A2"))
             return;
         const std::wstring collocate = tab->GetCollocates().GetCollocate(0, 2);
@@ -236,7 +237,8 @@ private:
               "Toggle multi-word collocates turns the option over");
         zcCollocates own;
         zUpdateCollocatesFromSearch(&own, Corpus()->GetSearchByID(tab->GetSearchId()), 120, !multiWord);
-        WaitUntil([&] { return !tab->IsCountingCollocates(); }, "the new collocates count");
+        WaitUntilProgressing([&] { return !tab->IsCountingCollocates(); }, [&] { return tab->GetCollocateResultsTaken(); },
+                             "the new collocates count");
         // The tab ranks the rows it shows: the first of the fresh count's list.
         const std::vector<zsCollocate>& shown = tab->GetCollocates().GetRanked(1);
         const std::vector<zsCollocate>& fresh = own.GetRanked(1);

@@ -329,7 +329,8 @@ private:
             [&] { return tab->GetSearchState() == CSearchResults::StateFinished; }, "the search finished", 6000);
         Check(finished && tab->GetNumberRows() > 0,
               "the search finished with results (" + std::to_string(tab->GetNumberRows()) + ")");
-        Check(WaitUntil([&] { return !tab->IsCountingCollocates(); }, "the last collocates count"),
+        Check(WaitUntilProgressing([&] { return !tab->IsCountingCollocates(); },
+                                   [&] { return tab->GetCollocateResultsTaken(); }, "the last collocates count"),
               "the collocates of the finished search are counted");
         wxGrid* colls = tab->GetCollocatesGrid();
         Check(colls->GetColLabelValue(0) == "A3" && colls->GetColLabelValue(6) == "A1" &&
@@ -426,7 +427,8 @@ private:
 
         // The collocates grid holds the ranked lists counted from the same search, once their
         // count (on a thread of its own) is in.
-        Check(WaitUntil([&] { return !the->IsCountingCollocates(); }, "the last collocates count"),
+        Check(WaitUntilProgressing([&] { return !the->IsCountingCollocates(); },
+                                   [&] { return the->GetCollocateResultsTaken(); }, "the last collocates count"),
               "the collocates of the finished search are counted");
         zcCollocates own;
         zUpdateCollocatesFromSearch(&own, Corpus()->GetSearchByID(the->GetSearchId()), 120, true);

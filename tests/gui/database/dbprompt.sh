@@ -14,7 +14,7 @@ run() {
   : >"$tmp/prog.err"
   "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>"$tmp/prog.err" &
   pid=$!
-  stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
+  stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
   for _ in $(seq 1 600); do
     grep -q "^DIALOG:" "$tmp/prog.err" && break
     kill -0 "$pid" 2>/dev/null || stop "the program ended before the menu command"
@@ -78,7 +78,7 @@ run() {
       xdotool key --delay 100 Return
       # The dialog goes before the next one comes.
       for _ in $(seq 1 300); do
-        xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+        grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null)" || break
         sleep 0.1
       done
       answered=$box

@@ -35,6 +35,7 @@ entries=$(q "SELECT COUNT(*) FROM zd_entries WHERE deleted = 0")
 [ "${entries:-0}" -gt 0 ] || fail "the database holds no entries"
 
 stop() {
+  failure_shot
   kill -KILL ${runner:+"$runner"} 2>/dev/null
   cat "$tmp/run.out" >&2 2>/dev/null
   fail "$@"

@@ -49,7 +49,7 @@ q() { sqlite3 -batch -noheader "$file" "$1"; }
 [ "$(q 'SELECT COUNT(*) FROM sqlite_master WHERE type = '"'table'"' AND name LIKE '"'zd%'"'')" = 27 ] ||
   fail "the file does not hold the 27 tables"
 [ "$(q 'SELECT name FROM zd_users')" = Admin ] || fail "the first account is not in zd_users"
-q 'SELECT pass FROM zd_users' | grep -q '^\$pbkdf2-sha256\$' || fail "zd_users holds no password hash"
+grep -q '^\$pbkdf2-sha256\$' <<<"$(q 'SELECT pass FROM zd_users')" || fail "zd_users holds no password hash"
 [ "$(q 'SELECT COUNT(*) FROM zd_tree')" -gt "$entries" ] || fail "zd_tree holds no entry trees"
 [ "$(q 'SELECT COUNT(*) FROM zd_document')" = 1 ] || fail "zd_document does not hold one row"
 grep -q "Vortu" "$log" && fail "the first account's password was logged"

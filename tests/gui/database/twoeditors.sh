@@ -32,6 +32,7 @@ bob_id=$(psql_value "SELECT user_id FROM zd_users WHERE name = 'Bob'")
 [ -n "$admin_id" ] && [ -n "$bob_id" ] || fail "the database holds no accounts Admin and Bob"
 
 stop() {
+  failure_shot
   kill -KILL ${bob:+"$bob"} ${admin:+"$admin"} 2>/dev/null
   cat "$tmp/bob.out" "$tmp/admin.out" >&2 2>/dev/null
   fail "$@"

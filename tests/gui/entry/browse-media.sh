@@ -13,7 +13,7 @@ preseed_attended fonts
 
 ZD_ENTRY_SCENARIO=browse ZD_ENTRY_SOUNDS="$tmp/sounds" "$prog" "$tmp/work.zddict" >"$tmp/prog.out" 2>&1 &
 pid=$!
-stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
+stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
 for _ in $(seq 1 600); do
   grep -q "^DIALOG:" "$tmp/prog.out" && break
   kill -0 "$pid" 2>/dev/null || stop "the program ended before the browse button"
@@ -41,7 +41,7 @@ chooser=$(next_dialog)
 # path again over whatever its field holds. The path is typed from the sound folder the chooser
 # opens in: a full path would have the field complete "/tmp/tmp." against every other check's
 # folder there, and that list took the keys typed after it.
-chooser_up() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser"; }
+chooser_up() { grep -qx "$chooser" <<<"$(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null)"; }
 chooser_alone() {
   local w
   chooser_up || return 1
@@ -68,7 +68,7 @@ done
 question=""
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
-  xdotool getwindowname "$chooser" >/dev/null 2>&1 && xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser" && { sleep 0.1; continue; }
+  xdotool getwindowname "$chooser" >/dev/null 2>&1 && chooser_up && { sleep 0.1; continue; }
   question=$(next_dialog "$chooser")
   break
 done

@@ -30,7 +30,7 @@ file_chooser() {
 }
 
 window_gone() {
-  ! timeout -k 10 10 xdotool search --onlyvisible --pid "$pid" '' 2>/dev/null | grep -qx "$1"
+  ! grep -qx "$1" <<<"$(timeout -k 10 10 xdotool search --onlyvisible --pid "$pid" '' 2>/dev/null)"
 }
 
 ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &

@@ -8,7 +8,7 @@ find_window() {
   local win
   for _ in $(seq 1 600); do
     win=$(xwininfo -root -tree 2>/dev/null | awk -v t="$1" 'index($0, "\"" t) > 0 && $1 ~ /^0x/ && index($2, "\"" t) == 1 {print $1; exit}')
-    if [ -n "$win" ] && xwininfo -id "$win" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+    if [ -n "$win" ] && grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$win" 2>/dev/null)"; then
       echo "$win"; return 0
     fi
     sleep 0.1

@@ -17,17 +17,18 @@ run_and_check() {  # expected "x y w h", then an optional "x y w h" to move and 
   "$prog" --nouserinteraction >"$tmp/out.txt" 2>&1 &
   local pid=$!
   local win
-  win=$(find_window Zedra) || { kill -KILL $pid; fail "no window"; }
+  win=$(find_window Zedra) || { failure_shot; kill -KILL $pid; fail "no window"; }
   if ! wait_until 300 "the window placed at $1" has_geometry "$win" "$1"; then
     local got
     got=$(geometry "$win")
+    failure_shot
     kill -KILL $pid
     fail "placement $got, expected $1"
   fi
   if [ -n "${2:-}" ]; then
     read -r nx ny nw nh <<<"$2"
     xdotool windowmove "$win" "$nx" "$ny" windowsize "$win" "$nw" "$nh"
-    wait_until 300 "the window moved to $2" has_geometry "$win" "$2" || { kill -KILL $pid; fail "the window did not move"; }
+    wait_until 300 "the window moved to $2" has_geometry "$win" "$2" || { failure_shot; kill -KILL $pid; fail "the window did not move"; }
   fi
   kill -TERM $pid
   wait $pid || fail "exit status $? after close"

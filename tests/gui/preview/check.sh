@@ -14,7 +14,7 @@ checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 pdf=$(sed -n 's/^PDF //p' "$tmp/out" | tail -1)
 lemma=$(sed -n 's/^PRINTED //p' "$tmp/out" | tail -1)
 [ -n "$pdf" ] && [ -s "$pdf" ] || fail "no PDF was printed"
-head -c 5 "$pdf" | grep -q '%PDF-' || fail "the printed file is not a PDF"
+grep -q '%PDF-' <<<"$(head -c 5 "$pdf")" || fail "the printed file is not a PDF"
 pdftotext "$pdf" "$tmp/printed.txt" || fail "pdftotext cannot read the printed PDF"
 grep -q -F "$lemma" "$tmp/printed.txt" || fail "the printed PDF lacks the entry's text '$lemma'"
 echo "PASS: the printed PDF holds '$lemma'" >&2

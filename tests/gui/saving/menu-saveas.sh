@@ -25,7 +25,7 @@ cp "$samples/sample.zddict" "$backups/Recovery - x (2026-01-01 10h00m00).zddict.
 
 "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>&1 &
 pid=$!
-stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
+stop() { failure_shot; kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
 for _ in $(seq 1 600); do
   grep -q "^DIALOG:" "$tmp/prog.out" && break
   kill -0 "$pid" 2>/dev/null || stop "the program ended before the menu command"
@@ -71,7 +71,7 @@ done
 
 # Leftovers: the start removed the one in the backups folder, the save the target's.
 [ -e "$target.tmp-$dead-0" ] && fail "the target's leftover is still there"
-ls "$backups" | grep -q '\.tmp-' && fail "the backups folder's leftover is still there"
+grep -q '\.tmp-' <<<"$(ls "$backups")" && fail "the backups folder's leftover is still there"
 [ -e "$target.tmp-$$-0" ] || fail "the file of a running process was removed"
 [ -e "$tmp/out/notes.txt.tmp-$dead-0" ] || fail "a file that is not a native file was removed"
 removed_start=$(grep -n -F "Removed the unfinished file of an earlier save: $backups/" "$log" | cut -d: -f1)

@@ -26,6 +26,7 @@ checks_ran "$tmp/setup.out" $? "the dictionary is written to the database" "setu
 
 bob=""
 stop() {
+  failure_shot
   [ -n "$bob" ] && kill -KILL "$bob" 2>/dev/null
   cat "$tmp/bob.out" >&2 2>/dev/null
   fail "$@"

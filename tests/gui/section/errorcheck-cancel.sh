@@ -31,10 +31,10 @@ while kill -0 "$pid" 2>/dev/null; do
     focus_window "$box" 2>/dev/null
     xdotool key Return 2>/dev/null
     for _ in $(seq 1 20); do
-      xdotool search --all --onlyvisible --pid "$app" --name '^Zedra$' 2>/dev/null | grep -qx "$box" || break
+      grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$app" --name '^Zedra$' 2>/dev/null)" || break
       sleep 0.1
     done
-    xdotool search --all --onlyvisible --pid "$app" --name '^Zedra$' 2>/dev/null | grep -qx "$box" ||
+    grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$app" --name '^Zedra$' 2>/dev/null)" ||
       warned=$((warned + 1))
   fi
   sleep 0.2

@@ -16,7 +16,7 @@ set_conf Window height 760
 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
 pid=$!
 stop() { kill -TERM $pid 2>/dev/null; wait $pid; }
-win=$(find_window Zedra) || { kill -KILL $pid; fail "no window"; }
+win=$(find_window Zedra) || { failure_shot; kill -KILL $pid; fail "no window"; }
 # The section takes the focus only once the display gives the window the keys (below); the shot
 # does not wait for that.
 sleep 1  # sound sleep: the shot is for a person to look at; nothing is checked on it

@@ -30,6 +30,7 @@ serve=$!
 edit=""
 hpid=""
 stop() {
+  failure_shot
   kill -KILL "$serve" ${edit:+"$edit"} ${hpid:+"$hpid"} 2>/dev/null
   cat "$tmp/serve.out" "$tmp/serve.err" "$tmp/edit.out" "$tmp/edit.err" "$tmp"/h/*.log >&2 2>/dev/null
   fail "$@"
@@ -91,7 +92,7 @@ xdotool key --delay 100 Return
 # The wrong password brings the dialog back with the name kept and the password field focused:
 # only the password is typed again.
 for _ in $(seq 1 300); do
-  xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+  grep -qx "$box" <<<"$(xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null)" || break
   sleep 0.1
 done
 again=""

@@ -19,7 +19,7 @@ port=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(
 export ZD_SERVER_PORT=$port ZD_SERVER_STOPFILE=$tmp/stop ZD_SERVER_SHOTS=$shots
 timeout -k 10 150 "$prog" --serversetting " PORT = $port " "$tmp/sample.zddict" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-stop() { kill -KILL "$pid" ${app_pid:-} 2>/dev/null; cat "$tmp/out" "$tmp/err" >&2; fail "$@"; }
+stop() { failure_shot; kill -KILL "$pid" ${app_pid:-} 2>/dev/null; cat "$tmp/out" "$tmp/err" >&2; fail "$@"; }
 # The program's own process (timeout's child): its windows carry its process ID.
 app_pid=""
 for _ in $(seq 1 100); do
@@ -93,7 +93,7 @@ assert len(counts) == 2 and sum(counts) >= 1, found[:400]
 assert found.count(word) >= 2, 'the result does not show the headword'
 PY
 # A query with markup comes back escaped, never as markup.
-api "/?q=%3Cscript%3Ex%3C%2Fscript%3E" | grep -q "<script>" && stop "the page echoes markup unescaped"
+grep -q "<script>" <<<"$(api "/?q=%3Cscript%3Ex%3C%2Fscript%3E")" && stop "the page echoes markup unescaped"
 import -window root "$shots/server-pages.png" 2>/dev/null
 
 touch "$ZD_SERVER_STOPFILE"

@@ -9,7 +9,7 @@ name=$(basename "$prog")
 in_order() {
   local from=0 n
   for text in "$@"; do
-    n=$(tail -n +"$((from + 1))" "$log" | grep -n -F -m1 -- "$text" | cut -d: -f1)
+    n=$(grep -n -F -m1 -- "$text" <<<"$(tail -n +"$((from + 1))" "$log")" | cut -d: -f1)
     [ -n "$n" ] || fail "\"$text\" missing or out of order"
     from=$((from + n))
   done

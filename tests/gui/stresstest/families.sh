@@ -90,7 +90,7 @@ with open(sys.argv[1], "rb") as f:
 body = doc.find("body")
 sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
 PY
-    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
+    grep -q '^{\\rtf' <<<"$(head -c 5 "$dir/MonkeyDelmeTestExport.rtf")" || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
     local f
     for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
       [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }

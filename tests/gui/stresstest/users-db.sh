@@ -68,8 +68,8 @@ last=$(grep -o 'MONKEY_USERS: user [0-9]* \[[^]]*\] privilege 400 o[nf]*' "$log"
 name=$(echo "$last" | sed 's/.*\[\(.*\)\].*/\1/')
 denied=$(psql_value "SELECT permissions FROM zd_users WHERE name = '$name'")
 case "$last" in
-*off) echo ",$denied," | grep -q ',400,' || fail "$name's privilege 400 was taken away but the database grants it ($denied)" ;;
-*) echo ",$denied," | grep -q ',400,' && fail "$name's privilege 400 was given but the database denies it ($denied)" ;;
+*off) grep -q ',400,' <<<",$denied," || fail "$name's privilege 400 was taken away but the database grants it ($denied)" ;;
+*) grep -q ',400,' <<<",$denied," && fail "$name's privilege 400 was given but the database denies it ($denied)" ;;
 esac
 kill "$bob" 2>/dev/null
 echo "PASS: $actions actions with seed $seed on the database; $last, saved; entry $held held by Bob unchanged"

@@ -49,7 +49,7 @@ case "$found" in
 *de*Haus*بيت*) ;;
 *) fail "the saved termbase lacks the German or Arabic terms: $found" ;;
 esac
-echo "$found" | grep -q ' ar|de|en|fr ' || fail "the language sets are not en, fr, de and ar: $found"
+grep -q ' ar|de|en|fr ' <<<"$found" || fail "the language sets are not en, fr, de and ar: $found"
 
 ZD_TERMBASE_OUT=$tmp/cancelled ZD_TERMBASE_CANCEL=1 timeout -k 10 200 "$prog" --nouserinteraction "$tmp/cancel.tbx" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the scenario ran to its end" "cancel"

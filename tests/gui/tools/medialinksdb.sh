@@ -38,6 +38,7 @@ ZD_MEDIADB_ROLE=setup timeout -k 10 120 "$prog" --nouserinteraction "$work/sampl
 checks_ran "$tmp/setup.out" $? "the database is set up" "setup"
 
 stop() {
+  failure_shot
   kill -KILL ${bob:+"$bob"} ${admin:+"$admin"} 2>/dev/null
   cat "$tmp/bob.out" "$tmp/admin.out" >&2 2>/dev/null
   fail "$@"

@@ -61,9 +61,9 @@ for u in tmx.tmxfile.parsefile(sys.argv[1]).units:
     print(ascii(u.source) + "=" + ascii(u.target))
 PY
 ) || fail "translate-toolkit could not read the saved TMX"
-  echo "$units" | grep -qxF "'house'='\u05d1\u05d9\u05ea \u05d7\u05d3\u05e9'" ||
+  grep -qxF "'house'='\u05d1\u05d9\u05ea \u05d7\u05d3\u05e9'" <<<"$units" ||
     fail "the saved TMX lacks the changed segment: $units"
-  echo "$units" | grep -qxF "'Open <b>file</b>\n& go'='\xd6ffnen\nund\tlos'" ||
+  grep -qxF "'Open <b>file</b>\n& go'='\xd6ffnen\nund\tlos'" <<<"$units" ||
     fail "the saved TMX lost a unit or the line break or tab of its segments: $units"
 fi
 echo "translation files ($kind): TBX, TMX$([ "$kind" = editor ] && echo ", XLIFF") opened through File > Open ($answered dialogs answered)"

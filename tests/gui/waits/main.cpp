@@ -76,6 +76,34 @@ void CheckFailingWait(wxFrame* frame)
     (void)frame;
 }
 
+// A wait for work that shows its progress: work that goes on for far more rounds than the bound
+// is waited for to its end; work whose progress stops fails as a plain wait does.
+void CheckProgressingWait()
+{
+    int looks = 0;
+    const auto progress = [&]() -> uint64_t { return uint64_t(++looks / 3); };
+    bool held = false;
+    std::vector<std::string> failed;
+    {
+        CCatchFailures caught;
+        held = WaitUntilProgressing([&] { return looks >= 1000; }, progress, "the long work", 20);
+        failed = caught.m_aFailed;
+    }
+    Check(held && failed.empty() && looks >= 1000,
+          "work that goes on past the bound is waited for to its end (" + std::to_string(looks) + " looks)");
+
+    looks = 0;
+    {
+        CCatchFailures caught;
+        held = WaitUntilProgressing([] { return false; }, [&]() -> uint64_t { return looks < 30 ? uint64_t(++looks) : 30; },
+                                    "the stalled work", 20);
+        failed = caught.m_aFailed;
+    }
+    const std::string report = failed.empty() ? "" : failed[0];
+    Check(!held && failed.size() == 1 && Has(report, "waited for the stalled work (its progress stayed at 30)"),
+          "work whose progress stops fails once, naming it and where it stopped: " + report);
+}
+
 void CheckRowClicks(wxFrame* frame)
 {
     auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 200), wxLC_REPORT | wxLC_SINGLE_SEL);
@@ -220,6 +248,7 @@ public:
         frame->Show();
         SettleUntil([frame] { return frame->IsShownOnScreen(); });
         CheckFailingWait(frame);
+        CheckProgressingWait();
         CheckRowClicks(frame);
         CheckModals();
         CheckMenusAndStatus(frame);
