@@ -1,6 +1,7 @@
 #include "editor/compare/fullreversal.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string_view>
 
 #include "Shared/editing/editgate.h"
@@ -218,7 +219,7 @@ zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_
             continue;
         zsMade& made = m_aMade[(m_aMadeSlots[i] & kPlaceBits) - 1];
         if (made.nHash == hash && made.text.nLength == text.size() &&
-            m_sPool.compare(made.text.nAt, made.text.nLength, text) == 0)
+            std::wmemcmp(made.text.pAt, text.data(), text.size()) == 0)
             return &made;
     }
     return nullptr;
@@ -244,10 +245,20 @@ void zcFullReversal::AddMade(zsMade made)
         place(k);
 }
 
-size_t zcFullReversal::Pool(const std::wstring& text)
+const wchar_t* zcFullReversal::Pool(const std::wstring& text)
 {
-    const size_t at = m_sPool.size();
-    m_sPool += text;
+    constexpr size_t kBlock = 1 << 16;
+    const size_t need = text.size() + 1;
+    if (need > m_nPoolRoom) {
+        const size_t size = std::max(kBlock, need);
+        m_aPoolBlocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(size));
+        m_pPoolFree = m_aPoolBlocks.back().get();
+        m_nPoolRoom = size;
+    }
+    wchar_t* at = m_pPoolFree;
+    std::wmemcpy(at, text.c_str(), need);
+    m_pPoolFree += need;
+    m_nPoolRoom -= need;
     return at;
 }
 
@@ -267,7 +278,7 @@ bool zcFullReversal::Holds(const zsHeld& held, const std::wstring& headword, siz
 {
     const auto same = [&](size_t k) {
         return m_aPooled[k].nLength == headword.size() &&
-               m_sPool.compare(m_aPooled[k].nAt, m_aPooled[k].nLength, headword) == 0;
+               std::wmemcmp(m_aPooled[k].pAt, headword.data(), headword.size()) == 0;
     };
     if (held.nCount <= kFewHeadwords) {
         for (size_t k = held.nFirst; k != kNone; k = m_aPooled[k].nNext)
@@ -286,11 +297,11 @@ bool zcFullReversal::Holds(const zsHeld& held, const std::wstring& headword, siz
 void zcFullReversal::AddHeadword(zsHeld& held, const std::wstring& text)
 {
     // A source entry's headword goes to many entries: pooled once.
-    size_t at;
+    const wchar_t* at;
     if (text == m_sHeadword && m_pHeadwordOf) {
-        if (m_nHeadwordAt == kNone)
-            m_nHeadwordAt = Pool(m_sHeadword);
-        at = m_nHeadwordAt;
+        if (!m_pHeadwordAt)
+            m_pHeadwordAt = Pool(m_sHeadword);
+        at = m_pHeadwordAt;
     } else {
         at = Pool(text);
     }
@@ -299,9 +310,8 @@ void zcFullReversal::AddHeadword(zsHeld& held, const std::wstring& text)
     if (++held.nCount <= kFewHeadwords)
         return;
     // Past a few, the entry's texts are found through the table: all of them the first time.
-    const std::wstring_view pool(m_sPool);
     for (size_t k = held.nFirst; k != kNone; k = m_aPooled[k].nNext) {
-        const size_t hash = std::hash<std::wstring_view>{}(pool.substr(m_aPooled[k].nAt, m_aPooled[k].nLength));
+        const size_t hash = std::hash<std::wstring_view>{}(std::wstring_view(m_aPooled[k].pAt, m_aPooled[k].nLength));
         m_Held.emplace(HeldKey(held.nOwner, hash), zsHeldText{held.nOwner, k});
         if (held.nCount > kFewHeadwords + 1)
             break;
@@ -314,7 +324,7 @@ const std::wstring& zcFullReversal::RunHeadword(zcNode* te)
     if (owner != m_pHeadwordOf) {
         m_pHeadwordOf = owner;
         m_sHeadword = zGetReversalHeadword(te);
-        m_nHeadwordAt = kNone;
+        m_pHeadwordAt = nullptr;
         m_nHeadwordHash = std::hash<std::wstring>{}(m_sHeadword);
     }
     return m_sHeadword;
@@ -426,7 +436,9 @@ void zcFullReversal::ReverseTE(zcNode* te, moID attrID, zcEntry* sourceEntry)
         // Its post-edit steps while its nodes are at hand; most new entries get no further
         // headword.
         PostEdit(entry);
-        if (entry->GetHomNum() != 0)
+        const zsMade& last = m_aMade.back();
+        m_aMadeKeys.push_back({entry, last.text.pAt, entry->GetHomNum(), entry->GetID(), true, last.nHash});
+        if (m_aMadeKeys.back().nHomNum != 0)
             m_aNumberedMade.push_back(m_aMade.size() - 1);
     }
     m_apCreated.push_back(entry);
@@ -461,6 +473,7 @@ const zsFullReversalResult& zcFullReversal::Run()
     // About an entry per source entry is met: room for them up front, not grown step by step.
     m_Headwords.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
     m_aMade.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
+    m_aMadeKeys.reserve(static_cast<size_t>(m_pSource->GetNumEntries()));
     size_t slots = 64;
     while (slots < 2 * static_cast<size_t>(m_pSource->GetNumEntries()))
         slots *= 2;
@@ -503,8 +516,13 @@ void zcFullReversal::Finish()
     std::vector<zcEntry*> numbered;
     if (run) {
         zcDocumentWriteLock lock(m_pDoc);
-        if (m_pTarget->GetNumEntries() > m_nFirstAppended)
-            m_pTarget->PlaceAppendedEntries(m_nFirstAppended);
+        if (m_pTarget->GetNumEntries() > m_nFirstAppended) {
+            // Placed by what the run knows of them: the new entries are not read again, but for
+            // those given a further headword, which may have changed since (a few).
+            for (size_t i : m_aMadeAgain)
+                m_aMadeKeys[i].nHomNum = m_aMade[i].pEntry->GetHomNum();
+            m_pTarget->PlaceAppendedEntries(m_nFirstAppended, m_aMadeKeys);
+        }
         m_nFirstAppended = -1;
         for (zcEntry* entry : m_apChanged)
             PostEdit(entry);
@@ -521,13 +539,16 @@ void zcFullReversal::Finish()
         std::vector<size_t>().swap(m_aNumberedMade);
         std::vector<size_t>().swap(m_aMadeAgain);
         std::vector<zsMade>().swap(m_aMade);
+        std::vector<zcLanguage::zsAppendedKey>().swap(m_aMadeKeys);
         std::vector<uint64_t>().swap(m_aMadeSlots);
-        std::wstring().swap(m_sPool);
+        m_aPoolBlocks.clear();
+        m_pPoolFree = nullptr;
+        m_nPoolRoom = 0;
         std::vector<zsPooled>().swap(m_aPooled);
         std::unordered_multimap<uint64_t, zsHeldText>().swap(m_Held);
         m_pHeadwordOf = nullptr;
         m_sHeadword.clear();
-        m_nHeadwordAt = kNone;
+        m_pHeadwordAt = nullptr;
         m_Headwords.clear();
         m_apChanged.clear();
         m_ChangedSet.clear();

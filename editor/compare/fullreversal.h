@@ -13,19 +13,19 @@
 // check-out request.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/fields.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
-class zcEntry;
 class zcFilter;
-class zcLanguage;
 class zcNode;
 class zcProgress;
 
@@ -125,12 +125,12 @@ private:
     /// During Run: the section's entry count before it (new entries are appended after them until
     /// Finish sorts them in), and the new entries by lemma sign; -1 outside a run.
     int m_nFirstAppended = -1;
-    /// A text kept in m_sPool: where it starts, its length, and (for the TE texts of an entry)
-    /// the next of them; kNone ends a list.
+    /// A text kept in the pool (followed there by a 0): where it starts, its length, and (for the
+    /// TE texts of an entry) the next of them; kNone ends a list.
     static constexpr size_t kNone = static_cast<size_t>(-1);
     struct zsPooled
     {
-        size_t nAt = 0;
+        const wchar_t* pAt = nullptr;
         size_t nLength = 0;
         size_t nNext = kNone;
     };
@@ -164,15 +164,21 @@ private:
     bool Holds(const zsHeld& held, const std::wstring& headword, size_t hash) const;
     /// Adds `text` to `held`: the current source headword's pooled copy when it is that.
     void AddHeadword(zsHeld& held, const std::wstring& text);
-    size_t Pool(const std::wstring& text);
+    /// A copy of `text` in the pool, which keeps its place until the end of the run.
+    const wchar_t* Pool(const std::wstring& text);
     /// During Run: the entries made, in the order they were made, and their places in it (+1, in
     /// the low half; 0 a free slot; the high half the lemma sign's hash's) in an open-addressing
     /// table by lemma sign, at most half full: a made entry costs no node of its own, and a probe
-    /// reads a made entry only when the hashes agree. Their texts are in one pool, not a string
-    /// each: a run makes hundreds of thousands.
+    /// reads a made entry only when the hashes agree. Their texts are in one pool of blocks, not
+    /// a string each: a run makes hundreds of thousands, and a block once filled is not copied.
     std::vector<zsMade> m_aMade;
     std::vector<uint64_t> m_aMadeSlots;
-    std::wstring m_sPool;
+    /// During Run: what the section places each made entry by at the end (its lemma sign, node
+    /// ID and homonym number after its post-edit steps), by its place in m_aMade.
+    std::vector<zcLanguage::zsAppendedKey> m_aMadeKeys;
+    std::vector<std::unique_ptr<wchar_t[]>> m_aPoolBlocks;
+    wchar_t* m_pPoolFree = nullptr;
+    size_t m_nPoolRoom = 0;
     std::vector<zsPooled> m_aPooled;
     /// The texts of the entries holding more than a few, by a key per (owner, text hash), each
     /// with its owner and its place in m_aPooled: an entry many sources share is not read text
@@ -187,8 +193,8 @@ private:
     /// fields come one after the other).
     const zcEntry* m_pHeadwordOf = nullptr;
     std::wstring m_sHeadword;
-    /// Where m_sHeadword is in m_sPool; kNone until a made entry holds it.
-    size_t m_nHeadwordAt = kNone;
+    /// Where m_sHeadword is in the pool; null until a made entry holds it.
+    const wchar_t* m_pHeadwordAt = nullptr;
     size_t m_nHeadwordHash = 0;
     /// During Run: zGetReversalHeadword(te), kept for the next TE of the same entry.
     const std::wstring& RunHeadword(zcNode* te);

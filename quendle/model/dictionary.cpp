@@ -6,6 +6,7 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <numeric>
 #include <unordered_set>
 
 #include "quendle/base/globals.h"
@@ -292,50 +293,116 @@ int zcLanguage::StartAppendingEntries() {
   return GetNumChildren();
 }
 
-void zcLanguage::PlaceAppendedEntries(int first) {
+namespace {
+// What the placing of appended entries orders an entry by, read once: its text, its number as the
+// section orders by it, its node ID and, when known, the text's hash (which settles most "same
+// key?" questions without reading the texts).
+struct zsPlaceKey {
+  zcNode* pNode = nullptr;
+  const wchar_t* pText = L"";
+  int nSortHom = INT_MAX;
+  moID nID = 0;
+  bool bHash = false;
+  size_t nHash = 0;
+};
+zsPlaceKey PlaceKeyOf(zcNode* n) { return zsPlaceKey{n, LemmaOf(n), SortHom(n), n->GetID(), false, 0}; }
+bool SameKey(const zsPlaceKey& a, const zsPlaceKey& b) {
+  if (a.nSortHom != b.nSortHom || (a.bHash && b.bHash && a.nHash != b.nHash)) return false;
+  return a.pText == b.pText || wcscmp(a.pText, b.pText) == 0;
+}
+}  // namespace
+
+void zcLanguage::PlaceAppendedEntries(int first) { PlaceAppendedEntries(first, {}); }
+
+void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey>& given) {
   const int n = GetNumChildren();
   first = std::max(first, 0);
   if (first >= n) return;
   // The appended entries in sorted order, equal ones in the order they came (each went after its
   // equals); merged after every entry that does not sort after them, then moved back over those
-  // of the same key with a higher ID, as InsertEntry does.
-  std::vector<zcEntry*> added;
-  added.reserve((size_t)(n - first));
-  for (int i = first; i < n; ++i) added.push_back(static_cast<zcEntry*>(m_apChildren[i]));
-  // Without a sort method the sort by code points gives the same order (code points, homonym
-  // number, place) reading each text about once instead of at every comparison.
-  std::vector<zsSortItem> items;
-  if (!Comparator()) {
-    items.resize(added.size());
-    for (size_t i = 0; i < added.size(); ++i) items[i] = zsSortItem{LemmaOf(added[i]), SortHom(added[i]), (uint32_t)i};
+  // of the same key with a higher ID, as InsertEntry does. The new entries' keys are read once (or
+  // taken as given) and the sort and the merge read the keys, not the entries.
+  const size_t count = (size_t)(n - first);
+  bool useGiven = given.size() == count;
+  for (size_t k = 0; k < count && useGiven; ++k) useGiven = given[k].pEntry == m_apChildren[first + (int)k];
+  // Filled as they are made, not cleared first: the arrays of a large run are not touched twice.
+  std::vector<zsPlaceKey> added;
+  added.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    zcNode* node = m_apChildren[first + (int)k];
+    if (!useGiven) {
+      added.push_back(PlaceKeyOf(node));
+      continue;
+    }
+    const zsAppendedKey& g = given[k];
+    added.push_back(zsPlaceKey{node, g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, g.nID, g.bHash, g.nHash});
   }
-  if (!items.empty() && zSortItems(nullptr, items)) {
-    std::vector<zcEntry*> sorted;
-    sorted.reserve(added.size());
-    for (const zsSortItem& item : items) sorted.push_back(added[item.nIndex]);
-    added.swap(sorted);
-  } else {
-    std::stable_sort(added.begin(), added.end(),
-                     [this](const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsAndHomNum(a, b) < 0; });
+  zcStrCmp* cmp = Comparator();
+  const auto order = [cmp](const zsPlaceKey& x, const zsPlaceKey& y) {
+    return zCmpLemma(cmp, x.pText, x.nSortHom, y.pText, y.nSortHom);
+  };
+  // Places in `added`, sorted. Without a sort method the sort by code points gives the same order
+  // (code points, homonym number, place) reading each text about once instead of at every
+  // comparison.
+  std::vector<uint32_t> sorted;
+  sorted.reserve(count);
+  bool done = false;
+  if (!cmp) {
+    std::vector<zsSortItem> items;
+    items.reserve(count);
+    for (size_t k = 0; k < count; ++k) items.push_back(zsSortItem{added[k].pText, added[k].nSortHom, (uint32_t)k});
+    if ((done = zSortItems(nullptr, items)))
+      for (const zsSortItem& item : items) sorted.push_back(item.nIndex);
   }
-  // In order, unless the entries that were there had left it meanwhile: the new ones are sorted
-  // now, and the merge keeps the order between them and the others.
+  if (!done) {
+    sorted.resize(count);
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](uint32_t x, uint32_t y) { return order(added[x], added[y]) < 0; });
+  }
+  // In order, unless the entries that were there had left it meanwhile (each is compared with the
+  // one before it as the merge passes it): the new ones are sorted now, and the merge keeps the
+  // order between them and the others. `placed` holds places among the children, the new entries
+  // as `first` + their place in `added`.
   m_bSorted = true;
-  for (int k = 1; k < first && m_bSorted; ++k)
-    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[k - 1]), static_cast<zcEntry*>(m_apChildren[k])) > 0)
-      m_bSorted = false;
-  std::vector<zcNode*> placed;
+  std::vector<uint32_t> placed;
   placed.reserve((size_t)n);
   int i = 0;
-  for (zcEntry* a : added) {
-    while (i < first && CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[i]), a) <= 0)
-      placed.push_back(m_apChildren[i++]);
+  zsPlaceKey current, previous;  // the keys of the entries that were there at i and i - 1
+  bool haveCurrent = false;
+  const auto passOld = [&]() {
+    if (!haveCurrent) current = PlaceKeyOf(m_apChildren[i]);
+    if (i > 0 && m_bSorted && order(previous, current) > 0) m_bSorted = false;
+    placed.push_back((uint32_t)i++);
+    previous = current;
+    haveCurrent = false;
+  };
+  for (uint32_t k : sorted) {
+    const zsPlaceKey& a = added[k];
+    while (i < first) {
+      if (!haveCurrent) {
+        current = PlaceKeyOf(m_apChildren[i]);
+        haveCurrent = true;
+      }
+      if (order(current, a) > 0) break;
+      passOld();
+    }
     size_t at = placed.size();
-    while (at > 0 && placed[at - 1]->GetID() > a->GetID() && SameKey(placed[at - 1], a)) --at;
-    placed.insert(placed.begin() + (long)at, a);
+    while (at > 0) {
+      const uint32_t r = placed[at - 1];
+      const zsPlaceKey other = r >= (uint32_t)first ? added[r - (uint32_t)first]
+                               : (int)r == i - 1    ? previous
+                                                    : PlaceKeyOf(m_apChildren[(int)r]);
+      if (other.nID <= a.nID || !SameKey(other, a)) break;
+      --at;
+    }
+    placed.insert(placed.begin() + (long)at, (uint32_t)first + k);
   }
-  while (i < first) placed.push_back(m_apChildren[i++]);
-  std::copy(placed.begin(), placed.end(), m_apChildren.begin());
+  while (i < first) passOld();
+  std::vector<zcNode*> nodes;
+  nodes.reserve(placed.size());
+  for (uint32_t r : placed) nodes.push_back(r >= (uint32_t)first ? added[r - (uint32_t)first].pNode : m_apChildren[(int)r]);
+  std::copy(nodes.begin(), nodes.end(), m_apChildren.begin());
 }
 
 std::vector<zcEntry*> zcLanguage::FindEntries(const wchar_t* lemma) {

@@ -126,6 +126,21 @@ public:
   int StartAppendingEntries();
   void FindEntriesBefore(int first, const wchar_t* lemma, std::vector<zcEntry*>& out);
   void PlaceAppendedEntries(int first);
+  // What an appended entry is placed by, as the code that made it knows it: the entry, its lemma
+  // sign's text (equal to the entry's, valid during the call, never null), its homonym number, its
+  // node ID and, when bHash is set, std::hash of the text.
+  struct zsAppendedKey {
+    const zcEntry* pEntry = nullptr;
+    const wchar_t* pLemma = L"";
+    int nHomNum = 0;
+    moID nID = 0;
+    bool bHash = false;
+    size_t nHash = 0;
+  };
+  // The same, given the key of every appended entry in the order they were appended, so that no
+  // new entry is read again (keys that do not name the appended entries in their order are not
+  // used: each entry is then read). The result is PlaceAppendedEntries(first)'s.
+  void PlaceAppendedEntries(int first, const std::vector<zsAppendedKey>& keys);
   // Entries whose lemma sign equals the text ignoring case and surrounding blanks, or starts with it.
   void FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out);
   void FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out);

@@ -258,7 +258,9 @@ TEST(ModelSorting, DeletingASortMethodFallsBackToCodePoints) {
 
 // Many new entries appended and placed in one pass end where InsertEntry one at a time would have
 // put them, whatever the sort method, homonym numbers, equal keys and the order of their IDs; the
-// lookups meanwhile see the entries that were there.
+// lookups meanwhile see the entries that were there. The same when the caller gives the new
+// entries' keys (texts of its own, numbers, IDs, hashes), and when the keys it gives do not name
+// the appended entries in their order (they are not used then).
 TEST(ModelSorting, AppendedEntriesArePlacedAsInsertsOneByOneWouldPlaceThem) {
   struct Case {
     const char* what;
@@ -268,42 +270,62 @@ TEST(ModelSorting, AppendedEntriesArePlacedAsInsertsOneByOneWouldPlaceThem) {
   const Case cases[] = {{"code points", nullptr, false},
                         {"a locale that equates nothing but orders case and accents", "en", false},
                         {"a section left unsorted by a loader", nullptr, true}};
+  enum class Keys { Read, Given, GivenOutOfOrder };
   const wchar_t* kOld[] = {L"bank", L"bank", L"Bank", L"cloud", L"apple", L"", L"door", L"bank"};
-  const wchar_t* kNew[] = {L"bank", L"zebra", L"", L"Bank", L"cloud", L"bánk", L"bank", L"aardvark", L"cloud", L"BANK"};
+  const wchar_t* kNew[] = {L"bank", L"zebra", L"", L"Bank", L"cloud", L"bánk", L"bank", L"aardvark", L"cloud", L"BANK", L"cloud"};
+  // Numbers some new entries come with: two "cloud" numbered against their arrival order.
+  const int kNewNumber[] = {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0};
   for (const Case& c : cases) {
-    // Two equal sections: one takes InsertEntry per entry, the other the appended run.
-    zsBilingual one, run;
-    std::vector<zcEntry*> newOne, newRun;
-    for (zsBilingual* b : {&one, &run}) {
-      if (c.locale) UseLocale(*b, b->en, c.locale);
-      for (const wchar_t* w : kOld) b->Add(b->en, w);
-      if (c.unsortedBefore) b->en->SwopChildren(0, b->en->GetNumChildren() - 1);
-      // New entries made first, in file order, and added in another: IDs out of arrival order.
-      std::vector<zcEntry*>& made = b == &one ? newOne : newRun;
-      for (const wchar_t* w : kNew) made.push_back(b->NewEntry(w));
-      std::reverse(made.begin() + 3, made.end());
-    }
-    for (zcEntry* e : newOne) one.en->InsertEntry(e);
-    const int first = run.en->StartAppendingEntries();
-    EXPECT_TRUE(run.en->IsSorted()) << c.what;
-    std::vector<std::vector<zcEntry*>> before;
-    for (const wchar_t* w : kNew) before.push_back(run.en->FindEntries(w));
-    for (zcEntry* e : newRun) {
-      run.en->AddChildLast(e);
-      for (size_t k = 0; k < std::size(kNew); ++k) {
-        std::vector<zcEntry*> found;
-        run.en->FindEntriesBefore(first, kNew[k], found);
-        ASSERT_EQ(found, before[k]) << c.what << ": " << zToUTF8(kNew[k]);
+    for (const Keys keys : {Keys::Read, Keys::Given, Keys::GivenOutOfOrder}) {
+      SCOPED_TRACE(keys == Keys::Read ? "keys read" : keys == Keys::Given ? "keys given" : "keys given out of order");
+      // Two equal sections: one takes InsertEntry per entry, the other the appended run.
+      zsBilingual one, run;
+      std::vector<zcEntry*> newOne, newRun;
+      for (zsBilingual* b : {&one, &run}) {
+        if (c.locale) UseLocale(*b, b->en, c.locale);
+        for (const wchar_t* w : kOld) b->Add(b->en, w);
+        if (c.unsortedBefore) b->en->SwopChildren(0, b->en->GetNumChildren() - 1);
+        // New entries made first, in file order, and added in another: IDs out of arrival order.
+        std::vector<zcEntry*>& made = b == &one ? newOne : newRun;
+        for (size_t k = 0; k < std::size(kNew); ++k) {
+          made.push_back(b->NewEntry(kNew[k]));
+          if (kNewNumber[k]) made.back()->SetHomNum(kNewNumber[k]);
+        }
+        std::reverse(made.begin() + 3, made.end());
       }
+      for (zcEntry* e : newOne) one.en->InsertEntry(e);
+      const int first = run.en->StartAppendingEntries();
+      EXPECT_TRUE(run.en->IsSorted()) << c.what;
+      std::vector<std::vector<zcEntry*>> before;
+      for (const wchar_t* w : kNew) before.push_back(run.en->FindEntries(w));
+      for (zcEntry* e : newRun) {
+        run.en->AddChildLast(e);
+        for (size_t k = 0; k < std::size(kNew); ++k) {
+          std::vector<zcEntry*> found;
+          run.en->FindEntriesBefore(first, kNew[k], found);
+          ASSERT_EQ(found, before[k]) << c.what << ": " << zToUTF8(kNew[k]);
+        }
+      }
+      if (keys == Keys::Read) {
+        run.en->PlaceAppendedEntries(first);
+      } else {
+        std::vector<std::wstring> texts;
+        for (zcEntry* e : newRun) texts.push_back(e->GetLemmaSignL());
+        std::vector<zcLanguage::zsAppendedKey> given;
+        for (size_t k = 0; k < newRun.size(); ++k)
+          given.push_back({newRun[k], texts[k].c_str(), newRun[k]->GetHomNum(), newRun[k]->GetID(), k % 2 == 0,
+                           std::hash<std::wstring>{}(texts[k])});
+        if (keys == Keys::GivenOutOfOrder) std::swap(given[1], given[4]);
+        run.en->PlaceAppendedEntries(first, given);
+      }
+      EXPECT_TRUE(run.en->IsSorted()) << c.what;
+      ASSERT_EQ(one.en->GetNumEntries(), run.en->GetNumEntries());
+      for (int i = 0; i < one.en->GetNumEntries(); ++i)
+        EXPECT_EQ(one.en->GetEntry(i)->GetID(), run.en->GetEntry(i)->GetID())
+            << c.what << " at " << i << ": " << zToUTF8(one.en->GetEntry(i)->GetLemmaSign()) << " / "
+            << zToUTF8(run.en->GetEntry(i)->GetLemmaSign());
+      for (const wchar_t* w : kNew) EXPECT_EQ(one.en->FindEntries(w).size(), run.en->FindEntries(w).size()) << zToUTF8(w);
     }
-    run.en->PlaceAppendedEntries(first);
-    EXPECT_TRUE(run.en->IsSorted()) << c.what;
-    ASSERT_EQ(one.en->GetNumEntries(), run.en->GetNumEntries());
-    for (int i = 0; i < one.en->GetNumEntries(); ++i)
-      EXPECT_EQ(one.en->GetEntry(i)->GetID(), run.en->GetEntry(i)->GetID())
-          << c.what << " at " << i << ": " << zToUTF8(one.en->GetEntry(i)->GetLemmaSign()) << " / "
-          << zToUTF8(run.en->GetEntry(i)->GetLemmaSign());
-    for (const wchar_t* w : kNew) EXPECT_EQ(one.en->FindEntries(w).size(), run.en->FindEntries(w).size()) << zToUTF8(w);
   }
 }
 
