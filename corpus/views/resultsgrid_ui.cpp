@@ -156,7 +156,7 @@ wxSize CSearchResultsRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int,
     return wxSize(100, 20);
 }
 
-void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
+void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                                   bool isSelected)
 {
     CCorpusSearch* search = m_pCorpus && m_pOptions ? m_pCorpus->GetSearchByID(m_nSearchId) : nullptr;
@@ -172,7 +172,9 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         return;
     }
     zsDrawnCellLook look;
-    look.font = dc.GetFont();  // shared with the DC, so compared at no cost; sized where drawn
+    // The table's font, as the plain cells have it (the DC holds the grid window's own); the cell
+    // attributes share one, so it compares at no cost. Sized where drawn.
+    look.font = attr.GetFont();
     look.nFontSize = static_cast<int>(std::lround(m_pOptions->dFontSize));
     look.bBold = m_pOptions->bBold;
     look.bNumbers = m_pOptions->bNumbers;
