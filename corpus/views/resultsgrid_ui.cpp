@@ -271,17 +271,27 @@ public:
         }
         return it->second;
     }
-    // Text in the text font, in the DC's text colour.
-    void Draw(const std::wstring& w, const wxSize& size, int x, int y) const
+    // Text in the text font, in colour. The DC's text colour is set only for text drawn through
+    // it: setting it makes the DC's drawing font again.
+    void Draw(const std::wstring& w, const wxSize& size, const wxColour& colour, int x, int y) const
     {
-        if (!m_pWords || !m_pWords->words.Draw(m_DC, w, size, m_DC.GetTextForeground(), x, y))
-            m_DC.DrawText(w, x, y);
+        if (m_pWords && m_pWords->words.Draw(m_DC, w, size, colour, x, y))
+            return;
+        SetColour(colour);
+        m_DC.DrawText(w, x, y);
     }
-    // Text in the number font (set in the DC by the caller), in the DC's text colour.
-    void DrawNumber(const std::wstring& number, int x, int y) const
+    // Text in the number font (set in the DC by the caller), in colour.
+    void DrawNumber(const std::wstring& number, const wxColour& colour, int x, int y) const
     {
-        if (!m_pWords || !m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, m_DC.GetTextForeground(), x, y))
-            m_DC.DrawText(number, x, y);
+        if (m_pWords && m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, colour, x, y))
+            return;
+        SetColour(colour);
+        m_DC.DrawText(number, x, y);
+    }
+    void SetColour(const wxColour& colour) const
+    {
+        if (m_DC.GetTextForeground() != colour)
+            m_DC.SetTextForeground(colour);
     }
 
 private:
@@ -302,14 +312,14 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     switch (col) {
     case 3: {
-        dc.SetTextForeground(look.source);
         const std::wstring source = result.GetSource();
+        const CWordDrawer drawer(dc, words);
         if (words && source.find_first_of(L"&\n") == std::wstring::npos) {
             // One line at the right edge, as a label of the cell's width would stand.
-            const CWordDrawer drawer(dc, words);
             const wxSize size = drawer.Measure(source);
-            drawer.Draw(source, size, rect.x + rect.width - size.x, rect.y + 2);
+            drawer.Draw(source, size, look.source, rect.x + rect.width - size.x, rect.y + 2);
         } else {
+            drawer.SetColour(look.source);
             dc.DrawLabel(source, wxRect(rect.x, rect.y + 2, rect.width, rect.height), wxALIGN_RIGHT | wxALIGN_TOP);
         }
         break;
@@ -319,10 +329,10 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
         const std::wstring match = result.GetMatch();
         const wxSize size = drawer.Measure(match);
         const int left = rect.x + rect.width / 2 - size.x / 2;
-        dc.SetTextForeground(ToColour(zResultsMatchColour(look.nColorScheme)));
+        const wxColour colour = ToColour(zResultsMatchColour(look.nColorScheme));
         if (look.bBold)
-            drawer.Draw(match, size, left + 1, rect.y + 3);
-        drawer.Draw(match, size, left, rect.y + 2);
+            drawer.Draw(match, size, colour, left + 1, rect.y + 3);
+        drawer.Draw(match, size, colour, left, rect.y + 2);
         break;
     }
     case 0:
@@ -364,24 +374,25 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
         if (boxes)
             boxes->push_back({wxRect(x, top, word.nWidth, height), word.sWord});
         const zsWordStyle style = zResultsWordStyle(word, col, rtl, m_pOptions->nColorScheme, order, isHovered);
-        dc.SetTextForeground(ToColour(style.decoration));
+        const wxColour decoration = ToColour(style.decoration), text = ToColour(style.text);
         if (isHovered) {
             dc.SetPen(*wxGREY_PEN);
             dc.DrawLine(x, top + height, x + word.nWidth, top + height);
-            drawer.Draw(word.sWord, size, x + 1, top + 1);
+            drawer.Draw(word.sWord, size, decoration, x + 1, top + 1);
         }
         if (m_pOptions->bNumbers) {
             dc.SetFont(numberFont);
             const std::wstring number = std::to_wstring(word.nIndex + 1);
-            if (rtl)
+            if (rtl) {
+                drawer.SetColour(decoration);
                 dc.DrawLabel(number, wxRect(x, rect.y, word.nWidth, rect.height - 1), wxALIGN_RIGHT);
-            else
-                drawer.DrawNumber(number, x, rect.y);
+            } else {
+                drawer.DrawNumber(number, decoration, x, rect.y);
+            }
             dc.SetFont(textFont);
         }
-        dc.SetTextForeground(ToColour(style.text));
         if (m_pOptions->bBold && style.bEmphasised)
-            drawer.Draw(word.sWord, size, x + 1, top + 1);
-        drawer.Draw(word.sWord, size, x, top);
+            drawer.Draw(word.sWord, size, text, x + 1, top + 1);
+        drawer.Draw(word.sWord, size, text, x, top);
     }
 }
