@@ -272,14 +272,14 @@ private:
     }
 
     // Whether the words of the visible lines, as the grid last painted them, take the room they
-    // take in the table's font (the face and size the options chose): the places recorded for
-    // the words of both contexts are as wide as a device context in that font measures them.
+    // take in the table's font (the face and size the plain cells were given): the places
+    // recorded for the words of both contexts are as wide as a device context in that font
+    // measures them.
     void WordsInTheTableFont(CSearchResults* tab, const std::string& when)
     {
         wxGrid* grid = tab->GetGrid();
         const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
-        wxFont font = grid->GetDefaultCellFont();
-        font.SetPointSize(int(std::lround(tab->GetDisplayOptions().dFontSize)));
+        const wxFont font = grid->GetDefaultCellFont();
         wxBitmap measuring(4, 4);
         wxMemoryDC measure(measuring);
         measure.SetFont(font);
@@ -541,6 +541,18 @@ private:
             DisplayShowsLines(the, "after the table font became DejaVu Serif");
             SameAsWordByWord(the, "after the table font became DejaVu Serif");
             zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", face);
+        }
+        // A size below the allowed ones is held to the smallest, for the coloured lines as for the
+        // plain cells.
+        {
+            const double size = zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 10);
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 2);
+            Check(the->GetGrid()->GetDefaultCellFont().GetPointSize() == 3,
+                  "a table font size of 2 points is held to 3 for the results grid (" +
+                      std::to_string(the->GetGrid()->GetDefaultCellFont().GetPointSize()) + ")");
+            WordsInTheTableFont(the, "after the table font size was set below the allowed sizes");
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size);
+            WordsInTheTableFont(the, "after the table font size came back");
         }
 
         // The pointer over a word underlines it: the grid records it as the hovered word.
