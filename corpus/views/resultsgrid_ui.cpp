@@ -248,16 +248,28 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
 
 namespace {
 
-// Measures and draws text in the words' caches when there are any.
+// Measures and draws text in the words' caches when there are any. The DC's font is switched
+// only for text drawn or measured through the DC, and only when the font it needs is not the
+// one set: words and numbers drawn from kept images need none.
 class CWordDrawer
 {
 public:
-    CWordDrawer(wxDC& dc, zsDrawnWords* words) : m_DC(dc), m_pWords(words) {}
-
-    wxSize Measure(const std::wstring& w) const
+    /// `numberFont`, where given, is the font of numbers drawn through the DC; the DC holds the
+    /// text font when made and again when the drawer goes.
+    CWordDrawer(wxDC& dc, zsDrawnWords* words, const wxFont* numberFont = nullptr)
+        : m_DC(dc), m_pWords(words), m_TextFont(dc.GetFont()), m_pNumberFont(numberFont)
     {
-        if (!m_pWords)
+    }
+    ~CWordDrawer() { UseTextFont(); }
+    CWordDrawer(const CWordDrawer&) = delete;
+    CWordDrawer& operator=(const CWordDrawer&) = delete;
+
+    wxSize Measure(const std::wstring& w)
+    {
+        if (!m_pWords) {
+            UseTextFont();
             return m_DC.GetTextExtent(w);
+        }
         auto& sizes = m_pWords->mapSizes;
         auto it = sizes.find(w);
         if (it == sizes.end()) {
@@ -265,38 +277,74 @@ public:
                 sizes.clear();
             // A new word is laid out once, measured and kept for drawing, where its image is kept.
             wxSize size = m_pWords->words.Measure(w);
-            if (size == wxDefaultSize)
+            if (size == wxDefaultSize) {
+                UseTextFont();
                 size = m_DC.GetTextExtent(w);
+            }
             it = sizes.emplace(w, size).first;
         }
         return it->second;
     }
     // Text in the text font, in colour. The DC's text colour is set only for text drawn through
     // it: setting it makes the DC's drawing font again.
-    void Draw(const std::wstring& w, const wxSize& size, const wxColour& colour, int x, int y) const
+    void Draw(const std::wstring& w, const wxSize& size, const wxColour& colour, int x, int y)
     {
         if (m_pWords && m_pWords->words.Draw(m_DC, w, size, colour, x, y))
             return;
+        UseTextFont();
         SetColour(colour);
         m_DC.DrawText(w, x, y);
     }
-    // Text in the number font (set in the DC by the caller), in colour.
-    void DrawNumber(const std::wstring& number, const wxColour& colour, int x, int y) const
+    // Text in the number font, in colour.
+    void DrawNumber(const std::wstring& number, const wxColour& colour, int x, int y)
     {
         if (m_pWords && m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, colour, x, y))
             return;
+        UseNumberFont();
         SetColour(colour);
         m_DC.DrawText(number, x, y);
     }
-    void SetColour(const wxColour& colour) const
+    // Text in the number font, in colour, aligned in `rect` as `alignment` says.
+    void DrawNumberLabel(const std::wstring& number, const wxColour& colour, const wxRect& rect, int alignment)
+    {
+        UseNumberFont();
+        SetColour(colour);
+        m_DC.DrawLabel(number, rect, alignment);
+    }
+    // Text in the text font, in colour, aligned in `rect` as `alignment` says.
+    void DrawLabel(const std::wstring& text, const wxColour& colour, const wxRect& rect, int alignment)
+    {
+        UseTextFont();
+        SetColour(colour);
+        m_DC.DrawLabel(text, rect, alignment);
+    }
+
+private:
+    void SetColour(const wxColour& colour)
     {
         if (m_DC.GetTextForeground() != colour)
             m_DC.SetTextForeground(colour);
     }
+    void UseTextFont()
+    {
+        if (m_bNumberFontSet) {
+            m_DC.SetFont(m_TextFont);
+            m_bNumberFontSet = false;
+        }
+    }
+    void UseNumberFont()
+    {
+        if (!m_bNumberFontSet && m_pNumberFont) {
+            m_DC.SetFont(*m_pNumberFont);
+            m_bNumberFontSet = true;
+        }
+    }
 
-private:
     wxDC& m_DC;
     zsDrawnWords* m_pWords;
+    const wxFont m_TextFont;
+    const wxFont* m_pNumberFont;
+    bool m_bNumberFontSet = false;
 };
 
 }  // namespace
@@ -313,19 +361,19 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     switch (col) {
     case 3: {
         const std::wstring source = result.GetSource();
-        const CWordDrawer drawer(dc, words);
+        CWordDrawer drawer(dc, words);
         if (words && source.find_first_of(L"&\n") == std::wstring::npos) {
             // One line at the right edge, as a label of the cell's width would stand.
             const wxSize size = drawer.Measure(source);
             drawer.Draw(source, size, look.source, rect.x + rect.width - size.x, rect.y + 2);
         } else {
-            drawer.SetColour(look.source);
-            dc.DrawLabel(source, wxRect(rect.x, rect.y + 2, rect.width, rect.height), wxALIGN_RIGHT | wxALIGN_TOP);
+            drawer.DrawLabel(source, look.source, wxRect(rect.x, rect.y + 2, rect.width, rect.height),
+                             wxALIGN_RIGHT | wxALIGN_TOP);
         }
         break;
     }
     case 1: {
-        const CWordDrawer drawer(dc, words);
+        CWordDrawer drawer(dc, words);
         const std::wstring match = result.GetMatch();
         const wxSize size = drawer.Measure(match);
         const int left = rect.x + rect.width / 2 - size.x / 2;
@@ -351,17 +399,16 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
                                          zsDrawnWords* drawnWords) const
 {
     // Most words of a concordance recur: each is measured and rendered once while the look stays.
-    const CWordDrawer drawer(dc, drawnWords);
-    const wxFont textFont = dc.GetFont();
     wxFont numberFont;
     if (m_pOptions->bNumbers) {
         if (drawnWords) {
             numberFont = drawnWords->numberFont;
         } else {
-            numberFont = textFont;
+            numberFont = dc.GetFont();
             numberFont.SetPointSize(7);
         }
     }
+    CWordDrawer drawer(dc, drawnWords, m_pOptions->bNumbers ? &numberFont : nullptr);
     const int top = rect.y + 2;
     const auto words = zPlaceContextWords(col, rtl, left, right, rect.width,
                                           [&](const std::wstring& w) { return drawer.Measure(w).x; });
@@ -381,15 +428,12 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
             drawer.Draw(word.sWord, size, decoration, x + 1, top + 1);
         }
         if (m_pOptions->bNumbers) {
-            dc.SetFont(numberFont);
             const std::wstring number = std::to_wstring(word.nIndex + 1);
-            if (rtl) {
-                drawer.SetColour(decoration);
-                dc.DrawLabel(number, wxRect(x, rect.y, word.nWidth, rect.height - 1), wxALIGN_RIGHT);
-            } else {
+            if (rtl)
+                drawer.DrawNumberLabel(number, decoration, wxRect(x, rect.y, word.nWidth, rect.height - 1),
+                                       wxALIGN_RIGHT);
+            else
                 drawer.DrawNumber(number, decoration, x, rect.y);
-            }
-            dc.SetFont(textFont);
         }
         if (m_pOptions->bBold && style.bEmphasised)
             drawer.Draw(word.sWord, size, text, x + 1, top + 1);
