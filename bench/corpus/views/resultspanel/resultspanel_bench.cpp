@@ -14,7 +14,8 @@
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
 // every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
 // every repaint (with the time the window thread spent on a CPU, waited for one, and its page
-// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server).
+// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server);
+// ZD_BENCH_NUMBERS draws the lines with their distance numbers.
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -252,6 +253,9 @@ PanelRun SearchInPanel()
     wxEventLoopActivator active(&loop);
     const Clock::time_point start = Clock::now();
     const int id = corpus.Search(L"the");
+    // The tab takes the display toggles of the last one.
+    if (std::getenv("ZD_BENCH_NUMBERS"))
+        zLastResultsDisplayOptions().bNumbers = true;
     auto* panel = new CSearchResults(&corpus, frame, L"the", id);
     sizer->Add(panel, 1, wxEXPAND);
     frame->Layout();
