@@ -34,16 +34,20 @@ struct Calls
     void (*rectangle)(Context, double, double, double, double) = nullptr;
     void (*fill)(Context) = nullptr;
     void (*paint)(Context) = nullptr;
+    int (*surface_get_type)(Surface) = nullptr;
+    void* (*surface_get_device)(Surface) = nullptr;
     bool ok = false;
 };
 
 /// The address of the function `name` in the running program, null when it is missing.
 void* FindSymbol(const char* name);
 
+constexpr int kContentAlpha = 0x2000;
 constexpr int kContentColor = 0x1000;
 constexpr int kContentColorAlpha = 0x3000;
 constexpr int kFormatA8 = 2;
 constexpr int kOperatorSource = 1;
+constexpr int kSurfaceTypeImage = 0;
 
 /// Finds the function `name` in the running program into `call`; false when it is missing.
 template <class F>

@@ -132,7 +132,7 @@ zcTextImages::Scratch* zcTextImages::EmptyScratch(int width, int height)
     return &m_Scratch;
 }
 
-const zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
+zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
 {
     const LayoutCalls& calls = Layouts();
     const void* description = FontDescription(m_Font);
@@ -141,15 +141,19 @@ const zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     if (!context)
         return nullptr;
     const std::string utf8 = zToUTF8(text);
-    auto layOut = [&](void* on) {
-        void* layout = calls.create_layout(on);
-        if (layout) {
-            calls.set_font_description(layout, description);
-            calls.set_text(layout, utf8.data(), int(utf8.size()));
+    // The scratch surface's layout, made once per surface, takes each new text.
+    auto layOut = [&](Scratch& on, void* onContext) -> void* {
+        if (!on.layout) {
+            void* made = calls.create_layout(onContext);
+            if (!made)
+                return nullptr;
+            calls.set_font_description(made, description);
+            on.layout = std::shared_ptr<void>(made, [unref = calls.unref](void* l) { unref(l); });
         }
-        return layout;
+        calls.set_text(on.layout.get(), utf8.data(), int(utf8.size()));
+        return on.layout.get();
     };
-    void* layout = layOut(context);
+    void* layout = layOut(*scratch, context);
     if (!layout)
         return nullptr;
     int w = 0, h = 0;
@@ -158,20 +162,14 @@ const zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     const int pad = h, width = w + 2 * pad, height = h + 2 * pad;
     if (w > 0 && h > 0 && (scratch->nWidth < width || scratch->nHeight < height)) {
         // A surface made larger is another context: laid out again there (a rare long text).
-        calls.unref(layout);
         scratch = EmptyScratch(width, height);
         context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
-        layout = context ? layOut(context) : nullptr;
+        layout = context ? layOut(*scratch, context) : nullptr;
     }
-    if (!layout)
+    if (!layout || w <= 0 || h <= 0)
         return nullptr;
-    if (w <= 0 || h <= 0) {
-        calls.unref(layout);
-        return nullptr;
-    }
     calls.move_to(context, pad, pad);
     calls.show_layout(context, layout);
-    calls.unref(layout);
     Image image = Crop(scratch->surface.get(), width, height);
     if (!image.surface)
         return nullptr;
@@ -183,7 +181,7 @@ const zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
 }
 
-const zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
+zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
 {
     if (m_bLaidOut)
         return MakeLaidOut(text);
@@ -276,6 +274,8 @@ zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
     image.surface = std::shared_ptr<void>(tight, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
     image.nLeft = left;
     image.nTop = top;
+    image.nWidth = w;
+    image.nHeight = h;
     return image;
 }
 
@@ -319,19 +319,45 @@ bool zcTextImages::DrawKept(wxDC& dc, const std::wstring& text, const wxSize& si
     if (!context)
         return false;
     auto it = m_mapImages.find(text);
-    const Image* image =
-        it != m_mapImages.end()
-            ? &it->second
-            : Make(text, m_bLaidOut || (size.x > 0 && size.y > 0) ? size : dc.GetTextExtent(text));
+    Image* image = it != m_mapImages.end()
+                       ? &it->second
+                       : Make(text, m_bLaidOut || (size.x > 0 && size.y > 0) ? size : dc.GetTextExtent(text));
     if (!image)
         return false;
     const zCairo::Calls& cairo = zCairo::Get();
+    void* mask = MaskFor(*image, cairo.get_target(context));
     cairo.save(context);
     cairo.new_path(context);
     cairo.set_source_rgb(context, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
-    cairo.mask_surface(context, image->surface.get(), x + image->nLeft, y + image->nTop);
+    cairo.mask_surface(context, mask, x + image->nLeft, y + image->nTop);
     cairo.restore(context);
     return true;
+}
+
+void* zcTextImages::MaskFor(Image& image, void* target)
+{
+    const zCairo::Calls& cairo = zCairo::Get();
+    // An image in memory would be sent to the display server at every word drawn there.
+    void* device = target ? cairo.surface_get_device(target) : nullptr;
+    if (!device || cairo.surface_get_type(target) == zCairo::kSurfaceTypeImage)
+        return image.surface.get();
+    if (image.onDevice && image.device == device)
+        return image.onDevice.get();
+    void* copy = cairo.create_similar(target, zCairo::kContentAlpha, image.nWidth, image.nHeight);
+    if (!copy)
+        return image.surface.get();
+    if (cairo.surface_status(copy) != 0) {
+        cairo.surface_destroy(copy);
+        return image.surface.get();
+    }
+    void* context = cairo.create(copy);
+    cairo.set_operator(context, zCairo::kOperatorSource);
+    cairo.set_source_surface(context, image.surface.get(), 0, 0);
+    cairo.paint(context);
+    cairo.destroy(context);
+    image.onDevice = std::shared_ptr<void>(copy, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+    image.device = device;
+    return copy;
 }
 
 // Draws a sample of letters both ways on white and compares the pixels: a font configuration

@@ -40,7 +40,13 @@ private:
     {
         std::shared_ptr<void> surface;
         int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
+        int nWidth = 0, nHeight = 0;  ///< the surface's
         wxSize size = wxDefaultSize;  ///< the text's extent, when laid out here
+        // The same coverage kept where the screen is composed (the display server's memory on
+        // X11), made the first time the text is drawn into a picture there, so that drawing it
+        // again sends no pixels; null until then.
+        std::shared_ptr<void> onDevice;
+        void* device = nullptr;  ///< the drawing library's device onDevice belongs to
     };
     // A coverage surface that new texts are drawn into, one after the other, with a drawing
     // context on it already set to the font: made once, grown when a text needs more room.
@@ -49,17 +55,23 @@ private:
         std::shared_ptr<void> surface;
         std::shared_ptr<wxGraphicsContext> gc;
         int nWidth = 0, nHeight = 0;
+        // The text library's layout on the surface, in the font, made once and given each new
+        // text in turn; null until the first.
+        std::shared_ptr<void> layout;
     };
     static Image Crop(void* surface, int width, int height);
     // Draws a text into the scratch surface and keeps its image: laid out once, measured and
     // drawn from that one layout where the text library's calls are found and agree with the
     // toolkit's (m_bLaidOut), through the toolkit otherwise (size is then the text's extent).
-    const Image* Make(const std::wstring& text, const wxSize& size);
-    const Image* MakeLaidOut(const std::wstring& text);
+    Image* Make(const std::wstring& text, const wxSize& size);
+    Image* MakeLaidOut(const std::wstring& text);
     bool Usable();
     // The scratch surface, emptied, at least width by height; null when it cannot be made.
     Scratch* EmptyScratch(int width, int height);
     bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
+    // The coverage to composite into target: the copy kept on target's device (made now when
+    // missing) where target is not in this process's memory, the image otherwise.
+    static void* MaskFor(Image& image, void* target);
     bool SameAsDrawn();
 
     wxFont m_Font;

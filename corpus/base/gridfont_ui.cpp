@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-void zSetGridFontUnlimited(wxGrid* grid, const std::wstring& face, double size)
+int zSetGridFontUnlimited(wxGrid* grid, const std::wstring& face, double size)
 {
-    if (!grid)
-        return;
     const int points = std::max(1, int(std::lround(size)));
+    if (!grid)
+        return points;
     const wxFont font(wxFontInfo(points).FaceName(face));
     grid->BeginBatch();
     grid->SetDefaultCellFont(font);
@@ -22,9 +22,10 @@ void zSetGridFontUnlimited(wxGrid* grid, const std::wstring& face, double size)
     grid->SetColLabelSize(rowHeight);
     grid->EndBatch();
     grid->ForceRefresh();
+    return points;
 }
 
-void zSetGridFont(wxGrid* grid, const std::wstring& face, double size)
+int zSetGridFont(wxGrid* grid, const std::wstring& face, double size)
 {
-    zSetGridFontUnlimited(grid, face, std::clamp(size, kGridFontSizeMin, kGridFontSizeMax));
+    return zSetGridFontUnlimited(grid, face, std::clamp(size, kGridFontSizeMin, kGridFontSizeMax));
 }

@@ -404,9 +404,9 @@ void CSearchResults::OnPanelSize(wxSizeEvent& event)
 void CSearchResults::ApplyTableFont()
 {
     const std::wstring face = zGetOptions()->GetString(kTableGroup, L"Font", L"Arial");
-    const double size = std::round(zGetOptions()->GetDouble(kTableGroup, L"FontSize", 10));
-    m_Display.dFontSize = size;
-    zSetGridFontUnlimited(m_pGrid, face, size);
+    const double size = zGetOptions()->GetDouble(kTableGroup, L"FontSize", 10);
+    // The coloured lines are drawn at the size the plain cells were given.
+    m_Display.dFontSize = zSetGridFontUnlimited(m_pGrid, face, size);
     zSetGridFontUnlimited(m_pCollocatesGrid, face, size);
     // Every line is as high as the renderer draws it.
     m_pGrid->SetDefaultRowSize(kRowHeight, true);
@@ -422,8 +422,8 @@ void CSearchResults::OnOptionChanged(const zcProperty& property)
         wxBusyCursor busy;
         const std::wstring face = zGetOptions()->GetString(kTableGroup, L"Font", L"Arial");
         const double size = zGetOptions()->GetDouble(kTableGroup, L"FontSize", 10);
-        m_Display.dFontSize = size;
-        zSetGridFont(m_pGrid, face, size);
+        // Held to the allowed sizes once, for the plain cells and the coloured lines alike.
+        m_Display.dFontSize = zSetGridFont(m_pGrid, face, size);
         zSetGridFont(m_pCollocatesGrid, face, size);
         m_pGrid->SetDefaultRowSize(kRowHeight, true);
     }

@@ -156,7 +156,7 @@ wxSize CSearchResultsRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int,
     return wxSize(100, 20);
 }
 
-void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
+void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                                   bool isSelected)
 {
     CCorpusSearch* search = m_pCorpus && m_pOptions ? m_pCorpus->GetSearchByID(m_nSearchId) : nullptr;
@@ -172,7 +172,9 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
         return;
     }
     zsDrawnCellLook look;
-    look.font = dc.GetFont();  // shared with the DC, so compared at no cost; sized where drawn
+    // The table's font, as the plain cells have it (the DC holds the grid window's own); the cell
+    // attributes share one, so it compares at no cost. Sized where drawn.
+    look.font = attr.GetFont();
     look.nFontSize = static_cast<int>(std::lround(m_pOptions->dFontSize));
     look.bBold = m_pOptions->bBold;
     look.bNumbers = m_pOptions->bNumbers;
@@ -246,16 +248,28 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const
 
 namespace {
 
-// Measures and draws text in the words' caches when there are any.
+// Measures and draws text in the words' caches when there are any. The DC's font is switched
+// only for text drawn or measured through the DC, and only when the font it needs is not the
+// one set: words and numbers drawn from kept images need none.
 class CWordDrawer
 {
 public:
-    CWordDrawer(wxDC& dc, zsDrawnWords* words) : m_DC(dc), m_pWords(words) {}
-
-    wxSize Measure(const std::wstring& w) const
+    /// `numberFont`, where given, is the font of numbers drawn through the DC; the DC holds the
+    /// text font when made and again when the drawer goes.
+    CWordDrawer(wxDC& dc, zsDrawnWords* words, const wxFont* numberFont = nullptr)
+        : m_DC(dc), m_pWords(words), m_TextFont(dc.GetFont()), m_pNumberFont(numberFont)
     {
-        if (!m_pWords)
+    }
+    ~CWordDrawer() { UseTextFont(); }
+    CWordDrawer(const CWordDrawer&) = delete;
+    CWordDrawer& operator=(const CWordDrawer&) = delete;
+
+    wxSize Measure(const std::wstring& w)
+    {
+        if (!m_pWords) {
+            UseTextFont();
             return m_DC.GetTextExtent(w);
+        }
         auto& sizes = m_pWords->mapSizes;
         auto it = sizes.find(w);
         if (it == sizes.end()) {
@@ -263,28 +277,74 @@ public:
                 sizes.clear();
             // A new word is laid out once, measured and kept for drawing, where its image is kept.
             wxSize size = m_pWords->words.Measure(w);
-            if (size == wxDefaultSize)
+            if (size == wxDefaultSize) {
+                UseTextFont();
                 size = m_DC.GetTextExtent(w);
+            }
             it = sizes.emplace(w, size).first;
         }
         return it->second;
     }
-    // Text in the text font, in the DC's text colour.
-    void Draw(const std::wstring& w, const wxSize& size, int x, int y) const
+    // Text in the text font, in colour. The DC's text colour is set only for text drawn through
+    // it: setting it makes the DC's drawing font again.
+    void Draw(const std::wstring& w, const wxSize& size, const wxColour& colour, int x, int y)
     {
-        if (!m_pWords || !m_pWords->words.Draw(m_DC, w, size, m_DC.GetTextForeground(), x, y))
-            m_DC.DrawText(w, x, y);
+        if (m_pWords && m_pWords->words.Draw(m_DC, w, size, colour, x, y))
+            return;
+        UseTextFont();
+        SetColour(colour);
+        m_DC.DrawText(w, x, y);
     }
-    // Text in the number font (set in the DC by the caller), in the DC's text colour.
-    void DrawNumber(const std::wstring& number, int x, int y) const
+    // Text in the number font, in colour.
+    void DrawNumber(const std::wstring& number, const wxColour& colour, int x, int y)
     {
-        if (!m_pWords || !m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, m_DC.GetTextForeground(), x, y))
-            m_DC.DrawText(number, x, y);
+        if (m_pWords && m_pWords->numbers.Draw(m_DC, number, wxDefaultSize, colour, x, y))
+            return;
+        UseNumberFont();
+        SetColour(colour);
+        m_DC.DrawText(number, x, y);
+    }
+    // Text in the number font, in colour, aligned in `rect` as `alignment` says.
+    void DrawNumberLabel(const std::wstring& number, const wxColour& colour, const wxRect& rect, int alignment)
+    {
+        UseNumberFont();
+        SetColour(colour);
+        m_DC.DrawLabel(number, rect, alignment);
+    }
+    // Text in the text font, in colour, aligned in `rect` as `alignment` says.
+    void DrawLabel(const std::wstring& text, const wxColour& colour, const wxRect& rect, int alignment)
+    {
+        UseTextFont();
+        SetColour(colour);
+        m_DC.DrawLabel(text, rect, alignment);
     }
 
 private:
+    void SetColour(const wxColour& colour)
+    {
+        if (m_DC.GetTextForeground() != colour)
+            m_DC.SetTextForeground(colour);
+    }
+    void UseTextFont()
+    {
+        if (m_bNumberFontSet) {
+            m_DC.SetFont(m_TextFont);
+            m_bNumberFontSet = false;
+        }
+    }
+    void UseNumberFont()
+    {
+        if (!m_bNumberFontSet && m_pNumberFont) {
+            m_DC.SetFont(*m_pNumberFont);
+            m_bNumberFontSet = true;
+        }
+    }
+
     wxDC& m_DC;
     zsDrawnWords* m_pWords;
+    const wxFont m_TextFont;
+    const wxFont* m_pNumberFont;
+    bool m_bNumberFontSet = false;
 };
 
 }  // namespace
@@ -300,27 +360,27 @@ void CSearchResultsRenderer::DrawCell(wxDC& dc, const wxRect& rect, const zsCorp
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     switch (col) {
     case 3: {
-        dc.SetTextForeground(look.source);
         const std::wstring source = result.GetSource();
+        CWordDrawer drawer(dc, words);
         if (words && source.find_first_of(L"&\n") == std::wstring::npos) {
             // One line at the right edge, as a label of the cell's width would stand.
-            const CWordDrawer drawer(dc, words);
             const wxSize size = drawer.Measure(source);
-            drawer.Draw(source, size, rect.x + rect.width - size.x, rect.y + 2);
+            drawer.Draw(source, size, look.source, rect.x + rect.width - size.x, rect.y + 2);
         } else {
-            dc.DrawLabel(source, wxRect(rect.x, rect.y + 2, rect.width, rect.height), wxALIGN_RIGHT | wxALIGN_TOP);
+            drawer.DrawLabel(source, look.source, wxRect(rect.x, rect.y + 2, rect.width, rect.height),
+                             wxALIGN_RIGHT | wxALIGN_TOP);
         }
         break;
     }
     case 1: {
-        const CWordDrawer drawer(dc, words);
+        CWordDrawer drawer(dc, words);
         const std::wstring match = result.GetMatch();
         const wxSize size = drawer.Measure(match);
         const int left = rect.x + rect.width / 2 - size.x / 2;
-        dc.SetTextForeground(ToColour(zResultsMatchColour(look.nColorScheme)));
+        const wxColour colour = ToColour(zResultsMatchColour(look.nColorScheme));
         if (look.bBold)
-            drawer.Draw(match, size, left + 1, rect.y + 3);
-        drawer.Draw(match, size, left, rect.y + 2);
+            drawer.Draw(match, size, colour, left + 1, rect.y + 3);
+        drawer.Draw(match, size, colour, left, rect.y + 2);
         break;
     }
     case 0:
@@ -339,17 +399,16 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
                                          zsDrawnWords* drawnWords) const
 {
     // Most words of a concordance recur: each is measured and rendered once while the look stays.
-    const CWordDrawer drawer(dc, drawnWords);
-    const wxFont textFont = dc.GetFont();
     wxFont numberFont;
     if (m_pOptions->bNumbers) {
         if (drawnWords) {
             numberFont = drawnWords->numberFont;
         } else {
-            numberFont = textFont;
+            numberFont = dc.GetFont();
             numberFont.SetPointSize(7);
         }
     }
+    CWordDrawer drawer(dc, drawnWords, m_pOptions->bNumbers ? &numberFont : nullptr);
     const int top = rect.y + 2;
     const auto words = zPlaceContextWords(col, rtl, left, right, rect.width,
                                           [&](const std::wstring& w) { return drawer.Measure(w).x; });
@@ -362,24 +421,22 @@ void CSearchResultsRenderer::DrawContext(wxDC& dc, const wxRect& rect, int col, 
         if (boxes)
             boxes->push_back({wxRect(x, top, word.nWidth, height), word.sWord});
         const zsWordStyle style = zResultsWordStyle(word, col, rtl, m_pOptions->nColorScheme, order, isHovered);
-        dc.SetTextForeground(ToColour(style.decoration));
+        const wxColour decoration = ToColour(style.decoration), text = ToColour(style.text);
         if (isHovered) {
             dc.SetPen(*wxGREY_PEN);
             dc.DrawLine(x, top + height, x + word.nWidth, top + height);
-            drawer.Draw(word.sWord, size, x + 1, top + 1);
+            drawer.Draw(word.sWord, size, decoration, x + 1, top + 1);
         }
         if (m_pOptions->bNumbers) {
-            dc.SetFont(numberFont);
             const std::wstring number = std::to_wstring(word.nIndex + 1);
             if (rtl)
-                dc.DrawLabel(number, wxRect(x, rect.y, word.nWidth, rect.height - 1), wxALIGN_RIGHT);
+                drawer.DrawNumberLabel(number, decoration, wxRect(x, rect.y, word.nWidth, rect.height - 1),
+                                       wxALIGN_RIGHT);
             else
-                drawer.DrawNumber(number, x, rect.y);
-            dc.SetFont(textFont);
+                drawer.DrawNumber(number, decoration, x, rect.y);
         }
-        dc.SetTextForeground(ToColour(style.text));
         if (m_pOptions->bBold && style.bEmphasised)
-            drawer.Draw(word.sWord, size, x + 1, top + 1);
-        drawer.Draw(word.sWord, size, x, top);
+            drawer.Draw(word.sWord, size, text, x + 1, top + 1);
+        drawer.Draw(word.sWord, size, text, x, top);
     }
 }

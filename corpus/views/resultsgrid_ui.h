@@ -56,7 +56,7 @@ struct zsDrawnCell
 /// What a drawn cell depends on besides its line: a change forgets every drawn cell.
 struct zsDrawnCellLook
 {
-    wxFont font;  ///< as the grid gives it
+    wxFont font;  ///< the table's, as the cell attributes give it
     int nFontSize = 0;
     bool bBold = false, bNumbers = false, bMouseOver = false;
     int nColorScheme = 0;

@@ -217,7 +217,7 @@ private:
     void WordsMeasuredAsTheToolkitMeasures(CSearchResults* tab)
     {
         const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
-        wxFont font = tab->GetGrid()->GetGridWindow()->GetFont();
+        wxFont font = tab->GetGrid()->GetDefaultCellFont();
         font.SetPointSize(int(std::lround(tab->GetDisplayOptions().dFontSize)));
         zcTextImages images;
         images.Reset(font);
@@ -269,6 +269,46 @@ private:
               "the words of the lines laid out once measure and draw as the toolkit measures and draws them (" +
                   std::to_string(measured) + " measured, " + std::to_string(drawn) + " drawn of " +
                   std::to_string(words.size()) + ")" + (first.empty() ? "" : ": not \"" + first + "\""));
+    }
+
+    // Whether the words of the visible lines, as the grid last painted them, take the room they
+    // take in the table's font (the face and size the plain cells were given): the places
+    // recorded for the words of both contexts are as wide as a device context in that font
+    // measures them.
+    void WordsInTheTableFont(CSearchResults* tab, const std::string& when)
+    {
+        wxGrid* grid = tab->GetGrid();
+        const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        const wxFont font = grid->GetDefaultCellFont();
+        wxBitmap measuring(4, 4);
+        wxMemoryDC measure(measuring);
+        measure.SetFont(font);
+        const int first = grid->GetFirstFullyVisibleRow();
+        const int rows = std::min(grid->GetNumberRows(), std::max(0, first) + grid->GetGridWindow()->GetClientSize().y / 20);
+        size_t compared = 0;
+        std::string differs;
+        auto measured = [&] {
+            grid->ForceRefresh();
+            grid->GetGridWindow()->Update();
+            compared = 0;
+            differs.clear();
+            zsCorpusResult line;
+            for (int row = std::max(0, first); row < rows && search && search->GetResult(size_t(row), line); ++row)
+                for (const int col : {0, 2})
+                    if (const std::vector<zsWordHitBox>* boxes = tab->GetGrid()->FindCellHitBoxes(line.nSequence, col))
+                        for (const zsWordHitBox& box : *boxes) {
+                            ++compared;
+                            const int width = measure.GetTextExtent(box.sWord).x;
+                            if (box.rect.width != width && differs.empty())
+                                differs = "\"" + wxString(box.sWord).utf8_string() + "\" takes " +
+                                          std::to_string(box.rect.width) + " pixels, " + std::to_string(width) +
+                                          " in " + font.GetFaceName().utf8_string();
+                        }
+            return compared > 20 && differs.empty();
+        };
+        const bool same = WaitUntil(measured, "the lines painted " + when);
+        Check(same, "the words of the visible lines take the room of the table's font " + when + " (" +
+                        std::to_string(compared) + " words" + (differs.empty() ? ")" : "): " + differs));
     }
 
     // Whether the tab's lines, drawn as the grid draws them (from the words and lines it kept),
@@ -491,6 +531,30 @@ private:
             SameAsWordByWord(the, "after the table font grew");
             drawnFromKept("after the table font grew");
             zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size);
+        }
+        // Another table font face reaches the coloured lines as it reaches the plain ones.
+        {
+            const std::wstring face = zGetOptions()->GetString(L"/UserInterface/TableDefault", L"Font", L"Arial");
+            WordsInTheTableFont(the, "in the table font " + wxString(face).utf8_string());
+            zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", L"DejaVu Serif");
+            Check(the->GetGrid()->GetDefaultCellFont().GetFaceName() == "DejaVu Serif",
+                  "the chosen table font face reaches the results grid");
+            WordsInTheTableFont(the, "after the table font became DejaVu Serif");
+            DisplayShowsLines(the, "after the table font became DejaVu Serif");
+            SameAsWordByWord(the, "after the table font became DejaVu Serif");
+            zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", face);
+        }
+        // A size below the allowed ones is held to the smallest, for the coloured lines as for the
+        // plain cells.
+        {
+            const double size = zGetOptions()->GetDouble(L"/UserInterface/TableDefault", L"FontSize", 10);
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", 2);
+            Check(the->GetGrid()->GetDefaultCellFont().GetPointSize() == 3,
+                  "a table font size of 2 points is held to 3 for the results grid (" +
+                      std::to_string(the->GetGrid()->GetDefaultCellFont().GetPointSize()) + ")");
+            WordsInTheTableFont(the, "after the table font size was set below the allowed sizes");
+            zGetOptions()->SetDouble(L"/UserInterface/TableDefault", L"FontSize", size);
+            WordsInTheTableFont(the, "after the table font size came back");
         }
 
         // The pointer over a word underlines it: the grid records it as the hovered word.

@@ -3,7 +3,9 @@
 // results tab while it runs, beside the same search with no tab open, in the same run (once
 // before and once after the tab's run; their mean is the reference). Goals: the search with the
 // tab within 1.1 times the one without; the tab's longest and 95th-percentile timer tick under
-// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms
+// 100 ms; a full repaint of the 60 or more visible lines while results stream in under 16 ms,
+// beside its floor: the same repaint just before with the window's paint doing nothing, which is
+// the toolkit's and the display server's own part under the machine's load at that moment
 // (printed as well: the same with the search at rest, and at rest with every line new, beside
 // the toolkit's own part of that: the words drawn there for the first time, each measured and
 // drawn once straight through the toolkit, and the repaint's ratio to it).
@@ -12,7 +14,8 @@
 // kept (SampleEveryNthResult), so that the results of the whole gigabyte fit in memory while
 // every byte is searched. ZD_BENCH_TEXT_MB sets another size; ZD_BENCH_TICKS prints every tick and
 // every repaint (with the time the window thread spent on a CPU, waited for one, and its page
-// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server).
+// faults meanwhile: the rest of a repaint's time it slept, on a lock or the display server);
+// ZD_BENCH_NUMBERS draws the lines with their distance numbers.
 // A display is needed: run under xvfb-run -s "-screen 0 1600x1600x24".
 #include <benchmark/benchmark.h>
 
@@ -126,7 +129,11 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
-        if (!m_bEnabled || m_bInside || event.GetEventType() != wxEVT_PAINT || event.GetEventObject() != m_pWindow)
+        if (m_bInside || event.GetEventType() != wxEVT_PAINT || event.GetEventObject() != m_pWindow)
+            return Event_Skip;
+        if (m_bDrawNothing)
+            return Event_Processed;  // the window's paint handler not run at all
+        if (!m_bEnabled)
             return Event_Skip;
         m_bInside = true;
         const Clock::time_point start = Clock::now();
@@ -142,6 +149,7 @@ public:
     }
 
     bool m_bEnabled = true;
+    bool m_bDrawNothing = false;  // paints of the window do nothing: the toolkit's own part alone
     std::vector<double> m_aPaints;
 
 private:
@@ -219,6 +227,8 @@ struct PanelRun
     std::vector<double> ticks, repaints;
     std::vector<double> paints;  // every paint of the lines while results stream in
     std::vector<double> repaintsQueued;  // of each repaint, the time the thread waited for a CPU
+    std::vector<double> floors;  // just before each repaint, the same with the paint doing nothing
+    std::vector<double> overFloors;  // each repaint less the floor measured just before it
     double repaintAtRest = 0;
     double repaintNew = 0;
     double repaintNewCpu = 0;
@@ -243,6 +253,9 @@ PanelRun SearchInPanel()
     wxEventLoopActivator active(&loop);
     const Clock::time_point start = Clock::now();
     const int id = corpus.Search(L"the");
+    // The tab takes the display toggles of the last one.
+    if (std::getenv("ZD_BENCH_NUMBERS"))
+        zLastResultsDisplayOptions().bNumbers = true;
     auto* panel = new CSearchResults(&corpus, frame, L"the", id);
     sizer->Add(panel, 1, wxEXPAND);
     frame->Layout();
@@ -327,16 +340,26 @@ PanelRun SearchInPanel()
         const int visible = grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize();
         if (grid->GetNumberRows() >= visible && Ms(lastRepaint, Clock::now()) > 500) {
             run.visibleRows = visible;
+            // The toolkit's and the display server's own part of such a repaint at this moment
+            // (under the same load): the window repainted with its paint handler doing nothing.
+            paints.m_bDrawNothing = true;
+            const Clock::time_point blank = Clock::now();
+            grid->GetGridWindow()->Refresh();
+            grid->GetGridWindow()->Update();
+            run.floors.push_back(Ms(blank, Clock::now()));
+            paints.m_bDrawNothing = false;
             const Clock::time_point paint = Clock::now();
             const double cpu = ThreadCpuMs(), queued = ThreadRunQueueMs(), faults = ThreadFaults();
             grid->GetGridWindow()->Refresh();
             grid->GetGridWindow()->Update();
             run.repaints.push_back(Ms(paint, Clock::now()));
+            run.overFloors.push_back(run.repaints.back() - run.floors.back());
             run.repaintsQueued.push_back(ThreadRunQueueMs() - queued);
             if (std::getenv("ZD_BENCH_TICKS"))
-                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults)\n",
+                std::fprintf(stderr, "repaint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults; "
+                                     "%.1f ms drawing nothing just before)\n",
                              Ms(start, paint), run.repaints.back(), ThreadCpuMs() - cpu, run.repaintsQueued.back(),
-                             ThreadFaults() - faults);
+                             ThreadFaults() - faults, run.floors.back());
             lastRepaint = Clock::now();
         }
     });
@@ -416,6 +439,10 @@ void BM_SearchThroughTheResultsTab(benchmark::State& state)
     state.counters["visible_rows"] = panel.visibleRows;
     state.counters["repaint_max_ms"] = Percentile(panel.repaints, 1.0);  // goal < 16
     state.counters["repaint_median_ms"] = Percentile(panel.repaints, 0.5);
+    // The floor: the same repaints with the window's paint doing nothing, each just before.
+    state.counters["repaint_floor_max_ms"] = Percentile(panel.floors, 1.0);
+    state.counters["repaint_floor_median_ms"] = Percentile(panel.floors, 0.5);
+    state.counters["repaint_over_floor_max_ms"] = Percentile(panel.overFloors, 1.0);
     state.counters["paints"] = double(panel.paints.size());
     state.counters["paint_max_ms"] = Percentile(panel.paints, 1.0);
     state.counters["paint_p95_ms"] = Percentile(panel.paints, 0.95);
