@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <deque>
+#include <string>
 
 namespace zdmodel {
 
@@ -28,7 +29,10 @@ uint32_t GiveTag(const zcElement* e, std::atomic<uint32_t>& slot) {
     t = g_FreeTags.front();
     g_FreeTags.pop_front();
   } else {
-    throw std::length_error("too many element types alive at once");
+    // Never a tag already given: a node would then read as another element type.
+    throw std::length_error("more than " + std::to_string(kMaxElementTags - 1) +
+                            " element types are in use at once (every open document's element types count); "
+                            "close a document and try again");
   }
   g_apElementsOfTags[t] = const_cast<zcElement*>(e);
   slot.store(t, std::memory_order_release);

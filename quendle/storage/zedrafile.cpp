@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -487,6 +488,15 @@ struct zcZedraFile::Impl {
       return Err(errors, L"The structure definition of the file could not be read");
     }
     errors.insert(errors.end(), xmlErrors.begin(), xmlErrors.end());
+    // Each element type takes the tag its nodes keep now, so that when no tag is left the open
+    // fails as a whole here, instead of leaving out the entries of the types that came last.
+    if (zcDTD* dtd = doc->GetDTD()) {
+      try {
+        for (unsigned i = 0; i < dtd->GetNumElements(); ++i) dtd->GetElement(i)->GetNodeTag();
+      } catch (const std::length_error& e) {
+        return Err(errors, L"The file could not be opened: " + zFromUTF8(e.what()));
+      }
+    }
     if (!p.properties.empty() && doc->GetProperties()) zPropertiesFromXML(doc->GetProperties(), p.properties, errors);
     {
       Stmt q(db, "SELECT guid, num, name, data FROM blocks ORDER BY rowid");
@@ -851,6 +861,9 @@ int zcZedraFile::LoadDictionary(int& progress, std::wstring& status) {
     progress = 100;
     status.clear();
     return 0;
+  } catch (const std::length_error& e) {
+    AddLoadErrorW((L"The file could not be loaded: " + zFromUTF8(e.what())).c_str());
+    return -1;
   } catch (...) {
     AddLoadError("The file could not be loaded (out of memory)");
     return -1;
