@@ -21,6 +21,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
@@ -762,10 +763,12 @@ struct zcZedraFile::Impl {
   }
 
   // What the load held only while it ran (the database's page cache, the decoding threads' freed
-  // buffers) goes back to the system: the open file needs none of it.
+  // buffers) and the node pool's pages not used yet go back to the system: the open file needs
+  // none of it.
   void ReleaseLoadMemory() {
     sqlite3_db_release_memory(db);
     zReleaseFreedMemory();
+    zdmodel::PoolReleaseUnused();
   }
 
   // The file now holds every entry of the document as it is: the journal starts afresh.
