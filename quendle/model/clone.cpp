@@ -64,24 +64,24 @@ zcNode* MakeCounterpart(zcNode* src, zcDocument* target, bool mergeDTDs) {
 }  // namespace
 
 void zcNode::Clone(zcNode* src, zcCloneContext& ctx) {
-  if (!src || src == this || !m_pElement || !src->m_pElement) return;
-  zcElement* se = src->m_pElement;
+  if (!src || src == this || !GetElement() || !src->GetElement()) return;
+  zcElement* se = src->GetElement();
   for (unsigned i = 0; i < src->m_nNumValues && i < se->GetNumAttributes(); ++i) {
     zcAttribute* sa = se->GetAttribute(i);
     if (Ignored(ctx, sa)) continue;
     zcAttribute* ta = nullptr;
-    if (se == m_pElement) ta = sa;
+    if (se == GetElement()) ta = sa;
     else {
-      ta = m_pElement->FindAttributeByName(sa->GetName());
+      ta = GetElement()->FindAttributeByName(sa->GetName());
       if (!ta && ctx.bMergeDTDs) {
-        ta = new zcAttribute(m_pElement);
+        ta = new zcAttribute(GetElement());
         ta->SetName(sa->GetName());
         ta->SetType(sa->GetType());
         ta->SetDefaultType(sa->GetDefaultType());
         ta->SetDefault(sa->GetDefault());
         ta->SetFlags(sa->GetFlags());
-        zcDTD* dtd = m_pElement->GetDTD();
-        bool taken = m_pElement->FindAttributeByID(sa->GetID()) != nullptr;
+        zcDTD* dtd = GetElement()->GetDTD();
+        bool taken = GetElement()->FindAttributeByID(sa->GetID()) != nullptr;
         ta->SetID(taken && dtd ? dtd->AssignTypeID() : sa->GetID());
         if (sa->GetList() && dtd) {
           zcAttrList* l = dtd->FindListByName(sa->GetList()->GetName());
@@ -92,7 +92,7 @@ void zcNode::Clone(zcNode* src, zcCloneContext& ctx) {
           }
           ta->SetList(l);
         }
-        m_pElement->AddAttribute(ta);
+        GetElement()->AddAttribute(ta);
         AttributeAdded(ta);
       }
     }
@@ -153,12 +153,12 @@ void zcNode::CloneTree(zcNode* src, zcCloneContext& ctx) {
 bool zcNode::CompareNode(zcNode* other, zsCompareContext& ctx) {
   if (!other || other->GetClassType() != GetClassType() || !SameElement(this, other, ctx)) return false;
   if (ctx.bCompareNodeIDs && other->m_nID != m_nID) return false;
-  if (!m_pElement) return true;
+  if (!GetElement()) return true;
   bool equal = true;
-  for (unsigned i = 0; i < m_nNumValues && i < m_pElement->GetNumAttributes(); ++i) {
-    zcAttribute* a = m_pElement->GetAttribute(i);
+  for (unsigned i = 0; i < m_nNumValues && i < GetElement()->GetNumAttributes(); ++i) {
+    zcAttribute* a = GetElement()->GetAttribute(i);
     if (a->TestFlag(ATTRFLAG_NOCOMPARE)) continue;
-    zcAttribute* b = Counterpart(m_pElement, other->m_pElement, i, a, ctx);
+    zcAttribute* b = Counterpart(GetElement(), other->GetElement(), i, a, ctx);
     if (ctx.bStrictAttributeTypes && b && b->GetType() != a->GetType()) b = nullptr;
     std::wstring va = GetAttributeDeprecatedAsString(a, L",");
     std::wstring vb = b ? other->GetAttributeDeprecatedAsString(b, L",") : L"";
@@ -172,9 +172,9 @@ bool zcNode::CompareNode(zcNode* other, zsCompareContext& ctx) {
     }
   }
   // Values the other side has and this side lacks.
-  for (unsigned i = 0; other->m_pElement != m_pElement && i < other->m_nNumValues; ++i) {
-    zcAttribute* b = other->m_pElement->GetAttribute(i);
-    if (!b || b->TestFlag(ATTRFLAG_NOCOMPARE) || Counterpart(other->m_pElement, m_pElement, i, b, ctx)) continue;
+  for (unsigned i = 0; other->GetElement() != GetElement() && i < other->m_nNumValues; ++i) {
+    zcAttribute* b = other->GetElement()->GetAttribute(i);
+    if (!b || b->TestFlag(ATTRFLAG_NOCOMPARE) || Counterpart(other->GetElement(), GetElement(), i, b, ctx)) continue;
     if (!other->GetAttributeDeprecatedAsString(b, L",").empty()) {
       equal = false;
       if (!ctx.bCountDifferences) return false;

@@ -224,6 +224,7 @@ void zcDocument::StampCreator(zcNode* node) const {
 }
 
 zcNode* zNewElementNode(zcElement* elem) {
+  if (elem) elem->GetNodeTag();  // throws, before anything is made, when no tag is left for it
   zcNode* n;
   zsNodeRoom room{elem ? elem->GetNumAttributes() : 0};  // the values in the node's own block (none: no room)
   switch (elem ? elem->GetClass() : NODE_NODE) {

@@ -77,6 +77,7 @@ std::wstring zcAttribute::GetDescriptorName() const {
 zcElement::zcElement(zcDTD* dtd) : m_pDTD(dtd) {}
 
 zcElement::~zcElement() {
+  zdmodel::ReleaseTag(m_nNodeTag);
   for (zcAttribute* a : m_apAttributes) delete a;
   zNotifyObjectDestroyed(this);
 }

@@ -12,11 +12,13 @@
 // changes with zDTDStructureHasChanged.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "quendle/model/elementtag.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/textintern.h"
 
@@ -158,8 +160,15 @@ public:
   zcAttribute* FindAttributePCData();
   void SwopAttributes(int a, int b);
 
+  // The number nodes of this type keep for it (quendle/model/elementtag.h).
+  uint32_t GetNodeTag() const {
+    uint32_t t = m_nNodeTag.load(std::memory_order_acquire);
+    return t ? t : zdmodel::GiveTag(this, m_nNodeTag);
+  }
+
 private:
   void Reindex();
+  mutable std::atomic<uint32_t> m_nNodeTag{0};
   zcDTD* m_pDTD;
   moID m_nID = 0;
   int m_nClass = NODE_NODE;

@@ -360,6 +360,12 @@ zcNode::zcNode() {
   }
 }
 
+void zcNode::SetParentLink(zcNode* parent) {
+  const uint64_t p = reinterpret_cast<uintptr_t>(parent);
+  if (p & ~kParentMask) std::abort();  // not a node's address: the word cannot keep it
+  m_nLinks = (m_nLinks & ~kParentMask) | p;
+}
+
 void* zcNode::operator new(size_t size) { return NewNodeBlock(size, 1); }
 void* zcNode::operator new(size_t size, zsNodeRoom room) { return NewNodeBlock(size, room.nWords); }
 
@@ -381,7 +387,7 @@ void zcNode::operator delete(void* p, zsNodeRoom) {
 zcNode::~zcNode() {
   if (m_nNodeFlags & NF_SCRIPTED) zNotifyObjectDestroyed(this);
   for (zcNode* c : m_apChildren) {
-    c->m_pParent = nullptr;
+    c->SetParentLink(nullptr);
     delete c;
   }
   FreeValues();
@@ -470,34 +476,34 @@ void zcNode::RebuildValues(unsigned n, F oldOf) {
   }
 }
 
-int zcNode::GetClassType() const { return m_pElement ? m_pElement->GetClass() : NODE_NODE; }
+int zcNode::GetClassType() const { return GetElement() ? GetElement()->GetClass() : NODE_NODE; }
 
 bool zcNode::IsKindOfClass(int cls) const { return cls == NODE_NODE || cls == GetClassType(); }
 
-std::wstring zcNode::GetClassName() { return m_pElement ? L"zcElementNode" : L"zcNode"; }
+std::wstring zcNode::GetClassName() { return GetElement() ? L"zcElementNode" : L"zcNode"; }
 
 std::string zcNode::GetName8() { return zToUTF8(GetElementName()); }
 
-std::wstring zcNode::GetElementName() { return m_pElement ? m_pElement->GetName() : L""; }
+std::wstring zcNode::GetElementName() { return GetElement() ? GetElement()->GetName() : L""; }
 
 bool zcNode::IsSpecialType(const std::vector<zcAttributeDesc>& descs) const {
-  if (!m_pElement) return false;
-  moID e = m_pElement->GetID();
+  if (!GetElement()) return false;
+  moID e = GetElement()->GetID();
   for (const zcAttributeDesc& d : descs)
     if (d.elemID == e) return true;
   return false;
 }
 
 zcDTD* zcNode::GetDTD() {
-  if (m_pElement && m_pElement->GetDTD()) return m_pElement->GetDTD();
+  if (GetElement() && GetElement()->GetDTD()) return GetElement()->GetDTD();
   zcDocument* d = FindDocument();
   return d ? d->GetDTD() : nullptr;
 }
 
-moID zcNode::GetElementTypeID() const { return m_pElement ? m_pElement->GetID() : 0; }
+moID zcNode::GetElementTypeID() const { return GetElement() ? GetElement()->GetID() : 0; }
 
 void zcNode::SetElement(zcElement* elem, bool bCreateDefaults) {
-  m_pElement = elem;
+  SetElementTag(elem ? elem->GetNodeTag() : 0);
   // Values kept from before are emptied; those the resize adds are empty already.
   const unsigned kept = m_nNumValues;
   ResizeValues(elem ? elem->GetNumAttributes() : 0);
@@ -511,9 +517,10 @@ void zcNode::ResizeValues(unsigned n) {
 }
 
 void zcNode::CreateDefaults(bool bLoading) {
-  if (!m_pElement) return;
+  zcElement* const elem = GetElement();
+  if (!elem) return;
   for (unsigned i = 0; i < m_nNumValues; ++i) {
-    zcAttribute* a = m_pElement->GetAttribute(i);
+    zcAttribute* a = elem->GetAttribute(i);
     if (!a) continue;
     // Most types have no default to put in: their values are only emptied, without the call.
     const zeDefaultType def = a->GetDefaultType();
@@ -534,50 +541,50 @@ void zcNode::SetID(moID id) {
 }
 
 zcNode* zcNode::GetPrevious() {
-  if (!m_pParent) return nullptr;
-  int i = m_pParent->FindIndex(this);
-  return i > 0 ? m_pParent->m_apChildren[i - 1] : nullptr;
+  if (!GetParent()) return nullptr;
+  int i = GetParent()->FindIndex(this);
+  return i > 0 ? GetParent()->m_apChildren[i - 1] : nullptr;
 }
 
 zcNode* zcNode::GetNext() {
-  if (!m_pParent) return nullptr;
-  int i = m_pParent->FindIndex(this);
-  return i >= 0 && i + 1 < (int)m_pParent->m_apChildren.size() ? m_pParent->m_apChildren[i + 1] : nullptr;
+  if (!GetParent()) return nullptr;
+  int i = GetParent()->FindIndex(this);
+  return i >= 0 && i + 1 < (int)GetParent()->m_apChildren.size() ? GetParent()->m_apChildren[i + 1] : nullptr;
 }
 
 int zcNode::FindIndex(const zcNode* child) const {
-  if (!child || child->m_pParent != this) return -1;
+  if (!child || child->GetParent() != this) return -1;
   int guess = GuessChildIndex(child);
   if (guess >= 0 && guess < (int)m_apChildren.size() && m_apChildren[guess] == child) return guess;
   auto it = std::find(m_apChildren.begin(), m_apChildren.end(), child);
   return it == m_apChildren.end() ? -1 : (int)(it - m_apChildren.begin());
 }
 
-int zcNode::FindOurIndex() const { return m_pParent ? m_pParent->FindIndex(this) : -1; }
+int zcNode::FindOurIndex() const { return GetParent() ? GetParent()->FindIndex(this) : -1; }
 
 int zcNode::FindOurIndexOfSameType() const {
-  if (!m_pParent) return -1;
+  if (!GetParent()) return -1;
   int n = 0;
-  for (zcNode* c : m_pParent->m_apChildren) {
+  for (zcNode* c : GetParent()->m_apChildren) {
     if (c == this) return n;
-    if (c->m_pElement == m_pElement && c->GetClassType() == GetClassType()) ++n;
+    if (c->GetElement() == GetElement() && c->GetClassType() == GetClassType()) ++n;
   }
   return -1;
 }
 
 int zcNode::FindChildElementInChildNodes(int numRelations) {
-  if (!m_pElement) return 0;
+  if (!GetElement()) return 0;
   int rel = 0, used = 0;
-  int nRel = std::min<int>(numRelations, (int)m_pElement->GetNumChildren());
+  int nRel = std::min<int>(numRelations, (int)GetElement()->GetNumChildren());
   int i = 0;
   for (; i < (int)m_apChildren.size(); ++i) {
     zcNode* c = m_apChildren[i];
-    if (!c->m_pElement) continue;  // text between elements does not break the sequence
+    if (!c->GetElement()) continue;  // text between elements does not break the sequence
     bool placed = false;
     while (rel < nRel) {
-      zcChildRelation r = m_pElement->GetChild((unsigned)rel);
+      zcChildRelation r = GetElement()->GetChild((unsigned)rel);
       bool many = r.eConstraint == CHILD_ZEROORMORE || r.eConstraint == CHILD_ONEORMORE;
-      if (r.pElement == c->m_pElement && (many || used == 0)) {
+      if (r.pElement == c->GetElement() && (many || used == 0)) {
         ++used;
         placed = true;
         break;
@@ -688,7 +695,7 @@ zcNode* zcNode::GetNthDescendantOfSpecialType(const std::vector<zcAttributeDesc>
 
 bool zcNode::IsDescendantOf(const zcNode* ancestor) const {
   if (!ancestor) return false;
-  for (const zcNode* p = m_pParent; p; p = p->m_pParent)
+  for (const zcNode* p = GetParent(); p; p = p->GetParent())
     if (p == ancestor) return true;
   return false;
 }
@@ -734,14 +741,14 @@ bool zcNode::ForAllNodes(bool (*cb)(zcNode*, void*), void* ctx) {
 // ---------------------------------------------------------------- tree edits
 
 bool zcNode::SetOutsideParent(zcNode* parent) {
-  if ((m_pParent && m_pParent->FindIndex(this) >= 0) || (m_nNodeFlags & NF_DOCROOT)) return false;
-  m_pParent = parent;
+  if ((GetParent() && GetParent()->FindIndex(this) >= 0) || (m_nNodeFlags & NF_DOCROOT)) return false;
+  SetParentLink(parent);
   return true;
 }
 
 bool zcNode::CanAttach(const zcNode* child) const {
   if (!child || child == this) return false;
-  if (child->m_pParent || (child->m_nNodeFlags & NF_DOCROOT)) {
+  if (child->GetParent() || (child->m_nNodeFlags & NF_DOCROOT)) {
     moLog("Refused to attach a node that already has a parent or is a document root");
     return false;
   }
@@ -756,7 +763,7 @@ bool zcNode::CanAttach(const zcNode* child) const {
 int zcNode::LinkChild(int index, zcNode* child) {
   if (index < 0 || index > (int)m_apChildren.size()) index = (int)m_apChildren.size();
   m_apChildren.insert(m_apChildren.begin() + index, child);
-  child->m_pParent = this;
+  child->SetParentLink(this);
   return index;
 }
 
@@ -780,14 +787,14 @@ void zcNode::InsertChild(int index, zcNode* child) {
 int zcNode::AddChildOrdered(zcNode* child) {
   if (!CanAttach(child)) return -1;
   int pos = (int)m_apChildren.size();
-  if (m_pElement && child->m_pElement) {
-    int rank = m_pElement->GetChildIndexByID(child->GetElementTypeID());
+  if (GetElement() && child->GetElement()) {
+    int rank = GetElement()->GetChildIndexByID(child->GetElementTypeID());
     if (rank >= 0) {
       // After the last child whose rank is not later than the new child's, searched from the end:
       // most children arrive in order, so the search usually stops at the last one.
       while (pos > 0) {
         zcNode* c = m_apChildren[pos - 1];
-        int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
+        int r = c->GetElement() ? GetElement()->GetChildIndexByID(c->GetElementTypeID()) : -1;
         if (r < 0 || r <= rank) break;
         --pos;
       }
@@ -821,22 +828,22 @@ bool zcNode::MoveChild(int from, int to) {
 }
 
 void zcNode::MoveNode(zcNode* newParent) {
-  if (!newParent || newParent == m_pParent || newParent == this || newParent->IsDescendantOf(this)) return;
-  if (m_pParent) m_pParent->RemoveChild(this);
+  if (!newParent || newParent == GetParent() || newParent == this || newParent->IsDescendantOf(this)) return;
+  if (GetParent()) GetParent()->RemoveChild(this);
   newParent->AddChildLast(this);
 }
 
 int zcNode::MoveNodeUp() {
   int i = FindOurIndex();
   if (i <= 0) return -1;
-  m_pParent->MoveChild(i, i - 1);
+  GetParent()->MoveChild(i, i - 1);
   return i - 1;
 }
 
 int zcNode::MoveNodeDown() {
   int i = FindOurIndex();
-  if (i < 0 || i + 1 >= m_pParent->GetNumChildren()) return -1;
-  m_pParent->MoveChild(i, i + 1);
+  if (i < 0 || i + 1 >= GetParent()->GetNumChildren()) return -1;
+  GetParent()->MoveChild(i, i + 1);
   return i + 1;
 }
 
@@ -844,8 +851,8 @@ int zcNode::MoveUpRel() {
   int i = FindOurIndex();
   if (i <= 0) return -1;
   for (int j = i - 1; j >= 0; --j)
-    if (m_pParent->m_apChildren[j]->m_pElement == m_pElement) {
-      m_pParent->MoveChild(i, j);
+    if (GetParent()->m_apChildren[j]->GetElement() == GetElement()) {
+      GetParent()->MoveChild(i, j);
       return j;
     }
   return -1;
@@ -854,9 +861,9 @@ int zcNode::MoveUpRel() {
 int zcNode::MoveDownRel() {
   int i = FindOurIndex();
   if (i < 0) return -1;
-  for (int j = i + 1; j < m_pParent->GetNumChildren(); ++j)
-    if (m_pParent->m_apChildren[j]->m_pElement == m_pElement) {
-      m_pParent->MoveChild(i, j);
+  for (int j = i + 1; j < GetParent()->GetNumChildren(); ++j)
+    if (GetParent()->m_apChildren[j]->GetElement() == GetElement()) {
+      GetParent()->MoveChild(i, j);
       return j;
     }
   return -1;
@@ -870,9 +877,9 @@ void zcNode::SwopChildren(int a, int b) {
 }
 
 void zcNode::ReorderChildren() {
-  if (!m_pElement) return;
+  if (!GetElement()) return;
   auto rank = [&](zcNode* c) {
-    int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
+    int r = c->GetElement() ? GetElement()->GetChildIndexByID(c->GetElementTypeID()) : -1;
     return r < 0 ? INT_MAX : r;
   };
   std::stable_sort(m_apChildren.begin(), m_apChildren.end(), [&](zcNode* a, zcNode* b) { return rank(a) < rank(b); });
@@ -885,7 +892,7 @@ void zcNode::RemoveChild(zcNode* child) {
 }
 
 void zcNode::RemoveNode() {
-  if (m_pParent) m_pParent->RemoveChild(this);
+  if (GetParent()) GetParent()->RemoveChild(this);
 }
 
 void zcNode::RemoveChildByIndex(unsigned index) {
@@ -893,7 +900,7 @@ void zcNode::RemoveChildByIndex(unsigned index) {
   zcNode* c = m_apChildren[index];
   OnDetached(c);
   m_apChildren.erase(m_apChildren.begin() + index);
-  c->m_pParent = nullptr;
+  c->SetParentLink(nullptr);
 }
 
 void zcNode::DeleteAllChildren() {
@@ -907,31 +914,31 @@ void zcNode::DeleteAllChildren() {
 // ---------------------------------------------------------------- attribute values
 
 zcAttribute* zcNode::GetAttributeDescriptor(int index) const {
-  return m_pElement && index >= 0 ? m_pElement->GetAttribute((unsigned)index) : nullptr;
+  return GetElement() && index >= 0 ? GetElement()->GetAttribute((unsigned)index) : nullptr;
 }
 
 int zcNode::GetAttributeIndexByID(moID id) const {
-  if (!m_pElement) return -1;
-  int i = m_pElement->FindAttributeIndexByID(id);
+  if (!GetElement()) return -1;
+  int i = GetElement()->FindAttributeIndexByID(id);
   return i < (int)m_nNumValues ? i : -1;
 }
 
 zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const {
-  if (!attr || !m_pElement || attr->GetOwnerElement() != m_pElement) return nullptr;
+  if (!attr || !GetElement() || attr->GetOwnerElement() != GetElement()) return nullptr;
   int i = attr->GetAttributeIndex();
-  if (i < 0 || i >= (int)m_nNumValues || m_pElement->GetAttribute((unsigned)i) != attr) return nullptr;
+  if (i < 0 || i >= (int)m_nNumValues || GetElement()->GetAttribute((unsigned)i) != attr) return nullptr;
   return &Values()[i];
 }
 
 zcAttrValue* zcNode::WritableSlotFor(const zcAttribute* attr) {
   if (zcAttrValue* v = SlotFor(attr)) return v;
-  if (!attr || !m_pElement || attr->GetOwnerElement() != m_pElement || (m_nNodeFlags & NF_TEXT)) return nullptr;
+  if (!attr || !GetElement() || attr->GetOwnerElement() != GetElement() || (m_nNodeFlags & NF_TEXT)) return nullptr;
   const int i = attr->GetAttributeIndex();
-  if (i < (int)m_nNumValues || m_pElement->GetAttribute((unsigned)i) != attr) return nullptr;
+  if (i < (int)m_nNumValues || GetElement()->GetAttribute((unsigned)i) != attr) return nullptr;
   const unsigned old = m_nNumValues;
-  ResizeValues(m_pElement->GetNumAttributes());
+  ResizeValues(GetElement()->GetNumAttributes());
   for (unsigned k = old; k < m_nNumValues; ++k)
-    if (zcAttribute* a = m_pElement->GetAttribute(k))
+    if (zcAttribute* a = GetElement()->GetAttribute(k))
       CreateDefaultAttrValue((int)k, a->GetType(), a->GetDefaultType(), a->GetDefault(), false);
   return SlotFor(attr);
 }
@@ -983,13 +990,13 @@ const wchar_t* zcNode::GetAttributeS(const zcAttribute* attr) const {
 
 const wchar_t* zcNode::GetAttributeSByID(moID id) const {
   int i = GetAttributeIndexByID(id);
-  return i < 0 ? L"" : GetAttributeS(m_pElement->GetAttribute((unsigned)i));
+  return i < 0 ? L"" : GetAttributeS(GetElement()->GetAttribute((unsigned)i));
 }
 
 const wchar_t* zcNode::GetAttributeSByIndex(unsigned index) const { return GetAttributeS(GetAttributeDescriptor((int)index)); }
 
 const wchar_t* zcNode::GetAttributeSByName(const wchar_t* name) const {
-  return m_pElement ? GetAttributeS(m_pElement->FindAttributeByName(name)) : L"";
+  return GetElement() ? GetAttributeS(GetElement()->FindAttributeByName(name)) : L"";
 }
 
 int zcNode::GetAttributeI(const zcAttribute* attr) const {
@@ -1012,7 +1019,7 @@ int zcNode::GetAttributeI(const zcAttribute* attr) const {
 
 int zcNode::GetAttributeIByID(moID id) const {
   int i = GetAttributeIndexByID(id);
-  return i < 0 ? 0 : GetAttributeI(m_pElement->GetAttribute((unsigned)i));
+  return i < 0 ? 0 : GetAttributeI(GetElement()->GetAttribute((unsigned)i));
 }
 
 int zcNode::GetAttributeIByIndex(unsigned index) const { return GetAttributeI(GetAttributeDescriptor((int)index)); }
@@ -1079,7 +1086,7 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
 bool zcNode::SetAttributeSByID(moID id, const wchar_t* text) {
   int i = GetAttributeIndexByID(id);
   if (i < 0) return false;
-  SetAttributeS(m_pElement->GetAttribute((unsigned)i), text);
+  SetAttributeS(GetElement()->GetAttribute((unsigned)i), text);
   return true;
 }
 
@@ -1101,7 +1108,7 @@ void zcNode::SetAttributeI(const zcAttribute* attr, int value) {
 bool zcNode::SetAttributeIByID(moID id, int value) {
   int i = GetAttributeIndexByID(id);
   if (i < 0) return false;
-  SetAttributeI(m_pElement->GetAttribute((unsigned)i), value);
+  SetAttributeI(GetElement()->GetAttribute((unsigned)i), value);
   return true;
 }
 
@@ -1289,7 +1296,7 @@ bool zcNode::ToggleAttributeListItem(const zcAttribute* attr, const wchar_t* ite
 bool zcNode::ReorderAttributeListItems(moID attrID) {
   int i = GetAttributeIndexByID(attrID);
   if (i < 0) return false;
-  zcAttribute* attr = m_pElement->GetAttribute((unsigned)i);
+  zcAttribute* attr = GetElement()->GetAttribute((unsigned)i);
   zcAttrValue& v = Values()[i];
   if (v.Kind() != zcAttrValue::ITEMS || attr->GetType() != ATTR_LISTNS) return false;
   std::vector<int> before = *v.ItemList();

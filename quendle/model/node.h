@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "quendle/model/childarray.h"
+#include "quendle/model/elementtag.h"
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
@@ -151,11 +152,11 @@ public:
   // Called by the document before the node leaves it.
   virtual void PreDeleteFromDoc() {}
   bool IsClass(int cls) const { return GetClassType() == cls; }
-  bool IsElementNode() const { return m_pElement != nullptr; }
+  bool IsElementNode() const { return ElementTag() != 0; }
   bool IsSpecialType(const std::vector<zcAttributeDesc>& descs) const;
   zcDTD* GetDTD();
   moID GetElementTypeID() const;
-  zcElement* GetElement() const { return m_pElement; }
+  zcElement* GetElement() const { return zdmodel::ElementOfTag(ElementTag()); }
   // Sets the element type; values are rebuilt (with defaults when bCreateDefaults).
   void SetElement(zcElement* elem, bool bCreateDefaults);
   // Gives every value its default (creation stamps only when not loading).
@@ -165,7 +166,7 @@ public:
   moID GetID() const { return m_nID; }
   // Writes the ID; the document's ID index follows (a duplicate is logged, not refused).
   void SetID(moID id);
-  zcNode* GetParent() const { return m_pParent; }
+  zcNode* GetParent() const { return reinterpret_cast<zcNode*>((uintptr_t)(m_nLinks & kParentMask)); }
   // For a copy read apart from the document (a search's copy of an entry not in memory): the
   // detached node reads as a child of `parent` (GetParent, zGetNodeDoc, zGetNodeSection) without
   // being one of its children, so readers on other threads see the document unchanged. Nothing
@@ -405,14 +406,28 @@ protected:
   // every child when it is wrong, so a stale guess costs time, never correctness.
   virtual int GuessChildIndex(const zcNode* child) const { return -1; }
 
-  zcNode* m_pParent = nullptr;
+  // The element type's tag (quendle/model/elementtag.h), 0 for none.
+  uint32_t ElementTag() const { return (uint32_t)((m_nLinks >> 45) & kTagHighMask) | (uint32_t)(m_nLinks & 7); }
+  void SetParentLink(zcNode* parent);
+  void SetElementTag(uint32_t tag) {
+    m_nLinks = (m_nLinks & kParentMask) | (uint64_t)(tag >> 3) << 48 | (tag & 7);
+  }
+
   zcChildArray m_apChildren;
-  zcElement* m_pElement = nullptr;
   moID m_nID = 0;
   uint16_t m_nNumValues = 0;
   uint8_t m_nNodeFlags = 0;
   uint8_t m_nRoom = 0;  // words of room before the object
+
+private:
+  // One word: the parent's address (8-aligned, below 2^48: the bits 3 to 47) and the element
+  // type's tag in the bits left, its low 3 bits in bits 0 to 2 and the rest in bits 48 to 63.
+  static constexpr uint64_t kParentMask = ((uint64_t(1) << 48) - 1) & ~uint64_t(7);
+  static constexpr uint32_t kTagHighMask = (zdmodel::kMaxElementTags - 1) & ~uint32_t(7);
+  static_assert(zdmodel::kElementTagBits == 16 + 3, "a tag fills the bits a parent's address leaves");
+  uint64_t m_nLinks = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(zcNode) == 32, "a node object is four words");
 
 // An element instance.
 class zcElementNode : public zcNode {

@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
-constexpr uintptr_t kFarTag = 1;
+// The table's word for a group: a group of 32-bit distances as it is, the other kinds with a tag
+// in the low bits (groups are word-aligned).
+constexpr uintptr_t kFarTag = 1;     // full addresses
+constexpr uintptr_t kNarrowTag = 2;  // 16-bit distances
+constexpr uintptr_t kTags = kFarTag | kNarrowTag;
 constexpr size_t kWordBytes = 8;
+constexpr size_t kSlots = 256;
+
+// A group whose nodes all lie within 256 KiB of its base, as those of a tree read in one go do:
+// half the bytes of 32-bit distances.
+struct NarrowGroup {
+  uintptr_t base;
+  int16_t aDistance[kSlots];
+};
 
 bool IsFar(uintptr_t group) { return (group & kFarTag) != 0; }
+bool IsNarrow(uintptr_t group) { return (group & kNarrowTag) != 0; }
+NarrowGroup* Narrow(uintptr_t group) { return reinterpret_cast<NarrowGroup*>(group & ~kTags); }
 
 // The distance of p from base in words, or 0 when it cannot be held as one (0 means no node).
 int32_t DistanceOf(uintptr_t base, const zcNode* p) {
@@ -20,6 +35,12 @@ int32_t DistanceOf(uintptr_t base, const zcNode* p) {
   return static_cast<int32_t>(words);
 }
 
+bool FitsNarrow(int32_t d) { return d > INT16_MIN && d <= INT16_MAX; }
+
+zcNode* NodeAt(uintptr_t base, int32_t d) {
+  return reinterpret_cast<zcNode*>(base + static_cast<uintptr_t>(static_cast<intptr_t>(d) * 8));
+}
+
 }  // namespace
 
 zcNodeIDIndex::~zcNodeIDIndex() { Clear(); }
@@ -27,6 +48,7 @@ zcNodeIDIndex::~zcNodeIDIndex() { Clear(); }
 void zcNodeIDIndex::FreeGroup(uintptr_t group) {
   if (!group) return;
   if (IsFar(group)) delete reinterpret_cast<FarGroup*>(group & ~kFarTag);
+  else if (IsNarrow(group)) delete Narrow(group);
   else delete reinterpret_cast<NearGroup*>(group);
 }
 
@@ -42,21 +64,41 @@ zcNode* zcNodeIDIndex::Find(moID id) const {
     const uintptr_t g = m_aGroups[gi];
     if (!g) return nullptr;
     const unsigned slot = id & (kGroupSize - 1);
+    if (IsNarrow(g)) {
+      const NarrowGroup* narrow = Narrow(g);
+      const int32_t d = narrow->aDistance[slot];
+      return d ? NodeAt(narrow->base, d) : nullptr;
+    }
     if (IsFar(g)) return reinterpret_cast<const FarGroup*>(g & ~kFarTag)->apNode[slot];
     const auto* near = reinterpret_cast<const NearGroup*>(g);
     const int32_t d = near->aDistance[slot];
-    return d ? reinterpret_cast<zcNode*>(near->base + static_cast<uintptr_t>(static_cast<intptr_t>(d) * 8)) : nullptr;
+    return d ? NodeAt(near->base, d) : nullptr;
   }
   auto it = m_mapSparse.find(id);
   return it == m_mapSparse.end() ? nullptr : it->second;
 }
 
 void zcNodeIDIndex::Store(uintptr_t& group, unsigned slot, zcNode* node) {
+  static_assert(kSlots == kGroupSize, "a narrow group has a slot per ID of a group");
   if (!group) {
     if (!node) return;
-    auto* near = new NearGroup();  // zeroed: no node anywhere
+    auto* narrow = new NarrowGroup();  // zeroed: no node anywhere
     // The first node sits one word above the base, so that its distance is not 0.
-    near->base = reinterpret_cast<uintptr_t>(node) - kWordBytes;
+    narrow->base = reinterpret_cast<uintptr_t>(node) - kWordBytes;
+    group = reinterpret_cast<uintptr_t>(narrow) | kNarrowTag;
+  }
+  if (IsNarrow(group)) {
+    NarrowGroup* narrow = Narrow(group);
+    const int32_t d = node ? DistanceOf(narrow->base, node) : 0;
+    if (!node || (d && FitsNarrow(d))) {
+      narrow->aDistance[slot] = static_cast<int16_t>(d);
+      return;
+    }
+    // Too far for 16 bits: the group takes 32-bit distances from the same base.
+    auto* near = new NearGroup();
+    near->base = narrow->base;
+    for (size_t i = 0; i < kGroupSize; ++i) near->aDistance[i] = narrow->aDistance[i];
+    delete narrow;
     group = reinterpret_cast<uintptr_t>(near);
   }
   if (IsFar(group)) {
@@ -75,8 +117,7 @@ void zcNodeIDIndex::Store(uintptr_t& group, unsigned slot, zcNode* node) {
   // Too far from the others: the group keeps full addresses from now on.
   auto* far = new FarGroup();
   for (size_t i = 0; i < kGroupSize; ++i)
-    if (int32_t d = near->aDistance[i])
-      far->apNode[i] = reinterpret_cast<zcNode*>(near->base + static_cast<uintptr_t>(static_cast<intptr_t>(d) * 8));
+    if (int32_t d = near->aDistance[i]) far->apNode[i] = NodeAt(near->base, d);
   far->apNode[slot] = node;
   delete near;
   group = reinterpret_cast<uintptr_t>(far) | kFarTag;
@@ -101,7 +142,14 @@ void zcNodeIDIndex::Set(moID id, zcNode* node, size_t nHeld) {
   if (gi < m_aGroups.size()) {
     uintptr_t& g = m_aGroups[gi];
     const unsigned slot = id & (kGroupSize - 1);
-    if (node && g && !IsFar(g)) {  // the common case of a load: a node near its neighbours
+    if (node && IsNarrow(g)) {  // the common case of a load: a node near its neighbours
+      NarrowGroup* narrow = Narrow(g);
+      const int32_t d = DistanceOf(narrow->base, node);
+      if (d && FitsNarrow(d)) {
+        narrow->aDistance[slot] = static_cast<int16_t>(d);
+        return;
+      }
+    } else if (node && g && !IsFar(g)) {
       auto* near = reinterpret_cast<NearGroup*>(g);
       if (const int32_t d = DistanceOf(near->base, node)) {
         near->aDistance[slot] = d;
@@ -136,6 +184,6 @@ void zcNodeIDIndex::Reserve(moID maxID) {
 size_t zcNodeIDIndex::HeapBytes() const {
   size_t n = m_aGroups.capacity() * sizeof(uintptr_t);
   for (uintptr_t g : m_aGroups)
-    if (g) n += IsFar(g) ? sizeof(FarGroup) : sizeof(NearGroup);
+    if (g) n += IsFar(g) ? sizeof(FarGroup) : IsNarrow(g) ? sizeof(NarrowGroup) : sizeof(NearGroup);
   return n + m_mapSparse.size() * (sizeof(moID) + sizeof(zcNode*) + 2 * sizeof(void*));
 }

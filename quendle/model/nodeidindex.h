@@ -5,9 +5,9 @@
 //   nodes are never read through, only their addresses kept.
 // - IDs below a dense range (about four times the number of nodes held, and at least a million)
 //   are looked up by position, the rest in a map; which part holds an ID changes no answer.
-// - Dense IDs cost about four bytes each: the nodes under 256 neighbouring IDs are kept as 32-bit
+// - Dense IDs cost two to four bytes each: the nodes under 256 neighbouring IDs are kept as 16-bit
 //   distances (in words) from one address, since nodes made one after the other lie close
-//   together; a group where one node lies too far from the others keeps full addresses.
+//   together; farther apart, as 32-bit distances, and beyond that as full addresses.
 // - Not thread-safe for writers; readers may share it while no one writes.
 #pragma once
 
@@ -42,9 +42,9 @@ public:
 private:
   static constexpr unsigned kGroupBits = 8;
   static constexpr size_t kGroupSize = size_t(1) << kGroupBits;
-  // A group of kGroupSize IDs: distances from a base (0: no node), or, once some node lay too
-  // far from the base, full addresses. The table's word is the group's address with its lowest
-  // bit set for a group of full addresses.
+  // A group of kGroupSize IDs: distances from a base (0: no node; 16-bit ones in the .cpp), or,
+  // once some node lay too far, full addresses. The table's word is the group's address, tagged in
+  // its low bits for the other two kinds.
   struct NearGroup {
     uintptr_t base;
     int32_t aDistance[kGroupSize];

@@ -24,6 +24,7 @@ void* PoolRealloc(void* p, size_t oldSize, size_t newSize) {
   return q;
 }
 size_t PoolBytesReserved() { return 0; }
+size_t PoolReleaseUnused() { return 0; }
 #else
 namespace {
 constexpr size_t kGrain = 8;
@@ -77,6 +78,16 @@ struct Pool {
     chunkCursor += kBlock;
     reserved += kBlock;
     return block;
+  }
+
+  // blocksMutex held.
+  size_t ReleaseUnused() {
+    if (chunkCursor == chunkEnd) return 0;
+    const size_t bytes = (size_t)(chunkEnd - chunkCursor);  // whole blocks: whole pages
+    // The chunk stays on small pages from now on, or the kernel could gather it into a huge page
+    // again and make the released pages resident with it.
+    madvise(chunkEnd - kChunk, kChunk, MADV_NOHUGEPAGE);
+    return madvise(chunkCursor, bytes, MADV_DONTNEED) == 0 ? bytes : 0;
   }
 };
 
@@ -275,6 +286,12 @@ size_t PoolBytesReserved() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> b(pool.blocksMutex);
   return pool.reserved;
+}
+
+size_t PoolReleaseUnused() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> b(pool.blocksMutex);
+  return pool.ReleaseUnused();
 }
 #endif
 }  // namespace zdmodel

@@ -17,4 +17,8 @@ void PoolFree(void* p, size_t size);
 void* PoolRealloc(void* p, size_t oldSize, size_t newSize);
 // Bytes held in pool blocks (for statistics).
 size_t PoolBytesReserved();
+// Gives back to the system the pages of the newest chunk that no block was taken from yet (a
+// chunk on a huge page is resident as a whole, used or not); blocks taken from them later take
+// their pages again. For the end of a load. Returns the bytes given back.
+size_t PoolReleaseUnused();
 }  // namespace zdmodel

@@ -557,7 +557,7 @@ bool zcNode::ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild, 
     return false;
   }
   // The node's own form (its tag with its ID): take its attributes and content.
-  if (nodes.size() == 1 && m_pElement && nodes[0]->GetElement() == m_pElement && m_nID && nodes[0]->GetID() == m_nID &&
+  if (nodes.size() == 1 && GetElement() && nodes[0]->GetElement() == GetElement() && m_nID && nodes[0]->GetID() == m_nID &&
       firstChild == 0) {
     zcNode* own = nodes[0];
     for (unsigned i = 0; i < m_nNumValues && i < own->m_nNumValues; ++i) Values()[i].CopyFrom(own->Values()[i]);

@@ -138,6 +138,14 @@ void zcEntryLoader::Submit() {
   if (!m_pFilling) return;
   std::shared_ptr<Batch> b = std::move(m_pFilling);
   m_nBatchBytes = b->sBytes.size();
+  // The results and their ID lists are made here, on the loading thread, for the worker to fill:
+  // what a worker allocates stays in its own arena of the general allocator, whose top pages stay
+  // resident after the load, while the loading thread's are given back when it is over.
+  b->aResults.resize(b->aRecords.size());
+  b->aIDsAt.assign(b->aRecords.size(), 0);
+  // Until a batch was taken, as many IDs as the bytes could hold: an element node's record takes
+  // at least 17 bytes (its class, ID, element type and the counts of its values and children).
+  b->aIDs.reserve(m_nBatchIDs ? m_nBatchIDs + m_nBatchIDs / 8 : b->sBytes.size() / 17);
   m_aBatches.push_back(b);
   if (m_pQueue) {
     m_pQueue->EnqueueWork(new zcDecodeWork(b, m_pDoc, [](void* p, zcDocument* doc) {
@@ -166,6 +174,7 @@ bool zcEntryLoader::Next(SResult& out) {
   r.pEntry = nullptr;
   --m_nPending;
   if (++m_nNextInFront == front.aResults.size()) {
+    m_nBatchIDs = front.aIDs.size();
     m_pTaken = std::move(m_aBatches.front());
     m_aBatches.pop_front();
     m_nNextInFront = 0;

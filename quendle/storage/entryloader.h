@@ -69,4 +69,5 @@ private:
   size_t m_nNextInFront = 0;
   size_t m_nPending = 0;
   size_t m_nBatchBytes = 0;  // the bytes of the last batch submitted: room for the next
+  size_t m_nBatchIDs = 0;    // the element IDs of the last batch taken: room for the next
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "quendle/text/hex.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -515,6 +517,9 @@ zcNode* zcNodeStreamCodec::ReadNode(zcInStream& in, zcNode* node) {
   }
   try {
     return node ? impl.ReadInto(in, node) : impl.ReadNewEntry(in);
+  } catch (const std::length_error& e) {  // a text too long, or no element type tag left
+    impl.Fail(L"The node stream could not be read: " + zFromUTF8(e.what()));
+    return nullptr;
   } catch (...) {
     impl.Fail(L"The node stream could not be read (out of memory)");
     return nullptr;
@@ -535,6 +540,9 @@ zcNode* zcNodeStreamCodec::DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
   }
   try {
     return impl.DecodeEntry(in, sectionIndex);
+  } catch (const std::length_error& e) {  // a text too long, or no element type tag left
+    impl.Fail(L"The node stream could not be read: " + zFromUTF8(e.what()));
+    return nullptr;
   } catch (...) {
     impl.Fail(L"The node stream could not be read (out of memory)");
     return nullptr;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +21,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
@@ -487,6 +489,15 @@ struct zcZedraFile::Impl {
       return Err(errors, L"The structure definition of the file could not be read");
     }
     errors.insert(errors.end(), xmlErrors.begin(), xmlErrors.end());
+    // Each element type takes the tag its nodes keep now, so that when no tag is left the open
+    // fails as a whole here, instead of leaving out the entries of the types that came last.
+    if (zcDTD* dtd = doc->GetDTD()) {
+      try {
+        for (unsigned i = 0; i < dtd->GetNumElements(); ++i) dtd->GetElement(i)->GetNodeTag();
+      } catch (const std::length_error& e) {
+        return Err(errors, L"The file could not be opened: " + zFromUTF8(e.what()));
+      }
+    }
     if (!p.properties.empty() && doc->GetProperties()) zPropertiesFromXML(doc->GetProperties(), p.properties, errors);
     {
       Stmt q(db, "SELECT guid, num, name, data FROM blocks ORDER BY rowid");
@@ -752,10 +763,12 @@ struct zcZedraFile::Impl {
   }
 
   // What the load held only while it ran (the database's page cache, the decoding threads' freed
-  // buffers) goes back to the system: the open file needs none of it.
+  // buffers) and the node pool's pages not used yet go back to the system: the open file needs
+  // none of it.
   void ReleaseLoadMemory() {
     sqlite3_db_release_memory(db);
     zReleaseFreedMemory();
+    zdmodel::PoolReleaseUnused();
   }
 
   // The file now holds every entry of the document as it is: the journal starts afresh.
@@ -851,6 +864,9 @@ int zcZedraFile::LoadDictionary(int& progress, std::wstring& status) {
     progress = 100;
     status.clear();
     return 0;
+  } catch (const std::length_error& e) {
+    AddLoadErrorW((L"The file could not be loaded: " + zFromUTF8(e.what())).c_str());
+    return -1;
   } catch (...) {
     AddLoadError("The file could not be loaded (out of memory)");
     return -1;

@@ -12,6 +12,7 @@
 #include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/numbering.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/path.h"
@@ -474,8 +475,10 @@ int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring
     request.pErrors->push_back(L"Fatal error while reading " + path);
     return -1;
   }
-  // The parser's buffers and the reader's tables are gone: their memory goes back.
+  // The parser's buffers and the reader's tables are gone: their memory goes back, with the node
+  // pool's pages not used yet.
   zReleaseFreedMemory();
+  zdmodel::PoolReleaseUnused();
   if (failed) {
     request.pErrors->push_back(L"Could not read the file " + path);
     return -1;

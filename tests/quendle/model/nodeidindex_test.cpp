@@ -35,6 +35,12 @@ TEST(NodeIDIndex, EveryAddressComesBackWhereverTheNodesLie) {
       {"just inside 16 GiB", {kMaps, kMaps + (uintptr_t(1) << 34) - 16, kMaps + 8}},
       {"on the base word itself", {kMaps, kMaps - 8, kMaps + 8}},
       {"not on a word", {kMaps, kMaps + 12, kMaps + 16}},
+      // The first node lies a word above the base: 16-bit distances reach from 32,767 words
+      // below the base to 32,767 above.
+      {"just inside 16-bit distances", {kMaps, kMaps + 32766 * 8, kMaps - 32768 * 8, kMaps + 8}},
+      {"just past 16-bit distances above", {kMaps, kMaps + 8, kMaps + 32767 * 8, kMaps + 16}},
+      {"just past 16-bit distances below", {kMaps, kMaps + 8, kMaps - 32769 * 8, kMaps + 16}},
+      {"past 16 bits, then past 32", {kMaps, kMaps + 40000 * 8, kHeap, kMaps + 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
