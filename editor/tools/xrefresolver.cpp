@@ -12,6 +12,7 @@
 #include "Shared/editing/fields.h"
 #include "quendle/base/log.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/attrdisplay.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -41,12 +42,14 @@ struct zsPiecePlan
     std::vector<zsTarget> aTargets;  // smart references: the candidates that passed the filter
 };
 
-// The value a field holds in a node: the attribute's display text, else the children as XML.
-std::wstring FieldValue(zcNode* node, zcAttribute* attr)
+// The value a field holds in a node, appended to `out`: the attribute's display text, else the
+// children as XML.
+void AppendFieldValue(std::wstring& out, zcNode* node, zcAttribute* attr)
 {
     if (attr && node->IsElementNode())
-        return node->GetAttributeDisplayAsString(attr, L",");
-    return node->GenerateXMLChildren(false, false);
+        zAppendAttributeDisplay(out, node, attr, L",");
+    else
+        out += node->GenerateXMLChildren(false, false);
 }
 
 // Group 1 when the pattern has groups, else the whole match; `text` unchanged when nothing is found.
@@ -58,10 +61,11 @@ void Extract(const std::wstring& piece, const std::wstring& pattern, std::wstrin
     text = match.aGroups.size() > 1 ? match.GetText(1) : match.GetText(0);
 }
 
-// The changed entry, its top entry and the document marked, the node announced.
+// The changed entry (the node's own), its top entry and the document marked, the node
+// announced; the node's announcement stamps the entry with the user and the time.
 void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
 {
-    entry->SetChanged(true, true);
+    entry->SetChanged(true, false);
     if (zcEntry* top = zGetNodeEntry(node, true); top && top != entry)
         top->SetChanged(true, true);
     doc->SetDirty();
@@ -262,7 +266,7 @@ private:
             std::vector<zsTarget> entries(found.size());
             std::vector<uint32_t> hashes(found.size());
             for (size_t i = 0; i < found.size(); ++i) {
-                values += FieldValue(found[i], fieldAttr);
+                AppendFieldValue(values, found[i], fieldAttr);
                 ends[i] = values.size();
                 if (zcEntry* e = zGetNodeEntry(found[i]))
                     entries[i] = {e, e->GetID()};
@@ -325,7 +329,9 @@ private:
         zcEntry* entry = zGetNodeEntry(node);
         const wchar_t* lemmaSign = entry ? entry->GetLemmaSign() : nullptr;
         const std::wstring_view lemma = lemmaSign ? lemmaSign : L"";
-        const std::wstring source = FieldValue(node, attr);
+        std::wstring& source = m_sSource;
+        source.clear();
+        AppendFieldValue(source, node, attr);
         if (source.empty()) {
             ++result.nEmpty;
             m_sReport += L"EMPTY\n";
@@ -420,7 +426,7 @@ private:
             case zeOutcome::Skipped: ++result.nSkipped; break;
             }
         for (size_t i = 0; i < plans.size(); ++i)
-            zcLog::LogStr(zToUTF8(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
+            zcLog::Log(m_sLine.assign(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
     }
@@ -497,7 +503,7 @@ private:
     std::vector<zsPiecePlan> m_aPlans;
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
-    std::wstring m_sType, m_sRef, m_sHom;
+    std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
     zcValueIndex m_Dests;
     size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content

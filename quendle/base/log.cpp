@@ -77,16 +77,23 @@ bool WriteLineEnded(int fd, const std::string& line)
     return WriteAll(fd, line.data() + done, line.size() - done) && WriteAll(fd, "\n", 1);
 }
 
-// Writes one whole line (without its line end) to the file and the recent-lines ring.
-void WriteLine(std::string&& line)
+// Writes one whole line (without its line end) to the file and takes it into the recent-lines
+// ring. `line` is left empty, holding the room of the line that dropped out of a full ring, so a
+// thread that logs many lines reuses the same few buffers.
+void WriteLine(std::string& line)
 {
     LogState& st = State();
     std::lock_guard<std::mutex> guard(st.mutex);
     if (st.fd >= 0)
         WriteLineEnded(st.fd, line);
-    if (st.recent.size() >= kRecentLines)
+    std::string dropped;
+    if (st.recent.size() >= kRecentLines) {
+        dropped.swap(st.recent.front());
         st.recent.pop_front();
+    }
     st.recent.push_back(std::move(line));
+    line.swap(dropped);
+    line.clear();
 }
 
 // The calling thread's partial line, indentation and suppression. A partial line left at thread
@@ -117,6 +124,17 @@ struct ThreadLog
         Append(text);
         Flush();
     }
+    void EndLineWide(std::wstring_view text)
+    {
+        if (suppress > 0)
+            return;
+        if (!hasPartial) {
+            partial.assign(static_cast<size_t>(indent) * 2, ' ');
+            hasPartial = true;
+        }
+        zAppendUTF8(partial, text);
+        Flush();
+    }
     // A whole line taken over as it is when nothing stands before it.
     void EndLineTaken(std::string&& text)
     {
@@ -126,15 +144,14 @@ struct ThreadLog
             EndLine(std::string_view(text));
             return;
         }
-        WriteLine(std::move(text));
+        WriteLine(text);
     }
     void Flush()
     {
         if (!hasPartial)
             return;
         hasPartial = false;
-        WriteLine(std::move(partial));
-        partial.clear();
+        WriteLine(partial);
     }
 };
 
@@ -340,7 +357,7 @@ void moLogIndentDec()
 
 void zcLog::Log(const std::wstring& text)
 {
-    Thread().EndLineTaken(zToUTF8(text));
+    Thread().EndLineWide(text);
 }
 
 void zcLog::LogStr(const std::string& text, bool bContinue)

@@ -1,4 +1,5 @@
 #include "quendle/model/node.h"
+#include "quendle/model/attrdisplay.h"
 
 #include "quendle/base/objectlife.h"
 
@@ -923,12 +924,18 @@ int zcNode::GetAttributeIndexByID(moID id) const {
   return i < (int)m_nNumValues ? i : -1;
 }
 
-zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const {
-  if (!attr || !GetElement() || attr->GetOwnerElement() != GetElement()) return nullptr;
-  int i = attr->GetAttributeIndex();
-  if (i < 0 || i >= (int)m_nNumValues || GetElement()->GetAttribute((unsigned)i) != attr) return nullptr;
-  return &Values()[i];
+namespace {
+// The node's value of attr; null for an attribute of another element type or without a value.
+const zcAttrValue* ValueSlot(const zcNode* node, const zcAttribute* attr) {
+  const zcElement* elem = node ? node->GetElement() : nullptr;
+  if (!attr || !elem || attr->GetOwnerElement() != elem) return nullptr;
+  const int i = attr->GetAttributeIndex();
+  if (i < 0 || i >= (int)node->GetNumAttributes() || elem->GetAttribute((unsigned)i) != attr) return nullptr;
+  return node->GetValueSlot((unsigned)i);
 }
+}  // namespace
+
+zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const { return const_cast<zcAttrValue*>(ValueSlot(this, attr)); }
 
 zcAttrValue* zcNode::WritableSlotFor(const zcAttribute* attr) {
   if (zcAttrValue* v = SlotFor(attr)) return v;
@@ -944,8 +951,8 @@ zcAttrValue* zcNode::WritableSlotFor(const zcAttribute* attr) {
 }
 
 namespace {
-std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, const std::wstring& sep, bool raw) {
-  std::wstring out;
+void AppendItemsText(std::wstring& out, const zcAttribute* attr, const std::vector<int>& ids, std::wstring_view sep,
+                     bool raw) {
   zcAttrList* list = attr->GetList();
   bool first = true;
   for (int id : ids) {
@@ -954,25 +961,29 @@ std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, con
     if (raw) out += std::to_wstring(id);
     else if (const wchar_t* t = list ? list->GetTextFromID(id) : nullptr) out += t;
   }
-  return out;
 }
 
-// The value as text: raw gives list item IDs, otherwise item texts.
-std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std::wstring& sep, bool raw) {
+// The value as text appended to out: raw gives list item IDs, otherwise item texts.
+void AppendValueText(std::wstring& out, const zcAttribute* attr, const zcAttrValue& v, std::wstring_view sep, bool raw) {
   switch (v.Kind()) {
     case zcAttrValue::TEXT:
-    case zcAttrValue::UTF8: {
-      std::wstring out;
-      v.AppendText(out);
-      return out;
-    }
-    case zcAttrValue::INT: return std::to_wstring(v.Int());
+    case zcAttrValue::UTF8: v.AppendText(out); return;
+    case zcAttrValue::INT: out += std::to_wstring(v.Int()); return;
     case zcAttrValue::ITEM:
-      if (raw) return std::to_wstring(v.Int());
-      return v.Int() ? ItemsText(attr, {v.Int()}, sep, false) : L"";
-    case zcAttrValue::ITEMS: return ItemsText(attr, *v.ItemList(), sep, raw);
-    default: return raw && attr->IsListType() ? L"0" : L"";
+      if (raw) out += std::to_wstring(v.Int());
+      else if (v.Int()) AppendItemsText(out, attr, {v.Int()}, sep, false);
+      return;
+    case zcAttrValue::ITEMS: AppendItemsText(out, attr, *v.ItemList(), sep, raw); return;
+    default:
+      if (raw && attr->IsListType()) out += L'0';
+      return;
   }
+}
+
+std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, std::wstring_view sep, bool raw) {
+  std::wstring out;
+  AppendValueText(out, attr, v, sep, raw);
+  return out;
 }
 }  // namespace
 
@@ -1027,10 +1038,19 @@ int zcNode::GetAttributeIByIndex(unsigned index) const { return GetAttributeI(Ge
 std::wstring zcNode::GetAttributeLuaStrValue(const zcAttribute* attr) const { return GetAttributeDeprecatedAsString(attr, L","); }
 
 std::wstring zcNode::GetAttributeDisplayAsString(const zcAttribute* attr, const wchar_t* sep) const {
-  const zcAttrValue* v = SlotFor(attr);
-  if (!v) return L"";
-  if (attr->GetDefaultType() == ATTRDEF_FIXED && v->IsEmpty()) return attr->GetDefault();
-  return ValueText(attr, *v, sep ? sep : L",", false);
+  std::wstring out;
+  zAppendAttributeDisplay(out, this, attr, sep);
+  return out;
+}
+
+void zAppendAttributeDisplay(std::wstring& out, const zcNode* node, const zcAttribute* attr, const wchar_t* sep) {
+  const zcAttrValue* v = ValueSlot(node, attr);
+  if (!v) return;
+  if (attr->GetDefaultType() == ATTRDEF_FIXED && v->IsEmpty()) {
+    if (const wchar_t* fixed = attr->GetDefault()) out += fixed;
+    return;
+  }
+  AppendValueText(out, attr, *v, sep ? sep : L",", false);
 }
 
 std::wstring zcNode::GetAttributeDisplayAsStringByIndex(unsigned index, const wchar_t* sep) const {

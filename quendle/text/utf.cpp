@@ -136,14 +136,27 @@ void zToUTF8(std::wstring_view text, std::string& out) {
 }
 
 void zAppendUTF8(std::string& out, std::wstring_view text) {
-  // ASCII runs go in as they are; the rest is measured once, at its first character that is not.
+  // Written in place, a byte a character while the text is ASCII (four characters tested at
+  // once); the rest is measured once, at its first character that is not.
   const size_t n = text.size();
-  size_t i = 0;
-  while (i < n && static_cast<uint32_t>(text[i]) < 0x80) ++i;
   size_t w = out.size();
-  out.resize(w + (i == n ? n : i + zUTF8Length(text.substr(i))));
+  out.resize(w + n);
   char* dst = out.data();
-  for (size_t k = 0; k < i; ++k) dst[w++] = static_cast<char>(text[k]);
+  const wchar_t* src = text.data();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4, w += 4) {
+    const uint32_t a = static_cast<uint32_t>(src[i]), b = static_cast<uint32_t>(src[i + 1]),
+                   c = static_cast<uint32_t>(src[i + 2]), d = static_cast<uint32_t>(src[i + 3]);
+    if ((a | b | c | d) >= 0x80) break;
+    dst[w] = static_cast<char>(a);
+    dst[w + 1] = static_cast<char>(b);
+    dst[w + 2] = static_cast<char>(c);
+    dst[w + 3] = static_cast<char>(d);
+  }
+  while (i < n && static_cast<uint32_t>(src[i]) < 0x80) dst[w++] = static_cast<char>(src[i++]);
+  if (i == n) return;
+  out.resize(w + zUTF8Length(text.substr(i)));
+  dst = out.data();
   while (i < n) {
     while (i < n && static_cast<uint32_t>(text[i]) < 0x80) dst[w++] = static_cast<char>(text[i++]);
     if (i < n) w += PutUTF8(dst + w, NextWide(text, i));

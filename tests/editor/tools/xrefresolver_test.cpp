@@ -1,5 +1,6 @@
 #include "editor/tools/xrefresolver.h"
 
+#include "quendle/base/datetime.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/references.h"
@@ -391,6 +392,34 @@ TEST_F(XrefResolverTest, TypeWithoutPrivilegeAndRefusedCheckout) {
   EXPECT_EQ(m->GetChild(0)->GenerateXML(true, false, false), L"boom");
   EXPECT_FALSE(zGetNodeEntry(m)->HasChanged());
   EXPECT_NE(report.find(L"NOT CHANGED (entry could not be checked out)"), std::wstring::npos) << report;
+}
+
+// The changed source entry carries the acting user and the time of the change, as any edit
+// leaves them; an entry nothing was resolved in keeps its empty stamps.
+TEST_F(XrefResolverTest, TheChangedEntryIsStampedWithTheUserAndTheTime) {
+  zcElement* lemma = Elem(L"Lemma");
+  zcAttribute* when = NewAttr(lemma, L"Changed");
+  when->SetDefaultType(ATTRDEF_DATECHANGED);
+  zcAttribute* by = NewAttr(lemma, L"ChangedBy");
+  by->SetType(ATTR_NDATA);
+  by->SetDefaultType(ATTRDEF_USERCHANGED);
+  zcUser* ann = LogOnUserWith({100, 200, 300, 301, 302});
+  zcNode* resolved = Source(L"boom");
+  zcNode* unmatched = Source(L"nowhere");
+  for (zcNode* n : {resolved, unmatched}) {
+    ASSERT_STREQ(zGetNodeEntry(n)->GetAttributeS(when), L"");
+    ASSERT_EQ(zGetNodeEntry(n)->GetAttributeI(by), 0);
+  }
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), Settings(), report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  ASSERT_EQ(r.nAdded, 1);
+  zcEntry* changed = zGetNodeEntry(resolved);
+  EXPECT_TRUE(changed->HasChanged());
+  EXPECT_TRUE(zStrToDateTime(changed->GetAttributeS(when)).IsValid()) << changed->GetAttributeS(when);
+  EXPECT_EQ(changed->GetAttributeI(by), (int)ann->GetID());
+  EXPECT_STREQ(zGetNodeEntry(unmatched)->GetAttributeS(when), L"");
+  EXPECT_EQ(zGetNodeEntry(unmatched)->GetAttributeI(by), 0);
 }
 
 // With an attribute source the node's children are not the reference and stay: only the result

@@ -124,6 +124,37 @@ TEST_F(BaseLogTest, FormatsErrorsWideTextAndLongLines)
     EXPECT_EQ(lines[3], longText);
 }
 
+TEST_F(BaseLogTest, WideLinesPastAFullRingOfRecentLinesAreWrittenWhole)
+{
+    // More lines than the ring keeps, long and short in turn, so the buffers of lines that drop
+    // out of it are used again for shorter lines; Greek and Han text, after a partial line and
+    // with indentation.
+    std::vector<std::string> expected;
+    const std::wstring greek = L"\u03bb\u03cc\u03b3\u03bf\u03c2", han = L"\u6c49\u5b57";
+    for (int i = 0; i < 2500; ++i) {
+        std::wstring text = std::to_wstring(i) + (i % 2 ? L" " + greek : L" " + han + std::wstring(300, L'x'));
+        std::string line = std::to_string(i) + (i % 2 ? " \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82"
+                                                    : " \xe6\xb1\x89\xe5\xad\x97" + std::string(300, 'x'));
+        if (i % 11 == 0)
+            moLogIndentInc();
+        if (i % 7 == 0) {
+            zcLog::LogStr("head ", true);
+            line = "head " + line;
+        }
+        if (i % 11 == 0)
+            line = "  " + line;
+        zcLog::Log(text);
+        if (i % 11 == 0)
+            moLogIndentDec();
+        expected.push_back(line);
+    }
+    EXPECT_EQ(Lines(), expected);
+    std::string recent;
+    for (size_t i = expected.size() - 1000; i < expected.size(); ++i)
+        recent += expected[i] + "\n";
+    EXPECT_EQ(zcLog::GetRecentLines(), recent);
+}
+
 TEST_F(BaseLogTest, TimedBlockLogsStartAndFinish)
 {
     {

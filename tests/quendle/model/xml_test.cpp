@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "quendle/model/attrdisplay.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -38,6 +40,49 @@ struct zsXMLDoc : zsBilingual {
     dtd->GetElementByID(ELEMID_SENSE)->SetAllowPCDATA(true);
   }
 };
+
+TEST(ModelValues, DisplayValuesAreAppendedAfterWhatTheBufferHolds) {
+  zsXMLDoc d;
+  zcDTD* dtd = d.doc->GetDTD();
+  zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+  zcAttribute* fixed = new zcAttribute(sense);
+  fixed->SetID(dtd->AssignTypeID());
+  fixed->SetName(L"Register");
+  fixed->SetType(ATTR_CDATA);
+  fixed->SetDefaultType(ATTRDEF_FIXED);
+  fixed->SetDefault(L"\u03b3\u03c1\u03b1\u03c0\u03c4\u03cc");
+  sense->AddAttribute(fixed);
+  const zcAttribute* ofEntry = dtd->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_ETYMOLOGY);
+  const std::wstring mixed = L"\u03bb\u03cc\u03b3\u03bf\u03c2 " + std::wstring(40, L'\u6c49');
+  struct Case {
+    const zcAttribute* attr;
+    const wchar_t* set;  // through the display rendering, with sep; null: left as made
+    const wchar_t* sep;
+    std::wstring appended;
+  } cases[] = {
+      {d.note, nullptr, nullptr, L""},
+      {d.note, L"short", nullptr, L"short"},
+      {d.note, mixed.c_str(), nullptr, mixed},
+      {d.level, L"42", nullptr, L"42"},
+      {d.pos, nullptr, nullptr, L"noun"},
+      {d.usage, L"slang | rare, old", L" | ", L"slang | rare, old"},
+      {d.usage, L"formal, slang", nullptr, L"formal,slang"},
+      {d.usage, L"", nullptr, L""},
+      {fixed, nullptr, nullptr, L"\u03b3\u03c1\u03b1\u03c0\u03c4\u03cc"},
+      {ofEntry, nullptr, nullptr, L""},  // an attribute of another element type
+  };
+  for (const Case& c : cases) {
+    zcNode* s = d.doc->AllocateElementByID(ELEMID_SENSE);
+    if (c.set) {
+      ASSERT_TRUE(s->SetAttributeDisplayByString(c.attr, c.set, false, c.sep ? c.sep : L",")) << zToUTF8(c.set);
+    }
+    std::wstring out = L"pre|";
+    zAppendAttributeDisplay(out, s, c.attr, c.sep);
+    EXPECT_EQ(out, L"pre|" + c.appended) << zToUTF8(c.appended);
+    EXPECT_EQ(s->GetAttributeDisplayAsString(c.attr, c.sep), c.appended) << zToUTF8(c.appended);
+    zDeleteTree(s);
+  }
+}
 
 TEST(ModelValues, EveryDataTypeWithDefaultsAndRenderings) {
   zsXMLDoc d;

@@ -242,11 +242,16 @@ TEST(Utf, LuaConversionKeepsTenResultsAlive) {
 namespace {
 
 // Appending gives the bytes of a whole conversion after what the string held, whatever the text
-// (ASCII, other planes, lone surrogates, values past U+10FFFF).
+// (ASCII, other planes, lone surrogates, values past U+10FFFF), and wherever the first character
+// that is not ASCII stands in a long text.
 TEST(Utf, AppendUTF8GivesTheBytesOfAWholeConversion) {
-  const std::wstring texts[] = {L"", L"ascii only", L"\u00E9t\u00E9 \u4E2D\U0001F600 end",
-                                std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xD800), L'b',
-                                             wchar_t(0xDC00), wchar_t(0x110000)}};
+  std::vector<std::wstring> texts = {L"", L"ascii only", L"\u00E9t\u00E9 \u4E2D\U0001F600 end",
+                                     std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xD800), L'b',
+                                                  wchar_t(0xDC00), wchar_t(0x110000)},
+                                     std::wstring(37, L'x')};
+  for (size_t k = 0; k < 10; ++k)
+    for (const wchar_t* other : {L"\u00E9", L"\u4E2D", L"\U0001F600", L"\x80"})
+      texts.push_back(std::wstring(k, L'a') + other + std::wstring(k % 5, L'b'));
   for (const std::wstring& t : texts) {
     std::string out = "held ";
     zAppendUTF8(out, t);
