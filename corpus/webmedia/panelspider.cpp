@@ -68,6 +68,24 @@ const std::wstring& zcSharedReading::Get(int64_t nowMs, const std::function<std:
     return m_sValue;
 }
 
+zcSpiderActivity::Change zcSpiderActivity::Become(bool busy)
+{
+    if (busy == m_bBusy)
+        return Change::None;
+    m_bBusy = busy;
+    return busy ? Change::Busy : Change::Idle;
+}
+
+zcSpiderActivity::Change zcSpiderActivity::Queued(unsigned started)
+{
+    return started > 0 ? Become(true) : Change::None;
+}
+
+zcSpiderActivity::Change zcSpiderActivity::Collected(unsigned queued)
+{
+    return Become(queued > 0);
+}
+
 void zRegisterSpiderOptions(zcProperties& o)
 {
     const std::wstring p = L"/Spider";

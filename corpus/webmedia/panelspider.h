@@ -68,6 +68,29 @@ private:
     std::wstring m_sValue;
 };
 
+/// Whether the tab shows busy. An action that queues downloads (Go, a capture, the stress tester)
+/// makes it busy at once, so a download that ends before the next collection is still shown
+/// busy and then idle; a collection that leaves nothing queued makes it idle.
+class zcSpiderActivity
+{
+public:
+    enum class Change
+    {
+        None,
+        Busy,  ///< was idle, is busy now
+        Idle,  ///< was busy, is idle now
+    };
+    /// An action has just queued `started` downloads (0 when it skipped or refused all).
+    Change Queued(unsigned started);
+    /// A collection of finished downloads left `queued` downloads.
+    Change Collected(unsigned queued);
+    bool IsBusy() const { return m_bBusy; }
+
+private:
+    Change Become(bool busy);
+    bool m_bBusy = false;
+};
+
 /// Declares the crawler's "/Spider" settings with their defaults and help texts.
 void zRegisterSpiderOptions(zcProperties& options);
 

@@ -245,9 +245,45 @@ void CPanelSpider::StartURLs(const std::wstring& text)
         Log(L"Skipping URL (already in corpus): " + text + L" (" + name + L")");
         return;
     }
-    for (const std::wstring& refused :
-         m_pSpider->StartURLPattern(text, [this](const std::wstring& l, uint64_t n) { return AskWideRange(l, n); }))
-        Log(refused);
+    Queueing([&] {
+        for (const std::wstring& refused : m_pSpider->StartURLPattern(
+                 text, [this](const std::wstring& l, uint64_t n) { return AskWideRange(l, n); }))
+            Log(refused);
+    });
+}
+
+void CPanelSpider::Queueing(const std::function<void()>& action)
+{
+    const unsigned before = m_pSpider->m_nDownloadsQueued;
+    action();
+    const zcSpiderActivity::Change change = m_Activity.Queued(m_pSpider->m_nDownloadsQueued - before);
+    ShowStatus();
+    Show(change);
+}
+
+void CPanelSpider::ShowStatus()
+{
+    // The line stays empty until the first download is queued.
+    if (!m_pStatus || m_pSpider->m_nDownloadsQueued == 0)
+        return;
+    std::vector<std::wstring> roots;
+    for (unsigned i = 0; i < m_pSpider->Controller().GetNumCrawlJobs(); ++i)
+        roots.push_back(m_pSpider->Controller().GetCrawlJob(i)->Root());
+    const wxString line = zSpiderStatusLine(m_pSpider->GetTotalNumJobs(), m_pSpider->m_nResultsProcessed,
+                                            m_pSpider->m_nTotalBytes, roots);
+    if (m_pStatus->GetValue() != line)
+        m_pStatus->ChangeValue(line);
+}
+
+void CPanelSpider::Show(zcSpiderActivity::Change change)
+{
+    if (change == zcSpiderActivity::Change::Busy) {
+        m_pGauge->SetValue(0);
+        sigStatusChanged.Emit(this, 0);
+    } else if (change == zcSpiderActivity::Change::Idle) {
+        m_pGauge->SetValue(1000);
+        sigStatusChanged.Emit(this, 1);
+    }
 }
 
 void CPanelSpider::CaptureClipboard()
@@ -272,8 +308,10 @@ void CPanelSpider::CaptureClipboard()
     // A captured address is downloaded but opens no crawl: a crawl starts only from a Go button.
     const bool crawling = m_pSpider->m_bCrawling;
     m_pSpider->m_bCrawling = false;
-    for (const std::wstring& refused : m_pSpider->StartURLPattern(text))
-        Log(refused);
+    Queueing([&] {
+        for (const std::wstring& refused : m_pSpider->StartURLPattern(text))
+            Log(refused);
+    });
     m_pSpider->m_bCrawling = crawling;
 }
 
@@ -302,21 +340,8 @@ void CPanelSpider::OnTimer(wxTimerEvent&)
     const unsigned queued = m_pSpider->GetTotalNumJobs();
     if (queued > 0)
         m_pGauge->Pulse();
-    if (queued != m_nPreviousQueued) {
-        std::vector<std::wstring> roots;
-        for (unsigned i = 0; i < m_pSpider->Controller().GetNumCrawlJobs(); ++i)
-            roots.push_back(m_pSpider->Controller().GetCrawlJob(i)->Root());
-        m_pStatus->ChangeValue(
-            zSpiderStatusLine(queued, m_pSpider->m_nResultsProcessed, m_pSpider->m_nTotalBytes, roots));
-        if (queued == 0) {
-            m_pGauge->SetValue(1000);
-            sigStatusChanged.Emit(this, 1);
-        } else if (m_nPreviousQueued == 0) {
-            m_pGauge->SetValue(0);
-            sigStatusChanged.Emit(this, 0);
-        }
-        m_nPreviousQueued = queued;
-    }
+    ShowStatus();
+    Show(m_Activity.Collected(queued));
     g_bSpiderTickRunning = false;
 }
 

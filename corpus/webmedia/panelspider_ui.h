@@ -2,11 +2,13 @@
 // CPanelSpider: the web crawler tab. The user types URLs (one a line, "|1,120|" ranges) or lets
 // the tab pick them up from the clipboard; the tab's driver downloads them into the output folder,
 // each finished download is logged, handed to the corpus program (which may add it to the corpus)
-// and to the crawl step. A 50 ms timer collects downloads and updates the status line; the tab's
-// image shows busy while downloads are queued. Closing the tab cancels what still runs.
+// and to the crawl step. A 50 ms timer collects downloads and updates the status line. The tab's
+// image shows busy from the moment an action queues downloads until a collection finds none
+// left. Closing the tab cancels what still runs.
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +62,10 @@ private:
     void OnURLRetrieved(zcWorkGetURL& work);
     void CaptureClipboard();
     bool AskWideRange(const std::wstring& line, uint64_t count);
+    /// Runs an action that may queue downloads; the tab is busy at once when it did.
+    void Queueing(const std::function<void()>& action);
+    void ShowStatus();
+    void Show(zcSpiderActivity::Change change);
 
     CCorpus* m_pCorpus;
     std::unique_ptr<CSpider> m_pSpider;
@@ -83,7 +89,7 @@ private:
     zcClipboardCapture m_Capture;
     zcStopWatch m_ClipboardWatch;
     int m_nFillingFolder = 0;
-    unsigned m_nPreviousQueued = 0;
+    zcSpiderActivity m_Activity;
     bool m_bStarted = false;
     bool m_bMonitor = false;
     bool m_bNoAddAlready = true;

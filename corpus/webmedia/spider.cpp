@@ -87,6 +87,7 @@ void CSpider::StartURL(const std::wstring& url, const std::wstring& userFolder, 
     if (m_bTesterDownloads)
         m_TesterWork.insert(work);
     m_pQueue->EnqueueWork(work);
+    ++m_nDownloadsQueued;
 }
 
 std::vector<std::wstring> CSpider::StartURLPattern(const std::wstring& text, const AskWideRange& ask)

@@ -83,6 +83,7 @@ public:
     int m_nPauseMs = 250;              ///< after each download, per thread
     std::wstring m_sCrawlLogFolder;    ///< where crawl logs go; none written when empty
     unsigned m_nResultsProcessed = 0;
+    unsigned m_nDownloadsQueued = 0;   ///< every download StartURL has queued
     uint64_t m_nTotalBytes = 0;
     std::wstring m_sOutputFolder;
     bool m_bTesterDownloads = false;

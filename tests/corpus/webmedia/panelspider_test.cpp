@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(SpiderPanelText, StatusLine)
 {
@@ -100,4 +102,38 @@ TEST(SharedReading, OneReadPerIntervalForEveryoneAsking)
     for (const auto& a : asks)
         EXPECT_EQ(reading.Get(a.now, read), a.seen) << a.now;
     EXPECT_EQ(reads, 4);
+}
+
+TEST(SpiderActivity, BusyFromTheQueueingActionUntilACollectionFindsNoneLeft)
+{
+    using Change = zcSpiderActivity::Change;
+    enum Step { Queue, Collect };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<Step, unsigned>> steps;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        // The download ended before the next collection: the tab was busy all the same.
+        {"done before the tick", {{Queue, 1}, {Collect, 0}}, {Change::Busy, Change::Idle}},
+        {"seen running by the tick", {{Queue, 2}, {Collect, 2}, {Collect, 1}, {Collect, 0}},
+         {Change::Busy, Change::None, Change::None, Change::Idle}},
+        {"skipped or refused: nothing queued", {{Queue, 0}, {Collect, 0}}, {Change::None, Change::None}},
+        {"queued again while busy", {{Queue, 1}, {Queue, 3}, {Collect, 0}}, {Change::Busy, Change::None, Change::Idle}},
+        {"two downloads one after the other", {{Queue, 1}, {Collect, 0}, {Queue, 1}, {Collect, 0}},
+         {Change::Busy, Change::Idle, Change::Busy, Change::Idle}},
+        // Downloads no action reported (a crawl's links, queued during a collection) still count.
+        {"found by a collection", {{Collect, 3}, {Collect, 0}}, {Change::Busy, Change::Idle}},
+    };
+    for (const Case& c : cases) {
+        zcSpiderActivity activity;
+        ASSERT_EQ(c.steps.size(), c.changes.size()) << c.what;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const auto [step, n] = c.steps[i];
+            const Change got = step == Queue ? activity.Queued(n) : activity.Collected(n);
+            EXPECT_EQ(got, c.changes[i]) << c.what << ", step " << i;
+        }
+        EXPECT_FALSE(activity.IsBusy()) << c.what << ": idle at the end";
+    }
 }

@@ -186,21 +186,29 @@ private:
         WaitUntil([&] { return field->GetValue().utf8_string() == url; }, "the URL field shows " + url);
     }
 
-    // Clicks Go and waits for the queue to run empty again, watching the tab's image on the way.
+    // Clicks Go and waits for the queue to run empty again. The tab's busy and idle reports are
+    // recorded as they come, with the image the tab shows at each: a download may start and end
+    // between two looks at the tab, and must still be reported busy and then idle.
     void GoAndWait(CPanelSpider* panel, bool& sawBusy, bool& sawIdleAfter)
     {
         wxNotebook* book = Frame()->GetNotebook();
         const int page = book->FindPage(panel);
         sawBusy = sawIdleAfter = false;
-        ClickCentre(Control<wxButton>(panel, 6491));
-        WaitFor([&] {
+        std::string reports;
+        const zcSignalHandle h = panel->sigStatusChanged.Connect([&](CTool*, int32_t status) {
             const int image = book->GetPageImage(size_t(page));
-            if (image == 4)
+            reports += std::to_string(status) + "/" + std::to_string(image) + " ";
+            if (status == 0 && image == 4)
                 sawBusy = true;
-            if (sawBusy && image == 5)
+            if (sawBusy && status == 1 && image == 5)
                 sawIdleAfter = true;
-            return sawIdleAfter && panel->GetSpider()->GetTotalNumJobs() == 0;
         });
+        ClickCentre(Control<wxButton>(panel, 6491));
+        WaitUntil([&] { return sawIdleAfter && panel->GetSpider()->GetTotalNumJobs() == 0; },
+                  "the tab reported busy (image 4) and then idle (image 5) with nothing queued", 4000);
+        panel->sigStatusChanged.Disconnect(h);
+        if (!(sawBusy && sawIdleAfter))
+            Check(false, "the tab's reports (status/image): " + reports);
     }
 
     // The second start: the tab shows what the first one stored; monitoring is off again.
