@@ -515,6 +515,10 @@ struct zcEditSequence::Impl {
   // What the checks remember between steps.
   std::unordered_set<const zcNode*> reachable;
   std::map<moID, std::wstring> before;  // each main entry's XML before the step
+  // Each main entry's XML as the last step's checks left it, taken as the next step's "before"
+  // (nothing edits the document between two steps); only a step whose checks wrote it fills it.
+  std::map<moID, std::wstring> afterChecks;
+  bool afterChecksKept = false;
   // Entries a restore put back to their saved rows in this step: unmarked by right, and the
   // Save-and-reopen comparison checks what they hold.
   std::set<moID> restored;
@@ -592,6 +596,12 @@ struct zcEditSequence::Impl {
   }
 
   void SnapshotEntries() {
+    if (afterChecksKept) {
+      before.swap(afterChecks);
+      afterChecks.clear();
+      afterChecksKept = false;
+      return;
+    }
     before.clear();
     for (int l = 0; l < NumSections(); ++l)
       for (int i = 0; i < Section(l)->GetNumEntries(); ++i) {
@@ -633,6 +643,8 @@ struct zcEditSequence::Impl {
   }
 
   bool CheckAll(const std::string& step, std::string& failure) {
+    afterChecks.clear();
+    afterChecksKept = false;
     CollectReachable();
     std::ostringstream f;
     // Every node of the document is found by its ID; every ID found names a node of the document.
@@ -705,7 +717,8 @@ struct zcEditSequence::Impl {
           zcEntry* e = Section(l)->GetEntry(i);
           seen.insert(e->GetID());
           auto it = before.find(e->GetID());
-          const bool changed = it == before.end() || it->second != e->GenerateXML(true, true);
+          const std::wstring& xml = afterChecks[e->GetID()] = e->GenerateXML(true, true);
+          const bool changed = it == before.end() || it->second != xml;
           if (changed && !e->HasChanged() && !e->IsNew() && !restored.count(e->GetID()))
             f << "entry \"" << Lemma8(e) << "\" (" << e->GetID() << ") changed but is not marked changed\n";
           if (changed && gate.refused.count(e->GetID()))
@@ -714,6 +727,7 @@ struct zcEditSequence::Impl {
       for (const auto& [id, xml] : before)
         if (!seen.count(id) && gate.refused.count(id))
           f << "entry " << id << " left the document although another user holds it\n";
+      afterChecksKept = true;
     }
     failure = f.str();
     if (!failure.empty()) failure = "after " + step + ":\n" + failure;
@@ -1367,6 +1381,7 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     // entry), so the changed-entry check does not apply.
     m->before.clear();
     if (!m->CheckAll(name, failure)) return false;
+    m->afterChecksKept = false;  // the save below may change what the entries write
     if (!m->SaveAndCompare(failure)) {
       failure = "after " + name + " and Save:\n" + failure;
       return false;
