@@ -107,14 +107,19 @@ struct ThreadLog
 
     ~ThreadLog() { Flush(); }
 
-    void Append(std::string_view text)
+    // Starts the line with its indentation unless a partial line is open.
+    void Begin()
     {
-        if (suppress > 0)
-            return;
         if (!hasPartial) {
             partial.assign(static_cast<size_t>(indent) * 2, ' ');
             hasPartial = true;
         }
+    }
+    void Append(std::string_view text)
+    {
+        if (suppress > 0)
+            return;
+        Begin();
         partial.append(text);
     }
     void EndLine(std::string_view text)
@@ -128,10 +133,7 @@ struct ThreadLog
     {
         if (suppress > 0)
             return;
-        if (!hasPartial) {
-            partial.assign(static_cast<size_t>(indent) * 2, ' ');
-            hasPartial = true;
-        }
+        Begin();
         zAppendUTF8(partial, text);
         Flush();
     }
