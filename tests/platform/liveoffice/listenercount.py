@@ -6,6 +6,7 @@
 # first reading and after each reconnection and reading, then after a last reconnection with no
 # reading ("1/0 1/0 1/0 0/0").
 import importlib.util
+import os
 import sys
 
 
@@ -49,6 +50,11 @@ def main():
     office.drop()
     counts.append(typed())
     print(" ".join(counts), flush=True)
+    # The UNO runtime's threads may still be taking the remote bridges down when the interpreter
+    # finalises, and that has ended this process by a signal after the counts were printed: they
+    # are all it is run for, so it ends here without the finalisation.
+    sys.stderr.flush()
+    os._exit(0)
 
 
 if __name__ == "__main__":

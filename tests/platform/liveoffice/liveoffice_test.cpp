@@ -298,7 +298,10 @@ TEST_F(LiveOffice, AReconnectedBridgeListensToItsDocumentOnce)
     std::string errors;
     for (const std::string& e : run.asErrors)
         errors += e + "\n";
-    ASSERT_TRUE(run.Succeeded()) << errors;
+    for (const std::string& o : run.asOutput)
+        errors += "out: " + o + "\n";
+    ASSERT_TRUE(run.Succeeded()) << "exit " << run.nExitCode << (run.bTimedOut ? " (timed out)" : "") << "\n"
+                                 << errors;
     ASSERT_EQ(run.asOutput.size(), 1u) << errors;
     EXPECT_EQ(run.asOutput[0], "1/0 1/0 1/0 0/0");
 }
