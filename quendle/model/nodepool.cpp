@@ -31,21 +31,62 @@ constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
 constexpr size_t kClasses = kMaxPooled / kGrain + 1;
 constexpr size_t kBlock = 16 * 1024;
-// A thread keeps at most this many freed items per size class before it hands half back.
-constexpr size_t kLocalMax = 512;
-// Items a thread takes from the shared free list at once.
-constexpr size_t kRefill = 64;
+// Freed items travel between a thread and the shared lists in bunches of this many: a thread
+// holds at most two bunches' worth per size class before it hands one back.
+constexpr size_t kBunch = 128;
 
 struct FreeItem {
   FreeItem* next;
 };
 
-// Memory shared by all threads: freed items handed back, and the count of block bytes. The list
-// changes under the mutex only; its head is atomic so that a thread can see it empty without
-// taking the lock.
+// A chain of `count` free items from `head`, the last one's `next` null.
+struct Bunch {
+  FreeItem* head = nullptr;
+  size_t count = 0;
+};
+
+// Memory shared by all threads: freed items handed back, and the count of block bytes. Items come
+// and go as whole bunches, so that handing them over reads none of them: memory freed long ago on
+// another thread is cold, and walking it item by item under the lock cost a cache miss each. The
+// lists change under the mutex only; the number of items is atomic so that a thread can see them
+// empty without taking the lock.
 struct SharedClass {
   std::mutex mutex;
-  std::atomic<FreeItem*> free{nullptr};
+  std::vector<Bunch> bunches;
+  // Items handed back one at a time (by threads whose own lists are gone) or when the list of
+  // bunches could not grow.
+  Bunch loose;
+  std::atomic<size_t> items{0};
+
+  // mutex held. Never throws: a chain the list of bunches has no room for joins the loose one.
+  void Put(Bunch b) {
+    if (!b.head) return;
+    items.store(items.load(std::memory_order_relaxed) + b.count, std::memory_order_relaxed);
+    try {
+      bunches.push_back(b);
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+    FreeItem* last = b.head;
+    while (last->next) last = last->next;
+    last->next = loose.head;
+    loose.head = b.head;
+    loose.count += b.count;
+  }
+
+  // mutex held. A whole bunch, or an empty one when there is none.
+  Bunch Take() {
+    Bunch b;
+    if (!bunches.empty()) {
+      b = bunches.back();
+      bunches.pop_back();
+    } else {
+      b = loose;
+      loose = Bunch();
+    }
+    items.store(items.load(std::memory_order_relaxed) - b.count, std::memory_order_relaxed);
+    return b;
+  }
 };
 
 // Blocks are carved from chunks of this size, aligned to it and marked for huge pages where the
@@ -96,11 +137,12 @@ Pool& ThePool() {
   return *pool;
 }
 
-// What one thread holds without locking: its own free items and the unused rest of its block per
-// size class. Nodes built on one thread and freed on another simply move between the lists.
+// What one thread holds without locking, per size class: the bunch it takes items from and frees
+// them to, one full bunch kept aside, and the unused rest of its block. Nodes built on one thread
+// and freed on another simply move between the lists.
 struct LocalClass {
-  FreeItem* free = nullptr;
-  size_t count = 0;
+  Bunch free;
+  Bunch spare;
   char* cursor = nullptr;
   char* end = nullptr;
 };
@@ -115,17 +157,16 @@ struct LocalCache {
       size_t size = c * kGrain;
       while (lc.cursor && lc.cursor + size <= lc.end) {
         auto* it = reinterpret_cast<FreeItem*>(lc.cursor);
-        it->next = lc.free;
-        lc.free = it;
+        it->next = lc.free.head;
+        lc.free.head = it;
+        ++lc.free.count;
         lc.cursor += size;
       }
-      if (!lc.free) continue;
-      FreeItem* last = lc.free;
-      while (last->next) last = last->next;
+      lc.cursor = lc.end = nullptr;
       std::lock_guard<std::mutex> g(pool.classes[c].mutex);
-      last->next = pool.classes[c].free.load(std::memory_order_relaxed);
-      pool.classes[c].free.store(lc.free, std::memory_order_relaxed);
-      lc.free = nullptr;
+      pool.classes[c].Put(lc.free);
+      pool.classes[c].Put(lc.spare);
+      lc.free = lc.spare = Bunch();
     }
   }
 };
@@ -158,8 +199,13 @@ void* SharedAlloc(size_t c) {
   SharedClass& sc = ThePool().classes[c];
   {
     std::lock_guard<std::mutex> g(sc.mutex);
-    if (FreeItem* it = sc.free.load(std::memory_order_relaxed)) {
-      sc.free.store(it->next, std::memory_order_relaxed);
+    // The vector holds no empty bunch.
+    Bunch* from = sc.loose.head || sc.bunches.empty() ? &sc.loose : &sc.bunches.back();
+    if (FreeItem* it = from->head) {
+      from->head = it->next;
+      --from->count;
+      if (!from->head && from != &sc.loose) sc.bunches.pop_back();
+      sc.items.store(sc.items.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
       return it;
     }
   }
@@ -172,8 +218,10 @@ void SharedFree(void* p, size_t c) {
   SharedClass& sc = ThePool().classes[c];
   std::lock_guard<std::mutex> g(sc.mutex);
   auto* it = static_cast<FreeItem*>(p);
-  it->next = sc.free.load(std::memory_order_relaxed);
-  sc.free.store(it, std::memory_order_relaxed);
+  it->next = sc.loose.head;
+  sc.loose.head = it;
+  ++sc.loose.count;
+  sc.items.store(sc.items.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Blocks above the pooled sizes come from the general allocator's malloc, so that they can be
@@ -198,24 +246,23 @@ void* PoolAlloc(size_t size) {
   LocalCache* cache = Local();
   if (!cache) return SharedAlloc(c);
   LocalClass& lc = cache->classes[c];
-  // Take a handful of items others handed back before carving new memory; while a tree is built
-  // there are none, and the list is seen empty without the lock.
-  if (SharedClass& sc = ThePool().classes[c]; !lc.free && sc.free.load(std::memory_order_relaxed)) {
-    std::lock_guard<std::mutex> g(sc.mutex);
-    FreeItem* head = sc.free.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < kRefill && head; ++i) {
-      FreeItem* it = head;
-      head = it->next;
-      it->next = lc.free;
-      lc.free = it;
-      ++lc.count;
+  if (!lc.free.head) {
+    if (lc.spare.head) {
+      lc.free = lc.spare;
+      lc.spare = Bunch();
+    } else if (SharedClass& sc = ThePool().classes[c]; sc.items.load(std::memory_order_relaxed)) {
+      // Take a bunch others handed back before carving new memory; while a tree is built there
+      // are none, and the list is seen empty without the lock.
+      std::lock_guard<std::mutex> g(sc.mutex);
+      lc.free = sc.Take();
     }
-    sc.free.store(head, std::memory_order_relaxed);
   }
-  if (lc.free) {
-    FreeItem* it = lc.free;
-    lc.free = it->next;
-    --lc.count;
+  if (FreeItem* it = lc.free.head) {
+    // Freed items lie wherever their nodes were: the next one's memory is asked for now, while
+    // the caller fills this one, rather than missed when it is taken.
+    lc.free.head = it->next;
+    --lc.free.count;
+    if (lc.free.head) __builtin_prefetch(lc.free.head, 1);
     return it;
   }
   if (lc.cursor == nullptr || lc.cursor + rounded > lc.end) {
@@ -226,14 +273,6 @@ void* PoolAlloc(size_t size) {
       block = pool.NewBlock();
     }
     if (!block) throw std::bad_alloc();
-    // The rest of the old block is kept as free items.
-    while (lc.cursor && lc.cursor + rounded <= lc.end) {
-      auto* it = reinterpret_cast<FreeItem*>(lc.cursor);
-      it->next = lc.free;
-      lc.free = it;
-      ++lc.count;
-      lc.cursor += rounded;
-    }
     lc.cursor = block;
     lc.end = block + kBlock;
   }
@@ -254,19 +293,17 @@ void PoolFree(void* p, size_t size) {
   if (!cache) return SharedFree(p, c);
   LocalClass& lc = cache->classes[c];
   FreeItem* it = static_cast<FreeItem*>(p);
-  it->next = lc.free;
-  lc.free = it;
-  if (++lc.count <= kLocalMax) return;
-  // Too many held here: hand half back for other threads.
-  FreeItem* first = lc.free;
-  FreeItem* last = first;
-  for (size_t i = 1; i < kLocalMax / 2; ++i) last = last->next;
-  lc.free = last->next;
-  lc.count -= kLocalMax / 2;
-  SharedClass& sc = ThePool().classes[c];
-  std::lock_guard<std::mutex> g(sc.mutex);
-  last->next = sc.free.load(std::memory_order_relaxed);
-  sc.free.store(first, std::memory_order_relaxed);
+  it->next = lc.free.head;
+  lc.free.head = it;
+  if (++lc.free.count < kBunch) return;
+  // A full bunch: it is kept aside, and the one kept aside before goes to other threads, whole.
+  if (lc.spare.head) {
+    SharedClass& sc = ThePool().classes[c];
+    std::lock_guard<std::mutex> g(sc.mutex);
+    sc.Put(lc.spare);
+  }
+  lc.spare = lc.free;
+  lc.free = Bunch();
 }
 
 void* PoolRealloc(void* p, size_t oldSize, size_t newSize) {

@@ -3,8 +3,9 @@
 // inverting the same (equivalent, headword) pairs read from the native XML export written here,
 // parsing included (counter "python_ratio": ours over Python's, both measured in this run, the
 // median of three runs of each, on a fresh document each time; and "cpu_ratio", the same over the
-// processor time each spent, which a machine shared with other work does not skew). The targets: a ratio of at most 1, and twice the entries within 2.2 times
-// the time. With "shared" the second section keeps a few entries (Cyrillic lemma signs) that every
+// processor time each spent, which a machine shared with other work does not skew; the reversal's
+// own processor time is "reversal_cpu_ms"). The targets: a ratio of at most 1, and twice the
+// entries within 2.2 times the time. With "shared" the second section keeps a few entries (Cyrillic lemma signs) that every
 // source entry also gives as an equivalent: thousands of sources add to each of them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -189,6 +190,7 @@ void BM_FullReversal(benchmark::State& state)
     state.counters["created"] = result.nCreated;
     state.counters["added"] = result.nAdded;
     state.counters["reversal_ms"] = ours * 1e3;
+    state.counters["reversal_cpu_ms"] = oursCpu * 1e3;
     state.counters["python_ms"] = python * 1e3;
     state.counters["python_ratio"] = ours / python;
     state.counters["cpu_ratio"] = pythonCpu > 0 ? oursCpu / pythonCpu : 0;
