@@ -9,6 +9,7 @@
 #include "Shared/corpus/textreader.h"
 #include "Shared/corpus/textscan.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/node.h"
 #include "quendle/text/path.h"
@@ -252,7 +253,9 @@ void CCorpusSearch::Run()
 {
     const size_t numTexts = m_pCorpus->GetNumTexts();
     m_nProgressMax = int(std::min<size_t>(numTexts, 2000000) * 1000);
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // The cores this thread may run on (taskset, a container's CPU set), not the machine's: more
+    // workers than those only keep the windows' thread waiting for one.
+    const size_t cores = zcThreads::UsableCores();
     const size_t workers = std::clamp<size_t>(std::min(cores, kMaxWorkers), 1, std::max<size_t>(numTexts, 1));
     std::vector<std::thread> helpers;
     {

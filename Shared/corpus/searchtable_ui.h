@@ -9,16 +9,31 @@
 
 class CCorpusSearch;
 
+/// A grid that takes a table's rows added or gone without repainting all of itself (the toolkit
+/// repaints every window of a grid at each such change): the table repaints what changed.
+class CCorpusSearchGrid : public wxGrid
+{
+public:
+    using wxGrid::wxGrid;
+    /// Applies a table's message about its rows, with the scroll range updated and nothing
+    /// marked for repainting.
+    void TakeRowsMessage(wxGridTableMessage& message);
+};
+
 class CCorpusSearchTable : public wxGridTableBase
 {
 public:
     CCorpusSearchTable();
     ~CCorpusSearchTable() override;
 
-    /// The search shown (null: none); the grid is told of rows added or gone since the last call.
+    /// The search shown (null: none); the grid is told of rows added or gone since the last call
+    /// and repainted whole.
     void SetSearch(CCorpusSearch* search);
     CCorpusSearch* GetSearch() const { return m_pSearch; }
-    /// Tells the grid of the rows the search now has (after its results changed).
+    /// Tells the grid of the rows the search now has (after its results changed). A
+    /// CCorpusSearchGrid then repaints only the visible rows whose line is not the one they held
+    /// at the last call (a new result sorted in moves the rows below it), with the labels of
+    /// rows that are new; another grid repaints whole.
     void SyncRows();
 
     int GetNumberRows() override;
@@ -30,8 +45,15 @@ public:
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
 
 private:
+    // Marks for repainting the visible rows whose line changed since the last call (or that were
+    // not visible then); rows at or after `firstNew` are new, their labels too.
+    void RefreshChangedRows(wxGrid& grid, int firstNew);
+
     CCorpusSearch* m_pSearch = nullptr;
     int m_nShownRows = 0;
+    // The visible rows at the last call: the first one and the lines' sequence numbers from it.
+    int m_nVisibleFirst = 0;
+    std::vector<int32_t> m_aVisible;
     wxGridCellAttr* m_pLeft;
     wxGridCellAttr* m_pRight;
     wxGridCellAttr* m_pCentre;

@@ -287,10 +287,10 @@ void CSearchResults::Refresh()
     m_bInTimer = true;
     if (m_Recount.TakeResult(m_Collocates))
         FillCollocatesGrid();
-    // The corpus logs and shows the warnings (once each).
-    if (m_pCorpus->GetCurrentSearch() == search)
-        m_pCorpus->ProcessSearchMessages();
-    const bool changed = search->TakeResultsChanged() || m_pTable->GetNumberRows() != m_pGrid->GetNumberRows();
+    // The corpus logs and shows the warnings (once each), taking the search's change as well.
+    const bool taken = m_pCorpus->GetCurrentSearch() == search && m_pCorpus->ProcessSearchMessages();
+    const bool changed =
+        search->TakeResultsChanged() || taken || m_pTable->GetNumberRows() != m_pGrid->GetNumberRows();
     if (changed) {
         m_pGrid->Freeze();
         m_pTable->SyncRows();
@@ -333,9 +333,8 @@ void CSearchResults::Refresh()
         m_bRecountDue = false;
         StartCollocates(search);
     }
-    // A finished search needs the timer only until its last count is shown.
-    if (m_nState == StateFinished && !IsCountingCollocates())
-        m_Timer.Stop();
+    // The timer keeps running once the search has finished: a new sort order (the sorting
+    // dialog) moves its lines at any time.
     m_bInTimer = false;
 }
 

@@ -27,7 +27,7 @@ wxColour ToColour(const zsResultsColour& c)
 }  // namespace
 
 CSearchResultsGrid::CSearchResultsGrid(wxWindow* parent, wxWindowID id)
-    : wxGrid(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
+    : CCorpusSearchGrid(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
 {
     GetGridWindow()->Bind(wxEVT_MOTION, &CSearchResultsGrid::OnMouseMove, this);
 }

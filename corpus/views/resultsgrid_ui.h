@@ -17,6 +17,7 @@
 
 #include "Shared/controls/screenimage_ui.h"
 #include "Shared/controls/textimages_ui.h"
+#include "Shared/corpus/searchtable_ui.h"
 
 class CCorpus;
 struct zsCorpusResult;
@@ -87,7 +88,7 @@ struct zsHoverWord
     std::wstring sWord;
 };
 
-class CSearchResultsGrid : public wxGrid
+class CSearchResultsGrid : public CCorpusSearchGrid
 {
 public:
     CSearchResultsGrid(wxWindow* parent, wxWindowID id);

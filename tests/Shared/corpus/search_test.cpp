@@ -8,6 +8,10 @@
 #include <set>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "Shared/corpus/configure.h"
 #include "Shared/corpus/search.h"
 #include "Shared/corpus/searchoptions.h"
@@ -380,6 +384,46 @@ TEST_F(CorpusSearchTest, APausedSearchAddsNothingAndACancelEndsIt)
     corpus.ProcessIdle();
     EXPECT_EQ(corpus.GetNumCancelledSearches(), 0u);
 }
+
+#ifdef __linux__
+namespace {
+
+size_t ProcessThreads()
+{
+    return size_t(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+} // namespace
+
+// A search started where the process may use one core (taskset, a container's CPU set) runs one
+// worker beside its own thread, not one per core of the machine.
+TEST_F(CorpusSearchTest, ASearchStartedOnOneCoreRunsOneWorker)
+{
+    CCorpus corpus(nullptr, 0, L"c");
+    AddTexts(corpus, 60, 20000);
+    SetOption(L"MaxResults", 100000000);
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const size_t before = ProcessThreads();
+    CCorpusSearch* s = corpus.GetSearchByID(corpus.Search(L"house"));
+    sched_setaffinity(0, sizeof(all), &all);
+    ASSERT_TRUE(WaitFor([&] { return s->GetNumberRows() > 1000; }));
+    corpus.StopCurrentSearch();
+    ASSERT_TRUE(s->IsRunning()) << "the search must still be running for this check";
+    // The search's own thread and one worker (a text reader of the corpus may come and go).
+    EXPECT_LE(ProcessThreads() - before, 3u);
+    corpus.ClearSearches();
+    EXPECT_TRUE(WaitFor([&] { return !s->IsRunning(); }));
+    corpus.ProcessIdle();
+}
+#endif
 
 // How soon it returns is measured by the search bench (BM_PauseCancelDestroy).
 TEST_F(CorpusSearchTest, DestroyWithARunningSearchReturns)

@@ -8,6 +8,8 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
 #include <wx/notebook.h>
 #include <wx/srchctrl.h>
 
@@ -28,6 +30,7 @@
 #include "corpus/shell/searchresults_ui.h"
 #include "corpus/shell/toolbar_ui.h"
 #include "corpus/views/collocates.h"
+#include "corpus/views/dlgsorting_ui.h"
 #include "Shared/controls/textimages_ui.h"
 #include "corpus/views/resultsgrid_ui.h"
 #include "tests/gui/common/check.h"
@@ -129,8 +132,8 @@ private:
     }
 
     // Whether the display shows the tab's visible lines as they should look now, read from the
-    // display without asking for a paint, in the rows after the first (the first holds the grid's
-    // cursor) and the three text columns: with the coloured renderer, the cells of the lines drawn
+    // display without asking for a paint, in the rows other than the grid cursor's (which the
+    // grid draws a frame around) and the three text columns: with the coloured renderer, the cells of the lines drawn
     // from kept words equal the same cells drawn off screen through a grid that keeps nothing;
     // with the plain one, every cell is black text on white (no colour left). Waits for the
     // display (bounded); a tab not repainted after a change keeps showing its old look and fails.
@@ -157,8 +160,10 @@ private:
             }
             int compared = 0;
             const bool coloured = ColourRenderer(tab);
-            for (int row = std::max(1, first); row < rows && differs.empty(); ++row) {
+            for (int row = std::max(0, first); row < rows && differs.empty(); ++row) {
                 zsCorpusResult line;
+                if (row == grid->GetGridCursorRow())
+                    continue;
                 if (!search || !search->GetResult(size_t(row), line) || (coloured && !DrawnFromKeptWords(line)))
                     continue;
                 for (int col = 0; col < 3 && differs.empty(); ++col) {
@@ -208,6 +213,56 @@ private:
         };
         const bool shows = WaitUntil(same, "the display to show the lines " + when);
         Check(shows, "the display shows the lines as drawn now " + when + (shows ? "" : ": " + differs));
+    }
+
+    // Moves a key of the sort order in the sorting dialog (Tools > Sorting): the second one down,
+    // or the third one up, each selected with a click and moved with the dialog's button; the
+    // dialog is closed after. The corpus re-sorts every search's results meanwhile.
+    bool MoveSortKey(bool secondDown)
+    {
+        if (!MenuBarCommand(Frame(), ID_CORPUS_SORTING))
+            return false;
+        CDlgSorting* dialog = nullptr;
+        WaitUntil([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<CDlgSorting*>(w); d && d->IsShownOnScreen())
+                    dialog = d;
+            return dialog != nullptr;
+        }, "the sorting dialog");
+        wxListCtrl* list = nullptr;
+        for (wxWindow* child : dialog ? dialog->GetChildren() : wxWindowList())
+            if (auto* l = dynamic_cast<wxListCtrl*>(child))
+                list = l;
+        if (!list || list->GetItemCount() < 3)
+            return false;
+        const long row = secondDown ? 1 : 2, to = secondDown ? 2 : 1;
+        const wxString key = list->GetItemText(row);
+        wxRect r;
+        list->GetItemRect(row, r);
+        wxUIActionSimulator sim;
+        sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+        sim.MouseClick();
+        const bool selected = WaitUntil(
+            [&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == row; }, "the sort key selected");
+        ClickCentre(dialog->FindWindow(secondDown ? CDlgSorting::ID_MOVE_DOWN : CDlgSorting::ID_MOVE_UP));
+        const bool moved = WaitUntil([&] { return list->GetItemText(to) == key; }, "the sort key moved");
+        ClickCentre(dialog->FindWindow(wxID_CANCEL));
+        const bool closed = WaitUntil([&] { return !dialog->IsShown(); }, "the sorting dialog closed");
+        return selected && moved && closed;
+    }
+
+    // The sequence numbers of the lines in a tab's visible rows, from its search.
+    std::vector<int32_t> VisibleLines(CSearchResults* tab)
+    {
+        wxGrid* grid = tab->GetGrid();
+        const int first = std::max(0, grid->GetFirstFullyVisibleRow());
+        const int rows = std::min(grid->GetNumberRows(), first + grid->GetGridWindow()->GetClientSize().y / 20);
+        std::vector<int32_t> out;
+        zsCorpusResult line;
+        const CCorpusSearch* search = Corpus()->GetSearchByID(tab->GetSearchId());
+        for (int row = first; row < rows && search && search->GetResult(size_t(row), line); ++row)
+            out.push_back(line.nSequence);
+        return out;
     }
 
     // Whether every word of the search's first lines, measured by the kept word images in the font the
@@ -488,6 +543,46 @@ private:
                         std::to_string(own.GetNumRows()) + " rows)");
         Check(colls->GetColLabelValue(0) == "B3" && colls->GetColLabelValue(16) == "A3",
               "left-to-right collocate labels run from B3 to A3");
+
+        // A new sort order moves the lines while the row count stays: the grid repaints the rows
+        // whose line changed, and the display shows every line in its new place.
+        {
+            std::vector<int32_t> order;
+            {
+                zcCorpusLocker lock(*Corpus());
+                order = Corpus()->GetSortOrder();
+            }
+            // Lines from the middle of the list (its first ones, sorted anew, may hold only text
+            // the toolkit draws itself, which the display comparison leaves out).
+            wxGrid* grid = the->GetGrid();
+            // Clicked on a match, which is no word to hover.
+            const wxPoint match(grid->GetColSize(0) + grid->GetColSize(1) / 2, 10);
+            FocusByClick(grid->GetGridWindow(), match);
+            for (int i = 0; i < 20; ++i)
+                Key(WXK_PAGEDOWN);
+            Check(WaitUntil([&] { return grid->GetFirstFullyVisibleRow() > 100; }, "the grid scrolled down"),
+                  "Page Down scrolls the lines");
+            const std::vector<int32_t> before = VisibleLines(the);
+            const bool moved = MoveSortKey(true);
+            Check(moved && WaitUntil([&] { return VisibleLines(the) != before; }, "the lines re-sorted"),
+                  "moving the second sort key down in Tools > Sorting re-sorts the visible lines");
+            Check(WaitUntil([&] { return Book()->GetSelection() == 1; }, "the results tab in front"),
+                  "the results tab is in front after the sorting dialog");
+            DisplayShowsLines(the, "after the sort order changed");
+            const bool back = MoveSortKey(false);
+            std::vector<int32_t> now;
+            {
+                zcCorpusLocker lock(*Corpus());
+                now = Corpus()->GetSortOrder();
+            }
+            Check(back && now == order && WaitUntil([&] { return VisibleLines(the) == before; }, "the lines sorted back"),
+                  "moving the key back up restores the order and the lines");
+            DisplayShowsLines(the, "after the sort order came back");
+            FocusByClick(grid->GetGridWindow(), match);
+            Key(WXK_HOME, wxMOD_CONTROL);
+            Check(WaitUntil([&] { return grid->GetFirstFullyVisibleRow() == 0; }, "the grid back at its top"),
+                  "Ctrl+Home brings the first lines back");
+        }
 
         // Colours off: the plain renderer and the four dependent buttons disabled; on again.
         Check(ColourRenderer(the), "the tab starts with the coloured renderer");

@@ -138,12 +138,14 @@ public:
         m_bInside = true;
         const Clock::time_point start = Clock::now();
         const double cpu = ThreadCpuMs(), queued = ThreadRunQueueMs(), faults = ThreadFaults();
+        const wxRect area = m_pWindow->GetUpdateRegion().GetBox();
         m_pWindow->ProcessWindowEventLocally(event);
         m_aPaints.push_back(Ms(start, Clock::now()));
         if (std::getenv("ZD_BENCH_TICKS"))
-            std::fprintf(stderr, "paint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults)\n",
+            std::fprintf(stderr, "paint at %.0f ms: %.1f ms (%.1f ms on a CPU, %.1f ms waiting for one, %.0f page faults; "
+                                 "%d by %d pixels from y %d)\n",
                          Ms(m_Start, start), m_aPaints.back(), ThreadCpuMs() - cpu, ThreadRunQueueMs() - queued,
-                         ThreadFaults() - faults);
+                         ThreadFaults() - faults, area.width, area.height, area.y);
         m_bInside = false;
         return Event_Processed;
     }
