@@ -225,24 +225,53 @@ zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_
     return nullptr;
 }
 
+void zcFullReversal::PlaceMade(size_t k)
+{
+    const size_t mask = m_aMadeSlots.size() - 1;
+    size_t i = m_aMade[k].nHash & mask;
+    while (m_aMadeSlots[i])
+        i = (i + 1) & mask;
+    m_aMadeSlots[i] = HashBits(m_aMade[k].nHash) | (static_cast<uint64_t>(k) + 1);
+}
+
+void zcFullReversal::SetMadeSlots(size_t slots)
+{
+    m_aMadeSlots.assign(slots, 0);
+    for (size_t k = 0; k < m_aMade.size(); ++k)
+        PlaceMade(k);
+}
+
 void zcFullReversal::AddMade(zsMade made)
 {
     m_aMade.push_back(std::move(made));
-    const auto place = [this](uint32_t k) {
-        const size_t mask = m_aMadeSlots.size() - 1;
-        size_t i = m_aMade[k].nHash & mask;
-        while (m_aMadeSlots[i])
-            i = (i + 1) & mask;
-        m_aMadeSlots[i] = HashBits(m_aMade[k].nHash) | (static_cast<uint64_t>(k) + 1);
-    };
     if (m_aMade.size() * 2 <= m_aMadeSlots.size()) {
-        place(static_cast<uint32_t>(m_aMade.size() - 1));
+        PlaceMade(m_aMade.size() - 1);
         return;
     }
     // Half full: twice the room, every made entry placed again.
-    m_aMadeSlots.assign(std::max<size_t>(64, m_aMadeSlots.size() * 2), 0);
-    for (uint32_t k = 0; k < m_aMade.size(); ++k)
-        place(k);
+    SetMadeSlots(std::max<size_t>(64, m_aMadeSlots.size() * 2));
+}
+
+void zcFullReversal::RoomForTheRest(int done, int total)
+{
+    if (done <= 0 || done >= total)
+        return;
+    // What the rest of the source is likely to give, from what its first part gave, with a
+    // margin: a table or list grown late copies megabytes no longer in the cache. A first part
+    // far richer than the rest reserves at most a few items per source entry.
+    const auto expect = [&](size_t sofar) {
+        const double likely = static_cast<double>(sofar) * total / done * 1.25;
+        return static_cast<size_t>(std::min(likely, 4.0 * total)) + 64;
+    };
+    const size_t made = expect(m_aMade.size());
+    m_aMade.reserve(made);
+    m_aMadeKeys.reserve(made);
+    m_aPooled.reserve(expect(m_aPooled.size()));
+    size_t slots = m_aMadeSlots.size();
+    while (slots < 2 * made)
+        slots *= 2;
+    if (slots != m_aMadeSlots.size())
+        SetMadeSlots(slots);
 }
 
 const wchar_t* zcFullReversal::Pool(const std::wstring& text)
@@ -485,7 +514,10 @@ const zsFullReversalResult& zcFullReversal::Run()
                        zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
                            zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
     std::vector<zcNode*> nodes;
+    const int sizingAt = std::min(m_pSource->GetNumEntries(), std::max(1024, m_pSource->GetNumEntries() / 32));
     for (int i = 0; i < m_pSource->GetNumEntries(); ++i) {
+        if (i == sizingAt)
+            RoomForTheRest(i, m_pSource->GetNumEntries());
         if (progress && progress->ShouldUpdate() &&
             !progress->Update(i, zProgressCountText(i, m_pSource->GetNumEntries()))) {
             m_Result.bCancelled = true;

@@ -158,6 +158,13 @@ private:
     /// until the next AddMade.
     zsMade* FindMade(const std::wstring& text, size_t hash);
     void AddMade(zsMade made);
+    /// m_aMade[k] put in its slot; the table with `slots` slots (a power of two), every made
+    /// entry placed again.
+    void PlaceMade(size_t k);
+    void SetMadeSlots(size_t slots);
+    /// During Run, after `done` of `total` source entries: the made entries' lists and table
+    /// given the room the whole run is likely to need.
+    void RoomForTheRest(int done, int total);
     /// Whether `held` includes `headword` (of hash `hash`): its texts read when they are few,
     /// else looked up in m_Held.
     static constexpr size_t kFewHeadwords = 8;

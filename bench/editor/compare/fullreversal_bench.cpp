@@ -5,16 +5,20 @@
 // median of three runs of each, on a fresh document each time; and "cpu_ratio", the same over the
 // processor time each spent, which a machine shared with other work does not skew; the reversal's
 // own processor time is "reversal_cpu_ms"). The targets: a ratio of at most 1, and twice the
-// entries within 2.2 times the time. With "shared" the second section keeps a few entries (Cyrillic lemma signs) that every
+// entries within 2.2 times the time: the 200,000-entry rows give "growth" (and "cpu_growth") over
+// the 100,000-entry row of the same shape, beside Python's own ("python_growth",
+// "python_cpu_growth"). With "shared" the second section keeps a few entries (Cyrillic lemma signs) that every
 // source entry also gives as an equivalent: thousands of sources add to each of them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,18 @@ void BM_FullReversal(benchmark::State& state)
     state.counters["python_ms"] = python * 1e3;
     state.counters["python_ratio"] = ours / python;
     state.counters["cpu_ratio"] = pythonCpu > 0 ? oursCpu / pythonCpu : 0;
+    // The growth from the row of half the entries (same shape, run just before in this process),
+    // beside Python's own growth over the same two sizes.
+    static std::map<std::pair<bool, bool>, std::pair<int, std::array<double, 4>>> half;
+    const auto key = std::pair{shape == zeFixtureShape::Short, shared};
+    if (auto it = half.find(key); it != half.end() && it->second.first * 2 == entries) {
+        const std::array<double, 4>& h = it->second.second;
+        state.counters["growth"] = ours / h[0];
+        state.counters["cpu_growth"] = oursCpu / h[1];
+        state.counters["python_growth"] = python / h[2];
+        state.counters["python_cpu_growth"] = pythonCpu > 0 && h[3] > 0 ? pythonCpu / h[3] : 0;
+    }
+    half[key] = {entries, {ours, oursCpu, python, pythonCpu}};
 }
 BENCHMARK(BM_FullReversal)
     ->ArgsProduct({{100000, 200000}, {0, 1}, {0, 1}})

@@ -9,6 +9,7 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/reversetext.h"
+#include "Shared/testdata/fixture.h"
 #include "quendle/base/log.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/checkout.h"
@@ -665,4 +666,78 @@ TEST_F(FullReversal, ARunEndsAsTheSameTEsReversedOneAtATime)
     g_bAdminNoUpdateTimestamps = stamps;
     zApp()->AppSetDoc(b.doc.get());
 }
+// The same at size, where a run's tables outgrow the room they were given at its start and the
+// sort method puts new entries among thousands that were there: a generated dictionary whose
+// second section keeps its entries (many source equivalents are their lemma signs), in both
+// shapes.
+TEST_F(FullReversal, ALargeGeneratedRunEndsAsItsTEsReversedOneAtATime)
+{
+    const bool stamps = g_bAdminNoUpdateTimestamps;
+    g_bAdminNoUpdateTimestamps = true;  // the clock aside
+    for (const zeFixtureShape shape : {zeFixtureShape::Short, zeFixtureShape::Rich}) {
+        SCOPED_TRACE(zFixtureShapeName(shape));
+        const auto build = [shape](zcDocument& doc) {
+            zBuildFixtureDictionary(doc, 7000, 5, shape);
+            zcLanguage* source = doc.GetDictionary()->GetLanguage(0);
+            zcLanguage* target = doc.GetDictionary()->GetLanguage(1);
+            source->m_aTEDesc = target->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
+            for (zcLanguage* l : {source, target})
+                for (int i = 0; i < l->GetNumEntries(); ++i)
+                    l->GetEntry(i)->ClearEditedFlags();
+            return std::pair{source, target};
+        };
+        zcDocument whole;
+        const auto [wholeSource, wholeTarget] = build(whole);
+        const int before = wholeTarget->GetNumEntries();
+        zApp()->AppSetDoc(&whole);
+        zcFullReversal run(&whole, wholeSource, {});
+        const zsFullReversalResult r = run.Run();
+
+        zcDocument singly;
+        const auto [singlySource, singlyTarget] = build(singly);
+        zApp()->AppSetDoc(&singly);
+        zcFullReversal one(&singly, singlySource, {});
+        std::vector<zcNode*> tes;
+        for (int i = 0; i < singlySource->GetNumEntries(); ++i) {
+            zcEntry* entry = singlySource->GetEntry(i);
+            tes.clear();
+            entry->FindDescendantsOfElementType(ELEMID_TE, tes);
+            for (zcNode* te : tes)
+                one.ReverseTE(te, 0, entry);
+        }
+        one.Finish();
+        const zsFullReversalResult s = one.GetResult();
+
+        EXPECT_EQ(r.nCreated, s.nCreated);
+        EXPECT_EQ(r.nAdded, s.nAdded);
+        EXPECT_EQ(r.nAlreadyThere, s.nAlreadyThere);
+        EXPECT_EQ(r.nNoRoom, s.nNoRoom);
+        ASSERT_EQ(wholeTarget->GetNumEntries(), singlyTarget->GetNumEntries());
+        int firstDifferent = -1;
+        for (int i = 0; i < wholeTarget->GetNumEntries() && firstDifferent < 0; ++i) {
+            zcEntry* a = wholeTarget->GetEntry(i);
+            zcEntry* c = singlyTarget->GetEntry(i);
+            if (a->GetLemmaSignL() != c->GetLemmaSignL() || a->GetHomNum() != c->GetHomNum() ||
+                a->IsNew() != c->IsNew() || a->HasChanged() != c->HasChanged() || TEsOf(a) != TEsOf(c))
+                firstDifferent = i;
+        }
+        EXPECT_EQ(firstDifferent, -1);
+        std::string a, c;
+        EXPECT_TRUE(zWriteNativeXML(&whole, a));
+        EXPECT_TRUE(zWriteNativeXML(&singly, c));
+        EXPECT_TRUE(a == c);
+        // The case is not empty: thousands of entries made, and entries that were there given
+        // further headwords.
+        EXPECT_GT(r.nCreated, 3000);
+        EXPECT_GT(r.nAdded, r.nCreated);
+        int changedBefore = 0;
+        for (int i = 0; i < wholeTarget->GetNumEntries(); ++i)
+            changedBefore += !wholeTarget->GetEntry(i)->IsNew() && wholeTarget->GetEntry(i)->HasChanged();
+        EXPECT_GT(changedBefore, 0);
+        EXPECT_GT(before, 1000);
+    }
+    g_bAdminNoUpdateTimestamps = stamps;
+    zApp()->AppSetDoc(b.doc.get());
+}
+
 } // namespace
