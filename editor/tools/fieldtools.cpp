@@ -270,7 +270,19 @@ zsFieldToolRun zConvertAttributeToTextOverEntries(zcDocument* doc, const std::ve
                        });
 }
 
-std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run)
+std::wstring zRefusedEntriesNote(int refused, size_t named)
+{
+    if (refused <= 0)
+        return {};
+    std::wstring text = std::to_wstring(refused) + L" entries were left unchanged because they could not be checked out";
+    if (named == 0)
+        return text + L" (another user may be editing them); see the log for their names.";
+    if (named >= static_cast<size_t>(refused))
+        return text + L"; they are named below.";
+    return text + L"; those held by other users are named below, the others in the log.";
+}
+
+std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run, size_t named)
 {
     std::wstring text = tool + L": ";
     if (run.bCancelled)
@@ -281,9 +293,7 @@ std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& ru
     text += std::to_wstring(run.nChangedEntries) + L" entries changed (" + std::to_wstring(run.nChangedNodes) +
             L" values).";
     if (run.nRefused > 0)
-        text += L"\n" + std::to_wstring(run.nRefused) +
-                L" entries were left unchanged because they could not be checked out (another user may be "
-                L"editing them); see the log for their names.";
+        text += L"\n" + zRefusedEntriesNote(run.nRefused, named);
     if (run.nRejected > 0)
         text += L"\n" + std::to_wstring(run.nRejected) +
                 L" values were not stored because the attribute does not accept them (see the log).";

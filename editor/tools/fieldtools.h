@@ -81,8 +81,14 @@ zsFieldToolRun zCopyFieldOverEntries(zcDocument* doc, const std::vector<zcEntry*
                                      const zsCopyFieldJob& job, zcProgress* progress);
 
 /// The closing message of a run: what changed, how far a cancelled run got, how many entries a
-/// refused check-out left unchanged and how many values were not taken.
-std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run);
+/// refused check-out left unchanged and how many values were not taken. `named`: how many of the
+/// refused entries the caller names below the message (the run's collected refusals); the
+/// message sends the reader to the log only for the others.
+std::wstring zFieldToolReport(const std::wstring& tool, const zsFieldToolRun& run, size_t named = 0);
+
+/// The sentence of a closing message about `refused` entries left unchanged by a refused
+/// check-out, `named` of them listed below it (the rest only in the log); "" for none refused.
+std::wstring zRefusedEntriesNote(int refused, size_t named);
 
 /// Lookup caches of structure types by ID, owned by the caller.
 using zElementByID = std::map<unsigned, zcElement*>;

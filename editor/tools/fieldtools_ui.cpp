@@ -176,7 +176,7 @@ void Tools_CopyField()
         run = zCopyFieldOverEntries(doc, entries, job, &progress);
         moLog("<~%s>", "COPYFIELD");
     }
-    Tell(refusals.AppendTo(zFieldToolReport(L"Copy field", run)));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Copy field", run, refusals.Get().size())));
 }
 
 void zConvertAttributeToPCDATA()
@@ -249,7 +249,7 @@ void zConvertAttributeToPCDATA()
         zcProgressDialog progress(zGetFrame(), L"Convert attribute to PCDATA", L"", 0);
         run = zConvertAttributeToTextOverEntries(doc, entries, elem, attr, &progress);
     }
-    Tell(refusals.AppendTo(zFieldToolReport(L"Convert attribute to PCDATA", run)));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Convert attribute to PCDATA", run, refusals.Get().size())));
 }
 
 void SplitField()
@@ -355,5 +355,5 @@ void SplitField()
         zcProgressDialog progress(zGetFrame(), L"Split field", L"", 0);
         run = zSplitFieldOverEntries(doc, entries, job, &progress);
     }
-    Tell(refusals.AppendTo(zFieldToolReport(L"Split field", run)));
+    Tell(refusals.AppendTo(zFieldToolReport(L"Split field", run, refusals.Get().size())));
 }

@@ -411,7 +411,7 @@ zsSharedHeadwords zFindSharedHeadwords(zcLanguage* first, zcLanguage* second)
     return out;
 }
 
-std::wstring zTextRepairReport(const std::wstring& tool, const zsTextRepairRun& run)
+std::wstring zTextRepairReport(const std::wstring& tool, const zsTextRepairRun& run, size_t named)
 {
     std::wstring text = tool + L": ";
     if (run.bCancelled)
@@ -421,9 +421,7 @@ std::wstring zTextRepairReport(const std::wstring& tool, const zsTextRepairRun& 
         text += std::to_wstring(run.nTotal) + L" entries processed. ";
     text += std::to_wstring(run.nChangedEntries) + L" entries changed.";
     if (run.nRefused > 0)
-        text += L"\n" + std::to_wstring(run.nRefused) +
-                L" entries were left unchanged because they could not be checked out (another user may be "
-                L"editing them); see the log for their names.";
+        text += L"\n" + zRefusedEntriesNote(run.nRefused, named);
     const auto list = [&](const std::vector<std::wstring>& items, const wchar_t* heading) {
         if (items.empty())
             return;

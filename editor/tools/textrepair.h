@@ -112,5 +112,5 @@ struct zsSharedHeadwords
 };
 zsSharedHeadwords zFindSharedHeadwords(zcLanguage* first, zcLanguage* second);
 
-/// The closing message of a repair run.
-std::wstring zTextRepairReport(const std::wstring& tool, const zsTextRepairRun& run);
+/// The closing message of a repair run; `named` as for zFieldToolReport.
+std::wstring zTextRepairReport(const std::wstring& tool, const zsTextRepairRun& run, size_t named = 0);

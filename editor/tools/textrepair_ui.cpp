@@ -111,7 +111,7 @@ void RunRegexReplace(bool entryOnly)
         run = zXMLRegexReplaceOverEntries(doc, entries, rules, entryOnly ? nullptr : &progress);
         progress.Done();
     }
-    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run, refusals.Get().size())));
 }
 } // namespace
 
@@ -141,7 +141,7 @@ void Tool_ReparseTextNodes()
         run = zParseTextNodesOverDocument(doc, &progress);
         progress.Done();
     }
-    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run, refusals.Get().size())));
 }
 
 void zHexEntityCollapse()
@@ -167,7 +167,7 @@ void zHexEntityCollapse()
         run = zHexEntityCollapseOverDocument(doc, &progress);
         progress.Done();
     }
-    Tell(refusals.AppendTo(zTextRepairReport(tool, run)));
+    Tell(refusals.AppendTo(zTextRepairReport(tool, run, refusals.Get().size())));
 }
 
 void Tools_TagSharedHeadwords()

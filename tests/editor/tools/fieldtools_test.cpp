@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/query.h"
@@ -210,6 +211,38 @@ TEST_F(FieldToolsTest, RunOverEntriesSkipsRefusedEntriesAndEndsInThePostEditSequ
     EXPECT_EQ(run.nDone, 3);
     const std::wstring report = zFieldToolReport(L"Copy field", run);
     EXPECT_NE(report.find(L"1 entries were left unchanged"), std::wstring::npos) << report;
+}
+
+TEST(FieldToolReport, RefusedEntriesAreSentToTheLogOnlyWhenTheMessageDoesNotNameThem)
+{
+    const struct
+    {
+        int refused;
+        size_t named;
+        const wchar_t* says;  // empty: no sentence at all
+    } cases[] = {
+        {0, 0, L""},
+        {2, 0, L"2 entries were left unchanged because they could not be checked out (another user may be editing "
+               L"them); see the log for their names."},
+        {2, 2, L"2 entries were left unchanged because they could not be checked out; they are named below."},
+        {3, 1, L"3 entries were left unchanged because they could not be checked out; those held by other users "
+               L"are named below, the others in the log."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zRefusedEntriesNote(c.refused, c.named), c.says) << c.refused << " " << c.named;
+
+    // What the tool's closing box shows: the report, then the collected names below it.
+    zcCheckoutRefusals refusals;
+    refusals.Add({7, L"pear", L"Bob"});
+    zsFieldToolRun run;
+    run.nTotal = run.nDone = 3;
+    run.nRefused = 1;
+    const std::wstring shown = refusals.AppendTo(zFieldToolReport(L"Copy field", run, refusals.Get().size()));
+    EXPECT_EQ(shown.find(L"see the log"), std::wstring::npos) << shown;
+    const size_t sentence = shown.find(L"they are named below."), names = shown.find(L"\"pear\" (Bob)");
+    ASSERT_NE(sentence, std::wstring::npos) << shown;
+    ASSERT_NE(names, std::wstring::npos) << shown;
+    EXPECT_LT(sentence, names) << shown;
 }
 
 TEST_F(FieldToolsTest, CancelStopsBetweenEntriesAndKeepsWhatWasDone)

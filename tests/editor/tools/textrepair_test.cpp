@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
@@ -184,6 +185,25 @@ TEST_F(TextRepairTest, RefusedCheckOutsAndCancelLeaveEntriesAsTheyWere)
     EXPECT_EQ(run.nDone, 1);
     EXPECT_NE(d->GenerateXML().find(L">z<"), std::wstring::npos);
     EXPECT_NE(e->GenerateXML().find(L">y<"), std::wstring::npos);
+}
+
+TEST(TextRepairReport, EntriesNamedBelowTheMessageAreNotSentToTheLog)
+{
+    zcCheckoutRefusals refusals;
+    refusals.Add({7, L"pear", L"Bob"});
+    refusals.Add({8, L"plum", L"Ann"});
+    zsTextRepairRun run;
+    run.nTotal = run.nDone = 5;
+    run.nRefused = 2;
+    const std::wstring shown = refusals.AppendTo(zTextRepairReport(L"Substitute hex entities", run, refusals.Get().size()));
+    EXPECT_EQ(shown.find(L"see the log"), std::wstring::npos) << shown;
+    EXPECT_NE(shown.find(L"2 entries were left unchanged because they could not be checked out; they are named below."),
+              std::wstring::npos)
+        << shown;
+    EXPECT_NE(shown.find(L"\"pear\" (Bob), \"plum\" (Ann)"), std::wstring::npos) << shown;
+    // Without names below (refusals the collector did not see), the log is where they are.
+    EXPECT_NE(zTextRepairReport(L"Substitute hex entities", run).find(L"see the log for their names"),
+              std::wstring::npos);
 }
 
 TEST_F(TextRepairTest, ReparseTurnsTagsIntoElementsAndKeepsTextThatIsNotXML)

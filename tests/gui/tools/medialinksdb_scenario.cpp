@@ -266,6 +266,8 @@ void AdminHex(CFrameWindow* frame)
     Check(report.find("2 entries were left unchanged because they could not be checked out") != std::string::npos &&
               report.find("\"apple\" (Bob)") != std::string::npos && report.find("\"bank\" (Bob)") != std::string::npos,
           "the report counts the held entries and names both with their holder: " + report);
+    Check(report.find("they are named below.") != std::string::npos && report.find("see the log") == std::string::npos,
+          "the report sends the reader to the names below it, not to the log: " + report);
     for (int i : {2, 3})
         Check(entries[i]->GetAttributeDisplayAsString(pron) == L"\u03B1" + entries[i]->GetLemmaSignL(),
               "the free entry's reference is decoded: " + zToUTF8(entries[i]->GetAttributeDisplayAsString(pron)));
