@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
+#include "quendle/base/largeblock.h"
 #include "quendle/base/log.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/attrdisplay.h"
@@ -76,7 +78,8 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
 // Destination values to the entry of their first node. Each value is kept after its entry and
 // the entry's ID in one buffer; a slot of the probe table holds the value's hash, its length and
 // its place in the buffer, so a look-up reads one slot and one place of the buffer and neither
-// the destination node nor its entry.
+// the destination node nor its entry. Table and buffer lie on huge pages where the system offers
+// them: a look-up reads both at random, and on small pages each read was a page-table walk.
 class zcValueIndex
 {
 public:
@@ -86,9 +89,9 @@ public:
         size_t cap = 16;
         while (cap < 2 * count)
             cap *= 2;
-        if (cap > m_aSlots.size())
+        if (cap > m_nSlots)
             Rehash(cap);
-        m_aBuffer.reserve(m_aBuffer.size() + more * kRecordChars + chars);
+        Room(more * kRecordChars + chars);
     }
 
     static uint32_t Hash(std::wstring_view value)
@@ -100,8 +103,19 @@ public:
     /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
     void Prefetch(uint32_t hash) const
     {
-        if (!m_aSlots.empty())
-            __builtin_prefetch(&m_aSlots[hash & (m_aSlots.size() - 1)]);
+        if (m_nSlots)
+            __builtin_prefetch(Slots() + (hash & (m_nSlots - 1)));
+    }
+
+    /// Asks memory ahead for the value that the first slot of hash `hash` points at; that slot
+    /// should have been asked for a while before (Prefetch).
+    void PrefetchValue(uint32_t hash) const
+    {
+        if (!m_nSlots)
+            return;
+        const zsSlot& slot = Slots()[hash & (m_nSlots - 1)];
+        if (slot.nPlace && slot.nHash == hash)
+            __builtin_prefetch(Buffer() + slot.nPlace - 1 + kRecordChars);
     }
 
     /// Adds the value (of hash `hash`) with its node's entry (null: a node outside any entry)
@@ -110,29 +124,31 @@ public:
     {
         if (value.size() > UINT32_MAX)
             return;  // no reference is that long
-        if (2 * (m_nUsed + 1) > m_aSlots.size())
-            Rehash(m_aSlots.empty() ? 16 : 2 * m_aSlots.size());
-        size_t i = hash & (m_aSlots.size() - 1);
-        for (; m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
-            if (Matches(m_aSlots[i], hash, value))
+        if (2 * (m_nUsed + 1) > m_nSlots)
+            Rehash(m_nSlots ? 2 * m_nSlots : 16);
+        zsSlot* slots = Slots();
+        size_t i = hash & (m_nSlots - 1);
+        for (; slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
+            if (Matches(slots[i], hash, value))
                 return;
-        m_aSlots[i] = {hash, static_cast<uint32_t>(value.size()), m_aBuffer.size() + 1};
-        wchar_t record[kRecordChars] = {};
-        std::memcpy(record, &entry, sizeof entry);
-        m_aBuffer.insert(m_aBuffer.end(), record, record + kRecordChars);
-        m_aBuffer.insert(m_aBuffer.end(), value.begin(), value.end());
+        Room(kRecordChars + value.size());
+        slots[i] = {hash, static_cast<uint32_t>(value.size()), m_nChars + 1};
+        wchar_t* at = Buffer() + m_nChars;
+        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
+        std::memcpy(at, &entry, sizeof entry);
+        std::wmemcpy(at + kRecordChars, value.data(), value.size());
+        m_nChars += kRecordChars + value.size();
         ++m_nUsed;
     }
 
-    /// True when the value is held; `entry` is then its first node's entry (may be null).
-    bool Find(std::wstring_view value, zsTarget& entry) const
+    /// True when the value (of hash `hash`) is held; `entry` is then its first node's entry (may
+    /// be null).
+    bool Find(std::wstring_view value, uint32_t hash, zsTarget& entry) const
     {
-        if (m_aSlots.empty())
-            return false;
-        const uint32_t hash = Hash(value);
-        for (size_t i = hash & (m_aSlots.size() - 1); m_aSlots[i].nPlace; i = (i + 1) & (m_aSlots.size() - 1))
-            if (Matches(m_aSlots[i], hash, value)) {
-                std::memcpy(&entry, m_aBuffer.data() + m_aSlots[i].nPlace - 1, sizeof entry);
+        const zsSlot* slots = Slots();
+        for (size_t i = hash & (m_nSlots - 1); m_nSlots && slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
+            if (Matches(slots[i], hash, value)) {
+                std::memcpy(&entry, Buffer() + slots[i].nPlace - 1, sizeof entry);
                 return true;
             }
         return false;
@@ -147,26 +163,44 @@ private:
         size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
     };
 
+    zsSlot* Slots() const { return static_cast<zsSlot*>(m_Slots.Data()); }
+    wchar_t* Buffer() const { return static_cast<wchar_t*>(m_Buffer.Data()); }
+
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
         return slot.nHash == hash && slot.nLength == value.size() &&
-               std::wmemcmp(m_aBuffer.data() + slot.nPlace - 1 + kRecordChars, value.data(), value.size()) == 0;
+               std::wmemcmp(Buffer() + slot.nPlace - 1 + kRecordChars, value.data(), value.size()) == 0;
+    }
+    // Room in the buffer for `chars` more characters.
+    void Room(size_t chars)
+    {
+        const size_t capacity = m_Buffer.Bytes() / sizeof(wchar_t);
+        if (m_nChars + chars <= capacity)
+            return;
+        zcLargeBlock grown(std::max(m_nChars + chars, 2 * capacity) * sizeof(wchar_t));
+        if (m_nChars)
+            std::wmemcpy(static_cast<wchar_t*>(grown.Data()), Buffer(), m_nChars);
+        m_Buffer = std::move(grown);
     }
     void Rehash(size_t capacity)
     {
-        std::vector<zsSlot> old(capacity, zsSlot{0, 0, 0});
-        old.swap(m_aSlots);
-        for (const zsSlot& slot : old)
-            if (slot.nPlace) {
+        zcLargeBlock table(capacity * sizeof(zsSlot));  // zero: every slot free
+        auto* slots = static_cast<zsSlot*>(table.Data());
+        for (size_t k = 0; k < m_nSlots; ++k)
+            if (const zsSlot& slot = Slots()[k]; slot.nPlace) {
                 size_t i = slot.nHash & (capacity - 1);
-                while (m_aSlots[i].nPlace)
+                while (slots[i].nPlace)
                     i = (i + 1) & (capacity - 1);
-                m_aSlots[i] = slot;
+                slots[i] = slot;
             }
+        m_Slots = std::move(table);
+        m_nSlots = capacity;
     }
 
-    std::vector<zsSlot> m_aSlots;  // a power of two in size, at most half used
-    std::vector<wchar_t> m_aBuffer;
+    zcLargeBlock m_Slots;  // m_nSlots slots, a power of two, at most half used
+    size_t m_nSlots = 0;
+    zcLargeBlock m_Buffer;
+    size_t m_nChars = 0;   // characters of the buffer in use
     size_t m_nUsed = 0;
 };
 
@@ -215,6 +249,7 @@ public:
                 if (m_pAttrType || m_pAttrRef || m_pAttrHom)
                     m_pCreate = elem;
             }
+        CollectFieldNodes();
         if (m_bLinkMode)
             IndexDestinations();
         return true;
@@ -223,17 +258,24 @@ public:
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
-        for (const auto& [fieldElem, fieldAttr] : m_aSources) {
-            std::vector<zcNode*> found;
-            m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
-            for (zcNode* n : found)
-                nodes.emplace_back(n, fieldAttr);
-        }
+        for (size_t f = 0; f < m_aSources.size(); ++f)
+            for (zcNode* n : m_aFieldNodes[f])
+                nodes.emplace_back(n, m_aSources[f].second);
+        const bool ahead = ReadSourcesAhead(nodes);
+        const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (progress && !progress(i, nodes.size())) {
                 result.bCancelled = true;
                 break;
+            }
+            // The destination slot a reference reads lies anywhere in the table: it is asked for
+            // a few nodes ahead, and the value it points at half as many ahead.
+            if (hashed) {
+                if (i + kAhead < nodes.size())
+                    m_Dests.Prefetch(m_aAheadHashes[i + kAhead]);
+                if (i + kAhead / 2 < nodes.size())
+                    m_Dests.PrefetchValue(m_aAheadHashes[i + kAhead / 2]);
             }
             // The report grows by a few lines per node: after the first nodes it is given room
             // for all of them at their rate, and a quarter more, instead of being copied each time
@@ -242,8 +284,16 @@ public:
                 m_sReport.reserve(m_sReport.size() + std::min(kReportRoomLimit, (m_sReport.size() - reportFrom) / i *
                                                                                     (nodes.size() - i) * 5 / 4));
             // A source inside one changed before went with its old content.
-            if (!m_aGone.count(nodes[i].first))
-                ResolveNode(nodes[i].first, nodes[i].second, result);
+            if (!m_aGone.count(nodes[i].first)) {
+                if (ahead) {
+                    const size_t from = i ? m_aAheadEnds[i - 1] : 0;
+                    ResolveNode(nodes[i].first, nodes[i].second, result,
+                                std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from),
+                                hashed ? &m_aAheadHashes[i] : nullptr);
+                } else {
+                    ResolveNode(nodes[i].first, nodes[i].second, result);
+                }
+            }
         }
         for (int i = 0; i < m_pDoc->GetDictionary()->GetNumLanguages(); ++i)
             if (zcLanguage* section = m_pDoc->GetDictionary()->GetLanguage(i))
@@ -251,14 +301,76 @@ public:
     }
 
 private:
+    // The nodes of each source field, then of each destination field, in document order, found
+    // in one walk of the dictionary.
+    void CollectFieldNodes()
+    {
+        struct zsWalk
+        {
+            std::vector<moID> aIDs;  // the element type of each field
+            std::vector<std::vector<zcNode*>>* pOut;
+            zcNode* pRoot;
+        } walk{{}, &m_aFieldNodes, m_pDoc->GetDictionary()};
+        for (const zFieldList* list : {&m_aSources, &m_aDests})
+            for (const auto& field : *list)
+                walk.aIDs.push_back(field.first->GetID());
+        m_aFieldNodes.assign(walk.aIDs.size(), {});
+        walk.pRoot->ForAllNodes(
+            [](zcNode* n, void* ctx) {
+                auto& w = *static_cast<zsWalk*>(ctx);
+                if (n != w.pRoot && n->GetElement()) {
+                    const moID id = n->GetElementTypeID();
+                    for (size_t f = 0; f < w.aIDs.size(); ++f)
+                        if (w.aIDs[f] == id)
+                            (*w.pOut)[f].push_back(n);
+                }
+                return true;
+            },
+            &walk);
+    }
+
+    // Whether the run writes values of the attribute itself: the stamps of a changed entry and
+    // automatic numbers.
+    static bool WrittenByTheRun(const zcAttribute* attr)
+    {
+        const int type = attr->GetDefaultType();
+        return type == ATTRDEF_DATECHANGED || type == ATTRDEF_USERCHANGED || type == ATTRDEF_AUTONUMBER;
+    }
+
+    // With attribute sources only, the sources' values are read in one pass before the first
+    // edit: resolving a node changes its children and no attribute the sources read, so each
+    // value is what the node would give at its turn. When a whole value is the reference the
+    // destination table is searched for, its hash is kept too. False: read at each node's turn.
+    bool ReadSourcesAhead(const std::vector<std::pair<zcNode*, zcAttribute*>>& nodes)
+    {
+        for (const auto& field : m_aSources)
+            if (!field.second || WrittenByTheRun(field.second))
+                return false;
+        m_sAhead.clear();
+        m_aAheadEnds.resize(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            AppendFieldValue(m_sAhead, nodes[i].first, nodes[i].second);
+            m_aAheadEnds[i] = m_sAhead.size();
+        }
+        m_aAheadHashes.clear();
+        if (m_bLinkMode && m_S.sSplit.empty() && m_S.sRef.empty()) {
+            m_aAheadHashes.resize(nodes.size());
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const size_t from = i ? m_aAheadEnds[i - 1] : 0;
+                m_aAheadHashes[i] = zcValueIndex::Hash(std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from));
+            }
+        }
+        return true;
+    }
+
     // Destination values to their first node's entry, destination fields in order, nodes in
     // document order. The entries are taken now: a destination node may go with the old content
     // of a source resolved before the reference that names it.
     void IndexDestinations()
     {
-        for (const auto& [fieldElem, fieldAttr] : m_aDests) {
-            std::vector<zcNode*> found;
-            m_pDoc->GetDictionary()->FindDescendantsOfElementType(fieldElem->GetID(), found);
+        for (size_t d = 0; d < m_aDests.size(); ++d) {
+            zcAttribute* fieldAttr = m_aDests[d].second;
+            const std::vector<zcNode*>& found = m_aFieldNodes[m_aSources.size() + d];
             // The field's values are read first, one after another; then each is added with
             // its slot, which lies anywhere in the table, asked for a few values ahead.
             std::wstring values;
@@ -289,13 +401,14 @@ private:
     }
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
+    // `hash`: the reference's hash when known.
     void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::wstring& line,
-                    std::vector<zsTarget>& out)
+                    std::vector<zsTarget>& out, const uint32_t* hash)
     {
         const bool anyHomonym = hom.empty();
         const int homonym = anyHomonym ? 0 : zStringToInt(hom);
         if (m_bLinkMode) {
-            if (zsTarget target{}; m_Dests.Find(ref, target) && target.pEntry) {
+            if (zsTarget target{}; m_Dests.Find(ref, hash ? *hash : zcValueIndex::Hash(ref), target) && target.pEntry) {
                 // The value found equals the reference; the piece's line, logged whole, carries it.
                 line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
                 if (anyHomonym || homonym == target.pEntry->GetHomNum())
@@ -324,14 +437,21 @@ private:
         return add ? m_pDTD->AddNewRefType(name.c_str()) : 0;
     }
 
-    void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result)
+    // `value`: the source's value when read ahead (else read now); `hash`: its hash when the
+    // whole value is the reference.
+    void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result,
+                     std::optional<std::wstring_view> value = std::nullopt, const uint32_t* hash = nullptr)
     {
         zcEntry* entry = zGetNodeEntry(node);
         const wchar_t* lemmaSign = entry ? entry->GetLemmaSign() : nullptr;
         const std::wstring_view lemma = lemmaSign ? lemmaSign : L"";
         std::wstring& source = m_sSource;
-        source.clear();
-        AppendFieldValue(source, node, attr);
+        if (value) {
+            source.assign(*value);
+        } else {
+            source.clear();
+            AppendFieldValue(source, node, attr);
+        }
         if (source.empty()) {
             ++result.nEmpty;
             m_sReport += L"EMPTY\n";
@@ -384,7 +504,8 @@ private:
                 p.eOutcome = zeOutcome::Added;
                 line += L"ADDED";
             } else {
-                Candidates(node, ref, hom, line, p.aTargets);
+                // The hash read ahead is the reference's while the reference is the whole piece.
+                Candidates(node, ref, hom, line, p.aTargets, hash && ref == source ? hash : nullptr);
                 if (p.aTargets.empty()) {
                     p.eOutcome = zeOutcome::Unmatched;
                     line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
@@ -504,6 +625,10 @@ private:
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
     std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
+    std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field, then per destination field
+    std::wstring m_sAhead;                            // the source values read ahead, one after another
+    std::vector<size_t> m_aAheadEnds;                 // where each ends in m_sAhead
+    std::vector<uint32_t> m_aAheadHashes;             // their hashes, when each is a whole reference
     zcValueIndex m_Dests;
     size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content

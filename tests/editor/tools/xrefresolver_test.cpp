@@ -6,8 +6,11 @@
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <map>
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace {
@@ -309,6 +312,104 @@ TEST_F(XrefResolverTest, LinkModeFindsEachIdAmongThousandsInTwoFields) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(report.substr(report.rfind(L'\n', report.size() - 2) + 1), zXrefResolverSummary(r) + L"\n");
+}
+
+// Tens of thousands of IDs (the tables then lie in memory of their own), sources read before
+// the first edit: each source gets what a map of the destination values (the first node of a
+// value wins, fields in order) gives, first for whole values, then for pieces with homonyms.
+TEST_F(XrefResolverTest, LinkModeOverTensOfThousandsGivesWhatAMapOfTheValuesGives) {
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  zcAttribute* senseId = NewAttr(Elem(L"Sense"), L"xrid");
+  const int count = 36000, sourceCount = 9000;
+  const wchar_t* scripts[] = {L"ID", L"\u03a9", L"\u6f22", L""};
+  auto lemmaValue = [&](int i) { return scripts[i % 4] + std::to_wstring(i); };
+  std::map<std::wstring, zcEntry*> first;  // the value's first destination
+  std::vector<zcEntry*> entries;
+  std::vector<std::wstring> senseValues;
+  for (int i = 0; i < count; ++i) {
+    wchar_t lemma[16];
+    std::swprintf(lemma, 16, L"w%05d", i);
+    zcEntry* e = Entry(af, lemma);
+    e->SetHomNum(1 + i % 3);
+    e->SetAttributeDisplayByString(lemmaId, lemmaValue(i).c_str(), true, L",");
+    first.emplace(lemmaValue(i), e);
+    // Every fifth sense holds the next entry's lemma ID: the Lemma field, named first, wins.
+    senseValues.push_back(i % 5 == 0 && i + 1 < count ? lemmaValue(i + 1) : L"S" + std::to_wstring(i));
+    Child(e, ELEMID_SENSE)->SetAttributeDisplayByString(senseId, senseValues.back().c_str(), true, L",");
+    entries.push_back(e);
+  }
+  for (int i = 0; i < count; ++i)
+    first.emplace(senseValues[i], entries[i]);
+  // Whole IDs of either field, IDs with a homonym ("#n"), lists of two, and values nobody holds.
+  std::vector<std::wstring> values;
+  std::vector<zcNode*> sources;
+  for (int k = 0; k < sourceCount; ++k) {
+    const int i = static_cast<int>((static_cast<long>(k) * 7919) % count);
+    std::wstring v;
+    switch (k % 6) {
+      case 0: v = lemmaValue(i); break;
+      case 1: v = senseValues[i]; break;
+      case 2: v = lemmaValue(i) + L"#" + std::to_wstring(1 + k % 3); break;
+      case 3: v = lemmaValue(i) + L";" + senseValues[(i + 1) % count]; break;
+      case 4: v = lemmaValue(i) + L"x"; break;
+      default: v = L"S" + lemmaValue(i); break;
+    }
+    wchar_t lemma[16];
+    std::swprintf(lemma, 16, L"z%05d", k);
+    zcNode* n = Child(Entry(en, lemma), xr->GetID());
+    n->SetAttributeDisplayByString(target, v.c_str(), true, L",");
+    values.push_back(v);
+    sources.push_back(n);
+  }
+  // What a piece resolves to: the value's first destination, when its homonym number fits.
+  auto resolve = [&](const std::wstring& ref, const std::wstring& hom) -> zcEntry* {
+    const auto it = first.find(ref);
+    if (it == first.end() || (!hom.empty() && it->second->GetHomNum() != std::stoi(hom))) return nullptr;
+    return it->second;
+  };
+  auto check = [&](const zsXrefResolverSettings& s, auto&& expected) {
+    std::wstring report;
+    const auto r = zResolveCrossReferences(doc.get(), s, report);
+    ASSERT_TRUE(r.bRan) << r.sError;
+    int added = 0;
+    for (size_t k = 0; k < sources.size(); ++k) {
+      const std::vector<zcEntry*> want = expected(values[k]);
+      added += static_cast<int>(want.size());
+      std::vector<zcEntry*> got;
+      for (int c = 0; c < sources[k]->GetNumChildren(); ++c) {
+        const std::vector<zcEntry*> t = Targets(sources[k]->GetChild(c));
+        EXPECT_EQ(t.size(), 1u) << zToUTF8(values[k]);
+        got.insert(got.end(), t.begin(), t.end());
+      }
+      ASSERT_EQ(got, want) << k << " " << zToUTF8(values[k]);
+      EXPECT_EQ(sources[k]->GetAttributeDisplayAsString(target, L","), values[k]);
+    }
+    EXPECT_EQ(r.nAdded, added);
+  };
+  zsXrefResolverSettings whole;
+  whole.sElement = L"";
+  whole.sFieldsLink = L"xr/targetid";
+  whole.sFieldsDest = L"Lemma/xrid;Sense/xrid";
+  check(whole, [&](const std::wstring& v) {
+    zcEntry* e = resolve(v, L"");
+    return e ? std::vector<zcEntry*>{e} : std::vector<zcEntry*>{};
+  });
+  // Again over the lists the first run made: pieces split at ";", the ID before "#", its number.
+  zsXrefResolverSettings pieces = whole;
+  pieces.sSplit = L";";
+  pieces.sRef = L"^([^#]+)";
+  pieces.sHomonym = L"#(\\d+)$";
+  check(pieces, [&](const std::wstring& v) {
+    std::vector<zcEntry*> out;
+    for (size_t from = 0, to; from <= v.size(); from = to + 1) {
+      to = std::min(v.find(L';', from), v.size());
+      const std::wstring piece = v.substr(from, to - from);
+      const size_t hash = piece.find(L'#');
+      if (zcEntry* e = resolve(piece.substr(0, hash), hash == std::wstring::npos ? L"" : piece.substr(hash + 1)))
+        out.push_back(e);
+    }
+    return out;
+  });
 }
 
 // A destination element gets the pieces as attributes; without any of its attributes smart
