@@ -224,7 +224,8 @@ bool zAddAttributeType(zcDocument* doc, zcElement* elem, zcAttribute* attr, int 
     if (!entries.empty()) nodes = zElementOccurrences(doc, elem->GetID());
     for (zcNode* n : nodes) n->AttributeInserted(attr->GetAttributeIndex(), attr);
     Evt_ElementAttributesChanged.Trigger(nullptr, elem);
-    zDTDStructureHasChanged(doc, true);
+    // A new attribute type moves no node (a check-out's new nodes marked the caches themselves).
+    zDTDStructureHasChanged(doc, true, nullptr, true);
     return true;
 }
 

@@ -18,12 +18,12 @@ void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool b
   Evt_NodeModified.Trigger(node, node);
 }
 
-void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd)
+void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd, bool bNodesKept)
 {
   if (!doc) return;
   doc->m_bDTDChanged = true;
   doc->SetDirty();
-  for (int i = 0; i < doc->GetNumSections(); ++i)
+  for (int i = 0; i < doc->GetNumSections() && !bNodesKept; ++i)
     if (zcLanguage* section = doc->GetSection((unsigned)i)) section->m_bRebuildRefCache = true;
   doc->MarkReferencesStale();
   if (bNotify) Evt_DTDStructureHasChanged.Trigger(nullptr, dtd ? dtd : doc->GetDTD());

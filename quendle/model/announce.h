@@ -32,10 +32,11 @@ void zEntryHasChanged(zcEntry* entry);
 void zDeleteNodeAnnounced(zcDocument* doc, zcNode* node);
 
 // The structure definition changed. Sets m_bDTDChanged, marks the document dirty, marks the
-// sections' reference caches and the document's referrer index for rebuilding and, with
-// bNotify, triggers Evt_DTDStructureHasChanged (null, dtd or the document's definition).
-// Nothing for a null document.
-void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd = nullptr);
+// sections' reference caches (unless bNodesKept: a change that made, removed and moved no node,
+// such as a new attribute type, leaves the references nodes where they were) and the document's
+// referrer index for rebuilding and, with bNotify, triggers Evt_DTDStructureHasChanged (null, dtd
+// or the document's definition). Nothing for a null document.
+void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd = nullptr, bool bNodesKept = false);
 
 // The style sets or their orders changed. Sets m_bStylesChanged and marks the document dirty.
 // bSetListChanged tells that sets were added, removed, renamed or reordered: the current set
