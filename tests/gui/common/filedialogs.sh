@@ -88,6 +88,12 @@ chooser_holds() {
   local text
   text=$(chooser_state text) && { [ "$text" = "$1" ] || [ "$text" = "$1/" ]; }
 }
+# chooser_took_paste PATH: the chooser's field holds PATH, maybe with more after it (see
+# chooser_put_path: a name the toolkit completed onto it late).
+chooser_took_paste() {
+  local text
+  text=$(chooser_state text) && [ "${text#"$1"}" != "$text" ]
+}
 # chooser_list_loaded FOLDER: the chooser shows FOLDER and its file list has rows.
 chooser_list_loaded() {
   chooser_is folder "$1" && [ "$(chooser_state rows)" -gt 0 ] 2>/dev/null
@@ -132,33 +138,19 @@ type_into_chooser() {
     type_into_chooser_blind "$@"
     return
   fi
-  for attempt in 1 2 3 4; do
-    dismiss_chooser_message "$win"
-    # Over whatever the field holds (a name proposed, a completion the toolkit put in), each try
-    # the whole path. On a busy display the toolkit's completion list comes up while it lists a
-    # folder typed on the way and takes the keys that follow (a select-all too): End closes it
-    # and goes to the field, Shift+Home selects the field's text, and the path replaces it whole,
-    # pasted as a user would where a clipboard tool is at hand. (Emptying the field first does not
-    # hold: the toolkit completes an empty field with the folder's one name.)
-    if command -v xclip >/dev/null; then
-      printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
-      focus_window "$win" 2>/dev/null
-      xdotool key End shift+Home ctrl+v 2>/dev/null
-    else
-      xdotool key End shift+Home type --delay 10 "$path" 2>/dev/null
-    fi
-    chooser_wait 30 "the chooser's field to hold $path (typing $attempt)" chooser_holds "$path" && break
-  done
+  chooser_put_path "$win" "$path" || true
   # The chooser looks the typed path up in the background: it has taken it once the field no
-  # longer holds it (the chooser closed, or shows the typed folder), not before (a click meanwhile
-  # is lost when the field hides). A Return it let pass while it still read the path's folder is
-  # pressed again, while the chooser still has the keys (not a question it asks over it).
+  # longer begins with it (the chooser closed, or shows the typed folder), not before (a click
+  # meanwhile is lost when the field hides). A Return it let pass while it still read the path's
+  # folder is pressed again, while the chooser still has the keys (not a question it asks over
+  # it); a path the late completion (below) lengthened is put right first.
   for attempt in 1 2 3; do
     dismiss_chooser_message "$win"
+    chooser_holds "$path" || ! chooser_took_paste "$path" || chooser_put_path "$win" "$path" || true
     # The program's main window can take the focus back late (a command's end on a busy display).
     focus_window "$win" 2>/dev/null
     xdotool key Return 2>/dev/null
-    chooser_wait 20 "the chooser to take $path (Return $attempt)" eval '! chooser_holds "$path"' && break
+    chooser_wait 20 "the chooser to take $path (Return $attempt)" eval '! chooser_took_paste "$path"' && break
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || break
   done
   for k in $after; do
@@ -179,6 +171,44 @@ type_into_chooser() {
     esac
   done
   return 0
+}
+
+# chooser_put_path WINDOW PATH: makes the field of the chooser WINDOW (it has the keys) hold PATH,
+# in up to four tries. Over whatever the field holds (a name proposed, a completion the toolkit
+# put in), the whole path. On a busy display the toolkit's completion list comes up while it lists
+# a folder typed on the way and takes the keys that follow (a select-all too): End closes it and
+# goes to the field, Shift+Home selects the field's text, and the path replaces it whole, pasted
+# as a user would where a clipboard tool is at hand. (Emptying the field first does not hold: the
+# toolkit completes an empty field with the folder's one name.)
+# A field with nothing before its cursor has the toolkit list the folder the chooser shows, and
+# when that listing ends, which can be after the pasted path went in, the folder's one name (the
+# scenario's own, "zd_...") is completed onto the end of the path. Pasting again would select the
+# whole field and start that listing anew, so only what came after the path is taken away, from
+# the field's end, where the cursor never leaves the path's folder.
+chooser_put_path() {
+  local win=$1 path=$2 attempt text
+  for attempt in 1 2 3 4; do
+    dismiss_chooser_message "$win"
+    chooser_holds "$path" && return 0
+    text=$(chooser_state text)
+    if [ "${text#"$path"}" != "$text" ]; then
+      echo "$check: the chooser completed a name after the path (the field holds \"$text\"); taken away" >&2
+      focus_window "$win" 2>/dev/null
+      xdotool key End key --repeat $((${#text} - ${#path})) shift+Left key Delete 2>/dev/null
+      chooser_wait 30 "the chooser's field to hold $path (the completion after it taken away)" \
+        eval '[ "$(chooser_state text)" != "$text" ]' || continue
+    else
+      if command -v xclip >/dev/null; then
+        printf '%s' "$path" | xclip -selection clipboard 2>/dev/null
+        focus_window "$win" 2>/dev/null
+        xdotool key End shift+Home ctrl+v 2>/dev/null
+      else
+        xdotool key End shift+Home type --delay 10 "$path" 2>/dev/null
+      fi
+      chooser_wait 30 "the chooser's field to hold $path (typing $attempt)" chooser_took_paste "$path"
+    fi
+  done
+  chooser_holds "$path"
 }
 
 # dismiss_chooser_message WINDOW: answers the message the chooser WINDOW shows over itself, if any
