@@ -414,15 +414,8 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   case 11: {
     const auto start = std::chrono::steady_clock::now();
     moLog("<%s>", "SortEntries");
-    // The order the file kept when it was last closed puts the entries in order, and the re-sort
-    // then only checks it (entries changed or added since are sorted in as before).
-    std::map<moID, std::vector<moID>> order;
-    m_Cache.ReadEntryOrder(order);
     for (int s = 0; s < doc->GetNumSections(); ++s)
-      if (zcLanguage* l = doc->GetSection(unsigned(s))) {
-        if (const auto it = order.find(l->GetID()); it != order.end()) l->ArrangeChildrenByID(it->second);
-        l->ResortEntries(false, false, false);
-      }
+      if (zcLanguage* l = doc->GetSection(unsigned(s))) l->ResortEntries(false, false, false);
     moLog("<~%s:%lld>", "SortEntries", MsSince(start));
     m_nCacheLoadStage = 10;
     progress = Percent(12);
@@ -743,9 +736,6 @@ int zcCached::RefusedLogon(int logon) {
 }
 
 void zcCached::DetachDoc() {
-  // A file that could not take the order is only sorted again at the next open.
-  if (m_Cache.IsOpen() && !m_Cache.IsMarkedForRemoval() && GetDoc() && !m_Cache.WriteEntryOrder(GetDoc()))
-    moLog("zcCached: the entries' order could not be written to the cache file");
   m_Cache.Close();
   zcODBC::DetachDoc();
 }

@@ -34,7 +34,6 @@ constexpr const char* kSortOrders = "SortOrders";
 constexpr const char* kDictionary = "DICTIONARY";
 constexpr const char* kBlocks = "BLOCKS";
 constexpr const char* kProperties = "PROPERTIES";
-constexpr const char* kEntryOrder = "ENTRYORDER";
 
 // Makes every missing folder from the root down to `folder` for the owner only.
 bool MakePrivateFolders(const fs::path& folder) {
@@ -197,47 +196,6 @@ bool zcCacheFile::ReadRoot(const char* name, std::string& bytes) {
 }
 
 bool zcCacheFile::WriteStamps(const zsCacheStamps& stamps) { return WriteRoot(kStamps, zCacheWriteStamps(stamps)); }
-
-bool zcCacheFile::WriteEntryOrder(zcDocument* doc) {
-  // Numbers of 32 bits, least significant byte first: per section its ID, its number of entries
-  // and their IDs.
-  std::string bytes;
-  const auto put = [&bytes](uint32_t v) {
-    for (int b = 0; b < 4; ++b) bytes.push_back(char((v >> (8 * b)) & 0xFF));
-  };
-  for (int s = 0; doc && s < doc->GetNumSections(); ++s)
-    if (zcLanguage* section = doc->GetSection(unsigned(s))) {
-      put(section->GetID());
-      put(uint32_t(section->GetNumEntries()));
-      for (int i = 0; i < section->GetNumEntries(); ++i) put(section->GetEntry(i)->GetID());
-    }
-  return WriteRoot(kEntryOrder, bytes);
-}
-
-bool zcCacheFile::ReadEntryOrder(std::map<moID, std::vector<moID>>& order) {
-  order.clear();
-  std::string bytes;
-  if (!m_File.Exists("", kEntryOrder) || !m_File.Read("", kEntryOrder, bytes)) return false;
-  size_t at = 0;
-  const auto get = [&](uint32_t& v) {
-    if (bytes.size() - at < 4) return false;
-    v = 0;
-    for (int b = 0; b < 4; ++b) v |= uint32_t(uint8_t(bytes[at + size_t(b)])) << (8 * b);
-    at += 4;
-    return true;
-  };
-  while (at < bytes.size()) {
-    uint32_t section = 0, count = 0;
-    if (!get(section) || !get(count) || count > (bytes.size() - at) / 4) {
-      order.clear();
-      return false;
-    }
-    std::vector<moID>& ids = order[section];
-    ids.resize(count);
-    for (uint32_t& id : ids) get(id);
-  }
-  return true;
-}
 
 bool zcCacheFile::WriteDTD(zcDocument* doc) {
   std::string bytes;

@@ -6,8 +6,7 @@
 // Layout: at the root the datasets OPENCACHE (Int32 1 while a driver uses the file),
 // INCOMPLETECACHE (Int32 1 until the first full load finished), CACHEVERSION (Float 2.5),
 // Timestamps, DTD, SortOrders, DICTIONARY and BLOCKS (records in cacherecords.h, sort orders as
-// the sort-order stream), PROPERTIES (the document's property set as its stored text),
-// ENTRYORDER (the sections' entry IDs in their order when the file was last closed), the entry
+// the sort-order stream), PROPERTIES (the document's property set as its stored text), the entry
 // store ENTRIES (every entry's node stream with all
 // descendants, one after the other, in a chunked dataset that grows and shrinks) and the groups
 // "Partial" (entries held as not loaded) and "Cached" (entries held as loaded), each with the
@@ -107,9 +106,6 @@ public:
   bool WriteBlocks(zcDocument* doc);
   /// The document's property set (quendle/runtime/propertiestext.h).
   bool WriteProperties(zcDocument* doc);
-  /// The order of every section's entries (ENTRYORDER), so that the next open finds them in
-  /// order without sorting them again.
-  bool WriteEntryOrder(zcDocument* doc);
   // ---- their readers: false (the file marked for removal) when missing or refused
   bool ReadStamps(zsCacheStamps& stamps);
   bool ReadDTD(zcDocument* doc, std::vector<std::wstring>* errors);
@@ -156,9 +152,6 @@ public:
     bool partialUnreadable = false;  // a "Partial" dataset could not be read (fatal for the caller)
     std::wstring error;
   };
-  /// The entry IDs of each section (by its ID) in the order WriteEntryOrder found them; false,
-  /// the file left as it is, when the file has no order or it does not parse.
-  bool ReadEntryOrder(std::map<moID, std::vector<moID>>& order);
   /// Reads every entry of both groups, in store order, and appends it unsorted to its section.
   /// Records are decoded on worker threads; the document is changed on the calling thread only.
   /// A "Cached" dataset that cannot be read or a record the node-stream reader refuses fails the

@@ -887,29 +887,6 @@ void zcNode::ReorderChildren() {
   ChildrenReordered();
 }
 
-void zcNode::ArrangeChildrenByID(const std::vector<moID>& order) {
-  const size_t n = m_apChildren.size();
-  if (n < 2 || order.empty()) return;
-  std::unordered_map<moID, uint32_t> place;
-  place.reserve(order.size());
-  for (size_t i = 0; i < order.size(); ++i) place.emplace(order[i], uint32_t(i));
-  // Children have distinct IDs: each named one takes its own slot.
-  std::vector<zcNode*> slots(order.size(), nullptr), rest;
-  for (size_t i = 0; i < n; ++i) {
-    zcNode* child = m_apChildren[i];
-    const auto it = place.find(child->GetID());
-    if (it != place.end() && !slots[it->second])
-      slots[it->second] = child;
-    else
-      rest.push_back(child);
-  }
-  size_t at = 0;
-  for (zcNode* child : slots)
-    if (child) m_apChildren[at++] = child;
-  for (zcNode* child : rest) m_apChildren[at++] = child;
-  ChildrenReordered();
-}
-
 void zcNode::RemoveChild(zcNode* child) {
   int i = FindIndex(child);
   if (i >= 0) RemoveChildByIndex((unsigned)i);

@@ -242,9 +242,6 @@ public:
   void SwopChildren(int a, int b);
   // Stable sort of the children by the element's permitted-child order.
   void ReorderChildren();
-  // Puts the children whose IDs `order` names first, in that order, then the others in the order
-  // they had (IDs of no child are passed over).
-  void ArrangeChildrenByID(const std::vector<moID>& order);
   void ReserveSpaceForChildren(int n) { if (n > 0) m_apChildren.reserve(n); }
   virtual void RemoveChild(zcNode* child);
   virtual void RemoveNode();

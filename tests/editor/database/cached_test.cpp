@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -415,71 +414,6 @@ TEST_P(CachedTest, TheNextOpenReadsTheCacheAndTakesOnlyTheChangesFromTheDatabase
   Open(doc, driver);
   EXPECT_TRUE(driver.WasLoadedFromCache());
   EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 0);
-  driver.DetachDoc();
-}
-
-// The file keeps the sections' order when it closes, so that the next open need not sort them;
-// an order that does not fit the entries (here reversed before the close) still opens sorted,
-// entry by entry as a database load has them.
-TEST_P(CachedTest, AnOpenFromTheCacheOrdersEverySectionAsADatabaseLoadWhateverOrderTheFileKept) {
-  fs::path file;
-  {
-    zcDocument doc;
-    zcCached driver;
-    OpenAndLoadAll(doc, driver);
-    file = driver.GetCacheFilePath();
-    driver.DetachDoc();
-  }
-  EXPECT_EQ(H5List(file).count("/ENTRYORDER"), 1u);
-  const auto order = [](zcDocument& doc) {
-    std::vector<std::vector<moID>> ids(size_t(doc.GetNumSections()));
-    for (int s = 0; s < doc.GetNumSections(); ++s)
-      for (int i = 0; i < doc.GetSection(unsigned(s))->GetNumEntries(); ++i)
-        ids[size_t(s)].push_back(doc.GetSection(unsigned(s))->GetEntry(i)->GetID());
-    return ids;
-  };
-  {
-    zcDocument doc;
-    zcCached driver;
-    Open(doc, driver);
-    ASSERT_TRUE(driver.WasLoadedFromCache());
-    // The order the file keeps comes from the document as it closes: each section reversed.
-    for (std::vector<moID>& ids : order(doc)) {
-      std::reverse(ids.begin(), ids.end());
-      if (!ids.empty())
-        if (auto* section = dynamic_cast<zcLanguage*>(doc.FindNodeByID(ids.front())->GetParent()))
-          section->ArrangeChildrenByID(ids);
-    }
-    driver.DetachDoc();
-  }
-  zcDocument cachedDoc;
-  zcCached cached;
-  Open(cachedDoc, cached);
-  ASSERT_TRUE(cached.WasLoadedFromCache());
-  const auto fromCache = order(cachedDoc);
-  const std::string fromCacheXML = AllAsXML(cachedDoc, cached);
-  cached.DetachDoc();
-
-  zcDocument plainDoc;
-  zcODBC plain;
-  plain.AttachDoc(&plainDoc);
-  plain.SetAuthCredentials(L"Admin", L"Vortu");
-  ASSERT_EQ(plain.OpenDatasource(m_sDsn + L"|" + m_sPrefix), 1);
-  int progress = 0, rc;
-  std::wstring status;
-  while ((rc = plain.LoadDictionary(progress, status)) > 0) {
-  }
-  ASSERT_EQ(rc, 0);
-  ASSERT_GT(EntryCount(&plainDoc), 1);
-  EXPECT_EQ(fromCache, order(plainDoc));
-  EXPECT_EQ(fromCacheXML, AllAsXML(plainDoc, plain));
-  plain.DetachDoc();
-
-  // The order the last open left is the database's again, and the open after it reads it so.
-  zcDocument again;
-  zcCached driver;
-  Open(again, driver);
-  EXPECT_EQ(order(again), fromCache);
   driver.DetachDoc();
 }
 

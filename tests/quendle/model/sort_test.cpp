@@ -47,36 +47,6 @@ TEST(ModelSorting, SectionsSortWithTheirLocale) {
   }
 }
 
-// A section put in an order kept elsewhere (the local cache of a database keeps its sections'
-// order): the entries named come first in the order given, the others after them as they stood;
-// IDs of no entry and repeated IDs change nothing more, and the re-sort finds the section out of
-// order and puts it back.
-TEST(ModelSorting, ArrangingBySavedIDsPutsTheNamedEntriesFirstAndTheRestAsTheyStood) {
-  struct Case {
-    std::vector<int> order;  // places in the sorted section; -1 an ID no entry has
-    std::vector<std::wstring> expected;
-  };
-  const Case cases[] = {
-      {{4, 3, 2, 1, 0}, {L"ewe", L"dove", L"crow", L"bee", L"ant"}},
-      {{2, -1, 0}, {L"crow", L"ant", L"bee", L"dove", L"ewe"}},
-      {{1, 1, 0, 4}, {L"bee", L"ant", L"ewe", L"crow", L"dove"}},
-      {{}, {L"ant", L"bee", L"crow", L"dove", L"ewe"}},
-  };
-  for (const Case& c : cases) {
-    zsBilingual b;
-    for (const wchar_t* w : {L"dove", L"ant", L"ewe", L"crow", L"bee"}) b.Add(b.en, w);
-    const std::vector<std::wstring> sorted = b.Lemmas(b.en);
-    std::vector<moID> ids;
-    for (int place : c.order) ids.push_back(place < 0 ? moID(999999) : b.en->GetEntry(place)->GetID());
-    b.en->ArrangeChildrenByID(ids);
-    EXPECT_EQ(b.Lemmas(b.en), c.expected) << c.order.size();
-    EXPECT_EQ(b.en->IsSorted(), c.expected == sorted);
-    b.en->ResortEntries(false, false, false);
-    EXPECT_EQ(b.Lemmas(b.en), sorted);
-    EXPECT_TRUE(b.en->IsSorted());
-  }
-}
-
 // Many new entries renumbered at once (an import, a full reversal) end as each renumbered on its
 // own would leave them: groups of one exact lemma sign numbered 1..n in their order, an entry
 // alone under its exact lemma sign unnumbered, also where the sort method sets other spellings
