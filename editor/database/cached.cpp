@@ -98,6 +98,11 @@ zcCached::~zcCached() { m_Cache.Close(); }
 
 bool zcCached::MayDeferLogonCheck() const { return true; }
 
+bool zcCached::PreOpensWorkersAtOpen() const {
+  std::error_code ec;
+  return !fs::exists(GetCacheFilePath(), ec);
+}
+
 std::vector<fs::path> zcCached::CacheRoots() const {
   std::wstring configured;
   if (zcOptions* options = zGetOptions()) {
@@ -272,6 +277,9 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     if (used > 0)
       if (zcOptions* options = zGetOptions())  // the next driver starts from the root that worked
         options->SetString(L"/ODBC", L"CachePath", zFromUTF8(roots[size_t(used)].string()));
+    // The full load's list connections, where the open left them to the file (it was there but
+    // cannot be used), are made beside the load's first reads.
+    PreOpenEntryListWorkers();
     m_nCacheLoadStage = 3;
     progress = Percent(2);
     return 2;

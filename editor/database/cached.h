@@ -75,6 +75,8 @@ public:
 
 protected:
     bool MayDeferLogonCheck() const override;
+    /// Only while the data source has no cache file: an open from the file reads no entry list.
+    bool PreOpensWorkersAtOpen() const override;
 
 private:
     /// Whether the load stage reads only the file and the database's stamps (no user needed).

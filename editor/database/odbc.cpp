@@ -181,6 +181,16 @@ int zcODBC::Connect(bool silent)
     return 1;
 }
 
+void zcODBC::PreOpenEntryListWorkers()
+{
+    if (m_PreOpening.joinable() || !m_apPreOpened.empty())
+        return;  // already made, or being made, for this load
+    uint32_t pages = 0;
+    double rows = 0;
+    if (const int connections = EntryListConnections(pages, rows); connections > 1)
+        PreOpenWorkers(connections - 1);
+}
+
 void zcODBC::NameSession(zcDbConnection* connection)
 {
     // The server's session list names this program's connections (and the process).
@@ -213,10 +223,8 @@ int zcODBC::OpenD(bool openMode)
             return -1;
         }
         // A list read on several connections has them made while the user logs on.
-        uint32_t pages = 0;
-        double rows = 0;
-        if (const int connections = EntryListConnections(pages, rows); connections > 1)
-            PreOpenWorkers(connections - 1);
+        if (PreOpensWorkersAtOpen())
+            PreOpenEntryListWorkers();
         return Logon();
     }
     if (OpenTables(true)) {

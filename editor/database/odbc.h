@@ -293,6 +293,13 @@ public:
     /// Whether LogonPhase may leave the handed-over password's check running on a worker thread
     /// (the open then reads what needs no user; FinishLogonCheck confirms the log-on).
     virtual bool MayDeferLogonCheck() const { return false; }
+    /// Whether an open starts making the entry list's worker connections while the user logs
+    /// on (a driver that will likely not read the list says no, and calls
+    /// PreOpenEntryListWorkers once it knows it will).
+    virtual bool PreOpensWorkersAtOpen() const { return true; }
+    /// Starts making the worker connections a read of the entry list would use (none where
+    /// EntryListConnections says one connection reads it, or they are made already).
+    void PreOpenEntryListWorkers();
     bool LogonCheckPending() const { return m_LogonCheck.valid(); }
     /// The entries held as loaded are forgotten (their trees left the document).
     void ForgetLoadedEntries() { m_mapLoaded.clear(); }

@@ -204,12 +204,29 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, i
         state.counters["ratio_to_h5dump"] = dump > 0 ? ours / dump : 0;
 }
 
-/// Cached opens only (no database load beside them), for profiling and for comparing builds.
-void BM_OpenFromTheCacheOnly(benchmark::State& state)
+/// With ZD_BENCH_PERF_CTL and ZD_BENCH_PERF_ACK naming the fifos of
+/// `perf record -D -1 --control=fifo:CTL,ACK`, the opens alone are recorded: `command` is
+/// "enable" or "disable", and the open waits for perf's answer.
+void PerfControl(const char* command)
 {
-    const char* many = std::getenv("ZD_BENCH_CACHE_ENTRIES");
-    const int entries = many ? std::atoi(many) : kEntries;
-    const std::wstring datasource = entries == kEntries ? SQLiteSource() : SQLiteSourceOf(entries);
+    static const char* control = std::getenv("ZD_BENCH_PERF_CTL");
+    static const char* ack = std::getenv("ZD_BENCH_PERF_ACK");
+    if (!control || !ack)
+        return;
+    if (FILE* f = std::fopen(control, "w")) {
+        std::fprintf(f, "%s\n", command);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen(ack, "r")) {
+        char answer[16];
+        (void)std::fgets(answer, sizeof answer, f);
+        std::fclose(f);
+    }
+}
+
+/// Cached opens only (no database load beside them), for profiling and for comparing builds.
+void OpenFromTheCacheOnly(benchmark::State& state, const std::wstring& datasource, int entries)
+{
     if (CacheFile(datasource).empty()) {
         state.SkipWithError("the database or its cache could not be written");
         return;
@@ -220,7 +237,9 @@ void BM_OpenFromTheCacheOnly(benchmark::State& state)
         zcCached driver;
         bool ok = false;
         const double before = ProcessSeconds();
+        PerfControl("enable");
         state.SetIterationTime(Seconds([&] { ok = OpenWith(driver, doc, datasource); }));
+        PerfControl("disable");
         cpu += ProcessSeconds() - before;
         if (!ok || !driver.WasLoadedFromCache() || doc.GetSection(0)->GetNumEntries() != entries) {
             state.SkipWithError("the open did not come from the cache");
@@ -230,7 +249,20 @@ void BM_OpenFromTheCacheOnly(benchmark::State& state)
     }
     state.counters["process_cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
 }
+
+void BM_OpenFromTheCacheOnly(benchmark::State& state)
+{
+    const char* many = std::getenv("ZD_BENCH_CACHE_ENTRIES");
+    const int entries = many ? std::atoi(many) : kEntries;
+    OpenFromTheCacheOnly(state, entries == kEntries ? SQLiteSource() : SQLiteSourceOf(entries), entries);
+}
 BENCHMARK(BM_OpenFromTheCacheOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_OpenFromTheCacheOnlyPostgreSQL(benchmark::State& state)
+{
+    OpenFromTheCacheOnly(state, PostgreSQLSource(), kEntries);
+}
+BENCHMARK(BM_OpenFromTheCacheOnlyPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_OpenFromTheCacheSQLite(benchmark::State& state) { OpenFromTheCache(state, SQLiteSource()); }
 BENCHMARK(BM_OpenFromTheCacheSQLite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
