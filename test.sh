@@ -84,14 +84,15 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, as many at a time as half the cores (at least two: a check leaves a core idle for
-# much of its time; with one per core, a print through the web engine and a clipboard read by
-# xclip still ran past their bounds) unless ZD_GUI_JOBS says otherwise. They wait for conditions,
-# never for a time,
-# so a loaded machine makes them slower, not red; checks that share something that cannot be
-# shared hold a CTest resource lock (tests/gui/CMakeLists.txt). Both groups run even when the
-# first fails.
-gui_jobs=${ZD_GUI_JOBS:-$(( jobs / 2 > 2 ? jobs / 2 : 2 ))}
+# of its own, as many at a time as half the cores on a large machine (with one per core, a print
+# through the web engine and a clipboard read by xclip once ran past their bounds) and twice the
+# cores, up to four, on a small one: a check keeps its cores busy about a third of its time, so on
+# two cores four at a time finish the step sooner than two. ZD_GUI_JOBS overrides. They wait for
+# conditions, never for a time, so a loaded machine makes them slower, not red; checks that share
+# something that cannot be shared hold a CTest resource lock (tests/gui/CMakeLists.txt). Both
+# groups run even when the first fails.
+few=$(( 2 * jobs < 4 ? 2 * jobs : 4 ))
+gui_jobs=${ZD_GUI_JOBS:-$(( jobs / 2 > few ? jobs / 2 : few ))}
 rc=0
 run_ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS
