@@ -26,7 +26,7 @@ namespace {
 
 // Waits up to limit for cond; true when it came.
 template <typename Cond>
-bool WaitFor(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+bool WaitFor(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(60000))
 {
     const auto until = Clock::now() + limit;
     while (!cond()) {
@@ -555,7 +555,8 @@ TEST_F(CorpusSearchTest, AfterAKeyMoveEverySearchIsResortedAndARunningOneRunsOn)
     // Moved back while it runs unpaused: it is re-sorted and runs on.
     const size_t before = running->GetNumberRows();
     running->Start();
-    ASSERT_TRUE(WaitFor([&] { return running->GetNumberRows() > before + 20000; }));
+    // As long as the whole search may take: under a loaded sanitizer run twenty thousand results took over ten seconds.
+    ASSERT_TRUE(WaitFor([&] { return running->GetNumberRows() > before + 20000; }, std::chrono::milliseconds(120000)));
     ASSERT_TRUE(running->IsRunning() && running->GetNumberRows() < 60u * 20000u) << "still running";
     ASSERT_EQ(zMoveCorpusSortKey(big.GetSortOrder(), 1, false), 2);
     EXPECT_EQ(zResortCorpusSearches(big), 0u);
