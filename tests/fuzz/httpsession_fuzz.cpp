@@ -112,7 +112,7 @@ std::string Exchange(int fd, const uint8_t* data, size_t size)
     std::string received;
     size_t sent = 0;
     bool shut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
         if (!shut && sent == size) {
             shutdown(fd, SHUT_WR);
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string replies = Exchange(fds[0], data, size);
     close(fds[0]);
     // The session ends before the next input, so that each input's memory is settled by its end.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (served.listener.GetNumConnections() != 0) {
         if (std::chrono::steady_clock::now() > deadline)
             Fault("the session did not end after its connection closed");

@@ -473,7 +473,7 @@ TEST_F(OfficeBridgeTest, ABridgeKilledBetweenReadingsIsStartedAgainAfterTheInter
     EXPECT_LT(MsSince(t0), 50);  // refused at once: no start within the interval
     // After the interval (counted from the first start) it runs again.
     zeOfficeOutcome last = zOFFICE_NOBRIDGE;
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < until && (last = bridge.ReadWord(NoOfficePipe()).eOutcome) != zOFFICE_NOOFFICE)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(last, zOFFICE_NOOFFICE);

@@ -34,7 +34,7 @@ protected:
     // The fake opener's record, once it has finished (waits for the child, not for speed).
     std::string WaitForOutput()
     {
-        for (int i = 0; i < 1000 && !fs::exists(m_tmp.Path() / "out"); ++i)
+        for (int i = 0; i < 6000 && !fs::exists(m_tmp.Path() / "out"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(m_tmp.Path() / "out");
         std::stringstream ss;

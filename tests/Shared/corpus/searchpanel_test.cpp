@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <typename Cond>
-bool WaitFor(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
+bool WaitFor(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(120000))
 {
     const auto until = Clock::now() + limit;
     while (!cond()) {

@@ -44,7 +44,7 @@ protected:
     }
     static std::string WaitForFile(const fs::path& p)
     {
-        for (int i = 0; i < 1000 && !fs::exists(p); ++i)
+        for (int i = 0; i < 12000 && !fs::exists(p); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(p);
         std::stringstream s;

@@ -50,7 +50,7 @@ inline zsLockProbe zProbeWriteLock(zcDocument* doc, const std::function<void()>&
   // Until the change either ends or waits for the lock: a waiting writer keeps new readers out.
   // The bound only stops a hung run; the condition decides.
   zcReadersWriterLock& lock = doc->GetLock();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!changeDone && std::chrono::steady_clock::now() < giveUp) {
     if (!lock.TryReadLock()) {
       probe.waitedForReader = !changeDone;

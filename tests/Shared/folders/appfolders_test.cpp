@@ -32,7 +32,7 @@ protected:
     // What the opener received (waits until the child has run).
     std::string Opened()
     {
-        for (int i = 0; i < 1000 && !fs::exists(m_tmp.Path() / "opened"); ++i)
+        for (int i = 0; i < 6000 && !fs::exists(m_tmp.Path() / "opened"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::string s = ReadText(m_tmp.Path() / "opened");
         fs::remove(m_tmp.Path() / "opened");

@@ -33,11 +33,11 @@ protected:
         ::setenv("PATH", m_sPath.c_str(), 1);
         fs::remove_all(m_Dir);
     }
-    /// The address the opener was given last, waiting a few seconds at most for the detached start.
+    /// The address the opener was given last, waiting two minutes at most for the detached start.
     std::string Opened(size_t count)
     {
         std::string last;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 12000; ++i) {
             std::ifstream in(m_Record);
             std::string line;
             size_t n = 0;

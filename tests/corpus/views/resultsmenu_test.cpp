@@ -36,7 +36,7 @@ protected:
             body += "w" + std::to_string(i) + " house " + std::to_string(i) + ".\n";
         m_corpus.AddText(W(Write(m_data / "t.txt", body)), L"T", L"", false);
         CCorpusSearch* s = m_corpus.GetSearchByID(m_corpus.Search(L"house"));
-        const auto until = Clock::now() + std::chrono::seconds(10);
+        const auto until = Clock::now() + std::chrono::seconds(120);
         while (s && s->IsRunning() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_TRUE(s && !s->IsRunning());

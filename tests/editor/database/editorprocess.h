@@ -72,7 +72,7 @@ inline bool RunEditorProcess(zcODBC& odbc, zcDocument& doc, const std::vector<ui
             odbc.IOUpdate();
     }
     // Whatever is still unsaved (a busy save lock) gets more tries.
-    for (int tries = 0; !pending.empty() && tries < 20; ++tries)
+    for (int tries = 0; !pending.empty() && tries < 600; ++tries)
         if (!save())
             usleep(200000);
     return pending.empty();

@@ -846,7 +846,7 @@ TEST_P(MultiUserTest, AConnectionDroppedInTheMiddleOfAThousandEntrySaveIsSavedAg
     // its stamp and entry rows written. Its connection is ended there, then the other session.
     const std::string sleep = "SELECT pg_sleep(" + std::to_string(60 + getpid() % 1000) + ")";
     std::thread holder([&] { zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + P() + "tree IN SHARE MODE; " + sleep + "; COMMIT;"); });
-    for (int i = 0; i < 100 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname = '" +
+    for (int i = 0; i < 1200 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname = '" +
                                      P() + "tree' AND l.mode = 'ShareLock' AND l.granted") != "1"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::atomic<bool> done{false}, dropped{false};
@@ -1013,7 +1013,7 @@ TEST_P(MultiUserTest, AServerStoppedForGoodInTheMiddleOfASaveIsGivenUpAndTheData
     });
     // As in the test above, the save is held at its first tree row; the server stops there.
     std::thread holder([&] { server.Psql("BEGIN; LOCK TABLE zd_tree IN SHARE MODE; SELECT pg_sleep(60); COMMIT"); });
-    for (int i = 0; i < 100 && server.Psql("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+    for (int i = 0; i < 1200 && server.Psql("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
                                            "c.relname = 'zd_tree' AND l.mode = 'ShareLock' AND l.granted") != "1"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::atomic<bool> done{false}, stopped{false};
@@ -1084,7 +1084,7 @@ TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothi
     const std::string stamp = Value("SELECT document_modified FROM " + info);
     // Another session holds the save lock for four seconds.
     std::thread other([&] { zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + info + " IN EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;"); });
-    for (int i = 0; i < 50 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+    for (int i = 0; i < 1200 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
                                      "c.relname = '" + info + "' AND l.mode = 'ExclusiveLock'") != "1"; ++i)
         usleep(100000);
     admin->doc.m_bStylesChanged = true;

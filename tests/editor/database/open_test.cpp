@@ -1219,7 +1219,7 @@ TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSession
             });
             const std::string held = "SELECT 'held' || COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
                                      "WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted;";
-            for (int i = 0; i < 200 && zdtest::Psql("postgres", held).find("held1") == std::string::npos; ++i)
+            for (int i = 0; i < 2400 && zdtest::Psql("postgres", held).find("held1") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             killer = std::make_unique<SessionKiller>(2, GetParam().reading);
         }

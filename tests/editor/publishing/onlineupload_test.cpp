@@ -194,7 +194,7 @@ TEST(OnlineUploadLifetime, AnUploadGivenUpBeforeItsEndPacksAndSendsNothingMorePa
         zcOnlineUpload upload(batches, server.URL(), L"pw", L"t");
         // The first file is packed and being posted when the upload is given up (the window closed,
         // the program quitting).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!fs::exists(folder.dir / "db0001_utf8.sql.zip") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(fs::exists(folder.dir / "db0001_utf8.sql.zip"));

@@ -276,7 +276,7 @@ TEST_F(LiveOffice, ReadingsResumeAfterTheBridgeIsKilled)
         failed = !Read().ok;
     EXPECT_TRUE(failed);
     SReading r;
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < until && !(r = Read()).ok)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(r.ok);

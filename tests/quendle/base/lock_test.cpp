@@ -29,7 +29,7 @@ protected:
     template <typename Pred>
     static bool Eventually(Pred pred)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

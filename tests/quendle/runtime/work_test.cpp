@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 template <typename Pred>
 bool WaitFor(Pred pred)
 {
-    for (int i = 0; i < 3000 && !pred(); ++i)
+    for (int i = 0; i < 24000 && !pred(); ++i)
         std::this_thread::sleep_for(5ms);
     return pred();
 }

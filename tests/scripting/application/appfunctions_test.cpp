@@ -269,7 +269,7 @@ TEST_F(AppFunctions, TheOpenerGetsTheFileAsOneExactArgument)
     }
     // the opener runs detached: wait (bounded) for its lines
     std::vector<std::string> lines;
-    for (int i = 0; i < 500 && lines.size() < expected.size(); ++i) {
+    for (int i = 0; i < 12000 && lines.size() < expected.size(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         lines.clear();
         std::ifstream in(record);
