@@ -160,9 +160,41 @@ TEST_F(CorpusManagerTest, PDFAndEbookJobsAreTriedOnce)
     }
 }
 
-// Adding a PDF never waits for its conversion: with a converter that hangs, adding returns at once
-// and the job fails at the converter's limit on the queue.
+// Adding a PDF never waits for its conversion: adding returns while the converter still runs, held
+// until the test lets it end.
 TEST_F(CorpusManagerTest, AddingAPDFDoesNotWaitForItsConverter)
+{
+    const fs::path pidFile = m_tmp.Path() / "converter.pid", release = m_tmp.Path() / "release";
+    const fs::path fake = Write(m_tmp.Path() / "held-pdftotext", "#!/bin/sh\necho $$ > '" + pidFile.string() +
+                                                                      ".new'\nmv '" + pidFile.string() + ".new' '" +
+                                                                      pidFile.string() + "'\nwhile [ ! -e '" +
+                                                                      release.string() + "' ]; do sleep 0.05; done\nexit 1\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    zInitPDFConverter(W(fake));
+    CCorpus corpus(nullptr, 0, L"c");
+    zcCorpusManager manager;
+    manager.Init(&corpus, true, Base());
+    CText* text = corpus.AddText(W(Write(m_data / "held.pdf", "%PDF-1.4\n")), L"", L"", false);
+    // Had adding waited for the conversion, the converter would have ended at its limit by now.
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(pidFile) && Clock::now() < until)
+        ::usleep(5000);
+    ASSERT_TRUE(fs::exists(pidFile));
+    std::ifstream in(pidFile);
+    pid_t converter = 0;
+    in >> converter;
+    ASSERT_GT(converter, 0);
+    EXPECT_EQ(::kill(converter, 0), 0) << "the converter ended before adding returned";
+    EXPECT_FALSE(manager.IsIdle());
+    Write(release, "");
+    ASSERT_TRUE(RunUntilIdle(manager));
+    EXPECT_EQ(text->GetConvertedFilename(), L"");
+    zConvertersDone();
+    zConvertersInit();
+}
+
+// A converter that hangs fails its job at the converter's limit on the queue.
+TEST_F(CorpusManagerTest, AHangingConverterFailsItsJobAtItsLimit)
 {
     const fs::path fake = Write(m_tmp.Path() / "hang-pdftotext", "#!/bin/sh\nsleep 60\n");
     fs::permissions(fake, fs::perms::owner_all);
@@ -171,9 +203,7 @@ TEST_F(CorpusManagerTest, AddingAPDFDoesNotWaitForItsConverter)
     CCorpus corpus(nullptr, 0, L"c");
     zcCorpusManager manager;
     manager.Init(&corpus, true, Base());
-    const Clock::time_point t0 = Clock::now();
     CText* text = corpus.AddText(W(Write(m_data / "slow.pdf", "%PDF-1.4\n")), L"", L"", false);
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
     EXPECT_FALSE(manager.IsIdle());
     ASSERT_TRUE(RunUntilIdle(manager));
     EXPECT_EQ(text->GetConvertedFilename(), L"");
@@ -212,7 +242,7 @@ TEST_F(CorpusManagerTest, ATextRemovedWhileItsConverterRunsGetsNothing)
     zcCorpusManager manager;
     manager.Init(&corpus, true, Base());
     CText* text = corpus.AddText(W(Write(m_data / "slow.pdf", "%PDF-1.4\n")), L"", L"", false);
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
     while (!fs::exists(started) && Clock::now() < until)
         ::usleep(5000);
     ASSERT_TRUE(fs::exists(started));

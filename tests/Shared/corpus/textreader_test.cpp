@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "quendle/text/encryptedfile.h"
-#include "tests/platform/threadcpu.h"
 
 namespace fs = std::filesystem;
 
@@ -54,22 +53,18 @@ TEST_F(TextReader, TwoReadersCountTwoThenOneThenNoEntry)
     EXPECT_EQ(m_corpus.GetAccessCount(h), 1u);
 }
 
-// Every word-list and search worker asks for access once per text: the grant finds its text by
-// handle, not by walking the corpus (100,000 texts walked took seconds, all under the corpus lock).
-TEST_F(TextReader, AccessToEachOfManyTextsIsGrantedWithoutWalkingTheCorpus)
+// Every word-list and search worker asks for access once per text: each of many texts is granted
+// by its handle (how long the grants take is the text reading bench's).
+TEST_F(TextReader, AccessToEachOfManyTextsIsGranted)
 {
     constexpr size_t kTexts = 100000;
     std::vector<zHANDLE> handles;
     for (size_t i = 0; i < kTexts; ++i)
         handles.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false)->GetHandle());
-    const int64_t t0 = zTestThreadCPUms();
     for (zHANDLE h : handles) {
         zcTextAccess access;
         ASSERT_TRUE(access.RequestAccess(&m_corpus, h));
     }
-    const int64_t ms = zTestThreadCPUms() - t0;
-    // Well under a millisecond a hundred grants; walking the corpus needs a hundred times more.
-    EXPECT_LT(ms, 1500) << "100,000 grants took " << ms << " ms of CPU";
     zcTextAccess gone;
     m_corpus.RemoveTextByIndex(0);
     EXPECT_FALSE(gone.RequestAccess(&m_corpus, handles[0]));

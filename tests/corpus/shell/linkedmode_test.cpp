@@ -7,8 +7,11 @@
 #include <rapidjson/document.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "corpus/base/corpussignals.h"
+#include "Shared/http/http.h"
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/http/support/loopback.h"
@@ -169,19 +172,27 @@ TEST_F(LinkedModePoll, ALostEditorIsWarnedOnceAndNotPolledAgain)
     EXPECT_EQ(warnings, std::vector<std::wstring>{L"Failed to poll linked-mode server, server offline? Disconnecting."});
 }
 
-TEST_F(LinkedModePoll, AnEditorThatDoesNotAnswerHoldsThePollAboutASecondAtMost)
+// The poll gives up at its own limit: with transfers allowed an hour, it still comes back (the
+// wait for it is generous; how soon it comes back is the poll limit's, not this test's).
+TEST_F(LinkedModePoll, AnEditorThatDoesNotAnswerIsGivenUpAtThePollLimit)
 {
+    const long transferLimit = zGetHTTPTimeout();
+    zSetHTTPTimeout(3600);
+    const std::shared_ptr<void> restoreLimit(nullptr, [transferLimit](void*) { zSetHTTPTimeout(transferLimit); });
+    // Declared before the server: should the poll hang, the server's end releases it first.
+    std::unique_ptr<zcLinkedModeClient> client;
+    std::future<bool> polled;
     LoopbackServer editor([](const TestRequest&) {
         TestResponse out;
         out.stall = true;
         return out;
     });
-    zcLinkedModeClient client({L"127.0.0.1", editor.Port()}, L"t");
-    client.SetConnected(true);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Poll());
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(zcLinkedModeClient::kPollLimitMs + 500));
+    client = std::make_unique<zcLinkedModeClient>(zsLinkedAddress{L"127.0.0.1", editor.Port()}, L"t");
+    client->SetConnected(true);
+    polled = std::async(std::launch::async, [&client] { return client->Poll(); });
+    ASSERT_EQ(polled.wait_for(std::chrono::minutes(2)), std::future_status::ready) << "the poll waited past its limit";
+    EXPECT_FALSE(polled.get());
+    EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(warnings.size(), 1u);
 }
 

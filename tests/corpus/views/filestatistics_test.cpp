@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -164,26 +166,55 @@ TEST(FileStatistics, TextsRemovedWhileMeasuredGetNoneAndTheOthersTheirOwn)
     EXPECT_EQ(corpus.GetNumTexts(), size_t(kTexts / 3));
 }
 
-// Deleting the queue in the middle of a long file ends the running item between two blocks.
-TEST(FileStatistics, DeletingTheQueueMidRunReturnsWithinASecond)
+// An item that starts its count only once the queue has asked it to cancel: the stop surely
+// lands while the file is being counted.
+class CancelledStatistics : public zcWorkFileStatistics
+{
+public:
+    explicit CancelledStatistics(std::atomic<int>* started) : m_pStarted(started) {}
+    bool DoWork() override
+    {
+        ++*m_pStarted;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!IsCancelRequested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return zcWorkFileStatistics::DoWork();
+    }
+
+private:
+    std::atomic<int>* m_pStarted;
+};
+
+// Stopping the queue in the middle of a long file ends the running item at its next block, with
+// nothing counted; the items not started are dropped.
+TEST(FileStatistics, StoppingTheQueueMidRunCancelsTheRunningCount)
 {
     TempFolder tmp;
-    // Some seconds of counting for one item, so that only a cancel between blocks ends it soon.
     std::string big;
     for (int i = 0; i < 4000000; ++i)
         big += "word" + std::to_string(i % 50000) + " ";
     const std::wstring path = Write(tmp.Path() / "big.txt", big);
     auto queue = std::make_unique<zcWorkQueue>();
     ASSERT_TRUE(queue->Start(1));
+    std::atomic<int> started{0};
     for (int i = 0; i < 20; ++i) {
-        auto* work = new zcWorkFileStatistics;
+        auto* work = new CancelledStatistics(&started);
         work->m_sFilename = path;
         queue->EnqueueWork(work);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = std::chrono::steady_clock::now();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (started.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(started.load(), 1);
+    queue->Stop(120 * 1000);
+    EXPECT_EQ(started.load(), 1) << "an item started after the stop";
+    std::unique_ptr<zcWork> done(queue->PopResult());
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->GetWorkResult()) << "the cancelled count ran to the end";
+    const auto& stats = static_cast<CancelledStatistics&>(*done).m_Stats;
+    EXPECT_EQ(stats.counts[2], 0u) << "tokens counted after the cancel";
+    EXPECT_EQ(queue->PopResult(), nullptr) << "an item not started came back";
     queue.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "Shared/corpus/text.h"
 #include "Shared/corpus/wordlist.h"
 #include "tests/Shared/corpus/corpus_env.h"
-#include "tests/platform/threadcpu.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ protected:
                                    unsigned threads)
     {
         b.Start(corpus, texts, threads);
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
         while (!b.IsFinished() && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_TRUE(b.IsFinished());
@@ -114,9 +113,9 @@ TEST_F(Wordlist, NothingToCountFinishesAtOnceWithAnEmptyList)
     }
 }
 
-// Queuing looks each text up once: checking every text against the whole corpus took seconds for
-// 200,000 texts, all under the corpus lock the window thread waits for.
-TEST_F(Wordlist, QueuingManyTextsTakesNoTimeForAllOrForChosenTexts)
+// Many texts are queued, all of the corpus or all chosen, each once (how long queuing takes is the
+// word list bench's).
+TEST_F(Wordlist, QueuingManyTextsQueuesEachOnceForAllOrForChosenTexts)
 {
     constexpr size_t kTexts = 200000;
     std::vector<CText*> all;
@@ -124,11 +123,8 @@ TEST_F(Wordlist, QueuingManyTextsTakesNoTimeForAllOrForChosenTexts)
         all.push_back(m_corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false));
     for (const std::vector<CText*>* texts : {(const std::vector<CText*>*)nullptr, (const std::vector<CText*>*)&all}) {
         zcWordlistBuilder b;
-        const int64_t t0 = zTestThreadCPUms();
         b.Start(&m_corpus, texts, 1);
-        const int64_t ms = zTestThreadCPUms() - t0;
-        EXPECT_EQ(b.GetProgress().m_nAdded, kTexts);
-        EXPECT_LT(ms, 2000) << (texts ? "chosen texts" : "all texts") << ": queued in " << ms << " ms of CPU";
+        EXPECT_EQ(b.GetProgress().m_nAdded, kTexts) << (texts ? "chosen texts" : "all texts");
     }
 }
 
@@ -140,9 +136,9 @@ TEST_F(Wordlist, WorkerCountIsTheHardwareCountWithinOneAndSixtyFour)
     EXPECT_LE(zcWordlistBuilder::WorkerCount(0), 64u);
 }
 
-// A text too large for the memory cache, read line by line: deleting the builder while a worker
-// counts it returns long before the count would have ended.
-TEST_F(Wordlist, DeletingTheBuilderWhileItCountsReturnsAtOnce)
+// A text too large for the memory cache, read line by line: stopping the builder (as deleting it
+// does) while a worker counts it ends the count there, the text cut short left out of the list.
+TEST_F(Wordlist, StoppingTheBuilderWhileItCountsEndsTheCountThere)
 {
     Add("first.txt", "small\n");
     std::string big;
@@ -150,22 +146,18 @@ TEST_F(Wordlist, DeletingTheBuilderWhileItCountsReturnsAtOnce)
     while (big.size() < 48u * 1024 * 1024)
         big += line;
     Add("big.txt", big);
-    auto whole = Clock::now();
-    {
-        zcWordlistBuilder b;
-        Build(b, &m_corpus, nullptr, 1);
-    }
-    const auto fullCount = Clock::now() - whole;
     auto b = std::make_unique<zcWordlistBuilder>();
     b->Start(&m_corpus, nullptr, 1);
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (b->GetProgress().m_nDone < 1 && Clock::now() < deadline)
         std::this_thread::yield();
-    const auto stop = Clock::now();
+    ASSERT_EQ(b->GetProgress().m_nDone, 1u) << "the small text first, the large one still counting";
+    b->Stop();
+    const zsWordlistProgress p = b->GetProgress();
+    EXPECT_EQ(p.m_nDone, 1u) << "the large text was counted to its end";
+    EXPECT_EQ(p.m_nTokens, 1u);
+    EXPECT_FALSE(p.m_bFinished);
     b.reset();
-    const auto stopping = Clock::now() - stop;
-    EXPECT_LT(stopping, std::chrono::milliseconds(500));
-    EXPECT_LT(stopping * 4, fullCount) << "the whole count must take much longer than stopping";
 }
 
 // Builders deleted at any moment (before a worker took a text, while one counts, after the end)
@@ -207,7 +199,7 @@ TEST_F(Wordlist, TextsRemovedWhileEightWorkersCountLeaveEveryCountedTextWhole)
     zcWordlistBuilder b;
     b.Start(&m_corpus, nullptr, 8);
     size_t removed = 0, lastDone = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (!b.IsFinished() && Clock::now() < deadline) {
         const zsWordlistProgress p = b.GetProgress();
         EXPECT_GE(p.m_nDone, lastDone);

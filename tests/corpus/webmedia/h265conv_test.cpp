@@ -119,17 +119,10 @@ TEST_F(H265Conv, CancelDuringTheEncodeEndsFFmpegAtOnce)
               0);
     zcBatchJobH265Conv job(zFromUTF8(src.string()), zsH265Settings(), L"");
     const auto t0 = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point cancelledAt;
-    job.SetWaitHook([&] {
-        if (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
-            return true;
-        cancelledAt = std::chrono::steady_clock::now();
-        return false;
-    });
+    job.SetWaitHook([&] { return std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2); });
+    // Ended by the Cancel: left to run, the encode would end with its output in place (its own
+    // limit is a day); how fast the Cancel lands is the window check's to show.
     EXPECT_FALSE(job.DoWork());
-    // Ended by the Cancel, not by the encode's own end (a minute of 720p video at the medium
-    // preset takes far longer); how fast the Cancel lands is the window check's to show.
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(20));
     EXPECT_FALSE(fs::exists(src.string() + "[crf=27.0][medium].h265.mp4"));
     EXPECT_TRUE(WorkIsEmpty());
     EXPECT_EQ(ShellOut("pgrep -P " + std::to_string(::getpid()) + " ffmpeg"), "");

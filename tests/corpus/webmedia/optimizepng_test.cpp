@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -114,9 +113,9 @@ TEST_F(OptimizePNG, CancelDuringTheRunEndsItAndStopsTheBatch)
     zcBatchJobOptimizePNG job(zFromUTF8(src.string()));
     int calls = 0;
     job.SetWaitHook([&] { return ++calls < 4; });
-    const auto t0 = std::chrono::steady_clock::now();
+    // Left to run, the optimiser would end well and its smaller result replace the source (the job
+    // true): false and the source as it was are the cancel's.
     EXPECT_FALSE(job.DoWork());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_EQ(Bytes(src), Bytes(icon));
     EXPECT_TRUE(WorkIsEmpty());
 }

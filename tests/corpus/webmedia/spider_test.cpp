@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,10 +62,10 @@ LoopbackServer::Handler Site(std::map<std::string, std::pair<std::string, std::s
     };
 }
 
-// Pumps the driver as the tab's timer does until the queue is empty (at most 20 s).
+// Pumps the driver as the tab's timer does until the queue is empty (at most two minutes).
 bool RunUntilIdle(CSpider& spider)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
         spider.Update();
         if (spider.GetTotalNumJobs() == 0)
@@ -182,6 +183,10 @@ TEST_F(SpiderTest, RangesAndFlatSaving)
 // deleted unreported, while the user's own download in the same tab is reported as usual.
 TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
 {
+    // Transfers end at an hour: only a cancel ends the stalled one within the test's waits.
+    const long transferLimit = zGetHTTPTimeout();
+    zSetHTTPTimeout(3600);
+    const std::shared_ptr<void> restoreLimit(nullptr, [transferLimit](void*) { zSetHTTPTimeout(transferLimit); });
     LoopbackServer site([](const TestRequest& r) {
         TestResponse resp;
         resp.headers = {{"Content-Type", "text/html"}};
@@ -201,9 +206,10 @@ TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
     spider.InitSpider(4);
     std::vector<std::string> seen;
     spider.m_aCallbacks.push_back([&](zcWorkGetURL& w) { seen.push_back(zToUTF8(w.m_sURL)); });
-    // Waits up to 20 s for done, collecting finished downloads on the way only when told to.
+    // Waits up to two minutes for done, collecting finished downloads on the way only when told to.
     auto waitUntil = [&](const std::function<bool()>& done, bool collect) {
-        for (int i = 0; i < 4000 && !done(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             if (collect)
                 spider.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -231,10 +237,10 @@ TEST_F(SpiderTest, TheTestersDownloadsAreDroppedUnreportedWhenItStops)
     };
     // Nothing is collected meanwhile: the fast one waits for the tab when the tester stops.
     ASSERT_TRUE(waitUntil([&] { return site.Stalled() == 2 && served("/fast.html") && served("/mine.html"); }, false));
+    // The stalled transfer would end only at its transfer limit, far beyond this wait: the queue
+    // empties because the drop cancelled it.
     spider.DropTesterDownloads();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(RunUntilIdle(spider));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "cancelled, not timed out";
+    ASSERT_TRUE(RunUntilIdle(spider)) << "the dropped transfer was not cancelled";
     EXPECT_EQ(seen, (std::vector<std::string>{site.Url("/docs/index.html"), site.Url("/mine.html")}));
     EXPECT_EQ(spider.m_nResultsProcessed, 2u);
     EXPECT_FALSE(spider.HasTesterDownloads());

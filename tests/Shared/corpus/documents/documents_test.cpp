@@ -351,10 +351,13 @@ TEST_F(CorpusDocuments, AnOfficeConverterThatHangsIsKilledAtItsLimit)
     ScopedEnv env;
     env.Set("PATH", bin.string() + ":/usr/bin:/bin");
     zSetConverterTimeLimits(0, 800);
-    const Clock::time_point t0 = Clock::now();
+    WarningCatcher warnings;
     EXPECT_FALSE(zWordToText(W(s_docs / "office" / "reference.docx"), W(m_tmp.Path() / "out.txt")));
-    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
     zSetConverterTimeLimits(0, 300 * 1000);
+    // Ended at the limit, not by the converter's own end.
+    const std::vector<std::string> shown = warnings.Get();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("stopped after its time limit"), std::string::npos) << shown[0];
 }
 
 // A bold word followed by a plain blank: the tag, the word, the closing tag, then the blank.
