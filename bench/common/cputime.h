@@ -12,6 +12,14 @@ inline double ProcessCPU() {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
+/// CPU seconds of the calling thread so far: unlike the wall clock it does not grow while a loaded
+/// machine runs other processes.
+inline double ThreadCPU() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
 /// CPU seconds of the children this process waited for so far (user and system).
 inline double ChildrenCPU() {
   struct rusage u {};

@@ -2,7 +2,7 @@
 // reader: the first read (from the files, filling the memory cache) beside Python iterating the
 // same files' lines in the same run (goal: at most 1.0 of Python's time), the second read from the
 // cache (goal: at most half the first), and the resident memory it took (goal: its peak within the
-// cache limit plus 50 MB).
+// cache limit plus 50 MB); and access granted to each of 100,000 texts beside adding them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/textreader.h"
+#include "bench/common/cputime.h"
 #include "bench/common/memory.h"
 #include "quendle/text/utf.h"
 
@@ -156,3 +157,32 @@ void BM_ReadDictionaryTexts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadDictionaryTexts)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Access granted once to each of 100,000 texts, as the word list's and the search's workers ask
+// for it, beside adding the same texts to the corpus, in CPU seconds of this thread (goal: ratio
+// at most 1.0; a grant that walked the corpus took seconds, all under the corpus lock).
+void BM_GrantManyTexts(benchmark::State& state)
+{
+    constexpr size_t kTexts = 100000;
+    CCorpus corpus(nullptr, 0, L"grants");
+    std::vector<zHANDLE> handles;
+    const double add0 = zdbench::ThreadCPU();
+    for (size_t i = 0; i < kTexts; ++i)
+        handles.push_back(corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false)->GetHandle());
+    const double adding = zdbench::ThreadCPU() - add0;
+    double granting = 0;
+    size_t granted = 0;
+    for (auto _ : state) {
+        const double cpu0 = zdbench::ThreadCPU();
+        for (zHANDLE h : handles) {
+            zcTextAccess access;
+            granted += access.RequestAccess(&corpus, h);
+        }
+        granting = zdbench::ThreadCPU() - cpu0;
+    }
+    state.counters["granted"] = double(granted);
+    state.counters["cpu_ms"] = granting * 1e3;
+    state.counters["add_cpu_ms"] = adding * 1e3;
+    state.counters["ratio_add"] = adding > 0 ? granting / adding : -1;
+}
+BENCHMARK(BM_GrantManyTexts)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,8 +2,9 @@
 // uniq -c` over the same files in the same run (goal: ratio at most 1.0 to both): fixture text
 // as 100 large and as 100,000 small files, at 1, 2, 4 and 8 workers, with peak memory; and the
 // time from "finished" to the sorted list for 5,000,000 distinct words beside Python's sorted of
-// the same map (goal: at most 1.0 and under 5 s). ZD_WORDLIST_BENCH_MB sets the text size
-// (default 1000).
+// the same map (goal: at most 1.0 and under 5 s); queuing 200,000 texts beside adding them, and
+// a stop while a large text is counted beside counting it whole. ZD_WORDLIST_BENCH_MB sets the
+// text size (default 1000).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -212,5 +213,68 @@ void BM_FinishedToList(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FinishedToList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Queuing 200,000 texts (range(0): 0 all of the corpus, 1 all chosen) beside adding the same texts
+// to the corpus, in CPU seconds of this thread (goal: ratio at most 1.0; looking every chosen text
+// up in the whole corpus took seconds, all under the corpus lock the window thread waits for).
+void BM_QueueManyTexts(benchmark::State& state)
+{
+    constexpr size_t kTexts = 200000;
+    CCorpus corpus(nullptr, 0, L"many");
+    std::vector<CText*> all;
+    const double add0 = zdbench::ThreadCPU();
+    for (size_t i = 0; i < kTexts; ++i)
+        all.push_back(corpus.AddText(L"/no/such/folder/t" + std::to_wstring(i) + L".txt", L"", L"", false));
+    const double adding = zdbench::ThreadCPU() - add0;
+    double queuing = 0;
+    size_t queued = 0;
+    for (auto _ : state) {
+        zcWordlistBuilder builder;
+        const double cpu0 = zdbench::ThreadCPU();
+        builder.Start(&corpus, state.range(0) == 0 ? nullptr : &all, 1);
+        queuing = zdbench::ThreadCPU() - cpu0;
+        queued = builder.GetProgress().m_nAdded;
+    }
+    state.counters["texts"] = double(queued);
+    state.counters["cpu_ms"] = queuing * 1e3;
+    state.counters["add_cpu_ms"] = adding * 1e3;
+    state.counters["ratio_add"] = adding > 0 ? queuing / adding : -1;
+}
+BENCHMARK(BM_QueueManyTexts)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Stopping a builder while its one worker counts a 48 MB text read line by line, beside counting
+// the whole text (goal: ratio at most 0.05; the stop lands after the line being counted).
+void BM_StopWhileCounting(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / "zd_wordlist_bench_stop";
+    fs::create_directories(folder);
+    const fs::path file = folder / "big.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n";
+        for (size_t n = 0; n < 48u * 1024 * 1024; n += line.size())
+            out << line;
+    }
+    CCorpus corpus(nullptr, 0, L"stop");
+    corpus.GetMemCache().SetMaxBytes(0);
+    corpus.AddText(zFromUTF8(file.string()), L"", L"", false, L"", L"utf-8");
+    auto t0 = Clock::now();
+    Build(corpus, 1);
+    const double whole = Since(t0);
+    double stopping = 0;
+    for (auto _ : state) {
+        zcWordlistBuilder builder;
+        builder.Start(&corpus, nullptr, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker well into the text
+        t0 = Clock::now();
+        builder.Stop();
+        stopping = Since(t0);
+    }
+    state.counters["whole_ms"] = whole * 1e3;
+    state.counters["stop_ms"] = stopping * 1e3;
+    state.counters["ratio_whole"] = whole > 0 ? stopping / whole : -1;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_StopWhileCounting)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
