@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -171,6 +172,8 @@ TEST_F(CorpusManagerTest, AddingAPDFDoesNotWaitForItsConverter)
                                                                       release.string() + "' ]; do sleep 0.05; done\nexit 1\n");
     fs::permissions(fake, fs::perms::owner_all);
     zInitPDFConverter(W(fake));
+    // Whatever fails below, the converter is let go when the test ends.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [release](void*) { Write(release, ""); });
     CCorpus corpus(nullptr, 0, L"c");
     zcCorpusManager manager;
     manager.Init(&corpus, true, Base());
