@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -11,7 +14,6 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
-#include "quendle/base/largeblock.h"
 #include "quendle/base/log.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/attrdisplay.h"
@@ -75,23 +77,24 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-// Destination values to the entry of their first node. Each value is kept after its entry and
-// the entry's ID in one buffer; a slot of the probe table holds the value's hash, its length and
-// its place in the buffer, so a look-up reads one slot and one place of the buffer and neither
-// the destination node nor its entry. Table and buffer lie on huge pages where the system offers
-// them: a look-up reads both at random, and on small pages each read was a page-table walk.
+// Destination values to the entry of their first node. Each value is stored after its entry
+// and the entry's ID in one buffer, in the order the values are read; a slot of the probe table
+// holds the value's hash, its length and its place in the buffer, so a look-up reads one slot
+// and one place of the buffer and neither the destination node nor its entry. Table and buffer
+// are plain zeroed memory: asking for huge pages made their first writes cost more than all
+// the look-ups saved (a million values: about 400 ms against 15), and a grown buffer is
+// remapped by the allocator rather than copied.
 class zcValueIndex
 {
 public:
-    /// Room for `count` values in all, and for `more` values of `chars` characters together.
-    void Reserve(size_t count, size_t more, size_t chars)
+    /// Table room for `count` values in all.
+    void Reserve(size_t count)
     {
         size_t cap = 16;
         while (cap < 2 * count)
             cap *= 2;
         if (cap > m_nSlots)
             Rehash(cap);
-        Room(more * kRecordChars + chars);
     }
 
     static uint32_t Hash(std::wstring_view value)
@@ -100,11 +103,31 @@ public:
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
 
+    /// Stores the value with its node's entry (null: a node outside any entry) after the values
+    /// stored before, not yet findable (see Insert); returns where its record begins.
+    size_t Store(std::wstring_view value, const zsTarget& entry)
+    {
+        const size_t place = m_nChars;
+        Room(kRecordChars + value.size());
+        wchar_t* at = Buffer() + m_nChars;
+        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
+        std::memcpy(at, &entry, sizeof entry);
+        std::wmemcpy(at + kRecordChars, value.data(), value.size());
+        m_nChars += kRecordChars + value.size();
+        return place;
+    }
+
+    /// Where the next record will begin: the end of the last one stored.
+    size_t Stored() const { return m_nChars; }
+
+    /// The length of the value of the record from `place` to `next`, where the next one begins.
+    static size_t ValueLength(size_t place, size_t next) { return next - place - kRecordChars; }
+
     /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
     void Prefetch(uint32_t hash) const
     {
         if (m_nSlots)
-            __builtin_prefetch(Slots() + (hash & (m_nSlots - 1)));
+            __builtin_prefetch(m_pSlots.get() + (hash & (m_nSlots - 1)));
     }
 
     /// Asks memory ahead for the value that the first slot of hash `hash` points at; that slot
@@ -113,31 +136,26 @@ public:
     {
         if (!m_nSlots)
             return;
-        const zsSlot& slot = Slots()[hash & (m_nSlots - 1)];
+        const zsSlot& slot = m_pSlots.get()[hash & (m_nSlots - 1)];
         if (slot.nPlace && slot.nHash == hash)
             __builtin_prefetch(Buffer() + slot.nPlace - 1 + kRecordChars);
     }
 
-    /// Adds the value (of hash `hash`) with its node's entry (null: a node outside any entry)
-    /// unless the value is held already (the first node stays).
-    void Add(std::wstring_view value, uint32_t hash, const zsTarget& entry)
+    /// Makes the value stored at `place` (of `length` characters and hash `hash`) findable unless
+    /// an equal value is findable already (the first stays; the later record is left unused).
+    void Insert(size_t place, size_t length, uint32_t hash)
     {
-        if (value.size() > UINT32_MAX)
+        if (length > UINT32_MAX)
             return;  // no reference is that long
         if (2 * (m_nUsed + 1) > m_nSlots)
             Rehash(m_nSlots ? 2 * m_nSlots : 16);
-        zsSlot* slots = Slots();
+        const std::wstring_view value(Buffer() + place + kRecordChars, length);
+        zsSlot* slots = m_pSlots.get();
         size_t i = hash & (m_nSlots - 1);
         for (; slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
             if (Matches(slots[i], hash, value))
                 return;
-        Room(kRecordChars + value.size());
-        slots[i] = {hash, static_cast<uint32_t>(value.size()), m_nChars + 1};
-        wchar_t* at = Buffer() + m_nChars;
-        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
-        std::memcpy(at, &entry, sizeof entry);
-        std::wmemcpy(at + kRecordChars, value.data(), value.size());
-        m_nChars += kRecordChars + value.size();
+        slots[i] = {hash, static_cast<uint32_t>(length), place + 1};
         ++m_nUsed;
     }
 
@@ -145,7 +163,7 @@ public:
     /// be null).
     bool Find(std::wstring_view value, uint32_t hash, zsTarget& entry) const
     {
-        const zsSlot* slots = Slots();
+        const zsSlot* slots = m_pSlots.get();
         for (size_t i = hash & (m_nSlots - 1); m_nSlots && slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
             if (Matches(slots[i], hash, value)) {
                 std::memcpy(&entry, Buffer() + slots[i].nPlace - 1, sizeof entry);
@@ -162,9 +180,12 @@ private:
         uint32_t nLength;
         size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
     };
+    struct zsFree
+    {
+        void operator()(void* p) const { std::free(p); }
+    };
 
-    zsSlot* Slots() const { return static_cast<zsSlot*>(m_Slots.Data()); }
-    wchar_t* Buffer() const { return static_cast<wchar_t*>(m_Buffer.Data()); }
+    wchar_t* Buffer() const { return m_pBuffer.get(); }
 
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
@@ -174,33 +195,38 @@ private:
     // Room in the buffer for `chars` more characters.
     void Room(size_t chars)
     {
-        const size_t capacity = m_Buffer.Bytes() / sizeof(wchar_t);
-        if (m_nChars + chars <= capacity)
+        if (m_nChars + chars <= m_nCapacity)
             return;
-        zcLargeBlock grown(std::max(m_nChars + chars, 2 * capacity) * sizeof(wchar_t));
-        if (m_nChars)
-            std::wmemcpy(static_cast<wchar_t*>(grown.Data()), Buffer(), m_nChars);
-        m_Buffer = std::move(grown);
+        const size_t capacity = std::max(m_nChars + chars, 2 * m_nCapacity);
+        void* grown = std::realloc(m_pBuffer.get(), capacity * sizeof(wchar_t));
+        if (!grown)
+            throw std::bad_alloc();
+        m_pBuffer.release();
+        m_pBuffer.reset(static_cast<wchar_t*>(grown));
+        m_nCapacity = capacity;
     }
     void Rehash(size_t capacity)
     {
-        zcLargeBlock table(capacity * sizeof(zsSlot));  // zero: every slot free
-        auto* slots = static_cast<zsSlot*>(table.Data());
+        std::unique_ptr<zsSlot, zsFree> table(static_cast<zsSlot*>(std::calloc(capacity, sizeof(zsSlot))));
+        if (!table)
+            throw std::bad_alloc();
+        zsSlot* slots = table.get();
         for (size_t k = 0; k < m_nSlots; ++k)
-            if (const zsSlot& slot = Slots()[k]; slot.nPlace) {
+            if (const zsSlot& slot = m_pSlots.get()[k]; slot.nPlace) {
                 size_t i = slot.nHash & (capacity - 1);
                 while (slots[i].nPlace)
                     i = (i + 1) & (capacity - 1);
                 slots[i] = slot;
             }
-        m_Slots = std::move(table);
+        m_pSlots = std::move(table);
         m_nSlots = capacity;
     }
 
-    zcLargeBlock m_Slots;  // m_nSlots slots, a power of two, at most half used
+    std::unique_ptr<zsSlot, zsFree> m_pSlots;  // m_nSlots slots (zero: free), a power of two, at most half used
     size_t m_nSlots = 0;
-    zcLargeBlock m_Buffer;
-    size_t m_nChars = 0;   // characters of the buffer in use
+    std::unique_ptr<wchar_t, zsFree> m_pBuffer;
+    size_t m_nCapacity = 0;  // characters the buffer holds
+    size_t m_nChars = 0;     // characters of the buffer in use
     size_t m_nUsed = 0;
 };
 
@@ -371,31 +397,27 @@ private:
         for (size_t d = 0; d < m_aDests.size(); ++d) {
             zcAttribute* fieldAttr = m_aDests[d].second;
             const std::vector<zcNode*>& found = m_aFieldNodes[m_aSources.size() + d];
-            // The field's values are read first, one after another; then each is added with
-            // its slot, which lies anywhere in the table, asked for a few values ahead.
-            std::wstring values;
-            std::vector<size_t> ends(found.size());
-            std::vector<zsTarget> entries(found.size());
+            // The field's values are stored first, one after another, with their hashes; then
+            // each is made findable in its slot, which lies anywhere in the table, asked for a few
+            // values ahead.
+            std::vector<size_t> places(found.size() + 1);
             std::vector<uint32_t> hashes(found.size());
+            std::wstring& value = m_sSource;
             for (size_t i = 0; i < found.size(); ++i) {
-                AppendFieldValue(values, found[i], fieldAttr);
-                ends[i] = values.size();
+                value.clear();
+                AppendFieldValue(value, found[i], fieldAttr);
+                zsTarget target{nullptr, 0};
                 if (zcEntry* e = zGetNodeEntry(found[i]))
-                    entries[i] = {e, e->GetID()};
-                else
-                    entries[i] = {nullptr, 0};
+                    target = {e, e->GetID()};
+                places[i] = m_Dests.Store(value, target);
+                hashes[i] = zcValueIndex::Hash(value);
             }
-            auto value = [&](size_t i) {
-                const size_t from = i ? ends[i - 1] : 0;
-                return std::wstring_view(values).substr(from, ends[i] - from);
-            };
-            for (size_t i = 0; i < found.size(); ++i)
-                hashes[i] = zcValueIndex::Hash(value(i));
-            m_Dests.Reserve(m_nDestValues += found.size(), found.size(), values.size());
+            places[found.size()] = m_Dests.Stored();
+            m_Dests.Reserve(m_nDestValues += found.size());
             for (size_t i = 0; i < found.size(); ++i) {
                 if (i + kAhead < found.size())
                     m_Dests.Prefetch(hashes[i + kAhead]);
-                m_Dests.Add(value(i), hashes[i], entries[i]);
+                m_Dests.Insert(places[i], zcValueIndex::ValueLength(places[i], places[i + 1]), hashes[i]);
             }
         }
     }
