@@ -221,13 +221,10 @@ void zFromUTF8Append(std::string_view bytes, std::wstring& out) {
       w += 8;
       i += 8;
     }
+    // Then up to the next byte that is not plain (fewer than eight), a byte at a time.
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+      dst[w++] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i++]));
     if (i == bytes.size()) break;
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      dst[w++] = static_cast<wchar_t>(b);
-      ++i;
-      continue;
-    }
     char32_t c;
     DecodeUTF8(bytes, i, c);
     dst[w++] = static_cast<wchar_t>(c);
