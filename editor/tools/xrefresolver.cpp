@@ -81,9 +81,9 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
 // and the entry's ID in one buffer, in the order the values are read; a slot of the probe table
 // holds the value's hash, its length and its place in the buffer, so a look-up reads one slot
 // and one place of the buffer and neither the destination node nor its entry. Table and buffer
-// are plain zeroed memory: asking for huge pages made their first writes cost more than all
-// the look-ups saved (a million values: about 400 ms against 15), and a grown buffer is
-// remapped by the allocator rather than copied.
+// are plain memory: on huge pages the look-ups of half a million references took some 80 ms
+// less, but the first writes to a million values' pages took from 0 to 400 ms more, the more
+// the busier the machine; and a grown buffer is remapped by the allocator rather than copied.
 class zcValueIndex
 {
 public:
@@ -116,12 +116,6 @@ public:
         m_nChars += kRecordChars + value.size();
         return place;
     }
-
-    /// Where the next record will begin: the end of the last one stored.
-    size_t Stored() const { return m_nChars; }
-
-    /// The length of the value of the record from `place` to `next`, where the next one begins.
-    static size_t ValueLength(size_t place, size_t next) { return next - place - kRecordChars; }
 
     /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
     void Prefetch(uint32_t hash) const
@@ -327,32 +321,54 @@ public:
     }
 
 private:
-    // The nodes of each source field, then of each destination field, in document order, found
-    // in one walk of the dictionary.
+    // The nodes of each source field in document order, found in one walk of the dictionary; the
+    // same walk stores each destination field's values (see IndexDestinations) while their node
+    // is at hand, instead of coming back to a million nodes that have left the caches since.
     void CollectFieldNodes()
     {
         struct zsWalk
         {
-            std::vector<moID> aIDs;  // the element type of each field
-            std::vector<std::vector<zcNode*>>* pOut;
+            std::vector<moID> aIDs;  // the element type of each source field, then of each destination field
+            zcResolver* pSelf;
             zcNode* pRoot;
-        } walk{{}, &m_aFieldNodes, m_pDoc->GetDictionary()};
+        } walk{{}, this, m_pDoc->GetDictionary()};
         for (const zFieldList* list : {&m_aSources, &m_aDests})
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
-        m_aFieldNodes.assign(walk.aIDs.size(), {});
+        m_aFieldNodes.assign(m_aSources.size(), {});
+        m_aDestValues.assign(m_aDests.size(), {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
                 if (n != w.pRoot && n->GetElement()) {
                     const moID id = n->GetElementTypeID();
+                    const size_t sources = w.pSelf->m_aSources.size();
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
-                        if (w.aIDs[f] == id)
-                            (*w.pOut)[f].push_back(n);
+                        if (w.aIDs[f] == id) {
+                            if (f < sources)
+                                w.pSelf->m_aFieldNodes[f].push_back(n);
+                            else
+                                w.pSelf->StoreDestination(f - sources, n);
+                        }
                 }
                 return true;
             },
             &walk);
+    }
+
+    // Stores the value destination field `d` holds in `node`, with the node's entry.
+    void StoreDestination(size_t d, zcNode* node)
+    {
+        std::wstring& value = m_sSource;
+        value.clear();
+        AppendFieldValue(value, node, m_aDests[d].second);
+        zsTarget target{nullptr, 0};
+        if (zcEntry* e = zGetNodeEntry(node))
+            target = {e, e->GetID()};
+        zsDestValues& values = m_aDestValues[d];
+        values.aPlaces.push_back(m_Dests.Store(value, target));
+        values.aLengths.push_back(value.size());
+        values.aHashes.push_back(zcValueIndex::Hash(value));
     }
 
     // Whether the run writes values of the attribute itself: the stamps of a changed entry and
@@ -390,36 +406,24 @@ private:
     }
 
     // Destination values to their first node's entry, destination fields in order, nodes in
-    // document order. The entries are taken now: a destination node may go with the old content
-    // of a source resolved before the reference that names it.
+    // document order. The entries were taken in the walk: a destination node may go with the old
+    // content of a source resolved before the reference that names it. Each value's slot lies
+    // anywhere in the table: it is asked for a few values ahead.
     void IndexDestinations()
     {
-        for (size_t d = 0; d < m_aDests.size(); ++d) {
-            zcAttribute* fieldAttr = m_aDests[d].second;
-            const std::vector<zcNode*>& found = m_aFieldNodes[m_aSources.size() + d];
-            // The field's values are stored first, one after another, with their hashes; then
-            // each is made findable in its slot, which lies anywhere in the table, asked for a few
-            // values ahead.
-            std::vector<size_t> places(found.size() + 1);
-            std::vector<uint32_t> hashes(found.size());
-            std::wstring& value = m_sSource;
-            for (size_t i = 0; i < found.size(); ++i) {
-                value.clear();
-                AppendFieldValue(value, found[i], fieldAttr);
-                zsTarget target{nullptr, 0};
-                if (zcEntry* e = zGetNodeEntry(found[i]))
-                    target = {e, e->GetID()};
-                places[i] = m_Dests.Store(value, target);
-                hashes[i] = zcValueIndex::Hash(value);
-            }
-            places[found.size()] = m_Dests.Stored();
-            m_Dests.Reserve(m_nDestValues += found.size());
-            for (size_t i = 0; i < found.size(); ++i) {
-                if (i + kAhead < found.size())
-                    m_Dests.Prefetch(hashes[i + kAhead]);
-                m_Dests.Insert(places[i], zcValueIndex::ValueLength(places[i], places[i + 1]), hashes[i]);
+        size_t count = 0;
+        for (const zsDestValues& values : m_aDestValues)
+            count += values.aPlaces.size();
+        m_Dests.Reserve(count);
+        for (const zsDestValues& values : m_aDestValues) {
+            const size_t n = values.aPlaces.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n)
+                    m_Dests.Prefetch(values.aHashes[i + kAhead]);
+                m_Dests.Insert(values.aPlaces[i], values.aLengths[i], values.aHashes[i]);
             }
         }
+        m_aDestValues.clear();
     }
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
@@ -647,12 +651,18 @@ private:
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
     std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
-    std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field, then per destination field
+    std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
+    // One destination field's values as stored, in document order, until they are made findable.
+    struct zsDestValues
+    {
+        std::vector<size_t> aPlaces, aLengths;
+        std::vector<uint32_t> aHashes;
+    };
+    std::vector<zsDestValues> m_aDestValues;  // per destination field
     std::wstring m_sAhead;                            // the source values read ahead, one after another
     std::vector<size_t> m_aAheadEnds;                 // where each ends in m_sAhead
     std::vector<uint32_t> m_aAheadHashes;             // their hashes, when each is a whole reference
     zcValueIndex m_Dests;
-    size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace
