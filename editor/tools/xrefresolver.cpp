@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -11,7 +14,6 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
-#include "quendle/base/largeblock.h"
 #include "quendle/base/log.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/attrdisplay.h"
@@ -75,23 +77,24 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-// Destination values to the entry of their first node. Each value is kept after its entry and
-// the entry's ID in one buffer; a slot of the probe table holds the value's hash, its length and
-// its place in the buffer, so a look-up reads one slot and one place of the buffer and neither
-// the destination node nor its entry. Table and buffer lie on huge pages where the system offers
-// them: a look-up reads both at random, and on small pages each read was a page-table walk.
+// Destination values to the entry of their first node. Each value is stored after its entry
+// and the entry's ID in one buffer, in the order the values are read; a slot of the probe table
+// holds the value's hash, its length and its place in the buffer, so a look-up reads one slot
+// and one place of the buffer and neither the destination node nor its entry. Table and buffer
+// are plain memory: on huge pages the look-ups of half a million references took some 80 ms
+// less, but the first writes to a million values' pages took from 0 to 400 ms more, the more
+// the busier the machine; and a grown buffer is remapped by the allocator rather than copied.
 class zcValueIndex
 {
 public:
-    /// Room for `count` values in all, and for `more` values of `chars` characters together.
-    void Reserve(size_t count, size_t more, size_t chars)
+    /// Table room for `count` values in all.
+    void Reserve(size_t count)
     {
         size_t cap = 16;
         while (cap < 2 * count)
             cap *= 2;
         if (cap > m_nSlots)
             Rehash(cap);
-        Room(more * kRecordChars + chars);
     }
 
     static uint32_t Hash(std::wstring_view value)
@@ -100,11 +103,25 @@ public:
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
 
+    /// Stores the value with its node's entry (null: a node outside any entry) after the values
+    /// stored before, not yet findable (see Insert); returns where its record begins.
+    size_t Store(std::wstring_view value, const zsTarget& entry)
+    {
+        const size_t place = m_nChars;
+        Room(kRecordChars + value.size());
+        wchar_t* at = Buffer() + m_nChars;
+        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
+        std::memcpy(at, &entry, sizeof entry);
+        std::wmemcpy(at + kRecordChars, value.data(), value.size());
+        m_nChars += kRecordChars + value.size();
+        return place;
+    }
+
     /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
     void Prefetch(uint32_t hash) const
     {
         if (m_nSlots)
-            __builtin_prefetch(Slots() + (hash & (m_nSlots - 1)));
+            __builtin_prefetch(m_pSlots.get() + (hash & (m_nSlots - 1)));
     }
 
     /// Asks memory ahead for the value that the first slot of hash `hash` points at; that slot
@@ -113,31 +130,26 @@ public:
     {
         if (!m_nSlots)
             return;
-        const zsSlot& slot = Slots()[hash & (m_nSlots - 1)];
+        const zsSlot& slot = m_pSlots.get()[hash & (m_nSlots - 1)];
         if (slot.nPlace && slot.nHash == hash)
             __builtin_prefetch(Buffer() + slot.nPlace - 1 + kRecordChars);
     }
 
-    /// Adds the value (of hash `hash`) with its node's entry (null: a node outside any entry)
-    /// unless the value is held already (the first node stays).
-    void Add(std::wstring_view value, uint32_t hash, const zsTarget& entry)
+    /// Makes the value stored at `place` (of `length` characters and hash `hash`) findable unless
+    /// an equal value is findable already (the first stays; the later record is left unused).
+    void Insert(size_t place, size_t length, uint32_t hash)
     {
-        if (value.size() > UINT32_MAX)
+        if (length > UINT32_MAX)
             return;  // no reference is that long
         if (2 * (m_nUsed + 1) > m_nSlots)
             Rehash(m_nSlots ? 2 * m_nSlots : 16);
-        zsSlot* slots = Slots();
+        const std::wstring_view value(Buffer() + place + kRecordChars, length);
+        zsSlot* slots = m_pSlots.get();
         size_t i = hash & (m_nSlots - 1);
         for (; slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
             if (Matches(slots[i], hash, value))
                 return;
-        Room(kRecordChars + value.size());
-        slots[i] = {hash, static_cast<uint32_t>(value.size()), m_nChars + 1};
-        wchar_t* at = Buffer() + m_nChars;
-        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
-        std::memcpy(at, &entry, sizeof entry);
-        std::wmemcpy(at + kRecordChars, value.data(), value.size());
-        m_nChars += kRecordChars + value.size();
+        slots[i] = {hash, static_cast<uint32_t>(length), place + 1};
         ++m_nUsed;
     }
 
@@ -145,7 +157,7 @@ public:
     /// be null).
     bool Find(std::wstring_view value, uint32_t hash, zsTarget& entry) const
     {
-        const zsSlot* slots = Slots();
+        const zsSlot* slots = m_pSlots.get();
         for (size_t i = hash & (m_nSlots - 1); m_nSlots && slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
             if (Matches(slots[i], hash, value)) {
                 std::memcpy(&entry, Buffer() + slots[i].nPlace - 1, sizeof entry);
@@ -162,9 +174,12 @@ private:
         uint32_t nLength;
         size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
     };
+    struct zsFree
+    {
+        void operator()(void* p) const { std::free(p); }
+    };
 
-    zsSlot* Slots() const { return static_cast<zsSlot*>(m_Slots.Data()); }
-    wchar_t* Buffer() const { return static_cast<wchar_t*>(m_Buffer.Data()); }
+    wchar_t* Buffer() const { return m_pBuffer.get(); }
 
     bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
     {
@@ -174,33 +189,38 @@ private:
     // Room in the buffer for `chars` more characters.
     void Room(size_t chars)
     {
-        const size_t capacity = m_Buffer.Bytes() / sizeof(wchar_t);
-        if (m_nChars + chars <= capacity)
+        if (m_nChars + chars <= m_nCapacity)
             return;
-        zcLargeBlock grown(std::max(m_nChars + chars, 2 * capacity) * sizeof(wchar_t));
-        if (m_nChars)
-            std::wmemcpy(static_cast<wchar_t*>(grown.Data()), Buffer(), m_nChars);
-        m_Buffer = std::move(grown);
+        const size_t capacity = std::max(m_nChars + chars, 2 * m_nCapacity);
+        void* grown = std::realloc(m_pBuffer.get(), capacity * sizeof(wchar_t));
+        if (!grown)
+            throw std::bad_alloc();
+        m_pBuffer.release();
+        m_pBuffer.reset(static_cast<wchar_t*>(grown));
+        m_nCapacity = capacity;
     }
     void Rehash(size_t capacity)
     {
-        zcLargeBlock table(capacity * sizeof(zsSlot));  // zero: every slot free
-        auto* slots = static_cast<zsSlot*>(table.Data());
+        std::unique_ptr<zsSlot, zsFree> table(static_cast<zsSlot*>(std::calloc(capacity, sizeof(zsSlot))));
+        if (!table)
+            throw std::bad_alloc();
+        zsSlot* slots = table.get();
         for (size_t k = 0; k < m_nSlots; ++k)
-            if (const zsSlot& slot = Slots()[k]; slot.nPlace) {
+            if (const zsSlot& slot = m_pSlots.get()[k]; slot.nPlace) {
                 size_t i = slot.nHash & (capacity - 1);
                 while (slots[i].nPlace)
                     i = (i + 1) & (capacity - 1);
                 slots[i] = slot;
             }
-        m_Slots = std::move(table);
+        m_pSlots = std::move(table);
         m_nSlots = capacity;
     }
 
-    zcLargeBlock m_Slots;  // m_nSlots slots, a power of two, at most half used
+    std::unique_ptr<zsSlot, zsFree> m_pSlots;  // m_nSlots slots (zero: free), a power of two, at most half used
     size_t m_nSlots = 0;
-    zcLargeBlock m_Buffer;
-    size_t m_nChars = 0;   // characters of the buffer in use
+    std::unique_ptr<wchar_t, zsFree> m_pBuffer;
+    size_t m_nCapacity = 0;  // characters the buffer holds
+    size_t m_nChars = 0;     // characters of the buffer in use
     size_t m_nUsed = 0;
 };
 
@@ -301,32 +321,54 @@ public:
     }
 
 private:
-    // The nodes of each source field, then of each destination field, in document order, found
-    // in one walk of the dictionary.
+    // The nodes of each source field in document order, found in one walk of the dictionary; the
+    // same walk stores each destination field's values (see IndexDestinations) while their node
+    // is at hand, instead of coming back to a million nodes that have left the caches since.
     void CollectFieldNodes()
     {
         struct zsWalk
         {
-            std::vector<moID> aIDs;  // the element type of each field
-            std::vector<std::vector<zcNode*>>* pOut;
+            std::vector<moID> aIDs;  // the element type of each source field, then of each destination field
+            zcResolver* pSelf;
             zcNode* pRoot;
-        } walk{{}, &m_aFieldNodes, m_pDoc->GetDictionary()};
+        } walk{{}, this, m_pDoc->GetDictionary()};
         for (const zFieldList* list : {&m_aSources, &m_aDests})
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
-        m_aFieldNodes.assign(walk.aIDs.size(), {});
+        m_aFieldNodes.assign(m_aSources.size(), {});
+        m_aDestValues.assign(m_aDests.size(), {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
                 if (n != w.pRoot && n->GetElement()) {
                     const moID id = n->GetElementTypeID();
+                    const size_t sources = w.pSelf->m_aSources.size();
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
-                        if (w.aIDs[f] == id)
-                            (*w.pOut)[f].push_back(n);
+                        if (w.aIDs[f] == id) {
+                            if (f < sources)
+                                w.pSelf->m_aFieldNodes[f].push_back(n);
+                            else
+                                w.pSelf->StoreDestination(f - sources, n);
+                        }
                 }
                 return true;
             },
             &walk);
+    }
+
+    // Stores the value destination field `d` holds in `node`, with the node's entry.
+    void StoreDestination(size_t d, zcNode* node)
+    {
+        std::wstring& value = m_sSource;
+        value.clear();
+        AppendFieldValue(value, node, m_aDests[d].second);
+        zsTarget target{nullptr, 0};
+        if (zcEntry* e = zGetNodeEntry(node))
+            target = {e, e->GetID()};
+        zsDestValues& values = m_aDestValues[d];
+        values.aPlaces.push_back(m_Dests.Store(value, target));
+        values.aLengths.push_back(value.size());
+        values.aHashes.push_back(zcValueIndex::Hash(value));
     }
 
     // Whether the run writes values of the attribute itself: the stamps of a changed entry and
@@ -364,40 +406,24 @@ private:
     }
 
     // Destination values to their first node's entry, destination fields in order, nodes in
-    // document order. The entries are taken now: a destination node may go with the old content
-    // of a source resolved before the reference that names it.
+    // document order. The entries were taken in the walk: a destination node may go with the old
+    // content of a source resolved before the reference that names it. Each value's slot lies
+    // anywhere in the table: it is asked for a few values ahead.
     void IndexDestinations()
     {
-        for (size_t d = 0; d < m_aDests.size(); ++d) {
-            zcAttribute* fieldAttr = m_aDests[d].second;
-            const std::vector<zcNode*>& found = m_aFieldNodes[m_aSources.size() + d];
-            // The field's values are read first, one after another; then each is added with
-            // its slot, which lies anywhere in the table, asked for a few values ahead.
-            std::wstring values;
-            std::vector<size_t> ends(found.size());
-            std::vector<zsTarget> entries(found.size());
-            std::vector<uint32_t> hashes(found.size());
-            for (size_t i = 0; i < found.size(); ++i) {
-                AppendFieldValue(values, found[i], fieldAttr);
-                ends[i] = values.size();
-                if (zcEntry* e = zGetNodeEntry(found[i]))
-                    entries[i] = {e, e->GetID()};
-                else
-                    entries[i] = {nullptr, 0};
-            }
-            auto value = [&](size_t i) {
-                const size_t from = i ? ends[i - 1] : 0;
-                return std::wstring_view(values).substr(from, ends[i] - from);
-            };
-            for (size_t i = 0; i < found.size(); ++i)
-                hashes[i] = zcValueIndex::Hash(value(i));
-            m_Dests.Reserve(m_nDestValues += found.size(), found.size(), values.size());
-            for (size_t i = 0; i < found.size(); ++i) {
-                if (i + kAhead < found.size())
-                    m_Dests.Prefetch(hashes[i + kAhead]);
-                m_Dests.Add(value(i), hashes[i], entries[i]);
+        size_t count = 0;
+        for (const zsDestValues& values : m_aDestValues)
+            count += values.aPlaces.size();
+        m_Dests.Reserve(count);
+        for (const zsDestValues& values : m_aDestValues) {
+            const size_t n = values.aPlaces.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n)
+                    m_Dests.Prefetch(values.aHashes[i + kAhead]);
+                m_Dests.Insert(values.aPlaces[i], values.aLengths[i], values.aHashes[i]);
             }
         }
+        m_aDestValues.clear();
     }
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
@@ -625,12 +651,18 @@ private:
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
     std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
-    std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field, then per destination field
+    std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
+    // One destination field's values as stored, in document order, until they are made findable.
+    struct zsDestValues
+    {
+        std::vector<size_t> aPlaces, aLengths;
+        std::vector<uint32_t> aHashes;
+    };
+    std::vector<zsDestValues> m_aDestValues;  // per destination field
     std::wstring m_sAhead;                            // the source values read ahead, one after another
     std::vector<size_t> m_aAheadEnds;                 // where each ends in m_sAhead
     std::vector<uint32_t> m_aAheadHashes;             // their hashes, when each is a whole reference
     zcValueIndex m_Dests;
-    size_t m_nDestValues = 0;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -136,14 +140,27 @@ void zToUTF8(std::wstring_view text, std::string& out) {
 }
 
 void zAppendUTF8(std::string& out, std::wstring_view text) {
-  // Written in place, a byte a character while the text is ASCII (four characters tested at
-  // once); the rest is measured once, at its first character that is not.
+  // Written in place, a byte a character while the text is ASCII (eight characters tested and
+  // narrowed at once where the processor has vectors, else four); the rest is measured once, at
+  // its first character that is not.
   const size_t n = text.size();
   size_t w = out.size();
   out.resize(w + n);
   char* dst = out.data();
   const wchar_t* src = text.data();
   size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(wchar_t) == 4, "eight wide characters fill two vectors");
+  const __m128i notASCII = _mm_set1_epi32(~0x7F), zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8, w += 8) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+    const __m128i high = _mm_and_si128(_mm_or_si128(lo, hi), notASCII);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) break;
+    // Every value is below 0x80: both packs keep it as it is.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + w), _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero));
+  }
+#endif
   for (; i + 4 <= n; i += 4, w += 4) {
     const uint32_t a = static_cast<uint32_t>(src[i]), b = static_cast<uint32_t>(src[i + 1]),
                    c = static_cast<uint32_t>(src[i + 2]), d = static_cast<uint32_t>(src[i + 3]);
@@ -204,13 +221,10 @@ void zFromUTF8Append(std::string_view bytes, std::wstring& out) {
       w += 8;
       i += 8;
     }
+    // Then up to the next byte that is not plain (fewer than eight), a byte at a time.
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+      dst[w++] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i++]));
     if (i == bytes.size()) break;
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      dst[w++] = static_cast<wchar_t>(b);
-      ++i;
-      continue;
-    }
     char32_t c;
     DecodeUTF8(bytes, i, c);
     dst[w++] = static_cast<wchar_t>(c);

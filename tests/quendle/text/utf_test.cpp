@@ -263,6 +263,24 @@ TEST(Utf, AppendUTF8GivesTheBytesOfAWholeConversion) {
   EXPECT_EQ(one, "a\u00E9\u20AC\U0001F600\uFFFD\uFFFD");
 }
 
+// Runs of ASCII are narrowed several characters at once: a character that is not ASCII (in any
+// bit above the seventh, the sign bit too) ends the run wherever it stands, in texts of every
+// length around the width of a run.
+TEST(Utf, AppendUTF8StopsTheAsciiRunAtAnyCharacterThatIsNot) {
+  const wchar_t others[] = {wchar_t(0x80), wchar_t(0xFF), wchar_t(0x100), wchar_t(0x4E2D), wchar_t(0xD800),
+                            wchar_t(0x1F600), wchar_t(0x110000), static_cast<wchar_t>(0x80000041u)};
+  for (size_t length = 1; length <= 40; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (wchar_t other : others) {
+        std::wstring t;
+        for (size_t k = 0; k < length; ++k) t += wchar_t(L'!' + k % 90);
+        t[at] = other;
+        std::string out = "x";
+        zAppendUTF8(out, t);
+        ASSERT_EQ(out, "x" + zToUTF8(t)) << "length " << length << ", not ASCII at " << at;
+      }
+}
+
 }  // namespace
 
 namespace {
