@@ -99,12 +99,7 @@ void CodePointsAt(const wchar_t* text, size_t depth, CodePointKey& key, size_t& 
     }
 }
 
-bool KeyLess(const CodePointKey& x, const CodePointKey& y)
-{
-    return x.high != y.high ? x.high < y.high : x.low < y.low;
-}
-
-bool SameKey(const CodePointKey& x, const CodePointKey& y)
+inline bool SameKey(const CodePointKey& x, const CodePointKey& y)
 {
     return x.high == y.high && x.low == y.low;
 }
@@ -132,7 +127,9 @@ void SortByCodePointsFrom(const std::vector<zsSortItem>& items, CodePointKey* be
     size_t whole = 0;
     for (CodePointKey* k = begin; k != end; ++k)
         CodePointsAt(items[k->item].pText, depth, *k, whole);
-    std::sort(begin, end, KeyLess);
+    std::sort(begin, end, [](const CodePointKey& x, const CodePointKey& y) {
+        return x.high != y.high ? x.high < y.high : x.low < y.low;
+    });
     for (CodePointKey* run = begin; run != end;) {
         CodePointKey* next = run + 1;
         while (next != end && SameKey(*next, *run))
