@@ -56,87 +56,106 @@ static bool InOrder(zcStrCmp* cmp, bool keyed, const std::vector<zsSortItem>& it
 
 namespace {
 
-// Three characters of a text from `depth` on, 21 bits each, as one number whose order is the
-// code-point order of those characters; the end of the text counts as zero. A character above the
-// 21 bits stands as the largest value and ends the number: what follows it is left to a comparison.
-struct CodePointWindow {
-    uint64_t prefix = 0;
-    bool ended = false;    // the text ends within the three characters
-    bool clamped = false;  // a character above the 21 bits ends the number
-};
-
-CodePointWindow CodePointsAt(const wchar_t* text, size_t depth)
-{
-    constexpr uint32_t kTop = (1u << 21) - 1;
-    CodePointWindow w;
-    const wchar_t* c = (text ? text : L"") + depth;
-    int used = 0;
-    for (; used < 3; ++used, ++c) {
-        if (!*c) {
-            w.ended = true;
-            break;
-        }
-        const uint32_t v = std::min(uint32_t(*c), kTop);
-        w.prefix = (w.prefix << 21) | v;
-        if (v == kTop) {
-            w.clamped = true;
-            ++used;
-            break;
-        }
-    }
-    w.prefix <<= 21 * (3 - used);
-    return w;
-}
-
+// Sixteen bytes of a text from character `depth` on, as two numbers whose order is the code-point
+// order of the text from there: each character written as UTF-8 writes it (seven bytes, lead 0xFE,
+// for values from 2^31 up), which orders bytes as the characters they stand for and never writes a
+// zero; the end of the text pads with zeros. Equal keys of texts that go on past them share the
+// characters the bytes hold whole.
 struct CodePointKey {
-    uint64_t prefix;
+    uint64_t high;
+    uint64_t low;
     uint32_t item;
 };
 
-// Sorts keys whose texts share their first `depth` characters (none ended before them): by the next
-// three characters held side by side, then each run that shares them the same way, three further on.
+constexpr size_t kKeyBytes = 16;
+
+// The key of `text` from `depth`; `whole` receives the number of characters the bytes hold whole.
+void CodePointsAt(const wchar_t* text, size_t depth, CodePointKey& key, size_t& whole)
+{
+    uint8_t bytes[kKeyBytes + 7] = {};
+    size_t at = 0;
+    whole = 0;
+    for (const wchar_t* c = (text ? text : L"") + depth; at < kKeyBytes && *c; ++c) {
+        const uint32_t v = uint32_t(*c);
+        if (v < 0x80) {
+            bytes[at++] = uint8_t(v);
+            ++whole;
+            continue;
+        }
+        // Continuation bytes after the lead, six bits each; the lead marks how many follow.
+        const int more = v < 0x800 ? 1 : v < 0x10000 ? 2 : v < 0x200000 ? 3 : v < 0x4000000 ? 4 : v < 0x80000000u ? 5 : 6;
+        static constexpr uint8_t kLead[7] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
+        bytes[at] = uint8_t(kLead[more] | (more < 6 ? (v >> (6 * more)) : 0));
+        for (int k = 1; k <= more; ++k)
+            bytes[at + size_t(k)] = uint8_t(0x80 | ((uint64_t(v) >> (6 * (more - k))) & 0x3F));
+        at += size_t(more) + 1;
+        if (at <= kKeyBytes)
+            ++whole;
+    }
+    key.high = key.low = 0;
+    for (size_t b = 0; b < 8; ++b) {
+        key.high = (key.high << 8) | bytes[b];
+        key.low = (key.low << 8) | bytes[8 + b];
+    }
+}
+
+inline bool SameKey(const CodePointKey& x, const CodePointKey& y)
+{
+    return x.high == y.high && x.low == y.low;
+}
+
+// Sorts keys whose texts share their first `depth` characters (none ended before them): by the
+// next sixteen bytes held side by side, then each run that shares them the same way, further on.
 void SortByCodePointsFrom(const std::vector<zsSortItem>& items, CodePointKey* begin, CodePointKey* end, size_t depth)
 {
-    const auto byRest = [&](const CodePointKey& x, const CodePointKey& y) {
+    const auto byPlace = [&](const CodePointKey& x, const CodePointKey& y) {
         const zsSortItem& a = items[x.item];
         const zsSortItem& b = items[y.item];
-        if (int c = zCodePointCmp(a.pText, b.pText))
-            return c < 0;
         if (a.nHomonym != b.nHomonym)
             return a.nHomonym < b.nHomonym;
         return a.nIndex < b.nIndex;
     };
-    // Texts that share a long beginning are compared whole (the depth stays bounded).
-    if (depth >= 30) {
-        std::sort(begin, end, byRest);
+    // Texts that share a long beginning are compared from there (the depth stays bounded).
+    if (depth >= 64) {
+        std::sort(begin, end, [&](const CodePointKey& x, const CodePointKey& y) {
+            if (int c = zCodePointCmp(items[x.item].pText + depth, items[y.item].pText + depth))
+                return c < 0;
+            return byPlace(x, y);
+        });
         return;
     }
+    size_t whole = 0;
     for (CodePointKey* k = begin; k != end; ++k)
-        k->prefix = CodePointsAt(items[k->item].pText, depth).prefix;
-    std::sort(begin, end, [](const CodePointKey& x, const CodePointKey& y) { return x.prefix < y.prefix; });
+        CodePointsAt(items[k->item].pText, depth, *k, whole);
+    std::sort(begin, end, [](const CodePointKey& x, const CodePointKey& y) {
+        return x.high != y.high ? x.high < y.high : x.low < y.low;
+    });
     for (CodePointKey* run = begin; run != end;) {
         CodePointKey* next = run + 1;
-        while (next != end && next->prefix == run->prefix)
+        while (next != end && SameKey(*next, *run))
             ++next;
         if (next - run > 1) {
-            // Texts with the same three characters end or stop the number at the same place.
-            const CodePointWindow w = CodePointsAt(items[run->item].pText, depth);
-            if (w.ended || w.clamped)
-                std::sort(run, next, byRest);  // equal texts (homonym and place decide) or the rest compared
-            else
-                SortByCodePointsFrom(items, run, next, depth + 3);
+            if ((run->low & 0xFF) == 0) {
+                // The texts end within the bytes: equal texts, which homonym and place decide.
+                std::sort(run, next, byPlace);
+            } else {
+                CodePointKey again;
+                CodePointsAt(items[run->item].pText, depth, again, whole);
+                SortByCodePointsFrom(items, run, next, depth + whole);
+            }
         }
         run = next;
     }
 }
 
 // Code-point order without a sort method, with the homonym number and the original place after it:
-// a sort of texts by their characters, three at a time, that seldom reaches a text's memory twice.
+// a sort of texts by their first sixteen bytes held beside each item, so that most comparisons end
+// without reaching a text and a text's memory is seldom read twice.
 void SortByCodePoints(std::vector<zsSortItem>& items)
 {
     std::vector<CodePointKey> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        keys[i] = {0, uint32_t(i)};
+        keys[i].item = uint32_t(i);
     SortByCodePointsFrom(items, keys.data(), keys.data() + keys.size(), 0);
     std::vector<zsSortItem> sorted;
     sorted.reserve(items.size());

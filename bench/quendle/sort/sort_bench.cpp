@@ -2,6 +2,8 @@
 // sorting whole sections of lemmas through keys and through comparisons.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,5 +112,78 @@ void BM_SortSectionByComparison(benchmark::State& state)
     SortSection(state, &cmp);
 }
 BENCHMARK(BM_SortSectionByComparison)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Without a sort method, as the reversal sorts the entries it made: short texts of one or two words
+// laid out one after the other in item order. Counters: "ratio", the code-point sort's time over a
+// plain stable sort by comparisons giving the same order (the reference, measured in the same
+// run); "growth", the 200,000-item row's time over the 100,000-item row's, beside the reference's
+// own ("reference_growth"). Medians of the iterations; caches are cleared before each sort.
+void BM_SortSectionByCodePoints(benchmark::State& state)
+{
+    const size_t n = size_t(state.range(0));
+    std::mt19937 rng(5);
+    const wchar_t* consonants = L"bcdfghjklmnprstvxyz";
+    const wchar_t* vowels = L"aeiouy";
+    std::vector<wchar_t> pool;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < n; ++i) {
+        starts.push_back(pool.size());
+        const int words = rng() % 100 < 60 ? 1 : 2;
+        for (int w = 0; w < words; ++w) {
+            if (w)
+                pool.push_back(L' ');
+            for (unsigned s = rng() % 5 + 1, k = 0; k < s; ++k) {
+                pool.push_back(consonants[rng() % 19]);
+                pool.push_back(vowels[rng() % 6]);
+            }
+        }
+        pool.push_back(0);
+    }
+    std::vector<char> flush(64 << 20);
+    const auto fresh = [&]() {
+        std::vector<zsSortItem> items;
+        items.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            items.push_back({pool.data() + starts[i], 0, uint32_t(i)});
+        for (size_t i = 0; i < flush.size(); i += 64)
+            ++flush[i];
+        return items;
+    };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, reference;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<zsSortItem> items = fresh();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        zSortItems(nullptr, items);
+        ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        benchmark::DoNotOptimize(items.data());
+        state.PauseTiming();
+        items = fresh();
+        const auto t1 = Clock::now();
+        std::stable_sort(items.begin(), items.end(), [](const zsSortItem& a, const zsSortItem& b) {
+            return zCmpLemma(nullptr, a.pText, a.nHomonym, b.pText, b.nHomonym) < 0;
+        });
+        reference.push_back(std::chrono::duration<double>(Clock::now() - t1).count());
+        benchmark::DoNotOptimize(items.data());
+        state.ResumeTiming();
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double mine = median(ours), plain = median(reference);
+    state.counters["sort_ms"] = mine * 1e3;
+    state.counters["reference_ms"] = plain * 1e3;
+    state.counters["ratio"] = mine / plain;
+    static std::pair<size_t, std::pair<double, double>> half{0, {0, 0}};
+    if (half.first * 2 == n) {
+        state.counters["growth"] = mine / half.second.first;
+        state.counters["reference_growth"] = plain / half.second.second;
+    }
+    half = {n, {mine, plain}};
+}
+BENCHMARK(BM_SortSectionByCodePoints)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace

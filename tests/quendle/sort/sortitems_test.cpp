@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,97 @@ TEST(SortItems, WithoutSortMethodManyTextsSortAsByComparison)
     ASSERT_EQ(items.size(), expected.size());
     for (size_t i = 0; i < items.size(); ++i)
         ASSERT_EQ(items[i].nIndex, expected[i].nIndex) << "at " << i;
+}
+
+// Without a sort method, against a plain reference (texts as arrays of unsigned code points, then
+// homonym number, then place) on generated texts of many shapes: groups sharing a beginning of up to
+// a hundred characters of every encoded width (so that equal beginnings end anywhere, inside a
+// character too, and past the depth where texts are compared whole), texts that begin others, equal
+// texts with homonym numbers, empty and missing texts, values at every width's edge up to 2^32 - 1.
+TEST(SortItems, WithoutSortMethodGeneratedTextsSortAsTheReferenceOrder)
+{
+    // Each width's first and last values, and neighbours that differ in their lowest bits only.
+    const uint32_t edges[] = {1,          'a',        'b',        0x7F,        0x80,       0x81,      0xE4,
+                              0x7FF,      0x800,      0x801,      0x4E2D,      0x4E2E,     0xFFFF,    0x10000,
+                              0x10001,    0x1F600,    0x10FFFF,   0x1FFFFF,    0x200000,   0x200001,  0x3FFFFFF,
+                              0x4000000,  0x4000001,  0x7FFFFFFF, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    constexpr size_t kEdges = sizeof edges / sizeof edges[0];
+    struct Shape {
+        const char* name;
+        int texts;
+        int stems;         // groups of texts sharing a beginning
+        int shortestStem;  // the lengths of the shared beginnings
+        int longestStem;
+        bool asciiStems;   // beginnings of three ASCII letters, else of every edge value
+        int tailLength;    // the longest part after the beginning
+        int equalPercent;  // texts that repeat their group's beginning exactly
+    };
+    const Shape shapes[] = {
+        {"none", 0, 1, 0, 0, true, 0, 0},
+        {"one", 1, 1, 0, 3, false, 2, 0},
+        {"short texts of every width", 3000, 1, 0, 0, false, 6, 0},
+        {"ASCII beginnings about sixteen long", 3000, 40, 12, 20, true, 3, 20},
+        {"beginnings of every width", 3000, 60, 0, 40, false, 4, 20},
+        {"beginnings up to and past the compared-whole depth", 2000, 12, 0, 100, true, 5, 15},
+        {"ASCII beginnings that end at that depth", 2000, 6, 63, 65, true, 3, 10},
+        {"wide beginnings up to and past that depth", 2000, 12, 40, 100, false, 5, 15},
+        {"mostly equal texts", 2000, 30, 0, 8, false, 1, 70},
+        {"many texts", 40000, 2000, 0, 24, false, 4, 10},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        unsigned seed = 2024;
+        const auto next = [&seed](unsigned bound) {
+            seed = seed * 1103515245u + 12345u;
+            return bound ? (seed >> 8) % bound : 0u;
+        };
+        const auto character = [&](bool ascii) {
+            return ascii ? wchar_t('a' + next(3)) : wchar_t(edges[next(kEdges)]);
+        };
+        std::vector<std::wstring> stems;
+        for (int s = 0; s < shape.stems; ++s) {
+            std::wstring stem;
+            const unsigned n = unsigned(shape.shortestStem) + next(unsigned(shape.longestStem - shape.shortestStem) + 1);
+            for (unsigned k = 0; k < n; ++k)
+                stem += character(shape.asciiStems);
+            stems.push_back(stem);
+        }
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < shape.texts; ++i) {
+            std::wstring text = stems[next(unsigned(stems.size()))];
+            if (int(next(100)) >= shape.equalPercent)
+                for (unsigned n = next(unsigned(shape.tailLength) + 1), k = 0; k < n; ++k)
+                    text += character(false);
+            texts.push_back(text);
+        }
+        const int homonyms[] = {0, 1, 2, INT_MAX, -1};
+        std::vector<zsSortItem> items;
+        for (size_t i = 0; i < texts.size(); ++i)
+            items.push_back({i % 101 == 7 ? nullptr : texts[i].c_str(), homonyms[next(5)], uint32_t(i)});
+        std::vector<zsSortItem> expected = items;
+        const auto codePoints = [](const wchar_t* t) {
+            std::vector<uint32_t> v;
+            for (; t && *t; ++t)
+                v.push_back(uint32_t(*t));
+            return v;
+        };
+        std::sort(expected.begin(), expected.end(), [&](const zsSortItem& a, const zsSortItem& b) {
+            const std::vector<uint32_t> x = codePoints(a.pText), y = codePoints(b.pText);
+            if (x != y)
+                return x < y;
+            if (a.nHomonym != b.nHomonym)
+                return a.nHomonym < b.nHomonym;
+            return a.nIndex < b.nIndex;
+        });
+        ASSERT_TRUE(zSortItems(nullptr, items));
+        ASSERT_EQ(items.size(), expected.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(items[i].nIndex, expected[i].nIndex) << "at " << i;
+            // The rows themselves come back whole, not only their places.
+            ASSERT_EQ(items[i].pText, expected[i].pText) << "at " << i;
+            ASSERT_EQ(items[i].nHomonym, expected[i].nHomonym) << "at " << i;
+        }
+    }
 }
 
 TEST(SortItems, ABrokenComparatorNeitherCrashesNorLosesRows)
