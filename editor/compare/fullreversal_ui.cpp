@@ -25,7 +25,7 @@ CDlgReverseAll::CDlgReverseAll(wxWindow* parent, zcLanguage* source)
                                 wxString(zTranslate("FULLREVERSAL_THREE")), wxString(zTranslate("FULLREVERSAL_ALL"))};
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pLimit = new wxRadioBox(this, wxID_ANY, wxString(zTranslate("FULLREVERSAL_OPTIONS")), wxPoint(10, 10),
-                              wxSize(400, 100), 4, choices, 1, wxRA_SPECIFY_COLS);
+                              wxSize(400, -1), 4, choices, 1, wxRA_SPECIFY_COLS);
     m_pLimit->SetName("FullReversalLimit");
     m_pLimit->SetSelection(3);
     sizer->Add(m_pLimit, 0, wxEXPAND | wxALL, 4);
