@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/fuzz/scratchfile.h"
 #include "editor/formats/csvreader.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/utf.h"
@@ -17,8 +18,8 @@ namespace {
 
 const std::string& Path()
 {
-    static const std::string path = "/tmp/fuzz_csvrecords_" + std::to_string(::getpid()) + ".csv";
-    return path;
+    static const zcFuzzScratchFile file("fuzz_csvrecords_", ".csv");
+    return file.Path();
 }
 
 void ReadAll(const std::wstring& sep, bool columnMode)

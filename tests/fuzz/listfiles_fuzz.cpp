@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/fuzz/scratchfile.h"
 #include "editor/structure/entities.h"
 #include "editor/structure/lists.h"
 #include "quendle/model/document.h"
@@ -31,7 +32,10 @@ zcDocument* Doc()
 
 std::wstring Path(const char* ext)
 {
-    const std::string p = "/tmp/fuzz_listfiles_" + std::to_string(::getpid()) + ext;
+    static const zcFuzzScratchFile ent("fuzz_listfiles_", ".ent"), csv("fuzz_listfiles_", ".csv"),
+        txt("fuzz_listfiles_", ".txt");
+    const std::string ending = ext;
+    const std::string& p = ending == ".ent" ? ent.Path() : ending == ".csv" ? csv.Path() : txt.Path();
     return std::wstring(p.begin(), p.end());
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/fuzz/scratchfile.h"
 #include "quendle/sort/sortfile.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortregistry.h"
@@ -25,8 +26,8 @@ zcSortRegistry& Registry()
 
 const std::string& Path()
 {
-    static const std::string path = "/tmp/fuzz_sortfile_" + std::to_string(::getpid()) + ".zdsort";
-    return path;
+    static const zcFuzzScratchFile file("fuzz_sortfile_", ".zdsort");
+    return file.Path();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/scratchfile.h"
 #include "editor/formats/tbximporter.h"
 #include "quendle/export/xmlexportoptions.h"
 #include "quendle/io/exportoptions.h"
@@ -20,9 +21,9 @@
 namespace {
 
 const std::string& Scratch(const char* what) {
-  static std::string in = "/tmp/zd_fuzz_tbx_" + std::to_string(getpid()) + ".tbx";
-  static std::string out = "/tmp/zd_fuzz_tbx_" + std::to_string(getpid()) + "_out.tbx";
-  return std::string(what) == "in" ? in : out;
+  static const zcFuzzScratchFile in("zd_fuzz_tbx_", ".tbx");
+  static const zcFuzzScratchFile out("zd_fuzz_tbx_", "_out.tbx");
+  return std::string(what) == "in" ? in.Path() : out.Path();
 }
 
 // Says stop at the second report.

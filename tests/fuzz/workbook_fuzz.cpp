@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/fuzz/scratchfile.h"
 #include "platform/spreadsheet.h"
 #include "quendle/text/utf.h"
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::wstring error;
     if (!zcControlExcel::ConvertXLSXBytesToCSV(bytes, csv, error) && !csv.empty())
         __builtin_trap();
-    static const std::string path = "/tmp/fuzz_workbook_" + std::to_string(::getpid()) + ".bin";
+    static const zcFuzzScratchFile scratch("fuzz_workbook_", ".bin");
+    const std::string& path = scratch.Path();
     if (FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, out);
         std::fclose(out);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz/scratchfile.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -133,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string back;
     zWriteNativeXML(&doc, back);
   }
-  static const std::wstring out = L"/tmp/zd_fuzz_xml_" + std::to_wstring(getpid()) + L".out";
+  static const zcFuzzScratchFile scratch("zd_fuzz_xml_", ".out");
+  static const std::wstring out = zFromUTF8(scratch.Path());
   for (zeXMLRootKind root : {zeXMLRootKind::TMX, zeXMLRootKind::XLIFF}) {
     zcDocument doc;
     doc.CreateDoc(root == zeXMLRootKind::TMX ? L"TMX" : L"XLIFF");

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,9 +95,10 @@ struct ExportSampleTest : ::testing::Test
         r.pDoc = doc.get();
         r.pErrors = &errors;
         ASSERT_EQ(zReadNativeXMLFile(r, zFromUTF8(zTestSrc("data/samples/sample.xml"))), 0);
-        dir = std::filesystem::temp_directory_path() /
-              ("zd_export_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the folder is one level, so TearDown removes it whole.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = std::filesystem::temp_directory_path() / ("zd_export_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         ASSERT_GT(sample.size(), 300u);
