@@ -43,10 +43,12 @@ bool zReadSourceText(const std::wstring& path, std::wstring& text) {
   const size_t mark = zBOMSize(zDetectBOM(bytes.data(), bytes.size()));
   // The detection forgives a sequence cut at the end, as of a file's head; here it is the end.
   if (encoding == zENCODING_UTF8 && !zIsValidUTF8(std::string_view(bytes).substr(mark))) encoding = zENCODING_ISO8859_1;
-  if (encoding == zENCODING_UTF8)
+  if (encoding == zENCODING_UTF8) {
     zFromUTF8Append(std::string_view(bytes).substr(mark), text);
-  else
-    text = moMBToWC(bytes.substr(mark), encoding);
+  } else {
+    bytes.erase(0, mark);
+    text = moMBToWC(bytes, encoding);
+  }
   return true;
 }
 

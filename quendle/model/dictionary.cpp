@@ -156,8 +156,11 @@ zcEntry* zcLanguage::GetEntry(int index) const {
 int zcLanguage::InsertEntry(zcEntry* entry) {
   if (!CanAttach(entry)) return -1;
   if (!m_bSorted) ResortEntries(false, false, false);
-  // After every entry that does not sort after the new one.
+  // After every entry that does not sort after the new one. An entry that sorts at the end (new
+  // entries made in order, as an import or a segmentation makes them) is placed by the last entry
+  // alone, without reading entries across the section.
   int lo = 0, hi = GetNumChildren();
+  if (hi > 0 && CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[hi - 1]), entry) <= 0) lo = hi;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     zcNode* m = m_apChildren[mid];

@@ -339,6 +339,9 @@ bool zReadFileBytes(std::wstring_view path, std::string& bytes) {
   std::string p = Native(path);
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Room for a regular file's size at once: the string is not regrown (and copied) as it fills.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(size_t(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

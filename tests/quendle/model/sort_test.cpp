@@ -125,6 +125,69 @@ TEST(ModelSorting, EqualKeysStandInNodeIDOrder) {
   EXPECT_EQ(other->GetHomNum(), 7);
 }
 
+// Entries inserted one at a time, in any order of arrival, stand where a full re-sort of the same
+// entries puts them: in order (as an import makes them, where the last entry alone places each),
+// backwards, shuffled, with repeated headwords, homonym numbers, empty headwords and a locale.
+TEST(ModelSorting, InsertedOneAtATimeEntriesStandAsAFullResortPutsThem) {
+  struct Arrival {
+    const char* name;
+    bool bLocale;
+    void (*order)(std::vector<int>&);
+  };
+  const Arrival arrivals[] = {
+      {"in order", false, [](std::vector<int>&) {}},
+      {"backwards", false, [](std::vector<int>& v) { std::reverse(v.begin(), v.end()); }},
+      {"shuffled", false, [](std::vector<int>& v) { std::shuffle(v.begin(), v.end(), std::mt19937(7)); }},
+      {"in order, locale", true, [](std::vector<int>&) {}},
+      {"shuffled, locale", true, [](std::vector<int>& v) { std::shuffle(v.begin(), v.end(), std::mt19937(11)); }},
+  };
+  for (const Arrival& a : arrivals) {
+    SCOPED_TRACE(a.name);
+    // Headwords in code-point order, with repeats, empty ones and numbered homonyms among them.
+    std::vector<std::pair<std::wstring, int>> keys;
+    for (int i = 0; i < 300; ++i) {
+      std::wstring w = i % 37 == 0 ? L"" : L"w" + std::to_wstring(1000 + i / 3);
+      keys.emplace_back(w, i % 5 == 0 ? (i % 3) + 1 : 0);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = (int)i;
+    a.order(order);
+
+    zsBilingual inserted, resorted;
+    if (a.bLocale) {
+      UseLocale(inserted, inserted.en, "en");
+      UseLocale(resorted, resorted.en, "en");
+    }
+    moID firstID[2] = {0, 0};
+    for (int i : order) {
+      zcEntry* e = inserted.NewEntry(keys[i].first.c_str());
+      zcEntry* f = resorted.NewEntry(keys[i].first.c_str());
+      if (!firstID[0]) {
+        firstID[0] = e->GetID();
+        firstID[1] = f->GetID();
+      }
+      if (keys[i].second) {
+        e->SetHomNum(keys[i].second);
+        f->SetHomNum(keys[i].second);
+      }
+      ASSERT_GE(inserted.en->InsertEntry(e), 0);
+      resorted.en->AddChildLast(f);
+    }
+    resorted.en->ResortEntries(false, false, false);
+    ASSERT_EQ(inserted.en->GetNumEntries(), resorted.en->GetNumEntries());
+    for (int i = 0; i < inserted.en->GetNumEntries(); ++i) {
+      const zcEntry* e = inserted.en->GetEntry(i);
+      const zcEntry* f = resorted.en->GetEntry(i);
+      ASSERT_EQ(std::wstring(e->GetLemmaSign() ? e->GetLemmaSign() : L""), f->GetLemmaSign() ? f->GetLemmaSign() : L"")
+          << "at " << i;
+      ASSERT_EQ(e->GetHomNum(), f->GetHomNum()) << "at " << i;
+      // The same entry of the arrival: equal keys stand by the order they were made in.
+      ASSERT_EQ(e->GetID() - firstID[0], f->GetID() - firstID[1]) << "at " << i;
+    }
+  }
+}
+
 // A section read in order (a database's rows) is not compared through again: ordering its runs of
 // equal keys by node ID gives what a full re-sort gives, also beside the locale's neighbouring
 // spellings.
