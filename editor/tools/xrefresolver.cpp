@@ -126,6 +126,10 @@ public:
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
+        size_t count = 0;
+        for (const std::vector<zcNode*>& field : m_aFieldNodes)
+            count += field.size();
+        nodes.reserve(count);
         for (size_t f = 0; f < m_aSources.size(); ++f)
             for (zcNode* n : m_aFieldNodes[f])
                 nodes.emplace_back(n, m_aSources[f].second);

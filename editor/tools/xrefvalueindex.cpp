@@ -8,9 +8,11 @@
 #include <functional>
 #include <new>
 
+namespace
+{
 // What stands before each value in the buffer. The buffer keeps only characters: a record is
 // copied out of it, never read in place.
-struct zcXrefValueIndex::zsHead
+struct zsHead
 {
     zcEntry* pEntry;
     moID nID;
@@ -19,19 +21,37 @@ struct zcXrefValueIndex::zsHead
     uint32_t nGroup;
 };
 
-// A slot gives the place it wants by its hash modulo the table's size.
-struct zcXrefValueIndex::zsSlot
-{
-    uint32_t nHash;
-    uint32_t nPlace;  // 1 + where the value's record begins in the buffer; 0: free
-};
-
-namespace
-{
 // The characters of the buffer a record takes before its value.
-constexpr size_t kHeadChars = 24 / sizeof(wchar_t);
+constexpr size_t kHeadChars = sizeof(zsHead) / sizeof(wchar_t);
+static_assert(sizeof(zsHead) % sizeof(wchar_t) == 0, "a record fills its characters");
+
 // How many records ahead of its insertion a slot is asked for.
 constexpr size_t kAhead = 16;
+
+zsHead Head(const wchar_t* buffer, size_t place)
+{
+    zsHead head;
+    std::memcpy(&head, buffer + place, sizeof head);
+    return head;
+}
+
+// Where the record after the one at `place` begins.
+size_t Next(const wchar_t* buffer, size_t place)
+{
+    uint32_t length;
+    std::memcpy(&length, reinterpret_cast<const char*>(buffer + place) + offsetof(zsHead, nLength), sizeof length);
+    return place + kHeadChars + length;
+}
+
+// Whether the record a slot of hash `slotHash` and place `slotPlace` points at holds `value`.
+bool Matches(const wchar_t* buffer, uint32_t slotHash, uint32_t slotPlace, uint32_t hash, std::wstring_view value)
+{
+    if (slotHash != hash)
+        return false;
+    const size_t place = slotPlace - 1;
+    return Head(buffer, place).nLength == value.size() &&
+           std::wmemcmp(buffer + place + kHeadChars, value.data(), value.size()) == 0;
+}
 } // namespace
 
 void zcXrefValueIndex::zsFree::operator()(void* p) const
@@ -48,28 +68,12 @@ uint32_t zcXrefValueIndex::Hash(std::wstring_view value)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-zcXrefValueIndex::zsHead zcXrefValueIndex::Head(size_t place) const
-{
-    zsHead head;
-    std::memcpy(&head, m_pBuffer.get() + place, sizeof head);
-    return head;
-}
-
-size_t zcXrefValueIndex::Next(size_t place) const
-{
-    uint32_t length;
-    std::memcpy(&length, reinterpret_cast<const char*>(m_pBuffer.get() + place) + offsetof(zsHead, nLength),
-                sizeof length);
-    return place + kHeadChars + length;
-}
-
 void zcXrefValueIndex::Store(std::wstring_view value, uint32_t hash, const zsXrefTarget& target, uint32_t group)
 {
     const size_t chars = kHeadChars + value.size();
     // A slot holds the record's place, plus one, in 32 bits.
     if (value.size() > UINT32_MAX || m_nChars + chars >= UINT32_MAX)
         throw std::bad_alloc();
-    static_assert(sizeof(zsHead) == kHeadChars * sizeof(wchar_t), "a record fills its characters");
     Room(chars);
     zsHead head{};
     head.pEntry = target.pEntry;
@@ -95,56 +99,46 @@ void zcXrefValueIndex::Build(uint32_t groups)
         throw std::bad_alloc();
     }
     m_nSlots = capacity;
+    const wchar_t* buffer = m_pBuffer.get();
+    zsSlot* slots = m_pSlots.get();
+    const size_t mask = capacity - 1;
     // A record's slot lies anywhere in the table: it is asked for a few records ahead.
     auto ask = [&](size_t place, uint32_t group) {
-        if (const zsHead head = Head(place); head.nGroup == group)
-            Prefetch(head.nHash);
+        if (const zsHead head = Head(buffer, place); head.nGroup == group)
+            __builtin_prefetch(slots + (head.nHash & mask));
     };
     for (uint32_t group = 0; group < groups; ++group) {
         size_t lead = 0;
-        for (size_t k = 0; k < kAhead && lead < m_nChars; ++k, lead = Next(lead))
+        for (size_t k = 0; k < kAhead && lead < m_nChars; ++k, lead = Next(buffer, lead))
             ask(lead, group);
-        for (size_t at = 0; at < m_nChars; at = Next(at)) {
+        for (size_t at = 0; at < m_nChars; at = Next(buffer, at)) {
             if (lead < m_nChars) {
                 ask(lead, group);
-                lead = Next(lead);
+                lead = Next(buffer, lead);
             }
-            if (Head(at).nGroup == group)
-                Insert(at);
+            const zsHead head = Head(buffer, at);
+            if (head.nGroup != group)
+                continue;
+            // The table is at most half full: a free slot follows. An equal value met first stays.
+            const std::wstring_view value(buffer + at + kHeadChars, head.nLength);
+            size_t i = head.nHash & mask;
+            while (slots[i].nPlace && !Matches(buffer, slots[i].nHash, slots[i].nPlace, head.nHash, value))
+                i = (i + 1) & mask;
+            if (!slots[i].nPlace)
+                slots[i] = {head.nHash, static_cast<uint32_t>(at + 1)};
         }
     }
-}
-
-bool zcXrefValueIndex::Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
-{
-    if (slot.nHash != hash)
-        return false;
-    const size_t place = slot.nPlace - 1;
-    const zsHead head = Head(place);
-    return head.nLength == value.size() &&
-           std::wmemcmp(m_pBuffer.get() + place + kHeadChars, value.data(), value.size()) == 0;
-}
-
-void zcXrefValueIndex::Insert(size_t place)
-{
-    const zsHead head = Head(place);
-    const std::wstring_view value(m_pBuffer.get() + place + kHeadChars, head.nLength);
-    zsSlot* slots = m_pSlots.get();
-    size_t i = head.nHash & (m_nSlots - 1);
-    for (; slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
-        if (Matches(slots[i], head.nHash, value))
-            return;
-    slots[i] = {head.nHash, static_cast<uint32_t>(place + 1)};
 }
 
 bool zcXrefValueIndex::Find(std::wstring_view value, uint32_t hash, zsXrefTarget& target) const
 {
     if (!m_nSlots)
         return false;
+    const wchar_t* buffer = m_pBuffer.get();
     const zsSlot* slots = m_pSlots.get();
     for (size_t i = hash & (m_nSlots - 1); slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
-        if (Matches(slots[i], hash, value)) {
-            const zsHead head = Head(slots[i].nPlace - 1);
+        if (Matches(buffer, slots[i].nHash, slots[i].nPlace, hash, value)) {
+            const zsHead head = Head(buffer, slots[i].nPlace - 1);
             target = {head.pEntry, head.nID};
             return true;
         }

@@ -56,17 +56,16 @@ public:
     void PrefetchValue(uint32_t hash) const;
 
 private:
-    struct zsHead;
-    struct zsSlot;
+    struct zsSlot
+    {
+        uint32_t nHash;   // also gives the slot it wants: the hash modulo the table's size
+        uint32_t nPlace;  // 1 + where the value's record begins in the buffer; 0: free
+    };
     struct zsFree
     {
         void operator()(void* p) const;
     };
 
-    zsHead Head(size_t place) const;
-    size_t Next(size_t place) const;
-    bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const;
-    void Insert(size_t place);
     void Room(size_t chars);
 
     std::unique_ptr<zsSlot, zsFree> m_pSlots;  // m_nSlots slots (zero: free), a power of two, at most half used
