@@ -133,7 +133,7 @@ public:
         for (size_t f = 0; f < m_aSources.size(); ++f)
             for (zcNode* n : m_aFieldNodes[f])
                 nodes.emplace_back(n, m_aSources[f].second);
-        const bool ahead = ReadSourcesAhead(nodes);
+        const bool ahead = JoinSourcesAhead(nodes);
         const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -188,6 +188,8 @@ private:
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
         m_aFieldNodes.assign(m_aSources.size(), {});
+        m_bAhead = ReadsAhead();
+        m_aAheadFields.assign(m_bAhead ? m_aSources.size() : 0, {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
@@ -196,9 +198,11 @@ private:
                     const size_t sources = w.pSelf->m_aSources.size();
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
                         if (w.aIDs[f] == id) {
-                            if (f < sources)
+                            if (f < sources) {
                                 w.pSelf->m_aFieldNodes[f].push_back(n);
-                            else
+                                if (w.pSelf->m_bAhead)
+                                    w.pSelf->ReadAhead(f, n);
+                            } else
                                 w.pSelf->StoreDestination(f - sources, n);
                         }
                 }
@@ -227,21 +231,46 @@ private:
         return type == ATTRDEF_DATECHANGED || type == ATTRDEF_USERCHANGED || type == ATTRDEF_AUTONUMBER;
     }
 
-    // With attribute sources only, the sources' values are read in one pass before the first
-    // edit: resolving a node changes its children and no attribute the sources read, so each
-    // value is what the node would give at its turn. When a whole value is the reference the
-    // destination table is searched for, its hash is kept too. False: read at each node's turn.
-    bool ReadSourcesAhead(const std::vector<std::pair<zcNode*, zcAttribute*>>& nodes)
+    // With attribute sources only, the sources' values are read before the first edit, in the
+    // walk that finds their nodes: resolving a node changes its children and no attribute the
+    // sources read, so each value is what the node would give at its turn.
+    bool ReadsAhead() const
     {
         for (const auto& field : m_aSources)
             if (!field.second || WrittenByTheRun(field.second))
                 return false;
+        return true;
+    }
+
+    // Appends the value source field `f` holds in `node` to the field's values read ahead.
+    void ReadAhead(size_t f, zcNode* node)
+    {
+        zsAheadValues& values = m_aAheadFields[f];
+        AppendFieldValue(values.sValues, node, m_aSources[f].second);
+        values.aEnds.push_back(values.sValues.size());
+    }
+
+    // The values read in the walk, in the order of `nodes` (source fields in order, nodes in
+    // document order); when a whole value is the reference the destination table is searched
+    // for, its hash is kept too. False: each value is read at its node's turn.
+    bool JoinSourcesAhead(const std::vector<std::pair<zcNode*, zcAttribute*>>& nodes)
+    {
+        if (!m_bAhead)
+            return false;
         m_sAhead.clear();
-        m_aAheadEnds.resize(nodes.size());
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            AppendFieldValue(m_sAhead, nodes[i].first, nodes[i].second);
-            m_aAheadEnds[i] = m_sAhead.size();
+        m_aAheadEnds.clear();
+        if (m_aAheadFields.size() == 1) {
+            m_sAhead.swap(m_aAheadFields[0].sValues);
+            m_aAheadEnds.swap(m_aAheadFields[0].aEnds);
+        } else {
+            for (const zsAheadValues& values : m_aAheadFields) {
+                const size_t offset = m_sAhead.size();
+                m_sAhead += values.sValues;
+                for (size_t end : values.aEnds)
+                    m_aAheadEnds.push_back(offset + end);
+            }
         }
+        m_aAheadFields.clear();
         m_aAheadHashes.clear();
         if (m_bLinkMode && m_S.sSplit.empty() && m_S.sRef.empty()) {
             m_aAheadHashes.resize(nodes.size());
@@ -479,6 +508,14 @@ private:
     std::vector<zcEntry*> m_aFound;
     std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
     std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
+    // One source field's values read in the walk, one after another, and where each ends.
+    struct zsAheadValues
+    {
+        std::wstring sValues;
+        std::vector<size_t> aEnds;
+    };
+    bool m_bAhead = false;                            // the sources' values are read in the walk
+    std::vector<zsAheadValues> m_aAheadFields;        // per source field, until joined
     std::wstring m_sAhead;                            // the source values read ahead, one after another
     std::vector<size_t> m_aAheadEnds;                 // where each ends in m_sAhead
     std::vector<uint32_t> m_aAheadHashes;             // their hashes, when each is a whole reference
