@@ -1,12 +1,8 @@
 #include "editor/tools/xrefresolver.h"
+#include "editor/tools/xrefvalueindex.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <cwchar>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -32,11 +28,7 @@ namespace
 enum class zeOutcome { Added, Unmatched, Empty, Skipped };
 
 // A reference's target entry with its ID, read when the entry was found.
-struct zsTarget
-{
-    zcEntry* pEntry;
-    moID nID;
-};
+using zsTarget = zsXrefTarget;
 
 // What one piece of a source node becomes; nothing is allocated before the entry is checked out.
 struct zsPiecePlan
@@ -77,154 +69,7 @@ void Announce(zcDocument* doc, zcNode* node, zcEntry* entry)
     Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-// Destination values to the entry of their first node. Each value is stored after its entry
-// and the entry's ID in one buffer, in the order the values are read; a slot of the probe table
-// holds the value's hash, its length and its place in the buffer, so a look-up reads one slot
-// and one place of the buffer and neither the destination node nor its entry. Table and buffer
-// are plain memory: on huge pages the look-ups of half a million references took some 80 ms
-// less, but the first writes to a million values' pages took from 0 to 400 ms more, the more
-// the busier the machine; and a grown buffer is remapped by the allocator rather than copied.
-class zcValueIndex
-{
-public:
-    /// Table room for `count` values in all.
-    void Reserve(size_t count)
-    {
-        size_t cap = 16;
-        while (cap < 2 * count)
-            cap *= 2;
-        if (cap > m_nSlots)
-            Rehash(cap);
-    }
-
-    static uint32_t Hash(std::wstring_view value)
-    {
-        const uint64_t h = std::hash<std::wstring_view>()(value);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
-
-    /// Stores the value with its node's entry (null: a node outside any entry) after the values
-    /// stored before, not yet findable (see Insert); returns where its record begins.
-    size_t Store(std::wstring_view value, const zsTarget& entry)
-    {
-        const size_t place = m_nChars;
-        Room(kRecordChars + value.size());
-        wchar_t* at = Buffer() + m_nChars;
-        std::memset(at, 0, kRecordChars * sizeof(wchar_t));
-        std::memcpy(at, &entry, sizeof entry);
-        std::wmemcpy(at + kRecordChars, value.data(), value.size());
-        m_nChars += kRecordChars + value.size();
-        return place;
-    }
-
-    /// Asks memory ahead for the slot that adding or finding a value of hash `hash` reads first.
-    void Prefetch(uint32_t hash) const
-    {
-        if (m_nSlots)
-            __builtin_prefetch(m_pSlots.get() + (hash & (m_nSlots - 1)));
-    }
-
-    /// Asks memory ahead for the value that the first slot of hash `hash` points at; that slot
-    /// should have been asked for a while before (Prefetch).
-    void PrefetchValue(uint32_t hash) const
-    {
-        if (!m_nSlots)
-            return;
-        const zsSlot& slot = m_pSlots.get()[hash & (m_nSlots - 1)];
-        if (slot.nPlace && slot.nHash == hash)
-            __builtin_prefetch(Buffer() + slot.nPlace - 1 + kRecordChars);
-    }
-
-    /// Makes the value stored at `place` (of `length` characters and hash `hash`) findable unless
-    /// an equal value is findable already (the first stays; the later record is left unused).
-    void Insert(size_t place, size_t length, uint32_t hash)
-    {
-        if (length > UINT32_MAX)
-            return;  // no reference is that long
-        if (2 * (m_nUsed + 1) > m_nSlots)
-            Rehash(m_nSlots ? 2 * m_nSlots : 16);
-        const std::wstring_view value(Buffer() + place + kRecordChars, length);
-        zsSlot* slots = m_pSlots.get();
-        size_t i = hash & (m_nSlots - 1);
-        for (; slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
-            if (Matches(slots[i], hash, value))
-                return;
-        slots[i] = {hash, static_cast<uint32_t>(length), place + 1};
-        ++m_nUsed;
-    }
-
-    /// True when the value (of hash `hash`) is held; `entry` is then its first node's entry (may
-    /// be null).
-    bool Find(std::wstring_view value, uint32_t hash, zsTarget& entry) const
-    {
-        const zsSlot* slots = m_pSlots.get();
-        for (size_t i = hash & (m_nSlots - 1); m_nSlots && slots[i].nPlace; i = (i + 1) & (m_nSlots - 1))
-            if (Matches(slots[i], hash, value)) {
-                std::memcpy(&entry, Buffer() + slots[i].nPlace - 1, sizeof entry);
-                return true;
-            }
-        return false;
-    }
-
-private:
-    static constexpr size_t kRecordChars = (sizeof(zsTarget) + sizeof(wchar_t) - 1) / sizeof(wchar_t);
-    struct zsSlot
-    {
-        uint32_t nHash;  // also gives the slot it wants: the hash modulo the table's size
-        uint32_t nLength;
-        size_t nPlace;   // 1 + where the value's entry begins in the buffer; 0: free
-    };
-    struct zsFree
-    {
-        void operator()(void* p) const { std::free(p); }
-    };
-
-    wchar_t* Buffer() const { return m_pBuffer.get(); }
-
-    bool Matches(const zsSlot& slot, uint32_t hash, std::wstring_view value) const
-    {
-        return slot.nHash == hash && slot.nLength == value.size() &&
-               std::wmemcmp(Buffer() + slot.nPlace - 1 + kRecordChars, value.data(), value.size()) == 0;
-    }
-    // Room in the buffer for `chars` more characters.
-    void Room(size_t chars)
-    {
-        if (m_nChars + chars <= m_nCapacity)
-            return;
-        const size_t capacity = std::max(m_nChars + chars, 2 * m_nCapacity);
-        void* grown = std::realloc(m_pBuffer.get(), capacity * sizeof(wchar_t));
-        if (!grown)
-            throw std::bad_alloc();
-        m_pBuffer.release();
-        m_pBuffer.reset(static_cast<wchar_t*>(grown));
-        m_nCapacity = capacity;
-    }
-    void Rehash(size_t capacity)
-    {
-        std::unique_ptr<zsSlot, zsFree> table(static_cast<zsSlot*>(std::calloc(capacity, sizeof(zsSlot))));
-        if (!table)
-            throw std::bad_alloc();
-        zsSlot* slots = table.get();
-        for (size_t k = 0; k < m_nSlots; ++k)
-            if (const zsSlot& slot = m_pSlots.get()[k]; slot.nPlace) {
-                size_t i = slot.nHash & (capacity - 1);
-                while (slots[i].nPlace)
-                    i = (i + 1) & (capacity - 1);
-                slots[i] = slot;
-            }
-        m_pSlots = std::move(table);
-        m_nSlots = capacity;
-    }
-
-    std::unique_ptr<zsSlot, zsFree> m_pSlots;  // m_nSlots slots (zero: free), a power of two, at most half used
-    size_t m_nSlots = 0;
-    std::unique_ptr<wchar_t, zsFree> m_pBuffer;
-    size_t m_nCapacity = 0;  // characters the buffer holds
-    size_t m_nChars = 0;     // characters of the buffer in use
-    size_t m_nUsed = 0;
-};
-
-// How many values ahead of its use a slot of the destination table is asked for.
+// How many references ahead of their look-up a slot of the destination table is asked for.
 constexpr size_t kAhead = 16;
 
 // The nodes whose report lines give the room the report is given for the rest.
@@ -270,18 +115,25 @@ public:
                     m_pCreate = elem;
             }
         CollectFieldNodes();
+        // Destination fields in order, nodes in document order. The entries were taken in the
+        // walk: a destination node may go with the old content of a source resolved before the
+        // reference that names it.
         if (m_bLinkMode)
-            IndexDestinations();
+            m_Dests.Build(static_cast<uint32_t>(m_aDests.size()));
         return true;
     }
 
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
+        size_t count = 0;
+        for (const std::vector<zcNode*>& field : m_aFieldNodes)
+            count += field.size();
+        nodes.reserve(count);
         for (size_t f = 0; f < m_aSources.size(); ++f)
             for (zcNode* n : m_aFieldNodes[f])
                 nodes.emplace_back(n, m_aSources[f].second);
-        const bool ahead = ReadSourcesAhead(nodes);
+        const bool ahead = JoinSourcesAhead(nodes);
         const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -322,7 +174,7 @@ public:
 
 private:
     // The nodes of each source field in document order, found in one walk of the dictionary; the
-    // same walk stores each destination field's values (see IndexDestinations) while their node
+    // same walk stores each destination field's values (see StoreDestination) while their node
     // is at hand, instead of coming back to a million nodes that have left the caches since.
     void CollectFieldNodes()
     {
@@ -336,7 +188,8 @@ private:
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
         m_aFieldNodes.assign(m_aSources.size(), {});
-        m_aDestValues.assign(m_aDests.size(), {});
+        m_bAhead = ReadsAhead();
+        m_aAheadFields.assign(m_bAhead ? m_aSources.size() : 0, {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
@@ -345,9 +198,11 @@ private:
                     const size_t sources = w.pSelf->m_aSources.size();
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
                         if (w.aIDs[f] == id) {
-                            if (f < sources)
+                            if (f < sources) {
                                 w.pSelf->m_aFieldNodes[f].push_back(n);
-                            else
+                                if (w.pSelf->m_bAhead)
+                                    w.pSelf->ReadAhead(f, n);
+                            } else
                                 w.pSelf->StoreDestination(f - sources, n);
                         }
                 }
@@ -365,10 +220,7 @@ private:
         zsTarget target{nullptr, 0};
         if (zcEntry* e = zGetNodeEntry(node))
             target = {e, e->GetID()};
-        zsDestValues& values = m_aDestValues[d];
-        values.aPlaces.push_back(m_Dests.Store(value, target));
-        values.aLengths.push_back(value.size());
-        values.aHashes.push_back(zcValueIndex::Hash(value));
+        m_Dests.Store(value, zcXrefValueIndex::Hash(value), target, static_cast<uint32_t>(d));
     }
 
     // Whether the run writes values of the attribute itself: the stamps of a changed entry and
@@ -379,51 +231,55 @@ private:
         return type == ATTRDEF_DATECHANGED || type == ATTRDEF_USERCHANGED || type == ATTRDEF_AUTONUMBER;
     }
 
-    // With attribute sources only, the sources' values are read in one pass before the first
-    // edit: resolving a node changes its children and no attribute the sources read, so each
-    // value is what the node would give at its turn. When a whole value is the reference the
-    // destination table is searched for, its hash is kept too. False: read at each node's turn.
-    bool ReadSourcesAhead(const std::vector<std::pair<zcNode*, zcAttribute*>>& nodes)
+    // With attribute sources only, the sources' values are read before the first edit, in the
+    // walk that finds their nodes: resolving a node changes its children and no attribute the
+    // sources read, so each value is what the node would give at its turn.
+    bool ReadsAhead() const
     {
         for (const auto& field : m_aSources)
             if (!field.second || WrittenByTheRun(field.second))
                 return false;
+        return true;
+    }
+
+    // Appends the value source field `f` holds in `node` to the field's values read ahead.
+    void ReadAhead(size_t f, zcNode* node)
+    {
+        zsAheadValues& values = m_aAheadFields[f];
+        AppendFieldValue(values.sValues, node, m_aSources[f].second);
+        values.aEnds.push_back(values.sValues.size());
+    }
+
+    // The values read in the walk, in the order of `nodes` (source fields in order, nodes in
+    // document order); when a whole value is the reference the destination table is searched
+    // for, its hash is kept too. False: each value is read at its node's turn.
+    bool JoinSourcesAhead(const std::vector<std::pair<zcNode*, zcAttribute*>>& nodes)
+    {
+        if (!m_bAhead)
+            return false;
         m_sAhead.clear();
-        m_aAheadEnds.resize(nodes.size());
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            AppendFieldValue(m_sAhead, nodes[i].first, nodes[i].second);
-            m_aAheadEnds[i] = m_sAhead.size();
+        m_aAheadEnds.clear();
+        if (m_aAheadFields.size() == 1) {
+            m_sAhead.swap(m_aAheadFields[0].sValues);
+            m_aAheadEnds.swap(m_aAheadFields[0].aEnds);
+        } else {
+            for (const zsAheadValues& values : m_aAheadFields) {
+                const size_t offset = m_sAhead.size();
+                m_sAhead += values.sValues;
+                for (size_t end : values.aEnds)
+                    m_aAheadEnds.push_back(offset + end);
+            }
         }
+        m_aAheadFields.clear();
         m_aAheadHashes.clear();
         if (m_bLinkMode && m_S.sSplit.empty() && m_S.sRef.empty()) {
             m_aAheadHashes.resize(nodes.size());
             for (size_t i = 0; i < nodes.size(); ++i) {
                 const size_t from = i ? m_aAheadEnds[i - 1] : 0;
-                m_aAheadHashes[i] = zcValueIndex::Hash(std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from));
+                m_aAheadHashes[i] = zcXrefValueIndex::Hash(std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from));
             }
         }
         return true;
-    }
-
-    // Destination values to their first node's entry, destination fields in order, nodes in
-    // document order. The entries were taken in the walk: a destination node may go with the old
-    // content of a source resolved before the reference that names it. Each value's slot lies
-    // anywhere in the table: it is asked for a few values ahead.
-    void IndexDestinations()
-    {
-        size_t count = 0;
-        for (const zsDestValues& values : m_aDestValues)
-            count += values.aPlaces.size();
-        m_Dests.Reserve(count);
-        for (const zsDestValues& values : m_aDestValues) {
-            const size_t n = values.aPlaces.size();
-            for (size_t i = 0; i < n; ++i) {
-                if (i + kAhead < n)
-                    m_Dests.Prefetch(values.aHashes[i + kAhead]);
-                m_Dests.Insert(values.aPlaces[i], values.aLengths[i], values.aHashes[i]);
-            }
-        }
-        m_aDestValues.clear();
     }
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
@@ -434,7 +290,7 @@ private:
         const bool anyHomonym = hom.empty();
         const int homonym = anyHomonym ? 0 : zStringToInt(hom);
         if (m_bLinkMode) {
-            if (zsTarget target{}; m_Dests.Find(ref, hash ? *hash : zcValueIndex::Hash(ref), target) && target.pEntry) {
+            if (zsTarget target{}; m_Dests.Find(ref, hash ? *hash : zcXrefValueIndex::Hash(ref), target) && target.pEntry) {
                 // The value found equals the reference; the piece's line, logged whole, carries it.
                 line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
                 if (anyHomonym || homonym == target.pEntry->GetHomNum())
@@ -652,17 +508,18 @@ private:
     std::vector<zcEntry*> m_aFound;
     std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
     std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
-    // One destination field's values as stored, in document order, until they are made findable.
-    struct zsDestValues
+    // One source field's values read in the walk, one after another, and where each ends.
+    struct zsAheadValues
     {
-        std::vector<size_t> aPlaces, aLengths;
-        std::vector<uint32_t> aHashes;
+        std::wstring sValues;
+        std::vector<size_t> aEnds;
     };
-    std::vector<zsDestValues> m_aDestValues;  // per destination field
+    bool m_bAhead = false;                            // the sources' values are read in the walk
+    std::vector<zsAheadValues> m_aAheadFields;        // per source field, until joined
     std::wstring m_sAhead;                            // the source values read ahead, one after another
     std::vector<size_t> m_aAheadEnds;                 // where each ends in m_sAhead
     std::vector<uint32_t> m_aAheadHashes;             // their hashes, when each is a whole reference
-    zcValueIndex m_Dests;
+    zcXrefValueIndex m_Dests;
     std::unordered_set<zcNode*> m_aGone;  // nodes deleted with a source node's old content
 };
 } // namespace

@@ -240,6 +240,67 @@ TEST_F(XrefResolverTest, LinkModeFiltersTheFoundEntryByHomonym) {
   EXPECT_EQ(r.nUnmatched, 2);
 }
 
+// Two source fields whose nodes alternate in the document: each node gets what its own value
+// names, and the report gives the first field's nodes, then the second's, each in document order.
+TEST_F(XrefResolverTest, LinkModeGivesEachNodeOfTwoSourceFieldsItsOwnValue) {
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  zcElement* xs = NewElem(L"xs");
+  zcAttribute* to = NewAttr(xs, L"to");
+  Elem(L"Lemma")->AddChildElement(xs, CHILD_ZEROORMORE, 0);
+  xs->AddChildElement(Elem(L"References"), CHILD_ZEROORMORE, 0);
+  const int count = 40;
+  std::map<std::wstring, zcEntry*> holders;
+  for (int i = 0; i < count; ++i) {
+    zcEntry* e = Entry(af, (L"d" + std::to_wstring(i)).c_str());
+    e->SetAttributeDisplayByString(lemmaId, (L"D" + std::to_wstring(i)).c_str(), true, L",");
+    holders[L"D" + std::to_wstring(i)] = e;
+  }
+  struct Source {
+    zcNode* node;
+    zcAttribute* attr;
+    std::wstring value;
+  };
+  std::vector<Source> first, second;  // per field, in document order
+  for (int k = 0; k < count; ++k) {
+    wchar_t lemma[16];
+    std::swprintf(lemma, 16, L"s%02d", k);  // document order: the order made
+    zcEntry* e = Entry(en, lemma);
+    // Either field first in its entry, values of different lengths, some held by nobody.
+    const std::wstring a = k % 5 == 4 ? L"Z" + std::to_wstring(k) : L"D" + std::to_wstring(k);
+    const std::wstring b = L"D" + std::to_wstring((k * 7 + 3) % (count + 10));
+    for (int half = 0; half < 2; ++half) {
+      const bool isFirst = (half == 0) == (k % 2 == 0);
+      if (!isFirst && k % 3 == 2) continue;  // an entry without the second field's node
+      zcNode* n = Child(e, isFirst ? xr->GetID() : xs->GetID());
+      n->SetAttributeDisplayByString(isFirst ? target : to, (isFirst ? a : b).c_str(), true, L",");
+      (isFirst ? first : second).push_back({n, isFirst ? target : to, isFirst ? a : b});
+    }
+  }
+  zsXrefResolverSettings s;
+  s.sElement = L"";
+  s.sFieldsLink = L"xr/targetid;xs/to";
+  s.sFieldsDest = L"Lemma/xrid";
+  std::wstring report;
+  const auto r = zResolveCrossReferences(doc.get(), s, report);
+  ASSERT_TRUE(r.bRan) << r.sError;
+  std::vector<Source> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  std::wstring expectedOrder, order;
+  for (const Source& src : all) {
+    SCOPED_TRACE(zToUTF8(src.value));
+    const auto it = holders.find(src.value);
+    ASSERT_EQ(src.node->GetNumChildren(), it == holders.end() ? 0 : 1);
+    if (it != holders.end()) {
+      EXPECT_EQ(Targets(src.node->GetChild(0)), std::vector<zcEntry*>{it->second});
+    }
+    EXPECT_EQ(src.node->GetAttributeDisplayAsString(src.attr, L","), src.value);
+    expectedOrder += src.value + L" ";
+  }
+  for (size_t at = report.find(L",src="); at != std::wstring::npos; at = report.find(L",src=", at + 1))
+    order += report.substr(at + 5, report.find(L',', at + 5) - at - 5) + L" ";
+  EXPECT_EQ(order, expectedOrder);
+}
+
 // Link mode over thousands of destination IDs in two fields, the table growing when the second
 // field's values join the first's: every ID held finds its entry, an ID in both fields the first
 // field's entry, and an ID with a letter more or less finds nothing.
