@@ -5,16 +5,22 @@
 // excluded (counter "python_ratio": ours over Python's, both in this run). The targets: a ratio of
 // at most 3, and ten times the data within 12 times the time. On a loaded machine the processor
 // times say more than the clock: "resolver_cpu_ms" (this thread's), "python_cpu_ms" (Python's
-// process time over the same steps) and their "cpu_ratio".
+// process time over the same steps) and their "cpu_ratio". Each size runs five times and prints
+// its medians (a single run of the small size varied by more than two to one on a busy machine,
+// which decided the growth); the larger size prints "growth", its median over the smaller one's
+// when both ran in this process.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "editor/tools/xrefresolver.h"
 #include "quendle/model/dictionary.h"
@@ -57,6 +63,15 @@ double PythonSeconds(const std::filesystem::path& dests, const std::filesystem::
     return pclose(p) == 0 ? seconds : -1;
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The resolver's median seconds per number of references, for the growth of the larger size.
+std::map<int, double> g_MedianByRefs;
+
 void BM_XrefLinkMode(benchmark::State& state)
 {
     const int refs = static_cast<int>(state.range(0));
@@ -65,6 +80,7 @@ void BM_XrefLinkMode(benchmark::State& state)
     const auto dir = std::filesystem::temp_directory_path();
     const auto destFile = dir / ("zd_xref_dests_" + tag), refFile = dir / ("zd_xref_refs_" + tag);
     double ours = 0, python = -1, oursCPU = 0, pythonCPU = 0;
+    std::vector<double> oursRuns, pythonRuns, oursCPURuns, pythonCPURuns;
     long found = 0;
     zsXrefResolverResult result;
     for (auto _ : state) {
@@ -131,6 +147,12 @@ void BM_XrefLinkMode(benchmark::State& state)
         state.PauseTiming();
         python = PythonSeconds(destFile, refFile, found, pythonCPU);
         zApp()->AppSetDoc(nullptr);
+        if (python <= 0)
+            break;
+        oursRuns.push_back(ours);
+        oursCPURuns.push_back(oursCPU);
+        pythonRuns.push_back(python);
+        pythonCPURuns.push_back(pythonCPU);
         state.ResumeTiming();
     }
     std::filesystem::remove(destFile);
@@ -143,20 +165,29 @@ void BM_XrefLinkMode(benchmark::State& state)
         state.SkipWithError("the resolver and Python disagree");
         return;
     }
+    ours = Median(oursRuns);
+    python = Median(pythonRuns);
+    oursCPU = Median(oursCPURuns);
+    pythonCPU = Median(pythonCPURuns);
     state.counters["refs"] = refs;
     state.counters["added"] = result.nAdded;
     state.counters["resolver_ms"] = ours * 1e3;
+    state.counters["resolver_min_ms"] = *std::min_element(oursRuns.begin(), oursRuns.end()) * 1e3;
+    state.counters["resolver_max_ms"] = *std::max_element(oursRuns.begin(), oursRuns.end()) * 1e3;
     state.counters["python_ms"] = python * 1e3;
     state.counters["python_ratio"] = ours / python;
     state.counters["resolver_cpu_ms"] = oursCPU * 1e3;
     state.counters["python_cpu_ms"] = pythonCPU * 1e3;
     state.counters["cpu_ratio"] = pythonCPU > 0 ? oursCPU / pythonCPU : 0;
+    g_MedianByRefs[refs] = ours;
+    if (auto smaller = g_MedianByRefs.find(refs / 10); smaller != g_MedianByRefs.end() && smaller->second > 0)
+        state.counters["growth"] = ours / smaller->second;
 }
 BENCHMARK(BM_XrefLinkMode)
     ->Args({50000, 100000})
     ->Args({500000, 1000000})
     ->ArgNames({"refs", "dests"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(5);
 
 }  // namespace
