@@ -326,21 +326,31 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
   // of the same key with a higher ID, as InsertEntry does. The new entries' keys are read once (or
   // taken as given) and the sort and the merge read the keys, not the entries.
   const size_t count = (size_t)(n - first);
+  // One pass over the new entries (or their given keys), which a large run no longer holds in
+  // the cache: the keys and, without a sort method, the items the sort by code points takes. A
+  // given key that does not name its entry has every key read from the entries instead.
   bool useGiven = given.size() == count;
-  for (size_t k = 0; k < count && useGiven; ++k) useGiven = given[k].pEntry == m_apChildren[first + (int)k];
+  zcStrCmp* cmp = Comparator();
   // Filled as they are made, not cleared first: the arrays of a large run are not touched twice.
   std::vector<zsPlaceKey> added;
   added.reserve(count);
+  std::vector<zsSortItem> items;
+  if (!cmp) items.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     zcNode* node = m_apChildren[first + (int)k];
-    if (!useGiven) {
-      added.push_back(PlaceKeyOf(node));
-      continue;
+    if (useGiven && given[k].pEntry != node) {
+      useGiven = false;
+      for (size_t j = 0; j < k; ++j) added[j] = PlaceKeyOf(added[j].pNode);
+      for (size_t j = 0; j < items.size(); ++j) items[j] = zsSortItem{added[j].pText, added[j].nSortHom, (uint32_t)j};
     }
-    const zsAppendedKey& g = given[k];
-    added.push_back(zsPlaceKey{node, g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, g.nID, g.bHash, g.nHash});
+    if (useGiven) {
+      const zsAppendedKey& g = given[k];
+      added.push_back(zsPlaceKey{node, g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, g.nID, g.bHash, g.nHash});
+    } else {
+      added.push_back(PlaceKeyOf(node));
+    }
+    if (!cmp) items.push_back(zsSortItem{added.back().pText, added.back().nSortHom, (uint32_t)k});
   }
-  zcStrCmp* cmp = Comparator();
   const auto order = [cmp](const zsPlaceKey& x, const zsPlaceKey& y) {
     return zCmpLemma(cmp, x.pText, x.nSortHom, y.pText, y.nSortHom);
   };
@@ -351,11 +361,9 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
   sorted.reserve(count);
   bool done = false;
   if (!cmp) {
-    std::vector<zsSortItem> items;
-    items.reserve(count);
-    for (size_t k = 0; k < count; ++k) items.push_back(zsSortItem{added[k].pText, added[k].nSortHom, (uint32_t)k});
     if ((done = zSortItems(nullptr, items)))
       for (const zsSortItem& item : items) sorted.push_back(item.nIndex);
+    std::vector<zsSortItem>().swap(items);
   }
   if (!done) {
     sorted.resize(count);
