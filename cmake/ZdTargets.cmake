@@ -363,10 +363,14 @@ function(zd_toolkit_closure out)
     # The objects ahead of these on the link line (zd_runtime_libraries_first) stay first.
     set(_fixed ${_toolkit} ${_runtimes})
     list(LENGTH _fixed _nfixed)
-    list(REMOVE_ITEM _list ${_toolkit})
+    if(_toolkit)
+      list(REMOVE_ITEM _list ${_toolkit})
+    endif()
     # The order depends on the files' contents only through their versions, which their real
-    # names carry.
-    string(SHA1 _key "${_fixed};${_list}")
+    # names carry, and on the tool.
+    set(_tool ${CMAKE_SOURCE_DIR}/tools/loadorder/loadorder.py)
+    file(SHA1 ${_tool} _tool_sum)
+    string(SHA1 _key "${_tool_sum};${_fixed};${_list}")
     set(_cache ${CMAKE_BINARY_DIR}/zd_load_order.txt)
     set(_ordered)
     if(EXISTS ${_cache})
@@ -377,7 +381,7 @@ function(zd_toolkit_closure out)
       endif()
     endif()
     if(NOT _ordered)
-      execute_process(COMMAND ${ZD_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/loadorder/loadorder.py
+      execute_process(COMMAND ${ZD_PYTHON3} ${_tool}
                               --objdump ${CMAKE_OBJDUMP} --nm ${CMAKE_NM} --fixed ${_nfixed} ${_fixed} ${_list}
                       OUTPUT_VARIABLE _text RESULT_VARIABLE _rc)
       if(_rc EQUAL 0)
