@@ -49,7 +49,59 @@ struct LayoutCalls
     void (*move_to)(void*, double, double) = nullptr;
     void (*unref)(void*) = nullptr;
     bool ok = false;
+    // Shaping a text alone, without laying out a paragraph for it (zcTextImages::ShapeAlone).
+    void* (*get_line_readonly)(void*, int) = nullptr;
+    void* (*get_context)(void*) = nullptr;
+    int (*get_round_glyph_positions)(void*) = nullptr;
+    void (*shape_with_flags)(const char*, int, const char*, int, const void*, void*, int) = nullptr;
+    void* (*glyph_string_new)() = nullptr;
+    void (*glyph_string_free)(void*) = nullptr;
+    void (*glyph_string_extents)(void*, void*, void*, void*) = nullptr;
+    void (*show_glyph_string)(void*, void*, void*) = nullptr;
+    void (*extents_to_pixels)(void*, void*) = nullptr;
+    int (*font_has_char)(void*, uint32_t) = nullptr;
+    int (*unichar_get_script)(uint32_t) = nullptr;
+    void* (*ref)(void*) = nullptr;
+    bool shapes = false;
 };
+
+// The text library's records that the shaping reads, as its interface lays them out.
+struct PangoRect
+{
+    int x, y, width, height;
+};
+struct PangoAnalysisRecord
+{
+    void* shapeEngine;
+    void* langEngine;
+    void* font;
+    uint8_t level, gravity, flags, script;
+    void* language;
+    void* extraAttrs;
+};
+struct PangoItemRecord
+{
+    int offset, length, numChars;
+    PangoAnalysisRecord analysis;
+};
+struct PangoGlyphItemRecord
+{
+    PangoItemRecord* item;
+    void* glyphs;
+};
+struct GListRecord
+{
+    void* data;
+    GListRecord* next;
+};
+struct PangoLayoutLineRecord
+{
+    void* layout;
+    int startIndex, length;
+    GListRecord* runs;
+};
+constexpr int kPangoScale = 1024;
+constexpr int kScriptCommon = 0, kScriptInherited = 1;
 
 const LayoutCalls& Layouts()
 {
@@ -61,6 +113,17 @@ const LayoutCalls& Layouts()
                find(c.set_text, "pango_layout_set_text") && find(c.get_pixel_size, "pango_layout_get_pixel_size") &&
                find(c.show_layout, "pango_cairo_show_layout") && find(c.move_to, "cairo_move_to") &&
                find(c.unref, "g_object_unref");
+        c.shapes = c.ok && find(c.get_line_readonly, "pango_layout_get_line_readonly") &&
+                   find(c.get_context, "pango_layout_get_context") &&
+                   find(c.get_round_glyph_positions, "pango_context_get_round_glyph_positions") &&
+                   find(c.shape_with_flags, "pango_shape_with_flags") &&
+                   find(c.glyph_string_new, "pango_glyph_string_new") &&
+                   find(c.glyph_string_free, "pango_glyph_string_free") &&
+                   find(c.glyph_string_extents, "pango_glyph_string_extents") &&
+                   find(c.show_glyph_string, "pango_cairo_show_glyph_string") &&
+                   find(c.extents_to_pixels, "pango_extents_to_pixels") &&
+                   find(c.font_has_char, "pango_font_has_char") &&
+                   find(c.unichar_get_script, "g_unichar_get_script") && find(c.ref, "g_object_ref");
         return c;
     }();
     return calls;
@@ -83,6 +146,8 @@ const void* FontDescription(const wxFont& font)
 void zcTextImages::Reset(const wxFont& font)
 {
     m_mapImages.clear();
+    m_mapShapers.clear();
+    m_pFont.reset();
     m_Scratch = Scratch();
     m_Font = font;
     m_bChecked = false;
@@ -132,6 +197,166 @@ zcTextImages::Scratch* zcTextImages::EmptyScratch(int width, int height)
     return &m_Scratch;
 }
 
+namespace {
+
+// Texts of one script shaped alone and laid out in a paragraph that agreed before their way of
+// shaping alone is trusted for that script.
+constexpr int kAgreementsTrusted = 8;
+
+// The script a text is shaped in on its own (the characters of every script take the one of the
+// letters around them), the text library's number for it; -1 for a text of two scripts or with
+// a character that a paragraph shapes in a way of its own (the soft hyphen).
+int ShapingScript(const LayoutCalls& calls, const std::wstring& text)
+{
+    int script = kScriptCommon;
+    for (const wchar_t c : text) {
+        const auto u = static_cast<uint32_t>(c);
+        if (u == 0xad)
+            return -1;
+        const int s = calls.unichar_get_script(u);
+        if (s == kScriptCommon || s == kScriptInherited || s == script)
+            continue;
+        if (script != kScriptCommon)
+            return -1;
+        script = s;
+    }
+    return script;
+}
+
+bool HasAsciiLetter(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+}  // namespace
+
+bool zcTextImages::SameImage(const Image& a, const Image& b)
+{
+    if (a.nLeft != b.nLeft || a.nTop != b.nTop || a.nWidth != b.nWidth || a.nHeight != b.nHeight || a.size != b.size ||
+        !a.surface || !b.surface)
+        return false;
+    const zCairo::Calls& cairo = zCairo::Get();
+    const unsigned char* p = cairo.image_surface_get_data(a.surface.get());
+    const unsigned char* q = cairo.image_surface_get_data(b.surface.get());
+    const int ps = cairo.image_surface_get_stride(a.surface.get()), qs = cairo.image_surface_get_stride(b.surface.get());
+    if (!p || !q)
+        return false;
+    for (int y = 0; y < a.nHeight; ++y)
+        if (std::memcmp(p + ptrdiff_t(y) * ps, q + ptrdiff_t(y) * qs, size_t(a.nWidth)) != 0)
+            return false;
+    return true;
+}
+
+zcTextImages::Shaper* zcTextImages::TrustedShaper(const std::wstring& text, int script)
+{
+    const auto it = m_mapShapers.find(script);
+    if (it == m_mapShapers.end() || it->second.bBroken || it->second.nAgreed < kAgreementsTrusted ||
+        !Covers(it->second, text))
+        return nullptr;
+    return &it->second;
+}
+
+bool zcTextImages::Covers(Shaper& shaper, const std::wstring& text)
+{
+    const LayoutCalls& calls = Layouts();
+    void* font = static_cast<const PangoAnalysisRecord*>(shaper.analysis.get())->font;
+    // The answers for the characters kept as images (all below U+2060), asked once each.
+    constexpr uint32_t kKnown = 0x2060;
+    if (shaper.aCovers.empty())
+        shaper.aCovers.assign(kKnown, -1);
+    return std::all_of(text.begin(), text.end(), [&](wchar_t c) {
+        const auto u = static_cast<uint32_t>(c);
+        if (u >= kKnown)
+            return calls.font_has_char(font, u) != 0;
+        int8_t& known = shaper.aCovers[u];
+        if (known < 0)
+            known = calls.font_has_char(font, u) != 0 ? 1 : 0;
+        return known == 1;
+    });
+}
+
+bool zcTextImages::ShapeAlone(const Shaper& shaper, const std::string& utf8, Image& out)
+{
+    const LayoutCalls& calls = Layouts();
+    const auto* analysis = static_cast<const PangoAnalysisRecord*>(shaper.analysis.get());
+    if (!m_pGlyphs) {
+        void* glyphs = calls.glyph_string_new();
+        if (!glyphs)
+            return false;
+        m_pGlyphs = std::shared_ptr<void>(glyphs, [free = calls.glyph_string_free](void* g) { free(g); });
+    }
+    void* glyphs = m_pGlyphs.get();
+    const int length = int(utf8.size());
+    calls.shape_with_flags(utf8.data(), length, utf8.data(), length, analysis, glyphs, shaper.nFlags);
+    PangoRect logical{};
+    calls.glyph_string_extents(glyphs, analysis->font, nullptr, &logical);
+    // As a paragraph of one line: its top at 0, the baseline below it by the ascent.
+    const int baseline = -logical.y;
+    PangoRect pixels{logical.x, 0, logical.width, logical.height};
+    calls.extents_to_pixels(&pixels, nullptr);
+    const int w = pixels.width, h = pixels.height;
+    if (w <= 0 || h <= 0)
+        return false;
+    const int pad = h, width = w + 2 * pad, height = h + 2 * pad;
+    Scratch* scratch = EmptyScratch(width, height);
+    void* context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
+    if (!context)
+        return false;
+    calls.move_to(context, pad, pad + double(baseline) / kPangoScale);
+    calls.show_glyph_string(context, analysis->font, glyphs);
+    out = Crop(scratch->surface.get(), width, height);
+    if (!out.surface)
+        return false;
+    out.nLeft -= pad;
+    out.nTop -= pad;
+    out.size = wxSize(w, h);
+    return true;
+}
+
+void zcTextImages::Learn(const std::wstring& text, const std::string& utf8, int script, void* layout,
+                         const Image& laidOut)
+{
+    const LayoutCalls& calls = Layouts();
+    auto it = m_mapShapers.find(script);
+    if (it == m_mapShapers.end()) {
+        // The way the paragraph shaped it, when it is one run of the text's one font: the font the
+        // text library takes first for letters (any other could stand for a fallback).
+        const auto* line = static_cast<const PangoLayoutLineRecord*>(calls.get_line_readonly(layout, 0));
+        if (!line || !line->runs || line->runs->next || !line->runs->data)
+            return;
+        const auto* run = static_cast<const PangoGlyphItemRecord*>(line->runs->data);
+        if (!run->item || run->item->offset != 0 || run->item->length != int(utf8.size()) || run->item->analysis.extraAttrs ||
+            !run->item->analysis.font)
+            return;
+        const PangoAnalysisRecord& analysis = run->item->analysis;
+        if (!m_pFont) {
+            if (!HasAsciiLetter(text))
+                return;
+            m_pFont = std::shared_ptr<void>(calls.ref(analysis.font), [unref = calls.unref](void* f) { unref(f); });
+        }
+        if (analysis.font != m_pFont.get())
+            return;
+        Shaper shaper;
+        auto* copy = new PangoAnalysisRecord(analysis);
+        calls.ref(copy->font);
+        shaper.analysis = std::shared_ptr<void>(copy, [unref = calls.unref](void* a) {
+            auto* record = static_cast<PangoAnalysisRecord*>(a);
+            unref(record->font);
+            delete record;
+        });
+        shaper.nFlags = calls.get_round_glyph_positions(calls.get_context(layout)) ? 1 : 0;
+        it = m_mapShapers.emplace(script, std::move(shaper)).first;
+    }
+    Shaper& shaper = it->second;
+    if (shaper.bBroken || shaper.nAgreed >= kAgreementsTrusted || !Covers(shaper, text))
+        return;
+    Image alone;
+    if (ShapeAlone(shaper, utf8, alone) && SameImage(alone, laidOut))
+        ++shaper.nAgreed;
+    else
+        shaper.bBroken = true;
+}
+
 zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
 {
     const LayoutCalls& calls = Layouts();
@@ -141,6 +366,21 @@ zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     if (!context)
         return nullptr;
     const std::string utf8 = zToUTF8(text);
+    // Shaped alone where that was seen to come out as in a paragraph (most of the laying out is
+    // the paragraph's: its runs, line breaks and directions).
+    const int script = calls.shapes ? ShapingScript(calls, text) : -1;
+    if (Shaper* shaper = script >= 0 ? TrustedShaper(text, script) : nullptr) {
+        Image image;
+        if (ShapeAlone(*shaper, utf8, image)) {
+            if (m_mapImages.size() >= kMostImages)
+                m_mapImages.clear();
+            return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
+        }
+        scratch = EmptyScratch(1, 1);
+        context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
+        if (!context)
+            return nullptr;
+    }
     // The scratch surface's layout, made once per surface, takes each new text.
     auto layOut = [&](Scratch& on, void* onContext) -> void* {
         if (!on.layout) {
@@ -176,6 +416,10 @@ zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     image.nLeft -= pad;
     image.nTop -= pad;
     image.size = wxSize(w, h);
+    // Learnt after the image is taken: shaping alone draws on the same scratch surface, and the
+    // layout is read before anything else is given to it.
+    if (script >= 0)
+        Learn(text, utf8, script, layout, image);
     if (m_mapImages.size() >= kMostImages)
         m_mapImages.clear();
     return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;

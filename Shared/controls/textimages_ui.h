@@ -12,9 +12,11 @@
 #include <wx/font.h>
 #include <wx/graphics.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class zcTextImages
 {
@@ -59,7 +61,25 @@ private:
         // text in turn; null until the first.
         std::shared_ptr<void> layout;
     };
+    // A way of shaping the texts of one script on their own, without a paragraph laid out for
+    // each: what the text library's paragraph gave the first of them, trusted once texts shaped
+    // both ways came out the same.
+    struct Shaper
+    {
+        std::shared_ptr<void> analysis;  ///< the text library's, with its font
+        int nFlags = 0;
+        int nAgreed = 0;
+        bool bBroken = false;  ///< once they differed: never used
+        std::vector<int8_t> aCovers;  ///< by character: 1 in the font, 0 not, -1 not asked yet
+    };
     static Image Crop(void* surface, int width, int height);
+    static bool SameImage(const Image& a, const Image& b);
+    Shaper* TrustedShaper(const std::wstring& text, int script);
+    static bool Covers(Shaper& shaper, const std::wstring& text);
+    // Shapes and draws a text alone and keeps its image in out; false when it cannot be.
+    bool ShapeAlone(const Shaper& shaper, const std::string& utf8, Image& out);
+    // Takes the way the layout shaped a text as its script's, or compares it with shaping it alone.
+    void Learn(const std::wstring& text, const std::string& utf8, int script, void* layout, const Image& laidOut);
     // Draws a text into the scratch surface and keeps its image: laid out once, measured and
     // drawn from that one layout where the text library's calls are found and agree with the
     // toolkit's (m_bLaidOut), through the toolkit otherwise (size is then the text's extent).
@@ -78,4 +98,7 @@ private:
     bool m_bChecked = false, m_bUsable = false, m_bLaidOut = false;
     std::unordered_map<std::wstring, Image> m_mapImages;
     Scratch m_Scratch;
+    std::unordered_map<int, Shaper> m_mapShapers;  // by script
+    std::shared_ptr<void> m_pFont;    // the font the text library takes for letters
+    std::shared_ptr<void> m_pGlyphs;  // the glyphs of the text shaped alone last
 };

@@ -291,11 +291,10 @@ void CSearchResults::Refresh()
     const bool taken = m_pCorpus->GetCurrentSearch() == search && m_pCorpus->ProcessSearchMessages();
     const bool changed =
         search->TakeResultsChanged() || taken || m_pTable->GetNumberRows() != m_pGrid->GetNumberRows();
-    if (changed) {
-        m_pGrid->Freeze();
+    // Not frozen meanwhile: thawing a window repaints all of it, where the table repaints only
+    // the rows whose line changed.
+    if (changed)
         m_pTable->SyncRows();
-        m_pGrid->Thaw();
-    }
     // A search waiting behind another tab's runs as soon as that one has finished.
     CCorpusSearch* current = m_pCorpus->GetCurrentSearch();
     if (search->IsRunning() && !m_bUserPaused && current && current != search && !current->IsRunning())

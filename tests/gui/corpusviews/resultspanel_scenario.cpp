@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/corpus/configure.h"
 #include "Shared/corpus/corpus.h"
 #include "Shared/corpus/search.h"
 #include "Shared/options/options.h"
@@ -579,6 +580,24 @@ private:
             Check(back && now == order && WaitUntil([&] { return VisibleLines(the) == before; }, "the lines sorted back"),
                   "moving the key back up restores the order and the lines");
             DisplayShowsLines(the, "after the sort order came back");
+
+            // The same re-sort with no dialog over the grid: nothing but the tab's own refresh of
+            // the rows whose line changed repaints them, so a row left out keeps its old line.
+            auto moveKey = [&](bool down) {
+                {
+                    zcCorpusLocker lock(*Corpus());
+                    zMoveCorpusSortKey(Corpus()->GetSortOrder(), down ? 1 : 2, !down);
+                }
+                zResortCorpusSearches(*Corpus());
+            };
+            moveKey(true);
+            Check(WaitUntil([&] { return VisibleLines(the) != before; }, "the lines re-sorted in place"),
+                  "a new sort order given with no dialog re-sorts the visible lines");
+            DisplayShowsLines(the, "after the sort order changed with nothing over the grid");
+            moveKey(false);
+            Check(WaitUntil([&] { return VisibleLines(the) == before; }, "the lines sorted back in place"),
+                  "the sort order given back with no dialog restores the lines");
+            DisplayShowsLines(the, "after the sort order came back with nothing over the grid");
             FocusByClick(grid->GetGridWindow(), match);
             Key(WXK_HOME, wxMOD_CONTROL);
             Check(WaitUntil([&] { return grid->GetFirstFullyVisibleRow() == 0; }, "the grid back at its top"),
