@@ -341,10 +341,16 @@ void ScriptedRun(CFrameWindow* frame)
     Check(WaitUntil([&] { return word->GetPagesShown() > shown && word->GetState().m_sExcelValue == L"bird"; },
                     "the cell read", 2000),
           "the cell text is read");
-    WaitUntil([&] { return EntryLinks(word).size() > 0; }, "the cell's matches", 2000);
+    // The page before the cell's (the last word's NO RESULTS with its last matches) has entry
+    // links too: the wait is for the page that shows the cell's word and its matches.
+    const std::set<std::string> birds = PythonFinds(sampleXML, "bird", "bird");
+    WaitUntil([&] {
+        links = EntryLinks(word);
+        return PageText(word).find("bird") != std::string::npos &&
+               std::includes(links.begin(), links.end(), birds.begin(), birds.end());
+    }, "the page of the cell's word and its matches", 2000);
     text = PageText(word);
     Check(text.find("bird") != std::string::npos, "the cell box shows it");
-    const std::set<std::string> birds = PythonFinds(sampleXML, "bird", "bird");
     links = EntryLinks(word);
     Check(!birds.empty() && std::includes(links.begin(), links.end(), birds.begin(), birds.end()),
           "its matches are listed: " + Join(links) + " / " + Join(birds));
