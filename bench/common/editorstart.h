@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/common/median.h"
+
 namespace zdbench {
 
 using Clock = std::chrono::steady_clock;
@@ -26,13 +28,6 @@ using Clock = std::chrono::steady_clock;
 inline double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-/// The middle value of `v` (the upper one of an even count); `v` is not empty.
-inline double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 /// In a child about to start a program: HOME and the XDG folders below `home`, made when missing,

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/compare/fullreversal.h"
 #include "quendle/model/dictionary.h"
@@ -46,11 +47,7 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using zdbench::Median;
 
 /// Python's time to read the export and invert the first section's pairs, in seconds (and its
 /// processor time in `cpu`), and the pairs and distinct equivalents it found; -1 when it fails.

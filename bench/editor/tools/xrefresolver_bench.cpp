@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median.h"
 #include "editor/tools/xrefresolver.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -63,11 +64,7 @@ double PythonSeconds(const std::filesystem::path& dests, const std::filesystem::
     return pclose(p) == 0 ? seconds : -1;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using zdbench::Median;
 
 // The resolver's median seconds per number of references, for the growth of the larger size.
 std::map<int, double> g_MedianByRefs;

@@ -13,6 +13,7 @@
 
 #include <lua.hpp>
 
+#include "bench/common/median.h"
 #include "Shared/editing/scriptruns.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -42,11 +43,7 @@ int BareLemmaListEntry(lua_State* L)
     return 1;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using zdbench::Median;
 
 class CListBenchApp : public CScenarioApp
 {
