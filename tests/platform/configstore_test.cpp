@@ -119,9 +119,13 @@ TEST_F(ConfigStoreTest, TwoInstancesSavingAtOnceBothSucceed)
     }
     std::atomic<int> failures{0};
     std::atomic<bool> go{false};
+    // Opened on this thread: the toolkit asserts when a store is made without an application,
+    // and an assert on another thread stops the test.
+    std::unique_ptr<wxConfigBase> stores[] = {zOpenConfigStore(L"Brenlow", L"Zedra"),
+                                              zOpenConfigStore(L"Brenlow", L"Zedra")};
     auto instance = [&](long base) {
         wxLogNull quiet;
-        auto cfg = zOpenConfigStore(L"Brenlow", L"Zedra");
+        wxConfigBase* cfg = stores[base / 1000 - 1].get();
         while (!go)
             std::this_thread::yield();
         for (long i = 0; i < 1000; ++i) {
