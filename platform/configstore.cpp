@@ -6,11 +6,14 @@
 #include <wx/mstream.h>
 #include <wx/string.h>
 
+#include "quendle/base/log.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <system_error>
 #include <vector>
@@ -25,11 +28,44 @@ wxString ToWx(const std::wstring& s) { return wxString(s.c_str()); }
 
 // The store's file, whose switches also read from the words a person types by hand ("true",
 // "off", ...) as the document properties do; any other number than 0 is on. The program itself
-// writes 1 and 0.
+// writes 1 and 0. Saved by replacing the file in one rename, never by the toolkit's own save,
+// which removes the file before renaming its temporary one into place: of two instances saving at
+// once, one failed, and its error box held the program at exit.
 class zcConfigFile : public wxFileConfig
 {
 public:
-    using wxFileConfig::wxFileConfig;
+    /// A store read from and saved to `file`.
+    zcConfigFile(const wxString& application, const wxString& vendor, const fs::path& file)
+        : wxFileConfig(application, vendor, wxString::FromUTF8(file.c_str()), wxString(), wxCONFIG_USE_LOCAL_FILE,
+                       wxConvUTF8),
+          m_File(file)
+    {
+        DisableAutoSave();  // the base's destructor would save in its own way
+        Text(m_sSaved);     // what was read needs no saving until it changes
+    }
+    /// A store in memory only, read from `in`.
+    zcConfigFile(wxInputStream& in) : wxFileConfig(in, wxConvUTF8) { DisableAutoSave(); }
+    ~zcConfigFile() override { Flush(); }
+
+    bool Flush(bool = false) override
+    {
+        if (m_File.empty())
+            return true;
+        std::string text;
+        if (!Text(text))
+            return false;
+        if (text == m_sSaved)
+            return true;
+        const mode_t mask = ::umask(0077);
+        const bool ok = zWriteFileAtomic(m_File.wstring(), text);
+        ::umask(mask);
+        if (!ok) {
+            moLogError("Configuration: %s could not be saved: %s", m_File.c_str(), std::strerror(errno));
+            return false;
+        }
+        m_sSaved = std::move(text);
+        return true;
+    }
 
 protected:
     bool DoReadBool(const wxString& key, bool* pb) const override
@@ -39,6 +75,20 @@ protected:
             return false;
         return zParseSwitchText(text.ToStdWstring(), *pb);
     }
+
+private:
+    // The store as it would be saved now.
+    bool Text(std::string& text)
+    {
+        wxMemoryOutputStream out;
+        if (!Save(out, wxConvUTF8))
+            return false;
+        text.resize(out.GetSize());
+        out.CopyTo(text.data(), text.size());
+        return true;
+    }
+    fs::path m_File;
+    std::string m_sSaved;  // the text last read or written
 };
 
 // Creates every missing level of the folder with mode 0700; true when the folder exists after.
@@ -173,14 +223,12 @@ std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const
                 ::umask(mask);
             }
         }
-        cfg = std::make_unique<zcConfigFile>(ToWx(application), ToWx(vendor),
-                                             wxString::FromUTF8(file.c_str()), wxString(),
-                                             wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+        cfg = std::make_unique<zcConfigFile>(ToWx(application), ToWx(vendor), file);
         cfg->SetUmask(0077);
     } else {
         // An empty stream gives a store with no file behind it; Flush then has nowhere to write.
         wxMemoryInputStream empty("", 0);
-        cfg = std::make_unique<zcConfigFile>(empty, wxConvUTF8);
+        cfg = std::make_unique<zcConfigFile>(empty);
     }
     cfg->SetExpandEnvVars(false);
     cfg->SetRecordDefaults(false);

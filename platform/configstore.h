@@ -20,7 +20,10 @@ std::filesystem::path zGetConfigStoreFile(const std::wstring& vendor, const std:
 
 /// Opens the store of a vendor and application. The folder is created (mode 0700) when missing
 /// and the file is written with mode 0600 through a temporary file renamed into place, so a crash
-/// never leaves it half-written. Values are taken literally (no environment-variable expansion).
+/// never leaves it half-written and two instances saving at once both succeed (the last one's
+/// file stays). Flush writes only when the store differs from what it last read or wrote, and
+/// a failure goes to the program's log (no message box). The store is saved when deleted.
+/// Values are taken literally (no environment-variable expansion).
 /// Never null: when the folder is unknown or cannot be made, the store lives in memory only and
 /// writes nothing.
 std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const std::wstring& application);

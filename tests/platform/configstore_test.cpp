@@ -9,8 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,61 @@ TEST_F(ConfigStoreTest, UnwritableFolderGivesAMemoryStore)
     cfg.reset();
     EXPECT_TRUE(fs::is_regular_file(m_tmp.Path() / "blocker"));
     EXPECT_EQ(fs::file_size(m_tmp.Path() / "blocker"), 1u);
+}
+
+TEST_F(ConfigStoreTest, TwoInstancesSavingAtOnceBothSucceed)
+{
+    // Two editors of one user close together: both save the same file at the same moment. Each
+    // save must succeed (a failure shows an error box at exit) and leave a whole file.
+    {
+        auto first = zOpenConfigStore(L"Brenlow", L"Zedra");
+        first->Write("/Window/Width", 1L);
+        ASSERT_TRUE(first->Flush());
+    }
+    std::atomic<int> failures{0};
+    std::atomic<bool> go{false};
+    // Opened on this thread: the toolkit asserts when a store is made without an application,
+    // and an assert on another thread stops the test.
+    std::unique_ptr<wxConfigBase> stores[] = {zOpenConfigStore(L"Brenlow", L"Zedra"),
+                                              zOpenConfigStore(L"Brenlow", L"Zedra")};
+    auto instance = [&](long base) {
+        wxLogNull quiet;
+        wxConfigBase* cfg = stores[base / 1000 - 1].get();
+        while (!go)
+            std::this_thread::yield();
+        for (long i = 0; i < 1000; ++i) {
+            cfg->Write("/Window/Width", base + i);
+            if (!cfg->Flush())
+                ++failures;
+        }
+    };
+    std::thread a(instance, 1000), b(instance, 2000);
+    go = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    auto reread = zOpenConfigStore(L"Brenlow", L"Zedra");
+    const long width = reread->ReadLong("/Window/Width", 0);
+    EXPECT_TRUE(width == 1999 || width == 2999) << width;
+    EXPECT_TRUE(fs::is_regular_file(m_tmp.Path() / "cfg/Brenlow/Zedra.conf"));
+}
+
+TEST_F(ConfigStoreTest, AStoreUnchangedSinceReadingIsNotWrittenAgain)
+{
+    {
+        auto cfg = zOpenConfigStore(L"Brenlow", L"Zedra");
+        cfg->Write("/Window/Width", 5L);
+    }
+    const fs::path file = m_tmp.Path() / "cfg/Brenlow/Zedra.conf";
+    ASSERT_TRUE(fs::is_regular_file(file));  // saved when the store goes
+    {
+        auto cfg = zOpenConfigStore(L"Brenlow", L"Zedra");
+        fs::remove(file);  // a save now would bring it back
+        EXPECT_TRUE(cfg->Flush());
+        cfg->Write("/Window/Width", 5L);
+        EXPECT_TRUE(cfg->Flush());
+    }
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(ConfigStoreTest, DamagedFileKeepsWhatCanBeRead)

@@ -19,12 +19,13 @@ cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots" "$tmp/h"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
-port=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 password="pass word 7"
 lemma="headword saved through the server"
 export ZD_CLIENT_PASSWORD=$password ZD_CLIENT_LEMMA=$lemma ZD_CLIENT_STOPFILE=$tmp/stop ZD_CLIENT_SHOTS=$shots
 
-ZD_CLIENT_ROLE=serve timeout -k 10 170 "$prog" --serversetting " PORT = $port " "$tmp/sample.zddict" \
+# Port 0: the server takes a free port itself and names it (a port picked here and let go could be
+# taken by another program before the server binds it).
+ZD_CLIENT_ROLE=serve timeout -k 10 170 "$prog" --serversetting " PORT = 0 " "$tmp/sample.zddict" \
   >"$tmp/serve.out" 2>"$tmp/serve.err" &
 serve=$!
 edit=""
@@ -43,7 +44,8 @@ wait_line() {  # wait_line <file> <text> <pid>: bounded wait for a line of a pro
   done
   grep -q "^$2" "$1" || stop "no line \"$2\" in $1"
 }
-wait_line "$tmp/serve.out" "server: running on port $port" "$serve"
+wait_line "$tmp/serve.out" "server: running on port [1-9]" "$serve"
+port=$(sed -n 's/^server: running on port //p' "$tmp/serve.out")
 entry=$(sed -n 's/^entry: //p' "$tmp/serve.out")
 [ -n "$entry" ] || stop "the serving editor named no entry"
 
