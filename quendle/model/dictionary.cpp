@@ -326,10 +326,12 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
   // of the same key with a higher ID, as InsertEntry does. The new entries' keys are read once (or
   // taken as given) and the sort and the merge read the keys, not the entries.
   const size_t count = (size_t)(n - first);
-  // One pass over the new entries (or their given keys), which a large run no longer holds in
-  // the cache: the keys and, without a sort method, the items the sort by code points takes. A
-  // given key that does not name its entry has every key read from the entries instead.
+  // Given keys are used only when each names its entry (a check of two lists of addresses that
+  // reads no entry); otherwise every key is read from the entries.
   bool useGiven = given.size() == count;
+  for (size_t k = 0; k < count && useGiven; ++k) useGiven = given[k].pEntry == m_apChildren[first + (int)k];
+  // One pass over the new entries (or their given keys), which a large run no longer holds in
+  // the cache, makes the keys and, without a sort method, the items the sort by code points takes.
   zcStrCmp* cmp = Comparator();
   // Filled as they are made, not cleared first: the arrays of a large run are not touched twice.
   std::vector<zsPlaceKey> added;
@@ -338,11 +340,6 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
   if (!cmp) items.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     zcNode* node = m_apChildren[first + (int)k];
-    if (useGiven && given[k].pEntry != node) {
-      useGiven = false;
-      for (size_t j = 0; j < k; ++j) added[j] = PlaceKeyOf(added[j].pNode);
-      for (size_t j = 0; j < items.size(); ++j) items[j] = zsSortItem{added[j].pText, added[j].nSortHom, (uint32_t)j};
-    }
     if (useGiven) {
       const zsAppendedKey& g = given[k];
       added.push_back(zsPlaceKey{node, g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, g.nID, g.bHash, g.nHash});
