@@ -27,15 +27,12 @@ namespace
 {
 enum class zeOutcome { Added, Unmatched, Empty, Skipped };
 
-// A reference's target entry with its ID, read when the entry was found.
-using zsTarget = zsXrefTarget;
-
 // What one piece of a source node becomes; nothing is allocated before the entry is checked out.
 struct zsPiecePlan
 {
     std::wstring sPiece, sType, sRef, sHom;
     zeOutcome eOutcome = zeOutcome::Empty;
-    std::vector<zsTarget> aTargets;  // smart references: the candidates that passed the filter
+    std::vector<zsXrefTarget> aTargets;  // smart references: the candidates that passed the filter
 };
 
 // The value a field holds in a node, appended to `out`: the attribute's display text, else the
@@ -217,7 +214,7 @@ private:
         std::wstring& value = m_sSource;
         value.clear();
         AppendFieldValue(value, node, m_aDests[d].second);
-        zsTarget target{nullptr, 0};
+        zsXrefTarget target{nullptr, 0};
         if (zcEntry* e = zGetNodeEntry(node))
             target = {e, e->GetID()};
         m_Dests.Store(value, zcXrefValueIndex::Hash(value), target, static_cast<uint32_t>(d));
@@ -285,12 +282,12 @@ private:
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
     // `hash`: the reference's hash when known.
     void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::wstring& line,
-                    std::vector<zsTarget>& out, const uint32_t* hash)
+                    std::vector<zsXrefTarget>& out, const uint32_t* hash)
     {
         const bool anyHomonym = hom.empty();
         const int homonym = anyHomonym ? 0 : zStringToInt(hom);
         if (m_bLinkMode) {
-            if (zsTarget target{}; m_Dests.Find(ref, hash ? *hash : zcXrefValueIndex::Hash(ref), target) && target.pEntry) {
+            if (zsXrefTarget target{}; m_Dests.Find(ref, hash ? *hash : zcXrefValueIndex::Hash(ref), target) && target.pEntry) {
                 // The value found equals the reference; the piece's line, logged whole, carries it.
                 line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
                 if (anyHomonym || homonym == target.pEntry->GetHomNum())
@@ -486,7 +483,7 @@ private:
                 node->AddChildOrdered(made);
             } else {
                 auto* list = static_cast<zcReferences*>(m_pDoc->AllocateElementByID(ELEMID_REFERENCES, true, false));
-                for (const zsTarget& target : p.aTargets)
+                for (const zsXrefTarget& target : p.aTargets)
                     list->AddRefEntry(target.nID, typeIDs[i]);
                 node->AddChildLast(list);
             }
