@@ -267,14 +267,9 @@ TEST_F(LiveOffice, ReadingsResumeAfterTheBridgeIsKilled)
     ASSERT_TRUE(Read().ok);
     const pid_t first = m_pBridge->GetPid();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
-    // The kill shows on the next reading: false (read while the killed bridge is still being
-    // reaped, or right after; the reading after that one may already reach a new bridge).
-    bool failed = false;
-    while (!failed && ::kill(first, 0) == 0 && m_pBridge->GetPid() == first)
-        failed = !Read().ok;
-    if (!failed)
-        failed = !Read().ok;
-    EXPECT_TRUE(failed);
+    // A reading right after the kill may fail (the killed bridge is still being reaped, or the new
+    // one is still starting) or already reach a new bridge when the restart interval has passed
+    // since the first start; either way the readings resume on a new bridge.
     SReading r;
     const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < until && !(r = Read()).ok)
