@@ -54,6 +54,7 @@ public:
                 cancel = d->FindWindow(wxID_CANCEL);
         if (!cancel || !cancel->IsEnabled())
             return Event_Skip;
+        m_bSeen = true;
         const wxRect r = cancel->GetScreenRect();
         if (!r.IsEmpty() && (!m_bClicked || ++m_nPaintsSince > 200)) {
             const std::string command = "xdotool mousemove --sync " + std::to_string(r.x + r.width / 2) + " " +
@@ -64,6 +65,7 @@ public:
         return Event_Skip;
     }
     bool m_bArmed = false;
+    bool m_bSeen = false;  // a progress dialog with its Cancel was painted
     bool m_bClicked = false;
 
 private:
@@ -160,6 +162,15 @@ protected:
         wxStopWatch watchTime;
         Check(ClickPagePoint(view, MiddlePointOf(values)), "a click on the Values link");
         std::printf("NOTE: the click returned after %ld ms\n", watchTime.Time());
+        // The link's work runs inside the event that answers the click, so a wait that sees no
+        // progress dialog and no page change for seconds means the click reached no link (the
+        // page moved under the pointer): say where it went and click once more.
+        if (!WaitFor([&] { return watch.m_bSeen || s->GetPreviewPage() != page; }, 300)) {
+            std::printf("NOTE: the click started nothing; the link is now at %s, the page at %s; clicking again\n",
+                        Script(view, MiddlePointOf(values)).utf8_string().c_str(),
+                        Script(view, "window.scrollX+','+window.scrollY+' '+location.href").utf8_string().c_str());
+            Check(ClickPagePoint(view, MiddlePointOf(values)), "a second click on the Values link");
+        }
         Check(WaitFor([&] { return watch.m_bClicked; }, 4000), "the progress dialog showed and its Cancel was clicked");
         Check(WaitFor([] { return !ProgressShown(); }, 4000), "the progress dialog went");
         watch.m_bArmed = false;
