@@ -46,12 +46,19 @@ public:
     ~CCancelWatch() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override
     {
-        if (!m_bArmed || event.GetEventType() != wxEVT_PAINT)
+        if (!m_bArmed)
             return Event_Skip;
+        ++m_nEvents;
+        if (event.GetEventType() != wxEVT_PAINT)
+            return Event_Skip;
+        ++m_nPaints;
         wxWindow* cancel = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w); d && d->IsShownOnScreen())
-                cancel = d->FindWindow(wxID_CANCEL);
+            if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w)) {
+                ++m_nDialogPaints;
+                if (d->IsShownOnScreen())
+                    cancel = d->FindWindow(wxID_CANCEL);
+            }
         if (!cancel || !cancel->IsEnabled())
             return Event_Skip;
         m_bSeen = true;
@@ -64,12 +71,20 @@ public:
         }
         return Event_Skip;
     }
+    // What the watch saw, for a run in which it never clicked.
+    std::string Seen() const
+    {
+        return std::to_string(m_nEvents) + " events, " + std::to_string(m_nPaints) + " paints, " +
+               std::to_string(m_nDialogPaints) + " while a progress dialog existed, Cancel " +
+               (m_bSeen ? "seen" : "never seen shown and enabled");
+    }
     bool m_bArmed = false;
     bool m_bSeen = false;  // a progress dialog with its Cancel was painted
     bool m_bClicked = false;
 
 private:
     int m_nPaintsSince = 0;
+    long m_nEvents = 0, m_nPaints = 0, m_nDialogPaints = 0;
 };
 
 bool ProgressShown()
@@ -171,7 +186,9 @@ protected:
                         Script(view, "window.scrollX+','+window.scrollY+' '+location.href").utf8_string().c_str());
             Check(ClickPagePoint(view, MiddlePointOf(values)), "a second click on the Values link");
         }
-        Check(WaitFor([&] { return watch.m_bClicked; }, 4000), "the progress dialog showed and its Cancel was clicked");
+        const bool clicked = WaitFor([&] { return watch.m_bClicked; }, 4000);
+        Check(clicked, "the progress dialog showed and its Cancel was clicked" +
+                           (clicked ? std::string() : " (" + watch.Seen() + ")"));
         Check(WaitFor([] { return !ProgressShown(); }, 4000), "the progress dialog went");
         watch.m_bArmed = false;
         Check(!g_pPopup, "no values popup is shown" +
