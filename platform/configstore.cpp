@@ -56,9 +56,7 @@ public:
             return false;
         if (text == m_sSaved)
             return true;
-        const mode_t mask = ::umask(0077);
-        const bool ok = zWriteFileAtomic(m_File.wstring(), text);
-        ::umask(mask);
+        const bool ok = zWriteFileAtomic(m_File.wstring(), text, 0600);
         if (!ok) {
             moLogError("Configuration: %s could not be saved: %s", m_File.c_str(), std::strerror(errno));
             return false;
@@ -218,9 +216,7 @@ std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const
         if (zReadFileBytes(file.wstring(), text)) {
             const std::string joined = zJoinRepeatedConfigGroups(text);
             if (joined != text) {
-                const mode_t mask = ::umask(0077);
-                zWriteFileAtomic(file.wstring(), joined);
-                ::umask(mask);
+                zWriteFileAtomic(file.wstring(), joined, 0600);
             }
         }
         cfg = std::make_unique<zcConfigFile>(ToWx(application), ToWx(vendor), file);

@@ -50,17 +50,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Writes bytes produced by fill() to a temporary file beside target and renames it into place.
+// The file gets `mode` (mkostemp makes it 0600).
 template <typename Fill>
-bool AtomicWrite(const std::string& target, Fill fill) {
+bool AtomicWrite(const std::string& target, Fill fill, unsigned mode = zNewFileMode()) {
   if (target.empty()) return false;
   std::string tmpl = target + ".tmpXXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fill(fd) && ::fsync(fd) == 0;
-  // Keep the usual permissions of a new file (mkostemp makes it 0600).
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ok = ::fchmod(fd, mode_t(mode & 07777)) == 0 && ok;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(tmpl.c_str());
@@ -332,6 +330,26 @@ bool zIsNetworkPath(std::wstring_view path) {
 
 bool zWriteFileAtomic(std::wstring_view path, std::string_view bytes) {
   return AtomicWrite(Native(path), [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+bool zWriteFileAtomic(std::wstring_view path, std::string_view bytes, unsigned mode) {
+  return AtomicWrite(Native(path), [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, mode);
+}
+
+unsigned zNewFileMode() {
+  // The kernel shows the mask in the process's status; only where it does not is the mask read by
+  // setting it.
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return 0666u & ~mask;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~unsigned(mask);
 }
 
 bool zReadFileBytes(std::wstring_view path, std::string& bytes) {

@@ -59,8 +59,13 @@ int64_t zGetFileSize(std::wstring_view path);
 int64_t zGetFileSizeW(std::wstring_view path);
 // True for paths on network file systems (nfs, cifs, smb, sshfs, 9p, ...), from /proc/self/mounts.
 bool zIsNetworkPath(std::wstring_view path);
-// Writes bytes to path atomically (temporary file in the same folder, fsync, rename).
+// Writes bytes to path atomically (temporary file in the same folder, fsync, rename). The file
+// gets the permissions of a new file (zNewFileMode), or exactly `mode` when given.
 bool zWriteFileAtomic(std::wstring_view path, std::string_view bytes);
+bool zWriteFileAtomic(std::wstring_view path, std::string_view bytes, unsigned mode);
+// The permission bits a new file gets: 0666 less the process's file mask, read without changing
+// the mask (a changed mask, even for a moment, would apply to files other threads create).
+unsigned zNewFileMode();
 // Reads a whole file; false when it cannot be read.
 bool zReadFileBytes(std::wstring_view path, std::string& bytes);
 

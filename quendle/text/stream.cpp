@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "quendle/text/format.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
 // ---- zcInStream -------------------------------------------------------------------------------------
@@ -150,9 +151,7 @@ zcFileOutStream::zcFileOutStream(const std::wstring& path, bool atomic) : m_bAto
     m_sTemp = m_sTarget + ".tmpXXXXXX";
     int fd = ::mkostemp(m_sTemp.data(), O_CLOEXEC);
     if (fd >= 0) {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, 0666 & ~mask);
+      ::fchmod(fd, mode_t(zNewFileMode()));
       m_pFile = ::fdopen(fd, "wb");
       if (!m_pFile) ::close(fd);
     }

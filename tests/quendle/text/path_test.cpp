@@ -1,12 +1,28 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <atomic>
+
 #include "quendle/text/mime.h"
 #include "quendle/text/path.h"
+#include "quendle/text/stream.h"
 #include "quendle/text/unusedname.h"
 #include "quendle/text/utf.h"
 #include "temp_dir.h"
+
+// Every change of the process's file mask in this program is counted: a change, even for a
+// moment, applies to the files other threads create meanwhile.
+namespace {
+std::atomic<int> g_nMaskChanges{0};
+}
+extern "C" mode_t umask(mode_t mask) noexcept {
+  ++g_nMaskChanges;
+  return mode_t(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -244,4 +260,33 @@ TEST(FsPath, WidePathsGoThroughUTF8WithoutThrowing)
     EXPECT_EQ(zFromFsPath(std::filesystem::path("/tmp/caf\xE9")), L"/tmp/caf\uFFFD");
     EXPECT_TRUE(zIsTextPath(std::filesystem::path("/tmp/caf\xC3\xA9")));
     EXPECT_FALSE(zIsTextPath(std::filesystem::path("/tmp/caf\xE9")));
+}
+
+TEST(Path, AtomicWritesGiveTheMaskedModeOrTheOneAsked) {
+  TempDir dir;
+  const mode_t before = ::umask(022);
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(027), mode_t(0)}) {
+    ::umask(mask);
+    SCOPED_TRACE(mask);
+    const int changes = g_nMaskChanges;
+    EXPECT_EQ(zNewFileMode(), 0666u & ~unsigned(mask));
+    struct stat st {};
+    const std::wstring plain = dir.File(L"plain"), asked = dir.File(L"asked"), streamed = dir.File(L"streamed");
+    ASSERT_TRUE(zWriteFileAtomic(plain, "x"));
+    ASSERT_EQ(::stat(zToUTF8(plain).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~unsigned(mask));
+    {
+      zcFileOutStream out(streamed, true);
+      ASSERT_EQ(out.Write("w", 1), 1u);
+      ASSERT_TRUE(out.Commit());
+    }
+    ASSERT_EQ(::stat(zToUTF8(streamed).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~unsigned(mask));
+    ASSERT_TRUE(zWriteFileAtomic(asked, "y", 0600));
+    EXPECT_EQ(g_nMaskChanges, changes) << "the mask was changed while writing";
+    ASSERT_EQ(::stat(zToUTF8(asked).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(::umask(mask), mask) << "the mask was left changed";
+  }
+  ::umask(before);
 }
