@@ -322,8 +322,10 @@ void PreviewViews(CFrameWindow* frame)
     Check(!s->GetPreviewPage().empty() && s->GetPreviewPage().find("Close XML View") == std::string::npos,
           "the preview shows no XML view at first");
     MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
+    // A page counted as loaded may still be the one before (the entry's, finishing late): the wait
+    // is for the XML view's text itself.
     Check(s->GetPreviewPage().find("Close XML View") != std::string::npos &&
-              Script(view, "String(document.body.innerText.indexOf('LemmaSign')>=0)") == "true",
+              WaitFor([&] { return Script(view, "String(document.body.innerText.indexOf('LemmaSign')>=0)") == "true"; }),
           "View > Toggle XML view shows the selected entry's XML in the preview");
     MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
     Check(s->GetPreviewPage().find("Close XML View") == std::string::npos, "choosing it again closes the XML view");
