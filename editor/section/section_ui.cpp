@@ -410,10 +410,12 @@ void CSection::CreateEditNotebook()
 #endif
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
                     m_pFilterPanel, m_pCorpusSearch, nullptr};
+    // Only the first page is selected as it comes: selecting each page in turn shows, lays out
+    // and hides every one of them before the window is first shown.
     for (int i = 0; i < 6; ++i)
-        m_pNotebook->AddPage(m_apTabPages[static_cast<size_t>(i)], TabCaption(i), true, i);
+        m_pNotebook->AddPage(m_apTabPages[static_cast<size_t>(i)], TabCaption(i), i == 0, i);
     if (ShouldEnableXML_F7())
-        SetupXMLEditControl();
+        SetupXMLEditControl(false);
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
     m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
@@ -1004,7 +1006,7 @@ bool XMLF7_OnAttemptEditCallback(wxWindow*, void* data)
 }
 } // namespace
 
-void CSection::SetupXMLEditControl()
+void CSection::SetupXMLEditControl(bool bringToFront)
 {
     zcDebugInfo scope("CSection::SetupXMLEditControl");
     if (!m_pNotebook)
@@ -1020,7 +1022,7 @@ void CSection::SetupXMLEditControl()
         m_pXMLEditor->SetInitialSize(wxDefaultSize);
         m_apTabPages[6] = m_pXMLEditor;
         m_pXMLEditor->SetRequestModifyCallback(&XMLF7_OnAttemptEditCallback, this);
-        m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), true, 6);
+        m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), bringToFront, 6);
     } else if (!ShouldEnableXML_F7() && m_pXMLEditor) {
         zcLog::LogStr("SetupXMLEditControl: Deleting tab");
         m_pNotebook->DeletePage(6);

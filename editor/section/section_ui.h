@@ -270,8 +270,9 @@ public:
     wxWindow* GetTabPage(int index) const;
     /// Whether the window wants the F7 XML editor tab: always.
     bool ShouldEnableXML_F7() const { return true; }
-    /// Creates the F7 tab when it is wanted and missing (and removes it when it is not wanted).
-    void SetupXMLEditControl();
+    /// Creates the F7 tab when it is wanted and missing, in front when `bringToFront` (and removes
+    /// it when it is not wanted).
+    void SetupXMLEditControl(bool bringToFront = true);
 
     // ---- per-section settings
     /// Writes "Selected" and "MRU" to the section's group.
