@@ -91,6 +91,8 @@ public:
 
     /// Creates the controls; once, before the views are filled.
     void Init();
+    /// Whether Init made the controls: until then nothing shows the filters and nothing is filled.
+    bool HasControls() const { return m_pApply != nullptr; }
     /// Refills both views from the catalogue (frozen meanwhile); every condition unticked.
     void RebuildFilterConditionsListUI();
     /// Adds the item and its subtree to both trees under the insertion parents.

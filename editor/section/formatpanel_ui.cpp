@@ -55,7 +55,21 @@ CFormat::CFormat(CSection* section, wxWindow* parent)
     : wxPanel(parent, wxID_ANY),
       m_pSection(section)
 {
-    zcDebugInfo scope("CFormat::CFormat");
+    // The preview renders with the reference label set before the panel is ever shown.
+    if (zsFormatSettings* f = m_pSection->EditFormatSettings()) {
+        zcDocument* doc = m_pSection->GetDocument();
+        zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+        const int count = dtd ? dtd->GetNumRefLabelSets() : 0;
+        if (f->nReferenceLabelSet < 0 || f->nReferenceLabelSet >= count)
+            f->nReferenceLabelSet = 0;
+    }
+}
+
+void CFormat::Build()
+{
+    if (IsBuilt())
+        return;
+    zcDebugInfo scope("CFormat::Build");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     auto* sortRow = new wxBoxSizer(wxHORIZONTAL);

@@ -15,7 +15,12 @@ struct zsFormatSettings;
 class CFormat : public wxPanel
 {
 public:
+    /// An empty panel; the section's reference label set is made a valid one already.
     CFormat(CSection* section, wxWindow* parent);
+
+    /// Makes the controls (once), showing the section's settings and structure as they are now.
+    void Build();
+    bool IsBuilt() const { return m_pSortBy != nullptr; }
 
     /// Refills the sort-by choice from the structure definition (nothing selected).
     void RefreshSortBy();

@@ -393,8 +393,8 @@ void CSection::CreateEditNotebook()
         [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
     m_pFormatPanel = new CFormat(this, m_pNotebook);
+    // The F4 and F5 pages get their controls when first shown or asked for (BuildTabPage).
     m_pFilterPanel = new CFilter(this, &m_pFilters->GetFilterTool(), m_pNotebook);
-    m_pFilterPanel->Init();
 #ifndef ZD_READER
     // The section's corpus, with the texts its document block lists.
     const int position = m_pLanguage ? m_pLanguage->FindOurIndex() : 0;
@@ -410,10 +410,12 @@ void CSection::CreateEditNotebook()
 #endif
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
                     m_pFilterPanel, m_pCorpusSearch, nullptr};
+    // Only the first page is selected as it comes: selecting each page in turn shows, lays out
+    // and hides every one of them before the window is first shown.
     for (int i = 0; i < 6; ++i)
-        m_pNotebook->AddPage(m_apTabPages[static_cast<size_t>(i)], TabCaption(i), true, i);
+        m_pNotebook->AddPage(m_apTabPages[static_cast<size_t>(i)], TabCaption(i), i == 0, i);
     if (ShouldEnableXML_F7())
-        SetupXMLEditControl();
+        SetupXMLEditControl(false);
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
     m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
@@ -694,8 +696,8 @@ void CSection::RefreshEverything()
         static_cast<zcLanguage*>(m_pLanguage)->m_bRebuildRefCache = true;
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
-    if (m_pFilterPanel)
-        m_pFilterPanel->UpdateFilterControls();
+    if (CFilter* panel = BuiltFilterPanel())
+        panel->UpdateFilterControls();
 }
 
 void CSection::SectOnIdle(wxIdleEvent& event)
@@ -968,6 +970,43 @@ wxWindow* CSection::GetTabPage(int index) const
     return index >= 0 && index < 7 ? m_apTabPages[static_cast<size_t>(index)] : nullptr;
 }
 
+void CSection::BuildTabPage(int index)
+{
+    wxWindow* page = GetTabPage(index);
+    if (!page)
+        return;
+    if (page == m_pFormatPanel && !m_pFormatPanel->IsBuilt()) {
+        m_pFormatPanel->Build();
+    } else if (page == m_pFilterPanel && !m_pFilterPanel->HasControls()) {
+        m_pFilterPanel->Init();
+        m_pFilterPanel->RebuildFilterConditionsListUI();
+        m_pFilterPanel->UpdateFilterControls();
+    } else {
+        return;
+    }
+    // A page shown already has its size: its new controls are laid out in it now.
+    page->SendSizeEvent();
+}
+
+CFilter* CSection::GetFilterPanel()
+{
+    if (m_pFilterPanel)
+        BuildTabPage(4);
+    return m_pFilterPanel;
+}
+
+CFilter* CSection::BuiltFilterPanel() const
+{
+    return m_pFilterPanel && m_pFilterPanel->HasControls() ? m_pFilterPanel : nullptr;
+}
+
+CFormat* CSection::GetFormatPanel()
+{
+    if (m_pFormatPanel)
+        BuildTabPage(3);
+    return m_pFormatPanel;
+}
+
 void CSection::SetSelectedTab(wxWindow* page, bool focus)
 {
     if (!m_pNotebook || !page)
@@ -1004,7 +1043,7 @@ bool XMLF7_OnAttemptEditCallback(wxWindow*, void* data)
 }
 } // namespace
 
-void CSection::SetupXMLEditControl()
+void CSection::SetupXMLEditControl(bool bringToFront)
 {
     zcDebugInfo scope("CSection::SetupXMLEditControl");
     if (!m_pNotebook)
@@ -1020,7 +1059,7 @@ void CSection::SetupXMLEditControl()
         m_pXMLEditor->SetInitialSize(wxDefaultSize);
         m_apTabPages[6] = m_pXMLEditor;
         m_pXMLEditor->SetRequestModifyCallback(&XMLF7_OnAttemptEditCallback, this);
-        m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), true, 6);
+        m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), bringToFront, 6);
     } else if (!ShouldEnableXML_F7() && m_pXMLEditor) {
         zcLog::LogStr("SetupXMLEditControl: Deleting tab");
         m_pNotebook->DeletePage(6);
@@ -1058,6 +1097,7 @@ void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
     if (event.GetEventObject() != m_pNotebook)
         return;
     moLog("Section %d: tab F%d selected", GetSectionIndex(), event.GetSelection() + 1);
+    BuildTabPage(event.GetSelection());
     if (m_pSearchPanel && event.GetSelection() >= 0 &&
         m_pNotebook->GetPage(static_cast<size_t>(event.GetSelection())) == m_pSearchPanel)
         m_pSearchPanel->GetResultsView();  // the search tab shows its results view from now on

@@ -266,12 +266,14 @@ public:
     /// (the toolkit's notebook focuses the page it switches to: the earlier focus is restored).
     void SetSelectedTab(wxWindow* page, bool focus);
     wxNotebook* GetNotebook() const { return m_pNotebook; }
-    /// The page window of tab 0..6 (F1..F7); null where there is none.
+    /// The page window of tab 0..6 (F1..F7); null where there is none. The F4 and F5 pages get
+    /// their controls when first shown or asked for (GetFormatPanel, GetFilterPanel).
     wxWindow* GetTabPage(int index) const;
     /// Whether the window wants the F7 XML editor tab: always.
     bool ShouldEnableXML_F7() const { return true; }
-    /// Creates the F7 tab when it is wanted and missing (and removes it when it is not wanted).
-    void SetupXMLEditControl();
+    /// Creates the F7 tab when it is wanted and missing, in front when `bringToFront` (and removes
+    /// it when it is not wanted).
+    void SetupXMLEditControl(bool bringToFront = true);
 
     // ---- per-section settings
     /// Writes "Selected" and "MRU" to the section's group.
@@ -468,7 +470,8 @@ public:
     /// Runs a filter node action: privilege and data-source checks, matching, confirmation, the
     /// action, the statistics page.
     void Do_Filter_Action(unsigned index) override;
-    CFilter* GetFilterPanel() const { return m_pFilterPanel; }
+    /// The F5 panel with its controls (made now when the tab was never shown); null in the reader.
+    CFilter* GetFilterPanel();
 
     // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
     /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
@@ -598,7 +601,8 @@ public:
     const std::string& GetResultsPage() const { return m_sResultsPage; }
 
     // ---- F4 format panel (formatpanel_ui.cpp)
-    CFormat* GetFormatPanel() const { return m_pFormatPanel; }
+    /// The F4 panel with its controls (made now when the tab was never shown); null in the reader.
+    CFormat* GetFormatPanel();
     /// Sorts the entry list by "element::attribute" (anything else clears the sorting).
     void OnSortBy(const std::wstring& field);
     /// The section's display settings the preview and the results page render with.
@@ -768,6 +772,10 @@ private:
     CFormat* m_pFormatPanel = nullptr;
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
+    /// Gives the page of tab `index` its controls when it has none yet.
+    void BuildTabPage(int index);
+    /// The F5 panel when its controls exist, else null: what it would show is made with them.
+    CFilter* BuiltFilterPanel() const;
 #ifndef ZD_READER
     std::unique_ptr<CCorpus> m_pCorpus;  ///< the section's corpus, read from the document's block
     /// Gives the corpus's documents (pages, PDF, office files) their plain-text copies.

@@ -81,8 +81,8 @@ bool CSection::RunFilterWork(const std::function<bool(const std::function<bool(i
     zcFilter* filter = GetCurrentFilter();
     if (selected && (!filter || filter->Pass(selected, nullptr)))
         SetSelectedEntry(selected, false);
-    if (m_pFilterPanel)
-        m_pFilterPanel->UpdateFilterControls();
+    if (CFilter* panel = BuiltFilterPanel())
+        panel->UpdateFilterControls();
     if (CFrameWindow* frame = zGetFrame()) {
         wxString text;
         if (cancelled)
@@ -121,12 +121,12 @@ void CSection::AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter)
         return;
     }
     const zcFilterCatalogue& catalogue = m_pFilters->GetCatalogue();
-    if (m_pFilterPanel) {
+    if (CFilter* panel = BuiltFilterPanel()) {
         zcTreeItem* category = catalogue.GetUserFiltersCategory();
         if (stale || !category)
-            m_pFilterPanel->RebuildFilterConditionsListUI();
+            panel->RebuildFilterConditionsListUI();
         else
-            m_pFilterPanel->AddUserFilterToSelectionTree(
+            panel->AddUserFilterToSelectionTree(
                 static_cast<zcTreeItem_FilterCondition*>(category->GetChild(category->GetNumChildren() - 1)));
     }
     ApplySpecialFilter(adopted);
@@ -141,8 +141,8 @@ void CSection::RemoveCurrentFilter()
     m_bRefreshListRows = true;
     if (selected)
         SetSelectedEntry(selected, false);
-    if (m_pFilterPanel)
-        m_pFilterPanel->UpdateFilterControls();
+    if (CFilter* panel = BuiltFilterPanel())
+        panel->UpdateFilterControls();
     if (CFrameWindow* frame = zGetFrame())
         frame->SetStatusNotice("Filter: none", 5000);
 }
@@ -150,8 +150,8 @@ void CSection::RemoveCurrentFilter()
 void CSection::RebuildAllFilters()
 {
     m_pFilters->RebuildAllFilters();
-    if (m_pFilterPanel)
-        m_pFilterPanel->RebuildFilterConditionsListUI();
+    if (CFilter* panel = BuiltFilterPanel())
+        panel->RebuildFilterConditionsListUI();
 }
 
 void CSection::RecreateFilter()
@@ -160,9 +160,9 @@ void CSection::RecreateFilter()
     if (GetCurrentFilter())
         RemoveCurrentFilter();
     m_pFilters->RecreateFilter();
-    if (m_pFilterPanel) {
-        m_pFilterPanel->RebuildFilterConditionsListUI();
-        m_pFilterPanel->UpdateFilterControls();
+    if (CFilter* panel = BuiltFilterPanel()) {
+        panel->RebuildFilterConditionsListUI();
+        panel->UpdateFilterControls();
     }
 }
 
@@ -178,8 +178,8 @@ void CSection::DoResetFilter()
 {
     moLog("CSection::DoResetFilter");
     m_pFilters->GetFilterTool().Clear();
-    if (m_pFilterPanel)
-        m_pFilterPanel->UpdateFilterControls();
+    if (CFilter* panel = BuiltFilterPanel())
+        panel->UpdateFilterControls();
     SetRealtimeFilterCheck(false, false);
 }
 

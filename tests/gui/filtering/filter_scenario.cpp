@@ -1,6 +1,7 @@
 // The F5 filter panel in the real editor under the virtual display, with the sample (first
 // section window), chosen by ZD_FILTER_SCENARIO:
-// - "trees": F5 pressed; "Element: References" ticked by a click on its tick box and "Element:
+// - "trees": first a user filter applied in the second window before its F5 tab was ever shown,
+//   which the panel made afterwards lists and offers to unapply; then F5 pressed; "Element: References" ticked by a click on its tick box and "Element:
 //   Example" by Space; Apply shows as many entries as xmllint counts in the sample's native XML
 //   (ZD_COUNT_*); Space again unticks; an exclusion with mode 0; Unapply keeps the ticks; Go to
 //   next walks the matches; Auto-check lists the matches in the preview's error box; a structure
@@ -37,6 +38,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "Shared/editing/scriptruns.h"
@@ -238,8 +241,34 @@ void CheckFixLinkListsItsCondition(CFrameWindow* frame, CSection* s, wxTreeCtrl*
                             condition.ToStdString() + "\"");
 }
 
+/// A filter applied in a window whose F5 tab was never shown: the panel, made when it is first
+/// asked for, lists the filter under "User filters:", ticks nothing and offers Unapply.
+void CheckPanelMadeAfterAFilter(CSection* s)
+{
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    if (!Check(section->GetNumEntries() > 1, "the second window's section has entries"))
+        return;
+    zcEntry* entry = section->GetEntry(1);
+    s->AddTemporaryUserFilter(std::make_unique<zcFilterEntrySetID>(std::set<moID>{entry->GetID()}));
+    Settle(5);
+    Check(Rows(s) == 1 && s->GetCurrentFilter(), "a user filter of one entry is applied in the second window");
+    CFilter* panel = s->GetFilterPanel();
+    if (!Check(panel && panel->GetTreeI() && panel->GetButton(CFilter::ID_UNAPPLY), "the panel has its controls"))
+        return;
+    const wxTreeItemId users = Row(panel->GetTreeI(), "User filters:");
+    Check(users.IsOk() && panel->GetTreeI()->GetChildrenCount(users, false) == 1,
+          "the panel made after the filter lists it under \"User filters:\"");
+    Check(panel->GetButton(CFilter::ID_UNAPPLY)->IsEnabled(), "the panel made after the filter offers Unapply");
+    s->RemoveCurrentFilter();
+    Settle(5);
+    Check(!panel->GetButton(CFilter::ID_UNAPPLY)->IsEnabled() && Rows(s) == section->GetNumEntries(),
+          "the filter removed, the panel no longer offers Unapply");
+}
+
 void CheckTrees(CFrameWindow* frame)
 {
+    if (zGetNumWindows() > 1 && Section(1))
+        CheckPanelMadeAfterAFilter(Section(1));
     CSection* s = Section(0);
     const int all = EnvCount("ZD_COUNT_ALL");
     if (!Check(all > 0 && static_cast<zcLanguage*>(s->GetSectionNode())->GetNumEntries() == all,

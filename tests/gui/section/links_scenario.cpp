@@ -283,6 +283,9 @@ void Run(CFrameWindow* frame)
     // F4: sort by a field, then clear.
     wxUIActionSimulator().Char(WXK_F4);
     Settle(10);
+    // Its controls are asked for only after the key: the tab shown made them.
+    Check(s->GetNotebook()->GetCurrentPage() == s->GetTabPage(3) && !s->GetTabPage(3)->GetChildren().empty(),
+          "F4 shows the format panel with its controls");
     CFormat* format = s->GetFormatPanel();
     Check(s->GetNotebook()->GetCurrentPage() == format, "F4 shows the format panel");
     wxChoice* sortBy = format->GetSortByChoice();
