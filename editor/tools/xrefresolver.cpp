@@ -208,12 +208,15 @@ private:
             &walk);
     }
 
-    // Stores the value destination field `d` holds in `node`, with the node's entry.
+    // Stores the value destination field `d` holds in `node`, with the node's entry. An empty
+    // value is left out: an empty reference is reported empty, never looked up.
     void StoreDestination(size_t d, zcNode* node)
     {
         std::wstring& value = m_sSource;
         value.clear();
         AppendFieldValue(value, node, m_aDests[d].second);
+        if (value.empty())
+            return;
         zsXrefTarget target{nullptr, 0};
         if (zcEntry* e = zGetNodeEntry(node))
             target = {e, e->GetID()};
