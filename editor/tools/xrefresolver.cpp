@@ -71,13 +71,13 @@ constexpr size_t kAhead = 16;
 
 // The nodes whose report lines give the room the report is given for the rest.
 constexpr size_t kReportSample = 256;
-// The most characters of room given at once; a longer report grows as it goes.
+// The most bytes of room given at once; a longer report grows as it goes.
 constexpr size_t kReportRoomLimit = size_t(1) << 26;
 
 class zcResolver
 {
 public:
-    zcResolver(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report)
+    zcResolver(zcDocument* doc, const zsXrefResolverSettings& s, std::string& report)
         : m_pDoc(doc), m_pDTD(doc->GetDTD()), m_S(s), m_sReport(report)
     {
     }
@@ -284,7 +284,7 @@ private:
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
     // `hash`: the reference's hash when known.
-    void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::wstring& line,
+    void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::string& line,
                     std::vector<zsXrefTarget>& out, const uint32_t* hash)
     {
         const bool anyHomonym = hom.empty();
@@ -292,7 +292,11 @@ private:
         if (m_bLinkMode) {
             if (zsXrefTarget target{}; m_Dests.Find(ref, hash ? *hash : zcXrefValueIndex::Hash(ref), target) && target.pEntry) {
                 // The value found equals the reference; the piece's line, logged whole, carries it.
-                line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
+                line.append("MATCH(SRC:DEST ");
+                zAppendUTF8(line, ref);
+                line.append(1, '=');
+                zAppendUTF8(line, ref);
+                line.append(") ");
                 if (anyHomonym || homonym == target.pEntry->GetHomNum())
                     out.push_back(target);
             }
@@ -336,7 +340,7 @@ private:
         }
         if (source.empty()) {
             ++result.nEmpty;
-            m_sReport += L"EMPTY\n";
+            m_sReport += "EMPTY\n";
             return;
         }
         // The scratch lists and texts are members, reused from node to node.
@@ -372,52 +376,64 @@ private:
             p.sType.assign(type);
             p.sRef.assign(ref);
             p.sHom.assign(hom);
-            std::wstring& line = m_sReport;
+            std::string& line = m_sReport;
             lineStarts.push_back(line.size());
-            line.append(L"lemmasign=").append(lemma).append(L",src=").append(source).append(L",split=").append(piece);
-            line.append(L",type=").append(type).append(L",ref=").append(ref).append(L",hom=").append(hom).append(L" => ");
+            line.append("lemmasign=");
+            zAppendUTF8(line, lemma);
+            line.append(",src=");
+            zAppendUTF8(line, source);
+            line.append(",split=");
+            zAppendUTF8(line, piece);
+            line.append(",type=");
+            zAppendUTF8(line, type);
+            line.append(",ref=");
+            zAppendUTF8(line, ref);
+            line.append(",hom=");
+            zAppendUTF8(line, hom);
+            line.append(" => ");
             if (!ref.empty() && !m_S.sSkip.empty() && zRegContains(piece, m_S.sSkip)) {
                 p.eOutcome = zeOutcome::Skipped;
-                line += L"SKIPPED (due to 'skip regex')";
+                line += "SKIPPED (due to 'skip regex')";
             } else if (ref.empty()) {
                 p.eOutcome = zeOutcome::Empty;
-                line += L"EMPTY";
+                line += "EMPTY";
             } else if (m_pCreate) {
                 p.eOutcome = zeOutcome::Added;
-                line += L"ADDED";
+                line += "ADDED";
             } else {
                 // The hash read ahead is the reference's while the reference is the whole piece.
                 Candidates(node, ref, hom, line, p.aTargets, hash && ref == source ? hash : nullptr);
                 if (p.aTargets.empty()) {
                     p.eOutcome = zeOutcome::Unmatched;
-                    line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
+                    line += "NO" "_MATCHES";  // a report word, split so it is not taken for a catalogue key
                 } else {
                     p.eOutcome = zeOutcome::Added;
                     std::wstring note;
                     TypeID(type, false, note);
-                    line.append(L"ADDED").append(note);
+                    line.append("ADDED");
+                    zAppendUTF8(line, note);
                 }
             }
-            line.append(1, L'\n');
+            line.append(1, '\n');
             anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
             p.sPiece.swap(piece);
         }
         lineStarts.push_back(m_sReport.size());
         // Line i of the text written from reportStart on, without its line end.
-        auto lineText = [&](std::wstring_view written, size_t i) {
+        auto lineText = [&](std::string_view written, size_t i) {
             return written.substr(lineStarts[i] - reportStart, lineStarts[i + 1] - lineStarts[i] - 1);
         };
         if (anyAdded && (!entry || !zRequestModify(entry, true))) {
             ++result.nRefused;
-            const std::wstring written = m_sReport.substr(reportStart);
+            const std::string written = m_sReport.substr(reportStart);
             m_sReport.resize(reportStart);
             for (size_t i = 0; i < plans.size(); ++i) {
-                std::wstring_view l = lineText(written, i);
+                std::string_view l = lineText(written, i);
                 if (plans[i].eOutcome == zeOutcome::Added)
-                    m_sReport.append(l.substr(0, l.rfind(L"ADDED"))).append(L"NOT CHANGED (entry could not be checked out)");
+                    m_sReport.append(l.substr(0, l.rfind("ADDED"))).append("NOT CHANGED (entry could not be checked out)");
                 else
                     m_sReport.append(l);
-                m_sReport.append(1, L'\n');
+                m_sReport.append(1, '\n');
             }
             return;
         }
@@ -429,7 +445,7 @@ private:
             case zeOutcome::Skipped: ++result.nSkipped; break;
             }
         for (size_t i = 0; i < plans.size(); ++i)
-            zcLog::Log(m_sLine.assign(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
+            zcLog::LogStr(m_sLine.assign(lineText(std::string_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
     }
@@ -497,7 +513,7 @@ private:
     zcDocument* m_pDoc;
     zcDTD* m_pDTD;
     const zsXrefResolverSettings& m_S;
-    std::wstring& m_sReport;
+    std::string& m_sReport;
     zFieldList m_aSources, m_aDests;
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
@@ -506,7 +522,8 @@ private:
     std::vector<zsPiecePlan> m_aPlans;
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
-    std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
+    std::wstring m_sSource, m_sType, m_sRef, m_sHom;
+    std::string m_sLine;
     std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
     // One source field's values read in the walk, one after another, and where each ends.
     struct zsAheadValues
@@ -531,7 +548,7 @@ std::wstring zXrefResolverSummary(const zsXrefResolverResult& r)
            L"; RefSenses: 0";
 }
 
-zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report,
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::string& report,
                                              const zXrefProgress& progress)
 {
     zsXrefResolverResult result;
@@ -549,14 +566,28 @@ zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolv
     const std::wstring values[] = {s.sElement, s.sAttribute, s.sType, s.sRef, s.sHomonym, s.sCreateElement,
                                    s.sCreateAttributeType, s.sCreateAttributeRef, s.sCreateAttributeHomonym,
                                    s.sSkip, s.sFieldsLink, s.sFieldsDest, s.sFieldsType, s.sSplit};
-    report += L"SETTINGS USED\n";
-    for (size_t i = 0; i < std::size(values); ++i)
-        report += L"[" + std::to_wstring(i) + L"]" + values[i] + L"\n";
-    report += std::wstring(62, L'-') + L"\n";
+    report += "SETTINGS USED\n";
+    for (size_t i = 0; i < std::size(values); ++i) {
+        report.append("[").append(std::to_string(i)).append("]");
+        zAppendUTF8(report, values[i]);
+        report.append("\n");
+    }
+    report.append(62, '-').append("\n");
     result.bRan = true;
     resolver.Run(result, progress);
-    report += L"\n" + zXrefResolverSummary(result) + (result.bCancelled ? L" (cancelled)" : L"") + L"\n";
+    report += "\n";
+    zAppendUTF8(report, zXrefResolverSummary(result));
+    report.append(result.bCancelled ? " (cancelled)\n" : "\n");
     if (result.nRefused)
-        report += L"Source nodes left unchanged (entry could not be checked out): " + std::to_wstring(result.nRefused) + L"\n";
+        report += "Source nodes left unchanged (entry could not be checked out): " + std::to_string(result.nRefused) + "\n";
+    return result;
+}
+
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report,
+                                             const zXrefProgress& progress)
+{
+    std::string bytes;
+    const zsXrefResolverResult result = zResolveCrossReferences(doc, s, bytes, progress);
+    zFromUTF8Append(bytes, report);
     return result;
 }
