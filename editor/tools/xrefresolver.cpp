@@ -123,13 +123,18 @@ public:
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
+        std::vector<uint32_t> places;  // each node's record of the walk
         size_t count = 0;
         for (const std::vector<zcNode*>& field : m_aFieldNodes)
             count += field.size();
         nodes.reserve(count);
-        for (size_t f = 0; f < m_aSources.size(); ++f)
+        places.reserve(count);
+        for (size_t f = 0; f < m_aSources.size(); ++f) {
             for (zcNode* n : m_aFieldNodes[f])
                 nodes.emplace_back(n, m_aSources[f].second);
+            places.insert(places.end(), m_aFieldPlaces[f].begin(), m_aFieldPlaces[f].end());
+        }
+        std::vector<bool> changed(m_aPlaces.size(), false);
         const bool ahead = JoinSourcesAhead(nodes);
         const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
@@ -154,19 +159,20 @@ public:
                                                                                     (nodes.size() - i) * 5 / 4));
             // A source inside one changed before went with its old content.
             if (!m_aGone.count(nodes[i].first)) {
+                bool edited;
                 if (ahead) {
                     const size_t from = i ? m_aAheadEnds[i - 1] : 0;
-                    ResolveNode(nodes[i].first, nodes[i].second, result,
-                                std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from),
-                                hashed ? &m_aAheadHashes[i] : nullptr);
+                    edited = ResolveNode(nodes[i].first, nodes[i].second, result,
+                                         std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from),
+                                         hashed ? &m_aAheadHashes[i] : nullptr);
                 } else {
-                    ResolveNode(nodes[i].first, nodes[i].second, result);
+                    edited = ResolveNode(nodes[i].first, nodes[i].second, result);
                 }
+                if (edited)
+                    changed[places[i]] = true;
             }
         }
-        for (int i = 0; i < m_pDoc->GetDictionary()->GetNumLanguages(); ++i)
-            if (zcLanguage* section = m_pDoc->GetDictionary()->GetLanguage(i))
-                section->RebuildRefCache(true);
+        RebuildRefCaches(changed);
     }
 
 private:
@@ -180,32 +186,121 @@ private:
             std::vector<moID> aIDs;  // the element type of each source field, then of each destination field
             zcResolver* pSelf;
             zcNode* pRoot;
-        } walk{{}, this, m_pDoc->GetDictionary()};
+            uint32_t nSection;  // the section walked (index into m_aSections), or kNoSection
+        } walk{{}, this, m_pDoc->GetDictionary(), kNoSection};
         for (const zFieldList* list : {&m_aSources, &m_aDests})
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
         m_aFieldNodes.assign(m_aSources.size(), {});
+        m_aFieldPlaces.assign(m_aSources.size(), {});
         m_bAhead = ReadsAhead();
         m_aAheadFields.assign(m_bAhead ? m_aSources.size() : 0, {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
-                if (n != w.pRoot && n->GetElement()) {
+                if (n == w.pRoot)
+                    return true;
+                zcResolver& self = *w.pSelf;
+                if (n->GetParent() == w.pRoot) {
+                    self.CloseSources(nullptr);
+                    w.nSection = kNoSection;
+                    if (n->GetClassType() == NODE_SECTION) {
+                        w.nSection = static_cast<uint32_t>(self.m_aSections.size());
+                        self.m_aSections.push_back({static_cast<zcLanguage*>(n), {}});
+                    }
+                }
+                const bool list = w.nSection != kNoSection && n->IsKindOfClass(NODE_REFERENCES);
+                if (list)
+                    self.CloseSources(n);
+                if (n->GetElement()) {
                     const moID id = n->GetElementTypeID();
-                    const size_t sources = w.pSelf->m_aSources.size();
+                    const size_t sources = self.m_aSources.size();
+                    uint32_t place = kNoPlace;
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
                         if (w.aIDs[f] == id) {
                             if (f < sources) {
-                                w.pSelf->m_aFieldNodes[f].push_back(n);
-                                if (w.pSelf->m_bAhead)
-                                    w.pSelf->ReadAhead(f, n);
+                                if (place == kNoPlace)
+                                    place = self.OpenSource(n, w.nSection);
+                                self.m_aFieldNodes[f].push_back(n);
+                                self.m_aFieldPlaces[f].push_back(place);
+                                if (self.m_bAhead)
+                                    self.ReadAhead(f, n);
                             } else
-                                w.pSelf->StoreDestination(f - sources, n);
+                                self.StoreDestination(f - sources, n);
                         }
                 }
+                if (list)
+                    self.m_aSections[w.nSection].aRefs.push_back(static_cast<zcReferences*>(n));
                 return true;
             },
             &walk);
+        CloseSources(nullptr);
+    }
+
+    // The walk's record of where source `node` stands among its section's reference lists, its
+    // nearest enclosing source made the one it lies in; returns the record's index.
+    uint32_t OpenSource(zcNode* node, uint32_t section)
+    {
+        CloseSources(node);
+        const int32_t outer = m_aOpen.empty() ? -1 : static_cast<int32_t>(m_aOpen.back());
+        const uint32_t from = section == kNoSection ? 0 : static_cast<uint32_t>(m_aSections[section].aRefs.size());
+        m_aPlaces.push_back({node, section, from, from, outer});
+        m_aOpen.push_back(static_cast<uint32_t>(m_aPlaces.size() - 1));
+        return m_aOpen.back();
+    }
+
+    // Ends the open sources `node` lies outside (all of them when null): their reference lists
+    // end before the lists met from now on.
+    void CloseSources(const zcNode* node)
+    {
+        while (!m_aOpen.empty()) {
+            zsSourcePlace& open = m_aPlaces[m_aOpen.back()];
+            if (node && node->IsDescendantOf(open.pNode))
+                return;
+            if (open.nSection != kNoSection)
+                open.nTo = static_cast<uint32_t>(m_aSections[open.nSection].aRefs.size());
+            m_aOpen.pop_back();
+        }
+    }
+
+    // Each section's reference cache as a full rebuild makes it: the lists of the walk, with those
+    // inside each changed source (outermost when changed sources nest) read again from the source
+    // as it is now. Only changed sources' subtrees were edited, and a source inside a changed one
+    // went with it, so every other list kept its place and its node.
+    void RebuildRefCaches(const std::vector<bool>& changed)
+    {
+        auto outermost = [&](uint32_t place) {
+            for (int32_t p = m_aPlaces[place].nOuter; p >= 0; p = m_aPlaces[p].nOuter)
+                if (changed[p])
+                    return false;
+            return true;
+        };
+        std::vector<std::vector<uint32_t>> bySection(m_aSections.size());
+        for (uint32_t p = 0; p < m_aPlaces.size(); ++p)
+            if (changed[p] && m_aPlaces[p].nSection != kNoSection && outermost(p))
+                bySection[m_aPlaces[p].nSection].push_back(p);
+        std::vector<zcNode*> fresh;
+        for (size_t s = 0; s < m_aSections.size(); ++s) {
+            const std::vector<zcReferences*>& old = m_aSections[s].aRefs;
+            std::vector<zcReferences*> cache;
+            cache.reserve(old.size() + bySection[s].size());
+            size_t at = 0;
+            for (uint32_t p : bySection[s]) {
+                const zsSourcePlace& place = m_aPlaces[p];
+                cache.insert(cache.end(), old.begin() + at, old.begin() + place.nFrom);
+                fresh.clear();
+                if (place.pNode->IsKindOfClass(NODE_REFERENCES))
+                    fresh.push_back(place.pNode);
+                place.pNode->FindDescendantsOfClassKind(NODE_REFERENCES, fresh);
+                for (zcNode* r : fresh)
+                    cache.push_back(static_cast<zcReferences*>(r));
+                at = place.nTo;
+            }
+            cache.insert(cache.end(), old.begin() + at, old.end());
+            zcLanguage* section = m_aSections[s].pSection;
+            section->m_apRefCache.swap(cache);
+            section->m_bRebuildRefCache = false;
+        }
     }
 
     // Stores the value destination field `d` holds in `node`, with the node's entry. An empty
@@ -324,8 +419,8 @@ private:
     }
 
     // `value`: the source's value when read ahead (else read now); `hash`: its hash when the
-    // whole value is the reference.
-    void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result,
+    // whole value is the reference. True when the node's children were changed.
+    bool ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result,
                      std::optional<std::wstring_view> value = std::nullopt, const uint32_t* hash = nullptr)
     {
         zcEntry* entry = zGetNodeEntry(node);
@@ -341,7 +436,7 @@ private:
         if (source.empty()) {
             ++result.nEmpty;
             m_sReport += "EMPTY\n";
-            return;
+            return false;
         }
         // The scratch lists and texts are members, reused from node to node.
         std::vector<std::wstring>& pieces = m_aPieces;
@@ -435,7 +530,7 @@ private:
                     m_sReport.append(l);
                 m_sReport.append(1, '\n');
             }
-            return;
+            return false;
         }
         for (const zsPiecePlan& p : plans)
             switch (p.eOutcome) {
@@ -448,6 +543,7 @@ private:
             zcLog::LogStr(m_sLine.assign(lineText(std::string_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
+        return anyAdded;
     }
 
     // Replaces the node's children by the pieces' results; unresolved pieces stay as their text.
@@ -525,6 +621,25 @@ private:
     std::wstring m_sSource, m_sType, m_sRef, m_sHom;
     std::string m_sLine;
     std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
+    // Where a source node stood in the walk: its section, the range of the section's reference
+    // lists inside it, and its nearest enclosing source node's record (-1: none).
+    struct zsSourcePlace
+    {
+        zcNode* pNode;  // read again only when changed and not inside another changed source
+        uint32_t nSection, nFrom, nTo;
+        int32_t nOuter;
+    };
+    // A section with its reference lists in document order, as the walk met them.
+    struct zsSectionRefs
+    {
+        zcLanguage* pSection;
+        std::vector<zcReferences*> aRefs;
+    };
+    static constexpr uint32_t kNoSection = UINT32_MAX, kNoPlace = UINT32_MAX;
+    std::vector<zsSourcePlace> m_aPlaces;                // in walk order
+    std::vector<std::vector<uint32_t>> m_aFieldPlaces;   // per source field, beside m_aFieldNodes
+    std::vector<uint32_t> m_aOpen;                       // the walk's sources enclosing the node it is at
+    std::vector<zsSectionRefs> m_aSections;
     // One source field's values read in the walk, one after another, and where each ends.
     struct zsAheadValues
     {
