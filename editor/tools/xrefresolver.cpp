@@ -134,7 +134,9 @@ public:
                 nodes.emplace_back(n, m_aSources[f].second);
             places.insert(places.end(), m_aFieldPlaces[f].begin(), m_aFieldPlaces[f].end());
         }
-        std::vector<bool> changed(m_aPlaces.size(), false);
+        m_aChangeOf.assign(m_aPlaces.size(), -1);
+        m_aChanges.clear();
+        m_aFresh.clear();
         const bool ahead = JoinSourcesAhead(nodes);
         const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
@@ -169,10 +171,10 @@ public:
                     edited = ResolveNode(nodes[i].first, nodes[i].second, result);
                 }
                 if (edited)
-                    changed[places[i]] = true;
+                    Changed(places[i], nodes[i].first);
             }
         }
-        RebuildRefCaches(changed);
+        RebuildRefCaches();
     }
 
 private:
@@ -263,23 +265,46 @@ private:
         }
     }
 
+    // Appends the reference lists in and under `node` to `out`, in document order.
+    static void ListsOf(zcNode* node, std::vector<zcNode*>& out)
+    {
+        if (node->IsKindOfClass(NODE_REFERENCES))
+            out.push_back(node);
+        node->FindDescendantsOfClassKind(NODE_REFERENCES, out);
+    }
+
+    // Source `node` (walk record `place`) was just edited: its lists are read while it is at hand.
+    void Changed(uint32_t place, zcNode* node)
+    {
+        const uint32_t from = static_cast<uint32_t>(m_aFresh.size());
+        ListsOf(node, m_aFresh);
+        m_aChangeOf[place] = static_cast<int32_t>(m_aChanges.size());
+        m_aChanges.push_back({place, from, static_cast<uint32_t>(m_aFresh.size())});
+    }
+
     // Each section's reference cache as a full rebuild makes it: the lists of the walk, with those
-    // inside each changed source (outermost when changed sources nest) read again from the source
-    // as it is now. Only changed sources' subtrees were edited, and a source inside a changed one
-    // went with it, so every other list kept its place and its node.
-    void RebuildRefCaches(const std::vector<bool>& changed)
+    // inside each changed source (outermost when changed sources nest) as the source holds them
+    // now. Only changed sources' subtrees were edited, and a source inside a changed one went with
+    // it or is itself changed, so every other list kept its place and its node. A source's lists
+    // read at its last change stand unless a source inside it changed after that.
+    void RebuildRefCaches()
     {
         auto outermost = [&](uint32_t place) {
             for (int32_t p = m_aPlaces[place].nOuter; p >= 0; p = m_aPlaces[p].nOuter)
-                if (changed[p])
+                if (m_aChangeOf[p] >= 0)
                     return false;
             return true;
         };
+        std::vector<bool> stale(m_aPlaces.size(), false);
+        for (size_t c = 0; c < m_aChanges.size(); ++c)
+            for (int32_t p = m_aPlaces[m_aChanges[c].nPlace].nOuter; p >= 0; p = m_aPlaces[p].nOuter)
+                if (m_aChangeOf[p] >= 0 && static_cast<size_t>(m_aChangeOf[p]) < c)
+                    stale[p] = true;
         std::vector<std::vector<uint32_t>> bySection(m_aSections.size());
         for (uint32_t p = 0; p < m_aPlaces.size(); ++p)
-            if (changed[p] && m_aPlaces[p].nSection != kNoSection && outermost(p))
+            if (m_aChangeOf[p] >= 0 && m_aPlaces[p].nSection != kNoSection && outermost(p))
                 bySection[m_aPlaces[p].nSection].push_back(p);
-        std::vector<zcNode*> fresh;
+        std::vector<zcNode*> reread;
         for (size_t s = 0; s < m_aSections.size(); ++s) {
             const std::vector<zcReferences*>& old = m_aSections[s].aRefs;
             std::vector<zcReferences*> cache;
@@ -288,12 +313,16 @@ private:
             for (uint32_t p : bySection[s]) {
                 const zsSourcePlace& place = m_aPlaces[p];
                 cache.insert(cache.end(), old.begin() + at, old.begin() + place.nFrom);
-                fresh.clear();
-                if (place.pNode->IsKindOfClass(NODE_REFERENCES))
-                    fresh.push_back(place.pNode);
-                place.pNode->FindDescendantsOfClassKind(NODE_REFERENCES, fresh);
-                for (zcNode* r : fresh)
-                    cache.push_back(static_cast<zcReferences*>(r));
+                const zsChange& change = m_aChanges[m_aChangeOf[p]];
+                auto lists = m_aFresh.begin() + change.nFrom, end = m_aFresh.begin() + change.nTo;
+                if (stale[p]) {
+                    reread.clear();
+                    ListsOf(place.pNode, reread);
+                    lists = reread.begin();
+                    end = reread.end();
+                }
+                for (; lists != end; ++lists)
+                    cache.push_back(static_cast<zcReferences*>(*lists));
                 at = place.nTo;
             }
             cache.insert(cache.end(), old.begin() + at, old.end());
@@ -640,6 +669,14 @@ private:
     std::vector<std::vector<uint32_t>> m_aFieldPlaces;   // per source field, beside m_aFieldNodes
     std::vector<uint32_t> m_aOpen;                       // the walk's sources enclosing the node it is at
     std::vector<zsSectionRefs> m_aSections;
+    // A source node's edit: its walk record and its lists read then (a range of m_aFresh).
+    struct zsChange
+    {
+        uint32_t nPlace, nFrom, nTo;
+    };
+    std::vector<zsChange> m_aChanges;  // in the order made
+    std::vector<int32_t> m_aChangeOf;  // per walk record: its last change, -1: none
+    std::vector<zcNode*> m_aFresh;
     // One source field's values read in the walk, one after another, and where each ends.
     struct zsAheadValues
     {

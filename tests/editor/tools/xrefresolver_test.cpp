@@ -649,8 +649,7 @@ TEST_F(XrefResolverTest, TheReferenceCachesAreWhatAFullRebuildGives) {
   list(source(en, L"bron1", L"huis 1", L"H1"));  // a source after the outer one's list
   zcNode* inner = Child(outer, xr->GetID());
   Text(inner, L"huis 1");
-  inner->SetAttributeDisplayByString(target, L"H1", true, L",");
-  list(inner);
+  inner->SetAttributeDisplayByString(target, L"H1", true, L",");  // changed after the outer one
   list(Entry(en, L"mm"));
   source(en, L"bron2", L"zzz", L"none");  // matches nothing and stays
   list(list(Entry(en, L"zz")));
