@@ -57,7 +57,12 @@ std::wstring zToolReportName(const std::wstring& prefix)
 std::wstring zWriteToolReport(const std::wstring& folder, const std::wstring& name, const std::wstring& text,
                               std::wstring& error)
 {
-    const std::string bytes = zToUTF8(text);
+    return zWriteToolReport(folder, name, zToUTF8(text), error);
+}
+
+std::wstring zWriteToolReport(const std::wstring& folder, const std::wstring& name, const std::string& bytes,
+                              std::wstring& error)
+{
     std::wstring firstError;
     if (!folder.empty()) {
         std::error_code ec;

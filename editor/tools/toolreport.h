@@ -12,3 +12,7 @@ std::wstring zToolReportName(const std::wstring& prefix);
 /// be written; nothing half-written is left behind.
 std::wstring zWriteToolReport(const std::wstring& folder, const std::wstring& name, const std::wstring& text,
                               std::wstring& error);
+
+/// The same with `bytes` (UTF-8 already) written as they are.
+std::wstring zWriteToolReport(const std::wstring& folder, const std::wstring& name, const std::string& bytes,
+                              std::wstring& error);

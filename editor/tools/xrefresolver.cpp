@@ -71,13 +71,13 @@ constexpr size_t kAhead = 16;
 
 // The nodes whose report lines give the room the report is given for the rest.
 constexpr size_t kReportSample = 256;
-// The most characters of room given at once; a longer report grows as it goes.
+// The most bytes of room given at once; a longer report grows as it goes.
 constexpr size_t kReportRoomLimit = size_t(1) << 26;
 
 class zcResolver
 {
 public:
-    zcResolver(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report)
+    zcResolver(zcDocument* doc, const zsXrefResolverSettings& s, std::string& report)
         : m_pDoc(doc), m_pDTD(doc->GetDTD()), m_S(s), m_sReport(report)
     {
     }
@@ -123,13 +123,20 @@ public:
     void Run(zsXrefResolverResult& result, const zXrefProgress& progress)
     {
         std::vector<std::pair<zcNode*, zcAttribute*>> nodes;
+        std::vector<uint32_t> places;  // each node's record of the walk
         size_t count = 0;
         for (const std::vector<zcNode*>& field : m_aFieldNodes)
             count += field.size();
         nodes.reserve(count);
-        for (size_t f = 0; f < m_aSources.size(); ++f)
+        places.reserve(count);
+        for (size_t f = 0; f < m_aSources.size(); ++f) {
             for (zcNode* n : m_aFieldNodes[f])
                 nodes.emplace_back(n, m_aSources[f].second);
+            places.insert(places.end(), m_aFieldPlaces[f].begin(), m_aFieldPlaces[f].end());
+        }
+        m_aChangeOf.assign(m_aPlaces.size(), -1);
+        m_aChanges.clear();
+        m_aFresh.clear();
         const bool ahead = JoinSourcesAhead(nodes);
         const bool hashed = ahead && !m_aAheadHashes.empty();
         const size_t reportFrom = m_sReport.size();
@@ -154,19 +161,20 @@ public:
                                                                                     (nodes.size() - i) * 5 / 4));
             // A source inside one changed before went with its old content.
             if (!m_aGone.count(nodes[i].first)) {
+                bool edited;
                 if (ahead) {
                     const size_t from = i ? m_aAheadEnds[i - 1] : 0;
-                    ResolveNode(nodes[i].first, nodes[i].second, result,
-                                std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from),
-                                hashed ? &m_aAheadHashes[i] : nullptr);
+                    edited = ResolveNode(nodes[i].first, nodes[i].second, result,
+                                         std::wstring_view(m_sAhead).substr(from, m_aAheadEnds[i] - from),
+                                         hashed ? &m_aAheadHashes[i] : nullptr);
                 } else {
-                    ResolveNode(nodes[i].first, nodes[i].second, result);
+                    edited = ResolveNode(nodes[i].first, nodes[i].second, result);
                 }
+                if (edited)
+                    Changed(places[i], nodes[i].first);
             }
         }
-        for (int i = 0; i < m_pDoc->GetDictionary()->GetNumLanguages(); ++i)
-            if (zcLanguage* section = m_pDoc->GetDictionary()->GetLanguage(i))
-                section->RebuildRefCache(true);
+        RebuildRefCaches();
     }
 
 private:
@@ -180,40 +188,159 @@ private:
             std::vector<moID> aIDs;  // the element type of each source field, then of each destination field
             zcResolver* pSelf;
             zcNode* pRoot;
-        } walk{{}, this, m_pDoc->GetDictionary()};
+            uint32_t nSection;  // the section walked (index into m_aSections), or kNoSection
+        } walk{{}, this, m_pDoc->GetDictionary(), kNoSection};
         for (const zFieldList* list : {&m_aSources, &m_aDests})
             for (const auto& field : *list)
                 walk.aIDs.push_back(field.first->GetID());
         m_aFieldNodes.assign(m_aSources.size(), {});
+        m_aFieldPlaces.assign(m_aSources.size(), {});
         m_bAhead = ReadsAhead();
         m_aAheadFields.assign(m_bAhead ? m_aSources.size() : 0, {});
         walk.pRoot->ForAllNodes(
             [](zcNode* n, void* ctx) {
                 auto& w = *static_cast<zsWalk*>(ctx);
-                if (n != w.pRoot && n->GetElement()) {
+                if (n == w.pRoot)
+                    return true;
+                zcResolver& self = *w.pSelf;
+                if (n->GetParent() == w.pRoot) {
+                    self.CloseSources(nullptr);
+                    w.nSection = kNoSection;
+                    if (n->GetClassType() == NODE_SECTION) {
+                        w.nSection = static_cast<uint32_t>(self.m_aSections.size());
+                        self.m_aSections.push_back({static_cast<zcLanguage*>(n), {}});
+                    }
+                }
+                const bool list = w.nSection != kNoSection && n->IsKindOfClass(NODE_REFERENCES);
+                if (list)
+                    self.CloseSources(n);
+                if (n->GetElement()) {
                     const moID id = n->GetElementTypeID();
-                    const size_t sources = w.pSelf->m_aSources.size();
+                    const size_t sources = self.m_aSources.size();
+                    uint32_t place = kNoPlace;
                     for (size_t f = 0; f < w.aIDs.size(); ++f)
                         if (w.aIDs[f] == id) {
                             if (f < sources) {
-                                w.pSelf->m_aFieldNodes[f].push_back(n);
-                                if (w.pSelf->m_bAhead)
-                                    w.pSelf->ReadAhead(f, n);
+                                if (place == kNoPlace)
+                                    place = self.OpenSource(n, w.nSection);
+                                self.m_aFieldNodes[f].push_back(n);
+                                self.m_aFieldPlaces[f].push_back(place);
+                                if (self.m_bAhead)
+                                    self.ReadAhead(f, n);
                             } else
-                                w.pSelf->StoreDestination(f - sources, n);
+                                self.StoreDestination(f - sources, n);
                         }
                 }
+                if (list)
+                    self.m_aSections[w.nSection].aRefs.push_back(static_cast<zcReferences*>(n));
                 return true;
             },
             &walk);
+        CloseSources(nullptr);
     }
 
-    // Stores the value destination field `d` holds in `node`, with the node's entry.
+    // The walk's record of where source `node` stands among its section's reference lists, its
+    // nearest enclosing source made the one it lies in; returns the record's index.
+    uint32_t OpenSource(zcNode* node, uint32_t section)
+    {
+        CloseSources(node);
+        const int32_t outer = m_aOpen.empty() ? -1 : static_cast<int32_t>(m_aOpen.back());
+        const uint32_t from = section == kNoSection ? 0 : static_cast<uint32_t>(m_aSections[section].aRefs.size());
+        m_aPlaces.push_back({node, section, from, from, outer});
+        m_aOpen.push_back(static_cast<uint32_t>(m_aPlaces.size() - 1));
+        return m_aOpen.back();
+    }
+
+    // Ends the open sources `node` lies outside (all of them when null): their reference lists
+    // end before the lists met from now on.
+    void CloseSources(const zcNode* node)
+    {
+        while (!m_aOpen.empty()) {
+            zsSourcePlace& open = m_aPlaces[m_aOpen.back()];
+            if (node && node->IsDescendantOf(open.pNode))
+                return;
+            if (open.nSection != kNoSection)
+                open.nTo = static_cast<uint32_t>(m_aSections[open.nSection].aRefs.size());
+            m_aOpen.pop_back();
+        }
+    }
+
+    // Appends the reference lists in and under `node` to `out`, in document order.
+    static void ListsOf(zcNode* node, std::vector<zcNode*>& out)
+    {
+        if (node->IsKindOfClass(NODE_REFERENCES))
+            out.push_back(node);
+        node->FindDescendantsOfClassKind(NODE_REFERENCES, out);
+    }
+
+    // Source `node` (walk record `place`) was just edited: its lists are read while it is at hand.
+    void Changed(uint32_t place, zcNode* node)
+    {
+        const uint32_t from = static_cast<uint32_t>(m_aFresh.size());
+        ListsOf(node, m_aFresh);
+        m_aChangeOf[place] = static_cast<int32_t>(m_aChanges.size());
+        m_aChanges.push_back({place, from, static_cast<uint32_t>(m_aFresh.size())});
+    }
+
+    // Each section's reference cache as a full rebuild makes it: the lists of the walk, with those
+    // inside each changed source (outermost when changed sources nest) as the source holds them
+    // now. Only changed sources' subtrees were edited, and a source inside a changed one went with
+    // it or is itself changed, so every other list kept its place and its node. A source's lists
+    // read at its last change stand unless a source inside it changed after that.
+    void RebuildRefCaches()
+    {
+        auto outermost = [&](uint32_t place) {
+            for (int32_t p = m_aPlaces[place].nOuter; p >= 0; p = m_aPlaces[p].nOuter)
+                if (m_aChangeOf[p] >= 0)
+                    return false;
+            return true;
+        };
+        std::vector<bool> stale(m_aPlaces.size(), false);
+        for (size_t c = 0; c < m_aChanges.size(); ++c)
+            for (int32_t p = m_aPlaces[m_aChanges[c].nPlace].nOuter; p >= 0; p = m_aPlaces[p].nOuter)
+                if (m_aChangeOf[p] >= 0 && static_cast<size_t>(m_aChangeOf[p]) < c)
+                    stale[p] = true;
+        std::vector<std::vector<uint32_t>> bySection(m_aSections.size());
+        for (uint32_t p = 0; p < m_aPlaces.size(); ++p)
+            if (m_aChangeOf[p] >= 0 && m_aPlaces[p].nSection != kNoSection && outermost(p))
+                bySection[m_aPlaces[p].nSection].push_back(p);
+        std::vector<zcNode*> reread;
+        for (size_t s = 0; s < m_aSections.size(); ++s) {
+            const std::vector<zcReferences*>& old = m_aSections[s].aRefs;
+            std::vector<zcReferences*> cache;
+            cache.reserve(old.size() + bySection[s].size());
+            size_t at = 0;
+            for (uint32_t p : bySection[s]) {
+                const zsSourcePlace& place = m_aPlaces[p];
+                cache.insert(cache.end(), old.begin() + at, old.begin() + place.nFrom);
+                const zsChange& change = m_aChanges[m_aChangeOf[p]];
+                auto lists = m_aFresh.begin() + change.nFrom, end = m_aFresh.begin() + change.nTo;
+                if (stale[p]) {
+                    reread.clear();
+                    ListsOf(place.pNode, reread);
+                    lists = reread.begin();
+                    end = reread.end();
+                }
+                for (; lists != end; ++lists)
+                    cache.push_back(static_cast<zcReferences*>(*lists));
+                at = place.nTo;
+            }
+            cache.insert(cache.end(), old.begin() + at, old.end());
+            zcLanguage* section = m_aSections[s].pSection;
+            section->m_apRefCache.swap(cache);
+            section->m_bRebuildRefCache = false;
+        }
+    }
+
+    // Stores the value destination field `d` holds in `node`, with the node's entry. An empty
+    // value is left out: an empty reference is reported empty, never looked up.
     void StoreDestination(size_t d, zcNode* node)
     {
         std::wstring& value = m_sSource;
         value.clear();
         AppendFieldValue(value, node, m_aDests[d].second);
+        if (value.empty())
+            return;
         zsXrefTarget target{nullptr, 0};
         if (zcEntry* e = zGetNodeEntry(node))
             target = {e, e->GetID()};
@@ -281,7 +408,7 @@ private:
 
     // The entries `ref` names whose homonym number is `hom` (any when empty), into `out`.
     // `hash`: the reference's hash when known.
-    void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::wstring& line,
+    void Candidates(zcNode* source, const std::wstring& ref, const std::wstring& hom, std::string& line,
                     std::vector<zsXrefTarget>& out, const uint32_t* hash)
     {
         const bool anyHomonym = hom.empty();
@@ -289,7 +416,11 @@ private:
         if (m_bLinkMode) {
             if (zsXrefTarget target{}; m_Dests.Find(ref, hash ? *hash : zcXrefValueIndex::Hash(ref), target) && target.pEntry) {
                 // The value found equals the reference; the piece's line, logged whole, carries it.
-                line.append(L"MATCH(SRC:DEST ").append(ref).append(1, L'=').append(ref).append(L") ");
+                line.append("MATCH(SRC:DEST ");
+                zAppendUTF8(line, ref);
+                line.append(1, '=');
+                zAppendUTF8(line, ref);
+                line.append(") ");
                 if (anyHomonym || homonym == target.pEntry->GetHomNum())
                     out.push_back(target);
             }
@@ -317,8 +448,8 @@ private:
     }
 
     // `value`: the source's value when read ahead (else read now); `hash`: its hash when the
-    // whole value is the reference.
-    void ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result,
+    // whole value is the reference. True when the node's children were changed.
+    bool ResolveNode(zcNode* node, zcAttribute* attr, zsXrefResolverResult& result,
                      std::optional<std::wstring_view> value = std::nullopt, const uint32_t* hash = nullptr)
     {
         zcEntry* entry = zGetNodeEntry(node);
@@ -333,8 +464,8 @@ private:
         }
         if (source.empty()) {
             ++result.nEmpty;
-            m_sReport += L"EMPTY\n";
-            return;
+            m_sReport += "EMPTY\n";
+            return false;
         }
         // The scratch lists and texts are members, reused from node to node.
         std::vector<std::wstring>& pieces = m_aPieces;
@@ -369,54 +500,66 @@ private:
             p.sType.assign(type);
             p.sRef.assign(ref);
             p.sHom.assign(hom);
-            std::wstring& line = m_sReport;
+            std::string& line = m_sReport;
             lineStarts.push_back(line.size());
-            line.append(L"lemmasign=").append(lemma).append(L",src=").append(source).append(L",split=").append(piece);
-            line.append(L",type=").append(type).append(L",ref=").append(ref).append(L",hom=").append(hom).append(L" => ");
+            line.append("lemmasign=");
+            zAppendUTF8(line, lemma);
+            line.append(",src=");
+            zAppendUTF8(line, source);
+            line.append(",split=");
+            zAppendUTF8(line, piece);
+            line.append(",type=");
+            zAppendUTF8(line, type);
+            line.append(",ref=");
+            zAppendUTF8(line, ref);
+            line.append(",hom=");
+            zAppendUTF8(line, hom);
+            line.append(" => ");
             if (!ref.empty() && !m_S.sSkip.empty() && zRegContains(piece, m_S.sSkip)) {
                 p.eOutcome = zeOutcome::Skipped;
-                line += L"SKIPPED (due to 'skip regex')";
+                line += "SKIPPED (due to 'skip regex')";
             } else if (ref.empty()) {
                 p.eOutcome = zeOutcome::Empty;
-                line += L"EMPTY";
+                line += "EMPTY";
             } else if (m_pCreate) {
                 p.eOutcome = zeOutcome::Added;
-                line += L"ADDED";
+                line += "ADDED";
             } else {
                 // The hash read ahead is the reference's while the reference is the whole piece.
                 Candidates(node, ref, hom, line, p.aTargets, hash && ref == source ? hash : nullptr);
                 if (p.aTargets.empty()) {
                     p.eOutcome = zeOutcome::Unmatched;
-                    line += L"NO" L"_MATCHES";  // a report word, split so it is not taken for a catalogue key
+                    line += "NO" "_MATCHES";  // a report word, split so it is not taken for a catalogue key
                 } else {
                     p.eOutcome = zeOutcome::Added;
                     std::wstring note;
                     TypeID(type, false, note);
-                    line.append(L"ADDED").append(note);
+                    line.append("ADDED");
+                    zAppendUTF8(line, note);
                 }
             }
-            line.append(1, L'\n');
+            line.append(1, '\n');
             anyAdded = anyAdded || p.eOutcome == zeOutcome::Added;
             p.sPiece.swap(piece);
         }
         lineStarts.push_back(m_sReport.size());
         // Line i of the text written from reportStart on, without its line end.
-        auto lineText = [&](std::wstring_view written, size_t i) {
+        auto lineText = [&](std::string_view written, size_t i) {
             return written.substr(lineStarts[i] - reportStart, lineStarts[i + 1] - lineStarts[i] - 1);
         };
         if (anyAdded && (!entry || !zRequestModify(entry, true))) {
             ++result.nRefused;
-            const std::wstring written = m_sReport.substr(reportStart);
+            const std::string written = m_sReport.substr(reportStart);
             m_sReport.resize(reportStart);
             for (size_t i = 0; i < plans.size(); ++i) {
-                std::wstring_view l = lineText(written, i);
+                std::string_view l = lineText(written, i);
                 if (plans[i].eOutcome == zeOutcome::Added)
-                    m_sReport.append(l.substr(0, l.rfind(L"ADDED"))).append(L"NOT CHANGED (entry could not be checked out)");
+                    m_sReport.append(l.substr(0, l.rfind("ADDED"))).append("NOT CHANGED (entry could not be checked out)");
                 else
                     m_sReport.append(l);
-                m_sReport.append(1, L'\n');
+                m_sReport.append(1, '\n');
             }
-            return;
+            return false;
         }
         for (const zsPiecePlan& p : plans)
             switch (p.eOutcome) {
@@ -426,9 +569,10 @@ private:
             case zeOutcome::Skipped: ++result.nSkipped; break;
             }
         for (size_t i = 0; i < plans.size(); ++i)
-            zcLog::Log(m_sLine.assign(lineText(std::wstring_view(m_sReport).substr(reportStart), i)));
+            zcLog::LogStr(m_sLine.assign(lineText(std::string_view(m_sReport).substr(reportStart), i)));
         if (anyAdded)
             Apply(node, attr, plans, entry);
+        return anyAdded;
     }
 
     // Replaces the node's children by the pieces' results; unresolved pieces stay as their text.
@@ -494,7 +638,7 @@ private:
     zcDocument* m_pDoc;
     zcDTD* m_pDTD;
     const zsXrefResolverSettings& m_S;
-    std::wstring& m_sReport;
+    std::string& m_sReport;
     zFieldList m_aSources, m_aDests;
     bool m_bLinkMode = false;
     zcElement* m_pCreate = nullptr;
@@ -503,8 +647,36 @@ private:
     std::vector<zsPiecePlan> m_aPlans;
     std::vector<size_t> m_aLineStarts;
     std::vector<zcEntry*> m_aFound;
-    std::wstring m_sSource, m_sType, m_sRef, m_sHom, m_sLine;
+    std::wstring m_sSource, m_sType, m_sRef, m_sHom;
+    std::string m_sLine;
     std::vector<std::vector<zcNode*>> m_aFieldNodes;  // per source field
+    // Where a source node stood in the walk: its section, the range of the section's reference
+    // lists inside it, and its nearest enclosing source node's record (-1: none).
+    struct zsSourcePlace
+    {
+        zcNode* pNode;  // read again only when changed and not inside another changed source
+        uint32_t nSection, nFrom, nTo;
+        int32_t nOuter;
+    };
+    // A section with its reference lists in document order, as the walk met them.
+    struct zsSectionRefs
+    {
+        zcLanguage* pSection;
+        std::vector<zcReferences*> aRefs;
+    };
+    static constexpr uint32_t kNoSection = UINT32_MAX, kNoPlace = UINT32_MAX;
+    std::vector<zsSourcePlace> m_aPlaces;                // in walk order
+    std::vector<std::vector<uint32_t>> m_aFieldPlaces;   // per source field, beside m_aFieldNodes
+    std::vector<uint32_t> m_aOpen;                       // the walk's sources enclosing the node it is at
+    std::vector<zsSectionRefs> m_aSections;
+    // A source node's edit: its walk record and its lists read then (a range of m_aFresh).
+    struct zsChange
+    {
+        uint32_t nPlace, nFrom, nTo;
+    };
+    std::vector<zsChange> m_aChanges;  // in the order made
+    std::vector<int32_t> m_aChangeOf;  // per walk record: its last change, -1: none
+    std::vector<zcNode*> m_aFresh;
     // One source field's values read in the walk, one after another, and where each ends.
     struct zsAheadValues
     {
@@ -528,7 +700,7 @@ std::wstring zXrefResolverSummary(const zsXrefResolverResult& r)
            L"; RefSenses: 0";
 }
 
-zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report,
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::string& report,
                                              const zXrefProgress& progress)
 {
     zsXrefResolverResult result;
@@ -546,14 +718,28 @@ zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolv
     const std::wstring values[] = {s.sElement, s.sAttribute, s.sType, s.sRef, s.sHomonym, s.sCreateElement,
                                    s.sCreateAttributeType, s.sCreateAttributeRef, s.sCreateAttributeHomonym,
                                    s.sSkip, s.sFieldsLink, s.sFieldsDest, s.sFieldsType, s.sSplit};
-    report += L"SETTINGS USED\n";
-    for (size_t i = 0; i < std::size(values); ++i)
-        report += L"[" + std::to_wstring(i) + L"]" + values[i] + L"\n";
-    report += std::wstring(62, L'-') + L"\n";
+    report += "SETTINGS USED\n";
+    for (size_t i = 0; i < std::size(values); ++i) {
+        report.append("[").append(std::to_string(i)).append("]");
+        zAppendUTF8(report, values[i]);
+        report.append("\n");
+    }
+    report.append(62, '-').append("\n");
     result.bRan = true;
     resolver.Run(result, progress);
-    report += L"\n" + zXrefResolverSummary(result) + (result.bCancelled ? L" (cancelled)" : L"") + L"\n";
+    report += "\n";
+    zAppendUTF8(report, zXrefResolverSummary(result));
+    report.append(result.bCancelled ? " (cancelled)\n" : "\n");
     if (result.nRefused)
-        report += L"Source nodes left unchanged (entry could not be checked out): " + std::to_wstring(result.nRefused) + L"\n";
+        report += "Source nodes left unchanged (entry could not be checked out): " + std::to_string(result.nRefused) + "\n";
+    return result;
+}
+
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& s, std::wstring& report,
+                                             const zXrefProgress& progress)
+{
+    std::string bytes;
+    const zsXrefResolverResult result = zResolveCrossReferences(doc, s, bytes, progress);
+    zFromUTF8Append(bytes, report);
     return result;
 }

@@ -51,6 +51,12 @@ using zXrefProgress = std::function<bool(size_t done, size_t total)>;
 /// destination elements) of an earlier run are replaced, and the results are added last. A type
 /// name the structure lacks is added only for a user holding privilege 100, else the reference
 /// gets type 0 and the report says so. The report (settings, one line per piece, the summary)
-/// is appended to `report`. The reference caches are rebuilt at the end, also after a cancel.
+/// is appended to `report` as UTF-8. The reference caches are rebuilt at the end, also after a
+/// cancel.
+zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& settings,
+                                             std::string& report, const zXrefProgress& progress = {});
+
+/// The same with the report appended as wide text (characters UTF-8 cannot hold, such as lone
+/// surrogates, read as U+FFFD, as in the written report).
 zsXrefResolverResult zResolveCrossReferences(zcDocument* doc, const zsXrefResolverSettings& settings,
                                              std::wstring& report, const zXrefProgress& progress = {});

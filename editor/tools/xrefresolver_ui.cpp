@@ -104,7 +104,7 @@ void Tools_CrossReferenceResolver()
     if (zRequestLoadAll(nullptr, false, nullptr, nullptr) < 1)
         return;
 
-    std::wstring report;
+    std::string report;
     zsXrefResolverResult result;
     zcCheckoutRefusals refusals;  // named in the summary, not a box per held entry
     {

@@ -8,6 +8,9 @@
 #include <functional>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 // What stands before each value in the buffer. The buffer keeps only characters: a record is
@@ -27,6 +30,9 @@ static_assert(sizeof(zsHead) % sizeof(wchar_t) == 0, "a record fills its charact
 
 // How many records ahead of its insertion a slot is asked for.
 constexpr size_t kAhead = 16;
+
+// The table size from which its pages are made before the first probe.
+constexpr size_t kPopulateFrom = size_t(1) << 20;
 
 zsHead Head(const wchar_t* buffer, size_t place)
 {
@@ -99,6 +105,16 @@ void zcXrefValueIndex::Build(uint32_t groups)
         throw std::bad_alloc();
     }
     m_nSlots = capacity;
+    // A large table comes as fresh pages, which the probes below would first read (the shared
+    // zero page) and then write: two faults a page, in no order. The pages are made at once
+    // instead; where the system cannot, they are made as before.
+    if (const size_t bytes = capacity * sizeof(zsSlot); bytes >= kPopulateFrom) {
+        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(m_pSlots.get()) + page - 1) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(m_pSlots.get()) + bytes) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
     const wchar_t* buffer = m_pBuffer.get();
     zsSlot* slots = m_pSlots.get();
     const size_t mask = capacity - 1;

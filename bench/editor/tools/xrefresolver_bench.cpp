@@ -132,7 +132,7 @@ void BM_XrefLinkMode(benchmark::State& state)
         s.sElement.clear();
         s.sFieldsLink = L"xr/targetid";
         s.sFieldsDest = L"Lemma/xrid";
-        std::wstring report;
+        std::string report;  // UTF-8, as the tool writes it
         state.ResumeTiming();
 
         const double c0 = ThreadCPU();

@@ -103,7 +103,7 @@ TEST_F(XrefResolverOutsideTest, TheReferencesAndReportsEqualWhatPythonComputesFr
     std::map<std::string, std::string> reports;  // run -> its report as written
     for (const auto& [word, settings] : {std::pair<std::string, zsXrefResolverSettings>{"TEXT", byHeadword},
                                          std::pair<std::string, zsXrefResolverSettings>{"LINK", linkMode}}) {
-        std::wstring report;
+        std::string report;  // UTF-8, as the tool writes it
         const zsXrefResolverResult r = zResolveCrossReferences(fx.get(), settings, report);
         ASSERT_TRUE(r.bRan) << word << ": " << zToUTF8(r.sError);
         std::wstring error;

@@ -622,6 +622,68 @@ TEST_F(XrefResolverTest, ASourceInsideAResolvedSourceIsPassedOver) {
   EXPECT_EQ(report.find(L"=> "), report.rfind(L"=> ")) << report;  // one decision only
 }
 
+// After every kind of run each section's reference cache holds what a full rebuild of it gives:
+// lists outside the sources, lists a run replaced or took out with a source's old content, lists
+// inside nested sources, in both sections, after a cancel and over a node two source fields read.
+TEST_F(XrefResolverTest, TheReferenceCachesAreWhatAFullRebuildGives) {
+  zcAttribute* other = NewAttr(xr, L"otherid");
+  zcAttribute* lemmaId = NewAttr(Elem(L"Lemma"), L"xrid");
+  huis1->SetAttributeDisplayByString(lemmaId, L"H1", true, L",");
+  boom->SetAttributeDisplayByString(lemmaId, L"B", true, L",");
+  // A list of its own under `parent`, naming boom.
+  auto list = [&](zcNode* parent) {
+    auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+    refs->AddRefEntry(boom->GetID(), 0);
+    parent->AddChildLast(refs);
+    return refs;
+  };
+  auto source = [&](zcLanguage* section, const wchar_t* lemma, const wchar_t* text, const wchar_t* id) {
+    zcNode* n = Child(Entry(section, lemma), xr->GetID());
+    Text(n, text);
+    n->SetAttributeDisplayByString(target, id, true, L",");
+    return n;
+  };
+  list(Entry(en, L"aa"));
+  zcNode* outer = source(en, L"bron1", L"boom ", L"B");
+  list(outer);
+  list(source(en, L"bron1", L"huis 1", L"H1"));  // a source after the outer one's list
+  zcNode* inner = Child(outer, xr->GetID());
+  Text(inner, L"huis 1");
+  inner->SetAttributeDisplayByString(target, L"H1", true, L",");  // changed after the outer one
+  list(Entry(en, L"mm"));
+  source(en, L"bron2", L"zzz", L"none");  // matches nothing and stays
+  list(list(Entry(en, L"zz")));
+  list(Entry(af, L"aa"));
+  zcNode* both = source(af, L"bron3", L"boom", L"B");
+  both->SetAttributeDisplayByString(other, L"H1", true, L",");
+  list(Entry(af, L"zz"));
+
+  zsXrefResolverSettings link;
+  link.sElement = L"";
+  link.sFieldsLink = L"xr/targetid;xr/otherid";
+  link.sFieldsDest = L"Lemma/xrid";
+  struct Run {
+    const char* name;
+    zsXrefResolverSettings settings;
+    size_t nodes;  // the run is cancelled before this node (0: not cancelled)
+  } runs[] = {{"link cancelled", link, 1}, {"link mode", link, 0}, {"link again", link, 0},
+              {"cancelled", Settings(), 2},  {"headwords", Settings(), 0}};
+  for (const Run& run : runs) {
+    std::wstring report;
+    const auto r = zResolveCrossReferences(doc.get(), run.settings, report,
+                                           [&](size_t done, size_t) { return !run.nodes || done < run.nodes; });
+    ASSERT_TRUE(r.bRan) << run.name;
+    EXPECT_GT(r.nAdded, 0) << run.name;
+    for (zcLanguage* section : {en, af}) {
+      EXPECT_FALSE(section->m_bRebuildRefCache) << run.name;
+      const std::vector<zcReferences*> after = section->m_apRefCache;
+      section->RebuildRefCache(true);
+      EXPECT_GE(after.size(), 2u) << run.name;
+      EXPECT_EQ(after, section->m_apRefCache) << run.name << (section == en ? " en" : " af");
+    }
+  }
+}
+
 // Refusals before anything is looked at, and a cancel between nodes.
 TEST_F(XrefResolverTest, RefusalsAndCancel) {
   std::wstring report;
