@@ -326,63 +326,52 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
   // of the same key with a higher ID, as InsertEntry does. The new entries' keys are read once (or
   // taken as given) and the sort and the merge read the keys, not the entries.
   const size_t count = (size_t)(n - first);
-  zcStrCmp* cmp = Comparator();
   // Given keys are used only when each names its entry (a check of two lists of addresses that
-  // reads no entry); otherwise every key is read from the entries. The one pass over the given
-  // keys (or the new entries), which a large run no longer holds in the cache, checks them and
-  // makes the items the sort takes; the entries' keys when they are read.
+  // reads no entry); otherwise every key is read from the entries.
   bool useGiven = given.size() == count;
+  for (size_t k = 0; k < count && useGiven; ++k) useGiven = given[k].pEntry == m_apChildren[first + (int)k];
+  // One pass over the new entries (or their given keys), which a large run no longer holds in
+  // the cache, makes the keys and, without a sort method, the items the sort by code points takes.
+  zcStrCmp* cmp = Comparator();
   // Filled as they are made, not cleared first: the arrays of a large run are not touched twice.
   std::vector<zsPlaceKey> added;
+  added.reserve(count);
   std::vector<zsSortItem> items;
   if (!cmp) items.reserve(count);
-  for (size_t k = 0; k < count && useGiven; ++k) {
-    const zsAppendedKey& g = given[k];
-    if (!(useGiven = g.pEntry == m_apChildren[first + (int)k])) break;
-    if (!cmp) items.push_back(zsSortItem{g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, (uint32_t)k});
-  }
-  if (!useGiven) {
-    items.clear();
-    added.reserve(count);
-    for (size_t k = 0; k < count; ++k) {
-      added.push_back(PlaceKeyOf(m_apChildren[first + (int)k]));
-      if (!cmp) items.push_back(zsSortItem{added.back().pText, added.back().nSortHom, (uint32_t)k});
+  for (size_t k = 0; k < count; ++k) {
+    zcNode* node = m_apChildren[first + (int)k];
+    if (useGiven) {
+      const zsAppendedKey& g = given[k];
+      added.push_back(zsPlaceKey{node, g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX, g.nID, g.bHash, g.nHash});
+    } else {
+      added.push_back(PlaceKeyOf(node));
     }
+    if (!cmp) items.push_back(zsSortItem{added.back().pText, added.back().nSortHom, (uint32_t)k});
   }
-  // A given key names its entry: the entry is taken from it, not from the list.
-  const auto givenKey = [&](size_t k) {
-    const zsAppendedKey& g = given[k];
-    return zsPlaceKey{const_cast<zcEntry*>(g.pEntry), g.pLemma ? g.pLemma : L"", g.nHomNum ? g.nHomNum : INT_MAX,
-                      g.nID, g.bHash, g.nHash};
-  };
-  const auto keyOf = [&](size_t k) { return useGiven ? givenKey(k) : added[k]; };
   const auto order = [cmp](const zsPlaceKey& x, const zsPlaceKey& y) {
     return zCmpLemma(cmp, x.pText, x.nSortHom, y.pText, y.nSortHom);
   };
-  // The new entries' keys, sorted. Without a sort method the sort by code points gives the same
-  // order (code points, homonym number, place) reading each text about once instead of at every
-  // comparison. Gathered in that order once, so that the merge and the list it makes read them
-  // one after the other.
-  std::vector<zsPlaceKey> sorted;
+  // Places in `added`, sorted. Without a sort method the sort by code points gives the same order
+  // (code points, homonym number, place) reading each text about once instead of at every
+  // comparison.
+  std::vector<uint32_t> sorted;
   sorted.reserve(count);
   bool done = false;
   if (!cmp) {
     if ((done = zSortItems(nullptr, items)))
-      for (const zsSortItem& item : items) sorted.push_back(keyOf(item.nIndex));
+      for (const zsSortItem& item : items) sorted.push_back(item.nIndex);
     std::vector<zsSortItem>().swap(items);
   }
   if (!done) {
-    std::vector<uint32_t> places(count);
-    std::iota(places.begin(), places.end(), 0u);
-    std::stable_sort(places.begin(), places.end(),
-                     [&](uint32_t x, uint32_t y) { return order(keyOf(x), keyOf(y)) < 0; });
-    for (uint32_t k : places) sorted.push_back(keyOf(k));
+    sorted.resize(count);
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](uint32_t x, uint32_t y) { return order(added[x], added[y]) < 0; });
   }
-  std::vector<zsPlaceKey>().swap(added);
   // In order, unless the entries that were there had left it meanwhile (each is compared with the
   // one before it as the merge passes it): the new ones are sorted now, and the merge keeps the
   // order between them and the others. `placed` holds places among the children, the new entries
-  // as `first` + their place in `sorted`.
+  // as `first` + their place in `added`.
   m_bSorted = true;
   std::vector<uint32_t> placed;
   placed.reserve((size_t)n);
@@ -396,8 +385,8 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
     previous = current;
     haveCurrent = false;
   };
-  for (size_t s = 0; s < count; ++s) {
-    const zsPlaceKey& a = sorted[s];
+  for (uint32_t k : sorted) {
+    const zsPlaceKey& a = added[k];
     while (i < first) {
       if (!haveCurrent) {
         current = PlaceKeyOf(m_apChildren[i]);
@@ -409,18 +398,18 @@ void zcLanguage::PlaceAppendedEntries(int first, const std::vector<zsAppendedKey
     size_t at = placed.size();
     while (at > 0) {
       const uint32_t r = placed[at - 1];
-      const zsPlaceKey other = r >= (uint32_t)first ? sorted[r - (uint32_t)first]
+      const zsPlaceKey other = r >= (uint32_t)first ? added[r - (uint32_t)first]
                                : (int)r == i - 1    ? previous
                                                     : PlaceKeyOf(m_apChildren[(int)r]);
       if (other.nID <= a.nID || !SameKey(other, a)) break;
       --at;
     }
-    placed.insert(placed.begin() + (long)at, (uint32_t)first + (uint32_t)s);
+    placed.insert(placed.begin() + (long)at, (uint32_t)first + k);
   }
   while (i < first) passOld();
   std::vector<zcNode*> nodes;
   nodes.reserve(placed.size());
-  for (uint32_t r : placed) nodes.push_back(r >= (uint32_t)first ? sorted[r - (uint32_t)first].pNode : m_apChildren[(int)r]);
+  for (uint32_t r : placed) nodes.push_back(r >= (uint32_t)first ? added[r - (uint32_t)first].pNode : m_apChildren[(int)r]);
   std::copy(nodes.begin(), nodes.end(), m_apChildren.begin());
 }
 
