@@ -198,26 +198,24 @@ void zcFullReversal::PostEdit(zcEntry* entry)
     zNodeModified(m_pDoc, entry, true, true);
 }
 
-namespace
+uint32_t zcFullReversal::SlotTag(size_t hash) const
 {
-constexpr uint64_t kPlaceBits = 0xFFFFFFFFu;
-
-uint64_t HashBits(size_t hash)
-{
-    return static_cast<uint64_t>(hash) & ~kPlaceBits;
+    // The low bits choose the slot; the tag comes from the other end of the hash.
+    const unsigned tagBits = 32 - m_nSlotBits;
+    return tagBits ? static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (64 - tagBits)) : 0;
 }
-} // namespace
 
 zcFullReversal::zsMade* zcFullReversal::FindMade(const std::wstring& text, size_t hash)
 {
     if (m_aMadeSlots.empty())
         return nullptr;
     const size_t mask = m_aMadeSlots.size() - 1;
-    const uint64_t bits = HashBits(hash);
+    const uint64_t tag = SlotTag(hash);
     for (size_t i = hash & mask; m_aMadeSlots[i]; i = (i + 1) & mask) {
-        if ((m_aMadeSlots[i] & ~kPlaceBits) != bits)
+        const uint64_t slot = m_aMadeSlots[i];
+        if (slot >> m_nSlotBits != tag)
             continue;
-        zsMade& made = m_aMade[(m_aMadeSlots[i] & kPlaceBits) - 1];
+        zsMade& made = m_aMade[(slot & mask) - 1];
         if (made.nHash == hash && made.text.nLength == text.size() &&
             std::wmemcmp(made.text.pAt, text.data(), text.size()) == 0)
             return &made;
@@ -231,11 +229,16 @@ void zcFullReversal::PlaceMade(size_t k)
     size_t i = m_aMade[k].nHash & mask;
     while (m_aMadeSlots[i])
         i = (i + 1) & mask;
-    m_aMadeSlots[i] = HashBits(m_aMade[k].nHash) | (static_cast<uint64_t>(k) + 1);
+    m_aMadeSlots[i] = static_cast<uint32_t>((static_cast<uint64_t>(SlotTag(m_aMade[k].nHash)) << m_nSlotBits) | (k + 1));
 }
 
 void zcFullReversal::SetMadeSlots(size_t slots)
 {
+    // At most half full: a place + 1 fits in the bits that number the slots (up to 2^32 slots, a
+    // size no run reaches: its made entries would take hundreds of gigabytes first).
+    m_nSlotBits = 0;
+    while ((size_t(1) << m_nSlotBits) < slots)
+        ++m_nSlotBits;
     m_aMadeSlots.assign(slots, 0);
     for (size_t k = 0; k < m_aMade.size(); ++k)
         PlaceMade(k);
@@ -506,7 +509,7 @@ const zsFullReversalResult& zcFullReversal::Run()
     size_t slots = 64;
     while (slots < 2 * static_cast<size_t>(m_pSource->GetNumEntries()))
         slots *= 2;
-    m_aMadeSlots.assign(slots, 0);
+    SetMadeSlots(slots);
     zcProgress* progress = m_Host.pProgress;
     if (progress)
         progress->Init(zTranslate("FULLREVERSAL_TITLE"), zTranslate("FULLREVERSAL_REVERSING"),
@@ -572,7 +575,8 @@ void zcFullReversal::Finish()
         std::vector<size_t>().swap(m_aMadeAgain);
         std::vector<zsMade>().swap(m_aMade);
         std::vector<zcLanguage::zsAppendedKey>().swap(m_aMadeKeys);
-        std::vector<uint64_t>().swap(m_aMadeSlots);
+        std::vector<uint32_t>().swap(m_aMadeSlots);
+        m_nSlotBits = 0;
         m_aPoolBlocks.clear();
         m_pPoolFree = nullptr;
         m_nPoolRoom = 0;

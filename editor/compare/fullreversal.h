@@ -173,13 +173,18 @@ private:
     void AddHeadword(zsHeld& held, const std::wstring& text);
     /// A copy of `text` in the pool, which keeps its place until the end of the run.
     const wchar_t* Pool(const std::wstring& text);
-    /// During Run: the entries made, in the order they were made, and their places in it (+1, in
-    /// the low half; 0 a free slot; the high half the lemma sign's hash's) in an open-addressing
-    /// table by lemma sign, at most half full: a made entry costs no node of its own, and a probe
-    /// reads a made entry only when the hashes agree. Their texts are in one pool of blocks, not
-    /// a string each: a run makes hundreds of thousands, and a block once filled is not copied.
+    /// During Run: the entries made, in the order they were made, and their places in it in an
+    /// open-addressing table by lemma sign, at most half full, of 2^m_nSlotBits slots of four
+    /// bytes: the place + 1 in the low m_nSlotBits bits (0 a free slot), the top bits of the lemma
+    /// sign's hash in the bits above. A made entry costs no node of its own, a probe reads a made
+    /// entry only when those bits agree, and the table of a large run takes little of the cache.
+    /// Their texts are in one pool of blocks, not a string each: a run makes hundreds of
+    /// thousands, and a block once filled is not copied.
     std::vector<zsMade> m_aMade;
-    std::vector<uint64_t> m_aMadeSlots;
+    std::vector<uint32_t> m_aMadeSlots;
+    unsigned m_nSlotBits = 0;
+    /// The bits above the place that a slot of the table keeps of `hash`.
+    uint32_t SlotTag(size_t hash) const;
     /// During Run: what the section places each made entry by at the end (its lemma sign, node
     /// ID and homonym number after its post-edit steps), by its place in m_aMade.
     std::vector<zcLanguage::zsAppendedKey> m_aMadeKeys;
