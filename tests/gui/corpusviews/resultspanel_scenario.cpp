@@ -659,6 +659,28 @@ private:
             SameAsWordByWord(the, "after the table font became DejaVu Serif");
             zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", face);
         }
+        // Kept word images on pages far too small for a screen of words: the older page's words
+        // are forgotten as new ones come (several times in one paint), and the lines still look
+        // as drawn word by word, on the display and in memory.
+        {
+            CSearchResultsGrid* grid = the->GetGrid();
+            auto keptAfterRepaint = [&] {
+                grid->ForgetDrawnCells();
+                grid->ForceRefresh();
+                grid->GetGridWindow()->Update();
+                return grid->DrawnWords().words.KeptCount();
+            };
+            const size_t keptOnLargePages = keptAfterRepaint();
+            grid->DrawnWords().words = zcTextImages(256, 48);
+            const size_t keptOnSmallPages = keptAfterRepaint();
+            DisplayShowsLines(the, "with the kept words on small pages");
+            SameAsWordByWord(the, "with the kept words on small pages");
+            Check(keptOnSmallPages > 0 && keptOnSmallPages * 4 < keptOnLargePages,
+                  "small pages keep only the last words drawn (" + std::to_string(keptOnSmallPages) + " kept, " +
+                      std::to_string(keptOnLargePages) + " on the usual pages)");
+            grid->DrawnWords().words = zcTextImages();
+            keptAfterRepaint();
+        }
         // A size below the allowed ones is held to the smallest, for the coloured lines as for the
         // plain cells.
         {
@@ -698,7 +720,6 @@ private:
                   "the pointer over the first word after the match makes it the hovered word");
             ShotOfWindow(the, m_sShots, "results-hover");
         }
-
         // A tab opened next starts with this tab's toggles.
         const zsResultsDisplayOptions last = the->GetDisplayOptions();
         TypeSearch("und");
