@@ -720,6 +720,39 @@ private:
                   "the pointer over the first word after the match makes it the hovered word");
             ShotOfWindow(the, m_sShots, "results-hover");
         }
+        // Scrolled far down, only the cells on screen keep their words' places (the first line's
+        // are gone), and the pointer over a word of a line shown now hovers that word in its row.
+        {
+            CSearchResultsGrid* grid = the->GetGrid();
+            const int target = std::min(grid->GetNumberRows() - 1, 300);
+            zsCorpusResult line;
+            Corpus()->GetSearchByID(the->GetSearchId())->GetResult(size_t(target), line);
+            grid->MakeCellVisible(target, 2);
+            const std::vector<zsWordHitBox>* shown = nullptr;
+            WaitUntil([&] {
+                grid->GetGridWindow()->Update();
+                shown = grid->FindCellHitBoxes(line.nSequence, 2);
+                return shown && !shown->empty() && !grid->FindCellHitBoxes(first.nSequence, 2);
+            }, "the lines far down painted");
+            const size_t onScreen = size_t(4 * (grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize() + 2));
+            Check(shown && !shown->empty() && !grid->FindCellHitBoxes(first.nSequence, 2) &&
+                      grid->HitBoxCells() <= onScreen,
+                  "scrolled down, the places of the words drawn are kept for the cells on screen only (" +
+                      std::to_string(grid->HitBoxCells()) + " cells, " + std::to_string(onScreen) + " at most)");
+            if (shown && !shown->empty()) {
+                const zsWordHitBox box = shown->size() > 1 ? (*shown)[1] : shown->front();
+                const wxPoint screen = grid->GetGridWindow()->ClientToScreen(
+                    grid->CalcScrolledPosition(box.rect.GetPosition()) + wxPoint(box.rect.width / 2, box.rect.height / 2));
+                XdoMove(screen + wxPoint(-2, 0));
+                XdoMove(screen);
+                Check(WaitUntil([&] {
+                    const zsHoverWord& hover = grid->GetHover();
+                    return hover.sWord == box.sWord && hover.nRow == target && hover.nSequence == line.nSequence;
+                }, "the hovered word far down"),
+                      "after scrolling, the pointer over a word of a line shown makes it the hovered word of its row");
+            }
+        }
+
         // A tab opened next starts with this tab's toggles.
         const zsResultsDisplayOptions last = the->GetDisplayOptions();
         TypeSearch("und");
