@@ -487,21 +487,34 @@ void zcTextImages::ForgetAll()
     m_nPage = 0;
 }
 
+bool zcTextImages::MakePages()
+{
+    const zCairo::Calls& cairo = zCairo::Get();
+    for (int i = 0; i < 2; ++i) {
+        Page& page = PageOf(i);
+        void* surface = cairo.image_surface_create(zCairo::kFormatA8, m_nPageWidth, m_nPageHeight);
+        if (!surface)
+            return false;
+        page.surface = std::shared_ptr<void>(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        unsigned char* data = cairo.surface_status(surface) == 0 ? cairo.image_surface_get_data(surface) : nullptr;
+        if (!data) {
+            page.surface.reset();
+            return false;
+        }
+        // Every page of its memory touched now, at the first text kept, rather than a few at a
+        // time in later paints, where the first touch waits on the process's memory map.
+        std::fill_n(data, size_t(cairo.image_surface_get_stride(surface)) * size_t(m_nPageHeight), 0);
+        cairo.surface_mark_dirty(surface);
+    }
+    return true;
+}
+
 bool zcTextImages::Place(int width, int height, Image& out)
 {
     for (int tries = 0; tries < 2; ++tries) {
         Page& page = PageOf(m_nPage);
-        if (!page.surface) {
-            const zCairo::Calls& cairo = zCairo::Get();
-            void* surface = cairo.image_surface_create(zCairo::kFormatA8, m_nPageWidth, m_nPageHeight);
-            if (!surface)
-                return false;
-            page.surface = std::shared_ptr<void>(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
-            if (cairo.surface_status(surface) != 0) {
-                page.surface.reset();
-                return false;
-            }
-        }
+        if (!page.surface && !MakePages())
+            return false;
         if (page.shelves.Place(width, height, out.nX, out.nY)) {
             out.nPage = m_nPage;
             // Next to the last one kept, on the same shelf: both copied in one piece.

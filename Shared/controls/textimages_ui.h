@@ -95,6 +95,8 @@ private:
     // other one, whose texts are forgotten.
     bool Place(int width, int height, Image& out);
     Page& PageOf(int index);
+    // Makes both pages' surfaces in this process's memory; false when they cannot be made.
+    bool MakePages();
     bool SameImage(const Image& a, const Image& b);
     // Forgets every kept text; the pages' memory is kept for the next ones.
     void ForgetAll();
