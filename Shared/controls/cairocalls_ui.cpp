@@ -26,7 +26,7 @@ const Calls& Get()
                find(c.set_source_rgb, "cairo_set_source_rgb") &&
                find(c.set_source_surface, "cairo_set_source_surface") &&
                find(c.mask_surface, "cairo_mask_surface") && find(c.new_path, "cairo_new_path") &&
-               find(c.rectangle, "cairo_rectangle") && find(c.fill, "cairo_fill") && find(c.paint, "cairo_paint") &&
+               find(c.rectangle, "cairo_rectangle") && find(c.fill, "cairo_fill") && find(c.clip, "cairo_clip") && find(c.paint, "cairo_paint") &&
                find(c.surface_get_type, "cairo_surface_get_type") &&
                find(c.surface_get_device, "cairo_surface_get_device");
         return c;

@@ -33,6 +33,7 @@ struct Calls
     void (*new_path)(Context) = nullptr;
     void (*rectangle)(Context, double, double, double, double) = nullptr;
     void (*fill)(Context) = nullptr;
+    void (*clip)(Context) = nullptr;
     void (*paint)(Context) = nullptr;
     int (*surface_get_type)(Surface) = nullptr;
     void* (*surface_get_device)(Surface) = nullptr;

@@ -143,9 +143,11 @@ const void* FontDescription(const wxFont& font)
 
 }  // namespace
 
+zcTextImages::zcTextImages(int pageWidth, int pageHeight) : m_nPageWidth(pageWidth), m_nPageHeight(pageHeight) {}
+
 void zcTextImages::Reset(const wxFont& font)
 {
-    m_mapImages.clear();
+    ForgetAll();
     m_mapShapers.clear();
     m_pFont.reset();
     m_Scratch = Scratch();
@@ -232,17 +234,20 @@ bool HasAsciiLetter(const std::wstring& text)
 
 bool zcTextImages::SameImage(const Image& a, const Image& b)
 {
-    if (a.nLeft != b.nLeft || a.nTop != b.nTop || a.nWidth != b.nWidth || a.nHeight != b.nHeight || a.size != b.size ||
-        !a.surface || !b.surface)
+    if (a.nLeft != b.nLeft || a.nTop != b.nTop || a.nWidth != b.nWidth || a.nHeight != b.nHeight || a.size != b.size)
         return false;
     const zCairo::Calls& cairo = zCairo::Get();
-    const unsigned char* p = cairo.image_surface_get_data(a.surface.get());
-    const unsigned char* q = cairo.image_surface_get_data(b.surface.get());
-    const int ps = cairo.image_surface_get_stride(a.surface.get()), qs = cairo.image_surface_get_stride(b.surface.get());
+    void* pa = PageOf(a.nPage).surface.get();
+    void* pb = PageOf(b.nPage).surface.get();
+    if (!pa || !pb)
+        return false;
+    const unsigned char* p = cairo.image_surface_get_data(pa);
+    const unsigned char* q = cairo.image_surface_get_data(pb);
+    const int ps = cairo.image_surface_get_stride(pa), qs = cairo.image_surface_get_stride(pb);
     if (!p || !q)
         return false;
     for (int y = 0; y < a.nHeight; ++y)
-        if (std::memcmp(p + ptrdiff_t(y) * ps, q + ptrdiff_t(y) * qs, size_t(a.nWidth)) != 0)
+        if (std::memcmp(p + ptrdiff_t(a.nY + y) * ps + a.nX, q + ptrdiff_t(b.nY + y) * qs + b.nX, size_t(a.nWidth)) != 0)
             return false;
     return true;
 }
@@ -304,8 +309,7 @@ bool zcTextImages::ShapeAlone(const Shaper& shaper, const std::string& utf8, Ima
         return false;
     calls.move_to(context, pad, pad + double(baseline) / kPangoScale);
     calls.show_glyph_string(context, analysis->font, glyphs);
-    out = Crop(scratch->surface.get(), width, height);
-    if (!out.surface)
+    if (!Crop(scratch->surface.get(), width, height, out))
         return false;
     out.nLeft -= pad;
     out.nTop -= pad;
@@ -359,6 +363,8 @@ void zcTextImages::Learn(const std::wstring& text, const std::string& utf8, int 
 
 zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
 {
+    if (m_mapImages.size() >= kMostImages)
+        ForgetAll();
     const LayoutCalls& calls = Layouts();
     const void* description = FontDescription(m_Font);
     Scratch* scratch = calls.ok && description ? EmptyScratch(1, 1) : nullptr;
@@ -371,11 +377,8 @@ zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     const int script = calls.shapes ? ShapingScript(calls, text) : -1;
     if (Shaper* shaper = script >= 0 ? TrustedShaper(text, script) : nullptr) {
         Image image;
-        if (ShapeAlone(*shaper, utf8, image)) {
-            if (m_mapImages.size() >= kMostImages)
-                m_mapImages.clear();
-            return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
-        }
+        if (ShapeAlone(*shaper, utf8, image))
+            return &m_mapImages.insert_or_assign(text, image).first->second;
         scratch = EmptyScratch(1, 1);
         context = scratch ? zCairo::ContextOf(*scratch->gc) : nullptr;
         if (!context)
@@ -410,8 +413,8 @@ zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
         return nullptr;
     calls.move_to(context, pad, pad);
     calls.show_layout(context, layout);
-    Image image = Crop(scratch->surface.get(), width, height);
-    if (!image.surface)
+    Image image;
+    if (!Crop(scratch->surface.get(), width, height, image))
         return nullptr;
     image.nLeft -= pad;
     image.nTop -= pad;
@@ -420,9 +423,7 @@ zcTextImages::Image* zcTextImages::MakeLaidOut(const std::wstring& text)
     // layout is read before anything else is given to it.
     if (script >= 0)
         Learn(text, utf8, script, layout, image);
-    if (m_mapImages.size() >= kMostImages)
-        m_mapImages.clear();
-    return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
+    return &m_mapImages.insert_or_assign(text, image).first->second;
 }
 
 zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& size)
@@ -431,6 +432,8 @@ zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& 
         return MakeLaidOut(text);
     if (size.x <= 0 || size.y <= 0)
         return nullptr;
+    if (m_mapImages.size() >= kMostImages)
+        ForgetAll();
     // Glyphs may reach beyond the text's extent (overhangs, accents): a margin of a line's height.
     const int pad = size.y;
     const int width = size.x + 2 * pad, height = size.y + 2 * pad;
@@ -439,14 +442,12 @@ zcTextImages::Image* zcTextImages::Make(const std::wstring& text, const wxSize& 
         return nullptr;
     scratch->gc->DrawText(text, pad, pad);
     // Only the text's own rectangle and margin counts, as if the surface were no larger.
-    Image image = Crop(scratch->surface.get(), width, height);
-    if (!image.surface)
+    Image image;
+    if (!Crop(scratch->surface.get(), width, height, image))
         return nullptr;
     image.nLeft -= pad;
     image.nTop -= pad;
-    if (m_mapImages.size() >= kMostImages)
-        m_mapImages.clear();
-    return &m_mapImages.insert_or_assign(text, std::move(image)).first->second;
+    return &m_mapImages.insert_or_assign(text, image).first->second;
 }
 
 namespace {
@@ -469,17 +470,84 @@ bool AllZero(const unsigned char* p, int n)
 
 }  // namespace
 
-// The part of a drawn coverage that any glyph touched (the rest composites to no change), as a
-// surface of its own; its place from the coverage's top left corner.
-zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
+zcTextImages::Page& zcTextImages::PageOf(int index)
+{
+    while (m_aPages.size() < 2)
+        m_aPages.emplace_back(m_nPageWidth, m_nPageHeight);
+    return m_aPages[size_t(index)];
+}
+
+void zcTextImages::ForgetAll()
+{
+    m_mapImages.clear();
+    for (Page& page : m_aPages) {
+        page.shelves.Clear();
+        page.aPending.clear();
+    }
+    m_nPage = 0;
+}
+
+bool zcTextImages::MakePages()
+{
+    const zCairo::Calls& cairo = zCairo::Get();
+    for (int i = 0; i < 2; ++i) {
+        Page& page = PageOf(i);
+        void* surface = cairo.image_surface_create(zCairo::kFormatA8, m_nPageWidth, m_nPageHeight);
+        if (!surface)
+            return false;
+        page.surface = std::shared_ptr<void>(surface, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        unsigned char* data = cairo.surface_status(surface) == 0 ? cairo.image_surface_get_data(surface) : nullptr;
+        if (!data) {
+            page.surface.reset();
+            return false;
+        }
+        // Every page of its memory touched now, at the first text kept, rather than a few at a
+        // time in later paints, where the first touch waits on the process's memory map.
+        std::fill_n(data, size_t(cairo.image_surface_get_stride(surface)) * size_t(m_nPageHeight), 0);
+        cairo.surface_mark_dirty(surface);
+    }
+    return true;
+}
+
+bool zcTextImages::Place(int width, int height, Image& out)
+{
+    for (int tries = 0; tries < 2; ++tries) {
+        Page& page = PageOf(m_nPage);
+        if (!page.surface && !MakePages())
+            return false;
+        if (page.shelves.Place(width, height, out.nX, out.nY)) {
+            out.nPage = m_nPage;
+            // Next to the last one kept, on the same shelf: both copied in one piece.
+            if (!page.aPending.empty() && page.aPending.back().y == out.nY &&
+                page.aPending.back().GetRight() + 1 == out.nX) {
+                wxRect& last = page.aPending.back();
+                last.width += width;
+                last.height = std::max(last.height, height);
+            } else {
+                page.aPending.emplace_back(out.nX, out.nY, width, height);
+            }
+            return true;
+        }
+        if (tries > 0)
+            break;
+        // This page is full: the other one's texts go, and it takes the new ones.
+        m_nPage = 1 - m_nPage;
+        for (auto it = m_mapImages.begin(); it != m_mapImages.end();)
+            it = it->second.nPage == m_nPage ? m_mapImages.erase(it) : std::next(it);
+        PageOf(m_nPage).shelves.Clear();
+        PageOf(m_nPage).aPending.clear();
+    }
+    return false;
+}
+
+bool zcTextImages::Crop(void* surface, int width, int height, Image& out)
 {
     const zCairo::Calls& cairo = zCairo::Get();
     cairo.surface_flush(surface);
     const unsigned char* data = cairo.image_surface_get_data(surface);
     const int stride = cairo.image_surface_get_stride(surface);
-    Image image;
     if (!data)
-        return image;
+        return false;
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + ptrdiff_t(y) * stride;
@@ -502,25 +570,22 @@ zcTextImages::Image zcTextImages::Crop(void* surface, int width, int height)
     if (right < 0)
         left = right = top = bottom = 0;
     const int w = right - left + 1, h = bottom - top + 1;
-    void* tight = cairo.image_surface_create(zCairo::kFormatA8, w, h);
-    if (!tight)
-        return image;
-    if (cairo.surface_status(tight) != 0) {
-        cairo.surface_destroy(tight);
-        return image;
-    }
-    cairo.surface_flush(tight);
-    unsigned char* out = cairo.image_surface_get_data(tight);
-    const int outStride = cairo.image_surface_get_stride(tight);
+    Image image;
+    if (!Place(w, h, image))
+        return false;
+    void* pageSurface = PageOf(image.nPage).surface.get();
+    cairo.surface_flush(pageSurface);
+    unsigned char* page = cairo.image_surface_get_data(pageSurface);
+    const int pageStride = cairo.image_surface_get_stride(pageSurface);
     for (int y = 0; y < h; ++y)
-        std::copy_n(data + (top + y) * stride + left, w, out + y * outStride);
-    cairo.surface_mark_dirty(tight);
-    image.surface = std::shared_ptr<void>(tight, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        std::copy_n(data + (top + y) * stride + left, w, page + ptrdiff_t(image.nY + y) * pageStride + image.nX);
+    cairo.surface_mark_dirty(pageSurface);
     image.nLeft = left;
     image.nTop = top;
     image.nWidth = w;
     image.nHeight = h;
-    return image;
+    out = image;
+    return true;
 }
 
 bool zcTextImages::Usable()
@@ -533,10 +598,10 @@ bool zcTextImages::Usable()
         m_bUsable = SameAsDrawn();
         if (!m_bUsable && m_bLaidOut) {
             m_bLaidOut = false;
-            m_mapImages.clear();
+            ForgetAll();
             m_bUsable = SameAsDrawn();
         }
-        m_mapImages.clear();
+        ForgetAll();
     }
     return m_bUsable;
 }
@@ -570,38 +635,69 @@ bool zcTextImages::DrawKept(wxDC& dc, const std::wstring& text, const wxSize& si
         return false;
     const zCairo::Calls& cairo = zCairo::Get();
     void* mask = MaskFor(*image, cairo.get_target(context));
+    if (!mask)
+        return false;
+    const int left = x + image->nLeft, top = y + image->nTop;
     cairo.save(context);
     cairo.new_path(context);
+    cairo.rectangle(context, left, top, image->nWidth, image->nHeight);
+    cairo.clip(context);
     cairo.set_source_rgb(context, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
-    cairo.mask_surface(context, mask, x + image->nLeft, y + image->nTop);
+    cairo.mask_surface(context, mask, left - image->nX, top - image->nY);
     cairo.restore(context);
     return true;
 }
 
-void* zcTextImages::MaskFor(Image& image, void* target)
+namespace {
+
+// The most pixels of a copy to the display server that the drawing library puts in the request
+// itself (a quarter of the largest request it sends so).
+constexpr int kMostPixelsSent = 2048;
+
+}  // namespace
+
+void* zcTextImages::MaskFor(const Image& image, void* target)
 {
     const zCairo::Calls& cairo = zCairo::Get();
-    // An image in memory would be sent to the display server at every word drawn there.
+    Page& page = PageOf(image.nPage);
+    // A page in memory would be sent to the display server at every text drawn there.
     void* device = target ? cairo.surface_get_device(target) : nullptr;
     if (!device || cairo.surface_get_type(target) == zCairo::kSurfaceTypeImage)
-        return image.surface.get();
-    if (image.onDevice && image.device == device)
-        return image.onDevice.get();
-    void* copy = cairo.create_similar(target, zCairo::kContentAlpha, image.nWidth, image.nHeight);
-    if (!copy)
-        return image.surface.get();
-    if (cairo.surface_status(copy) != 0) {
-        cairo.surface_destroy(copy);
-        return image.surface.get();
+        return page.surface.get();
+    if (!page.onDevice || page.device != device) {
+        page.onDevice.reset();
+        void* copy = cairo.create_similar(target, zCairo::kContentAlpha, m_nPageWidth, m_nPageHeight);
+        if (!copy)
+            return nullptr;
+        page.onDevice = std::shared_ptr<void>(copy, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
+        if (cairo.surface_status(copy) != 0) {
+            page.onDevice.reset();
+            return nullptr;
+        }
+        page.device = device;
+        page.aPending.clear();
+        if (page.shelves.UsedHeight() > 0)
+            page.aPending.emplace_back(0, 0, m_nPageWidth, page.shelves.UsedHeight());
     }
-    void* context = cairo.create(copy);
-    cairo.set_operator(context, zCairo::kOperatorSource);
-    cairo.set_source_surface(context, image.surface.get(), 0, 0);
-    cairo.paint(context);
-    cairo.destroy(context);
-    image.onDevice = std::shared_ptr<void>(copy, [destroy = cairo.surface_destroy](void* s) { destroy(s); });
-    image.device = device;
-    return copy;
+    if (!page.aPending.empty()) {
+        // Every text kept since the last copy goes in one go: the next ones drawn need none.
+        void* context = cairo.create(page.onDevice.get());
+        cairo.set_operator(context, zCairo::kOperatorSource);
+        cairo.set_source_surface(context, page.surface.get(), 0, 0);
+        // In pieces the drawing library sends in the request itself: a larger one it copies
+        // into fresh shared memory first, whose first touch waits on the process's memory map
+        // (which the search's threads hold often).
+        for (const wxRect& r : page.aPending) {
+            const int step = std::max(1, kMostPixelsSent / r.height);
+            for (int x = r.x; x < r.GetRight() + 1; x += step) {
+                cairo.rectangle(context, x, r.y, std::min(step, r.GetRight() + 1 - x), r.height);
+                cairo.fill(context);
+            }
+        }
+        cairo.destroy(context);
+        page.aPending.clear();
+    }
+    return page.onDevice.get();
 }
 
 // Draws a sample of letters both ways on white and compares the pixels: a font configuration

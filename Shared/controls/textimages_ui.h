@@ -3,7 +3,9 @@
 // any colour, is one composite instead of laying it out and rendering its glyphs anew: the same
 // pixels as drawing it through the device context; a new text measured here is laid out once for
 // its extent and its image. Meant for the many short words a view draws
-// over and over (a concordance's context words). A font whose texts would not come out the same
+// over and over (a concordance's context words). The coverages are kept side by side on two pages
+// (an atlas, copied once where the screen is composed): when both are full, the texts of the
+// older one are forgotten and it takes the new ones. A font whose texts would not come out the same
 // (a font configuration rendering with coloured sub-pixels) keeps nothing; only texts of the
 // alphabetic scripts without combining marks are kept (see KeptAsImage); otherwise Draw answers
 // false and the caller draws the text directly. GUI thread only.
@@ -18,9 +20,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Shared/controls/atlasshelves.h"
+
 class zcTextImages
 {
 public:
+    /// Keeps the coverages on pages of pageWidth by pageHeight pixels (made when first needed); a
+    /// text larger than a page is not kept.
+    explicit zcTextImages(int pageWidth = 2048, int pageHeight = 1024);
     /// Forgets every kept text and draws the next ones in font.
     void Reset(const wxFont& font);
     /// Draws text at (x, y) in colour into dc, keeping it for the next time; size is the text's
@@ -40,15 +47,23 @@ public:
 private:
     struct Image
     {
-        std::shared_ptr<void> surface;
-        int nLeft = 0, nTop = 0;  ///< where the surface stands from the text's drawing point
-        int nWidth = 0, nHeight = 0;  ///< the surface's
+        int nPage = 0;
+        int nX = 0, nY = 0;  ///< where its coverage stands on the page
+        int nLeft = 0, nTop = 0;  ///< where the coverage stands from the text's drawing point
+        int nWidth = 0, nHeight = 0;  ///< the coverage's
         wxSize size = wxDefaultSize;  ///< the text's extent, when laid out here
-        // The same coverage kept where the screen is composed (the display server's memory on
-        // X11), made the first time the text is drawn into a picture there, so that drawing it
-        // again sends no pixels; null until then.
-        std::shared_ptr<void> onDevice;
-        void* device = nullptr;  ///< the drawing library's device onDevice belongs to
+    };
+    // Coverages side by side: in this process's memory, and copied where the screen is composed
+    // (the display server's memory on X11) the first time one is drawn into a picture there, a
+    // batch of new ones at a time, so that drawing them again sends no pixels.
+    struct Page
+    {
+        explicit Page(int width, int height) : shelves(width, height) {}
+        std::shared_ptr<void> surface;  ///< null until the first text is kept on the page
+        zcAtlasShelves shelves;
+        std::shared_ptr<void> onDevice;  ///< null until then
+        void* device = nullptr;          ///< the drawing library's device onDevice belongs to
+        std::vector<wxRect> aPending;    ///< kept since onDevice was brought up to date
     };
     // A coverage surface that new texts are drawn into, one after the other, with a drawing
     // context on it already set to the font: made once, grown when a text needs more room.
@@ -72,8 +87,19 @@ private:
         bool bBroken = false;  ///< once they differed: never used
         std::vector<int8_t> aCovers;  ///< by character: 1 in the font, 0 not, -1 not asked yet
     };
-    static Image Crop(void* surface, int width, int height);
-    static bool SameImage(const Image& a, const Image& b);
+    // Keeps the part of a drawn coverage that any glyph touched (the rest composites to no
+    // change) on a page: its place there and from the coverage's top left corner; false when no
+    // page has room for it.
+    bool Crop(void* surface, int width, int height, Image& out);
+    // A place on a page for a coverage of width by height: on the current page, else on the
+    // other one, whose texts are forgotten.
+    bool Place(int width, int height, Image& out);
+    Page& PageOf(int index);
+    // Makes both pages' surfaces in this process's memory; false when they cannot be made.
+    bool MakePages();
+    bool SameImage(const Image& a, const Image& b);
+    // Forgets every kept text; the pages' memory is kept for the next ones.
+    void ForgetAll();
     Shaper* TrustedShaper(const std::wstring& text, int script);
     static bool Covers(Shaper& shaper, const std::wstring& text);
     // Shapes and draws a text alone and keeps its image in out; false when it cannot be.
@@ -89,14 +115,18 @@ private:
     // The scratch surface, emptied, at least width by height; null when it cannot be made.
     Scratch* EmptyScratch(int width, int height);
     bool DrawKept(wxDC& dc, const std::wstring& text, const wxSize& size, const wxColour& colour, int x, int y);
-    // The coverage to composite into target: the copy kept on target's device (made now when
-    // missing) where target is not in this process's memory, the image otherwise.
-    static void* MaskFor(Image& image, void* target);
+    // The page to composite image from into target: the copy kept on target's device (made or
+    // brought up to date now) where target is not in this process's memory, the page otherwise;
+    // null when no copy can be made there.
+    void* MaskFor(const Image& image, void* target);
     bool SameAsDrawn();
 
     wxFont m_Font;
     bool m_bChecked = false, m_bUsable = false, m_bLaidOut = false;
     std::unordered_map<std::wstring, Image> m_mapImages;
+    int m_nPageWidth, m_nPageHeight;
+    std::vector<Page> m_aPages;  // two once made
+    int m_nPage = 0;             // the page new texts go to
     Scratch m_Scratch;
     std::unordered_map<int, Shaper> m_mapShapers;  // by script
     std::shared_ptr<void> m_pFont;    // the font the text library takes for letters

@@ -30,6 +30,7 @@ CSearchResultsGrid::CSearchResultsGrid(wxWindow* parent, wxWindowID id)
     : CCorpusSearchGrid(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
 {
     GetGridWindow()->Bind(wxEVT_MOTION, &CSearchResultsGrid::OnMouseMove, this);
+    GetGridWindow()->Bind(wxEVT_PAINT, &CSearchResultsGrid::OnPaint, this);
 }
 
 void CSearchResultsGrid::SetSearch(CCorpus* corpus, int searchId)
@@ -38,15 +39,30 @@ void CSearchResultsGrid::SetSearch(CCorpus* corpus, int searchId)
     m_nSearchId = searchId;
 }
 
-std::vector<zsWordHitBox>& CSearchResultsGrid::CellHitBoxes(int32_t sequence, int column)
+std::vector<zsWordHitBox>& CSearchResultsGrid::CellHitBoxes(int row, int32_t sequence, int column)
 {
-    return m_mapHitBoxes[{static_cast<uint32_t>(sequence), column}];
+    CellBoxes& cell = m_mapHitBoxes[{row, column}];
+    cell.nSequence = sequence;
+    return cell.aBoxes;
 }
 
 const std::vector<zsWordHitBox>* CSearchResultsGrid::FindCellHitBoxes(int32_t sequence, int column) const
 {
-    const auto it = m_mapHitBoxes.find({static_cast<uint32_t>(sequence), column});
-    return it == m_mapHitBoxes.end() ? nullptr : &it->second;
+    for (const auto& [at, cell] : m_mapHitBoxes)
+        if (at.second == column && cell.nSequence == sequence)
+            return &cell.aBoxes;
+    return nullptr;
+}
+
+void CSearchResultsGrid::OnPaint(wxPaintEvent& event)
+{
+    // The hover needs the words of the cells on screen only.
+    const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const int first = YToRow(top, true);
+    const int last = YToRow(top + GetGridWindow()->GetClientSize().y - 1, true);
+    for (auto it = m_mapHitBoxes.begin(); it != m_mapHitBoxes.end();)
+        it = it->first.first < first || it->first.first > last ? m_mapHitBoxes.erase(it) : std::next(it);
+    event.Skip();
 }
 
 void CSearchResultsGrid::ClearHover()
@@ -114,9 +130,10 @@ void CSearchResultsGrid::HoverAt(const wxPoint& p)
     zsCorpusResult result;
     if (!search->GetResult(static_cast<size_t>(row), result))
         return;
-    const std::vector<zsWordHitBox>* boxes = FindCellHitBoxes(result.nSequence, col);
-    if (!boxes)
+    const auto cell = m_mapHitBoxes.find({row, col});
+    if (cell == m_mapHitBoxes.end() || cell->second.nSequence != result.nSequence)
         return;
+    const std::vector<zsWordHitBox>* boxes = &cell->second.aBoxes;
     for (size_t i = 0; i < boxes->size(); ++i) {
         const wxRect& r = (*boxes)[i].rect;
         if (p.x < r.x || p.x > r.x + r.width || p.y < r.y || p.y > r.y + r.height)
@@ -239,7 +256,7 @@ void CSearchResultsRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
         }
         drawn = &own->KeepDrawnCell(result.nSequence, col, size, isSelected, hovered, std::move(cell));
     }
-    std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(result.nSequence, col);
+    std::vector<zsWordHitBox>& boxes = own->CellHitBoxes(row, result.nSequence, col);
     boxes.clear();
     if (m_pOptions->bMouseOver)
         for (const zsWordHitBox& box : drawn->aBoxes)

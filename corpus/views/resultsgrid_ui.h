@@ -95,10 +95,14 @@ public:
 
     /// The search the grid's rows come from (looked up by id at each use).
     void SetSearch(CCorpus* corpus, int searchId);
-    /// The hit boxes of a cell (sequence number, column), emptied by the renderer before it draws.
-    std::vector<zsWordHitBox>& CellHitBoxes(int32_t sequence, int column);
-    /// Null when the cell has none recorded.
+    /// The hit boxes of the cell at row and column, holding the line of that sequence number,
+    /// emptied by the renderer before it draws. Only the cells on screen keep theirs: each paint
+    /// of the grid first forgets those of the rows scrolled away.
+    std::vector<zsWordHitBox>& CellHitBoxes(int row, int32_t sequence, int column);
+    /// The hit boxes of a line's cell (sequence number, column); null when it has none recorded.
     const std::vector<zsWordHitBox>* FindCellHitBoxes(int32_t sequence, int column) const;
+    /// How many cells have hit boxes recorded.
+    size_t HitBoxCells() const { return m_mapHitBoxes.size(); }
     const zsHoverWord& GetHover() const { return m_Hover; }
     /// Forgets every hit box and the hovered word (the search was let go of).
     void ClearHover();
@@ -122,11 +126,17 @@ public:
 private:
     using DrawnKey = std::tuple<int32_t, int, int, int, bool, int>;
     void OnMouseMove(wxMouseEvent& event);
+    void OnPaint(wxPaintEvent& event);
     void RefreshCell(int row, int col);
 
     CCorpus* m_pCorpus = nullptr;
     int m_nSearchId = 0;
-    std::map<std::pair<uint32_t, int>, std::vector<zsWordHitBox>> m_mapHitBoxes;
+    struct CellBoxes
+    {
+        int32_t nSequence = -1;
+        std::vector<zsWordHitBox> aBoxes;
+    };
+    std::map<std::pair<int, int>, CellBoxes> m_mapHitBoxes;  // by row and column
     zsHoverWord m_Hover;
     zsDrawnCellLook m_DrawnLook;
     std::map<DrawnKey, zsDrawnCell> m_mapDrawn;

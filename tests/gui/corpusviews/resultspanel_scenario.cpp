@@ -659,6 +659,28 @@ private:
             SameAsWordByWord(the, "after the table font became DejaVu Serif");
             zGetOptions()->SetString(L"/UserInterface/TableDefault", L"Font", face);
         }
+        // Kept word images on pages far too small for a screen of words: the older page's words
+        // are forgotten as new ones come (several times in one paint), and the lines still look
+        // as drawn word by word, on the display and in memory.
+        {
+            CSearchResultsGrid* grid = the->GetGrid();
+            auto keptAfterRepaint = [&] {
+                grid->ForgetDrawnCells();
+                grid->ForceRefresh();
+                grid->GetGridWindow()->Update();
+                return grid->DrawnWords().words.KeptCount();
+            };
+            const size_t keptOnLargePages = keptAfterRepaint();
+            grid->DrawnWords().words = zcTextImages(256, 48);
+            const size_t keptOnSmallPages = keptAfterRepaint();
+            DisplayShowsLines(the, "with the kept words on small pages");
+            SameAsWordByWord(the, "with the kept words on small pages");
+            Check(keptOnSmallPages > 0 && keptOnSmallPages * 4 < keptOnLargePages,
+                  "small pages keep only the last words drawn (" + std::to_string(keptOnSmallPages) + " kept, " +
+                      std::to_string(keptOnLargePages) + " on the usual pages)");
+            grid->DrawnWords().words = zcTextImages();
+            keptAfterRepaint();
+        }
         // A size below the allowed ones is held to the smallest, for the coloured lines as for the
         // plain cells.
         {
@@ -697,6 +719,38 @@ private:
             Check(WaitUntil([&] { return the->GetGrid()->GetHover().sWord == box.sWord; }, "the hovered word"),
                   "the pointer over the first word after the match makes it the hovered word");
             ShotOfWindow(the, m_sShots, "results-hover");
+        }
+        // Scrolled far down, only the cells on screen keep their words' places (the first line's
+        // are gone), and the pointer over a word of a line shown now hovers that word in its row.
+        {
+            CSearchResultsGrid* grid = the->GetGrid();
+            const int target = std::min(grid->GetNumberRows() - 1, 300);
+            zsCorpusResult line;
+            Corpus()->GetSearchByID(the->GetSearchId())->GetResult(size_t(target), line);
+            grid->MakeCellVisible(target, 2);
+            const std::vector<zsWordHitBox>* shown = nullptr;
+            WaitUntil([&] {
+                grid->GetGridWindow()->Update();
+                shown = grid->FindCellHitBoxes(line.nSequence, 2);
+                return shown && !shown->empty() && !grid->FindCellHitBoxes(first.nSequence, 2);
+            }, "the lines far down painted");
+            const size_t onScreen = size_t(4 * (grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize() + 2));
+            Check(shown && !shown->empty() && !grid->FindCellHitBoxes(first.nSequence, 2) &&
+                      grid->HitBoxCells() <= onScreen,
+                  "scrolled down, the places of the words drawn are kept for the cells on screen only (" +
+                      std::to_string(grid->HitBoxCells()) + " cells, " + std::to_string(onScreen) + " at most)");
+            if (shown && !shown->empty()) {
+                const zsWordHitBox box = shown->size() > 1 ? (*shown)[1] : shown->front();
+                const wxPoint screen = grid->GetGridWindow()->ClientToScreen(
+                    grid->CalcScrolledPosition(box.rect.GetPosition()) + wxPoint(box.rect.width / 2, box.rect.height / 2));
+                XdoMove(screen + wxPoint(-2, 0));
+                XdoMove(screen);
+                Check(WaitUntil([&] {
+                    const zsHoverWord& hover = grid->GetHover();
+                    return hover.sWord == box.sWord && hover.nRow == target && hover.nSequence == line.nSequence;
+                }, "the hovered word far down"),
+                      "after scrolling, the pointer over a word of a line shown makes it the hovered word of its row");
+            }
         }
 
         // A tab opened next starts with this tab's toggles.
