@@ -469,6 +469,10 @@ bool statsGAV(zcDocument* doc, int group, int groups, int total, zcElement* elem
                 if (!Walk(roots[i], seen, visit, poll))
                     return;
             }
+        // The other shares may have taken every run before this one started (idle cores, a field
+        // of few nodes): the display is still asked once a field, so it shows and its Cancel works.
+        if (k == 0)
+            poll();
     });
     if (cancelled)
         return false;

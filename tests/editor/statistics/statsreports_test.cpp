@@ -232,3 +232,15 @@ TEST_F(Reports, CancelledCharactersOrValuesShowNothing)
     EXPECT_EQ(zStatsCharactersPage(d.doc.get(), 0, 0, &cancel), "");
     EXPECT_NE(zStatsValuesPage(d.doc.get(), 0, 0, nullptr), "") << "without a cancel the page is made";
 }
+
+TEST_F(Reports, TheValuesCensusAsksTheDisplayOnceAFieldHoweverFewItsNodes)
+{
+    // Two entries: the calling thread's share of a field can be fewer nodes than a poll's interval
+    // (as when other threads take every run first); the display is asked all the same.
+    d.TextChild(d.Child(d.Entry(0, L"ab"), ELEMID_SENSE), ELEMID_TE, L"zz");
+    d.Entry(0, L"ba");
+    zcCancelAtOnce cancel;
+    zcAttribute* sign = d.Attr(ELEMID_ENTRY, L"LemmaSign");
+    EXPECT_EQ(zStatsValuesPage(d.doc.get(), 0, 0, &cancel), "");
+    EXPECT_EQ(zStatsValuesPage(d.doc.get(), ELEMID_ENTRY, (int)sign->GetID(), &cancel), "");
+}

@@ -178,9 +178,9 @@ protected:
         Check(ClickPagePoint(view, MiddlePointOf(values)), "a click on the Values link");
         std::printf("NOTE: the click returned after %ld ms\n", watchTime.Time());
         // The link's work runs inside the event that answers the click, so a wait that sees no
-        // progress dialog and no page change for seconds means the click reached no link (the
-        // page moved under the pointer): say where it went and click once more.
-        if (!WaitFor([&] { return watch.m_bSeen || s->GetPreviewPage() != page; }, 300)) {
+        // progress dialog, no popup and no page change for seconds means the click reached no
+        // link (the page moved under the pointer): say where it went and click once more.
+        if (!WaitFor([&] { return watch.m_bSeen || g_pPopup || s->GetPreviewPage() != page; }, 300)) {
             std::printf("NOTE: the click started nothing; the link is now at %s, the page at %s; clicking again\n",
                         Script(view, MiddlePointOf(values)).utf8_string().c_str(),
                         Script(view, "window.scrollX+','+window.scrollY+' '+location.href").utf8_string().c_str());
