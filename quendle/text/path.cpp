@@ -336,22 +336,6 @@ bool zWriteFileAtomic(std::wstring_view path, std::string_view bytes, unsigned m
   return AtomicWrite(Native(path), [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, mode);
 }
 
-unsigned zNewFileMode() {
-  // The kernel shows the mask in the process's status; only where it does not is the mask read by
-  // setting it.
-  if (FILE* f = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(f);
-    if (found) return 0666u & ~mask;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666u & ~unsigned(mask);
-}
-
 bool zReadFileBytes(std::wstring_view path, std::string& bytes) {
   bytes.clear();
   std::string p = Native(path);
