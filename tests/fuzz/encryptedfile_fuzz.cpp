@@ -14,6 +14,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The key derivation's cost is the header's iteration count by design (up to the reader's
+    // bound, seconds under the sanitizers): inputs asking for more than a fuzz run can afford are
+    // left out, the reading after the key is what is fuzzed.
+    constexpr size_t kCountAt = 12 + zENCRYPTED_FILE_SALT;
+    if (size >= kCountAt + 4) {
+        const uint32_t count = uint32_t(data[kCountAt]) | uint32_t(data[kCountAt + 1]) << 8 |
+                               uint32_t(data[kCountAt + 2]) << 16 | uint32_t(data[kCountAt + 3]) << 24;
+        if (count > 20000)
+            return 0;
+    }
     zcMemoryViewInStream in(data, size);
     std::string plain;
     try {
